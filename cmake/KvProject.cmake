@@ -1,0 +1,112 @@
+# Compiler settings, third-party headers and the helpers that every folder's CMakeLists uses.
+
+set(CMAKE_CXX_STANDARD 20)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
+if(NOT CMAKE_BUILD_TYPE)
+  set(CMAKE_BUILD_TYPE RelWithDebInfo)
+endif()
+
+find_program(KV_CCACHE ccache)
+if(KV_CCACHE)
+  set(CMAKE_C_COMPILER_LAUNCHER ${KV_CCACHE})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${KV_CCACHE})
+endif()
+
+set(KV_BIN_DIR ${CMAKE_BINARY_DIR}/bin)
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${KV_BIN_DIR})
+set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${KV_BIN_DIR})
+set(CMAKE_ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
+
+add_compile_options(-Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
+
+if(KV_WINDOWS)
+  add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
+  # One shared C++ runtime for every DLL, so that objects and exceptions cross their boundaries.
+  set(KV_RUNTIME_DLLS libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
+  file(MAKE_DIRECTORY ${KV_BIN_DIR})
+  foreach(dll ${KV_RUNTIME_DLLS})
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll} OUTPUT_VARIABLE path
+                    OUTPUT_STRIP_TRAILING_WHITESPACE)
+    file(COPY ${path} DESTINATION ${KV_BIN_DIR})
+  endforeach()
+else()
+  set(KV_SANITIZE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  add_compile_options(${KV_SANITIZE})
+  add_link_options(${KV_SANITIZE})
+  find_program(KV_MOLD mold)
+  if(KV_MOLD)
+    add_link_options(-fuse-ld=mold)
+  endif()
+endif()
+
+# Header-only packages: the cross compiler does not look into /usr/include, so copies go into the build tree.
+set(KV_THIRDPARTY_INCLUDE ${CMAKE_BINARY_DIR}/thirdparty/include)
+foreach(dir stb nlohmann CLI)
+  if(EXISTS /usr/include/${dir} AND NOT EXISTS ${KV_THIRDPARTY_INCLUDE}/${dir})
+    file(COPY /usr/include/${dir} DESTINATION ${KV_THIRDPARTY_INCLUDE})
+  endif()
+endforeach()
+add_library(kv_thirdparty INTERFACE)
+target_include_directories(kv_thirdparty SYSTEM INTERFACE ${KV_THIRDPARTY_INCLUDE})
+
+# Fonts travel with the binaries: real Windows has no /usr.
+set(KV_FONT_DIR ${KV_BIN_DIR}/fonts)
+file(MAKE_DIRECTORY ${KV_FONT_DIR})
+foreach(font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf
+             /usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf)
+  if(EXISTS ${font})
+    file(COPY ${font} DESTINATION ${KV_FONT_DIR})
+  endif()
+endforeach()
+if(EXISTS /usr/share/hershey-fonts)
+  file(GLOB hershey /usr/share/hershey-fonts/*.jhf)
+  file(COPY ${hershey} DESTINATION ${KV_FONT_DIR})
+endif()
+
+# Include roots: platform/ for the stand-in libraries, src/ for the module's own headers, include/ for the host face.
+set(KV_PLATFORM_INCLUDE ${CMAKE_SOURCE_DIR}/platform)
+set(KV_SRC_INCLUDE ${CMAKE_SOURCE_DIR}/src)
+set(KV_PUBLIC_INCLUDE ${CMAKE_SOURCE_DIR}/include)
+
+# kv_sources(TARGET [PORTABLE files...] [WINDOWS files...]): adds the portable files on both legs and the Windows
+# files on the Windows leg only.
+function(kv_sources target)
+  cmake_parse_arguments(ARG "" "" "PORTABLE;WINDOWS" ${ARGN})
+  target_sources(${target} PRIVATE ${ARG_PORTABLE})
+  if(KV_WINDOWS AND ARG_WINDOWS)
+    target_sources(${target} PRIVATE ${ARG_WINDOWS})
+  endif()
+endfunction()
+
+# A stand-in platform DLL: on Windows a DLL that exports everything (its callers import without annotations);
+# natively a static library of its portable part.
+function(kv_platform_library name)
+  if(KV_WINDOWS)
+    add_library(${name} SHARED)
+    set_target_properties(${name} PROPERTIES PREFIX "" IMPORT_PREFIX "lib")
+    target_link_options(${name} PRIVATE -Wl,--export-all-symbols)
+  else()
+    add_library(${name} STATIC)
+  endif()
+  target_include_directories(${name} PUBLIC ${KV_PLATFORM_INCLUDE})
+endfunction()
+
+enable_testing()
+set(KV_TEST_TIMEOUT 120)
+
+# kv_test(NAME SOURCES files... [LIBS libs...] [WINDOWS_ONLY]): one test executable, one ctest entry.
+function(kv_test name)
+  cmake_parse_arguments(ARG "WINDOWS_ONLY" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(ARG_WINDOWS_ONLY AND NOT KV_WINDOWS)
+    return()
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE kv_test_main GTest::gmock ${ARG_LIBS})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT ${KV_TEST_TIMEOUT})
+  endif()
+  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${KV_BIN_DIR})
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+endfunction()
