@@ -70,25 +70,41 @@ set(KV_PLATFORM_INCLUDE ${CMAKE_SOURCE_DIR}/platform)
 set(KV_SRC_INCLUDE ${CMAKE_SOURCE_DIR}/src)
 set(KV_PUBLIC_INCLUDE ${CMAKE_SOURCE_DIR}/include)
 
-# kv_sources(TARGET [PORTABLE files...] [WINDOWS files...]): adds the portable files on both legs and the Windows
-# files on the Windows leg only.
+# kv_sources(TARGET [PORTABLE files...] [WINDOWS files...]): collects a folder's sources for TARGET; the portable
+# files build on both legs, the Windows files on the Windows leg only. The target itself is made afterwards by
+# kv_platform_library or kv_module_library in the parent folder, from everything its sub-folders collected.
 function(kv_sources target)
   cmake_parse_arguments(ARG "" "" "PORTABLE;WINDOWS" ${ARGN})
-  target_sources(${target} PRIVATE ${ARG_PORTABLE})
-  if(KV_WINDOWS AND ARG_WINDOWS)
-    target_sources(${target} PRIVATE ${ARG_WINDOWS})
+  set(files ${ARG_PORTABLE})
+  if(KV_WINDOWS)
+    list(APPEND files ${ARG_WINDOWS})
   endif()
+  foreach(file ${files})
+    get_filename_component(path ${file} ABSOLUTE)
+    set_property(GLOBAL APPEND PROPERTY KV_SOURCES_${target} ${path})
+  endforeach()
 endfunction()
 
-# A stand-in platform DLL: on Windows a DLL that exports everything (its callers import without annotations);
+function(kv_collected_sources target out)
+  get_property(files GLOBAL PROPERTY KV_SOURCES_${target})
+  set(${out} ${files} PARENT_SCOPE)
+endfunction()
+
+# A stand-in platform library: on Windows a DLL that exports everything (its callers import without annotations);
 # natively a static library of its portable part.
 function(kv_platform_library name)
+  kv_collected_sources(${name} files)
+  if(NOT files)
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${KV_PLATFORM_INCLUDE})
+    return()
+  endif()
   if(KV_WINDOWS)
-    add_library(${name} SHARED)
+    add_library(${name} SHARED ${files})
     set_target_properties(${name} PROPERTIES PREFIX "" IMPORT_PREFIX "lib")
     target_link_options(${name} PRIVATE -Wl,--export-all-symbols)
   else()
-    add_library(${name} STATIC)
+    add_library(${name} STATIC ${files})
   endif()
   target_include_directories(${name} PUBLIC ${KV_PLATFORM_INCLUDE})
 endfunction()
@@ -109,4 +125,25 @@ function(kv_test name)
   endif()
   add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${KV_BIN_DIR})
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+endfunction()
+
+# Adds every immediate sub-folder that has a CMakeLists.txt, so that a new folder needs no edit of its parent.
+macro(kv_add_subfolders)
+  file(GLOB kv_children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT kv_children)
+  foreach(kv_child ${kv_children})
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${kv_child} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${kv_child}/CMakeLists.txt)
+      add_subdirectory(${kv_child})
+    endif()
+  endforeach()
+endmacro()
+
+# Links a library that may still be an empty interface target (no sources yet) to others.
+function(kv_link target)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL INTERFACE_LIBRARY)
+    target_link_libraries(${target} INTERFACE ${ARGN})
+  else()
+    target_link_libraries(${target} PUBLIC ${ARGN})
+  endif()
 endfunction()
