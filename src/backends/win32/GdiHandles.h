@@ -1,0 +1,78 @@
+// Owners for the GDI handles that the back ends make for one call or keep in their caches: each releases its handle
+// in its destructor, so that no early return leaks a pen, a brush, a bitmap or a memory device context.
+#pragma once
+
+#include <windows.h>
+
+#include <utility>
+
+// A pen, brush, bitmap, region or font made with one of the Create* calls; deleted with DeleteObject. Stock objects
+// must never be put in one.
+template <class Handle>
+class GdiObject {
+ public:
+  GdiObject() = default;
+  explicit GdiObject(Handle handle) : m_handle(handle) {}
+  ~GdiObject() { reset(); }
+  GdiObject(GdiObject&& other) noexcept : m_handle(std::exchange(other.m_handle, nullptr)) {}
+  GdiObject& operator=(GdiObject&& other) noexcept {
+    if (this != &other)
+      reset(std::exchange(other.m_handle, nullptr));
+    return *this;
+  }
+  GdiObject(const GdiObject&) = delete;
+  GdiObject& operator=(const GdiObject&) = delete;
+
+  Handle get() const { return m_handle; }
+  explicit operator bool() const { return m_handle != nullptr; }
+  void reset(Handle handle = nullptr) {
+    if (m_handle)
+      DeleteObject(m_handle);
+    m_handle = handle;
+  }
+  Handle release() { return std::exchange(m_handle, nullptr); }
+
+ private:
+  Handle m_handle = nullptr;
+};
+
+using GdiPen = GdiObject<HPEN>;
+using GdiBrush = GdiObject<HBRUSH>;
+using GdiBitmap = GdiObject<HBITMAP>;
+using GdiRegion = GdiObject<HRGN>;
+using GdiFont = GdiObject<HFONT>;
+
+// A memory device context from CreateCompatibleDC, deleted with DeleteDC. Whatever was selected into it must be
+// deselected first (a ScopedSelect declared after it does that).
+class MemoryDc {
+ public:
+  explicit MemoryDc(HDC reference) : m_dc(CreateCompatibleDC(reference)) {}
+  ~MemoryDc() {
+    if (m_dc)
+      DeleteDC(m_dc);
+  }
+  MemoryDc(const MemoryDc&) = delete;
+  MemoryDc& operator=(const MemoryDc&) = delete;
+
+  HDC get() const { return m_dc; }
+  explicit operator bool() const { return m_dc != nullptr; }
+
+ private:
+  HDC m_dc;
+};
+
+// Selects an object into a device context for the scope and selects the previous one back at its end.
+class ScopedSelect {
+ public:
+  ScopedSelect(HDC dc, HGDIOBJ object) : m_dc(dc), m_previous(object ? SelectObject(dc, object) : nullptr) {}
+  ~ScopedSelect() {
+    if (m_previous)
+      SelectObject(m_dc, m_previous);
+  }
+  ScopedSelect(const ScopedSelect&) = delete;
+  ScopedSelect& operator=(const ScopedSelect&) = delete;
+
+ private:
+  HDC m_dc;
+  HGDIOBJ m_previous;
+};
