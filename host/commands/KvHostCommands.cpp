@@ -1,0 +1,12 @@
+// The command table, in the order that the help lists the commands.
+#include "commands/KvHostCommands.h"
+
+namespace {
+
+const KvHostCommand kCommands[] = {
+    {"modules", installModulesCommand},
+};
+
+}  // namespace
+
+std::span<const KvHostCommand> kvhostCommands() { return kCommands; }

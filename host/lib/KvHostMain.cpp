@@ -1,0 +1,49 @@
+// The command line.
+#include "lib/KvHostMain.h"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <iostream>
+
+#include "commands/KvHostCommands.h"
+#include "lib/KvHostModules.h"
+
+namespace {
+
+// CLI11 words its messages in one line; a line break in one is folded so that the error stays one line.
+void reportBadInput(const std::string& message) {
+  std::string line = message;
+  std::replace(line.begin(), line.end(), '\n', ' ');
+  std::cerr << "kvhost: " << line << "\n";
+}
+
+}  // namespace
+
+int kvhostMain(int argc, const char* const* argv) {
+  CLI::App app{"kvhost: the host application of the kvgs graphics system", "kvhost"};
+  // At most one command; a word that names none is reported by the parser as an argument it did not expect.
+  app.require_subcommand(0, 1);
+  int exitCode = 0;
+  for (const KvHostCommand& command : kvhostCommands())
+    command.install(app, exitCode);
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& help) {
+    return app.exit(help);
+  } catch (const CLI::CallForAllHelp& help) {
+    return app.exit(help);
+  } catch (const CLI::ParseError& error) {
+    reportBadInput(error.what());
+    return kKvHostBadInput;
+  } catch (const KvHostError& error) {
+    std::cerr << "kvhost: " << error.what() << "\n";
+    return kKvHostFailure;
+  }
+  if (app.get_subcommands().empty()) {
+    reportBadInput("no command given; " + app.get_name() + " --help lists them");
+    return kKvHostBadInput;
+  }
+  std::cout.flush();
+  return exitCode;
+}

@@ -1,0 +1,56 @@
+// The entry point: load and unload of the library's module objects and of the host's graphics service.
+#include "kvgs/KvgsEntry.h"
+
+#include <atomic>
+
+#include "kvbase/rx/KvRxRegistry.h"
+#include "module/entry/GLES2Module.h"
+#include "module/entry/KvEntryState.h"
+#include "module/entry/KvModuleObjects.h"
+
+namespace {
+
+// The host sends its messages on its user-interface thread; the flag is atomic only because exports may ask for
+// it from other threads.
+std::atomic<bool> gLoaded{false};
+KvRxModule* gLoadingModule = nullptr;
+
+void load() {
+  gLoadingModule = kvrxLoadingModule();
+  KvGsModuleEx* classic = classicModule();
+  classic->setLoadingModule(gLoadingModule);
+  classic->initApp();
+  GLES2Module* shader = gles2Module();
+  shader->setLoadingModule(gLoadingModule);
+  shader->initApp();
+  gLoaded = true;
+}
+
+void unload() {
+  gLoaded = false;
+  gles2Module()->uninitApp();
+  classicModule()->uninitApp();
+  gles2Module()->setLoadingModule(nullptr);
+  classicModule()->setLoadingModule(nullptr);
+  gLoadingModule = nullptr;
+}
+
+}  // namespace
+
+KvRxModule* kvgsRecordedLoadingModule() { return gLoadingModule; }
+
+bool kvgsIsLoaded() { return gLoaded; }
+
+uint64_t kvrxEntryPoint(uint32_t message) {
+  switch (static_cast<KvgsEntryMessage>(message)) {
+    case KvgsEntryMessage::kLoad:
+      if (!gLoaded)
+        load();
+      break;
+    case KvgsEntryMessage::kUnload:
+      if (gLoaded)
+        unload();
+      break;
+  }
+  return 0;
+}

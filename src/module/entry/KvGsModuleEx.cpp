@@ -1,0 +1,51 @@
+// The classic module's start-up and shut-down.
+#include "module/entry/KvGsModuleEx.h"
+
+#include "kvbase/rx/KvRxRegistry.h"
+#include "kvgs/KvixGraphicSystemService.h"
+#include "module/entry/KvGsModuleClassTables.h"
+#include "module/service/KvixGraphicSystemServiceImpl.h"
+
+KVGS_DEFINE_MEMBERS(KvGsModuleEx)
+
+namespace {
+
+// The registry keeps the object; the module keeps no pointer to it.
+void publishGraphicSystemService() {
+  KvRxClass* cls = KvixGraphicSystemServiceImpl::desc();
+  KvRxObject* service = cls ? cls->create() : nullptr;
+  if (!service)
+    return;
+  delete kvrxSysRegistry()->putAt(kKvixGraphicsSystemServiceKey, service);
+}
+
+void withdrawGraphicSystemService() { delete kvrxSysRegistry()->remove(kKvixGraphicsSystemServiceKey); }
+
+}  // namespace
+
+KvGsModuleEx::KvGsModuleEx(KvRxModule* loadingModule) : m_loadingModule(loadingModule) {}
+
+KvGsModuleEx::~KvGsModuleEx() = default;
+
+void KvGsModuleEx::initApp() {
+  KvRxModule::initApp();
+  kvgsRegisterClasses(kvgsClassicClasses());
+  publishGraphicSystemService();
+  kvgsRegisterClasses(kvgsMetafileClasses());
+  kvgsRegisterClasses(kvgsSelectionClasses());
+}
+
+void KvGsModuleEx::uninitApp() {
+  kvgsDeleteClasses(kvgsSelectionClasses());
+  kvgsDeleteClasses(kvgsMetafileClasses());
+  withdrawGraphicSystemService();
+  kvgsDeleteClasses(kvgsClassicClasses());
+  KvRxModule::uninitApp();
+}
+
+std::wstring KvGsModuleEx::moduleName() const {
+  static const std::wstring name = L"KVIX_GIGS_MODULE";
+  return name;
+}
+
+void* KvGsModuleEx::moduleHandle() const { return m_loadingModule ? m_loadingModule->moduleHandle() : nullptr; }

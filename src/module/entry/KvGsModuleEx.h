@@ -1,0 +1,33 @@
+// The classic graphics module: the module object through which the library registers its runtime classes and its
+// graphics-system service at load and removes them at unload. Exactly two instances exist, both process-lifetime
+// statics (see KvModuleObjects.h): this classic module and the shader-renderer module derived from it.
+#pragma once
+
+#include <string>
+
+#include "kvbase/rx/KvRxModule.h"
+#include "module/registration/KvGsClassCache.h"
+
+class KvGsModuleEx : public KvRxModule {
+ public:
+  // The module object that the dynamic linker reported for this library; null when it reported none.
+  explicit KvGsModuleEx(KvRxModule* loadingModule);
+  ~KvGsModuleEx() override;
+
+  KVGS_DECLARE_MEMBERS(KvGsModuleEx);
+
+  void initApp() override;
+  void uninitApp() override;
+  // "KVIX_GIGS_MODULE" for both module objects.
+  std::wstring moduleName() const override;
+  // Passed on to the loading module, which knows the library file; null without one.
+  void* moduleHandle() const override;
+
+  KvRxModule* loadingModule() const { return m_loadingModule; }
+  // The dynamic linker makes a new loading-module object for every load of the library, so the module objects,
+  // which outlive a load, are told each time and forget it at unload.
+  void setLoadingModule(KvRxModule* module) { m_loadingModule = module; }
+
+ private:
+  KvRxModule* m_loadingModule;
+};
