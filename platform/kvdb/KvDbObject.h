@@ -1,0 +1,114 @@
+// The base of every object that a drawing database holds: its id and owner, opening and closing, erasure, and the
+// reactors that hear of its changes. A database object is also a drawable, so that the graphics system can draw it
+// and cache its graphics under its id.
+//
+// Open and close: KvDbObjectIdImpl::safeOpenObject (or kvdbOpenObject) opens an object for read or write and
+// answers a counted pointer; close ends that open. The first write open sends openedForModify to the reactors; the
+// close that ends the last write open sends modified and then objectClosed, and tells the database's reactors, which
+// keep the graphics in step. An object that was never appended to a database is always writable and sends nothing.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "kvbase/gi/KvGiDrawable.h"
+#include "kvbase/rx/KvError.h"
+#include "kvbase/rx/KvSmartPtr.h"
+#include "kvdb/KvDbObjectId.h"
+
+class KvDbObjectReactor;
+using KvDbObjectReactorPtr = KvSmartPtr<KvDbObjectReactor>;
+
+class KvDbObject : public KvGiDrawable {
+ public:
+  KVRX_DECLARE_MEMBERS(KvDbObject);
+  KvDbObject();
+  ~KvDbObject() override;
+  KvDbObject(const KvDbObject&) = delete;
+  KvDbObject& operator=(const KvDbObject&) = delete;
+
+  // The object's id; the null id while it is not in a database.
+  KvDbObjectId objectId() const;
+  // The object that owns this one (the block record of an entity, the table of a record); null for the roots.
+  KvDbObjectId ownerId() const { return m_ownerId; }
+  void setOwnerId(const KvDbObjectId& owner) { m_ownerId = owner; }
+  KvDbDatabase* database() const;
+  bool isNewObject() const { return m_id == nullptr; }
+  bool isErased() const { return m_erased; }
+  bool isReadEnabled() const { return isNewObject() || m_readOpens > 0 || m_writeOpens > 0; }
+  bool isWriteEnabled() const { return isNewObject() || m_writeOpens > 0; }
+
+  // Erases (erasing true) or unerases the object; it must be open for write. eWasErased when it already is in the
+  // asked state, eNotApplicable for an object that is not in a database.
+  Kvix::ErrorStatus erase(bool erasing = true);
+  // Turns a read open into a write open (openedForModify follows as for a write open).
+  Kvix::ErrorStatus upgradeOpen();
+  // Ends one open; eNotApplicable when the object is not open.
+  Kvix::ErrorStatus close();
+  // Throws KvError (eNotApplicable) when the object is in a database and not open for write. Every setter of a
+  // database object calls it first.
+  void assertWriteEnabled() const;
+
+  // Attaches a reactor (the object keeps a reference); attaching one twice keeps one entry.
+  void addReactor(KvDbObjectReactor* reactor);
+  void removeReactor(KvDbObjectReactor* reactor);
+  std::vector<KvDbObjectReactor*> reactors() const;
+
+  // Fills the object's properties from the database's current settings (current layer, linetype and so on).
+  virtual void setDatabaseDefaults(KvDbDatabase* database) {}
+
+  // The drawable part: a database object is persistent once it has an id, and its id is its drawable id.
+  bool isPersistent() const override;
+  KvDbStub* id() const override;
+
+ protected:
+  // Called on the object after it was appended to a database (its id is set).
+  virtual void onAppended() {}
+
+ private:
+  friend class KvDbDatabase;
+  friend class KvDbObjectIdImpl;
+
+  Kvix::ErrorStatus open(KvDb::OpenMode mode);
+  template <class Notify>
+  void notifyReactors(Notify notify) const;
+
+  KvDbObjectIdImpl* m_id = nullptr;  // the database's record; it owns this object
+  KvDbObjectId m_ownerId;
+  int32_t m_readOpens = 0;
+  int32_t m_writeOpens = 0;
+  bool m_erased = false;
+  std::vector<KvDbObjectReactorPtr> m_reactors;
+};
+
+// Opens an object as class T; a null pointer when nothing opens, KvError_NotThatKindOfClass when the object is of
+// another class (the object is closed again first).
+template <class T>
+KvSmartPtr<T> kvdbOpenObjectAs(const KvDbObjectId& id, KvDb::OpenMode mode = KvDb::OpenMode::kForRead,
+                               bool openErased = false) {
+  KvDbObjectPtr object = KvDbObjectIdImpl::safeOpenObject(id, mode, openErased);
+  if (!object)
+    return nullptr;
+  KvSmartPtr<T> typed = KvSmartPtr<T>::cast(object.get());
+  if (!typed) {
+    object->close();
+    throw KvError_NotThatKindOfClass(object->isA()->name(), T::desc()->name());
+  }
+  return typed;
+}
+
+template <class T>
+Kvix::ErrorStatus kvdbOpenObject(KvSmartPtr<T>& object, const KvDbObjectId& id, KvDb::OpenMode mode,
+                                 bool openErased) {
+  object = nullptr;
+  KvDbObjectPtr opened;
+  const Kvix::ErrorStatus status = KvDbObjectIdImpl::openObject(opened, id, mode, openErased);
+  if (status != Kvix::eOk)
+    return status;
+  object = KvSmartPtr<T>::cast(opened.get());
+  if (!object) {
+    opened->close();
+    return Kvix::eNotThatKindOfClass;
+  }
+  return Kvix::eOk;
+}

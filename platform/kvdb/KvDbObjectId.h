@@ -1,0 +1,118 @@
+// Object ids of the drawing database and opening objects through them. An id names one database-resident object for
+// the life of the process: it stays comparable and safe to open after the object was erased or its database was
+// destroyed, and opening such an id answers null (or a status) instead of an object.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "kvbase/rx/KvSmartPtr.h"
+#include "kvbase/rx/KvixErrorStatus.h"
+
+class KvDbDatabase;
+class KvDbObject;
+class KvRxClass;
+
+using KvDbObjectPtr = KvSmartPtr<KvDbObject>;
+
+namespace KvDb {
+
+// How an object is opened. Opening for write tells the object's reactors that it is about to change; closing it
+// tells them that it changed.
+enum class OpenMode { kForRead = 0, kForWrite = 1 };
+
+// Whether an erased object may be opened.
+enum class OpenErased : bool { kNo = false, kYes = true };
+
+}  // namespace KvDb
+
+// The database's record of one object: its handle, its database and the object itself. Ids point at it. The record
+// counts the ids that refer to it, so that it outlives its database; the database cuts it loose (database and object
+// set to null) when it is destroyed.
+class KvDbObjectIdImpl {
+ public:
+  KvDbObjectIdImpl(KvDbDatabase* database, uint64_t handle) : m_database(database), m_handle(handle) {}
+  KvDbObjectIdImpl(const KvDbObjectIdImpl&) = delete;
+  KvDbObjectIdImpl& operator=(const KvDbObjectIdImpl&) = delete;
+
+  KvDbDatabase* database() const { return m_database; }
+  uint64_t handle() const { return m_handle; }
+  KvDbObject* object() const { return m_object.get(); }
+  bool isErased() const;
+
+  // Opens the object of the id: null for a null id, an id whose database is gone, and an erased object unless
+  // openErased says so. Never throws.
+  static KvDbObjectPtr safeOpenObject(const class KvDbObjectId& id, KvDb::OpenMode mode = KvDb::OpenMode::kForRead,
+                                      bool openErased = false);
+  // The same with the reason of a failure: eNullObjectId, eKeyNotFound (the object is gone) or eWasErased.
+  static Kvix::ErrorStatus openObject(KvDbObjectPtr& object, const class KvDbObjectId& id,
+                                      KvDb::OpenMode mode = KvDb::OpenMode::kForRead, bool openErased = false);
+
+  // Reference counting of the record by the ids (and the database) that hold it.
+  void addRef() const { m_refs.fetch_add(1, std::memory_order_relaxed); }
+  void release() const {
+    if (m_refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
+      delete this;
+  }
+
+ private:
+  friend class KvDbDatabase;
+  ~KvDbObjectIdImpl() = default;
+
+  KvDbDatabase* m_database;
+  uint64_t m_handle;
+  KvDbObjectPtr m_object;
+  mutable std::atomic<uint32_t> m_refs{0};
+};
+
+// A value naming a database object; the null id names none. Two ids are equal when they name the same object.
+class KvDbObjectId {
+ public:
+  KvDbObjectId() = default;
+  explicit KvDbObjectId(KvDbObjectIdImpl* impl) : m_impl(impl) {
+    if (m_impl)
+      m_impl->addRef();
+  }
+  KvDbObjectId(const KvDbObjectId& other) : KvDbObjectId(other.m_impl) {}
+  KvDbObjectId(KvDbObjectId&& other) noexcept : m_impl(other.m_impl) { other.m_impl = nullptr; }
+  ~KvDbObjectId() {
+    if (m_impl)
+      m_impl->release();
+  }
+  KvDbObjectId& operator=(KvDbObjectId other) noexcept {
+    std::swap(m_impl, other.m_impl);
+    return *this;
+  }
+
+  static const KvDbObjectId kNull;
+
+  bool isNull() const { return m_impl == nullptr; }
+  // Not null, its database alive and its object present (erased objects included).
+  bool isValid() const;
+  bool isErased() const { return m_impl && m_impl->isErased(); }
+  // The database of the object; null for the null id and after the database was destroyed.
+  KvDbDatabase* database() const { return m_impl ? m_impl->database() : nullptr; }
+  // The runtime class of the object; null when the id is not valid.
+  KvRxClass* objectClass() const;
+  uint64_t handle() const { return m_impl ? m_impl->handle() : 0; }
+  KvDbObjectIdImpl* impl() const { return m_impl; }
+
+  bool operator==(const KvDbObjectId& other) const { return m_impl == other.m_impl; }
+  bool operator<(const KvDbObjectId& other) const { return m_impl < other.m_impl; }
+  explicit operator bool() const { return !isNull(); }
+
+ private:
+  KvDbObjectIdImpl* m_impl = nullptr;
+};
+
+using KvDbObjectIdArray = std::vector<KvDbObjectId>;
+
+// Opens an object: the status form of KvDbObjectIdImpl::openObject.
+Kvix::ErrorStatus kvdbOpenObject(KvDbObjectPtr& object, const KvDbObjectId& id,
+                                 KvDb::OpenMode mode = KvDb::OpenMode::kForRead, bool openErased = false);
+
+// Opens an object as class T: eNotThatKindOfClass (and a null result) when the object is of another class.
+template <class T>
+Kvix::ErrorStatus kvdbOpenObject(KvSmartPtr<T>& object, const KvDbObjectId& id,
+                                 KvDb::OpenMode mode = KvDb::OpenMode::kForRead, bool openErased = false);
