@@ -52,7 +52,7 @@ RECT KvddGDIRender::deviceRect() const {
   return {0, 0, m_drawDevice ? m_drawDevice->width() : 0, m_drawDevice ? m_drawDevice->height() : 0};
 }
 
-std::span<const POINT> KvddGDIRender::toPixels(std::span<const KvddPointD> points) {
+std::span<const KvddPoint> KvddGDIRender::toPixels(std::span<const KvddPointD> points) {
   m_scratch.resize(points.size());
   for (size_t i = 0; i < points.size(); ++i)
     m_scratch[i] = {kvddRound(points[i].x), kvddRound(points[i].y)};
@@ -129,18 +129,23 @@ void KvddGDIRender::dottedSecondPass(std::span<const POINT> points, bool lastPix
   SelectObject(m_dc, remembered);
 }
 
-bool KvddGDIRender::polylinePixels(std::span<const POINT> points) {
+void KvddGDIRender::dotOrPixel(const POINT& p) {
+  if (m_lineWeight > 1) {
+    // A zero-length polyline with a wide pen is a dot of the pen's width.
+    setPen();
+    const POINT dot[2] = {p, p};
+    Polyline(m_dc, dot, 2);
+  } else {
+    setEndPixel(p);
+  }
+}
+
+bool KvddGDIRender::drawPolyline(std::span<const KvddPoint> pixelPoints) {
+  const auto points = asGdiPoints(pixelPoints);
   if (points.empty())
     return false;
   if (points.size() == 1) {
-    if (m_lineWeight > 1) {
-      // A zero-length polyline with a wide pen is a dot of the pen's width.
-      setPen();
-      const POINT dot[2] = {points[0], points[0]};
-      Polyline(m_dc, dot, 2);
-    } else {
-      setEndPixel(points[0]);
-    }
+    dotOrPixel(points[0]);
     return true;
   }
   setPen();
@@ -152,12 +157,10 @@ bool KvddGDIRender::polylinePixels(std::span<const POINT> points) {
   return true;
 }
 
-bool KvddGDIRender::drawPolyline(std::span<const KvddPoint> points) { return polylinePixels(asGdiPoints(points)); }
-
 bool KvddGDIRender::drawPolyline(std::span<const KvddPointD> points) {
   if (points.empty())
     return true;
-  return polylinePixels(toPixels(points));
+  return drawPolyline(toPixels(points));
 }
 
 bool KvddGDIRender::drawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
@@ -178,8 +181,8 @@ bool KvddGDIRender::drawLine(double x1, double y1, double x2, double y2) {
 }
 
 bool KvddGDIRender::drawPoint(int32_t x, int32_t y) {
-  const KvddPoint point[1] = {{x, y}};
-  return polylinePixels(asGdiPoints(point));
+  dotOrPixel({x, y});
+  return true;
 }
 
 bool KvddGDIRender::drawPoint(double x, double y) { return drawPoint(kvddRound(x), kvddRound(y)); }
@@ -211,9 +214,10 @@ bool KvddGDIRender::fillRect(double x, double y, double width, double height) {
   return fillRect(kvddRound(x), kvddRound(y), kvddRound(width), kvddRound(height));
 }
 
-bool KvddGDIRender::fillPolygonPixels(std::span<const POINT> points) {
-  if (points.size() <= 2)
-    return points.empty() ? false : polylinePixels(points);
+bool KvddGDIRender::fillPolygon(std::span<const KvddPoint> pixelPoints) {
+  if (pixelPoints.size() <= 2)
+    return drawPolyline(pixelPoints);
+  const auto points = asGdiPoints(pixelPoints);
   HGDIOBJ remembered = GetCurrentObject(m_dc, OBJ_PEN);
   // A thin plain fill gets its border in the colour too, so that it covers what its outline would.
   if (m_lineWeight < 2 && !isHighlightMode() && fillStyle() == kKvddFillSolid)
@@ -229,12 +233,10 @@ bool KvddGDIRender::fillPolygonPixels(std::span<const POINT> points) {
   return true;
 }
 
-bool KvddGDIRender::fillPolygon(std::span<const KvddPoint> points) { return fillPolygonPixels(asGdiPoints(points)); }
-
 bool KvddGDIRender::fillPolygon(std::span<const KvddPointD> points) {
   if (points.empty())
     return true;
-  return fillPolygonPixels(toPixels(points));
+  return fillPolygon(toPixels(points));
 }
 
 bool KvddGDIRender::drawPolygonOutline(std::span<const KvddPoint> points, bool close) {
@@ -252,9 +254,7 @@ bool KvddGDIRender::drawPolygonOutline(std::span<const KvddPoint> points, bool c
 bool KvddGDIRender::drawPolygonOutline(std::span<const KvddPointD> points, bool close) {
   if (points.empty())
     return true;
-  const auto pixels = toPixels(points);
-  return drawPolygonOutline(std::span<const KvddPoint>(reinterpret_cast<const KvddPoint*>(pixels.data()), pixels.size()),
-                            close);
+  return drawPolygonOutline(toPixels(points), close);
 }
 
 bool KvddGDIRender::drawPolygon(std::span<const KvddPoint> points, bool filled) {
@@ -279,9 +279,7 @@ bool KvddGDIRender::drawPolygon(std::span<const KvddPoint> points, bool filled) 
 bool KvddGDIRender::drawPolygon(std::span<const KvddPointD> points, bool filled) {
   if (points.empty())
     return true;
-  const auto pixels = toPixels(points);
-  return drawPolygon(std::span<const KvddPoint>(reinterpret_cast<const KvddPoint*>(pixels.data()), pixels.size()),
-                     filled);
+  return drawPolygon(toPixels(points), filled);
 }
 
 bool KvddGDIRender::drawPoints(std::span<const KvddPoint> points) {
@@ -309,9 +307,7 @@ bool KvddGDIRender::drawPolyPolyline(std::span<const KvddPoint> points, std::spa
 bool KvddGDIRender::drawPolyPolyline(std::span<const KvddPointD> points, std::span<const int32_t> counts) {
   if (points.empty())
     return true;
-  const auto pixels = toPixels(points);
-  return drawPolyPolyline(std::span<const KvddPoint>(reinterpret_cast<const KvddPoint*>(pixels.data()), pixels.size()),
-                          counts);
+  return drawPolyPolyline(toPixels(points), counts);
 }
 
 bool KvddGDIRender::fillPolyPolygon(std::span<const KvddPoint> points, std::span<const int32_t> counts) {
@@ -341,9 +337,7 @@ bool KvddGDIRender::fillPolyPolygon(std::span<const KvddPoint> points, std::span
 bool KvddGDIRender::fillPolyPolygon(std::span<const KvddPointD> points, std::span<const int32_t> counts) {
   if (points.empty())
     return true;
-  const auto pixels = toPixels(points);
-  return fillPolyPolygon(std::span<const KvddPoint>(reinterpret_cast<const KvddPoint*>(pixels.data()), pixels.size()),
-                         counts);
+  return fillPolyPolygon(toPixels(points), counts);
 }
 
 void KvddGDIRender::pushClipRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
@@ -366,9 +360,7 @@ void KvddGDIRender::pushClipPolygons(std::span<const KvddPoint> points, std::spa
 }
 
 void KvddGDIRender::pushClipPolygons(std::span<const KvddPointD> points, std::span<const int32_t> counts) {
-  const auto pixels = toPixels(points);
-  pushClipPolygons(std::span<const KvddPoint>(reinterpret_cast<const KvddPoint*>(pixels.data()), pixels.size()),
-                   counts);
+  pushClipPolygons(toPixels(points), counts);
 }
 
 void KvddGDIRender::reapplyContextState() {

@@ -77,10 +77,7 @@ class KvddGDIRender : public KvddSurfaceRender {
   // The rectangle (0, 0) - (device width, height) within which translucent output is composited.
   RECT deviceRect() const;
   // The floating points rounded to pixels, in a buffer that lives until the next conversion.
-  std::span<const POINT> toPixels(std::span<const KvddPointD> points);
-  // The pixel primitives take the points in GDI's own layout.
-  bool polylinePixels(std::span<const POINT> points);
-  bool fillPolygonPixels(std::span<const POINT> points);
+  std::span<const KvddPoint> toPixels(std::span<const KvddPointD> points);
   // Device-context state that RestoreDC brings back to its saved value but that the render must keep.
   void reapplyContextState();
 
@@ -99,10 +96,11 @@ class KvddGDIRender : public KvddSurfaceRender {
   std::vector<int> m_clipStack;
   KvddGdiPenCache m_penCache;
   KvddGdiBrushCache m_brushCache;
-  std::vector<POINT> m_scratch;
+  std::vector<KvddPoint> m_scratch;
 
  private:
   void dottedSecondPass(std::span<const POINT> points, bool lastPixel);
+  void dotOrPixel(const POINT& p);
   void setEndPixel(const POINT& p) { SetPixelV(m_dc, p.x, p.y, m_color); }
 };
 
