@@ -1,0 +1,100 @@
+// The entry point and the two module objects, driven in-process: load and unload with their registrations, the
+// messages that change nothing, and the module objects' names, class and loading module.
+#include <gmock/gmock.h>
+
+#include "kvbase/rx/KvRxModule.h"
+#include "kvbase/rx/KvRxRegistry.h"
+#include "kvgs/KvgsEntry.h"
+#include "kvgs/KvixGraphicSystemService.h"
+#include "module/entry/GLES2Module.h"
+#include "module/entry/KvModuleObjects.h"
+
+namespace {
+
+constexpr uint32_t kLoad = static_cast<uint32_t>(KvgsEntryMessage::kLoad);
+constexpr uint32_t kUnload = static_cast<uint32_t>(KvgsEntryMessage::kUnload);
+
+// The module object that the dynamic linker makes for the library.
+class LoadingModule : public KvRxModule {
+ public:
+  void* moduleHandle() const override { return const_cast<LoadingModule*>(this); }
+};
+
+// The names that the load registers, in order.
+const wchar_t* const kRegisteredNames[] = {L"KvGsModuleEx", L"KvixGraphicSystemServiceImpl"};
+
+class EntryPoint : public ::testing::Test {
+ protected:
+  void load() {
+    kvrxSetLoadingModule(&m_loadingModule);
+    EXPECT_EQ(kvrxEntryPoint(kLoad), 0u);
+    kvrxSetLoadingModule(nullptr);
+  }
+  void TearDown() override { kvrxEntryPoint(kUnload); }
+
+  static bool allRegistered() {
+    for (const wchar_t* name : kRegisteredNames) {
+      if (!kvrxFindKvRxClass(name))
+        return false;
+    }
+    return kvrxSysRegistry()->at(kKvixGraphicsSystemServiceKey) != nullptr;
+  }
+  static bool noneRegistered() {
+    for (const wchar_t* name : kRegisteredNames) {
+      if (kvrxFindKvRxClass(name))
+        return false;
+    }
+    return kvrxSysRegistry()->at(kKvixGraphicsSystemServiceKey) == nullptr;
+  }
+
+  LoadingModule m_loadingModule;
+};
+
+TEST_F(EntryPoint, LoadRegistersAndUnloadRemovesAgainAndAgain) {
+  for (int round = 0; round < 2; ++round) {
+    load();
+    ASSERT_TRUE(allRegistered()) << "round " << round;
+    const KvRxObject* service = kvrxSysRegistry()->at(kKvixGraphicsSystemServiceKey);
+    EXPECT_EQ(service->isA(), kvrxFindKvRxClass(L"KvixGraphicSystemServiceImpl"));
+    EXPECT_EQ(dynamic_cast<const KvixGraphicSystemService*>(service)->graphicsModule(), classicModule());
+    EXPECT_EQ(kvrxFindKvRxClass(L"KvGsModuleEx")->myParent(), KvRxModule::desc());
+
+    EXPECT_EQ(kvrxEntryPoint(kUnload), 0u);
+    EXPECT_TRUE(noneRegistered()) << "round " << round;
+  }
+}
+
+TEST_F(EntryPoint, OtherMessagesASecondLoadAndAnUnloadWithoutLoadChangeNothing) {
+  kvrxEntryPoint(0);
+  kvrxEntryPoint(3);
+  kvrxEntryPoint(kUnload);
+  EXPECT_TRUE(noneRegistered());
+  EXPECT_FALSE(kvgsIsLoaded());
+
+  // Another module's class of one of the names is not this library's to remove while it is not loaded.
+  KvRxClass* foreign = newKvRxClass(L"KvixGraphicSystemServiceImpl", L"KvRxObject");
+  kvrxEntryPoint(kUnload);
+  EXPECT_EQ(kvrxFindKvRxClass(L"KvixGraphicSystemServiceImpl"), foreign);
+  deleteKvRxClass(foreign);
+
+  load();
+  const KvRxObject* service = kvrxSysRegistry()->at(kKvixGraphicsSystemServiceKey);
+  load();
+  EXPECT_EQ(kvrxSysRegistry()->at(kKvixGraphicsSystemServiceKey), service) << "a second load is a no-op";
+  for (uint32_t message : {0u, 3u, 0xFFFFFFFFu})
+    EXPECT_EQ(kvrxEntryPoint(message), 0u);
+  EXPECT_TRUE(allRegistered());
+}
+
+TEST_F(EntryPoint, ModuleObjectsShareNameAndClassAndKnowTheLoadingModule) {
+  load();
+  for (KvGsModuleEx* module : {classicModule(), static_cast<KvGsModuleEx*>(gles2Module())}) {
+    EXPECT_EQ(module->moduleName(), L"KVIX_GIGS_MODULE");
+    EXPECT_EQ(module->isA(), kvrxFindKvRxClass(L"KvGsModuleEx"));
+    EXPECT_EQ(module->moduleHandle(), &m_loadingModule) << "passed on to the loading module";
+  }
+  kvrxEntryPoint(kUnload);
+  EXPECT_EQ(classicModule()->moduleHandle(), nullptr) << "the loading module is forgotten at unload";
+}
+
+}  // namespace
