@@ -1,10 +1,8 @@
-// The library's front door: the entry point that the host's dynamic linker calls at load and at unload, and the
-// interface-version question that it passes on to the drawing-database library.
+// The library's front door as a host that loads it at run time sees it: the entry point's messages and the types
+// of the two exports that the host finds by name (their declarations are in KvgsExports.h).
 #pragma once
 
 #include <cstdint>
-
-#include "kvgs/KvgsExport.h"
 
 // The messages of the entry point. Every other value is ignored and answered with 0.
 enum class KvgsEntryMessage : uint32_t {
@@ -15,10 +13,3 @@ enum class KvgsEntryMessage : uint32_t {
 // The entry point's type, for hosts that find it by name in the loaded library.
 using KvgsEntryPointFn = uint64_t (*)(uint32_t message);
 using KvgsApiVersionFn = uint32_t (*)();
-
-extern "C" {
-// Always answers 0. A second load without an unload in between, and an unload without a load, change nothing.
-KVGS_API uint64_t kvrxEntryPoint(uint32_t message);
-// The drawing-database library's interface version.
-KVGS_API uint32_t kvrxGetApiVersion();
-}

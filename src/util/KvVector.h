@@ -68,7 +68,7 @@ class KvVector {
     checkFits(n);
     T* fresh = allocate(n);
     const int32_t kept = static_cast<int32_t>(std::min<int64_t>(m_size, n));
-    if (kept > 0)
+    if (fresh && kept > 0)
       std::memcpy(fresh, m_data, sizeof(T) * static_cast<size_t>(kept));
     std::free(m_data);
     m_data = fresh;

@@ -1,5 +1,5 @@
 // The entry point: load and unload of the library's module objects and of the host's graphics service.
-#include "kvgs/KvgsEntry.h"
+#include "kvgs/KvgsExports.h"
 
 #include <atomic>
 

@@ -4,7 +4,7 @@
 
 #include "kvbase/rx/KvRxModule.h"
 #include "kvbase/rx/KvRxRegistry.h"
-#include "kvgs/KvgsEntry.h"
+#include "kvgs/KvgsExports.h"
 #include "kvgs/KvixGraphicSystemService.h"
 #include "module/entry/GLES2Module.h"
 #include "module/entry/KvModuleObjects.h"

@@ -1,0 +1,104 @@
+// kvgs.dll loaded into this process the way kvhost loads it: what its load registers, what its unload leaves, the
+// messages that change nothing, and the exports.
+#include <gmock/gmock.h>
+#include <windows.h>
+
+#include "kvbase/rx/KvRxClass.h"
+#include "kvbase/rx/KvRxRegistry.h"
+#include "kvdb/KvDbApiVersion.h"
+#include "kvgs/KvgsEntry.h"
+#include "kvgs/KvixGraphicSystemService.h"
+#include "lib/KvHostModules.h"
+#include "lib/KvHostRegistryState.h"
+
+namespace {
+
+using ::testing::IsEmpty;
+
+constexpr uint32_t kLoad = static_cast<uint32_t>(KvgsEntryMessage::kLoad);
+constexpr uint32_t kUnload = static_cast<uint32_t>(KvgsEntryMessage::kUnload);
+constexpr const wchar_t* kModuleFile = L"kvgs.dll";
+
+// Every class that the load registers, in registration order, with its parent.
+const KvHostClassEntry kRegisteredClasses[] = {
+    {L"KvGsModuleEx", L"KvRxModule"},
+    {L"KvixGraphicSystemServiceImpl", L"KvRxObject"},
+};
+
+void expectLoaded(const KvHostRegistryState& state) {
+  std::vector<KvHostClassEntry> found;
+  for (const KvHostClassEntry& cls : state.classes) {
+    for (const KvHostClassEntry& wanted : kRegisteredClasses) {
+      if (cls.name == wanted.name)
+        found.push_back(cls);
+    }
+  }
+  EXPECT_THAT(found, ::testing::ElementsAreArray(kRegisteredClasses));
+  EXPECT_THAT(state.entries, ::testing::Contains(KvHostRegistryEntry{kKvixGraphicsSystemServiceKey,
+                                                                     L"KvixGraphicSystemServiceImpl"}));
+}
+
+void expectUnloaded(const KvHostRegistryState& state) {
+  for (const KvHostClassEntry& cls : kRegisteredClasses)
+    EXPECT_FALSE(state.hasClass(cls.name)) << "left behind: " << testing::PrintToString(cls.name);
+  EXPECT_FALSE(state.hasEntry(kKvixGraphicsSystemServiceKey));
+}
+
+TEST(ModuleLoad, LoadUnloadAndLoadAgain) {
+  const KvHostRegistryState before = kvhostRegistryState();
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    auto module = kvhostLoadModule(kModuleFile);
+    expectLoaded(kvhostRegistryState());
+    module->unload();
+    const KvHostRegistryState after = kvhostRegistryState();
+    expectUnloaded(after);
+    EXPECT_THAT(kvhostAddedSince(before, after).entries, IsEmpty());
+  }
+}
+
+TEST(ModuleLoad, UnloadAndLoadMessagesWithoutFreeingTheLibrary) {
+  auto module = kvhostLoadModule(kModuleFile);
+  for (int round = 0; round < 2; ++round) {
+    module->send(kUnload);
+    expectUnloaded(kvhostRegistryState());
+    module->send(kLoad);
+    const KvHostRegistryState state = kvhostRegistryState();
+    expectLoaded(state);
+    const KvRxObject* service = kvrxSysRegistry()->at(kKvixGraphicsSystemServiceKey);
+    EXPECT_EQ(service->isA(), kvrxFindKvRxClass(L"KvixGraphicSystemServiceImpl"))
+        << "the service's class is the one registered now, not the one freed at the unload";
+    EXPECT_NE(dynamic_cast<const KvixGraphicSystemService*>(service)->graphicsModule(), nullptr);
+  }
+}
+
+TEST(ModuleLoad, OtherMessagesASecondLoadAndASecondUnloadChangeNothing) {
+  auto module = kvhostLoadModule(kModuleFile);
+  const KvHostRegistryState loaded = kvhostRegistryState();
+  const KvRxObject* service = kvrxSysRegistry()->at(kKvixGraphicsSystemServiceKey);
+  for (uint32_t message : {0u, 3u, kLoad})
+    EXPECT_EQ(module->send(message), 0u) << message;
+  EXPECT_EQ(kvhostRegistryState().classes, loaded.classes);
+  EXPECT_EQ(kvrxSysRegistry()->at(kKvixGraphicsSystemServiceKey), service) << "the load message again is a no-op";
+
+  module->send(kUnload);
+  const KvHostRegistryState unloaded = kvhostRegistryState();
+  for (uint32_t message : {0u, 3u, kUnload})
+    EXPECT_EQ(module->send(message), 0u) << message;
+  EXPECT_EQ(kvhostRegistryState().classes, unloaded.classes);
+  EXPECT_EQ(kvhostRegistryState().entries, unloaded.entries);
+}
+
+TEST(ModuleLoad, ApiVersionIsTheDatabaseLibrarysAlsoBeforeTheLoad) {
+  // The library mapped without its load message, as an export called early would find it.
+  HMODULE library = LoadLibraryW((kvhostExecutableFolder() + kModuleFile).c_str());
+  ASSERT_NE(library, nullptr);
+  auto apiVersion =
+      reinterpret_cast<KvgsApiVersionFn>(reinterpret_cast<void*>(GetProcAddress(library, "kvrxGetApiVersion")));
+  ASSERT_NE(apiVersion, nullptr);
+  EXPECT_EQ(apiVersion(), kvrxGetApiVersion());
+  EXPECT_FALSE(kvhostRegistryState().hasEntry(kKvixGraphicsSystemServiceKey));
+  FreeLibrary(library);
+}
+
+}  // namespace
