@@ -1,0 +1,17 @@
+// The base library's allocator. Every function forwards to the C allocator, so that the sanitizers and the C
+// runtime's own checks see each block; blocks from one family may only be freed by the same family.
+#pragma once
+
+#include <cstddef>
+
+// Blocks of raw memory; null when the memory is exhausted (a size of 0 gives a block of its own).
+void* mimalloc_alloc(size_t size);
+// Resizes a block from mimalloc_alloc (null allocates); null when the memory is exhausted, the old block then stays.
+void* mimalloc_realloc(void* block, size_t size);
+void mimalloc_free(void* block);
+
+// The runtime's allocation family, used by pools and node tables. kvrxRealloc is told the old size as well, so that
+// callers need not keep it anywhere else.
+void* kvrxAlloc(size_t size);
+void* kvrxRealloc(void* block, size_t newSize, size_t oldSize);
+void kvrxFree(void* block);

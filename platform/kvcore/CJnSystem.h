@@ -1,0 +1,35 @@
+// The host singleton: the one object through which the graphics system reaches the host application.
+//
+// The host's parts each live in their own files and are reached through an accessor declared here: the graphics-
+// service slot and the settings object (CJnSettings.h) below, and later parts (document manager, application
+// object, display colours, ...) the same way. A new part adds one forward declaration and one accessor to this
+// header and keeps its object and the accessor's definition in its own .cpp (a function-local static, or a member
+// of a holder of its own), so that no part needs to include another's header or change another's members.
+// Window handles and device contexts never appear here as Windows types: they travel as void*.
+#pragma once
+
+class CGsService;
+class CJnSettings;
+
+class CJnSystem {
+ public:
+  // The process-wide singleton; never null while the library is loaded.
+  static CJnSystem* instance();
+
+  // The graphics module's service object, stored at the module's load and cleared (null) at its unload. The slot
+  // does not own it: the module deletes its service after taking it back.
+  CGsService* graphicsService() const;
+  void setGraphicsService(CGsService* service);
+
+  // The settings object: the host's own unless the host installed another (not owned then). Null after
+  // setSettings(nullptr), which callers treat as a host without settings.
+  CJnSettings* settings() const;
+  void setSettings(CJnSettings* settings);
+  // Back to the host's own settings object with the defaults.
+  void resetSettings();
+
+ private:
+  CJnSystem();
+  CJnSystem(const CJnSystem&) = delete;
+  CJnSystem& operator=(const CJnSystem&) = delete;
+};
