@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "kvbase/rx/KvRxObject.h"
+#include "kvbase/rx/KvRxClass.h"
 #include "kvdb/KvDbViewParams.h"
 
 class KvGsView;

@@ -57,6 +57,8 @@ class KvDbBlockTableRecord : public KvDbSymbolTableRecord {
   // Whether the record is its database's model space.
   bool isModelSpace() const;
 
+
+ protected:
   // Draws the layout object first when this is a paper-space block (the sheet of paper), then every visible
   // entity that is not erased, in order.
   bool subWorldDraw(KvGiWorldDraw* worldDraw) const override;

@@ -12,10 +12,11 @@
 #include "kvbase/ge/KvGePoint2d.h"
 #include "kvbase/ge/KvGePoint3d.h"
 #include "kvbase/rx/KvResBuf.h"
-#include "kvbase/rx/KvRxObject.h"
+#include "kvbase/rx/KvRxClass.h"
 #include "kvbase/rx/KvSmartPtr.h"
 #include "kvdb/KvDbObjectId.h"
 
+class KvDbDatabaseSysVars;
 class KvDbLayoutManager;
 class KvDbObject;
 class KvGsNode;
@@ -142,8 +143,6 @@ class KvDbDatabase : public KvRxObject {
  private:
   friend class KvDbObject;
   friend class KvDbLayoutManager;
-  struct SysVars;
-
   void buildDefaults();
   void setPaperSpaceId(const KvDbObjectId& block) { m_paperSpaceId = block; }
   void setTilemodeValue(bool on) { m_tilemode = on; }
@@ -152,7 +151,7 @@ class KvDbDatabase : public KvRxObject {
   void notifyReactors(Notify notify) const;
 
   uint64_t m_nextHandle = 1;
-  std::vector<KvDbObjectIdImpl*> m_ids;  // each holds one reference for the database
+  std::vector<KvDbStub*> m_ids;  // each holds one reference for the database
 
   KvDbObjectId m_blockTableId, m_layerTableId, m_linetypeTableId, m_textStyleTableId, m_viewportTableId;
   KvDbObjectId m_visualStyleDictionaryId, m_layoutDictionaryId;
@@ -168,11 +167,18 @@ class KvDbDatabase : public KvRxObject {
   bool m_psltscale = true;
   KvDb::Measurement m_measurement = KvDb::Measurement::kMetric;
   bool m_plotStyleMode = true;
-  std::unique_ptr<SysVars> m_sysVars;  // the variables without a member of their own
+  std::unique_ptr<KvDbDatabaseSysVars> m_sysVars;  // the variables without a member of their own
 
   std::vector<KvSmartPtr<KvDbDatabaseReactor>> m_reactors;
   KvGsNode* m_gsNode = nullptr;
 };
+
+template <class Notify>
+inline void KvDbDatabase::notifyReactors(Notify notify) const {
+  const std::vector<KvSmartPtr<KvDbDatabaseReactor>> reactors = m_reactors;
+  for (const auto& reactor : reactors)
+    notify(reactor.get());
+}
 
 using KvDbDatabasePtr = KvSmartPtr<KvDbDatabase>;
 

@@ -7,48 +7,20 @@
 #include <vector>
 
 #include "kvbase/cm/KvCmColor.h"
+#include "kvbase/cm/KvCmTransparency.h"
 #include "kvbase/ge/KvGeMatrix3d.h"
 #include "kvbase/ge/KvGePoint3d.h"
 #include "kvdb/KvDbObject.h"
 #include "kvdb/KvDbSubentPath.h"
 
-class KvGiDrawableTraits;
 
 namespace KvDb {
 
-// Line weights in hundredths of a millimetre, and the three special values.
-enum LineWeight : int32_t {
-  kLnWt000 = 0,
-  kLnWt005 = 5,
-  kLnWt009 = 9,
-  kLnWt013 = 13,
-  kLnWt015 = 15,
-  kLnWt018 = 18,
-  kLnWt020 = 20,
-  kLnWt025 = 25,
-  kLnWt030 = 30,
-  kLnWt035 = 35,
-  kLnWt040 = 40,
-  kLnWt050 = 50,
-  kLnWt053 = 53,
-  kLnWt060 = 60,
-  kLnWt070 = 70,
-  kLnWt080 = 80,
-  kLnWt090 = 90,
-  kLnWt100 = 100,
-  kLnWt106 = 106,
-  kLnWt120 = 120,
-  kLnWt140 = 140,
-  kLnWt158 = 158,
-  kLnWt200 = 200,
-  kLnWt211 = 211,
-  kLnWtByLayer = -1,
-  kLnWtByBlock = -2,
-  kLnWtByLwDefault = -3,
-};
+// Line weights in hundredths of a millimetre and the by-layer, by-block and default values.
+using LineWeight = KvGiLineWeight;
 
-// Whether a value is one of the line weights above.
-bool isValidLineWeight(int32_t weight);
+// Whether a value is one of the line weights.
+bool isValidLineWeight(KvGiLineWeight weight);
 
 }  // namespace KvDb
 
@@ -109,15 +81,18 @@ class KvDbEntity : public KvDbObject {
   // entity has no such sub-entity.
   virtual KvDbEntityPtr subentPtr(const KvDbFullSubentPath& path) const;
 
-  // Traits handed to the graphics system before drawing; answers the drawable flags.
-  uint32_t subSetAttributes(KvGiDrawableTraits* traits) const override;
+
+ protected:
+  // Hands colour, layer, linetype and its scale, line weight and transparency to the traits; answers the entity
+  // flag, and the invisible flag for an invisible entity.
+  uint32_t subSetAttributes(KvGiSubEntityTraits* traits) const override;
 
  private:
   KvCmColor m_color;
   KvDbObjectId m_layerId;
   KvDbObjectId m_linetypeId;
   double m_linetypeScale = 1.0;
-  KvDb::LineWeight m_lineWeight = KvDb::kLnWtByLayer;
-  KvCmTransparency m_transparency;
+  KvDb::LineWeight m_lineWeight = KvGiLineWeight::kByLayer;
+  KvCmTransparency m_transparency{KvCmTransparency::Method::kByLayer};
   bool m_visible = true;
 };

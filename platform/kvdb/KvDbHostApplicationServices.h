@@ -46,8 +46,7 @@ class KvDbHostApplicationServices {
   void setUnderlaysAllowed(bool on) { m_underlays = on; }
 
   // The full path of a file by name, or empty when it is not found. A name that is a path (absolute or with a
-  // folder) is taken as it is when it exists; a bare name is looked for in the search folders, in order. Names that
-  // climb out of a search folder ("..") are not found.
+  // folder) is taken as it is when it exists; a bare name is looked for in the search folders, in order.
   virtual std::wstring findFile(const wchar_t* name, const KvDbDatabase* database = nullptr,
                                 KvDb::FindFileHint hint = KvDb::FindFileHint::kDefault) const;
   void setSearchFolders(std::vector<std::wstring> folders) { m_searchFolders = std::move(folders); }

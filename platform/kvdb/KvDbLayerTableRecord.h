@@ -44,8 +44,10 @@ class KvDbLayerTableRecord : public KvDbSymbolTableRecord {
   Kvix::ErrorStatus setTransparency(const KvCmTransparency& transparency);
 
   void setDatabaseDefaults(KvDbDatabase* database) override;
-  // The layer's traits for the graphics system: colour, linetype, line weight, transparency, off and frozen.
-  uint32_t subSetAttributes(KvGiDrawableTraits* traits) const override;
+
+ protected:
+  // The layer's traits for the graphics system: colour, linetype, line weight and transparency.
+  uint32_t subSetAttributes(KvGiSubEntityTraits* traits) const override;
 
  private:
   KvCmColor m_color;
@@ -55,7 +57,7 @@ class KvDbLayerTableRecord : public KvDbSymbolTableRecord {
   bool m_locked = false;
   bool m_plottable = true;
   KvDbObjectId m_linetypeId;
-  KvDb::LineWeight m_lineWeight = KvDb::kLnWtByLwDefault;
+  KvDb::LineWeight m_lineWeight = KvGiLineWeight::kByDefault;
   KvCmTransparency m_transparency;
 };
 

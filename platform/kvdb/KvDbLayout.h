@@ -28,6 +28,8 @@ class KvDbLayout : public KvDbPlotSettings {
   KvDbObjectId activeViewportId() const { return m_activeViewportId; }
   Kvix::ErrorStatus setActiveViewportId(const KvDbObjectId& viewport);
 
+
+ protected:
   // Paper-space layouts draw their sheet, its shadow and the printable area through the layout-paper extension of
   // the layout class; nothing without one, and nothing for the model layout.
   bool subWorldDraw(KvGiWorldDraw* worldDraw) const override;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "kvbase/rx/KvRxObject.h"
+#include "kvbase/rx/KvRxClass.h"
 #include "kvbase/rx/KvSmartPtr.h"
 #include "kvdb/KvDbObjectId.h"
 

@@ -8,6 +8,7 @@
 // keep the graphics in step. An object that was never appended to a database is always writable and sends nothing.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -15,8 +16,8 @@
 #include "kvbase/rx/KvError.h"
 #include "kvbase/rx/KvSmartPtr.h"
 #include "kvdb/KvDbObjectId.h"
+#include "kvdb/KvDbObjectReactor.h"
 
-class KvDbObjectReactor;
 using KvDbObjectReactorPtr = KvSmartPtr<KvDbObjectReactor>;
 
 class KvDbObject : public KvGiDrawable {
@@ -59,27 +60,46 @@ class KvDbObject : public KvGiDrawable {
 
   // The drawable part: a database object is persistent once it has an id, and its id is its drawable id.
   bool isPersistent() const override;
-  KvDbStub* id() const override;
+  KvGiObjectId id() const override;
 
  protected:
+  // Objects draw nothing unless their class says otherwise.
+  uint32_t subSetAttributes(KvGiSubEntityTraits* traits) const override { return 0; }
+  bool subWorldDraw(KvGiWorldDraw* worldDraw) const override { return true; }
+  void subViewportDraw(KvGiViewportDraw* viewportDraw) const override {}
+
   // Called on the object after it was appended to a database (its id is set).
   virtual void onAppended() {}
 
  private:
   friend class KvDbDatabase;
   friend class KvDbObjectIdImpl;
+  friend class KvDbBlockTableRecord;
 
   Kvix::ErrorStatus open(KvDb::OpenMode mode);
   template <class Notify>
   void notifyReactors(Notify notify) const;
 
-  KvDbObjectIdImpl* m_id = nullptr;  // the database's record; it owns this object
+  KvDbStub* m_id = nullptr;  // the database's record, which owns this object; counted
   KvDbObjectId m_ownerId;
   int32_t m_readOpens = 0;
   int32_t m_writeOpens = 0;
   bool m_erased = false;
   std::vector<KvDbObjectReactorPtr> m_reactors;
 };
+
+template <class Notify>
+inline void KvDbObject::notifyReactors(Notify notify) const {
+  if (m_reactors.empty())
+    return;
+  // A reactor may remove itself or others while it is told; the copy keeps each one alive for its call.
+  const std::vector<KvDbObjectReactorPtr> reactors = m_reactors;
+  for (const KvDbObjectReactorPtr& reactor : reactors) {
+    const bool stillAttached = std::find(m_reactors.begin(), m_reactors.end(), reactor) != m_reactors.end();
+    if (stillAttached)
+      notify(reactor.get());
+  }
+}
 
 // Opens an object as class T; a null pointer when nothing opens, KvError_NotThatKindOfClass when the object is of
 // another class (the object is closed again first).

@@ -27,14 +27,14 @@ enum class OpenErased : bool { kNo = false, kYes = true };
 
 }  // namespace KvDb
 
-// The database's record of one object: its handle, its database and the object itself. Ids point at it. The record
-// counts the ids that refer to it, so that it outlives its database; the database cuts it loose (database and object
-// set to null) when it is destroyed.
-class KvDbObjectIdImpl {
+// The database's record of one object: its handle, its database and the object itself. Ids point at it, and the
+// graphics interface keeps it as a drawable's id. The record counts the ids that refer to it, so that it outlives its
+// database; the database cuts it loose (database and object set to null) when it is destroyed.
+class KvDbStub {
  public:
-  KvDbObjectIdImpl(KvDbDatabase* database, uint64_t handle) : m_database(database), m_handle(handle) {}
-  KvDbObjectIdImpl(const KvDbObjectIdImpl&) = delete;
-  KvDbObjectIdImpl& operator=(const KvDbObjectIdImpl&) = delete;
+  KvDbStub(KvDbDatabase* database, uint64_t handle) : m_database(database), m_handle(handle) {}
+  KvDbStub(const KvDbStub&) = delete;
+  KvDbStub& operator=(const KvDbStub&) = delete;
 
   KvDbDatabase* database() const { return m_database; }
   uint64_t handle() const { return m_handle; }
@@ -43,12 +43,6 @@ class KvDbObjectIdImpl {
 
   // Opens the object of the id: null for a null id, an id whose database is gone, and an erased object unless
   // openErased says so. Never throws.
-  static KvDbObjectPtr safeOpenObject(const class KvDbObjectId& id, KvDb::OpenMode mode = KvDb::OpenMode::kForRead,
-                                      bool openErased = false);
-  // The same with the reason of a failure: eNullObjectId, eKeyNotFound (the object is gone) or eWasErased.
-  static Kvix::ErrorStatus openObject(KvDbObjectPtr& object, const class KvDbObjectId& id,
-                                      KvDb::OpenMode mode = KvDb::OpenMode::kForRead, bool openErased = false);
-
   // Reference counting of the record by the ids (and the database) that hold it.
   void addRef() const { m_refs.fetch_add(1, std::memory_order_relaxed); }
   void release() const {
@@ -58,7 +52,7 @@ class KvDbObjectIdImpl {
 
  private:
   friend class KvDbDatabase;
-  ~KvDbObjectIdImpl() = default;
+  ~KvDbStub() = default;
 
   KvDbDatabase* m_database;
   uint64_t m_handle;
@@ -66,11 +60,25 @@ class KvDbObjectIdImpl {
   mutable std::atomic<uint32_t> m_refs{0};
 };
 
+class KvDbObjectId;
+
+// Opening objects by id.
+class KvDbObjectIdImpl {
+ public:
+  // Opens the object of the id: null for a null id, an id whose database is gone, and an erased object unless
+  // openErased says so. Never throws.
+  static KvDbObjectPtr safeOpenObject(const KvDbObjectId& id, KvDb::OpenMode mode = KvDb::OpenMode::kForRead,
+                                      bool openErased = false);
+  // The same with the reason of a failure: eNullObjectId, eKeyNotFound (the object is gone) or eWasErased.
+  static Kvix::ErrorStatus openObject(KvDbObjectPtr& object, const KvDbObjectId& id,
+                                      KvDb::OpenMode mode = KvDb::OpenMode::kForRead, bool openErased = false);
+};
+
 // A value naming a database object; the null id names none. Two ids are equal when they name the same object.
 class KvDbObjectId {
  public:
   KvDbObjectId() = default;
-  explicit KvDbObjectId(KvDbObjectIdImpl* impl) : m_impl(impl) {
+  explicit KvDbObjectId(KvDbStub* impl) : m_impl(impl) {
     if (m_impl)
       m_impl->addRef();
   }
@@ -96,14 +104,14 @@ class KvDbObjectId {
   // The runtime class of the object; null when the id is not valid.
   KvRxClass* objectClass() const;
   uint64_t handle() const { return m_impl ? m_impl->handle() : 0; }
-  KvDbObjectIdImpl* impl() const { return m_impl; }
+  KvDbStub* impl() const { return m_impl; }
 
   bool operator==(const KvDbObjectId& other) const { return m_impl == other.m_impl; }
   bool operator<(const KvDbObjectId& other) const { return m_impl < other.m_impl; }
   explicit operator bool() const { return !isNull(); }
 
  private:
-  KvDbObjectIdImpl* m_impl = nullptr;
+  KvDbStub* m_impl = nullptr;
 };
 
 using KvDbObjectIdArray = std::vector<KvDbObjectId>;

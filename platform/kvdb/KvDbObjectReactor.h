@@ -3,7 +3,7 @@
 // by default, so that a reactor overrides only those it handles.
 #pragma once
 
-#include "kvbase/rx/KvRxObject.h"
+#include "kvbase/rx/KvRxClass.h"
 
 class KvDbObject;
 
