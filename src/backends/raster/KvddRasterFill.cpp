@@ -76,23 +76,23 @@ namespace {
 enum class Boundary { kLeft, kRight, kTop, kBottom };
 
 template <Boundary kSide>
-size_t clipPass(const KvddRasterSurface& s, const KvddPointD* in, size_t n, KvddPointD* out) {
+size_t clipPass(const KvddClipBox& s, const KvddPointD* in, size_t n, KvddPointD* out) {
   auto inside = [&s](const KvddPointD& p) {
     if constexpr (kSide == Boundary::kLeft)
-      return p.x >= s.clipLeftD;
+      return p.x >= s.left;
     else if constexpr (kSide == Boundary::kRight)
-      return p.x <= s.clipRightD;
+      return p.x <= s.right;
     else if constexpr (kSide == Boundary::kTop)
-      return p.y >= s.clipTopD;
+      return p.y >= s.top;
     else
-      return p.y <= s.clipBottomD;
+      return p.y <= s.bottom;
   };
   auto intersect = [&s](const KvddPointD& p, const KvddPointD& v) {
     if constexpr (kSide == Boundary::kLeft || kSide == Boundary::kRight) {
-      const double X = kSide == Boundary::kLeft ? s.clipLeftD : s.clipRightD;
+      const double X = kSide == Boundary::kLeft ? s.left : s.right;
       return KvddPointD{X, p.y + (X - p.x) * (v.y - p.y) / (v.x - p.x)};
     } else {
-      const double Y = kSide == Boundary::kTop ? s.clipTopD : s.clipBottomD;
+      const double Y = kSide == Boundary::kTop ? s.top : s.bottom;
       return KvddPointD{p.x + (Y - p.y) * (v.x - p.x) / (v.y - p.y), Y};
     }
   };
@@ -120,23 +120,36 @@ size_t clipPass(const KvddRasterSurface& s, const KvddPointD* in, size_t n, Kvdd
 
 size_t kvddClipPolygon(const KvddRasterSurface& surface, std::span<const KvddPointD> points, KvddPointD* output,
                        KvddPointD* scratch) {
+  return kvddClipPolygon(KvddClipBox{surface.clipLeftD, surface.clipTopD, surface.clipRightD, surface.clipBottomD},
+                         points, output, scratch);
+}
+
+size_t kvddClipPolygon(const KvddClipBox& clip, std::span<const KvddPointD> points, KvddPointD* output,
+                       KvddPointD* scratch) {
   if (points.empty())
     return 0;
-  size_t m = clipPass<Boundary::kLeft>(surface, points.data(), points.size(), scratch);
+  size_t m = clipPass<Boundary::kLeft>(clip, points.data(), points.size(), scratch);
   if (m == 0)
     return 0;
-  m = clipPass<Boundary::kRight>(surface, scratch, m, output);
+  m = clipPass<Boundary::kRight>(clip, scratch, m, output);
   if (m == 0)
     return 0;
-  m = clipPass<Boundary::kTop>(surface, output, m, scratch);
+  m = clipPass<Boundary::kTop>(clip, output, m, scratch);
   if (m == 0)
     return 0;
-  return clipPass<Boundary::kBottom>(surface, scratch, m, output);
+  return clipPass<Boundary::kBottom>(clip, scratch, m, output);
 }
 
 namespace {
 
-// Clips and rounds one double polygon; the result lies inside the clip rectangle.
+// Fills leave out their bottom row (and XOR and blend spans their right column), so polygons are clipped one pixel
+// beyond the clip rectangle: a polygon that covers the surface then still covers its last row and column. The
+// rounded vertices lie at most one pixel outside the clip, where the clamped spans and rows never reach.
+KvddClipBox fillClipBox(const KvddRasterSurface& s) {
+  return {s.clipLeftD - 1, s.clipTopD - 1, s.clipRightD + 1, s.clipBottomD + 1};
+}
+
+// Clips and rounds one double polygon.
 struct ClippedPolygon {
   KvddScratch<KvddPointD, kStackClipVertices> output;
   KvddScratch<KvddPointD, kStackClipVertices> scratch;
@@ -147,7 +160,7 @@ struct ClippedPolygon {
     const size_t capacity = kvddClipPolygonCapacity(points.size());
     if (!output.reserve(capacity) || !scratch.reserve(capacity))
       return false;
-    count = kvddClipPolygon(surface, points, output.data(), scratch.data());
+    count = kvddClipPolygon(fillClipBox(surface), points, output.data(), scratch.data());
     if (!rounded.reserve(count))
       return false;
     roundAll(std::span<const KvddPointD>(output.data(), count), rounded.data());
@@ -179,9 +192,8 @@ void kvddFillPolygonD(KvddRasterSurface& surface, std::span<const KvddPointD> po
     kvddBuildFillPattern(surface, color);
     fillOne(surface, p, color);
   } else if (n > 3 && p.size() == 2) {
-    kvddResetDash(surface, color);
-    surface.lineWriter(surface, p[0].x, p[0].y, p[1].x, p[1].y, color);
-  } else if (n > 3 && p.size() == 1) {
+    kvddDrawLine(surface, p[0].x, p[0].y, p[1].x, p[1].y, color);
+  } else if (n > 3 && p.size() == 1 && surface.insideClip(p[0].x, p[0].y)) {
     surface.pixelWriter(surface.at(p[0].x, p[0].y), surface.mergedColor(color));
   }
 }
@@ -214,7 +226,7 @@ void kvddFillPolyPolygonD(KvddRasterSurface& surface, std::span<const KvddPointD
     const size_t partCapacity = kvddClipPolygonCapacity(polygon.size());
     if (!scratch.reserve(partCapacity) || !output.reserve(partCapacity))
       return;
-    const size_t m = kvddClipPolygon(surface, polygon, output.data(), scratch.data());
+    const size_t m = kvddClipPolygon(fillClipBox(surface), polygon, output.data(), scratch.data());
     if (m == 0)
       continue;
     roundAll(std::span<const KvddPointD>(output.data(), m), rounded.data() + used);

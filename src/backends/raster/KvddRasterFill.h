@@ -41,6 +41,14 @@ KvddFillResult kvddFillTriangleBlend(KvddRasterSurface& surface, std::span<const
 // The number of vertices that the output and the scratch buffer of `kvddClipPolygon` must each hold for n input
 // vertices: a pass against one edge can turn k vertices into 3k / 2.
 size_t kvddClipPolygonCapacity(size_t n);
-// Clips a polygon against the surface's double clip rectangle; returns the vertex count left in `output`.
+// A clip rectangle in double coordinates, all edges inclusive.
+struct KvddClipBox {
+  double left, top, right, bottom;
+};
+
+// Clips a polygon against a rectangle (Sutherland-Hodgman); returns the vertex count left in `output`.
+size_t kvddClipPolygon(const KvddClipBox& clip, std::span<const KvddPointD> points, KvddPointD* output,
+                       KvddPointD* scratch);
+// The same against the surface's clip rectangle.
 size_t kvddClipPolygon(const KvddRasterSurface& surface, std::span<const KvddPointD> points, KvddPointD* output,
                        KvddPointD* scratch);
