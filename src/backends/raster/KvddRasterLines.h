@@ -11,7 +11,10 @@
 enum class KvddClipResult : int32_t { kOutside = 0, kInside = 1, kClipped = 2 };
 
 // Outcode bits of a point against the clip rectangle.
-enum KvddOutcode : uint32_t { kOutLeft = 1, kOutRight = 2, kOutTop = 4, kOutBottom = 8 };
+constexpr uint32_t kOutLeft = 1;
+constexpr uint32_t kOutRight = 2;
+constexpr uint32_t kOutTop = 4;
+constexpr uint32_t kOutBottom = 8;
 
 uint32_t kvddOutcode(const KvddRasterSurface& surface, int32_t x, int32_t y);
 uint32_t kvddOutcodeD(const KvddRasterSurface& surface, double x, double y);

@@ -90,11 +90,16 @@ void widePolyline(std::span<const Point> P, double r, KvddPieceSink<Point>& sink
       break;
     }
   }
+  // A single point or a single distinct segment is one piece on its own.
   if (first == last) {
     emit(dot(P[first], r, buffer));
-  } else if (last == first + 1) {
+    return;
+  }
+  if (last == first + 1) {
     emit(capsule(P[first], P[first + 1], r, buffer));
-  } else {
+    return;
+  }
+  {
     const bool closed = samePoint(P[first], P[last]);
     double prev;
     size_t joinStart;

@@ -88,10 +88,13 @@ TEST(RasterFill, StarCentreIsFilledByNonZeroAndLeftOpenByEvenOdd) {
   EXPECT_EQ(evenOdd.at(20, 5), 0xFFFFFFu);
   EXPECT_EQ(nonZero.at(20, 5), 0xFFFFFFu);
   // Outside the centre both agree pixel for pixel.
-  for (int y = 0; y < 40; ++y)
-    for (int x = 0; x < 40; ++x)
-      if (std::abs(x - 20) > 7 || std::abs(y - 21) > 7)
+  for (int y = 0; y < 40; ++y) {
+    for (int x = 0; x < 40; ++x) {
+      if (std::abs(x - 20) > 7 || std::abs(y - 21) > 7) {
         ASSERT_EQ(evenOdd.at(x, y), nonZero.at(x, y)) << x << "," << y;
+      }
+    }
+  }
 }
 
 TEST(RasterFill, TriangleFillCoversOnlyTheRowsBetweenTopAndBottom) {
