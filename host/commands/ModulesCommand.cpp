@@ -48,6 +48,8 @@ void printState(const KvHostRegistryState& state, std::ostream& out) {
     out << "  class " << kvhostNarrow(cls.name) << " : " << kvhostNarrow(cls.parent) << "\n";
   for (const KvHostRegistryEntry& entry : state.entries)
     out << "  registry " << kvhostNarrow(entry.key) << " : " << kvhostNarrow(entry.className) << "\n";
+  if (state.graphicsService)
+    out << "  graphics service held by the host\n";
 }
 
 }  // namespace
@@ -67,7 +69,7 @@ int runModulesCommand(const std::wstring& moduleFile, std::ostream& out) {
   out << "load " << kvhostNarrow(moduleFile) << "\n";
   printState(listed, out);
   out << "unload " << kvhostNarrow(moduleFile) << "\n";
-  if (left.classes.empty() && left.entries.empty())
+  if (left.classes.empty() && left.entries.empty() && !left.graphicsService)
     out << "  nothing left\n";
   else
     printState(left, out);

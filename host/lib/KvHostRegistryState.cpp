@@ -5,6 +5,7 @@
 
 #include "kvbase/rx/KvRxClass.h"
 #include "kvbase/rx/KvRxRegistry.h"
+#include "kvcore/CJnSystem.h"
 
 namespace {
 
@@ -38,9 +39,11 @@ KvHostRegistryState kvhostRegistryState() {
     const KvRxClass* cls = object ? object->isA() : nullptr;
     state.entries.push_back({key, cls ? cls->name() : L""});
   }
+  state.graphicsService = CJnSystem::instance()->graphicsService() != nullptr;
   return state;
 }
 
 KvHostRegistryState kvhostAddedSince(const KvHostRegistryState& earlier, const KvHostRegistryState& later) {
-  return {notIn(earlier.classes, later.classes), notIn(earlier.entries, later.entries)};
+  return {notIn(earlier.classes, later.classes), notIn(earlier.entries, later.entries),
+          later.graphicsService && !earlier.graphicsService};
 }

@@ -1,5 +1,6 @@
 // What the runtime holds at one moment, as the host sees it: the registered classes in registration order with
-// their parents, and the system registry's entries with the class of each object. Names only, so that a state
+// their parents, the system registry's entries with the class of each object, and whether the host singleton holds
+// a graphics service. Names only, so that a state
 // stays readable after the classes it lists were freed.
 #pragma once
 
@@ -21,6 +22,7 @@ struct KvHostRegistryEntry {
 struct KvHostRegistryState {
   std::vector<KvHostClassEntry> classes;
   std::vector<KvHostRegistryEntry> entries;
+  bool graphicsService = false;
 
   bool hasClass(const std::wstring& name) const;
   bool hasEntry(const std::wstring& key) const;

@@ -5,6 +5,7 @@
 
 #include "kvbase/rx/KvRxClass.h"
 #include "kvbase/rx/KvRxRegistry.h"
+#include "kvcore/CJnSystem.h"
 #include "kvdb/KvDbApiVersion.h"
 #include "kvgs/KvgsEntry.h"
 #include "kvgs/KvixGraphicSystemService.h"
@@ -36,12 +37,14 @@ void expectLoaded(const KvHostRegistryState& state) {
   EXPECT_THAT(found, ::testing::ElementsAreArray(kRegisteredClasses));
   EXPECT_THAT(state.entries, ::testing::Contains(KvHostRegistryEntry{kKvixGraphicsSystemServiceKey,
                                                                      L"KvixGraphicSystemServiceImpl"}));
+  EXPECT_TRUE(state.graphicsService) << "the host holds the graphics service";
 }
 
 void expectUnloaded(const KvHostRegistryState& state) {
   for (const KvHostClassEntry& cls : kRegisteredClasses)
     EXPECT_FALSE(state.hasClass(cls.name)) << "left behind: " << testing::PrintToString(cls.name);
   EXPECT_FALSE(state.hasEntry(kKvixGraphicsSystemServiceKey));
+  EXPECT_FALSE(state.graphicsService) << "the service is taken back";
 }
 
 TEST(ModuleLoad, LoadUnloadAndLoadAgain) {
@@ -76,10 +79,12 @@ TEST(ModuleLoad, OtherMessagesASecondLoadAndASecondUnloadChangeNothing) {
   auto module = kvhostLoadModule(kModuleFile);
   const KvHostRegistryState loaded = kvhostRegistryState();
   const KvRxObject* service = kvrxSysRegistry()->at(kKvixGraphicsSystemServiceKey);
+  const CGsService* hostService = CJnSystem::instance()->graphicsService();
   for (uint32_t message : {0u, 3u, kLoad})
     EXPECT_EQ(module->send(message), 0u) << message;
   EXPECT_EQ(kvhostRegistryState().classes, loaded.classes);
   EXPECT_EQ(kvrxSysRegistry()->at(kKvixGraphicsSystemServiceKey), service) << "the load message again is a no-op";
+  EXPECT_EQ(CJnSystem::instance()->graphicsService(), hostService) << "and hands the host no second service";
 
   module->send(kUnload);
   const KvHostRegistryState unloaded = kvhostRegistryState();

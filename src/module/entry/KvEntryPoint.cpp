@@ -2,8 +2,11 @@
 #include "kvgs/KvgsExports.h"
 
 #include <atomic>
+#include <memory>
 
 #include "kvbase/rx/KvRxRegistry.h"
+#include "kvcore/CJnSystem.h"
+#include "kvgs/CGsService.h"
 #include "module/entry/GLES2Module.h"
 #include "module/entry/KvEntryState.h"
 #include "module/entry/KvModuleObjects.h"
@@ -23,11 +26,17 @@ void load() {
   GLES2Module* shader = gles2Module();
   shader->setLoadingModule(gLoadingModule);
   shader->initApp();
+  // The host holds the service until the unload; the module keeps no pointer to it.
+  CJnSystem::instance()->setGraphicsService(std::make_unique<CGsService>().release());
   gLoaded = true;
 }
 
 void unload() {
   gLoaded = false;
+  CJnSystem* host = CJnSystem::instance();
+  std::unique_ptr<CGsService> service(host->graphicsService());
+  host->setGraphicsService(nullptr);
+  service.reset();
   gles2Module()->uninitApp();
   classicModule()->uninitApp();
   gles2Module()->setLoadingModule(nullptr);

@@ -2,8 +2,12 @@
 // messages that change nothing, and the module objects' names, class and loading module.
 #include <gmock/gmock.h>
 
+#include <memory>
+
 #include "kvbase/rx/KvRxModule.h"
 #include "kvbase/rx/KvRxRegistry.h"
+#include "kvcore/CJnSystem.h"
+#include "kvgs/CGsService.h"
 #include "kvgs/KvgsExports.h"
 #include "kvgs/KvixGraphicSystemService.h"
 #include "module/entry/GLES2Module.h"
@@ -37,15 +41,16 @@ class EntryPoint : public ::testing::Test {
       if (!kvrxFindKvRxClass(name))
         return false;
     }
-    return kvrxSysRegistry()->at(kKvixGraphicsSystemServiceKey) != nullptr;
+    return kvrxSysRegistry()->at(kKvixGraphicsSystemServiceKey) != nullptr && hostService() != nullptr;
   }
   static bool noneRegistered() {
     for (const wchar_t* name : kRegisteredNames) {
       if (kvrxFindKvRxClass(name))
         return false;
     }
-    return kvrxSysRegistry()->at(kKvixGraphicsSystemServiceKey) == nullptr;
+    return kvrxSysRegistry()->at(kKvixGraphicsSystemServiceKey) == nullptr && hostService() == nullptr;
   }
+  static CGsService* hostService() { return CJnSystem::instance()->graphicsService(); }
 
   LoadingModule m_loadingModule;
 };
@@ -79,11 +84,22 @@ TEST_F(EntryPoint, OtherMessagesASecondLoadAndAnUnloadWithoutLoadChangeNothing) 
 
   load();
   const KvRxObject* service = kvrxSysRegistry()->at(kKvixGraphicsSystemServiceKey);
+  const CGsService* hostServiceBefore = hostService();
   load();
   EXPECT_EQ(kvrxSysRegistry()->at(kKvixGraphicsSystemServiceKey), service) << "a second load is a no-op";
+  EXPECT_EQ(hostService(), hostServiceBefore) << "the host keeps the first service";
   for (uint32_t message : {0u, 3u, 0xFFFFFFFFu})
     EXPECT_EQ(kvrxEntryPoint(message), 0u);
   EXPECT_TRUE(allRegistered());
+}
+
+TEST_F(EntryPoint, UnloadWhenTheHostHoldsNoServiceStillRemovesTheClasses) {
+  load();
+  std::unique_ptr<CGsService> dropped(hostService());
+  CJnSystem::instance()->setGraphicsService(nullptr);
+  kvrxEntryPoint(kUnload);
+  for (const wchar_t* name : kRegisteredNames)
+    EXPECT_EQ(kvrxFindKvRxClass(name), nullptr) << testing::PrintToString(name);
 }
 
 TEST_F(EntryPoint, ModuleObjectsShareNameAndClassAndKnowTheLoadingModule) {

@@ -1,0 +1,4 @@
+// The host's graphics-service object.
+#include "kvgs/CGsService.h"
+
+CGsService::~CGsService() = default;
