@@ -3,10 +3,10 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <exception>
 #include <iostream>
 
 #include "commands/KvHostCommands.h"
-#include "lib/KvHostModules.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ int kvhostMain(int argc, const char* const* argv) {
   } catch (const CLI::ParseError& error) {
     reportBadInput(error.what());
     return kKvHostBadInput;
-  } catch (const KvHostError& error) {
+  } catch (const std::exception& error) {
     std::cerr << "kvhost: " << error.what() << "\n";
     return kKvHostFailure;
   }

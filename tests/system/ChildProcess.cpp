@@ -1,0 +1,46 @@
+// Child processes with their output collected through one pipe.
+#include "ChildProcess.h"
+
+#include <windows.h>
+
+#include <string>
+
+#include "lib/KvHostModules.h"
+
+ChildResult runChild(const std::wstring& program, const std::wstring& arguments) {
+  ChildResult result;
+  SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
+  HANDLE readEnd = nullptr;
+  HANDLE writeEnd = nullptr;
+  if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0))
+    return result;
+  SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = writeEnd;
+  startup.hStdError = writeEnd;
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  std::wstring commandLine = L"\"" + kvhostExecutableFolder() + program + L"\" " + arguments;
+  PROCESS_INFORMATION process{};
+  result.started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                                  &process);
+  // The child holds its own copy of the write end; closing ours lets ReadFile see the end of its output.
+  CloseHandle(writeEnd);
+  if (result.started) {
+    char buffer[512];
+    DWORD read = 0;
+    while (ReadFile(readEnd, buffer, sizeof(buffer), &read, nullptr) && read > 0)
+      result.output.append(buffer, read);
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD exitCode = 0;
+    GetExitCodeProcess(process.hProcess, &exitCode);
+    result.exitCode = exitCode;
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+  }
+  CloseHandle(readEnd);
+  std::erase(result.output, '\r');
+  return result;
+}
