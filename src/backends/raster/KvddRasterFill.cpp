@@ -29,8 +29,9 @@ bool roundAll(std::span<const KvddPointD> in, KvddPoint* out) {
   return true;
 }
 
-int64_t cross(KvddPoint a, KvddPoint b, KvddPoint c) {
-  return (int64_t(b.x) - a.x) * (int64_t(c.y) - a.y) - (int64_t(b.y) - a.y) * (int64_t(c.x) - a.x);
+// Twice the signed area of a triangle; products of two 33-bit differences need 128 bits.
+__int128 cross(KvddPoint a, KvddPoint b, KvddPoint c) {
+  return __int128(int64_t(b.x) - a.x) * (int64_t(c.y) - a.y) - __int128(int64_t(b.y) - a.y) * (int64_t(c.x) - a.x);
 }
 
 }  // namespace
@@ -51,7 +52,7 @@ void kvddFillPolygon(KvddRasterSurface& surface, std::span<const KvddPoint> poin
       return;
     }
     // A triangle one step wide or tall is drawn as its outline, which covers it.
-    auto squares = [](int64_t a, int64_t b, int64_t c) { return a * a + b * b + c * c; };
+    auto squares = [](__int128 a, __int128 b, __int128 c) { return a * a + b * b + c * c; };
     const bool thin =
         squares(int64_t(p2.x) - p1.x, int64_t(p2.x) - p0.x, int64_t(p1.x) - p0.x) == 2 ||
         squares(int64_t(p2.y) - p1.y, int64_t(p2.y) - p0.y, int64_t(p1.y) - p0.y) == 2;
@@ -283,7 +284,7 @@ void kvddFillTriangle(KvddRasterSurface& surface, int32_t x0, int32_t y0, int32_
   const KvddPoint T = v[0], M = v[1], B = v[2];
   if (int64_t(B.y) - T.y - 1 <= 0)
     return;
-  const int64_t cr = (int64_t(M.x) - T.x) * (int64_t(B.y) - T.y) - (int64_t(M.y) - T.y) * (int64_t(B.x) - T.x);
+  const __int128 cr = cross(T, M, B);
   const TriangleEdge longEdge(T.x, T.y, B.x, B.y);
   const int64_t first = std::max<int64_t>(int64_t(T.y) + 1, surface.clipTop);
   const int64_t last = std::min<int64_t>(int64_t(B.y) - 1, surface.clipBottom);

@@ -74,6 +74,7 @@ class KvddSelfDrawRender : public KvddSurfaceRender {
     bool composite = false;
   };
 
+  void pushNothing();
   void restoreOutside(const ClipEntry& entry);
 
   KvddRasterSurface* surface_;

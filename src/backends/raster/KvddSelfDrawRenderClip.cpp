@@ -86,9 +86,31 @@ void KvddSelfDrawRender::pushClipRect(double left, double top, double right, dou
 
 void KvddSelfDrawRender::pushClipRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
   KvddRasterSurface& s = *surface_;
+  const KvddRect narrowed{std::max(s.clipLeft, left), std::max(s.clipTop, top), std::min(s.clipRight, right),
+                          std::min(s.clipBottom, bottom)};
+  if (narrowed.left > narrowed.right || narrowed.top > narrowed.bottom) {
+    // A rectangle that misses the current clip lets nothing through (the surface's own rule would open the whole
+    // surface instead).
+    pushNothing();
+    return;
+  }
   clipStack_.push_back({currentClip(s), {}, {}, {}, false});
-  kvddSetClipRect(s, KvddRect{std::max(s.clipLeft, left), std::max(s.clipTop, top), std::min(s.clipRight, right),
-                              std::min(s.clipBottom, bottom)});
+  kvddSetClipRect(s, narrowed);
+}
+
+void KvddSelfDrawRender::pushNothing() {
+  // The clip shrinks to one pixel whose saved value returns at the pop, so that nothing drawn meanwhile remains.
+  KvddRasterSurface& s = *surface_;
+  ClipEntry entry{currentClip(s), {s.clipLeft, s.clipTop, s.clipLeft, s.clipTop}, {}, {}, true};
+  if (s.width > 0 && s.height > 0) {
+    entry.savedPixels.push_back(*s.at(s.clipLeft, s.clipTop));
+    entry.mask.push_back(0);
+  } else {
+    entry.composite = false;
+  }
+  const KvddRect box = entry.box;
+  clipStack_.push_back(std::move(entry));
+  kvddSetClipRect(s, box);
 }
 
 void KvddSelfDrawRender::pushClipPolygons(std::span<const KvddPointD> points, std::span<const int32_t> counts) {
@@ -114,13 +136,16 @@ void KvddSelfDrawRender::pushClipPolygons(std::span<const KvddPoint> points, std
     return;
   }
   const Region region = buildRegion(entry.previous, points, counts);
-  if (!region.empty() && region.isBox()) {
+  if (region.empty()) {
+    pushNothing();
+    return;
+  }
+  if (region.isBox()) {
     clipStack_.push_back(std::move(entry));
     kvddSetClipRect(s, region.box);
     return;
   }
-  // An empty region still needs a clip that lets nothing through: one pixel whose saved value returns at the pop.
-  entry.box = region.empty() ? KvddRect{s.clipLeft, s.clipTop, s.clipLeft, s.clipTop} : region.box;
+  entry.box = region.box;
   entry.composite = true;
   const int32_t w = entry.box.right - entry.box.left + 1;
   const int32_t h = entry.box.bottom - entry.box.top + 1;
@@ -130,8 +155,7 @@ void KvddSelfDrawRender::pushClipPolygons(std::span<const KvddPoint> points, std
     const uint32_t* row = s.at(entry.box.left, entry.box.top + y);
     std::copy(row, row + w, entry.savedPixels.begin() + ptrdiff_t(y) * w);
     for (int32_t x = 0; x < w; ++x)
-      entry.mask[size_t(y) * size_t(w) + size_t(x)] =
-          region.empty() ? 0 : region.at(entry.box.left + x, entry.box.top + y);
+      entry.mask[size_t(y) * size_t(w) + size_t(x)] = region.at(entry.box.left + x, entry.box.top + y);
   }
   const KvddRect box = entry.box;
   clipStack_.push_back(std::move(entry));

@@ -211,9 +211,9 @@ TEST(RasterLines, ClipRectanglesNestAndRestore) {
   render.pushClipRect(1, 0, 6, 3);
   render.pushClipRect(3, 1, 20, 2);
   render.drawLine(0, 1, 7, 1);
-  // A rectangle that misses the current clip resets it to the whole surface; the pop brings the old one back.
+  // A rectangle that misses the current clip lets nothing through; the pop brings the old clip back.
   render.pushClipRect(50, 50, 60, 60);
-  EXPECT_EQ(canvas.surface.clipRight, 7);
+  render.fillRect(0, 0, 8, 4);
   render.popClip();
   render.drawLine(0, 2, 7, 2);
   render.popClip();
