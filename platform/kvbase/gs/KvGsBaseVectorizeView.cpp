@@ -1,0 +1,229 @@
+#include "kvbase/gs/KvGsBaseVectorizeView.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "kvbase/gi/KvGiDrawable.h"
+#include "kvbase/gs/KvGsBaseModel.h"
+#include "kvbase/gs/KvGsBaseVectorizeDevice.h"
+#include "kvbase/rx/KvRxClass.h"
+
+KVRX_DEFINE_MEMBERS(KvGsBaseVectorizeView, KvGsViewImpl, nullptr)
+
+namespace {
+
+// Cached graphics are kept while the view's circle deviation stays within this factor of the one they were recorded
+// with; beyond it curves would show their chords (zooming in) or carry needless points (zooming out).
+constexpr double kDeviationDrift = 2.0;
+
+}  // namespace
+
+KvGsBaseVectorizeView::KvGsBaseVectorizeView() = default;
+KvGsBaseVectorizeView::~KvGsBaseVectorizeView() = default;
+
+KvGsBaseVectorizeView* KvGsBaseVectorizeView::safeCast(KvGsView* view) {
+  return kvrxCast<KvGsBaseVectorizeView>(view);
+}
+
+void KvGsBaseVectorizeView::update() {
+  if (!isVisible())
+    return;
+  updateGeometry();
+  updateScreen();
+}
+
+void KvGsBaseVectorizeView::updateGeometry() {
+  m_statistics = {};
+  if (!m_useMetafiles)
+    return;
+  beginViewVectorization();
+  const std::vector<KvGsEntityNode*> stale = staleEntityNodes();
+  for (KvGsEntityNode* node : stale) {
+    if (regenAbort())
+      break;
+    regenerateNode(*node);
+  }
+  endViewVectorization();
+}
+
+void KvGsBaseVectorizeView::updateScreen() {
+  beginViewVectorization();
+  updateViewport();
+  endViewVectorization();
+  if (!regenAbort())
+    setValid(true);
+}
+
+void KvGsBaseVectorizeView::beginViewVectorization() {}
+void KvGsBaseVectorizeView::endViewVectorization() {}
+
+void KvGsBaseVectorizeView::updateViewport() {
+  loadViewport();
+  display(true);
+  drawViewportFrame();
+}
+
+void KvGsBaseVectorizeView::display(bool update) {
+  for (const RootDrawable& root : rootDrawables()) {
+    if (regenAbort())
+      return;
+    auto* model = kvrxCast<KvGsBaseModel>(root.model);
+    if (!model || !m_useMetafiles) {
+      vectorizeDrawable(root.drawable.get());
+      ++m_statistics.direct;
+      continue;
+    }
+    KvGsContainerNode* container = model->containerNode(root.drawable.get(), true);
+    if (!container) {
+      vectorizeDrawable(root.drawable.get());
+      ++m_statistics.direct;
+      continue;
+    }
+    if (!container->childrenUpToDate())
+      collectChildren(*container);
+    displayContainer(*container, localViewportId(model));
+  }
+}
+
+void KvGsBaseVectorizeView::displayContainer(KvGsContainerNode& container, uint32_t localId) {
+  for (KvGsEntityNode* node = container.firstEntityNode(); node; node = node->nextEntity()) {
+    if (regenAbort())
+      return;
+    if (!node->hasFlag(KvGsNode::kHidden))
+      displayEntity(*node, localId);
+  }
+}
+
+void KvGsBaseVectorizeView::displayEntity(KvGsEntityNode& node, uint32_t localId) {
+  if (!node.isValid(localId))
+    regenerateNode(node);
+  if (node.isValid(localId)) {
+    playMetafile(node.metafile(localId));
+    ++m_statistics.played;
+    return;
+  }
+  // No cache for this view: the entity goes straight to the output.
+  vectorizeDrawable(node.underlyingDrawable());
+  ++m_statistics.direct;
+}
+
+bool KvGsBaseVectorizeView::draw(const KvGiDrawable* drawable) {
+  if (!drawable)
+    return false;
+  if (m_collecting) {
+    m_collecting->push_back(drawable);
+    return true;
+  }
+  return vectorizeDrawable(drawable);
+}
+
+void KvGsBaseVectorizeView::collectChildren(KvGsContainerNode& container) {
+  std::vector<const KvGiDrawable*> children;
+  // The container's own primitives (if any) go into a scratch metafile that is dropped.
+  KvRxObjectPtr scratch = newGsMetafile();
+  if (scratch)
+    beginMetafile(scratch.get());
+  m_collecting = &children;
+  try {
+    vectorizeDrawable(container.underlyingDrawable());
+  } catch (...) {
+    m_collecting = nullptr;
+    if (scratch)
+      endMetafile(scratch.get());
+    throw;
+  }
+  m_collecting = nullptr;
+  if (scratch)
+    endMetafile(scratch.get());
+
+  KvGsBaseModel& model = container.model();
+  std::vector<KvGsEntityNode*> former;
+  for (KvGsEntityNode* node = container.firstEntityNode(); node; node = node->nextEntity())
+    former.push_back(node);
+  container.clearChildren();
+  for (const KvGiDrawable* child : children) {
+    KvGsEntityNode* node = model.entityNode(child, true);
+    if (node && node->container() != &container)
+      container.append(node);
+  }
+  // Children that the container no longer draws lose their nodes.
+  for (KvGsEntityNode* node : former) {
+    if (node->container() != &container)
+      model.detach(node);
+  }
+  container.setChildrenUpToDate(true);
+}
+
+std::vector<KvGsEntityNode*> KvGsBaseVectorizeView::staleEntityNodes() {
+  std::vector<KvGsEntityNode*> stale;
+  for (const RootDrawable& root : rootDrawables()) {
+    auto* model = kvrxCast<KvGsBaseModel>(root.model);
+    if (!model)
+      continue;
+    KvGsContainerNode* container = model->containerNode(root.drawable.get(), true);
+    if (!container)
+      continue;
+    if (!container->childrenUpToDate())
+      collectChildren(*container);
+    const uint32_t localId = localViewportId(model);
+    const auto slots = static_cast<uint32_t>(model->views().size());
+    for (KvGsEntityNode* node = container->firstEntityNode(); node; node = node->nextEntity()) {
+      node->reserveSlots(slots);
+      if (!node->hasFlag(KvGsNode::kHidden) && !node->isValid(localId))
+        stale.push_back(node);
+    }
+    model->setInvalidVp(localId, false);
+  }
+  return stale;
+}
+
+void KvGsBaseVectorizeView::regenerateNode(KvGsEntityNode& node) {
+  const KvGsBaseVectorizeView* main = mainView();
+  const uint32_t localId = main->localViewportId(&node.model());
+  if (localId == KvGsNode::kAllViews)
+    return;
+  KvRxObjectPtr metafile = newGsMetafile();
+  if (!metafile)
+    return;
+  const KvGiDrawable* drawable = node.underlyingDrawable();
+  beginMetafile(metafile.get());
+  try {
+    vectorizeDrawable(drawable);
+  } catch (...) {
+    endMetafile(metafile.get());
+    throw;
+  }
+  endMetafile(metafile.get());
+  KvGeExtents3d extents;
+  if (!metafileExtents(metafile.get(), extents) && drawable)
+    drawable->bounds(extents);
+  node.setMetafile(localId, std::move(metafile), extents);
+  if (main == this)
+    m_recordedDeviation = calcDeviation(0, target());
+  ++m_statistics.recorded;
+}
+
+double KvGsBaseVectorizeView::calcDeviation(int deviationType, const KvGePoint3d& point) const {
+  KvGePoint2d density;
+  getNumPixelsInUnitSquare(point, density, true);
+  const double pixels = std::max(std::fabs(density.x), std::fabs(density.y));
+  if (!(pixels > 0.0) || !std::isfinite(pixels))
+    return 1e100;
+  // Half a pixel: a chord that strays less than that from its curve cannot be told from it.
+  return 0.5 / pixels;
+}
+
+void KvGsBaseVectorizeView::setVectThreadIndex(bool onWorker, int index) { m_threadIndex = onWorker ? index : -1; }
+
+void KvGsBaseVectorizeView::onWorldToEyeChanged() {
+  KvGsViewImpl::onWorldToEyeChanged();
+  if (isClone() || m_recordedDeviation <= 0.0)
+    return;
+  const double deviation = calcDeviation(0, target());
+  const double drift = deviation / m_recordedDeviation;
+  if (drift > kDeviationDrift || drift < 1.0 / kDeviationDrift) {
+    m_recordedDeviation = 0.0;
+    for (KvGsModel* model : models())
+      model->invalidate(this);
+  }
+}

@@ -1,0 +1,74 @@
+// Rectangles in device pixels (y grows downwards), as devices, views and overlays keep their invalid and screen areas.
+// The null rectangle has its minimum at +INT32_MAX and its maximum at INT32_MIN, so that uniting with it is a no-op.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+struct KvGsDCPoint {
+  int32_t x = 0;
+  int32_t y = 0;
+  bool operator==(const KvGsDCPoint&) const = default;
+};
+
+struct KvGsDCRect {
+  KvGsDCPoint m_min{std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max()};
+  KvGsDCPoint m_max{std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::min()};
+
+  KvGsDCRect() = default;
+  KvGsDCRect(int32_t xMin, int32_t xMax, int32_t yMin, int32_t yMax) : m_min{xMin, yMin}, m_max{xMax, yMax} {}
+  KvGsDCRect(KvGsDCPoint min, KvGsDCPoint max) : m_min(min), m_max(max) {}
+
+  static KvGsDCRect null() { return {}; }
+  void setNull() { *this = KvGsDCRect(); }
+  // Null when the minimum lies beyond the maximum on either axis.
+  bool isNull() const { return m_min.x > m_max.x || m_min.y > m_max.y; }
+  // Swaps the corners where they are given the other way round.
+  void normalize() {
+    if (m_min.x > m_max.x)
+      std::swap(m_min.x, m_max.x);
+    if (m_min.y > m_max.y)
+      std::swap(m_min.y, m_max.y);
+  }
+  int64_t width() const { return int64_t(m_max.x) - m_min.x; }
+  int64_t height() const { return int64_t(m_max.y) - m_min.y; }
+
+  KvGsDCRect& operator|=(const KvGsDCRect& other) {
+    if (other.isNull())
+      return *this;
+    if (isNull())
+      return *this = other;
+    m_min = {std::min(m_min.x, other.m_min.x), std::min(m_min.y, other.m_min.y)};
+    m_max = {std::max(m_max.x, other.m_max.x), std::max(m_max.y, other.m_max.y)};
+    return *this;
+  }
+  // The common part; null when the two do not meet.
+  KvGsDCRect& operator&=(const KvGsDCRect& other) {
+    m_min = {std::max(m_min.x, other.m_min.x), std::max(m_min.y, other.m_min.y)};
+    m_max = {std::min(m_max.x, other.m_max.x), std::min(m_max.y, other.m_max.y)};
+    if (isNull())
+      setNull();
+    return *this;
+  }
+  // Whether the two share at least one pixel (edges count).
+  bool intersects(const KvGsDCRect& other) const {
+    return !isNull() && !other.isNull() && m_min.x <= other.m_max.x && other.m_min.x <= m_max.x &&
+           m_min.y <= other.m_max.y && other.m_min.y <= m_max.y;
+  }
+  bool contains(const KvGsDCRect& other) const {
+    return !isNull() && !other.isNull() && m_min.x <= other.m_min.x && m_min.y <= other.m_min.y &&
+           other.m_max.x <= m_max.x && other.m_max.y <= m_max.y;
+  }
+  bool operator==(const KvGsDCRect& other) const {
+    return (isNull() && other.isNull()) || (m_min == other.m_min && m_max == other.m_max);
+  }
+};
+
+// The same in fractional pixels, as views keep their viewport before rounding.
+struct KvGsDCRectDouble {
+  double xMin = 0.0;
+  double yMin = 0.0;
+  double xMax = 0.0;
+  double yMax = 0.0;
+};

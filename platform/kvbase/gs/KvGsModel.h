@@ -1,0 +1,72 @@
+// A graphics model caches the graphics of the drawables it is told about and is notified when they change. Views show
+// drawables "in" a model; one model can serve many views and devices.
+#pragma once
+
+#include <cstdint>
+
+#include "kvbase/rx/KvRxClass.h"
+#include "kvbase/gi/KvGiTypes.h"
+#include "kvbase/rx/KvRxObject.h"
+
+class KvGeMatrix3d;
+class KvGiDrawable;
+class KvGiPathNode;
+class KvGsModelReactor;
+class KvGsView;
+
+class KvGsModel : public KvRxObject {
+ public:
+  KVRX_DECLARE_MEMBERS(KvGsModel);
+
+  // How much of the cache an invalidation drops.
+  enum InvalidationHint : int32_t {
+    kInvalidateIsolines = 0,
+    kInvalidateViewportCache = 1,
+    kInvalidateAllStatic = 2,
+    kInvalidateAll = 3,
+    kInvalidateMaterials = 4,
+    kInvalidateLinetypes = 5,
+    kInvalidateFacets = 6,
+    kInvalidateFills = 7,
+    kInvalidateAttributes = 8,
+  };
+  // Which pass of a view the model's drawables belong to.
+  enum RenderType : int32_t {
+    kMain = 0,
+    kSprite = 1,
+    kDirect = 2,
+    kHighlight = 3,
+    kHighlightSelection = 4,
+    kDirectTopmost = 5,
+    kContrast = 6,
+  };
+
+  // Change notifications: a drawable was added to, modified in or erased from a parent (null: a root drawable).
+  virtual void onAdded(KvGiDrawable* added, KvGiDrawable* parent) = 0;
+  virtual void onModified(KvGiDrawable* modified, KvGiDrawable* parent) = 0;
+  virtual void onErased(KvGiDrawable* erased, KvGiDrawable* parent) = 0;
+  virtual void invalidate(InvalidationHint hint) = 0;
+  virtual void invalidate(KvGsView* view) = 0;
+
+  virtual void setTransform(const KvGeMatrix3d& transform) = 0;
+  virtual KvGeMatrix3d transform() const = 0;
+
+  // Highlights (or un-highlights) a drawable given by its path from a root drawable, in every view or in one.
+  virtual void highlight(const KvGiPathNode& path, const KvGsMarker* markers, uint32_t markerCount, bool on,
+                         const KvGsView* view = nullptr) = 0;
+
+  virtual void setRenderType(RenderType type) = 0;
+  virtual RenderType renderType() const = 0;
+
+  virtual void addModelReactor(KvGsModelReactor* reactor) = 0;
+  virtual void removeModelReactor(KvGsModelReactor* reactor) = 0;
+};
+
+// Told of the model's changes; every operation answers whether to go on telling later reactors.
+class KvGsModelReactor {
+ public:
+  virtual ~KvGsModelReactor() = default;
+  virtual bool onAdded(KvGsModel* model, KvGiDrawable* added, KvGiDrawable* parent) { return true; }
+  virtual bool onModified(KvGsModel* model, KvGiDrawable* modified, KvGiDrawable* parent) { return true; }
+  virtual bool onErased(KvGsModel* model, KvGiDrawable* erased, KvGiDrawable* parent) { return true; }
+};

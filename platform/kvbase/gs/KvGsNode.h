@@ -1,0 +1,156 @@
+// The cache nodes of a graphics model. A container node stands for a drawable that draws other drawables (a block,
+// a model space) and keeps its children in drawing order; an entity node keeps, per view, the recorded metafile of
+// one drawable and its extents; a layer node stands for a layer that drawables refer to.
+//
+// Per-view data is indexed by the view's local viewport id in the model (KvGsViewImpl::localViewportId). Worker
+// threads write the slots of distinct entity nodes; the slot arrays are sized on the updating thread beforehand.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "kvbase/ge/KvGeExtents3d.h"
+#include "kvbase/gi/KvGiTypes.h"
+#include "kvbase/rx/KvSmartPtr.h"
+#include "kvbase/si/KvSiEntity.h"
+
+class KvGiDrawable;
+class KvGsBaseModel;
+class KvGsContainerNode;
+class KvSiSpatialIndex;
+
+class KvGsNode {
+ public:
+  // Bits of the node's flag word.
+  enum Flag : uint32_t {
+    kHasId = 0x1,             // the drawable is persistent and the node keeps its id
+    kContainer = 0x2,         // a container node
+    kLinked = 0x10,           // the drawable's accessory points at this node
+    kHidden = 0x20,           // not drawn and not picked
+    kQueuedLayer = 0x200,     // a layer node queued as changed
+    kKeptInContainer = 0x100000,  // an entity node that stays in its container when its drawable is unlinked
+    kNeedsRegen = 0x80000000,     // regenerate at the next update
+  };
+  enum class Kind { kEntity, kContainer, kLayer, kMaterial };
+
+  KvGsNode(KvGsBaseModel& model, const KvGiDrawable* drawable, Kind kind);
+  virtual ~KvGsNode();
+
+  Kind kind() const { return m_kind; }
+  KvGsBaseModel& model() const { return m_model; }
+  uint32_t flags() const { return m_flags; }
+  bool hasFlag(uint32_t flag) const { return (m_flags & flag) != 0; }
+  void setFlag(uint32_t flag, bool on) { m_flags = on ? (m_flags | flag) : (m_flags & ~flag); }
+  // The database id when the drawable is persistent, else null.
+  KvGiObjectId id() const { return m_id; }
+  // The drawable the node caches; null after it was unlinked.
+  KvGiDrawable* underlyingDrawable() const { return m_drawable.get(); }
+  void setUnderlyingDrawable(const KvGiDrawable* drawable);
+
+  // Drops the node's cached data for one view (all views when localViewportId is kAllViews).
+  static constexpr uint32_t kAllViews = 0xFFFFFFFFu;
+  virtual void invalidate(uint32_t localViewportId = kAllViews) = 0;
+
+ protected:
+  KvGsBaseModel& m_model;
+  KvSmartPtr<KvGiDrawable> m_drawable;
+  KvGiObjectId m_id = nullptr;
+  uint32_t m_flags = 0;
+  Kind m_kind;
+};
+
+class KvGsEntityNode : public KvGsNode, public KvSiEntity {
+ public:
+  struct ViewSlot {
+    KvRxObjectPtr metafile;  // null while stale
+    KvGeExtents3d extents;   // world coordinates; empty when the drawable drew nothing
+    bool valid = false;
+  };
+
+  KvGsEntityNode(KvGsBaseModel& model, const KvGiDrawable* drawable);
+
+  // Sizes the slot array so that the slot of a view can be written without reallocation.
+  void reserveSlots(uint32_t count);
+  uint32_t numSlots() const { return static_cast<uint32_t>(m_slots.size()); }
+  bool isValid(uint32_t localViewportId) const;
+  KvRxObject* metafile(uint32_t localViewportId) const;
+  void setMetafile(uint32_t localViewportId, KvRxObjectPtr metafile, const KvGeExtents3d& extents);
+  // The extents recorded for a view; false when stale or empty.
+  bool extents(uint32_t localViewportId, KvGeExtents3d& extents) const;
+  void invalidate(uint32_t localViewportId = kAllViews) override;
+
+  KvGsEntityNode* nextEntity() const { return m_next; }
+  KvGsContainerNode* container() const { return m_container; }
+
+  // KvSiEntity: the extents of the view whose spatial index holds the node.
+  bool extents(KvGeExtents3d& extents) const override;
+  void setIndexedView(uint32_t localViewportId) { m_indexedView = localViewportId; }
+
+ private:
+  friend class KvGsContainerNode;
+  std::vector<ViewSlot> m_slots;
+  KvGsEntityNode* m_next = nullptr;
+  KvGsContainerNode* m_container = nullptr;
+  uint32_t m_indexedView = 0;
+};
+
+class KvGsContainerNode : public KvGsNode {
+ public:
+  KvGsContainerNode(KvGsBaseModel& model, const KvGiDrawable* drawable);
+  ~KvGsContainerNode() override;
+
+  static KvGsContainerNode* cast(KvGsNode* node);
+
+  // The children in drawing order.
+  KvGsEntityNode* firstEntityNode() const { return m_first; }
+  int numEntities() const { return m_count; }
+  bool isEmpty() const { return m_count == 0; }
+  // Appends a child node (the container does not own entity nodes: the model does).
+  void append(KvGsEntityNode* node);
+  void remove(KvGsEntityNode* node);
+  void clearChildren();
+
+  // Whether the list of children still matches what the drawable draws.
+  bool childrenUpToDate() const { return m_childrenUpToDate; }
+  void setChildrenUpToDate(bool upToDate) { m_childrenUpToDate = upToDate; }
+
+  // The spatial index of one view over the children's extents, rebuilt when marked dirty. Null when no child has
+  // extents in that view.
+  KvSiSpatialIndex* spatialIndex(uint32_t localViewportId);
+  // The union of the children's extents in one view; false when there are none.
+  bool realExtents(uint32_t localViewportId, KvGeExtents3d& extents);
+  void setRealExtDirty(uint32_t localViewportId);
+  // The union of the extents of the highlighted children in one view.
+  bool getHLEntityExtents(uint32_t localViewportId, KvGeExtents3d& extents) const;
+  void setHighlighted(KvGsEntityNode* node, bool on);
+
+  void invalidate(uint32_t localViewportId = kAllViews) override;
+
+ private:
+  struct ViewData {
+    std::unique_ptr<KvSiSpatialIndex> index;
+    KvGeExtents3d extents;
+    bool dirty = true;
+  };
+  ViewData& viewData(uint32_t localViewportId);
+
+  KvGsEntityNode* m_first = nullptr;
+  KvGsEntityNode* m_last = nullptr;
+  int m_count = 0;
+  bool m_childrenUpToDate = false;
+  std::vector<ViewData> m_views;
+  std::vector<KvGsEntityNode*> m_highlighted;
+};
+
+class KvGsLayerNode : public KvGsNode {
+ public:
+  KvGsLayerNode(KvGsBaseModel& model, const KvGiDrawable* layer);
+  // Whether the cached layer state is still that of the layer.
+  bool isValidCache() const { return m_validCache; }
+  void setValidCache(bool valid) { m_validCache = valid; }
+  void invalidate(uint32_t localViewportId = kAllViews) override { m_validCache = false; }
+
+ private:
+  bool m_validCache = false;
+};

@@ -1,0 +1,74 @@
+// The thread-pool service: every task runs once, failures reach the caller, and the registry entry is checked.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <vector>
+
+#include "kvbase/gs/KvRxThreadPoolService.h"
+#include "kvbase/rx/KvError.h"
+#include "kvbase/rx/KvRxRegistry.h"
+
+namespace {
+
+TEST(ThreadPool, ParallelForRunsEveryIndexOnceForAnyWorkerCount) {
+  KvRxThreadPoolService pool(3);
+  for (unsigned workers : {1u, 2u, 8u, 64u}) {
+    std::vector<std::atomic<int>> runs(500);
+    pool.parallelFor(500, workers, [&](unsigned i) { runs[i].fetch_add(1); });
+    for (size_t i = 0; i < runs.size(); ++i)
+      ASSERT_EQ(runs[i].load(), 1) << "index " << i << " with " << workers << " workers";
+  }
+  // Nested use from inside a task must not deadlock, even when every pool thread waits.
+  std::atomic<int> inner{0};
+  pool.parallelFor(8, 8, [&](unsigned) { pool.parallelFor(4, 4, [&](unsigned) { inner.fetch_add(1); }); });
+  EXPECT_EQ(inner.load(), 32);
+}
+
+TEST(ThreadPool, FailuresAreRethrownOnTheCallingThread) {
+  KvRxThreadPoolService pool(2);
+  EXPECT_THROW(pool.parallelFor(100, 4, [](unsigned i) {
+    if (i == 37)
+      throw std::runtime_error("worker failed");
+  }),
+               std::runtime_error);
+
+  struct Failing : KvApcAtom {
+    void apcEntryPoint(void*) override { throw KvError(Kvix::eInvalidInput, "atom failed"); }
+  } failing;
+  struct Counting : KvApcAtom {
+    std::atomic<int> runs{0};
+    void apcEntryPoint(void*) override { runs.fetch_add(1); }
+  } counting;
+  KvSmartPtr<KvApcQueue> queue = pool.newTaskQueue(1, 1, 1);
+  for (int i = 0; i < 10; ++i)
+    queue->addEntryPoint(&counting);
+  queue->addEntryPoint(&failing);
+  EXPECT_THROW(queue->wait(), KvError);
+  EXPECT_EQ(counting.runs.load(), 10);
+  EXPECT_THROW(pool.newTaskQueue(0, 1, 1), KvError);
+}
+
+TEST(ThreadPool, JobHandleRunsAFunctionWithItsArgument) {
+  KvRxThreadPoolService pool(1);
+  std::atomic<int> value{0};
+  KvSmartPtr<KvApcThread> job = pool.newThread();
+  job->run([](void* argument) { static_cast<std::atomic<int>*>(argument)->store(42); }, &value);
+  job->wait();
+  EXPECT_EQ(value.load(), 42);
+}
+
+TEST(ThreadPool, RegistryEntryOfAnotherClassIsRefused) {
+  KvRxObject* previous = kvrxSysRegistry()->remove(kKvRxThreadPoolServiceName);
+  KvRxObject stranger;
+  kvrxSysRegistry()->putAt(kKvRxThreadPoolServiceName, &stranger);
+  EXPECT_THROW(kvrxThreadPoolService(), KvError_NotThatKindOfClass);
+  kvrxSysRegistry()->remove(kKvRxThreadPoolServiceName);
+  EXPECT_EQ(kvrxThreadPoolService(), nullptr);
+  KvRxThreadPoolService* registered = kvrxEnsureThreadPoolService(2);
+  EXPECT_EQ(kvrxThreadPoolService(), registered);
+  EXPECT_EQ(registered->numThreads(), 2u);
+  (void)previous;
+}
+
+}  // namespace
