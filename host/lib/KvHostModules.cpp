@@ -1,8 +1,9 @@
-// Loading and unloading modules through LoadLibrary and the library's entry point.
+// Loading and unloading modules through the dynamic linker.
 #include "lib/KvHostModules.h"
 
 #include <windows.h>
 
+#include "kvbase/rx/KvRxDynamicLinker.h"
 #include "kvbase/rx/KvRxModule.h"
 #include "kvbase/rx/KvRxRegistry.h"
 #include "kvgs/KvgsEntry.h"
@@ -12,26 +13,9 @@ namespace {
 
 constexpr const char* kEntryPointName = "kvrxEntryPoint";
 
-// The module object of a loaded library, which the library asks for its file and handle.
-class KvHostLibraryModule : public KvRxModule {
- public:
-  KvHostLibraryModule(std::wstring fileName, HMODULE library) : m_fileName(std::move(fileName)), m_library(library) {}
-  std::wstring moduleName() const override { return m_fileName; }
-  void* moduleHandle() const override { return m_library; }
-
- private:
-  std::wstring m_fileName;
-  HMODULE m_library;
-};
-
-bool isBareName(const std::wstring& fileName) { return fileName.find_first_of(L"\\/:") == std::wstring::npos; }
-
-void* exportOf(void* library, const char* name) {
-  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
-}
-
-KvgsEntryPointFn entryPointOf(void* library) {
-  return reinterpret_cast<KvgsEntryPointFn>(exportOf(library, kEntryPointName));
+void* exportOf(const KvRxModule* module, const char* name) {
+  HMODULE library = module ? static_cast<HMODULE>(module->moduleHandle()) : nullptr;
+  return library ? reinterpret_cast<void*>(GetProcAddress(library, name)) : nullptr;
 }
 
 }  // namespace
@@ -44,47 +28,33 @@ std::wstring kvhostExecutableFolder() {
   return slash == std::wstring::npos ? std::wstring() : folder.substr(0, slash + 1);
 }
 
-KvHostModule::KvHostModule(std::wstring fileName, void* library, std::unique_ptr<KvRxModule> module)
-    : m_fileName(std::move(fileName)), m_library(library), m_module(std::move(module)) {}
-
 KvHostModule::~KvHostModule() { unload(); }
 
 uint64_t KvHostModule::send(uint32_t message) const {
-  KvgsEntryPointFn entry = m_library ? entryPointOf(m_library) : nullptr;
+  auto entry = reinterpret_cast<KvgsEntryPointFn>(exportOf(m_module, kEntryPointName));
   if (!entry)
     return 0;
-  const bool loading = message == static_cast<uint32_t>(KvgsEntryMessage::kLoad);
+  const bool loading = message == static_cast<uint32_t>(KvRxAppMessage::kLoad);
   if (loading)
-    kvrxSetLoadingModule(m_module.get());
-  uint64_t answer = entry(message);
+    kvrxSetLoadingModule(m_module);
+  const uint64_t answer = entry(message);
   if (loading)
     kvrxSetLoadingModule(nullptr);
   return answer;
 }
 
-void* KvHostModule::symbol(const char* name) const {
-  return m_library ? exportOf(m_library, name) : nullptr;
-}
+void* KvHostModule::symbol(const char* name) const { return exportOf(m_module, name); }
 
 void KvHostModule::unload() {
-  if (!m_library)
+  if (!m_module)
     return;
-  send(static_cast<uint32_t>(KvgsEntryMessage::kUnload));
-  FreeLibrary(static_cast<HMODULE>(m_library));
-  m_library = nullptr;
+  m_module = nullptr;
+  kvrxDynamicLinkerUnloadApp(m_name.c_str());
 }
 
-std::unique_ptr<KvHostModule> kvhostLoadModule(const std::wstring& fileName) {
-  const std::wstring path = isBareName(fileName) ? kvhostExecutableFolder() + fileName : fileName;
-  HMODULE library = LoadLibraryW(path.c_str());
-  if (!library)
-    throw KvHostError("cannot load module " + kvhostNarrow(fileName));
-  if (!entryPointOf(library)) {
-    FreeLibrary(library);
-    throw KvHostError("module " + kvhostNarrow(fileName) + " has no entry point " + kEntryPointName);
-  }
-  auto module = std::make_unique<KvHostModule>(fileName, library,
-                                               std::make_unique<KvHostLibraryModule>(fileName, library));
-  module->send(static_cast<uint32_t>(KvgsEntryMessage::kLoad));
-  return module;
+std::unique_ptr<KvHostModule> kvhostLoadModule(const std::wstring& name) {
+  KvRxModule* module = kvrxDynamicLinkerLoadAppEx(name.c_str());
+  if (!module)
+    throw KvHostError("cannot load module " + kvhostNarrow(name));
+  return std::make_unique<KvHostModule>(name, module);
 }

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "kvbase/rx/KvRxClass.h"
+#include "kvbase/rx/KvRxDynamicLinker.h"
 #include "kvbase/rx/KvRxRegistry.h"
 #include "kvcore/CJnSystem.h"
 #include "kvdb/KvDbApiVersion.h"
@@ -16,8 +17,8 @@ namespace {
 
 using ::testing::IsEmpty;
 
-constexpr uint32_t kLoad = static_cast<uint32_t>(KvgsEntryMessage::kLoad);
-constexpr uint32_t kUnload = static_cast<uint32_t>(KvgsEntryMessage::kUnload);
+constexpr uint32_t kLoad = static_cast<uint32_t>(KvRxAppMessage::kLoad);
+constexpr uint32_t kUnload = static_cast<uint32_t>(KvRxAppMessage::kUnload);
 constexpr const wchar_t* kModuleFile = L"kvgs.dll";
 
 // Every class that the load registers, in registration order, with its parent.
@@ -92,6 +93,15 @@ TEST(ModuleLoad, OtherMessagesASecondLoadAndASecondUnloadChangeNothing) {
     EXPECT_EQ(module->send(message), 0u) << message;
   EXPECT_EQ(kvhostRegistryState().classes, unloaded.classes);
   EXPECT_EQ(kvhostRegistryState().entries, unloaded.entries);
+}
+
+TEST(ModuleLoad, AMissingModuleIsAnErrorThatNamesIt) {
+  try {
+    kvhostLoadModule(L"kvgs_no_such_module");
+    ADD_FAILURE() << "loaded";
+  } catch (const KvHostError& error) {
+    EXPECT_THAT(error.what(), ::testing::HasSubstr("kvgs_no_such_module"));
+  }
 }
 
 TEST(ModuleLoad, ApiVersionIsTheDatabaseLibrarysAlsoBeforeTheLoad) {

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <memory>
 
+#include "kvbase/rx/KvRxDynamicLinker.h"
 #include "kvbase/rx/KvRxRegistry.h"
 #include "kvcore/CJnSystem.h"
 #include "kvgs/CGsService.h"
@@ -51,12 +52,12 @@ KvRxModule* kvgsRecordedLoadingModule() { return gLoadingModule; }
 bool kvgsIsLoaded() { return gLoaded; }
 
 uint64_t kvrxEntryPoint(uint32_t message) {
-  switch (static_cast<KvgsEntryMessage>(message)) {
-    case KvgsEntryMessage::kLoad:
+  switch (static_cast<KvRxAppMessage>(message)) {
+    case KvRxAppMessage::kLoad:
       if (!gLoaded)
         load();
       break;
-    case KvgsEntryMessage::kUnload:
+    case KvRxAppMessage::kUnload:
       if (gLoaded)
         unload();
       break;

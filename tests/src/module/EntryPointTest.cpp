@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "kvbase/rx/KvRxModule.h"
+#include "kvbase/rx/KvRxDynamicLinker.h"
 #include "kvbase/rx/KvRxRegistry.h"
 #include "kvcore/CJnSystem.h"
 #include "kvgs/CGsService.h"
@@ -15,8 +16,8 @@
 
 namespace {
 
-constexpr uint32_t kLoad = static_cast<uint32_t>(KvgsEntryMessage::kLoad);
-constexpr uint32_t kUnload = static_cast<uint32_t>(KvgsEntryMessage::kUnload);
+constexpr uint32_t kLoad = static_cast<uint32_t>(KvRxAppMessage::kLoad);
+constexpr uint32_t kUnload = static_cast<uint32_t>(KvRxAppMessage::kUnload);
 
 // The module object that the dynamic linker makes for the library.
 class LoadingModule : public KvRxModule {
