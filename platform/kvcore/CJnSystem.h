@@ -10,6 +10,11 @@
 
 class CGsService;
 class CJnSettings;
+class CJnApplication;
+class CJnDisplayColors;
+class CJnDocumentManager;
+class CJnLayoutDisplayOptions;
+class CJnViewportNumbering;
 
 class CJnSystem {
  public:
@@ -27,6 +32,25 @@ class CJnSystem {
   void setSettings(CJnSettings* settings);
   // Back to the host's own settings object with the defaults.
   void resetSettings();
+
+  // The document side of the host (CJnHostParts.cpp): the application object, the documents, the layout-display
+  // options (null when the host has none; the host's own after start-up), the display colours and the viewport
+  // numbering. Never null except the layout-display options.
+  CJnApplication* application() const;
+  CJnDocumentManager* documentManager() const;
+  CJnLayoutDisplayOptions* layoutDisplayOptions() const;
+  // Not owned; null leaves the host without layout-display options.
+  void setLayoutDisplayOptions(CJnLayoutDisplayOptions* options);
+  CJnDisplayColors* displayColors() const;
+  CJnViewportNumbering* viewportNumbering() const;
+  // Closes every document and puts the document side back as at start-up (the host's own options and colours).
+  void resetHostParts();
+
+  // Puts the host's services into the runtime: the application service (runtime service 3), the new-viewport
+  // service (4), the pick-box service (12), the editor under "KvEditor" in the system registry, and the drawing
+  // database's host application services. The first instance() does it; again after removeHostServices.
+  void installHostServices();
+  void removeHostServices();
 
  private:
   CJnSystem();

@@ -200,6 +200,8 @@ KvDbAbstractViewportData* KvDbAbstractViewportData::of(const KvRxObject* object)
   return data;
 }
 
+void kvdbAttachGsViewExtension();
+
 void kvdbInitViewExtensions() {
   static const bool attached = [] {
     static KvStaticRxObject<ViewportViewPE<KvDbViewport>> viewportView;
@@ -210,6 +212,7 @@ void kvdbInitViewExtensions() {
     KvDbViewportTableRecord::desc()->addX(KvAbstractViewPE::desc(), &recordView);
     KvDbViewport::desc()->addX(KvDbAbstractViewportData::desc(), &viewportData);
     KvDbViewportTableRecord::desc()->addX(KvDbAbstractViewportData::desc(), &recordData);
+    kvdbAttachGsViewExtension();
     return true;
   }();
   (void)attached;

@@ -161,10 +161,8 @@ KvDbObjectId KvDbDatabase::currentSpaceId() const {
   if (m_tilemode)
     return m_modelSpaceId;
   const KvDbObjectId layoutId = m_layoutManager->activeLayoutId();
-  if (auto layout = kvdbOpenObjectAs<KvDbLayout>(layoutId)) {
-    const bool floating = !layout->activeViewportId().isNull();
-    layout->close();
-    if (floating)
+  if (const auto* layout = kvdbPeekObject<KvDbLayout>(layoutId)) {
+    if (!layout->activeViewportId().isNull())
       return m_modelSpaceId;
   }
   return m_paperSpaceId;

@@ -43,48 +43,26 @@ KvResBufPtr boolOf(bool value) { return KvResBuf::newInt16(value ? 1 : 0); }
 
 // The name of the record an id names, for the variables that hold a record by name.
 KvResBufPtr nameOf(const KvDbObjectId& id) {
-  auto record = kvdbOpenObjectAs<KvDbSymbolTableRecord>(id);
-  if (!record)
-    return KvResBuf::newString(KvString());
-  KvResBufPtr value = KvResBuf::newString(KvString(record->getName()));
-  record->close();
-  return value;
+  const auto* record = kvdbPeekObject<KvDbSymbolTableRecord>(id);
+  return KvResBuf::newString(record ? KvString(record->getName()) : KvString());
 }
 
 KvDbObjectId recordNamed(const KvDbObjectId& tableId, const KvString& name) {
-  auto table = kvdbOpenObjectAs<KvDbSymbolTable>(tableId);
-  if (!table)
-    return {};
-  const KvDbObjectId id = table->getAt(name.c_str());
-  table->close();
-  return id;
+  const auto* table = kvdbPeekObject<KvDbSymbolTable>(tableId);
+  return table ? table->getAt(name.c_str()) : KvDbObjectId();
 }
 
 // CVPORT: the number of the current viewport (the current tiled viewport in model space, the active floating
 // viewport or 1 for the sheet in paper space).
 int16_t currentViewportNumber(const KvDbDatabase& db) {
   if (db.tilemode()) {
-    auto table = kvdbOpenObjectAs<KvDbViewportTable>(db.viewportTableId());
-    if (!table)
-      return 2;
-    const KvDbObjectId current = table->currentViewportId();
-    table->close();
-    auto record = kvdbOpenObjectAs<KvDbViewportTableRecord>(current);
-    const int16_t number = record ? record->number() : 2;
-    if (record)
-      record->close();
-    return number;
+    const auto* table = kvdbPeekObject<KvDbViewportTable>(db.viewportTableId());
+    const auto* record = table ? kvdbPeekObject<KvDbViewportTableRecord>(table->currentViewportId()) : nullptr;
+    return record ? record->number() : 2;
   }
-  auto layout = kvdbOpenObjectAs<KvDbLayout>(db.layoutManager()->activeLayoutId());
-  if (!layout)
-    return 1;
-  const KvDbObjectId active = layout->activeViewportId();
-  layout->close();
-  auto viewport = kvdbOpenObjectAs<KvDbViewport>(active);
-  const int16_t number = viewport ? viewport->number() : 1;
-  if (viewport)
-    viewport->close();
-  return number;
+  const auto* layout = kvdbPeekObject<KvDbLayout>(db.layoutManager()->activeLayoutId());
+  const auto* viewport = layout ? kvdbPeekObject<KvDbViewport>(layout->activeViewportId()) : nullptr;
+  return viewport ? viewport->number() : 1;
 }
 
 const SysVarDesc kSysVars[] = {
@@ -106,19 +84,19 @@ const SysVarDesc kSysVars[] = {
     {L"PLIMMAX", Type::kPoint2d, 0, 0, false, {}, [](const KvDbDatabase& db) { return KvResBuf::newPoint2d(db.plimmax()); },
      [](KvDbDatabase& db, const KvResBuf& v) { db.setPlimmax(v.getPoint2d()); return Kvix::eOk; }},
     {L"TILEMODE", Type::kInt16, 0, 1, false, {}, [](const KvDbDatabase& db) { return boolOf(db.tilemode()); },
-     [](KvDbDatabase& db, const KvResBuf& v) { return db.setTilemode(v.getInt16() != 0); }},
+     [](KvDbDatabase& db, const KvResBuf& v) { return db.setTilemode(v.getInt32() != 0); }},
     {L"LWDISPLAY", Type::kInt16, 0, 1, false, {}, [](const KvDbDatabase& db) { return boolOf(db.lineWeightDisplay()); },
-     [](KvDbDatabase& db, const KvResBuf& v) { db.setLineWeightDisplay(v.getInt16() != 0); return Kvix::eOk; }},
+     [](KvDbDatabase& db, const KvResBuf& v) { db.setLineWeightDisplay(v.getInt32() != 0); return Kvix::eOk; }},
     {L"PSLTSCALE", Type::kInt16, 0, 1, false, {}, [](const KvDbDatabase& db) { return boolOf(db.psltscale()); },
-     [](KvDbDatabase& db, const KvResBuf& v) { db.setPsltscale(v.getInt16() != 0); return Kvix::eOk; }},
+     [](KvDbDatabase& db, const KvResBuf& v) { db.setPsltscale(v.getInt32() != 0); return Kvix::eOk; }},
     {L"MEASUREMENT", Type::kInt16, 0, 1, false, {},
      [](const KvDbDatabase& db) { return KvResBuf::newInt16(static_cast<int16_t>(db.measurement())); },
      [](KvDbDatabase& db, const KvResBuf& v) {
-       db.setMeasurement(static_cast<KvDb::Measurement>(v.getInt16()));
+       db.setMeasurement(static_cast<KvDb::Measurement>(v.getInt32()));
        return Kvix::eOk;
      }},
     {L"PSTYLEMODE", Type::kInt16, 0, 1, false, {}, [](const KvDbDatabase& db) { return boolOf(db.plotStyleMode()); },
-     [](KvDbDatabase& db, const KvResBuf& v) { db.setPlotStyleMode(v.getInt16() != 0); return Kvix::eOk; }},
+     [](KvDbDatabase& db, const KvResBuf& v) { db.setPlotStyleMode(v.getInt32() != 0); return Kvix::eOk; }},
     {L"CLAYER", Type::kString, 0, 0, false, {}, [](const KvDbDatabase& db) { return nameOf(db.clayer()); },
      [](KvDbDatabase& db, const KvResBuf& v) {
        const KvDbObjectId id = recordNamed(db.layerTableId(), v.getString());

@@ -31,12 +31,8 @@ namespace {
 KvDbObjectId recordNamed(const KvDbDatabase* database, const KvDbObjectId& tableId, const wchar_t* name) {
   if (!database || !name)
     return {};
-  auto table = kvdbOpenObjectAs<KvDbSymbolTable>(tableId);
-  if (!table)
-    return {};
-  const KvDbObjectId id = table->getAt(name);
-  table->close();
-  return id;
+  const auto* table = kvdbPeekObject<KvDbSymbolTable>(tableId);
+  return table ? table->getAt(name) : KvDbObjectId();
 }
 
 bool isLiveObjectOf(const KvDbObjectId& id, KvRxClass* cls) {

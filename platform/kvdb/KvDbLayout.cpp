@@ -26,14 +26,13 @@ bool KvDbLayout::isModelLayout() const {
 
 KvDbObjectIdArray KvDbLayout::getViewportArray() const {
   KvDbObjectIdArray viewports;
-  auto block = kvdbOpenObjectAs<KvDbBlockTableRecord>(m_blockId);
+  const auto* block = kvdbPeekObject<KvDbBlockTableRecord>(m_blockId);
   if (!block)
     return viewports;
   for (const KvDbObjectId& id : block->entityIds()) {
     if (!id.isErased() && id.objectClass() && id.objectClass()->isDerivedFrom(KvDbViewport::desc()))
       viewports.push_back(id);
   }
-  block->close();
   return viewports;
 }
 

@@ -9,6 +9,10 @@
 
 const KvDbObjectId KvDbObjectId::kNull;
 
+KvDbStub::KvDbStub(KvDbDatabase* database, uint64_t handle) : m_database(database), m_handle(handle) {}
+
+KvDbStub::~KvDbStub() = default;
+
 bool KvDbStub::isErased() const { return m_object && m_object->isErased(); }
 
 bool KvDbObjectId::isValid() const { return m_impl && m_impl->database() && m_impl->object(); }
@@ -66,10 +70,8 @@ bool KvDbObject::isPersistent() const { return m_id != nullptr; }
 KvGiObjectId KvDbObject::id() const { return m_id; }
 
 Kvix::ErrorStatus KvDbObject::open(KvDb::OpenMode mode) {
-  if (mode == KvDb::OpenMode::kForRead) {
-    ++m_readOpens;
+  if (mode == KvDb::OpenMode::kForRead)
     return Kvix::eOk;
-  }
   ++m_writeOpens;
   if (m_writeOpens == 1)
     notifyReactors([this](KvDbObjectReactor* reactor) { reactor->openedForModify(this); });
@@ -77,11 +79,8 @@ Kvix::ErrorStatus KvDbObject::open(KvDb::OpenMode mode) {
 }
 
 Kvix::ErrorStatus KvDbObject::upgradeOpen() {
-  if (isNewObject())
+  if (isNewObject() || m_writeOpens > 0)
     return Kvix::eOk;
-  if (m_readOpens == 0)
-    return m_writeOpens > 0 ? Kvix::eOk : Kvix::eNotApplicable;
-  --m_readOpens;
   return open(KvDb::OpenMode::kForWrite);
 }
 
@@ -95,10 +94,6 @@ Kvix::ErrorStatus KvDbObject::close() {
         db->notifyReactors([this, db](KvDbDatabaseReactor* reactor) { reactor->objectModified(db, this); });
       notifyReactors([this](KvDbObjectReactor* reactor) { reactor->modified(this); });
     }
-  } else if (m_readOpens > 0) {
-    --m_readOpens;
-  } else {
-    return Kvix::eNotApplicable;
   }
   notifyReactors([this](KvDbObjectReactor* reactor) { reactor->objectClosed(this); });
   return Kvix::eOk;

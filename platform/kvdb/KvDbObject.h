@@ -3,9 +3,11 @@
 // and cache its graphics under its id.
 //
 // Open and close: KvDbObjectIdImpl::safeOpenObject (or kvdbOpenObject) opens an object for read or write and
-// answers a counted pointer; close ends that open. The first write open sends openedForModify to the reactors; the
-// close that ends the last write open sends modified and then objectClosed, and tells the database's reactors, which
-// keep the graphics in step. An object that was never appended to a database is always writable and sends nothing.
+// answers a counted pointer. Reading needs no bracket; write opens are counted, and close ends one of them. The first
+// write open sends openedForModify to the reactors; the close that ends the last write open tells the database's
+// reactors (which keep the graphics in step) and then sends modified; every close sends objectClosed. An object that
+// was never appended to a database is always writable and sends nothing. Close only what you opened: a close while
+// someone else holds the object open for write ends that open.
 #pragma once
 
 #include <algorithm>
@@ -36,15 +38,15 @@ class KvDbObject : public KvGiDrawable {
   KvDbDatabase* database() const;
   bool isNewObject() const { return m_id == nullptr; }
   bool isErased() const { return m_erased; }
-  bool isReadEnabled() const { return isNewObject() || m_readOpens > 0 || m_writeOpens > 0; }
   bool isWriteEnabled() const { return isNewObject() || m_writeOpens > 0; }
 
   // Erases (erasing true) or unerases the object; it must be open for write. eWasErased when it already is in the
   // asked state, eNotApplicable for an object that is not in a database.
   Kvix::ErrorStatus erase(bool erasing = true);
-  // Turns a read open into a write open (openedForModify follows as for a write open).
+  // Turns a read open into a write open (openedForModify follows as for a write open); nothing when the object
+  // is open for write already.
   Kvix::ErrorStatus upgradeOpen();
-  // Ends one open; eNotApplicable when the object is not open.
+  // Ends an open: one write open when there is one.
   Kvix::ErrorStatus close();
   // Throws KvError (eNotApplicable) when the object is in a database and not open for write. Every setter of a
   // database object calls it first.
@@ -82,7 +84,6 @@ class KvDbObject : public KvGiDrawable {
 
   KvDbStub* m_id = nullptr;  // the database's record, which owns this object; counted
   KvDbObjectId m_ownerId;
-  int32_t m_readOpens = 0;
   int32_t m_writeOpens = 0;
   bool m_erased = false;
   std::vector<KvDbObjectReactorPtr> m_reactors;
@@ -99,6 +100,15 @@ inline void KvDbObject::notifyReactors(Notify notify) const {
     if (stillAttached)
       notify(reactor.get());
   }
+}
+
+// An object by id without opening it, for lookups inside the database library that must not end anyone's open:
+// null when the id opens nothing (erased objects only when asked) or names an object of another class.
+template <class T>
+const T* kvdbPeekObject(const KvDbObjectId& id, bool openErased = false) {
+  if (!id.isValid() || (id.isErased() && !openErased))
+    return nullptr;
+  return kvrxCast<T>(id.impl()->object());
 }
 
 // Opens an object as class T; a null pointer when nothing opens, KvError_NotThatKindOfClass when the object is of

@@ -32,7 +32,7 @@ enum class OpenErased : bool { kNo = false, kYes = true };
 // database; the database cuts it loose (database and object set to null) when it is destroyed.
 class KvDbStub {
  public:
-  KvDbStub(KvDbDatabase* database, uint64_t handle) : m_database(database), m_handle(handle) {}
+  KvDbStub(KvDbDatabase* database, uint64_t handle);
   KvDbStub(const KvDbStub&) = delete;
   KvDbStub& operator=(const KvDbStub&) = delete;
 
@@ -52,7 +52,7 @@ class KvDbStub {
 
  private:
   friend class KvDbDatabase;
-  ~KvDbStub() = default;
+  ~KvDbStub();
 
   KvDbDatabase* m_database;
   uint64_t m_handle;

@@ -12,10 +12,8 @@ Kvix::ErrorStatus KvDbSymbolTableRecord::setName(const wchar_t* name) {
     return Kvix::eInvalidInput;
   if (kvdbNamesEqual(m_name, name))
     return Kvix::eOk;
-  if (auto table = kvdbOpenObjectAs<KvDbSymbolTable>(ownerId())) {
-    const bool taken = !table->allowsDuplicateNames() && !table->getAt(name, true).isNull();
-    table->close();
-    if (taken)
+  if (const auto* table = kvdbPeekObject<KvDbSymbolTable>(ownerId())) {
+    if (!table->allowsDuplicateNames() && !table->getAt(name, true).isNull())
       return Kvix::eDuplicateKey;
   }
   assertWriteEnabled();

@@ -1,0 +1,82 @@
+// The document side of the host singleton and the installation of the host's runtime services.
+#include <memory>
+
+#include "kvbase/rx/KvRxRegistry.h"
+#include "kvcore/CJnApplication.h"
+#include "kvcore/CJnDisplayColors.h"
+#include "kvcore/CJnDocumentManager.h"
+#include "kvcore/CJnHostAppService.h"
+#include "kvcore/CJnLayoutDisplayOptions.h"
+#include "kvcore/CJnSystem.h"
+#include "kvcore/CJnViewportNumbering.h"
+#include "kvdb/KvDbHostApplicationServices.h"
+#include "kvdb/KvEditor.h"
+
+namespace {
+
+struct HostParts {
+  CJnApplication application;
+  CJnDocumentManager documents;
+  CJnLayoutDisplayOptions ownLayoutOptions;
+  CJnLayoutDisplayOptions* layoutOptions = &ownLayoutOptions;
+  CJnDisplayColors colors;
+  CJnViewportNumbering numbering;
+};
+
+std::unique_ptr<HostParts>& parts() {
+  static std::unique_ptr<HostParts> p = std::make_unique<HostParts>();
+  return p;
+}
+
+// The services live as long as the process; the service table does not own them.
+struct HostServices {
+  KvStaticRxObject<CJnHostAppService> application;
+  KvStaticRxObject<CJnNewViewportService> newViewport;
+  KvStaticRxObject<CJnPickBoxService> pickBox;
+  KvDbHostApplicationServices database;
+};
+
+HostServices& services() {
+  static HostServices s;
+  return s;
+}
+
+}  // namespace
+
+CJnApplication* CJnSystem::application() const { return &parts()->application; }
+
+CJnDocumentManager* CJnSystem::documentManager() const { return &parts()->documents; }
+
+CJnLayoutDisplayOptions* CJnSystem::layoutDisplayOptions() const { return parts()->layoutOptions; }
+
+void CJnSystem::setLayoutDisplayOptions(CJnLayoutDisplayOptions* options) { parts()->layoutOptions = options; }
+
+CJnDisplayColors* CJnSystem::displayColors() const { return &parts()->colors; }
+
+CJnViewportNumbering* CJnSystem::viewportNumbering() const { return &parts()->numbering; }
+
+void CJnSystem::resetHostParts() {
+  parts()->documents.closeAll();
+  parts() = std::make_unique<HostParts>();
+}
+
+void CJnSystem::installHostServices() {
+  HostServices& s = services();
+  kvrxSetService(KvRxServiceId::kHostApplication, &s.application);
+  kvrxSetService(KvRxServiceId::kNewPaperViewport, &s.newViewport);
+  kvrxSetService(KvRxServiceId::kPickBoxSize, &s.pickBox);
+  kvdbSetHostApplicationServices(&s.database);
+  if (!KvEditor::registered()) {
+    // The registry owns what it holds; an entry of another class under the key is handed back and dropped.
+    KvRxObjectPtr previous(kvrxSysRegistry()->putAt(kKvEditorRegistryKey, new KvRxObjectImpl<KvEditor>()),
+                           kKvRxObjAttach);
+  }
+}
+
+void CJnSystem::removeHostServices() {
+  kvrxSetService(KvRxServiceId::kHostApplication, nullptr);
+  kvrxSetService(KvRxServiceId::kNewPaperViewport, nullptr);
+  kvrxSetService(KvRxServiceId::kPickBoxSize, nullptr);
+  kvdbSetHostApplicationServices(nullptr);
+  KvRxObjectPtr editor(kvrxSysRegistry()->remove(kKvEditorRegistryKey), kKvRxObjAttach);
+}
