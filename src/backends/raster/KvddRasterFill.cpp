@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr size_t kStackClipVertices = 1024;
 constexpr size_t kStackRounded = 1024;
 
 const int32_t* singleCount(const int32_t& count) {
@@ -66,12 +65,6 @@ void kvddFillPolygon(KvddRasterSurface& surface, std::span<const KvddPoint> poin
   fillOne(surface, points, color);
 }
 
-size_t kvddClipPolygonCapacity(size_t n) {
-  for (int pass = 0; pass < 4; ++pass)
-    n += (n + 1) / 2;
-  return n;
-}
-
 namespace {
 
 enum class Boundary { kLeft, kRight, kTop, kBottom };
@@ -119,26 +112,29 @@ size_t clipPass(const KvddClipBox& s, const KvddPointD* in, size_t n, KvddPointD
 
 }  // namespace
 
-size_t kvddClipPolygon(const KvddRasterSurface& surface, std::span<const KvddPointD> points, KvddPointD* output,
-                       KvddPointD* scratch) {
+std::span<const KvddPointD> kvddClipPolygon(const KvddRasterSurface& surface, std::span<const KvddPointD> points,
+                                            KvddClipBuffers& buffers) {
   return kvddClipPolygon(KvddClipBox{surface.clipLeftD, surface.clipTopD, surface.clipRightD, surface.clipBottomD},
-                         points, output, scratch);
+                         points, buffers);
 }
 
-size_t kvddClipPolygon(const KvddClipBox& clip, std::span<const KvddPointD> points, KvddPointD* output,
-                       KvddPointD* scratch) {
-  if (points.empty())
-    return 0;
-  size_t m = clipPass<Boundary::kLeft>(clip, points.data(), points.size(), scratch);
-  if (m == 0)
-    return 0;
-  m = clipPass<Boundary::kRight>(clip, scratch, m, output);
-  if (m == 0)
-    return 0;
-  m = clipPass<Boundary::kTop>(clip, output, m, scratch);
-  if (m == 0)
-    return 0;
-  return clipPass<Boundary::kBottom>(clip, scratch, m, output);
+std::span<const KvddPointD> kvddClipPolygon(const KvddClipBox& clip, std::span<const KvddPointD> points,
+                                            KvddClipBuffers& buffers) {
+  auto bound = [](size_t n) { return n + (n + 1) / 2; };
+  size_t m = points.size();
+  if (m == 0 || !buffers.first.reserve(bound(m)))
+    return {};
+  m = clipPass<Boundary::kLeft>(clip, points.data(), m, buffers.first.data());
+  if (m == 0 || !buffers.second.reserve(bound(m)))
+    return {};
+  m = clipPass<Boundary::kRight>(clip, buffers.first.data(), m, buffers.second.data());
+  if (m == 0 || !buffers.first.reserve(bound(m)))
+    return {};
+  m = clipPass<Boundary::kTop>(clip, buffers.second.data(), m, buffers.first.data());
+  if (m == 0 || !buffers.second.reserve(bound(m)))
+    return {};
+  m = clipPass<Boundary::kBottom>(clip, buffers.first.data(), m, buffers.second.data());
+  return {buffers.second.data(), m};
 }
 
 namespace {
@@ -152,19 +148,16 @@ KvddClipBox fillClipBox(const KvddRasterSurface& s) {
 
 // Clips and rounds one double polygon.
 struct ClippedPolygon {
-  KvddScratch<KvddPointD, kStackClipVertices> output;
-  KvddScratch<KvddPointD, kStackClipVertices> scratch;
+  KvddClipBuffers buffers;
   KvddScratch<KvddPoint, kStackRounded> rounded;
   size_t count = 0;
 
   bool clip(const KvddRasterSurface& surface, std::span<const KvddPointD> points) {
-    const size_t capacity = kvddClipPolygonCapacity(points.size());
-    if (!output.reserve(capacity) || !scratch.reserve(capacity))
-      return false;
-    count = kvddClipPolygon(fillClipBox(surface), points, output.data(), scratch.data());
+    const std::span<const KvddPointD> clipped = kvddClipPolygon(fillClipBox(surface), points, buffers);
+    count = clipped.size();
     if (!rounded.reserve(count))
       return false;
-    roundAll(std::span<const KvddPointD>(output.data(), count), rounded.data());
+    roundAll(clipped, rounded.data());
     return true;
   }
   std::span<const KvddPoint> points() { return {rounded.data(), count}; }
@@ -204,35 +197,25 @@ void kvddFillPolyPolygonD(KvddRasterSurface& surface, std::span<const KvddPointD
   kvddBuildFillPattern(surface, color);
   // Each polygon is clipped before rounding, so that huge coordinates cannot wrap; clipping keeps the winding of
   // every point inside the clip rectangle, which is all that the nonzero rule reads.
-  size_t total = 0;
-  size_t capacity = 0;
-  for (int32_t count : counts) {
-    if (count < 0 || size_t(count) > points.size() - total)
-      return;
-    total += size_t(count);
-    capacity += kvddClipPolygonCapacity(size_t(count));
-  }
-  KvddScratch<KvddPointD, kStackClipVertices> scratch;
-  KvddScratch<KvddPointD, kStackClipVertices> output;
+  KvddClipBuffers buffers;
   KvddScratch<KvddPoint, kStackRounded> rounded;
   KvddScratch<int32_t, 64> clippedCounts;
-  if (!rounded.reserve(capacity) || !clippedCounts.reserve(counts.size()))
-    return;
   size_t start = 0;
   size_t used = 0;
   size_t parts = 0;
   for (int32_t count : counts) {
+    if (count < 0 || size_t(count) > points.size() - start)
+      return;
     const std::span<const KvddPointD> polygon = points.subspan(start, size_t(count));
     start += size_t(count);
-    const size_t partCapacity = kvddClipPolygonCapacity(polygon.size());
-    if (!scratch.reserve(partCapacity) || !output.reserve(partCapacity))
-      return;
-    const size_t m = kvddClipPolygon(fillClipBox(surface), polygon, output.data(), scratch.data());
-    if (m == 0)
+    const std::span<const KvddPointD> clipped = kvddClipPolygon(fillClipBox(surface), polygon, buffers);
+    if (clipped.empty())
       continue;
-    roundAll(std::span<const KvddPointD>(output.data(), m), rounded.data() + used);
-    used += m;
-    clippedCounts.data()[parts++] = int32_t(m);
+    if (!rounded.grow(used + clipped.size(), used) || !clippedCounts.grow(parts + 1, parts))
+      return;
+    roundAll(clipped, rounded.data() + used);
+    used += clipped.size();
+    clippedCounts.data()[parts++] = int32_t(clipped.size());
   }
   if (parts == 0)
     return;
@@ -280,7 +263,10 @@ void kvddFillTriangle(KvddRasterSurface& surface, int32_t x0, int32_t y0, int32_
   KvddPoint v[3] = {{x0, y0}, {x1, y1}, {x2, y2}};
   if (cross(v[0], v[1], v[2]) == 0)
     return;
-  std::stable_sort(v, v + 3, [](const KvddPoint& a, const KvddPoint& b) { return a.y < b.y; });
+  // Top, middle and bottom by y; equal rows keep their order (std::stable_sort would take a heap buffer).
+  for (int i = 1; i < 3; ++i)
+    for (int j = i; j > 0 && v[j].y < v[j - 1].y; --j)
+      std::swap(v[j], v[j - 1]);
   const KvddPoint T = v[0], M = v[1], B = v[2];
   if (int64_t(B.y) - T.y - 1 <= 0)
     return;

@@ -8,6 +8,7 @@
 #include <span>
 
 #include "backends/raster/KvddRasterSurface.h"
+#include "backends/raster/KvddScratch.h"
 
 // Outcomes of the scan-line and triangle fills.
 enum class KvddFillResult : int32_t {
@@ -38,17 +39,23 @@ void kvddFillTriangle(KvddRasterSurface& surface, int32_t x0, int32_t y0, int32_
 KvddFillResult kvddFillTriangleBlend(KvddRasterSurface& surface, std::span<const KvddPoint, 3> points,
                                      uint32_t color);
 
-// The number of vertices that the output and the scratch buffer of `kvddClipPolygon` must each hold for n input
-// vertices: a pass against one edge can turn k vertices into 3k / 2.
-size_t kvddClipPolygonCapacity(size_t n);
+// The two buffers that the clipper's passes alternate between. They live on the caller's stack and move to the heap
+// only when a pass could emit more than 1024 vertices (one pass turns k vertices into at most 3k / 2).
+class KvddClipBuffers {
+ public:
+  KvddScratch<KvddPointD, 1024> first;
+  KvddScratch<KvddPointD, 1024> second;
+};
+
 // A clip rectangle in double coordinates, all edges inclusive.
 struct KvddClipBox {
   double left, top, right, bottom;
 };
 
-// Clips a polygon against a rectangle (Sutherland-Hodgman); returns the vertex count left in `output`.
-size_t kvddClipPolygon(const KvddClipBox& clip, std::span<const KvddPointD> points, KvddPointD* output,
-                       KvddPointD* scratch);
+// Clips a polygon against a rectangle (Sutherland-Hodgman, left, right, top, bottom). The result lives in the
+// buffers; it is empty when nothing remains (or no memory could be had).
+std::span<const KvddPointD> kvddClipPolygon(const KvddClipBox& clip, std::span<const KvddPointD> points,
+                                            KvddClipBuffers& buffers);
 // The same against the surface's clip rectangle.
-size_t kvddClipPolygon(const KvddRasterSurface& surface, std::span<const KvddPointD> points, KvddPointD* output,
-                       KvddPointD* scratch);
+std::span<const KvddPointD> kvddClipPolygon(const KvddRasterSurface& surface, std::span<const KvddPointD> points,
+                                            KvddClipBuffers& buffers);

@@ -11,15 +11,15 @@ KvddLineWriter kvddCopyModeLine = kvddLineCopy;
 namespace {
 
 // Blends the three colour bytes of `source` into `pixel` with a weight of 0..256; the fourth byte becomes 0.
+// Plainly, per channel: d + (((s - d) * weight) >> 8) with an arithmetic shift, which equals
+// (d * (256 - weight) + s * weight) >> 8; red and blue share one multiply, their products cannot meet.
 inline void blendPixel(uint32_t& pixel, uint32_t source, int32_t weight) {
+  const uint32_t w = uint32_t(weight);
+  const uint32_t keep = 256 - w;
   const uint32_t d = pixel;
-  uint32_t result = 0;
-  for (int shift = 0; shift <= 16; shift += 8) {
-    const int32_t dc = int32_t((d >> shift) & 0xFF);
-    const int32_t sc = int32_t((source >> shift) & 0xFF);
-    result |= uint32_t((dc + (((sc - dc) * weight) >> 8)) & 0xFF) << shift;
-  }
-  pixel = result;
+  const uint32_t redBlue = (((d & 0xFF00FF) * keep + (source & 0xFF00FF) * w) >> 8) & 0xFF00FF;
+  const uint32_t green = (((d & 0x00FF00) * keep + (source & 0x00FF00) * w) >> 8) & 0x00FF00;
+  pixel = redBlue | green;
 }
 
 // An alpha of 0..255 becomes a weight of 0..256, so that 255 replaces the pixel.

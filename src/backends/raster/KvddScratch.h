@@ -2,6 +2,7 @@
 // so that typical primitives allocate nothing.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <new>
@@ -17,6 +18,19 @@ class KvddScratch {
     data_ = heap_ ? heap_.get() : inline_;
     capacity_ = heap_ ? count : N;
     return heap_ != nullptr;
+  }
+  // The same, keeping the first `keep` elements.
+  bool grow(size_t count, size_t keep) {
+    if (count <= capacity_)
+      return true;
+    std::unique_ptr<T[]> bigger(new (std::nothrow) T[count]);
+    if (!bigger)
+      return false;
+    std::copy(data_, data_ + keep, bigger.get());
+    heap_ = std::move(bigger);
+    data_ = heap_.get();
+    capacity_ = count;
+    return true;
   }
   T* data() { return data_; }
   bool onHeap() const { return heap_ != nullptr; }

@@ -218,15 +218,14 @@ TEST(RasterFill, ClipperHoldsEveryVertexOfAPolygonThatCrossesTheEdgesManyTimes) 
     comb.push_back({10 + r * std::cos(t), 10 + r * std::sin(t)});
   }
   RasterCanvas canvas(20, 20);
-  const size_t capacity = kvddClipPolygonCapacity(comb.size());
-  std::vector<KvddPointD> output(capacity), scratch(capacity);
-  const size_t count = kvddClipPolygon(canvas.surface, comb, output.data(), scratch.data());
-  EXPECT_GT(count, comb.size());
-  for (size_t i = 0; i < count; ++i) {
-    EXPECT_GE(output[i].x, 0.0);
-    EXPECT_LE(output[i].x, 19.0);
-    EXPECT_GE(output[i].y, 0.0);
-    EXPECT_LE(output[i].y, 19.0);
+  KvddClipBuffers buffers;
+  const std::span<const KvddPointD> clipped = kvddClipPolygon(canvas.surface, comb, buffers);
+  EXPECT_GT(clipped.size(), comb.size());
+  for (const KvddPointD& p : clipped) {
+    EXPECT_GE(p.x, 0.0);
+    EXPECT_LE(p.x, 19.0);
+    EXPECT_GE(p.y, 0.0);
+    EXPECT_LE(p.y, 19.0);
   }
   canvas.render.setColor(kWhite, kWhite);
   canvas.render.fillPolygon(std::span<const KvddPointD>(comb));
