@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "kvbase/rx/KvRxClass.h"
+
 namespace {
 
 std::string narrow(const wchar_t* text) {
@@ -21,9 +23,17 @@ KvError::KvError(int code, std::string description)
     m_what += ": " + m_description;
 }
 
+KvError::KvError(const KvSmartPtr<KvErrorContext>& context)
+    : KvError(context ? context->code() : Kvix::eInvalidContext,
+              context ? KvAnsiString(context->description()).str() : std::string()) {
+  m_context = context;
+}
+
 KvError_NotThatKindOfClass::KvError_NotThatKindOfClass(const wchar_t* actual, const wchar_t* wanted)
     : KvError(Kvix::eNotThatKindOfClass,
               "not that kind of class" +
                   (actual && wanted ? " (" + narrow(actual) + " is no " + narrow(wanted) + ")" : std::string())) {}
 
 KvError_InvalidIndex::KvError_InvalidIndex() : KvError(Kvix::eInvalidIndex, "invalid index") {}
+
+KVRX_DEFINE_MEMBERS(KvErrorContext, KvRxObject, nullptr)
