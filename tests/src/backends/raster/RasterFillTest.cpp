@@ -73,6 +73,18 @@ std::vector<KvddPoint> star(double cx, double cy, double radius) {
   return points;
 }
 
+TEST(RasterFill, OnePixelFillsAreBlendedWhenTranslucent) {
+  RasterCanvas canvas(4, 1);
+  canvas.render.setColor(kWhite, kWhite);
+  canvas.render.setTransparency(128);
+  const KvddPoint point[] = {{1, 0}, {1, 0}, {1, 0}, {1, 0}};
+  canvas.render.fillPolygon(std::span<const KvddPoint>(point));
+  const KvddPointD far[] = {{2.2, 0.1}, {2.3, 0.2}, {2.1, 0.3}, {2.4, -0.1}};
+  canvas.render.fillPolygon(std::span<const KvddPointD>(far));
+  EXPECT_EQ(canvas.at(1, 0), 0x808080u);
+  EXPECT_EQ(canvas.at(2, 0), 0x808080u);
+}
+
 TEST(RasterFill, StarCentreIsFilledByNonZeroAndLeftOpenByEvenOdd) {
   const std::vector<KvddPoint> points = star(20, 20, 18);
   const int32_t counts[] = {5};

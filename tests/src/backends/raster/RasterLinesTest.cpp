@@ -35,6 +35,13 @@ TEST(RasterLines, ShortSegmentsTakeTheOnePixelShortcut) {
   translucent.render.drawLine(1, 1, 2, 2);
   EXPECT_EQ(translucent.at(1, 1), 0x808080u);
   EXPECT_EQ(translucent.at(2, 2), 0u);
+
+  // Two ends that round to one pixel flip it once in XOR mode.
+  RasterCanvas xored(4, 4);
+  xored.render.setRop2(Mode::kXor);
+  xored.render.setColor(kWhite, kWhite);
+  xored.render.drawLine(2.1, 1.1, 2.3, 0.9);
+  EXPECT_EQ(xored.picture(), rows({"....", "..#.", "....", "...."}));
 }
 
 TEST(RasterLines, XorPolylineFlipsEachCornerOnceAndLeavesAnOpenEndAlone) {
