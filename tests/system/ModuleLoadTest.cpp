@@ -116,4 +116,33 @@ TEST(ModuleLoad, ApiVersionIsTheDatabaseLibrarysAlsoBeforeTheLoad) {
   FreeLibrary(library);
 }
 
+// The exports of base-library members answer their constants for any argument, also before the load message.
+TEST(ModuleLoad, KernelMemberExportsAnswerTheirConstants) {
+  using KernelFn = void (*)(void* kernel);
+  using DelRefFn = bool (*)(void* kernel);
+  using ConfigFn = void* (*)();
+  HMODULE library = LoadLibraryW((kvhostExecutableFolder() + kModuleFile).c_str());
+  ASSERT_NE(library, nullptr);
+  auto find = [&](const char* name) {
+    void* symbol = reinterpret_cast<void*>(GetProcAddress(library, name));
+    EXPECT_NE(symbol, nullptr) << name << " is not exported";
+    return symbol;
+  };
+  auto releaseKernel = reinterpret_cast<KernelFn>(find("_ZN11KvGsManager21releaseGraphicsKernelEP18KvGsGraphicsKernel"));
+  auto getConfig = reinterpret_cast<ConfigFn>(find("_ZN11KvGsManager9getConfigEv"));
+  auto addRef = reinterpret_cast<KernelFn>(find("_ZN18KvGsGraphicsKernel6addRefEv"));
+  auto delRef = reinterpret_cast<DelRefFn>(find("_ZN18KvGsGraphicsKernel6delRefEv"));
+  ASSERT_TRUE(releaseKernel && getConfig && addRef && delRef);
+
+  int anyObject = 0;
+  for (void* kernel : {static_cast<void*>(nullptr), static_cast<void*>(&anyObject)}) {
+    releaseKernel(kernel);
+    addRef(kernel);
+    EXPECT_FALSE(delRef(kernel));
+  }
+  EXPECT_EQ(getConfig(), nullptr);
+  EXPECT_EQ(anyObject, 0);
+  FreeLibrary(library);
+}
+
 }  // namespace

@@ -1,0 +1,13 @@
+// Members of the base library's graphics-manager and graphics-kernel classes that this library defines and exports
+// for the kernels it embeds. The use counting is not kept: the kernels live as long as their module.
+#include "kvbase/gs/KvGsGraphicsKernel.h"
+#include "kvbase/gs/KvGsManager.h"
+#include "kvgs/KvgsExport.h"
+
+KVGS_API void KvGsManager::releaseGraphicsKernel(KvGsGraphicsKernel*) {}
+
+KVGS_API void* KvGsManager::getConfig() { return nullptr; }
+
+KVGS_API void KvGsGraphicsKernel::addRef() {}
+
+KVGS_API bool KvGsGraphicsKernel::delRef() { return false; }
