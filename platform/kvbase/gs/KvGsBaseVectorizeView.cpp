@@ -4,6 +4,11 @@
 #include <cmath>
 
 #include "kvbase/gi/KvGiDrawable.h"
+#include "kvbase/gi/KvGiDrawableDesc.h"
+#include "kvbase/gi/KvGiSelectProc.h"
+#include "kvbase/gs/KvGsSpatialQuery.h"
+#include "kvbase/si/KvSiSpatialIndex.h"
+#include "kvbase/si/KvSiVisitor.h"
 #include "kvbase/gs/KvGsBaseModel.h"
 #include "kvbase/gs/KvGsBaseVectorizeDevice.h"
 #include "kvbase/rx/KvRxClass.h"
@@ -225,5 +230,77 @@ void KvGsBaseVectorizeView::onWorldToEyeChanged() {
     m_recordedDeviation = 0.0;
     for (KvGsModel* model : models())
       model->invalidate(this);
+  }
+}
+
+namespace {
+
+// Reports the entities that a pick's spatial query finds.
+class ExtentsSelectVisitor : public KvSiRecursiveVisitor {
+ public:
+  ExtentsSelectVisitor(KvGsSelectionReactor& reactor, bool wholeOnly) : m_reactor(reactor), m_wholeOnly(wholeOnly) {}
+  void visit(KvSiEntity* entity, bool completelyInside) override {
+    if (m_stopped || (m_wholeOnly && !completelyInside))
+      return;
+    auto* node = static_cast<KvGsEntityNode*>(entity);
+    if (node->hasFlag(KvGsNode::kHidden) || !node->underlyingDrawable())
+      return;
+    KvGiDrawableDesc desc;
+    desc.persistId = node->id();
+    desc.transientDrawable = node->id() ? nullptr : node->underlyingDrawable();
+    if (m_reactor.selectedDrawable(desc) & static_cast<uint32_t>(KvGsSelectionAnswer::kBreak))
+      m_stopped = true;
+  }
+  bool wantMore() const override { return !m_stopped; }
+  bool stopped() const { return m_stopped; }
+
+ private:
+  KvGsSelectionReactor& m_reactor;
+  bool m_wholeOnly;
+  bool m_stopped = false;
+};
+
+}  // namespace
+
+void KvGsBaseVectorizeView::select(const KvGsDCPoint* points, int count, KvGsSelectionReactor* reactor,
+                                   SelectionMode mode) {
+  if (!reactor || !points || count <= 0)
+    return;
+  // Device pixels to eye coordinates.
+  const KvGeMatrix3d screenToEye = eyeToScreenMatrix().inverse();
+  std::vector<KvGePoint2d> eye;
+  for (int i = 0; i < count; ++i) {
+    const KvGePoint3d p = screenToEye * KvGePoint3d(points[i].x, points[i].y, 0.0);
+    eye.push_back({p.x, p.y});
+  }
+  KvGsSpatialQuery::Kind kind = KvGsSpatialQuery::Kind::kPolygon;
+  switch (mode) {
+    case kPoint:
+    case kWindow:
+    case kCrossing:
+      kind = eye.size() == 1 ? KvGsSpatialQuery::Kind::kPoint : KvGsSpatialQuery::Kind::kWindow;
+      break;
+    case kFence:
+      kind = KvGsSpatialQuery::Kind::kFence;
+      break;
+    default:
+      break;
+  }
+  if (kind == KvGsSpatialQuery::Kind::kWindow && eye.size() > 2)
+    eye.resize(2);
+  if (kind == KvGsSpatialQuery::Kind::kPolygon && eye.size() < 3)
+    return;
+  const KvGsSpatialQuery shape(kind, viewingMatrix(), eye);
+  const bool wholeOnly = mode == kWindow || mode == kWPoly;
+  ExtentsSelectVisitor visitor(*reactor, wholeOnly);
+  for (const RootDrawable& root : rootDrawables()) {
+    auto* model = kvrxCast<KvGsBaseModel>(root.model);
+    KvGsContainerNode* container = model ? model->containerNode(root.drawable.get(), false) : nullptr;
+    if (!container)
+      continue;
+    if (KvSiSpatialIndex* index = container->spatialIndex(localViewportId(model)))
+      index->query(shape, visitor, KvGeContext::gTol.equalPoint());
+    if (visitor.stopped())
+      return;
   }
 }

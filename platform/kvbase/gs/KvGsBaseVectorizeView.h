@@ -60,6 +60,11 @@ class KvGsBaseVectorizeView : public KvGsViewImpl {
   bool isMetafileCacheEnabled() const { return m_useMetafiles; }
   void setMetafileCacheEnabled(bool on) { m_useMetafiles = on; }
 
+  // Picks by the recorded extents of the entities: the points in device pixels. Window modes report the entities
+  // whose extents lie inside the shape, crossing modes and fences those whose extents it touches. Subclasses that
+  // test geometry override it.
+  void select(const KvGsDCPoint* points, int count, KvGsSelectionReactor* reactor, SelectionMode mode) override;
+
   // Polled between entities; true stops the walk.
   virtual bool regenAbort() const { return false; }
   // The maximum chord error allowed at a point, in world units, for a deviation type.

@@ -1,0 +1,206 @@
+// The framework's control flow: the device update walks its views, the model's nodes record each entity once into a
+// metafile and play it on later redraws, notifications regenerate only what changed, regeneration on 1, 2 and 8
+// workers gives the same record, and picks find entities through the block's spatial index.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "TestScene.h"
+#include "kvbase/gi/KvGiDrawableDesc.h"
+#include "kvbase/gi/KvGiSelectProc.h"
+#include "kvbase/gs/KvGsLayoutHelper.h"
+#include "kvbase/si/KvSiSpatialIndex.h"
+
+namespace {
+
+using gstest::Scene;
+
+size_t pointsOf(const std::string& record) { return std::count(record.begin(), record.end(), '('); }
+
+TEST(VectorizeFramework, RecordsEachEntityOnceAndPlaysItsMetafileOnRedraw) {
+  Scene scene(3);
+  const std::vector<std::string> first = scene.update();
+  // Entity 0: a polyline (marker 1) and a circle (marker 2) in colour 1; entities 1 and 2: one polyline each.
+  ASSERT_EQ(first.size(), 4u);
+  EXPECT_EQ(first[0], "polyline c1 m1 (-150.000000,-100.000000,0.000000) (-140.000000,-100.000000,0.000000) "
+                      "(-140.000000,-95.000000,0.000000)");
+  EXPECT_EQ(first[1].rfind("circle c1 m2 ", 0), 0u) << first[1];
+  EXPECT_EQ(first[2].rfind("polyline c2 m1 (-135.000000,-100.000000", 0), 0u) << first[2];
+  EXPECT_EQ(first[3].rfind("polyline c3 m1 (-120.000000,-100.000000", 0), 0u) << first[3];
+  EXPECT_EQ(scene.view->statistics().recorded, 3u);
+  EXPECT_TRUE(scene.device->isValid());
+  EXPECT_TRUE(scene.view->isValid());
+
+  // A valid device draws nothing; an invalid view plays the cached metafiles and no entity draws again.
+  EXPECT_TRUE(scene.update().empty());
+  const int drawsBefore = scene.shapes[0]->draws;
+  scene.view->invalidate();
+  EXPECT_EQ(scene.update(), first);
+  EXPECT_EQ(scene.shapes[0]->draws, drawsBefore);
+  EXPECT_EQ(scene.view->statistics().recorded, 0u);
+  EXPECT_EQ(scene.view->statistics().played, 3u);
+
+  // A modified entity is recorded again, alone.
+  scene.shapes[1]->color = 5;
+  scene.model->onModified(scene.shapes[1].get(), &scene.block);
+  const std::vector<std::string> afterEdit = scene.update();
+  EXPECT_EQ(scene.view->statistics().recorded, 1u);
+  ASSERT_EQ(afterEdit.size(), 4u);
+  EXPECT_EQ(afterEdit[2].rfind("polyline c5 m1 ", 0), 0u) << afterEdit[2];
+  EXPECT_EQ(scene.shapes[0]->draws, drawsBefore);
+}
+
+TEST(VectorizeFramework, AddedAndErasedEntitiesFollowTheirNotifications) {
+  Scene scene(2);
+  scene.update();
+  gstest::Shape& extra = scene.addShape(31);
+  scene.model->onAdded(&extra, &scene.block);
+  std::vector<std::string> record = scene.update();
+  ASSERT_EQ(record.size(), 4u);
+  EXPECT_EQ(record[3].rfind("polyline c4 m1 (15.000000,-85.000000", 0), 0u) << record[3];
+  EXPECT_EQ(scene.view->statistics().recorded, 1u) << "only the new entity is recorded";
+
+  scene.block.children.erase(scene.block.children.begin());
+  scene.model->onErased(scene.shapes[0].get(), &scene.block);
+  record = scene.update();
+  ASSERT_EQ(record.size(), 2u);
+  EXPECT_EQ(record[0].rfind("polyline c2 ", 0), 0u);
+  EXPECT_EQ(scene.baseModel().drawableGsNode(scene.shapes[0].get()), nullptr);
+}
+
+TEST(VectorizeFramework, CircleDeviationFollowsTheZoom) {
+  Scene scene(1);
+  const std::vector<std::string> before = scene.update();
+  ASSERT_EQ(before.size(), 2u);
+  // Eight times the pixels per unit: the cached circle is too coarse and is recorded again with more points.
+  scene.view->zoom(8.0);
+  const std::vector<std::string> after = scene.update();
+  ASSERT_EQ(after.size(), 2u);
+  EXPECT_EQ(scene.view->statistics().recorded, 1u);
+  EXPECT_GT(pointsOf(after[1]), 2 * pointsOf(before[1]));
+  // A pan keeps the deviation and so the cache.
+  scene.view->dolly(5.0, 0.0, 0.0);
+  scene.update();
+  EXPECT_EQ(scene.view->statistics().recorded, 0u);
+  EXPECT_EQ(scene.view->statistics().played, 1u);
+}
+
+TEST(VectorizeFramework, OneTwoAndEightWorkersGiveTheSameRecord) {
+  std::vector<std::string> reference;
+  for (unsigned threads : {1u, 2u, 8u}) {
+    SCOPED_TRACE(testing::Message() << threads << " workers");
+    Scene scene(300);
+    scene.view->threads = threads;
+    const std::vector<std::string> record = scene.update();
+    EXPECT_EQ(scene.view->statistics().recorded, 300u);
+    EXPECT_EQ(scene.view->numThreadClones(), static_cast<int>(threads) - 1);
+    if (reference.empty())
+      reference = record;
+    else
+      EXPECT_EQ(record, reference);
+    // Every entity was drawn exactly once, whichever worker drew it.
+    for (const auto& shape : scene.shapes)
+      ASSERT_EQ(shape->draws.load(), 1);
+    // A second regeneration reuses the clones.
+    scene.baseModel().invalidate(KvGsModel::kInvalidateAll);
+    EXPECT_EQ(scene.update(), reference);
+    EXPECT_EQ(scene.view->numThreadClones(), static_cast<int>(threads) - 1);
+  }
+  EXPECT_EQ(reference.size(), 400u);
+}
+
+// Collects the drawables a pick reports.
+struct Hits : KvGsSelectionReactor {
+  std::vector<const KvGiDrawable*> drawables;
+  int32_t selectedPath(const KvGiPathNode&, const KvGiViewport*) override { return -1; }
+  uint32_t selectedDrawable(const KvGiDrawableDesc& desc) override {
+    drawables.push_back(desc.transientDrawable);
+    return 0;
+  }
+};
+
+TEST(VectorizeFramework, PicksFindEntitiesByTheirRecordedExtents) {
+  Scene scene(40);
+  scene.update();
+  // Device pixels of world points: the view maps x -200..200 onto 0..400 and y -150..150 onto 300..0.
+  auto pixel = [](double x, double y) { return KvGsDCPoint{int32_t(x + 200), int32_t(150 - y)}; };
+  const KvGsDCPoint window[2] = {pixel(-152, -102), pixel(-139, -90)};
+
+  Hits crossing;
+  scene.view->select(window, 2, &crossing, KvGsView::kCrossing);
+  // Entity 0 (x -150..-140 with a circle up to -91) lies inside; entity 1 starts at -135 and is not touched.
+  EXPECT_EQ(crossing.drawables, std::vector<const KvGiDrawable*>{scene.shapes[0].get()});
+
+  const KvGsDCPoint wide[2] = {pixel(-152, -102), pixel(-130, -98)};
+  Hits touched;
+  scene.view->select(wide, 2, &touched, KvGsView::kCrossing);
+  Hits inside;
+  scene.view->select(wide, 2, &inside, KvGsView::kWindow);
+  EXPECT_EQ(touched.drawables.size(), 2u) << "the window crosses entities 0 and 1";
+  EXPECT_TRUE(inside.drawables.empty()) << "neither lies wholly inside it";
+
+  const KvGsDCPoint fence[2] = {pixel(-145, -120), pixel(-145, 200)};
+  Hits fenced;
+  scene.view->select(fence, 2, &fenced, KvGsView::kFence);
+  std::vector<const KvGiDrawable*> expected;
+  for (int i = 0; i < 40; i += 20)
+    expected.push_back(scene.shapes[i].get());
+  std::sort(fenced.drawables.begin(), fenced.drawables.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(fenced.drawables, expected) << "a vertical fence through the first column";
+}
+
+TEST(VectorizeFramework, DeviceKeepsViewsInOrderAndTracksInvalidAreas) {
+  Scene scene(1);
+  scene.update();
+  KvGsDCRect updated;
+  scene.device->update(&updated);
+  EXPECT_TRUE(updated.isNull()) << "nothing was invalid";
+
+  scene.view->invalidate(KvGsDCRect(10, 20, 30, 40));
+  EXPECT_FALSE(scene.device->isValid());
+  scene.device->update(&updated);
+  EXPECT_EQ(updated, KvGsDCRect(10, 20, 30, 40));
+
+  KvSmartPtr<KvGsView> second(scene.device->createView(), kKvRxObjAttach);
+  scene.device->insertView(0, second.get());
+  EXPECT_EQ(scene.device->viewAt(0), second.get());
+  EXPECT_EQ(scene.device->viewAt(1), scene.view);
+  EXPECT_TRUE(scene.device->erase(second.get()));
+  EXPECT_FALSE(scene.device->erase(second.get()));
+  EXPECT_EQ(scene.device->numViews(), 1);
+  EXPECT_EQ(scene.device->viewAt(5), nullptr);
+}
+
+TEST(VectorizeFramework, LayoutHelperWrapsTheDeviceAndKeepsAnActiveView) {
+  Scene scene(2);
+  KvGsModelLayoutHelper helper(scene.device.get(), nullptr, scene.model);
+  EXPECT_TRUE(helper.isModelSpace());
+  EXPECT_EQ(helper.activeView(), scene.view);
+  EXPECT_EQ(helper.numViews(), 1);
+  helper.update();
+  EXPECT_EQ(scene.record().size(), 3u) << "the helper's update is the device's";
+
+  KvSmartPtr<KvGsView> other(helper.createView(), kKvRxObjAttach);
+  ASSERT_TRUE(helper.add(other.get()));
+  EXPECT_TRUE(helper.makeViewActive(other.get()));
+  EXPECT_EQ(helper.activeView(), other.get());
+  EXPECT_TRUE(helper.erase(other.get()));
+  EXPECT_EQ(helper.activeView(), scene.view) << "the remaining view becomes active";
+  EXPECT_FALSE(helper.makeViewActive(other.get()));
+}
+
+TEST(VectorizeFramework, ModelOutlivedByItsViewsOrTheOtherWayRound) {
+  auto scene = std::make_unique<Scene>(3);
+  scene->update();
+  // Dropping the model takes its drawables out of the view.
+  scene->model.release();
+  EXPECT_TRUE(scene->view->rootDrawables().empty());
+  scene->update();
+  EXPECT_TRUE(scene->record().empty());
+}
+
+}  // namespace
