@@ -20,7 +20,7 @@ KvGsBaseModel::KvGsBaseModel() = default;
 KvGsBaseModel::~KvGsBaseModel() {
   for (auto& node : m_owned) {
     if (KvGiDrawable* drawable = node->underlyingDrawable()) {
-      if (KvGiDrawableAccessory* accessory = KvGiDrawableAccessory::getImpl(drawable))
+      if (KvGiDrawableAccessory* accessory = drawable->accessory())
         if (accessory->gsNode(drawable) == node.get())
           accessory->setGsNode(drawable, nullptr, nullptr);
     }
@@ -164,7 +164,7 @@ void KvGsBaseModel::link(const KvGiDrawable* drawable, KvGsNode* node) {
   m_nodes[drawable] = node;
   node->setFlag(KvGsNode::kLinked, true);
   // The accessory carries the link for callers outside the model; a drawable without one keeps only the map entry.
-  if (KvGiDrawableAccessory* accessory = KvGiDrawableAccessory::getImpl(drawable))
+  if (KvGiDrawableAccessory* accessory = drawable->accessory())
     accessory->setGsNode(drawable, this, node);
 }
 
@@ -213,7 +213,7 @@ void KvGsBaseModel::detach(KvGsNode* node) {
   }
   if (const KvGiDrawable* drawable = node->underlyingDrawable()) {
     m_nodes.erase(drawable);
-    if (KvGiDrawableAccessory* accessory = KvGiDrawableAccessory::getImpl(drawable))
+    if (KvGiDrawableAccessory* accessory = drawable->accessory())
       if (accessory->gsNode(drawable) == node)
         accessory->setGsNode(drawable, nullptr, nullptr);
   }

@@ -9,12 +9,12 @@
 #include "kvbase/rx/KvRxClass.h"
 #include "kvbase/gs/KvGsDCRect.h"
 #include "kvbase/rx/KvRxObject.h"
+#include "kvbase/rx/KvRxDictionary.h"
 #include "kvbase/rx/KvSmartPtr.h"
 
 class KvGiContext;
 class KvGsModel;
 class KvGsView;
-class KvRxDictionary;
 struct KvGsClientViewInfo;
 
 class KvGsDevice : public KvRxObject {
