@@ -122,7 +122,7 @@ struct SpanEntry {
   void operator()(int32_t left, int32_t right, int32_t y) const {
     if constexpr (kClamp) {
       left = std::max(left, surface.clipLeft);
-      right = std::min(right, surface.clipRight);
+      right = std::min(right, surface.spanClipRight());
     }
     surface.spanWriter(surface, left, right, y, color);
   }

@@ -286,7 +286,7 @@ void kvddFillTriangle(KvddRasterSurface& surface, int32_t x0, int32_t y0, int32_
     const int32_t longX = longEdge.xAt(y);
     const int32_t left = cr > 0 ? longX : shortX;
     const int32_t right = cr > 0 ? shortX : longX;
-    surface.spanWriter(surface, std::max(left, surface.clipLeft), std::min(right, surface.clipRight), int32_t(y),
+    surface.spanWriter(surface, std::max(left, surface.clipLeft), std::min(right, surface.spanClipRight()), int32_t(y),
                        color);
   }
 }
@@ -336,7 +336,7 @@ KvddFillResult kvddFillTriangleBlend(KvddRasterSurface& surface, std::span<const
     int32_t left = kvddRound(xl), right = kvddRound(xr);
     if (!inside) {
       left = std::max(left, surface.clipLeft);
-      right = std::min(right, surface.clipRight);
+      right = std::min(right, surface.spanClipRight());
     }
     surface.spanWriter(surface, left, right, int32_t(y), color);
   };

@@ -56,6 +56,9 @@ struct KvddRasterSurface {
     return x >= clipLeft && x <= clipRight && y >= clipTop && y <= clipBottom;
   }
   bool isTranslucent() const { return translucent != 0; }
+  // Where a span that runs past the clip's right edge is cut: a writer that leaves out its right end is handed the
+  // pixel beyond, so that the edge column is still filled.
+  int32_t spanClipRight() const { return clipRight + (spanExcludesRight ? 1 : 0); }
   // The colour a single pixel of a line gets: the alpha rides in the top byte while translucency is on.
   uint32_t mergedColor(uint32_t color) const {
     return (uint32_t(alpha & translucent) << 24) | (color & 0xFFFFFF);

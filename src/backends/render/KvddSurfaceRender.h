@@ -3,6 +3,7 @@
 // and the GDI renders implement it. No Windows type appears here, so the software side builds on every leg.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <span>
 
@@ -139,8 +140,5 @@ class KvddSurfaceRender {
 // Rounds a device coordinate to the nearest integer, ties to even. Adding 1.5 * 2^52 leaves the nearest integer in the
 // low bits of the sum, as lrint would; valid for magnitudes below 2^31.
 inline int32_t kvddRound(double value) {
-  const double shifted = value + 6755399441055744.0;
-  uint64_t bits;
-  __builtin_memcpy(&bits, &shifted, sizeof bits);
-  return int32_t(uint32_t(bits));
+  return int32_t(uint32_t(std::bit_cast<uint64_t>(value + 6755399441055744.0)));
 }

@@ -207,6 +207,26 @@ TEST(RasterFill, HugeDoublePolygonsAreClippedBeforeTheyAreRounded) {
   EXPECT_EQ(polygon.picture(), rows({"####", "####", "####"}));
 }
 
+TEST(RasterFill, XorAndTranslucentFillsReachTheLastColumnOfTheClip) {
+  const KvddPointD huge[] = {{-1e12, -1e12}, {1e12, -1e12}, {1e12, 1e12}, {-1e12, 1e12}};
+  const KvddPoint wide[] = {{-5, -5}, {20, -5}, {20, 20}, {-5, 20}};
+  for (int32_t transparency : {-1, 255}) {
+    RasterCanvas canvas(4, 3);
+    canvas.render.setRop2(Mode::kXor);
+    canvas.render.setTransparency(transparency);
+    canvas.render.setColor(kWhite, kWhite);
+    canvas.render.fillPolygon(std::span<const KvddPointD>(huge));
+    EXPECT_EQ(canvas.picture(), rows({"####", "####", "####"})) << transparency;
+    RasterCanvas integer(4, 3);
+    integer.render.setRop2(Mode::kXor);
+    integer.render.setTransparency(transparency);
+    integer.render.setColor(kWhite, kWhite);
+    integer.render.fillPolygon(std::span<const KvddPoint>(wide));
+    EXPECT_EQ(integer.picture(), rows({"####", "####", "####"})) << transparency;
+    EXPECT_TRUE(integer.guardIntact());
+  }
+}
+
 TEST(RasterFill, ClippedDoublePolygonsFillAsTheirIntegerTwinsDo) {
   // Only the polygon's right edge lies on the surface; clipping must not change which pixels it covers.
   const KvddPointD sliver[] = {{-5, 1}, {0, 1}, {0, 3}, {-5, 3}};

@@ -216,3 +216,26 @@ TEST(RasterRobustness, MillionRandomPrimitivesStayInsideTheClip) {
 }
 
 }  // namespace
+
+namespace {
+
+// Before its device binds a buffer a surface has no pixels at all; drawing must not reach for them.
+TEST(RasterRobustness, UnboundSurfaceDrawsNothing) {
+  Generator g(77);
+  KvddRasterSurface surface;
+  KvddSelfDrawRender render(surface);
+  KvddSelfDrawRenderLine line(render);
+  line.beginDraw(nullptr);
+  for (int i = 0; i < 20000; ++i) {
+    if (i % 100 == 0) {
+      randomState(line, surface, g);
+      pushRandomClip(line, g);
+    }
+    drawOne(line, g);
+    if (i % 100 == 99)
+      line.popClipAll();
+  }
+  EXPECT_EQ(render.clipDepth(), 0u);
+}
+
+}  // namespace
