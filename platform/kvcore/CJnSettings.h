@@ -43,10 +43,15 @@ enum : uint32_t {
   kCJnRegenMultithreaded = 0x2,  // views may be regenerated on worker threads
 };
 
+// Bits of the scene-graph flags.
+enum : uint32_t {
+  kCJnSceneGraphMultithreaded = 0x2,  // scene graphs may be built on the thread pool
+};
+
 // Bits of the display-option word.
 enum : uint32_t {
-  kCJnDisplaySnapshotOnDevice = 0x4,  // devices marked for it present a snapshot
-  kCJnDisplaySnapshotWhenSlow = 0x10, // any device presents a snapshot after updates slower than 200 ms
+  kCJnDisplayOptFlaggedDevices = 0x4,  // devices with their device flag set report display status 1
+  kCJnDisplayOptSlowUpdates = 0x10,    // devices whose slowest update took over 200 ms report display status 2
 };
 
 class CJnSettings {
@@ -57,8 +62,8 @@ class CJnSettings {
   int16_t shaderRenderer() const { return m_shaderRenderer; }
   void setShaderRenderer(int16_t value) { m_shaderRenderer = value; }
 
-  // Scale of line weights on screen: a weight of w hundredths of a millimetre is drawn about w / 15 * scale pixels
-  // wide. 0.5 keeps the thinnest weights one pixel wide.
+  // Scale of line weights on screen: the pixel widths of the weight steps grow with it. 0.5 keeps the thinnest
+  // weights one pixel wide.
   double lineWeightDisplayScale() const { return m_lineWeightDisplayScale; }
   void setLineWeightDisplayScale(double value) { m_lineWeightDisplayScale = value; }
 
@@ -95,6 +100,20 @@ class CJnSettings {
   int16_t obliqueTrueTypeText() const { return m_obliqueTrueTypeText; }
   void setObliqueTrueTypeText(int16_t value) { m_obliqueTrueTypeText = value; }
 
+  // Non-zero: the classic window devices draw anti-aliased lines.
+  int16_t antialiasDraw() const { return m_antialiasDraw; }
+  void setAntialiasDraw(int16_t value) { m_antialiasDraw = value; }
+  // Non-zero: wide lines are outlined and filled by the software rasteriser instead of the output's own pens.
+  uint8_t softwareWideLines() const { return m_softwareWideLines; }
+  void setSoftwareWideLines(uint8_t value) { m_softwareWideLines = value; }
+
+  // Non-zero: shader-renderer models build a scene graph for culling.
+  int16_t sceneGraph() const { return m_sceneGraph; }
+  void setSceneGraph(int16_t value) { m_sceneGraph = value; }
+  // kCJnSceneGraphMultithreaded and the host's other scene-graph bits.
+  uint32_t sceneGraphFlags() const { return m_sceneGraphFlags; }
+  void setSceneGraphFlags(uint32_t flags) { m_sceneGraphFlags = flags; }
+
   // Non-zero: picks hit shells through their transparent faces.
   int16_t transparentShellPick() const { return m_transparentShellPick; }
   void setTransparentShellPick(int16_t value) { m_transparentShellPick = value; }
@@ -112,4 +131,8 @@ class CJnSettings {
   CJnCursorDrawMode m_cursorDrawMode = CJnCursorDrawMode::kOverlay;
   int16_t m_obliqueTrueTypeText = 1;
   int16_t m_transparentShellPick = 0;
+  int16_t m_antialiasDraw = 0;
+  uint8_t m_softwareWideLines = 0;
+  int16_t m_sceneGraph = 1;
+  uint32_t m_sceneGraphFlags = kCJnSceneGraphMultithreaded;
 };

@@ -32,6 +32,8 @@ TEST(HostSystem, SettingsStartWithUserDefaultsAndTakeTheHostsValues) {
   EXPECT_EQ(settings->plotStyleService(), nullptr);
   EXPECT_EQ(settings->regenProgress(), nullptr);
   EXPECT_DOUBLE_EQ(settings->lineWeightDisplayScale(), 0.5);
+  EXPECT_NE(settings->sceneGraph(), 0);
+  EXPECT_TRUE(settings->sceneGraphFlags() & kCJnSceneGraphMultithreaded);
 
   settings->setShaderRenderer(1);
   settings->setLayoutCacheMode(CJnLayoutCacheMode::kNone);
