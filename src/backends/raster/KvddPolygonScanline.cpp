@@ -73,10 +73,21 @@ void advanceEdge(Edge& e, int32_t Y) {
   }
   if (!e.xMajor) {
     const int64_t k = int64_t(Y) - e.y + 1;
-    const int64_t t = int64_t(e.adx) * std::max<int64_t>(k, 1) + e.err;
-    const int64_t q = t / e.major;
-    e.err = int32_t(t - int64_t(e.dy) * q);
-    e.x += int32_t(e.xStep * q);
+    if (k <= 1) {
+      // One row on: err < dy and adx <= dy, so the quotient (err + adx) / dy is 0 or 1 and needs no division.
+      const int32_t t = e.err + e.adx;
+      if (t >= e.major) {
+        e.err = t - e.dy;
+        e.x += e.xStep;
+      } else {
+        e.err = t;
+      }
+    } else {
+      const int64_t t = int64_t(e.adx) * k + e.err;
+      const int64_t q = t / e.major;
+      e.err = int32_t(t - int64_t(e.dy) * q);
+      e.x += int32_t(e.xStep * q);
+    }
     e.y = Y + 1;
     e.spanLeft = e.spanRight = e.x;
     return;
