@@ -197,6 +197,12 @@ bool KvddGDIRender::fillRect(int32_t x, int32_t y, int32_t width, int32_t height
       alphaBlendPolygon(m_dc, deviceRect(), corners, m_plainColor, static_cast<uint8_t>(m_transparency));
     return true;
   }
+  if (fillStyle() != kKvddFillSolid) {
+    // A plot-style fill pattern lives in the brush, which the opaque text-rectangle fill below would not use.
+    const KvddPoint corners[4] = {{rect.left, rect.top}, {rect.right, rect.top}, {rect.right, rect.bottom},
+                                  {rect.left, rect.bottom}};
+    return width > 0 && height > 0 ? fillPolygon(std::span<const KvddPoint>(corners)) : true;
+  }
   if (m_rop2 == KvddRasterMode::kXor) {
     // The pen's exclusive-or, for a rectangle: the destination XORed with a solid pattern of the colour.
     GdiBrush brush(CreateSolidBrush(m_color));

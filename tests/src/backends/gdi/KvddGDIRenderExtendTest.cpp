@@ -159,6 +159,12 @@ TEST_F(PlotStyleRender, HatchFillsPaintTheColourOverATransparentBackground) {
   EXPECT_EQ(hatchedRows, 2);
   EXPECT_EQ(canvas.count(kRed) + canvas.count(kBlue), 40 * 24);
 
+  // Rectangles keep the pattern too.
+  canvas.fill(kBlue);
+  render.fillRect(0, 0, 16, 16);
+  EXPECT_EQ(canvas.count(kRed), 2 * 16);
+  EXPECT_EQ(canvas.at(16, 0), kBlue);
+
   render.setFillStyle(kKvddFillSolid);
   render.fillPolygon(std::span<const KvddPoint>(box));
   EXPECT_EQ(canvas.at(3, 3), kRed);
