@@ -18,7 +18,7 @@ KvGsNode* KvGsMaterialCache::getCacheNode(KvGiObjectId id) const {
 KvGsBaseModel::KvGsBaseModel() = default;
 
 KvGsBaseModel::~KvGsBaseModel() {
-  for (auto& node : m_owned) {
+  for (auto& [key, node] : m_owned) {
     if (KvGiDrawable* drawable = node->underlyingDrawable()) {
       if (KvGiDrawableAccessory* accessory = drawable->accessory())
         if (accessory->gsNode(drawable) == node.get())
@@ -172,7 +172,8 @@ template <class Node>
 Node* KvGsBaseModel::makeNode(const KvGiDrawable* drawable, NodeList list) {
   auto node = std::make_unique<Node>(*this, drawable);
   Node* raw = node.get();
-  m_owned.push_back(std::move(node));
+  m_owned.emplace(raw, std::move(node));
+  raw->m_listIndex = m_lists[list].size();
   m_lists[list].push_back(raw);
   link(drawable, raw);
   return raw;
@@ -217,11 +218,16 @@ void KvGsBaseModel::detach(KvGsNode* node) {
       if (accessory->gsNode(drawable) == node)
         accessory->setGsNode(drawable, nullptr, nullptr);
   }
-  for (auto& list : m_lists)
-    list.erase(std::remove(list.begin(), list.end(), node), list.end());
-  auto it = std::find_if(m_owned.begin(), m_owned.end(), [node](const auto& owned) { return owned.get() == node; });
-  if (it != m_owned.end())
-    m_owned.erase(it);
+  // The last node of the list takes the place of the removed one: removal costs the same in any model size.
+  for (auto& list : m_lists) {
+    if (node->m_listIndex < list.size() && list[node->m_listIndex] == node) {
+      list[node->m_listIndex] = list.back();
+      list[node->m_listIndex]->m_listIndex = node->m_listIndex;
+      list.pop_back();
+      break;
+    }
+  }
+  m_owned.erase(node);
 }
 
 void KvGsBaseModel::removeLayer(KvGsLayerNode* node) { detach(node); }

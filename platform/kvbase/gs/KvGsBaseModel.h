@@ -98,7 +98,7 @@ class KvGsBaseModel : public KvGsModel {
   void invalidateViews();
   void link(const KvGiDrawable* drawable, KvGsNode* node);
 
-  std::vector<std::unique_ptr<KvGsNode>> m_owned;
+  std::unordered_map<const KvGsNode*, std::unique_ptr<KvGsNode>> m_owned;
   std::vector<KvGsNode*> m_lists[kNumNodeLists];
   std::unordered_map<const KvGiDrawable*, KvGsNode*> m_nodes;
   std::vector<KvGsLayerNode*> m_changedLayers;

@@ -80,6 +80,7 @@ void KvGsContainerNode::append(KvGsEntityNode* node) {
     node->m_container->remove(node);
   node->m_container = this;
   node->m_next = nullptr;
+  node->m_previous = m_last;
   if (m_last)
     m_last->m_next = node;
   else
@@ -93,19 +94,14 @@ void KvGsContainerNode::append(KvGsEntityNode* node) {
 void KvGsContainerNode::remove(KvGsEntityNode* node) {
   if (node->m_container != this)
     return;
-  KvGsEntityNode* previous = nullptr;
-  for (KvGsEntityNode* it = m_first; it; previous = it, it = it->m_next) {
-    if (it != node)
-      continue;
-    (previous ? previous->m_next : m_first) = it->m_next;
-    if (m_last == it)
-      m_last = previous;
-    break;
-  }
+  (node->m_previous ? node->m_previous->m_next : m_first) = node->m_next;
+  (node->m_next ? node->m_next->m_previous : m_last) = node->m_previous;
   node->m_container = nullptr;
   node->m_next = nullptr;
+  node->m_previous = nullptr;
   --m_count;
-  m_highlighted.erase(std::remove(m_highlighted.begin(), m_highlighted.end(), node), m_highlighted.end());
+  if (!m_highlighted.empty())
+    m_highlighted.erase(std::remove(m_highlighted.begin(), m_highlighted.end(), node), m_highlighted.end());
   // The indexes refer to the node: they are rebuilt from the children at their next use.
   for (ViewData& view : m_views) {
     view.index.reset();

@@ -58,6 +58,10 @@ class KvGsNode {
   KvGiObjectId m_id = nullptr;
   uint32_t m_flags = 0;
   Kind m_kind;
+
+ private:
+  friend class KvGsBaseModel;
+  size_t m_listIndex = 0;  // the node's place in its model's node list
 };
 
 class KvGsEntityNode : public KvGsNode, public KvSiEntity {
@@ -81,6 +85,7 @@ class KvGsEntityNode : public KvGsNode, public KvSiEntity {
   void invalidate(uint32_t localViewportId = kAllViews) override;
 
   KvGsEntityNode* nextEntity() const { return m_next; }
+  KvGsEntityNode* previousEntity() const { return m_previous; }
   KvGsContainerNode* container() const { return m_container; }
 
   // KvSiEntity: the extents of the view whose spatial index holds the node.
@@ -91,6 +96,7 @@ class KvGsEntityNode : public KvGsNode, public KvSiEntity {
   friend class KvGsContainerNode;
   std::vector<ViewSlot> m_slots;
   KvGsEntityNode* m_next = nullptr;
+  KvGsEntityNode* m_previous = nullptr;
   KvGsContainerNode* m_container = nullptr;
   uint32_t m_indexedView = 0;
 };

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "kvbase/gs/KvGsViewImpl.h"
 #include "kvbase/gs/geomkit/KvGeClipUtils.h"
 #include "kvbase/gs/geomkit/KvGeLinearEnt2d.h"
 
@@ -29,16 +28,6 @@ bool segmentMeetsRect(const KvGePoint2d& a, const KvGePoint2d& b, const KvGePoin
 }
 
 }  // namespace
-
-std::unique_ptr<KvGsSpatialQuery> KvGsSpatialQuery::build(const KvGsViewImpl& view, const KvGsModel* model,
-                                                           const KvGeExtents3d& indexExtents, int count,
-                                                           const KvGePoint2d* points) {
-  if (count <= 0 || !points)
-    return nullptr;
-  const Kind kind = count == 1 ? Kind::kPoint : count == 2 ? Kind::kWindow : Kind::kPolygon;
-  return std::make_unique<KvGsSpatialQuery>(kind, view.viewingMatrix(),
-                                            std::vector<KvGePoint2d>(points, points + count));
-}
 
 KvGsSpatialQuery::KvGsSpatialQuery(Kind kind, const KvGeMatrix3d& worldToEye, std::vector<KvGePoint2d> points)
     : m_kind(kind), m_worldToEye(worldToEye), m_points(std::move(points)) {

@@ -6,7 +6,12 @@
 #include <set>
 #include <vector>
 
+#include <cmath>
+
 #include "kvbase/ge/KvGeExtents3d.h"
+#include "kvbase/ge/KvGeMatrix3d.h"
+#include "kvbase/gs/KvGsSpatialQuery.h"
+#include "kvbase/gs/geomkit/KvGeClipUtils.h"
 #include "kvbase/si/KvSiEntity.h"
 #include "kvbase/si/KvSiShape.h"
 #include "kvbase/si/KvSiSpatialIndex.h"
@@ -123,6 +128,90 @@ TEST(SpatialIndex, EntitiesWithoutExtentsAndChangesAfterBuilding) {
   index.query(everywhere, empty);
   EXPECT_TRUE(empty.found.empty());
   EXPECT_FALSE(index.extents(all));
+}
+
+}  // namespace
+
+namespace {
+
+// The part of a box's rectangle inside a polygon, by clipping: an independent answer for the query's tests.
+double insideArea(const KvGeExtents3d& box, const KvGeClipUtils::Polygon& polygon) {
+  const KvGePoint3d& a = box.minPoint();
+  const KvGePoint3d& b = box.maxPoint();
+  const KvGeClipUtils::Polygon rect = {{a.x, a.y}, {b.x, a.y}, {b.x, b.y}, {a.x, b.y}};
+  std::vector<KvGeClipUtils::Polygon> pieces;
+  KvGeClipUtils::clipClosedPolylineBySimplePolygon(rect, polygon, pieces, KvGeTol(0.0, 0.0));
+  double area = 0.0;
+  for (const auto& piece : pieces)
+    area += std::fabs(KvGeClipUtils::signedArea(piece));
+  return area;
+}
+
+TEST(SpatialQuery, PolygonAndFenceQueriesThroughTheIndexEqualABruteForceScan) {
+  const unsigned seed = std::random_device{}();
+  SCOPED_TRACE(testing::Message() << "seed " << seed);
+  std::mt19937 random(seed);
+  std::vector<Box> boxes = randomScene(random, 3000, 1000.0, 30.0);
+  KvSiSpatialIndex index;
+  for (Box& b : boxes)
+    index.insert(&b);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  for (int round = 0; round < 30; ++round) {
+    // A star-shaped (mostly concave) selection polygon, or an open fence through its points.
+    KvGeClipUtils::Polygon points;
+    const KvGePoint2d center(200 + 600 * unit(random), 200 + 600 * unit(random));
+    const int count = 3 + round % 9;
+    for (int i = 0; i < count; ++i) {
+      const double angle = 2 * 3.141592653589793 * i / count;
+      const double r = 40 + 160 * unit(random);
+      points.push_back({center.x + r * std::cos(angle), center.y + r * std::sin(angle)});
+    }
+    const bool fence = round % 3 == 2;
+    const KvGsSpatialQuery query(fence ? KvGsSpatialQuery::Kind::kFence : KvGsSpatialQuery::Kind::kPolygon,
+                                 KvGeMatrix3d::kIdentity, points);
+    Collector collector;
+    index.query(query, collector, 0.0);
+    std::multiset<KvSiEntity*> expected;
+    for (Box& b : boxes) {
+      if (query.intersects(b.box, false, 0.0))
+        expected.insert(&b);
+    }
+    ASSERT_EQ(std::multiset<KvSiEntity*>(collector.found.begin(), collector.found.end()), expected)
+        << "round " << round;
+    if (fence)
+      continue;
+    // The shape's own answers agree with clipping each box by the polygon.
+    for (Box& b : boxes) {
+      const double area = insideArea(b.box, points);
+      const KvGeVector3d size = b.box.diagonal();
+      const double boxArea = size.x * size.y;
+      if (area > 1e-9)
+        ASSERT_TRUE(query.intersects(b.box, false, 0.0)) << "round " << round;
+      if (boxArea > 1e-6 && area < boxArea * (1 - 1e-9))
+        ASSERT_FALSE(query.contains(b.box, false, 0.0)) << "round " << round;
+      if (boxArea > 1e-6 && query.contains(b.box, false, 0.0))
+        ASSERT_NEAR(area, boxArea, 1e-6 * boxArea);
+    }
+  }
+}
+
+TEST(SpatialQuery, WindowsAndPointsInEyeCoordinates) {
+  // A view that looks along -x: eye x is world y, eye y is world z.
+  KvGeMatrix3d worldToEye;
+  worldToEye.setCoordSystem(KvGePoint3d::kOrigin, {0, 1, 0}, {0, 0, 1}, {1, 0, 0});
+  worldToEye = worldToEye.inverse();
+  const KvGsSpatialQuery window(KvGsSpatialQuery::Kind::kWindow, worldToEye, {{0, 0}, {10, 10}});
+  const KvGeExtents3d inside({-100, 2, 2}, {100, 3, 3});
+  const KvGeExtents3d across({0, 8, 8}, {0, 12, 9});
+  const KvGeExtents3d beside({0, 20, 0}, {0, 21, 1});
+  EXPECT_TRUE(window.contains(inside, false, 0.0));
+  EXPECT_TRUE(window.intersects(across, false, 0.0));
+  EXPECT_FALSE(window.contains(across, false, 0.0));
+  EXPECT_FALSE(window.intersects(beside, false, 0.0));
+  const KvGsSpatialQuery point(KvGsSpatialQuery::Kind::kPoint, worldToEye, {{2.5, 2.5}});
+  EXPECT_TRUE(point.intersects(inside, false, 0.0));
+  EXPECT_FALSE(point.contains(inside, false, 0.0));
+  EXPECT_FALSE(point.intersects(beside, false, 0.0));
 }
 
 }  // namespace
