@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <map>
+#include <random>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -193,6 +196,85 @@ TEST(Array, SharedBuffersAddReferencesOnlyWhenCopied) {
     EXPECT_EQ(Counted::live, 3);
   }
   EXPECT_EQ(Counted::live, 0) << "the last reference to each buffer releases its elements";
+}
+
+// Random operations on arrays that share buffers, against std::vector copies of each: a wrong private copy, a
+// lost element or a miscounted reference shows as a mismatch, a leak (live objects at the end) or a sanitizer report.
+TEST(Array, RandomOperationsMatchAPlainModel) {
+  const unsigned seed = 1228;
+  std::mt19937 random(seed);
+  constexpr int kArrays = 4;
+  {
+    CountedArray arrays[kArrays];
+    std::vector<int> models[kArrays];
+    int nextId = 0;
+    for (int step = 0; step < 4000; ++step) {
+      const int a = int(random() % kArrays);
+      const int b = int(random() % kArrays);
+      CountedArray& array = arrays[a];
+      std::vector<int>& model = models[a];
+      const int32_t length = array.length();
+      switch (random() % 8) {
+        case 0:
+        case 1:
+          model.push_back(nextId);
+          array.append(KvRxObjectImpl<Counted>::createObject(nextId++));
+          break;
+        case 2: {
+          const int32_t at = int32_t(random() % (length + 1));
+          model.insert(model.begin() + at, nextId);
+          array.insertAt(at, KvRxObjectImpl<Counted>::createObject(nextId++));
+          break;
+        }
+        case 3:
+          if (length > 0) {
+            const int32_t at = int32_t(random() % length);
+            model.erase(model.begin() + at);
+            array.removeAt(at);
+          }
+          break;
+        case 4:
+          arrays[b] = array;  // share
+          models[b] = model;
+          break;
+        case 5:
+          if (length > 0) {
+            const int32_t at = int32_t(random() % length);
+            const CountedPtr from = std::as_const(arrays[b]).isEmpty() ? nullptr : std::as_const(arrays[b])[0];
+            if (from) {
+              model[at] = models[b][0];
+              array.setAt(at, from);
+            }
+          }
+          break;
+        case 6:
+          array.reverse();
+          std::reverse(model.begin(), model.end());
+          break;
+        default:
+          if (random() % 4 == 0) {
+            array.removeAll();
+            model.clear();
+          } else if (length > 1) {
+            array.setLogicalLength(length - 1);
+            model.pop_back();
+          }
+          break;
+      }
+      // Each object is referenced once per slot of each distinct buffer that holds it.
+      std::map<const Counted*, uint32_t> expectedRefs;
+      std::set<const CountedPtr*> buffers;
+      for (int k = 0; k < kArrays; ++k) {
+        ASSERT_EQ(ids(arrays[k]), models[k]) << "seed " << seed << ", step " << step << ", array " << k;
+        if (buffers.insert(std::as_const(arrays[k]).asArrayPtr()).second)
+          for (const CountedPtr& p : std::as_const(arrays[k]))
+            ++expectedRefs[p.get()];
+      }
+      for (const auto& [object, refs] : expectedRefs)
+        ASSERT_EQ(kvrxNumRefs(object), refs) << "seed " << seed << ", step " << step << ", object " << object->id;
+    }
+  }
+  EXPECT_EQ(Counted::live, 0) << "seed " << seed;
 }
 
 }  // namespace
