@@ -86,8 +86,8 @@ TEST(ErrorContext, ErrorsTakeCodeAndTextFromTheirContext) {
     EXPECT_EQ(kvrxNumRefs(context.get()), 2u) << "the error keeps a reference";
   }
   EXPECT_EQ(kvrxNumRefs(context.get()), 1u);
-  EXPECT_EQ(KvError(KvSmartPtr<KvErrorContext>(KvRxObjectImpl<TextContext>::createObject(KvAnsiString()))).description(),
-            "");
+  const KvSmartPtr<KvErrorContext> empty = KvRxObjectImpl<TextContext>::createObject(KvAnsiString());
+  EXPECT_EQ(KvError(empty).description(), "") << "an empty message stays empty";
 }
 
 }  // namespace
