@@ -67,12 +67,10 @@ bool KvGeClipUtils::isPointBelongPoly(const KvGePoint2d& point, const Polygon& p
 }
 
 double KvGeClipUtils::signedArea(const Polygon& polygon) {
+  // Measured from the first vertex, so that far from the origin the products do not cancel each other's digits.
   double twice = 0.0;
-  for (size_t i = 0, n = polygon.size(); i < n; ++i) {
-    const KvGePoint2d& a = polygon[i];
-    const KvGePoint2d& b = polygon[(i + 1) % n];
-    twice += a.x * b.y - b.x * a.y;
-  }
+  for (size_t i = 1; i + 1 < polygon.size(); ++i)
+    twice += (polygon[i] - polygon[0]).crossProduct(polygon[i + 1] - polygon[0]);
   return twice / 2.0;
 }
 

@@ -14,7 +14,7 @@ class KvGeClipUtils {
   // Inside the closed polygon (even-odd rule), or on its boundary within tol.equalPoint().
   static bool isPointBelongPoly(const KvGePoint2d& point, const Polygon& polygon,
                                 const KvGeTol& tol = KvGeContext::gTol);
-  // Twice the signed area would be more exact but callers want the area: positive counter-clockwise.
+  // The area enclosed, positive for a counter-clockwise polygon.
   static double signedArea(const Polygon& polygon);
   // The part of `subject` inside the convex polygon `clip` (either orientation); empty when they do not overlap.
   static Polygon clipByConvexPolygon(const Polygon& subject, const Polygon& clip);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 #include <random>
 #include <vector>
@@ -13,6 +14,13 @@
 #include "kvbase/gs/geomkit/KvGeLinearEnt2d.h"
 
 namespace {
+
+// A fresh seed per run, or the one in KV_TEST_SEED to replay a failure.
+unsigned testSeed() {
+  if (const char* fixed = std::getenv("KV_TEST_SEED"))
+    return static_cast<unsigned>(std::strtoul(fixed, nullptr, 10));
+  return std::random_device{}();
+}
 
 using Polygon = KvGeClipUtils::Polygon;
 constexpr double kPi = std::numbers::pi;
@@ -89,7 +97,7 @@ int windingNumber(const Polygon& polygon, const KvGePoint2d& p) {
 }
 
 TEST(PointInPolygon, AgreesWithTheWindingNumberAndCountsTheBoundary) {
-  const unsigned seed = std::random_device{}();
+  const unsigned seed = testSeed();
   SCOPED_TRACE(testing::Message() << "seed " << seed);
   std::mt19937 random(seed);
   std::uniform_real_distribution<double> coordinate(-12.0, 12.0);
@@ -126,7 +134,7 @@ double sampledIntersectionArea(const Polygon& a, const Polygon& b, double extent
 }
 
 TEST(PolygonClipping, ClippedAreaMatchesSamplingForConcaveClipPolygons) {
-  const unsigned seed = std::random_device{}();
+  const unsigned seed = testSeed();
   SCOPED_TRACE(testing::Message() << "seed " << seed);
   std::mt19937 random(seed);
   std::uniform_real_distribution<double> offset(-4.0, 4.0);

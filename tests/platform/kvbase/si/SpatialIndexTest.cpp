@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <random>
 #include <set>
 #include <vector>
@@ -18,6 +19,13 @@
 #include "kvbase/si/KvSiVisitor.h"
 
 namespace {
+
+// A fresh seed per run, or the one in KV_TEST_SEED to replay a failure.
+unsigned testSeed() {
+  if (const char* fixed = std::getenv("KV_TEST_SEED"))
+    return static_cast<unsigned>(std::strtoul(fixed, nullptr, 10));
+  return std::random_device{}();
+}
 
 struct Box : KvSiEntity {
   KvGeExtents3d box;
@@ -50,7 +58,7 @@ std::vector<Box> randomScene(std::mt19937& random, int count, double worldSize, 
 }
 
 TEST(SpatialIndex, QueriesEqualABruteForceScanOnRandomScenes) {
-  const unsigned seed = std::random_device{}();
+  const unsigned seed = testSeed();
   SCOPED_TRACE(testing::Message() << "seed " << seed);
   std::mt19937 random(seed);
   for (int scene = 0; scene < 20; ++scene) {
@@ -148,7 +156,7 @@ double insideArea(const KvGeExtents3d& box, const KvGeClipUtils::Polygon& polygo
 }
 
 TEST(SpatialQuery, PolygonAndFenceQueriesThroughTheIndexEqualABruteForceScan) {
-  const unsigned seed = std::random_device{}();
+  const unsigned seed = testSeed();
   SCOPED_TRACE(testing::Message() << "seed " << seed);
   std::mt19937 random(seed);
   std::vector<Box> boxes = randomScene(random, 3000, 1000.0, 30.0);
@@ -187,8 +195,10 @@ TEST(SpatialQuery, PolygonAndFenceQueriesThroughTheIndexEqualABruteForceScan) {
       const double boxArea = size.x * size.y;
       if (area > 1e-9)
         ASSERT_TRUE(query.intersects(b.box, false, 0.0)) << "round " << round;
-      if (boxArea > 1e-6 && area < boxArea * (1 - 1e-9))
-        ASSERT_FALSE(query.contains(b.box, false, 0.0)) << "round " << round;
+      if (boxArea > 1e-6 && area < boxArea - 1e-9)
+        ASSERT_FALSE(query.contains(b.box, false, 0.0))
+            << "round " << round << " box " << b.box.minPoint().x << ", " << b.box.minPoint().y << " to "
+            << b.box.maxPoint().x << ", " << b.box.maxPoint().y << " area inside " << area << " of " << boxArea;
       if (boxArea > 1e-6 && query.contains(b.box, false, 0.0))
         ASSERT_NEAR(area, boxArea, 1e-6 * boxArea);
     }
