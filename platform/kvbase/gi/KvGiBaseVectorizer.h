@@ -24,8 +24,10 @@
 #include "kvbase/gi/KvGiSubEntityTraitsData.h"
 
 class KvGiXform;
+class KvGiOrthoClipper;
 class KvGiViewport;
 class KvGiLayerTraitsCache;
+class KvGeMatrix3d;
 
 // Flags of the draw-context word.
 enum class KvGiDrawContextFlag : uint32_t {
@@ -56,6 +58,9 @@ class KvGiBaseVectorizer : public KvGiWorldDraw_,
 
   KvRxClass* isA() const override;
   static KvRxClass* desc();
+  // The vectorizer is several runtime interfaces at once; a query for one of them answers the matching part, so
+  // that kvrxCast to any of them works. Reference-counting queries go to the first part.
+  KvRxObject* subQueryX(const KvRxClass* protocol) const override;
 
   // The conveyor output that receives every primitive (world coordinates).
   KvGiConveyorOutput& output();
@@ -81,7 +86,9 @@ class KvGiBaseVectorizer : public KvGiWorldDraw_,
   // The traits ByBlock values resolve to (the enclosing block's effective traits), or null at the top level.
   const KvGiSubEntityTraitsData* byBlockTraits() const { return m_byBlock; }
   void setByBlockTraits(const KvGiSubEntityTraitsData* traits) { m_byBlock = traits; }
+  // The traits changed since the output last heard of them, and the changes of the last notification.
   KvGiSubEntityTraitsChangedFlags changedTraits() const { return m_changed; }
+  KvGiSubEntityTraitsChangedFlags lastTraitsChange() const { return m_lastChanged; }
 
   // Highlighting of what follows.
   virtual void highlight(bool on);
@@ -103,7 +110,8 @@ class KvGiBaseVectorizer : public KvGiWorldDraw_,
   KvGiObjectId viewportObjectId() const override { return nullptr; }
   uint32_t sequenceNumber() const override { return m_sequence; }
   bool isValidId(uint32_t viewportId) const override { return true; }
-  // KvGiConveyorContext
+  // KvGiConveyorContext. onTraitsModified resolves the effective traits and clears the change word; views
+  // override it to pass the traits on (calling this first).
   KvGiContext* giContext() const override { return m_context; }
   const KvGiViewport* giViewport() const override { return m_viewport; }
   void onTraitsModified() override;
@@ -225,9 +233,17 @@ class KvGiBaseVectorizer : public KvGiWorldDraw_,
   KvGiXform& modelTransformNode() const { return *m_xform; }
   // The geometry that primitives are sent to: the model transform node's input geometry.
   KvGiConveyorGeometry& destGeometry() const;
+  // Tells the output about changed traits before a primitive.
+  void flushTraits();
 
  private:
   void markChanged(uint32_t change);
+  bool primitiveDone();
+  const KvGeVector3d* thicknessExtrusion(const KvGeVector3d* normal, KvGeVector3d& storage) const;
+  bool toModel(const KvGeMatrix3d& fromSpace, uint32_t count, const KvGePoint3d* points,
+               std::vector<KvGePoint3d>& model) const;
+  bool eyeToModel(KvGeMatrix3d& transform) const;
+  bool deviceToModel(KvGeMatrix3d& transform) const;
 
   KvGiContext* m_context = nullptr;
   KvGiRegenType m_regenType = KvGiRegenType::kStandardDisplay;
@@ -241,12 +257,14 @@ class KvGiBaseVectorizer : public KvGiWorldDraw_,
   uint32_t m_highlightWord = 0;
   uint32_t m_drawContextFlags = 0;
   KvGiSubEntityTraitsChangedFlags m_changed = 0;
+  KvGiSubEntityTraitsChangedFlags m_lastChanged = 0;
   double m_deviations[5] = {0, 0, 0, 0, 0};
   KvGiSubEntityTraitsData m_entityTraits;
   mutable KvGiSubEntityTraitsData m_effective;
   mutable bool m_effectiveValid = false;
   const KvGiSubEntityTraitsData* m_byBlock = nullptr;
   std::unique_ptr<KvGiXform> m_xform;
+  std::unique_ptr<KvGiOrthoClipper> m_clipper;
   std::unique_ptr<KvGiLayerTraitsCache> m_layers;
-  std::vector<KvGiClipBoundary> m_clipStack;
+  std::vector<KvGeMatrix3d> m_modelStack;
 };

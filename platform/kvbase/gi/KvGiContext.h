@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "kvbase/gi/KvGiTypes.h"
+#include "kvbase/gi/KvPsPlotStyleData.h"
 #include "kvbase/rx/KvRxClass.h"
 
 class KvGiDrawable;
@@ -14,7 +15,6 @@ class KvGiConveyorGeometry;
 class KvGePoint3d;
 class KvGeVector3d;
 class KvGeExtents3d;
-class KvPsPlotStyleData;
 
 class KvGiContext : public KvRxObject {
  public:
@@ -56,6 +56,8 @@ class KvGiContextEx : public KvGiContext {
   virtual bool ttfPolyDrawMode() const { return false; }
 
   virtual KvGiPlotStyleType plotStyleType() const { return KvGiPlotStyleType::kNone; }
+  // The plot style of a colour index (colour-dependent styles) or of a drawable (named styles); without plot
+  // styles, KvPsPlotStyleData::kDefault.
   virtual void plotStyle(int32_t colorIndex, KvPsPlotStyleData& data) const;
   virtual void plotStyle(KvGiObjectId id, KvPsPlotStyleData& data) const;
   // Fills the highlight style of the given kind; answers the number of edge styles filled (0 when none).

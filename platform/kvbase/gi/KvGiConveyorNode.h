@@ -12,7 +12,7 @@ class KvGiContext;
 class KvGiSubEntityTraitsData;
 class KvGiSubEntityTraits;
 class KvGiViewport;
-class KvGiDrawableDesc;
+struct KvGiDrawableDesc;
 class KvGePoint3d;
 
 // The chord error allowed for breaking curves, per kind of geometry at a point.

@@ -16,8 +16,11 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
+#include "kvbase/ge/KvGePoint3d.h"
+#include "kvbase/ge/KvGeVector3d.h"
 #include "kvbase/gi/KvGiConveyorGeometry.h"
 #include "kvbase/gi/KvGiConveyorNode.h"
 
@@ -108,8 +111,16 @@ class KvGiGeometrySimplifier : public KvGiConveyorGeometry {
   // with its holes, in the face-list form.
   virtual void meshFaceOut(const int32_t* quad, const KvGeVector3d* normal);
   virtual void shellFaceOut(uint32_t faceListSize, const int32_t* faceList, const KvGeVector3d* normal);
-  // The raster image as two textured triangles' outline when the output draws no images: its clipped boundary.
-  virtual void rasterImageOut(const KvGePoint3d corners[4], const KvGiRasterImage* image);
+  // A raster image that the output does not draw itself becomes a filled shell of its (clipped) outline between
+  // initTexture and uninitTexture, so that outputs can texture its triangles: origin is the lower-left corner of
+  // the image, u and v one pixel along a row and up a column. The outline is in world coordinates.
+  virtual void rasterImageOut(const KvGePoint3d& origin, const KvGeVector3d& u, const KvGeVector3d& v,
+                              const KvGiRasterImage* image, std::span<const KvGePoint3d> outline, bool transparent,
+                              double brightness, double contrast, double fade);
+  virtual void initTexture(const KvGePoint3d& origin, const KvGeVector3d& u, const KvGeVector3d& v,
+                           const KvGiRasterImage* image, bool transparent, double brightness, double contrast,
+                           double fade) {}
+  virtual void uninitTexture() {}
 
   virtual void generateShellFaces(uint32_t faceListSize, const int32_t* faceList, const KvGiEdgeData* edgeData,
                                   const KvGiFaceData* faceData);
@@ -118,6 +129,9 @@ class KvGiGeometrySimplifier : public KvGiConveyorGeometry {
   virtual void generateMeshFaces(uint32_t rows, uint32_t columns, const KvGiFaceData* faceData);
   virtual void generateMeshWires(uint32_t rows, uint32_t columns, const KvGiEdgeData* edgeData,
                                  const KvGiFaceData* faceData);
+  // A face filled with the traits' hatch pattern: its loops (face-list form over the vertex list) become the
+  // pattern's dash lines. Answers false when there is no pattern to draw (solid fills take the face path).
+  virtual bool generateShellFill(uint32_t faceListSize, const int32_t* faceList, const KvGeVector3d* normal);
 
   // The vertices of the shell or mesh being simplified, and its vertex data.
   const KvGePoint3d* vertexDataList() const { return m_vertices; }
@@ -137,4 +151,18 @@ class KvGiGeometrySimplifier : public KvGiConveyorGeometry {
   const KvGePoint3d* m_vertices = nullptr;
   const KvGiVertexData* m_vertexData = nullptr;
   std::unique_ptr<KvGiSimplifierScratch> m_scratch;
+
+  // Helpers shared by the operations' files.
+  KvGiSimplifierScratch& scratch();
+  void curveOut(std::vector<KvGePoint3d>& points, const KvGePoint3d* center, KvGiArcType arcType, bool closedCurve,
+                const KvGeVector3d& normal, const KvGeVector3d* extrusion);
+  void extrudedOut(std::span<const KvGePoint3d> points, bool closed, const KvGeVector3d& extrusion);
+  void solidLoopsOut(const std::vector<std::vector<KvGePoint3d>>& loops, const KvGeVector3d& normal);
+  void hatchLoops(const std::vector<std::vector<KvGePoint3d>>& loops, const KvGeVector3d& normal);
+  void wideSegmentsOut(const KvGiPolyline& polyline, const KvGeMatrix3d& toWorld, uint32_t from, uint32_t to);
+  void glyphsOut(const KvGePoint3d& position, const KvGeVector3d& direction, const KvGeVector3d& upVector,
+                 const std::u32string& text, const KvGiTextStyle& style, const double* advances);
+  void glyphOutlineOut(const std::vector<KvGePoint3d>& points, const std::vector<uint8_t>& types,
+                       const std::vector<uint32_t>& contourSizes, bool closed, double tolerance,
+                       const KvGeVector3d& normal);
 };

@@ -7,7 +7,8 @@
 
 class KvGiTextStyle {
  public:
-  KvGiTextStyle() = default;
+  // The standard style: the standard stroke font at size 0 (callers give the size).
+  KvGiTextStyle() { resolve(); }
   // A style with the given font file (a .ttf file or a stroke font), and text size, width factor and obliquing
   // angle (radians).
   KvGiTextStyle(std::wstring fontName, std::wstring bigFontName, double textSize, double xScale, double obliquingAngle,
@@ -15,8 +16,8 @@ class KvGiTextStyle {
                 bool overlined = false, bool underlined = false, bool striked = false,
                 std::wstring styleName = {});
 
-  // Resolves the font files (through the fonts folder beside the binaries) and the font kind. Styles are loaded
-  // lazily by the vectorizer before they draw; the database argument is opaque and may be null.
+  // Resolves the font files (through the fonts folder beside the binaries) and the font kind. Styles resolve their
+  // names whenever they change, so this only makes sure; the database argument is opaque and may be null.
   void loadStyleRec(void* database = nullptr) const;
   bool isLoaded() const { return m_loaded; }
 
@@ -82,8 +83,10 @@ class KvGiTextStyle {
   bool m_striked = false;
   int32_t m_codePage = 0;
 
-  // Filled by loadStyleRec; mutable because loading is a cache of what the names already say.
-  mutable bool m_loaded = false;
-  mutable bool m_ttf = false;
-  mutable std::string m_resolvedPath;
+  void resolve();
+
+  // What the names resolve to; set by every change of the font names.
+  bool m_loaded = false;
+  bool m_ttf = false;
+  std::string m_resolvedPath;
 };

@@ -43,6 +43,9 @@ class KvGiViewport : public KvRxObject {
   virtual void getViewportDcCorners(KvGePoint2d& lowerLeft, KvGePoint2d& upperRight) const = 0;
   // The front and back clip distances along the view direction; false when the viewport does not clip.
   virtual bool getFrontAndBackClipValues(bool& clipFront, bool& clipBack, double& front, double& back) const = 0;
+  // The mapping from eye coordinates to device pixels, when the viewport knows its device; false otherwise (eye
+  // and device primitives then cannot be placed).
+  virtual bool getEyeToDeviceTransform(KvGeMatrix3d& transform) const { return false; }
   virtual double linetypeScaleMultiplier() const { return 1.0; }
   virtual double linetypeGenerationCriteria() const { return 1.0; }
   virtual bool layerVisible(KvGiObjectId layer) const { return true; }

@@ -1,0 +1,49 @@
+// The fonts the text engine draws with: TrueType files read through stb_truetype and stroke fonts in the Hershey
+// format, both from the fonts folder beside the binaries. Glyphs are measured in text units: 1 is the text height
+// (the height of a capital letter), the baseline is y = 0 and x runs from the glyph's pen position.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kvbase/ge/KvGePoint2d.h"
+
+class KvGiTextStyle;
+
+// One glyph's outline. TrueType glyphs are closed contours whose points are on-curve points or quadratic control
+// points (types); stroke glyphs are open polylines of on-curve points.
+struct KvGiGlyphOutline {
+  enum PointType : uint8_t { kOnCurve = 0, kQuadraticControl = 1 };
+  std::vector<KvGePoint2d> points;
+  std::vector<uint8_t> types;
+  std::vector<uint32_t> contourSizes;
+  bool closed = false;
+};
+
+class KvGiFont {
+ public:
+  enum class Kind { kTrueType, kStroke };
+
+  virtual ~KvGiFont();
+  virtual Kind kind() const = 0;
+  // The distance from this character's pen position to the next one's, with kerning against the next character.
+  virtual double advance(char32_t c, char32_t next) const = 0;
+  virtual bool hasGlyph(char32_t c) const = 0;
+  virtual void outline(char32_t c, KvGiGlyphOutline& glyph) const = 0;
+  // The highest and lowest glyph extents of the font (above and below the baseline), in text units.
+  virtual double ascent() const = 0;
+  virtual double descent() const = 0;
+
+  // The font a loaded style resolves to (loaded once per file and kept for the process), or the standard stroke
+  // font when the style's file cannot be read; null only when no font file can be found at all.
+  static const KvGiFont* forStyle(const KvGiTextStyle& style);
+  // A font by file path, or null when it cannot be read.
+  static const KvGiFont* fromFile(const std::string& path);
+};
+
+// The folder of the font files: "fonts" beside the binaries.
+std::string kvgiFontsFolder();
+// The file the style's names resolve to in the fonts folder, and whether it is a TrueType font.
+std::string kvgiResolveFontFile(const std::wstring& fontName, const std::wstring& typeface, bool& trueType);

@@ -1,0 +1,170 @@
+// Text into geometry: TrueType glyphs become filled outlines (or their outlines when the context does not fill),
+// stroke fonts become strokes; both are one text height tall for capitals, advance along the direction, honour
+// control codes and draw underlines. Style names cannot reach files outside the fonts folder.
+#include <gmock/gmock.h>
+
+#include <algorithm>
+
+#include "GiTestSupport.h"
+#include "kvbase/gi/KvGiDefaultContext.h"
+#include "kvbase/gi/KvGiFont.h"
+#include "kvbase/gi/KvGiTextLayout.h"
+#include "kvbase/gi/KvGiTextStyle.h"
+
+namespace {
+
+struct Box {
+  double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+};
+
+Box boxOf(const KvGiRecordingGeometry& geometry) {
+  Box box;
+  for (const KvGiRecord& r : geometry.records)
+    for (const KvGePoint3d& p : r.points) {
+      box.minX = std::min(box.minX, p.x), box.maxX = std::max(box.maxX, p.x);
+      box.minY = std::min(box.minY, p.y), box.maxY = std::max(box.maxY, p.y);
+    }
+  return box;
+}
+
+KvGiTextStyle trueTypeStyle() {
+  KvGiTextStyle style;
+  style.setFont(L"DejaVu Sans", false, false);
+  return style;
+}
+
+// Direction and up vectors of a text 2 units high with width factor 1 along x.
+const KvGeVector3d kAlong(2, 0, 0);
+const KvGeVector3d kUp(0, 2, 0);
+
+TEST(Text, FontsAreFoundBesideTheBinaries) {
+  ASSERT_TRUE(trueTypeStyle().isTtfFont());
+  EXPECT_NE(KvGiFont::forStyle(trueTypeStyle()), nullptr) << "fonts folder: " << kvgiFontsFolder();
+  KvGiTextStyle stroke;
+  EXPECT_FALSE(stroke.isTtfFont());
+  ASSERT_NE(KvGiFont::forStyle(stroke), nullptr);
+  EXPECT_EQ(KvGiFont::forStyle(stroke)->kind(), KvGiFont::Kind::kStroke);
+}
+
+TEST(Text, TrueTypeCapitalIsFilledAndOneTextHeightTall) {
+  Recorder recorder(0.001);
+  recorder.geometry.textProc(KvGePoint3d(10, 20, 0), kAlong, kUp, L"H", -1, false, trueTypeStyle());
+  ASSERT_FALSE(recorder.geometry.records.empty());
+  EXPECT_EQ(recorder.geometry.count(KvGiRecord::Kind::kPolyline), 0u);
+  const Box box = boxOf(recorder.geometry);
+  EXPECT_NEAR(box.minY, 20.0, 1e-9) << "capitals sit on the baseline";
+  EXPECT_NEAR(box.maxY, 22.0, 1e-9) << "and reach one text height";
+  // An H is two stems and a bar: well over a fifth and under half of its box is ink.
+  const double ink = recorder.geometry.filledArea();
+  const double boxArea = (box.maxX - box.minX) * (box.maxY - box.minY);
+  EXPECT_GT(ink, 0.2 * boxArea);
+  EXPECT_LT(ink, 0.5 * boxArea);
+}
+
+TEST(Text, GlyphHolesStayOpen) {
+  Recorder recorder(0.001);
+  recorder.geometry.textProc(KvGePoint3d(), kAlong, kUp, L"O", -1, false, trueTypeStyle());
+  const Box box = boxOf(recorder.geometry);
+  // The ink of an O is a ring: far less than the ellipse its outer contour encloses.
+  const double outerEllipse = 3.14159 * (box.maxX - box.minX) * (box.maxY - box.minY) / 4;
+  EXPECT_LT(recorder.geometry.filledArea(), 0.5 * outerEllipse);
+}
+
+TEST(Text, TextWithoutFillDrawsOutlinesAndStrokeFontsDrawStrokes) {
+  class OutlineContext : public KvGiDefaultContext {
+   public:
+    bool fillTtf() const override { return false; }
+  };
+  class Context : public TestDrawContext {
+   public:
+    OutlineContext gi;
+    KvGiContext* giContext() const override { return const_cast<OutlineContext*>(&gi); }
+  };
+  Context context;
+  KvGiRecordingGeometry geometry;
+  geometry.setDrawContext(&context);
+  geometry.textProc(KvGePoint3d(), kAlong, kUp, L"H", -1, false, trueTypeStyle());
+  ASSERT_FALSE(geometry.records.empty());
+  EXPECT_EQ(geometry.count(KvGiRecord::Kind::kTriangle), 0u);
+  for (const KvGiRecord& r : geometry.records)
+    EXPECT_TRUE(r.points.front().isEqualTo(r.points.back())) << "outlines close";
+
+  Recorder stroke(0.001);
+  stroke.geometry.textProc(KvGePoint3d(), kAlong, kUp, L"H", -1, false, KvGiTextStyle());
+  EXPECT_EQ(stroke.geometry.records.size(), 3u) << "an H is three strokes";
+  const Box box = boxOf(stroke.geometry);
+  EXPECT_NEAR(box.minY, 0.0, 1e-9);
+  EXPECT_NEAR(box.maxY, 2.0, 1e-9);
+}
+
+TEST(Text, CharactersAdvanceAlongTheDirectionAndTrackingSpreadsThem) {
+  auto width = [](double tracking) {
+    Recorder recorder(0.01);
+    KvGiTextStyle style = trueTypeStyle();
+    style.setTrackingPercent(tracking);
+    recorder.geometry.textProc(KvGePoint3d(), kAlong, kUp, L"II", -1, false, style);
+    const Box box = boxOf(recorder.geometry);
+    return box.maxX - box.minX;
+  };
+  const double single = [] {
+    Recorder recorder(0.01);
+    recorder.geometry.textProc(KvGePoint3d(), kAlong, kUp, L"I", -1, false, trueTypeStyle());
+    const Box box = boxOf(recorder.geometry);
+    return box.maxX - box.minX;
+  }();
+  const double normal = width(1.0), wide = width(2.0);
+  EXPECT_GT(normal, 2 * single);
+  EXPECT_GT(wide, normal);
+}
+
+TEST(Text, ControlCodesAndUnderline) {
+  const KvGiFont* font = KvGiFont::forStyle(trueTypeStyle());
+  ASSERT_NE(font, nullptr);
+  const auto layout = KvGiTextLayout::make(L"90%%d %%%%%u_", -1, false, *font, trueTypeStyle());
+  EXPECT_EQ(layout.characters, U"90\u00B0 %_");
+  EXPECT_EQ(layout.decorations.back(), KvGiTextLayout::kUnderline);
+  const auto raw = KvGiTextLayout::make(L"%%d", -1, true, *font, trueTypeStyle());
+  EXPECT_EQ(raw.characters, U"%%d");
+
+  Recorder recorder(0.01);
+  recorder.geometry.textProc(KvGePoint3d(), kAlong, kUp, L"%%uAB", -1, false, KvGiTextStyle());
+  const auto underline = std::find_if(recorder.geometry.records.begin(), recorder.geometry.records.end(),
+                                      [](const KvGiRecord& r) {
+                                        return r.points.size() == 2 && r.points[0].y < -0.1 && r.points[1].y < -0.1;
+                                      });
+  ASSERT_NE(underline, recorder.geometry.records.end());
+  EXPECT_NEAR(underline->points[0].x, 0.0, 1e-12);
+}
+
+TEST(Text, EmptyTextDrawsNothing) {
+  Recorder recorder;
+  recorder.geometry.textProc(KvGePoint3d(), kAlong, kUp, L"", -1, false, trueTypeStyle());
+  recorder.geometry.textProc(KvGePoint3d(), kAlong, kUp, L"abc", 0, false, trueTypeStyle());
+  recorder.geometry.textProc(KvGePoint3d(), kAlong, kUp, nullptr, 3, false, trueTypeStyle());
+  recorder.geometry.textProc(KvGePoint3d(), KvGeVector3d(), kUp, L"abc", -1, false, trueTypeStyle());
+  EXPECT_TRUE(recorder.geometry.records.empty());
+}
+
+TEST(Text, FontNamesStayInsideTheFontsFolder) {
+  bool trueType = false;
+  const std::string folder = kvgiFontsFolder();
+  for (const wchar_t* name : {L"../../../etc/passwd.ttf", L"..\\..\\secret.ttf", L"C:\\Windows\\Fonts\\arial.ttf"}) {
+    const std::string path = kvgiResolveFontFile(name, L"", trueType);
+    EXPECT_EQ(path.rfind(folder, 0), 0u) << path;
+    EXPECT_EQ(path.find(".."), std::string::npos) << path;
+  }
+}
+
+TEST(Text, ExtentsBoxSpansTheText) {
+  KvGiDefaultContext context;
+  KvGiTextStyle style = trueTypeStyle();
+  style.setTextSize(2.0);
+  KvGePoint3d min, max;
+  context.textExtentsBox(style, L"HH", -1, false, min, max);
+  EXPECT_NEAR(max.y, 2.0, 1e-9);
+  EXPECT_GT(max.x, 2.0);
+  context.textExtentsBox(style, L"", -1, false, min, max);
+  EXPECT_TRUE(min.isEqualTo(max));
+}
+
+}  // namespace
