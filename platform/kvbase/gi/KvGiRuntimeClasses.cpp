@@ -10,6 +10,7 @@
 #include "kvbase/gi/KvGiRasterImage.h"
 #include "kvbase/gi/KvGiSelectProc.h"
 #include "kvbase/gi/KvGiSubEntityTraits.h"
+#include "kvbase/gi/KvGiTransientManager.h"
 #include "kvbase/gi/KvGiViewport.h"
 #include "kvbase/rx/KvSmartPtr.h"
 
@@ -65,3 +66,6 @@ KvGiLayerTraitsTaker::KvGiLayerTraitsTaker() {
   m_data.setColor(kKvCmIndexForeground);
   m_data.setLineWeight(KvGiLineWeight::kByDefault);
 }
+
+KvGiTransientManager::~KvGiTransientManager() = default;
+KvGsSelectionReactor::~KvGsSelectionReactor() = default;
