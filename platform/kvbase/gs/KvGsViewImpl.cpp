@@ -575,3 +575,47 @@ void KvGsViewImpl::viewParameters(KvGsView* target) const {
   impl->m_mode = m_mode;
   impl->onWorldToEyeChanged();
 }
+
+bool KvGsViewImpl::safeZoom(const KvGsDCPoint& pixel, double factor) {
+  // The eye point under the pixel moves to the target, the field shrinks, and the point moves back under the pixel.
+  const KvGeMatrix3d screenToEye = eyeToScreenMatrix().inverse();
+  const KvGePoint3d eye = screenToEye * KvGePoint3d(pixel.x, pixel.y, 0.0);
+  zoom(factor);
+  const KvGeVector3d shift(eye.x - eye.x / factor, eye.y - eye.y / factor, 0.0);
+  dolly(shift);
+  return true;
+}
+
+bool KvGsViewImpl::safePan(const KvGsDCPoint& offset) {
+  // Pixels to eye units: the picture follows the offset, so the camera moves the other way.
+  const KvGeMatrix3d screenToEye = eyeToScreenMatrix().inverse();
+  const KvGePoint3d a = screenToEye * KvGePoint3d(0.0, 0.0, 0.0);
+  const KvGePoint3d b = screenToEye * KvGePoint3d(offset.x, offset.y, 0.0);
+  dolly(KvGeVector3d(a.x - b.x, a.y - b.y, 0.0));
+  return true;
+}
+
+void KvGsViewImpl::pushView() {
+  if (m_viewStack.size() >= kMaxViewStack)
+    m_viewStack.erase(m_viewStack.begin());
+  m_viewStack.push_back(
+      {m_position, m_target, m_upVector, m_fieldWidth, m_fieldHeight, m_perspective, m_lensLength});
+}
+
+bool KvGsViewImpl::popView(bool restore) {
+  if (m_viewStack.empty())
+    return false;
+  const Camera camera = m_viewStack.back();
+  m_viewStack.pop_back();
+  if (!restore)
+    return false;
+  m_position = camera.position;
+  m_target = camera.target;
+  m_upVector = camera.upVector;
+  m_fieldWidth = camera.fieldWidth;
+  m_fieldHeight = camera.fieldHeight;
+  m_perspective = camera.perspective;
+  m_lensLength = camera.lensLength;
+  onWorldToEyeChanged();
+  return true;
+}

@@ -156,6 +156,21 @@ class KvGsViewImpl : public KvGsView {
   // Drops the drawables shown in a model that is being destroyed.
   void forgetModel(const KvGsModel* model);
 
+  // Zoom about a device pixel (the point under it stays under it) and pan by a pixel offset. Answer false when the
+  // camera change is refused; the base refuses nothing.
+  virtual bool safeZoom(const KvGsDCPoint& pixel, double factor);
+  virtual bool safePan(const KvGsDCPoint& offset);
+  // 0 while the camera stays where cached geometry is valid, 1 when a change must be refused, 2 when the cache must be
+  // regenerated; the base keeps no such limits.
+  virtual int exceededMaxViewExtents() const { return 0; }
+
+  // The view stack: pushView saves the camera; popView removes the newest saved camera and, with restore, puts it
+  // back. popView answers false on an empty stack. At most kMaxViewStack cameras are kept; the oldest go first.
+  static constexpr size_t kMaxViewStack = 33;
+  virtual void pushView();
+  virtual bool popView(bool restore);
+  size_t viewStackSize() const { return m_viewStack.size(); }
+
   // Copies the camera, viewport, clipping and mode of another view.
   void viewParameters(KvGsView* target) const;
 
@@ -208,4 +223,15 @@ class KvGsViewImpl : public KvGsView {
   std::set<KvGiObjectId> m_frozenLayers;
   std::vector<RootDrawable> m_drawables;
   std::vector<ModelViewportId> m_localIds;
+
+  struct Camera {
+    KvGePoint3d position;
+    KvGePoint3d target;
+    KvGeVector3d upVector;
+    double fieldWidth;
+    double fieldHeight;
+    bool perspective;
+    double lensLength;
+  };
+  std::vector<Camera> m_viewStack;
 };

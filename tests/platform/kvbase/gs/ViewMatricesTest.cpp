@@ -126,3 +126,41 @@ TEST(ViewMatrices, ParametersCopyAndLineWeights) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ViewMatrices, SafeZoomKeepsThePointUnderThePixelAndPanFollowsTheOffset) {
+  Scene scene(0);
+  gstest::View& view = *scene.view;
+  // World (100, 50) shows at pixel (300, 100); zooming about that pixel keeps it there.
+  expectPixel(view, {100, 50, 0}, 300, 100);
+  ASSERT_TRUE(view.safeZoom({300, 100}, 4.0));
+  expectPixel(view, {100, 50, 0}, 300, 100);
+  EXPECT_DOUBLE_EQ(view.fieldWidth(), 100.0);
+  // Panning by (10, -5) pixels moves the picture with the offset.
+  ASSERT_TRUE(view.safePan({10, -5}));
+  expectPixel(view, {100, 50, 0}, 310, 95);
+}
+
+TEST(ViewMatrices, TheViewStackKeepsTheNewest33Cameras) {
+  Scene scene(0);
+  gstest::View& view = *scene.view;
+  EXPECT_FALSE(view.popView(true)) << "an empty stack";
+  for (int i = 0; i < 34; ++i) {
+    view.setView({double(i), 0, 10}, {double(i), 0, 0}, KvGeVector3d::kYAxis, 400.0, 300.0);
+    view.pushView();
+  }
+  EXPECT_EQ(view.viewStackSize(), 33u);
+  view.zoom(3.0);
+  EXPECT_TRUE(view.popView(true));
+  EXPECT_TRUE(view.target().isEqualTo({33, 0, 0}));
+  EXPECT_DOUBLE_EQ(view.fieldWidth(), 400.0);
+  EXPECT_FALSE(view.popView(false)) << "popping without restore drops the camera";
+  EXPECT_TRUE(view.target().isEqualTo({33, 0, 0}));
+  while (view.viewStackSize() > 1)
+    view.popView(false);
+  EXPECT_TRUE(view.popView(true));
+  EXPECT_TRUE(view.target().isEqualTo({1, 0, 0})) << "the first camera pushed is gone";
+}
+
+}  // namespace
