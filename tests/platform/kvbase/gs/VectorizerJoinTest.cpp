@@ -1,0 +1,312 @@
+// The framework joined with the graphics-interface vectorizer, as the module's views are: a test view records each
+// entity of a small scene through the vectorizer into a metafile of simplified primitives with their colours and
+// markers, plays the metafiles into the device's record in drawing order, and gives the same record on 1, 2 and 8
+// workers.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kvbase/ge/KvGeExtents3d.h"
+#include "kvbase/gi/KvGiBaseVectorizer.h"
+#include "kvbase/gi/KvGiCommonDraw.h"
+#include "kvbase/gi/KvGiDrawable.h"
+#include "kvbase/gi/KvGiGeometry.h"
+#include "kvbase/gi/KvGiGeometrySimplifier.h"
+#include "kvbase/gi/KvGiSubEntityTraits.h"
+#include "kvbase/gi/KvGiSubEntityTraitsData.h"
+#include "kvbase/gs/KvGsBaseDevice.h"
+#include "kvbase/gs/KvGsBaseModel.h"
+#include "kvbase/gs/KvGsBaseModule.h"
+#include "kvbase/gs/KvGsBaseVectorizeViewMT.h"
+#include "kvbase/gs/KvGsNode.h"
+#include "kvbase/rx/KvSmartPtr.h"
+
+namespace {
+
+// One recorded primitive as text: kind, colour index, marker and points rounded to 1e-6.
+std::string describe(const char* kind, const KvGiConveyorContext* context, uint32_t count, const KvGePoint3d* points) {
+  std::string text = kind;
+  if (context) {
+    const KvGiSubEntityTraitsData& traits = context->effectiveTraits();
+    text += " c" + std::to_string(traits.color()) + " m" + std::to_string(traits.selectionMarker());
+  }
+  char buffer[96];
+  for (uint32_t i = 0; i < count; ++i) {
+    std::snprintf(buffer, sizeof buffer, " (%.6f,%.6f,%.6f)", points[i].x, points[i].y, points[i].z);
+    text += buffer;
+  }
+  return text;
+}
+
+// The end of the conveyor: circles and arcs arrive broken into polylines by the simplifier.
+class RecordingGeometry : public KvGiGeometrySimplifier {
+ public:
+  std::vector<std::string> records;
+  KvGeExtents3d extents;
+
+  void polylineOut(uint32_t count, const KvGePoint3d* points) override { add("polyline", count, points); }
+  void polygonOut(uint32_t count, const KvGePoint3d* points, const KvGeVector3d* normal) override {
+    add("polygon", count, points);
+  }
+
+ private:
+  void add(const char* kind, uint32_t count, const KvGePoint3d* points) {
+    records.push_back(describe(kind, drawContext(), count, points));
+    for (uint32_t i = 0; i < count; ++i)
+      extents.addPoint(points[i]);
+  }
+};
+
+// A metafile of the test view: the records of one entity.
+class TestMetafile : public KvRxObject {
+ public:
+  RecordingGeometry geometry;
+};
+
+// The test device: its record is what the views played, in order.
+class TestDevice : public KvGsBaseDevice {
+ public:
+  std::vector<std::string> record;
+};
+
+// Shapes draw polylines and circles with a colour and markers; groups draw other drawables.
+class Shape : public KvGiDrawable {
+ public:
+  uint16_t color = 7;
+  std::vector<std::vector<KvGePoint3d>> polylines;
+  struct Circle {
+    KvGePoint3d center;
+    double radius;
+  };
+  std::vector<Circle> circles;
+  std::vector<const KvGiDrawable*> children;
+  mutable std::atomic<int> worldDraws{0};
+
+  bool isPersistent() const override { return false; }
+  KvGiObjectId id() const override { return nullptr; }
+  bool bounds(KvGeExtents3d& box) const override {
+    for (const auto& line : polylines)
+      for (const KvGePoint3d& p : line)
+        box.addPoint(p);
+    for (const Circle& c : circles) {
+      box.addPoint(c.center - KvGeVector3d(c.radius, c.radius, 0));
+      box.addPoint(c.center + KvGeVector3d(c.radius, c.radius, 0));
+    }
+    return box.isValidExtents();
+  }
+
+ protected:
+  uint32_t subSetAttributes(KvGiSubEntityTraits* traits) const override {
+    if (traits)
+      traits->setColor(color);
+    return 0;
+  }
+  bool subWorldDraw(KvGiWorldDraw* draw) const override {
+    ++worldDraws;
+    KvGsMarker marker = 1;
+    for (const auto& line : polylines) {
+      draw->subEntityTraits().setSelectionMarker(marker++);
+      draw->geometry().polyline(static_cast<uint32_t>(line.size()), line.data(), nullptr, kKvGiNoMarker);
+    }
+    for (const Circle& c : circles) {
+      draw->subEntityTraits().setSelectionMarker(marker++);
+      draw->geometry().circle(c.center, c.radius, KvGeVector3d::kZAxis);
+    }
+    for (const KvGiDrawable* child : children)
+      draw->geometry().draw(child);
+    return true;
+  }
+  void subViewportDraw(KvGiViewportDraw*) const override {}
+};
+
+class TestView;
+
+// The vectorizer of a test view: nested draws go back to the view, so that the model's node walk sees them.
+class TestVectorizer : public KvGiBaseVectorizer {
+ public:
+  explicit TestVectorizer(TestView& view) : m_view(view) {}
+  bool draw(const KvGiDrawable* drawable) override;
+  bool drawThroughBase(const KvGiDrawable* drawable) { return KvGiBaseVectorizer::draw(drawable); }
+
+ private:
+  TestView& m_view;
+};
+
+class TestView : public KvGsBaseVectorizeViewMT {
+ public:
+  unsigned threads = 1;
+
+  TestView() : m_vectorizer(*this) {}
+  KvRxObject* clone() const override {
+    auto* copy = new KvRxObjectImpl<TestView>();
+    copy->threads = threads;
+    return copy;
+  }
+  unsigned maxRegenThreads() const override { return threads; }
+
+  void beginViewVectorization() override {
+    m_vectorizer.beginViewVectorization();
+    double deviations[5];
+    for (int i = 0; i < 5; ++i)
+      deviations[i] = calcDeviation(i, target());
+    m_output.setDeviation(deviations);
+    m_output.setDrawContext(&m_vectorizer);
+    m_vectorizer.output().setDestinationGeometry(m_output);
+  }
+  void endViewVectorization() override { m_vectorizer.endViewVectorization(); }
+
+  bool vectorizeDrawable(const KvGiDrawable* drawable) override { return m_vectorizer.drawThroughBase(drawable); }
+
+  KvRxObjectPtr newGsMetafile() override { return KvRxObjectPtr(new KvRxObjectImpl<TestMetafile>(), kKvRxObjAttach); }
+  void beginMetafile(KvRxObject* metafile) override {
+    auto* mf = static_cast<TestMetafile*>(metafile);
+    double deviations[5];
+    for (int i = 0; i < 5; ++i)
+      deviations[i] = calcDeviation(i, target());
+    mf->geometry.setDeviation(deviations);
+    mf->geometry.setDrawContext(&m_vectorizer);
+    m_vectorizer.output().setDestinationGeometry(mf->geometry);
+  }
+  void endMetafile(KvRxObject*) override { m_vectorizer.output().setDestinationGeometry(m_output); }
+  void playMetafile(const KvRxObject* metafile) override {
+    auto* device = static_cast<TestDevice*>(baseDevice());
+    for (const std::string& record : static_cast<const TestMetafile*>(metafile)->geometry.records)
+      device->record.push_back(record);
+  }
+  bool metafileExtents(const KvRxObject* metafile, KvGeExtents3d& extents) const override {
+    extents = static_cast<const TestMetafile*>(metafile)->geometry.extents;
+    return extents.isValidExtents();
+  }
+
+  // What went straight to the output (roots without a model).
+  RecordingGeometry m_output;
+
+ private:
+  TestVectorizer m_vectorizer;
+};
+
+bool TestVectorizer::draw(const KvGiDrawable* drawable) { return m_view.draw(drawable); }
+
+class TestModule : public KvGsBaseModule {
+ protected:
+  KvGsBaseDevice* createInnerDevice() override { return new KvRxObjectImpl<TestDevice>(); }
+  KvGsBaseVectorizeView* createInnerVisualView() override { return new KvRxObjectImpl<TestView>(); }
+  KvGsBaseDevice* createInnerBitmapDevice() override { return new KvRxObjectImpl<TestDevice>(); }
+  KvGsBaseVectorizeView* createInnerView() override { return new KvRxObjectImpl<TestView>(); }
+};
+
+// A scene of a block with lines and circles, one device with one view of 400 x 300 pixels.
+// The drawables come first so that they outlive the model and views that refer to them.
+struct Scene {
+  std::vector<std::unique_ptr<KvStaticRxObject<Shape>>> shapes;
+  KvStaticRxObject<Shape> block;
+  KvStaticRxObject<TestModule> module;
+  KvSmartPtr<KvGsDevice> device;
+  TestView* view = nullptr;
+  KvSmartPtr<KvGsModel> model;
+
+  explicit Scene(int entities) {
+    module.initApp();
+    device = KvSmartPtr<KvGsDevice>(module.createDevice(), kKvRxObjAttach);
+    device->onSize(KvGsDCRect(0, 400, 300, 0));
+    KvSmartPtr<KvGsView> created(device->createView(), kKvRxObjAttach);
+    view = static_cast<TestView*>(created.get());
+    device->add(view);
+    view->setView({0, 0, 10}, {0, 0, 0}, KvGeVector3d::kYAxis, 400.0, 300.0);
+    model = KvSmartPtr<KvGsModel>(device->createModel(), kKvRxObjAttach);
+    for (int i = 0; i < entities; ++i) {
+      auto shape = std::make_unique<KvStaticRxObject<Shape>>();
+      shape->color = static_cast<uint16_t>(1 + i % 7);
+      const double x = -150.0 + (i % 20) * 15.0;
+      const double y = -100.0 + (i / 20) * 15.0;
+      shape->polylines.push_back({{x, y, 0}, {x + 10, y, 0}, {x + 10, y + 5, 0}});
+      if (i % 3 == 0)
+        shape->circles.push_back({{x + 5, y + 5, 0}, 4.0 + i % 5});
+      block.children.push_back(shape.get());
+      shapes.push_back(std::move(shape));
+    }
+    view->add(&block, model.get());
+  }
+  std::vector<std::string>& record() { return static_cast<TestDevice*>(device.get())->record; }
+  std::vector<std::string> update() {
+    record().clear();
+    device->update();
+    return record();
+  }
+};
+
+TEST(VectorizerJoin, RecordsEachEntityOnceAndPlaysItsMetafileOnRedraw) {
+  Scene scene(3);
+  const std::vector<std::string> first = scene.update();
+  // Entity 0: a polyline (marker 1) and a circle (marker 2) in colour 1; entities 1 and 2: one polyline each.
+  ASSERT_GE(first.size(), 4u);
+  EXPECT_EQ(first[0], "polyline c1 m1 (-150.000000,-100.000000,0.000000) (-140.000000,-100.000000,0.000000) "
+                      "(-140.000000,-95.000000,0.000000)");
+  EXPECT_EQ(first[1].rfind("polyline c1 m2 ", 0), 0u) << first[1];
+  EXPECT_EQ(first[2].rfind("polyline c2 m1 (-135.000000,-100.000000", 0), 0u) << first[2];
+  EXPECT_EQ(first[3].rfind("polyline c3 m1 (-120.000000,-100.000000", 0), 0u) << first[3];
+  EXPECT_EQ(first.size(), 4u);
+  EXPECT_EQ(scene.view->statistics().recorded, 3u);
+  EXPECT_TRUE(scene.device->isValid());
+
+  // A redraw of an invalid view plays the cached metafiles: no entity draws itself again.
+  const int drawsBefore = scene.shapes[0]->worldDraws;
+  scene.view->invalidate();
+  EXPECT_EQ(scene.update(), first);
+  EXPECT_EQ(scene.shapes[0]->worldDraws, drawsBefore);
+  EXPECT_EQ(scene.view->statistics().recorded, 0u);
+  EXPECT_EQ(scene.view->statistics().played, 3u);
+
+  // A modified entity is recorded again, alone.
+  scene.shapes[1]->color = 5;
+  scene.model->onModified(scene.shapes[1].get(), &scene.block);
+  const std::vector<std::string> afterEdit = scene.update();
+  EXPECT_EQ(scene.view->statistics().recorded, 1u);
+  EXPECT_EQ(afterEdit[2].rfind("polyline c5 m1 ", 0), 0u) << afterEdit[2];
+  EXPECT_EQ(scene.shapes[0]->worldDraws, drawsBefore);
+}
+
+TEST(VectorizerJoin, CircleDeviationFollowsTheZoom) {
+  Scene scene(1);
+  const std::vector<std::string> before = scene.update();
+  ASSERT_EQ(before.size(), 2u);
+  auto points = [](const std::string& record) { return std::count(record.begin(), record.end(), '('); };
+  const auto coarse = points(before[1]);
+  // Eight times the pixels per unit: the cached circle is too coarse and is recorded again with more points.
+  scene.view->zoom(8.0);
+  const std::vector<std::string> after = scene.update();
+  ASSERT_EQ(after.size(), 2u);
+  EXPECT_EQ(scene.view->statistics().recorded, 1u);
+  EXPECT_GT(points(after[1]), coarse * 2);
+  // A pan keeps the deviation and the cache.
+  scene.view->dolly(5.0, 0.0, 0.0);
+  scene.update();
+  EXPECT_EQ(scene.view->statistics().recorded, 0u);
+}
+
+TEST(VectorizerJoin, OneTwoAndEightWorkersGiveTheSameRecord) {
+  std::vector<std::string> reference;
+  for (unsigned threads : {1u, 2u, 8u}) {
+    SCOPED_TRACE(testing::Message() << threads << " workers");
+    Scene scene(300);
+    scene.view->threads = threads;
+    const std::vector<std::string> record = scene.update();
+    EXPECT_EQ(scene.view->statistics().recorded, 300u);
+    EXPECT_EQ(scene.view->numThreadClones(), static_cast<int>(threads) - 1);
+    if (reference.empty())
+      reference = record;
+    else
+      EXPECT_EQ(record, reference);
+    // Every entity was drawn once, whichever worker drew it.
+    for (const auto& shape : scene.shapes)
+      ASSERT_EQ(shape->worldDraws, 1);
+  }
+  EXPECT_EQ(reference.size(), 400u);
+}
+
+}  // namespace
