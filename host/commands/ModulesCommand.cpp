@@ -2,7 +2,6 @@
 #include "commands/ModulesCommand.h"
 
 #include <CLI/CLI.hpp>
-#include <algorithm>
 #include <iostream>
 
 #include "commands/KvHostCommands.h"
@@ -13,34 +12,26 @@
 namespace {
 
 constexpr const wchar_t* kGraphicsModuleFile = L"kvgs.dll";
+constexpr int kLoadCycles = 2;
 
-const KvHostClassEntry* findClass(const std::vector<KvHostClassEntry>& classes, const std::wstring& name) {
-  auto it = std::find_if(classes.begin(), classes.end(), [&](const KvHostClassEntry& e) { return e.name == name; });
-  return it == classes.end() ? nullptr : &*it;
-}
+struct Cycle {
+  KvHostRegistryState loaded;  // what the load added
+  KvHostRegistryState left;    // what the unload left of it
+};
 
-// The base and database libraries describe their own classes on first use, and a module's registration is often
-// that first use (a parent is described just before its child). Such classes stay for the process; they are the
-// ancestors of what the module registered and did not register themselves.
-bool isDescribedOnTheWay(const KvHostClassEntry& candidate, const KvHostRegistryState& loaded,
-                         const KvHostRegistryState& afterUnload) {
-  for (const KvHostClassEntry& cls : loaded.classes) {
-    if (afterUnload.hasClass(cls.name))
-      continue;
-    for (const KvHostClassEntry* parent = findClass(loaded.classes, cls.parent); parent;
-         parent = findClass(loaded.classes, parent->parent)) {
-      if (parent->name == candidate.name)
-        return true;
-    }
+// Keeps what `own` names: the module's own classes and entries.
+KvHostRegistryState ownPart(const KvHostRegistryState& state, const KvHostRegistryState& own) {
+  KvHostRegistryState out;
+  for (const KvHostClassEntry& cls : state.classes) {
+    if (own.hasClass(cls.name))
+      out.classes.push_back(cls);
   }
-  return false;
-}
-
-void removeDescribedOnTheWay(KvHostRegistryState& state, const KvHostRegistryState& loaded,
-                             const KvHostRegistryState& afterUnload) {
-  std::erase_if(state.classes, [&](const KvHostClassEntry& cls) {
-    return afterUnload.hasClass(cls.name) && isDescribedOnTheWay(cls, loaded, afterUnload);
-  });
+  for (const KvHostRegistryEntry& entry : state.entries) {
+    if (own.hasEntry(entry.key))
+      out.entries.push_back(entry);
+  }
+  out.graphicsService = state.graphicsService && own.graphicsService;
+  return out;
 }
 
 void printState(const KvHostRegistryState& state, std::ostream& out) {
@@ -52,31 +43,41 @@ void printState(const KvHostRegistryState& state, std::ostream& out) {
     out << "  graphics service held by the host\n";
 }
 
+bool isEmpty(const KvHostRegistryState& state) {
+  return state.classes.empty() && state.entries.empty() && !state.graphicsService;
+}
+
 }  // namespace
 
+// The base library describes its own classes and services on first use, which a module's first load often is, and
+// they stay for the process. What the module itself registers is therefore read from its second load, which finds
+// the library's part already there; both loads are listed with that part left out.
 int runModulesCommand(const std::wstring& moduleFile, std::ostream& out) {
-  const KvHostRegistryState before = kvhostRegistryState();
-  auto module = kvhostLoadModule(moduleFile);
-  KvHostRegistryState loaded = kvhostAddedSince(before, kvhostRegistryState());
-  module->unload();
-  KvHostRegistryState left = kvhostAddedSince(before, kvhostRegistryState());
-
-  const KvHostRegistryState afterUnload = kvhostRegistryState();
-  KvHostRegistryState listed = loaded;
-  removeDescribedOnTheWay(listed, loaded, afterUnload);
-  removeDescribedOnTheWay(left, loaded, afterUnload);
-
-  out << "load " << kvhostNarrow(moduleFile) << "\n";
-  printState(listed, out);
-  out << "unload " << kvhostNarrow(moduleFile) << "\n";
-  if (left.classes.empty() && left.entries.empty() && !left.graphicsService)
-    out << "  nothing left\n";
-  else
-    printState(left, out);
+  Cycle cycles[kLoadCycles];
+  KvHostRegistryState own;
+  for (Cycle& cycle : cycles) {
+    const KvHostRegistryState before = kvhostRegistryState();
+    auto module = kvhostLoadModule(moduleFile);
+    cycle.loaded = kvhostAddedSince(before, kvhostRegistryState());
+    module->unload();
+    cycle.left = kvhostAddedSince(before, kvhostRegistryState());
+    own = cycle.loaded;
+  }
+  for (const Cycle& cycle : cycles) {
+    out << "load " << kvhostNarrow(moduleFile) << "\n";
+    printState(ownPart(cycle.loaded, own), out);
+    out << "unload " << kvhostNarrow(moduleFile) << "\n";
+    const KvHostRegistryState left = ownPart(cycle.left, own);
+    if (isEmpty(left))
+      out << "  nothing left\n";
+    else
+      printState(left, out);
+  }
   return 0;
 }
 
 void installModulesCommand(CLI::App& app, int& exitCode) {
-  CLI::App* command = app.add_subcommand("modules", "load kvgs.dll, list what it registers, unload it");
+  CLI::App* command =
+      app.add_subcommand("modules", "load and unload kvgs.dll twice, listing what each load registers and leaves");
   command->callback([&exitCode] { exitCode = runModulesCommand(kGraphicsModuleFile, std::cout); });
 }

@@ -1,5 +1,5 @@
 // `kvhost modules`: loads kvgs.dll as the host does, lists what its load registered, unloads it and lists what is
-// left of that.
+// left of that; then loads and unloads it once more, to show that a second load works alike.
 #pragma once
 
 #include <iosfwd>

@@ -12,18 +12,19 @@ using ::testing::HasSubstr;
 
 constexpr const wchar_t* kHost = L"kvhost.exe";
 
-TEST(HostCommandLine, ModulesListsTheLoadAndNothingLeftAfterTheUnload) {
+TEST(HostCommandLine, ModulesListsEachLoadAndNothingLeftAfterEachUnload) {
   const ChildResult run = runChild(kHost, L"modules");
   ASSERT_TRUE(run.started);
   EXPECT_EQ(run.exitCode, 0u) << run.output;
-  EXPECT_EQ(run.output,
-            "load kvgs.dll\n"
-            "  class KvGsModuleEx : KvRxModule\n"
-            "  class KvixGraphicSystemServiceImpl : KvRxObject\n"
-            "  registry KvixGraphicsSystemService : KvixGraphicSystemServiceImpl\n"
-            "  graphics service held by the host\n"
-            "unload kvgs.dll\n"
-            "  nothing left\n");
+  const std::string cycle =
+      "load kvgs.dll\n"
+      "  class KvGsModuleEx : KvGsBaseModule\n"
+      "  class KvixGraphicSystemServiceImpl : KvRxObject\n"
+      "  registry KvixGraphicsSystemService : KvixGraphicSystemServiceImpl\n"
+      "  graphics service held by the host\n"
+      "unload kvgs.dll\n"
+      "  nothing left\n";
+  EXPECT_EQ(run.output, cycle + cycle);
 }
 
 TEST(HostCommandLine, BadInputExitsNonZeroWithOneLineNamingIt) {

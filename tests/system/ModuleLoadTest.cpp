@@ -23,7 +23,7 @@ constexpr const wchar_t* kModuleFile = L"kvgs.dll";
 
 // Every class that the load registers, in registration order, with its parent.
 const KvHostClassEntry kRegisteredClasses[] = {
-    {L"KvGsModuleEx", L"KvRxModule"},
+    {L"KvGsModuleEx", L"KvGsBaseModule"},
     {L"KvixGraphicSystemServiceImpl", L"KvRxObject"},
 };
 

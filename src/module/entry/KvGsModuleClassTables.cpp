@@ -8,7 +8,7 @@
 namespace {
 
 const KvGsClassRow kClassicClasses[] = {
-    kvgsClassRow<KvGsModuleEx, KvRxModule>(),
+    kvgsClassRow<KvGsModuleEx, KvGsBaseModule>(),
     kvgsClassRow<KvixGraphicSystemServiceImpl, KvRxObject>(createGraphicSystemService),
 };
 

@@ -3,6 +3,7 @@
 
 #include "kvbase/rx/KvRxRegistry.h"
 #include "kvgs/KvixGraphicSystemService.h"
+#include "module/entry/KvGsClassCreator.h"
 #include "module/entry/KvGsModuleClassTables.h"
 #include "module/service/KvixGraphicSystemServiceImpl.h"
 
@@ -28,7 +29,7 @@ KvGsModuleEx::KvGsModuleEx(KvRxModule* loadingModule) : m_loadingModule(loadingM
 KvGsModuleEx::~KvGsModuleEx() = default;
 
 void KvGsModuleEx::initApp() {
-  KvRxModule::initApp();
+  KvGsBaseModule::initApp();
   kvgsRegisterClasses(kvgsClassicClasses());
   publishGraphicSystemService();
   kvgsRegisterClasses(kvgsMetafileClasses());
@@ -40,7 +41,7 @@ void KvGsModuleEx::uninitApp() {
   kvgsDeleteClasses(kvgsMetafileClasses());
   withdrawGraphicSystemService();
   kvgsDeleteClasses(kvgsClassicClasses());
-  KvRxModule::uninitApp();
+  KvGsBaseModule::uninitApp();
 }
 
 std::wstring KvGsModuleEx::moduleName() const {
@@ -49,3 +50,21 @@ std::wstring KvGsModuleEx::moduleName() const {
 }
 
 void* KvGsModuleEx::moduleHandle() const { return m_loadingModule ? m_loadingModule->moduleHandle() : nullptr; }
+
+KvGsBaseDevice* KvGsModuleEx::createInnerDevice() { return m_classCreator ? m_classCreator->device() : nullptr; }
+
+KvGsBaseVectorizeView* KvGsModuleEx::createInnerVisualView() {
+  return m_classCreator ? m_classCreator->view() : nullptr;
+}
+
+KvGsBaseDevice* KvGsModuleEx::createInnerBitmapDevice() {
+  return m_classCreator ? m_classCreator->bitmapDevice() : nullptr;
+}
+
+KvGsBaseVectorizeView* KvGsModuleEx::createInnerPreviewView() {
+  return m_classCreator ? m_classCreator->previewView() : nullptr;
+}
+
+KvGsBaseVectorizeView* KvGsModuleEx::createInnerView() {
+  return m_classCreator ? m_classCreator->secondView() : nullptr;
+}

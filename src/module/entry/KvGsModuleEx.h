@@ -5,10 +5,12 @@
 
 #include <string>
 
-#include "kvbase/rx/KvRxModule.h"
+#include "kvbase/gs/KvGsBaseModule.h"
 #include "module/registration/KvGsClassCache.h"
 
-class KvGsModuleEx : public KvRxModule {
+class KvGsClassCreator;
+
+class KvGsModuleEx : public KvGsBaseModule {
  public:
   // The module object that the dynamic linker reported for this library; null when it reported none.
   explicit KvGsModuleEx(KvRxModule* loadingModule);
@@ -28,6 +30,16 @@ class KvGsModuleEx : public KvRxModule {
   // which outlive a load, are told each time and forget it at unload.
   void setLoadingModule(KvRxModule* module) { m_loadingModule = module; }
 
+ protected:
+  // The creation hooks, each a plain forward to the class creator; null while the module has none.
+  KvGsBaseDevice* createInnerDevice() override;
+  KvGsBaseVectorizeView* createInnerVisualView() override;
+  KvGsBaseDevice* createInnerBitmapDevice() override;
+  KvGsBaseVectorizeView* createInnerPreviewView() override;
+  KvGsBaseVectorizeView* createInnerView() override;
+
  private:
   KvRxModule* m_loadingModule;
+  // Process-wide and never freed; the classic devices' creator, once it exists, is installed here.
+  KvGsClassCreator* m_classCreator = nullptr;
 };

@@ -1,8 +1,6 @@
 // The two module objects, as function-local statics built on first use.
 #include "module/entry/KvModuleObjects.h"
 
-#include <atomic>
-
 #include "module/entry/GLES2Module.h"
 #include "module/entry/KvEntryState.h"
 

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "kvbase/gs/KvGsBaseModule.h"
 #include "kvbase/rx/KvRxModule.h"
 #include "kvbase/rx/KvRxDynamicLinker.h"
 #include "kvbase/rx/KvRxRegistry.h"
@@ -63,7 +64,7 @@ TEST_F(EntryPoint, LoadRegistersAndUnloadRemovesAgainAndAgain) {
     const KvRxObject* service = kvrxSysRegistry()->at(kKvixGraphicsSystemServiceKey);
     EXPECT_EQ(service->isA(), kvrxFindKvRxClass(L"KvixGraphicSystemServiceImpl"));
     EXPECT_EQ(dynamic_cast<const KvixGraphicSystemService*>(service)->graphicsModule(), classicModule());
-    EXPECT_EQ(kvrxFindKvRxClass(L"KvGsModuleEx")->myParent(), KvRxModule::desc());
+    EXPECT_EQ(kvrxFindKvRxClass(L"KvGsModuleEx")->myParent(), KvGsBaseModule::desc());
 
     EXPECT_EQ(kvrxEntryPoint(kUnload), 0u);
     EXPECT_TRUE(noneRegistered()) << "round " << round;
