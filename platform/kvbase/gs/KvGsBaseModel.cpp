@@ -276,6 +276,13 @@ void KvGsBaseModel::setInvalidVp(uint32_t localViewportId, bool invalid) {
   }
 }
 
+void KvGsBaseModel::invalidateViewDependent(uint32_t localViewportId) {
+  for (KvGsNode* node : m_lists[kEntityNodes]) {
+    if (node->hasFlag(KvGsNode::kViewDependent))
+      node->invalidate(localViewportId);
+  }
+}
+
 bool KvGsBaseModel::isInvalidVp(uint32_t localViewportId) const {
   return localViewportId < m_invalidViews.size() && m_invalidViews[localViewportId] != 0;
 }

@@ -81,6 +81,8 @@ class KvGsBaseModel : public KvGsModel {
   const std::vector<KvGsViewImpl*>& views() const { return m_views; }
   // Marks a view's cache as invalid (all of its metafiles are regenerated at its next update).
   void setInvalidVp(uint32_t localViewportId, bool invalid);
+  // Drops the graphics of the view-dependent entities in one view (after its camera moved).
+  void invalidateViewDependent(uint32_t localViewportId);
   bool isInvalidVp(uint32_t localViewportId) const;
 
   bool sectionStateChanged() const { return m_sectionChanged; }

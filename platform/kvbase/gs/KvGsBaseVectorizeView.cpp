@@ -199,6 +199,8 @@ void KvGsBaseVectorizeView::regenerateNode(KvGsEntityNode& node) {
     throw;
   }
   endMetafile(metafile.get());
+  node.setFlag(KvGsNode::kViewDependent,
+               kvgiHasFlag(drawnDrawableFlags(), KvGiDrawableFlag::kViewDependentViewportDraw));
   KvGeExtents3d extents;
   if (!metafileExtents(metafile.get(), extents) && drawable)
     drawable->bounds(extents);
@@ -222,7 +224,13 @@ void KvGsBaseVectorizeView::setVectThreadIndex(bool onWorker, int index) { m_thr
 
 void KvGsBaseVectorizeView::onWorldToEyeChanged() {
   KvGsViewImpl::onWorldToEyeChanged();
-  if (isClone() || m_recordedDeviation <= 0.0)
+  if (isClone())
+    return;
+  for (KvGsModel* model : models()) {
+    if (auto* base = kvrxCast<KvGsBaseModel>(model))
+      base->invalidateViewDependent(localViewportId(model));
+  }
+  if (m_recordedDeviation <= 0.0)
     return;
   const double deviation = calcDeviation(0, target());
   const double drift = deviation / m_recordedDeviation;

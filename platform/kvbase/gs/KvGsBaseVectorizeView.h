@@ -49,6 +49,10 @@ class KvGsBaseVectorizeView : public KvGsViewImpl {
   // Runs the vectorizer on one drawable, its output going to the current output (a recording metafile or the device).
   virtual bool vectorizeDrawable(const KvGiDrawable* drawable) = 0;
 
+  // The drawable flags (KvGiDrawableFlag) that the drawable drawn last by vectorizeDrawable answered; a drawable that
+  // says its viewport draw depends on the view is regenerated at every camera change.
+  virtual uint32_t drawnDrawableFlags() const { return 0; }
+
   // Metafile operations of the node walk.
   virtual KvRxObjectPtr newGsMetafile() { return nullptr; }
   virtual void beginMetafile(KvRxObject* metafile) {}

@@ -23,6 +23,7 @@
 #include "kvbase/gs/KvGsBaseModel.h"
 #include "kvbase/gs/KvGsBaseModule.h"
 #include "kvbase/gs/KvGsBaseVectorizeViewMT.h"
+#include "kvbase/gs/KvGsBaseVectorizer.h"
 #include "kvbase/gs/KvGsNode.h"
 #include "kvbase/rx/KvSmartPtr.h"
 
@@ -85,6 +86,8 @@ class Shape : public KvGiDrawable {
   };
   std::vector<Circle> circles;
   std::vector<const KvGiDrawable*> children;
+  // A one-pixel tick drawn in the viewport: its length in world units depends on the zoom.
+  bool pixelTick = false;
   mutable std::atomic<int> worldDraws{0};
 
   bool isPersistent() const override { return false; }
@@ -104,10 +107,12 @@ class Shape : public KvGiDrawable {
   uint32_t subSetAttributes(KvGiSubEntityTraits* traits) const override {
     if (traits)
       traits->setColor(color);
-    return 0;
+    return pixelTick ? static_cast<uint32_t>(KvGiDrawableFlag::kViewDependentViewportDraw) : 0;
   }
   bool subWorldDraw(KvGiWorldDraw* draw) const override {
     ++worldDraws;
+    if (pixelTick)
+      return false;
     KvGsMarker marker = 1;
     for (const auto& line : polylines) {
       draw->subEntityTraits().setSelectionMarker(marker++);
@@ -121,27 +126,18 @@ class Shape : public KvGiDrawable {
       draw->geometry().draw(child);
     return true;
   }
-  void subViewportDraw(KvGiViewportDraw*) const override {}
-};
-
-class TestView;
-
-// The vectorizer of a test view: nested draws go back to the view, so that the model's node walk sees them.
-class TestVectorizer : public KvGiBaseVectorizer {
- public:
-  explicit TestVectorizer(TestView& view) : m_view(view) {}
-  bool draw(const KvGiDrawable* drawable) override;
-  bool drawThroughBase(const KvGiDrawable* drawable) { return KvGiBaseVectorizer::draw(drawable); }
-
- private:
-  TestView& m_view;
+  void subViewportDraw(KvGiViewportDraw* draw) const override {
+    KvGePoint2d pixels;
+    draw->viewport().getNumPixelsInUnitSquare(nullptr, pixels);
+    const KvGePoint3d tick[2] = {{0, 0, 0}, {1.0 / pixels.x, 0, 0}};
+    draw->geometry().polyline(2, tick, nullptr, kKvGiNoMarker);
+  }
 };
 
 class TestView : public KvGsBaseVectorizeViewMT {
  public:
   unsigned threads = 1;
 
-  TestView() : m_vectorizer(*this) {}
   KvRxObject* clone() const override {
     auto* copy = new KvRxObjectImpl<TestView>();
     copy->threads = threads;
@@ -149,26 +145,23 @@ class TestView : public KvGsBaseVectorizeViewMT {
   }
   unsigned maxRegenThreads() const override { return threads; }
 
+  // A clone draws for the view it was cloned from and walks its own nodes.
   void beginViewVectorization() override {
+    m_vectorizer.setUp(*mainView(), *this);
     m_vectorizer.beginViewVectorization();
-    double deviations[5];
-    for (int i = 0; i < 5; ++i)
-      deviations[i] = calcDeviation(i, target());
-    m_output.setDeviation(deviations);
+    m_output.setDeviation(static_cast<const KvGiDeviation*>(&m_vectorizer));
     m_output.setDrawContext(&m_vectorizer);
     m_vectorizer.output().setDestinationGeometry(m_output);
   }
   void endViewVectorization() override { m_vectorizer.endViewVectorization(); }
 
-  bool vectorizeDrawable(const KvGiDrawable* drawable) override { return m_vectorizer.drawThroughBase(drawable); }
+  bool vectorizeDrawable(const KvGiDrawable* drawable) override { return m_vectorizer.drawDirect(drawable); }
+  uint32_t drawnDrawableFlags() const override { return m_vectorizer.drawnDrawableFlags(); }
 
   KvRxObjectPtr newGsMetafile() override { return KvRxObjectPtr(new KvRxObjectImpl<TestMetafile>(), kKvRxObjAttach); }
   void beginMetafile(KvRxObject* metafile) override {
     auto* mf = static_cast<TestMetafile*>(metafile);
-    double deviations[5];
-    for (int i = 0; i < 5; ++i)
-      deviations[i] = calcDeviation(i, target());
-    mf->geometry.setDeviation(deviations);
+    mf->geometry.setDeviation(static_cast<const KvGiDeviation*>(&m_vectorizer));
     mf->geometry.setDrawContext(&m_vectorizer);
     m_vectorizer.output().setDestinationGeometry(mf->geometry);
   }
@@ -187,10 +180,8 @@ class TestView : public KvGsBaseVectorizeViewMT {
   RecordingGeometry m_output;
 
  private:
-  TestVectorizer m_vectorizer;
+  KvGsBaseVectorizer m_vectorizer;
 };
-
-bool TestVectorizer::draw(const KvGiDrawable* drawable) { return m_view.draw(drawable); }
 
 class TestModule : public KvGsBaseModule {
  protected:
@@ -287,6 +278,26 @@ TEST(VectorizerJoin, CircleDeviationFollowsTheZoom) {
   scene.view->dolly(5.0, 0.0, 0.0);
   scene.update();
   EXPECT_EQ(scene.view->statistics().recorded, 0u);
+}
+
+TEST(VectorizerJoin, ViewDependentEntitiesAreRegeneratedWhenTheCameraMoves) {
+  Scene scene(1);
+  KvStaticRxObject<Shape> tick;
+  tick.pixelTick = true;
+  tick.color = 3;
+  scene.block.children.push_back(&tick);
+  scene.model->onAdded(&tick, &scene.block);
+  std::vector<std::string> record = scene.update();
+  ASSERT_EQ(record.size(), 3u);
+  EXPECT_EQ(record[2], "polyline c3 m0 (0.000000,0.000000,0.000000) (1.000000,0.000000,0.000000)");
+  // A small zoom keeps the other entities' graphics but not the tick's, which is a pixel long again.
+  scene.view->zoom(1.25);
+  record = scene.update();
+  EXPECT_EQ(scene.view->statistics().recorded, 1u);
+  ASSERT_EQ(record.size(), 3u);
+  EXPECT_EQ(record[2], "polyline c3 m0 (0.000000,0.000000,0.000000) (0.800000,0.000000,0.000000)");
+  scene.block.children.pop_back();
+  scene.model->onErased(&tick, &scene.block);
 }
 
 TEST(VectorizerJoin, OneTwoAndEightWorkersGiveTheSameRecord) {
