@@ -80,3 +80,10 @@ void CJnSystem::removeHostServices() {
   kvdbSetHostApplicationServices(nullptr);
   KvRxObjectPtr editor(kvrxSysRegistry()->remove(kKvEditorRegistryKey), kKvRxObjAttach);
 }
+
+namespace {
+
+// The host's services are there from the moment the library is loaded, before any module comes.
+const bool kInstalled = (CJnSystem::instance()->installHostServices(), true);
+
+}  // namespace

@@ -48,7 +48,7 @@ class CJnSystem {
 
   // Puts the host's services into the runtime: the application service (runtime service 3), the new-viewport
   // service (4), the pick-box service (12), the editor under "KvEditor" in the system registry, and the drawing
-  // database's host application services. The first instance() does it; again after removeHostServices.
+  // database's host application services. Loading the library does it; again after removeHostServices.
   void installHostServices();
   void removeHostServices();
 

@@ -14,6 +14,8 @@
 #include "kvdb/KvDbViewportTableRecord.h"
 #include "kvdb/KvDbVisualStyle.h"
 
+void kvdbRegisterClasses();
+
 KVRX_DEFINE_MEMBERS(KvDbDatabaseReactor, KvRxObject, nullptr)
 KVRX_DEFINE_MEMBERS(KvDbDatabase, KvRxObject, nullptr)
 
@@ -56,7 +58,7 @@ KvDbDatabase::KvDbDatabase()
       m_plimmin(0.0, 0.0),
       m_plimmax(420.0, 297.0),
       m_sysVars(std::make_unique<KvDbDatabaseSysVars>()) {
-  kvdbInitViewExtensions();
+  kvdbRegisterClasses();
   buildDefaults();
 }
 

@@ -27,6 +27,13 @@ bool isValidLineWeight(KvGiLineWeight weight);
 class KvDbEntity;
 using KvDbEntityPtr = KvSmartPtr<KvDbEntity>;
 
+// A face of an entity whose faces are sub-entities: its identifier and its outer boundary in world coordinates, a
+// closed loop (the last point does not repeat the first).
+struct KvDbFaceOutline {
+  KvDbSubentId id;
+  std::vector<KvGePoint3d> boundary;
+};
+
 class KvDbEntity : public KvDbObject {
  public:
   KVRX_DECLARE_MEMBERS(KvDbEntity);
@@ -80,6 +87,8 @@ class KvDbEntity : public KvDbObject {
   // A new entity that is the sub-entity of the path (a face or edge of a solid), not in a database; null when the
   // entity has no such sub-entity.
   virtual KvDbEntityPtr subentPtr(const KvDbFullSubentPath& path) const;
+  // The faces of the entity, for solid-face selection; entities without faces leave the list empty.
+  virtual void faceOutlines(std::vector<KvDbFaceOutline>& faces) const {}
 
 
  protected:

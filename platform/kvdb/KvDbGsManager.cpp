@@ -2,6 +2,7 @@
 #include "kvdb/KvDbGsManager.h"
 
 #include "kvbase/gi/KvGiContext.h"
+#include "kvbase/gs/KvGsBaseModel.h"
 #include "kvbase/gs/KvGsClientViewInfo.h"
 #include "kvbase/gs/KvGsDevice.h"
 #include "kvbase/gs/KvGsLayoutHelper.h"
@@ -36,8 +37,9 @@ class ModelLink : public KvDbDatabaseReactor {
     if (m_model)
       m_model->onAdded(drawable(object), parentOf(object));
   }
+  // An erased object's closing is no change the model should draw.
   void objectModified(const KvDbDatabase*, const KvDbObject* object) override {
-    if (m_model)
+    if (m_model && !object->isErased())
       m_model->onModified(drawable(object), parentOf(object));
   }
   void objectErased(const KvDbDatabase*, const KvDbObject* object, bool erased) override {
@@ -80,13 +82,23 @@ class LinkedHelper : public KvRxObjectImpl<Helper> {
   KvSmartPtr<ModelLink> m_link;
 };
 
-// A model of the device, or one of the registered model class when the device makes none.
+KvSmartPtr<KvGiDrawable> openForModel(KvGiObjectId id) {
+  return KvSmartPtr<KvGiDrawable>(kvdbOpenDrawable(id), kKvRxObjAttach);
+}
+
+// A model of the device, or one of the registered model class when the device makes none; it opens the drawables
+// behind ids through the database.
 KvSmartPtr<KvGsModel> newModel(KvGsDevice* device) {
-  if (KvGsModel* model = device->createModel())
-    return KvSmartPtr<KvGsModel>(model, kKvRxObjAttach);
-  KvRxClass* cls = kvrxFindKvRxClass(L"KvixGsModel");
-  KvRxObjectPtr object = cls ? KvRxObjectPtr(cls->create(), kKvRxObjAttach) : KvRxObjectPtr();
-  return KvSmartPtr<KvGsModel>::cast(object.get());
+  KvSmartPtr<KvGsModel> model;
+  if (KvGsModel* made = device->createModel()) {
+    model = KvSmartPtr<KvGsModel>(made, kKvRxObjAttach);
+  } else if (KvRxClass* cls = kvrxFindKvRxClass(L"KvixGsModel")) {
+    KvRxObjectPtr object(cls->create(), kKvRxObjAttach);
+    model = KvSmartPtr<KvGsModel>::cast(object.get());
+  }
+  if (auto* base = kvrxCast<KvGsBaseModel>(model.get()))
+    base->setOpenDrawableFn(&openForModel);
+  return model;
 }
 
 // A new view of the device for a viewport object, with the viewport's view copied in; added to the helper.
@@ -97,13 +109,14 @@ KvGsView* newView(KvGsLayoutHelper& helper, KvGiContext* context, const KvDbObje
   info.acadWindowId = static_cast<int16_t>(number);
   info.viewportObjectId = viewport->id();
   info.viewportFlags = flags;
-  KvGsView* view = helper.createView(&info);
-  if (!view)
+  // The creation reference is dropped once the device holds the view.
+  KvSmartPtr<KvGsView> created(helper.createView(&info), kKvRxObjAttach);
+  KvGsView* view = created.get();
+  if (!view || !helper.add(view))
     return nullptr;
   view->setUserGiContext(context);
   if (KvAbstractViewPE::of(view))
     KvAbstractViewPE::copyView(view, viewport);
-  helper.add(view);
   if (KvDbAbstractViewportData* data = KvDbAbstractViewportData::of(viewport))
     data->setGsView(const_cast<KvDbObject*>(viewport), view);
   return view;

@@ -1,6 +1,7 @@
 // Layers: colour with per-viewport overrides, visibility switches, and the traits of what is drawn on them.
 #include "kvdb/KvDbLayerTableRecord.h"
 
+#include "kvbase/gi/KvGiLayerTraitsTaker.h"
 #include "kvbase/gi/KvGiSubEntityTraits.h"
 #include "kvdb/KvDbDatabase.h"
 #include "kvdb/KvDbLinetypeTableRecord.h"
@@ -112,11 +113,19 @@ void KvDbLayerTableRecord::setDatabaseDefaults(KvDbDatabase* database) {
 }
 
 uint32_t KvDbLayerTableRecord::subSetAttributes(KvGiSubEntityTraits* traits) const {
-  if (traits) {
-    traits->setTrueColor(m_color.entityColor());
-    traits->setLineType(m_linetypeId.impl());
-    traits->setLineWeight(m_lineWeight);
-    traits->setTransparency(m_transparency);
+  if (!traits)
+    return 0;
+  traits->setTrueColor(m_color.entityColor());
+  traits->setLineType(m_linetypeId.impl());
+  traits->setLineWeight(m_lineWeight);
+  traits->setTransparency(m_transparency);
+  if (auto* taker = kvrxCast<KvGiLayerTraitsTaker>(traits)) {
+    uint32_t flags = 0;
+    flags |= m_off ? KvGiLayerTraitsTaker::kOff : 0u;
+    flags |= m_frozen ? KvGiLayerTraitsTaker::kFrozen : 0u;
+    flags |= m_locked ? KvGiLayerTraitsTaker::kLocked : 0u;
+    flags |= m_plottable ? 0u : KvGiLayerTraitsTaker::kNotPlottable;
+    taker->setLayerFlags(flags);
   }
   return 0;
 }

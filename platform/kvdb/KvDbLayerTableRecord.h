@@ -46,7 +46,8 @@ class KvDbLayerTableRecord : public KvDbSymbolTableRecord {
   void setDatabaseDefaults(KvDbDatabase* database) override;
 
  protected:
-  // The layer's traits for the graphics system: colour, linetype, line weight and transparency.
+  // The layer's traits for the graphics system: colour, linetype, line weight and transparency, and its off,
+  // frozen, locked and plottable state when the traits take layer flags.
   uint32_t subSetAttributes(KvGiSubEntityTraits* traits) const override;
 
  private:

@@ -47,6 +47,14 @@ Kvix::ErrorStatus kvdbOpenObject(KvDbObjectPtr& object, const KvDbObjectId& id, 
   return KvDbObjectIdImpl::openObject(object, id, mode, openErased);
 }
 
+KvGiDrawable* kvdbOpenDrawable(KvGiObjectId id) {
+  KvDbObject* object = id && id->database() ? id->object() : nullptr;
+  if (!object || object->isErased())
+    return nullptr;
+  kvrxAddRef(object);
+  return object;
+}
+
 KVRX_DEFINE_MEMBERS(KvDbObjectReactor, KvRxObject, nullptr)
 KVRX_DEFINE_MEMBERS(KvDbObject, KvGiDrawable, nullptr)
 

@@ -102,6 +102,11 @@ inline void KvDbObject::notifyReactors(Notify notify) const {
   }
 }
 
+// The drawable of a graphics-interface object id (a database object), with a reference that the caller releases
+// (kvrxRelease); null for a null id, an id whose database is gone and an erased object. Graphics contexts of a
+// database open the drawables behind ids (layers, for their traits) with it.
+KvGiDrawable* kvdbOpenDrawable(KvGiObjectId id);
+
 // An object by id without opening it, for lookups inside the database library that must not end anyone's open:
 // null when the id opens nothing (erased objects only when asked) or names an object of another class.
 template <class T>

@@ -1,0 +1,65 @@
+// The runtime classes of the database library, registered as the library loads, so that modules can derive from
+// them by name (registering "KvGsLayoutReactor" under "KvDbObjectReactor", say) before any database exists.
+#include "kvdb/KvDbAbstractViewPE.h"
+#include "kvdb/KvDbBlockTableRecord.h"
+#include "kvdb/KvDbDatabase.h"
+#include "kvdb/KvDbLayerTableRecord.h"
+#include "kvdb/KvDbLayout.h"
+#include "kvdb/KvDbLayoutManager.h"
+#include "kvdb/KvDbLinetypeTableRecord.h"
+#include "kvdb/KvDbSelection.h"
+#include "kvdb/KvDbTextStyleTableRecord.h"
+#include "kvdb/KvDbViewport.h"
+#include "kvdb/KvDbViewportTableRecord.h"
+#include "kvdb/KvDbVisualStyle.h"
+#include "kvdb/KvEditor.h"
+
+void kvdbRegisterClasses() {
+  static const bool registered = [] {
+    KvRxClass* (*const classes[])() = {
+        &KvDbObject::desc,
+        &KvDbEntity::desc,
+        &KvDbObjectReactor::desc,
+        &KvDbDatabase::desc,
+        &KvDbDatabaseReactor::desc,
+        &KvDbSymbolTable::desc,
+        &KvDbSymbolTableRecord::desc,
+        &KvDbBlockTable::desc,
+        &KvDbBlockTableRecord::desc,
+        &KvDbLayerTable::desc,
+        &KvDbLayerTableRecord::desc,
+        &KvDbLinetypeTable::desc,
+        &KvDbLinetypeTableRecord::desc,
+        &KvDbTextStyleTable::desc,
+        &KvDbTextStyleTableRecord::desc,
+        &KvDbViewportTable::desc,
+        &KvDbViewportTableRecord::desc,
+        &KvDbViewport::desc,
+        &KvDbPlotSettings::desc,
+        &KvDbLayout::desc,
+        &KvDbLayoutPaperPE::desc,
+        &KvDbLayoutManagerReactor::desc,
+        &KvDbVisualStyle::desc,
+        &KvDbVisualStyleDictionary::desc,
+        &KvAbstractViewPE::desc,
+        &KvDbAbstractViewportData::desc,
+        &KvDbSelectionMethod::desc,
+        &KvDbVisualSelection::desc,
+        &KvRxEventReactor::desc,
+        &KvEditorReactor::desc,
+        &KvEditor::desc,
+    };
+    for (auto desc : classes)
+      desc();
+    kvdbInitViewExtensions();
+    return true;
+  }();
+  (void)registered;
+}
+
+namespace {
+
+// Runs when the library is loaded.
+const bool kLoaded = (kvdbRegisterClasses(), true);
+
+}  // namespace

@@ -1,0 +1,148 @@
+// The host's document side and runtime services: documents and frames, system variables through the application
+// service with the editor's notifications, new viewports through service 4 and the pick box through service 12.
+#include <gmock/gmock.h>
+
+#include "kvbase/rx/KvRxRegistry.h"
+#include "kvcore/CJnApplication.h"
+#include "kvcore/CJnDisplayColors.h"
+#include "kvcore/CJnDocumentManager.h"
+#include "kvcore/CJnHostAppService.h"
+#include "kvcore/CJnSystem.h"
+#include "kvcore/CJnViewportNumbering.h"
+#include "kvdb/KvDbBlockTableRecord.h"
+#include "kvdb/KvDbHostApplicationServices.h"
+#include "kvdb/KvDbLayout.h"
+#include "kvdb/KvDbLayoutManager.h"
+#include "kvdb/KvDbViewport.h"
+#include "kvdb/KvEditor.h"
+
+using ::testing::ElementsAre;
+
+namespace {
+
+class Host : public ::testing::Test {
+ protected:
+  void TearDown() override { CJnSystem::instance()->resetHostParts(); }
+  CJnSystem* host = CJnSystem::instance();
+  CJnDocumentManager* documents = host->documentManager();
+};
+
+class SysVarLog : public KvEditorReactor {
+ public:
+  void onSystemVariableWillChange(const wchar_t* name) override { log.push_back(L"will " + std::wstring(name)); }
+  void onSystemVariableChanged(const wchar_t* name, bool success) override {
+    log.push_back((success ? L"changed " : L"refused ") + std::wstring(name));
+  }
+  std::vector<std::wstring> log;
+};
+
+TEST_F(Host, ServicesAreInstalledWithTheSingleton) {
+  ASSERT_NE(CJnHostAppService::get(), nullptr);
+  EXPECT_EQ(kvrxGetService(3), CJnHostAppService::get());
+  EXPECT_NE(CJnNewViewportService::get(), nullptr);
+  EXPECT_NE(CJnPickBoxService::get(), nullptr);
+  EXPECT_NE(KvEditor::registered(), nullptr);
+  ASSERT_NE(kvdbHostApplicationServices(), nullptr);
+  EXPECT_EQ(kvdbHostApplicationServices()->gripColor(), 251);
+
+  host->removeHostServices();
+  EXPECT_EQ(kvrxGetService(3), nullptr);
+  EXPECT_EQ(KvEditor::registered(), nullptr);
+  host->installHostServices();
+  EXPECT_EQ(kvrxGetService(3), CJnHostAppService::get());
+}
+
+TEST_F(Host, SystemVariablesThroughTheServiceTellTheEditor) {
+  CJnDocument* document = documents->openDocument();
+  KvDbDatabase* db = document->database();
+  auto reactor = KvRxObjectImpl<SysVarLog>::createObject();
+  KvEditor::registered()->addReactor(reactor.get());
+  CJnHostAppService* service = CJnHostAppService::get();
+
+  EXPECT_EQ(service->setSysVar(db, L"GRIDMODE", KvResBuf::newInt16(1).get()), Kvix::eOk);
+  EXPECT_EQ(service->setSysVar(db, L"GRIDMODE", KvResBuf::newInt16(9).get()), Kvix::eInvalidInput);
+  EXPECT_EQ(service->getSysVar(db, L"GRIDMODE")->getInt16(), 1);
+  EXPECT_EQ(service->getSysVar(nullptr, L"GRIDMODE"), nullptr);
+  EXPECT_THAT(reactor->log, ElementsAre(L"will GRIDMODE", L"changed GRIDMODE", L"will GRIDMODE", L"refused GRIDMODE"));
+  KvEditor::registered()->removeReactor(reactor.get());
+}
+
+TEST_F(Host, TheCurrentFrameIsTheDocumentsOrTheApplications) {
+  EXPECT_EQ(documents->currentFrame(), &host->application()->frame());
+  EXPECT_EQ(documents->curDocumentContext(), nullptr);
+  CJnDocument* first = documents->openDocument();
+  CJnDocument* second = documents->openDocument();
+  EXPECT_EQ(documents->curDocument(), second);
+  CJnWindow* window = second->frame().addWindow(reinterpret_cast<void*>(0x1234), 0x8001);
+  CJnView* view = second->viewHolder().addView(window);
+  EXPECT_EQ(documents->currentFrame()->firstWindow(), window);
+  EXPECT_EQ(window->messageId(), 0x8001u);
+  EXPECT_EQ(view->database(), second->database());
+  EXPECT_EQ(CJnHostAppService::get()->workingDatabase(), second->database());
+
+  EXPECT_TRUE(documents->closeDocument(second));
+  EXPECT_EQ(documents->curDocument(), first) << "the document opened before becomes current";
+  EXPECT_FALSE(documents->closeDocument(second));
+  EXPECT_TRUE(documents->closeDocument(first));
+  EXPECT_EQ(documents->curDocument(), nullptr);
+  EXPECT_EQ(documents->currentFrame(), &host->application()->frame());
+}
+
+TEST_F(Host, NewViewportsGetTheNextNumberOfTheirLayout) {
+  KvDbDatabase* db = documents->openDocument()->database();
+  db->setTilemode(false);
+  auto paper = kvdbOpenObjectAs<KvDbBlockTableRecord>(db->paperSpaceId(), KvDb::OpenMode::kForWrite);
+  std::vector<int> numbers;
+  for (int i = 0; i < 2; ++i) {
+    auto viewport = KvRxObjectImpl<KvDbViewport>::createObject();
+    viewport->setWidth(100.0);
+    viewport->setHeight(50.0);
+    CJnHostAppService::get()->prepareNewViewport(viewport.get(), db);
+    KvDbObjectId id;
+    ASSERT_EQ(CJnNewViewportService::get()->appendViewport(paper.get(), viewport.get(), id), Kvix::eOk);
+    numbers.push_back(viewport->number());
+  }
+  paper->close();
+  EXPECT_THAT(numbers, ElementsAre(2, 3)) << "the sheet is viewport 1";
+
+  auto model = kvdbOpenObjectAs<KvDbBlockTableRecord>(db->modelSpaceId(), KvDb::OpenMode::kForWrite);
+  KvDbObjectId id;
+  EXPECT_EQ(CJnNewViewportService::get()->appendViewport(model.get(), KvRxObjectImpl<KvDbViewport>::createObject().get(), id),
+            Kvix::eNotApplicable);
+  model->close();
+
+  auto layout = kvdbOpenObjectAs<KvDbLayout>(db->layoutManager()->activeLayoutId());
+  const KvDbObjectIdArray viewports = layout->getViewportArray();
+  ASSERT_EQ(viewports.size(), 3u);
+  EXPECT_EQ(CJnHostAppService::get()->currentViewport(db), viewports[0]) << "no floating viewport active: the sheet";
+  EXPECT_EQ(CJnHostAppService::get()->pickViewport(layout.get(), {viewports[1], viewports[2]}), viewports[2])
+      << "the topmost of the candidates";
+  layout->close();
+}
+
+TEST_F(Host, PickBoxAndViewportNumbering) {
+  CJnPickBoxService* pickBox = CJnPickBoxService::get();
+  EXPECT_DOUBLE_EQ(pickBox->pickBoxHalfSize(3), 3.0);
+  EXPECT_DOUBLE_EQ(pickBox->pickBoxHalfSize(0), 1.0) << "at least one pixel";
+  pickBox->setDisplayScale(1.5);
+  EXPECT_DOUBLE_EQ(pickBox->pickBoxHalfSize(3), 5.0);
+  pickBox->setDisplayScale(1.0);
+
+  KvDbDatabase* db = documents->openDocument()->database();
+  CJnViewportNumbering* numbering = host->viewportNumbering();
+  const KvDbObjectId a = db->viewportTableId();
+  const KvDbObjectId b = db->layerTableId();
+  EXPECT_EQ(numbering->findWindowId(a), 0);
+  const int32_t idA = numbering->windowId(a);
+  const int32_t idB = numbering->windowId(b);
+  EXPECT_NE(idA, idB);
+  EXPECT_EQ(numbering->windowId(a), idA) << "kept";
+  EXPECT_EQ(numbering->windowId(KvDbObjectId()), 0);
+
+  uint32_t color = 0;
+  EXPECT_FALSE(host->displayColors()->itemColor(static_cast<int32_t>(CJnColorItem::kHighlightFrame), color));
+  EXPECT_EQ(host->displayColors()->backgroundColor(0), 0x000000u);
+  EXPECT_EQ(host->displayColors()->color(1, 1), 0xFFFFFFu) << "the sheet of a paper-space layout is white";
+}
+
+}  // namespace
