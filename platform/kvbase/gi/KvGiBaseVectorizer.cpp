@@ -1,6 +1,8 @@
 // The vectorizer's drawing entry, drawable descriptors, traits and their resolution, highlighting and abort.
 #include "kvbase/gi/KvGiBaseVectorizer.h"
 
+#include <array>
+#include <cmath>
 #include <unordered_map>
 
 #include "kvbase/cm/KvCmEntityColor.h"
@@ -429,3 +431,41 @@ bool KvGiBaseVectorizer::sectionable() const { return m_entityTraits.sectionable
 uint8_t KvGiBaseVectorizer::selectionFlags() const { return m_entityTraits.selectionFlags(); }
 KvCmEntityColor KvGiBaseVectorizer::secondaryTrueColor() const { return m_entityTraits.secondaryTrueColor(); }
 const KvGiFill* KvGiBaseVectorizer::fill() const { return m_entityTraits.fill(); }
+
+namespace {
+
+// The standard line weights, in the order a view's line-weight table lists their pixel widths.
+constexpr std::array<int32_t, 24> kStandardWeights = {0,  5,  9,  13, 15,  18,  20,  25,  30,  35,  40,  50,
+                                                      53, 60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
+
+}  // namespace
+
+int32_t KvGiBaseVectorizer::lineweightToPixels(KvGiLineWeight lineWeight) const {
+  const int32_t hundredths = static_cast<int32_t>(lineWeight);
+  if (hundredths <= 0)
+    return 0;
+  if (!m_lineweightTable.empty()) {
+    // The entry of the nearest standard weight not above the given one.
+    size_t index = 0;
+    while (index + 1 < kStandardWeights.size() && kStandardWeights[index + 1] <= hundredths)
+      ++index;
+    return m_lineweightTable[std::min(index, m_lineweightTable.size() - 1)];
+  }
+  return static_cast<int32_t>(std::lround(hundredths / 100.0 * m_lineweightScale));
+}
+
+double KvGiBaseVectorizer::lineweightToPixels(double millimetres) const {
+  if (!(millimetres > 0.0))
+    return 0.0;
+  if (!m_lineweightTable.empty())
+    return lineweightToPixels(static_cast<KvGiLineWeight>(std::lround(millimetres * 100.0)));
+  return millimetres * m_lineweightScale;
+}
+
+void KvGiBaseVectorizer::setEyeToOutputTransform(const KvGeMatrix3d& transform) {
+  m_eyeToOutput = std::make_unique<KvGeMatrix3d>(transform);
+}
+
+const KvGeMatrix3d& KvGiBaseVectorizer::eyeToOutputTransform() const {
+  return m_eyeToOutput ? *m_eyeToOutput : KvGeMatrix3d::kIdentity;
+}

@@ -94,6 +94,22 @@ class KvGiBaseVectorizer : public KvGiWorldDraw_,
   virtual void highlight(bool on);
   bool isHighlighted() const { return m_highlighted; }
 
+  // Line weights to pixels: by the view's table, indexed by the weight's place in the standard list of weights,
+  // when it has one, otherwise by the view's scale in pixels per millimetre. Weights that defer (ByLayer, ByBlock,
+  // default) count as 0 here: outputs resolve them before asking.
+  void setLineweightToDcScale(double pixelsPerMillimetre) { m_lineweightScale = pixelsPerMillimetre; }
+  double lineweightToDcScale() const { return m_lineweightScale; }
+  void setLineweightTable(std::vector<uint8_t> pixels) { m_lineweightTable = std::move(pixels); }
+  const std::vector<uint8_t>& lineweightTable() const { return m_lineweightTable; }
+  int32_t lineweightToPixels(KvGiLineWeight lineWeight) const;
+  double lineweightToPixels(double millimetres) const;
+  // Fading of what is drawn, in percent (0: none).
+  void setFadingIntensity(int32_t percent) { m_fading = percent; }
+  int32_t fadingIntensity() const { return m_fading; }
+  // The transform from eye coordinates to those of the output (device pixels for direct output).
+  void setEyeToOutputTransform(const KvGeMatrix3d& transform);
+  const KvGeMatrix3d& eyeToOutputTransform() const;
+
   // KvGiCommonDraw
   KvGiGeometry* rawGeometry() const override;
   KvGiSubEntityTraits& subEntityTraits() const override;
@@ -267,4 +283,8 @@ class KvGiBaseVectorizer : public KvGiWorldDraw_,
   std::unique_ptr<KvGiOrthoClipper> m_clipper;
   std::unique_ptr<KvGiLayerTraitsCache> m_layers;
   std::vector<KvGeMatrix3d> m_modelStack;
+  std::unique_ptr<KvGeMatrix3d> m_eyeToOutput;
+  double m_lineweightScale = 0.0;
+  std::vector<uint8_t> m_lineweightTable;
+  int32_t m_fading = 0;
 };

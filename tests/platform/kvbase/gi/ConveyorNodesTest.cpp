@@ -8,7 +8,7 @@
 #include "kvbase/gi/KvGiPerspectivePreprocessor.h"
 #include "kvbase/gi/KvGiRasterImage.h"
 #include "kvbase/gi/KvGiXform.h"
-#include "kvbase/gi/KvGsBaseVectorizer.h"
+#include "kvbase/gi/KvGiBaseVectorizer.h"
 
 namespace {
 
@@ -170,8 +170,8 @@ TEST_F(HiddenLines, TraitsAreReplayedOncePerChangeAndOffPassesThrough) {
   EXPECT_EQ(lines.records.size(), 1u);
 }
 
-TEST(GsVectorizer, LineweightsConvertByTableOrScale) {
-  KvStaticRxObject<KvGsBaseVectorizer> vectorizer;
+TEST(VectorizerLineweights, ConvertByTableOrScale) {
+  KvStaticRxObject<KvGiBaseVectorizer> vectorizer;
   EXPECT_EQ(vectorizer.lineweightToPixels(KvGiLineWeight::k100), 0) << "no mapping, no width";
   vectorizer.setLineweightToDcScale(4.0);  // pixels per millimetre
   EXPECT_EQ(vectorizer.lineweightToPixels(KvGiLineWeight::k100), 4);
