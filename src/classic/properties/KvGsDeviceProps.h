@@ -1,0 +1,31 @@
+// The device-properties face of a classic drawing device, as its output devices see it: the device, its output
+// rectangle, what kind of device it is and which output devices it draws through.
+#pragma once
+
+#include <cstdint>
+
+#include "kvbase/gs/KvGsDCRect.h"
+
+class KvGsBaseDevice;
+class KvGsWin32Device;
+class KvRxObject;
+
+// The kinds that the classic devices answer.
+enum class KvGsDeviceKind : int32_t {
+  kWindow = 0,
+  kBitmap = 3,
+};
+
+class KvGsDeviceProps {
+ public:
+  virtual ~KvGsDeviceProps() = default;
+  virtual KvGsBaseDevice* device() = 0;
+  // In device pixels, normalized.
+  virtual const KvGsDCRect& deviceOutputRect() const = 0;
+  virtual KvGsDeviceKind kind() const = 0;
+  // The device that owns the window (or bitmap), whatever output the device currently draws through.
+  virtual KvGsWin32Device* outputWindowDevice() const = 0;
+  // The OpenGL output device once one exists, else null.
+  virtual KvGsWin32Device* openGLDevice() const = 0;
+  virtual bool isOpenGLDeviceMade() const { return false; }
+};
