@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "kvbase/gi/KvGiDrawable.h"
+#include "kvbase/gi/KvGiDrawableDesc.h"
 #include "kvbase/gs/KvGsViewImpl.h"
 #include "kvbase/rx/KvError.h"
 #include "kvbase/rx/KvRxClass.h"
@@ -122,9 +123,21 @@ void KvGsBaseModel::setTransform(const KvGeMatrix3d& transform) {
 
 void KvGsBaseModel::highlight(const KvGiPathNode& path, const KvGsMarker* markers, uint32_t markerCount, bool on,
                               const KvGsView* view) {
-  // Paths reach the model through the module's selection; the base highlights whole entities (see below) and
-  // leaves sub-entity paths to the module's models.
-  invalidateViews();
+  // The entity is the innermost drawable of the path that this model caches; sub-entity markers are the module's
+  // business (its models highlight sub-entities), the base highlights the whole entity.
+  for (const KvGiPathNode* node = &path; node; node = node->parent()) {
+    const KvGiDrawable* drawable = node->transientDrawable();
+    KvSmartPtr<KvGiDrawable> opened;
+    if (!drawable && node->persistentDrawableId()) {
+      opened = open(node->persistentDrawableId());
+      drawable = opened.get();
+    }
+    KvGsNode* cached = drawableGsNode(drawable);
+    if (cached && cached->kind() == KvGsNode::Kind::kEntity) {
+      highlight(drawable, on);
+      return;
+    }
+  }
 }
 
 void KvGsBaseModel::highlight(const KvGiDrawable* drawable, bool on) {

@@ -204,3 +204,37 @@ TEST(VectorizeFramework, ModelOutlivedByItsViewsOrTheOtherWayRound) {
 }
 
 }  // namespace
+
+namespace {
+
+// A path of transient drawables, leaf first.
+struct Path : KvGiPathNode {
+  const KvGiDrawable* drawable;
+  const Path* up;
+  Path(const KvGiDrawable* d, const Path* parentNode) : drawable(d), up(parentNode) {}
+  const KvGiPathNode* parent() const override { return up; }
+  KvGiObjectId persistentDrawableId() const override { return nullptr; }
+  const KvGiDrawable* transientDrawable() const override { return drawable; }
+  KvGsMarker selectionMarker() const override { return kKvGiNoMarker; }
+};
+
+TEST(VectorizeFramework, HighlightingAPathMarksItsEntityAndRecordsItAgain) {
+  Scene scene(3);
+  scene.update();
+  const Path root(&scene.block, nullptr);
+  const Path entity(scene.shapes[2].get(), &root);
+  scene.model->highlight(entity, nullptr, 0, true);
+  KvGsContainerNode* container = scene.baseModel().containerNode(&scene.block, false);
+  const uint32_t id = scene.view->localViewportId(scene.model.get());
+  scene.update();
+  EXPECT_EQ(scene.view->statistics().recorded, 1u) << "the highlighted entity is recorded again, alone";
+  KvGeExtents3d highlighted;
+  ASSERT_TRUE(container->getHLEntityExtents(id, highlighted));
+  KvGeExtents3d bounds;
+  scene.shapes[2]->bounds(bounds);
+  EXPECT_TRUE(highlighted.isEqualTo(bounds));
+  scene.model->highlight(entity, nullptr, 0, false);
+  EXPECT_FALSE(container->getHLEntityExtents(id, highlighted));
+}
+
+}  // namespace
