@@ -23,7 +23,7 @@
 #include "kvbase/gs/KvGsBaseModel.h"
 #include "kvbase/gs/KvGsBaseModule.h"
 #include "kvbase/gs/KvGsBaseVectorizeViewMT.h"
-#include "kvbase/gs/KvGsViewportVectorizer.h"
+#include "kvbase/gs/KvGsBaseVectorizer.h"
 #include "kvbase/gs/KvGsNode.h"
 #include "kvbase/rx/KvSmartPtr.h"
 
@@ -180,7 +180,7 @@ class TestView : public KvGsBaseVectorizeViewMT {
   RecordingGeometry m_output;
 
  private:
-  KvGsViewportVectorizer m_vectorizer;
+  KvGsBaseVectorizer m_vectorizer;
 };
 
 class TestModule : public KvGsBaseModule {

@@ -1,19 +1,19 @@
-// The vectorizer of a graphics-system view bound to one vectorize view: the graphics-system vectorizer that also
+// The vectorizer of a graphics-system view, bound to one vectorize view: the graphics-interface vectorizer that also
 // answers the viewport questions of drawables from the view's camera, breaks curves at the view's deviation, draws
 // against the view's context, and routes the draws of nested drawables back to the view, so that the view's model
 // walk sees every entity a block draws. Clones made for worker threads are set up with the view they were cloned
 // from, so that every clone draws for that view.
 #pragma once
 
-#include "kvbase/gi/KvGsBaseVectorizer.h"
+#include "kvbase/gi/KvGiBaseVectorizer.h"
 #include "kvbase/gi/KvGiViewport.h"
 
 class KvGsBaseVectorizeView;
 
-class KvGsViewportVectorizer : public KvGsBaseVectorizer, public KvGiViewport {
+class KvGsBaseVectorizer : public KvGiBaseVectorizer, public KvGiViewport {
  public:
-  KvGsViewportVectorizer();
-  ~KvGsViewportVectorizer() override;
+  KvGsBaseVectorizer();
+  ~KvGsBaseVectorizer() override;
 
   KvRxClass* isA() const override;
   static KvRxClass* desc();
