@@ -7,8 +7,10 @@
 #include "kvcore/CJnDocumentManager.h"
 #include "kvcore/CJnHostAppService.h"
 #include "kvcore/CJnLayoutDisplayOptions.h"
+#include "kvcore/CJnSettings.h"
 #include "kvcore/CJnSystem.h"
 #include "kvcore/CJnViewportNumbering.h"
+#include "kvcore/KvPsPlotStyleTable.h"
 #include "kvdb/KvDbHostApplicationServices.h"
 #include "kvdb/KvEditor.h"
 
@@ -34,6 +36,7 @@ struct HostServices {
   KvStaticRxObject<CJnNewViewportService> newViewport;
   KvStaticRxObject<CJnPickBoxService> pickBox;
   KvDbHostApplicationServices database;
+  CJnPlotStyleFiles plotStyles;
 };
 
 HostServices& services() {
@@ -66,11 +69,21 @@ void CJnSystem::installHostServices() {
   kvrxSetService(KvRxServiceId::kNewPaperViewport, &s.newViewport);
   kvrxSetService(KvRxServiceId::kPickBoxSize, &s.pickBox);
   kvdbSetHostApplicationServices(&s.database);
+  // Plot-style tables and other files named by a drawing are looked for beside the host's working folder.
+  if (s.database.searchFolders().empty())
+    s.database.setSearchFolders({L"."});
   if (!KvEditor::registered()) {
     // The registry owns what it holds; an entry of another class under the key is handed back and dropped.
     KvRxObjectPtr previous(kvrxSysRegistry()->putAt(kKvEditorRegistryKey, new KvRxObjectImpl<KvEditor>()),
                            kKvRxObjAttach);
   }
+}
+
+CJnPlotStyleFiles* CJnSystem::plotStyleFiles() const { return &services().plotStyles; }
+
+void CJnSystem::usePlotStyleFiles() {
+  if (CJnSettings* own = settings())
+    own->setPlotStyleService(&services().plotStyles);
 }
 
 void CJnSystem::removeHostServices() {

@@ -14,6 +14,7 @@ class CJnApplication;
 class CJnDisplayColors;
 class CJnDocumentManager;
 class CJnLayoutDisplayOptions;
+class CJnPlotStyleFiles;
 class CJnViewportNumbering;
 
 class CJnSystem {
@@ -47,10 +48,14 @@ class CJnSystem {
   void resetHostParts();
 
   // Puts the host's services into the runtime: the application service (runtime service 3), the new-viewport
-  // service (4), the pick-box service (12), the editor under "KvEditor" in the system registry, and the drawing
+  // service (4), the pick-box service (12), the editor under "KvEditor" in the system registry, the drawing
   // database's host application services. Loading the library does it; again after removeHostServices.
   void installHostServices();
   void removeHostServices();
+  // The host's reader of plot-style table files; usePlotStyleFiles makes it the settings' plot-style service, which
+  // a host that shows or plots plot styles does at start-up.
+  CJnPlotStyleFiles* plotStyleFiles() const;
+  void usePlotStyleFiles();
 
  private:
   CJnSystem();

@@ -2,13 +2,18 @@
 // service with the editor's notifications, new viewports through service 4 and the pick box through service 12.
 #include <gmock/gmock.h>
 
+#include <cstdio>
+#include <fstream>
+
 #include "kvbase/rx/KvRxRegistry.h"
 #include "kvcore/CJnApplication.h"
 #include "kvcore/CJnDisplayColors.h"
 #include "kvcore/CJnDocumentManager.h"
 #include "kvcore/CJnHostAppService.h"
+#include "kvcore/CJnSettings.h"
 #include "kvcore/CJnSystem.h"
 #include "kvcore/CJnViewportNumbering.h"
+#include "kvcore/KvPsPlotStyleTable.h"
 #include "kvdb/KvDbBlockTableRecord.h"
 #include "kvdb/KvDbHostApplicationServices.h"
 #include "kvdb/KvDbLayout.h"
@@ -143,6 +148,80 @@ TEST_F(Host, PickBoxAndViewportNumbering) {
   EXPECT_FALSE(host->displayColors()->itemColor(static_cast<int32_t>(CJnColorItem::kHighlightFrame), color));
   EXPECT_EQ(host->displayColors()->backgroundColor(0), 0x000000u);
   EXPECT_EQ(host->displayColors()->color(1, 1), 0xFFFFFFu) << "the sheet of a paper-space layout is white";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PlotStyles, TablesReadFromTextByColourAndName) {
+  CJnPlotStyleFiles files;
+  std::string text = "# a colour-dependent table\nlineweights 0.25 0.50\n";
+  for (int i = 1; i <= 255; ++i)
+    text += "style Color_" + std::to_string(i) + (i == 1 ? " color=0,0,0 lineweight=2 end=round screening=50" : "") +
+            "\n";
+  KvPsPlotStyleTable* table = files.parse(text, L"mono.kvps");
+  ASSERT_NE(table, nullptr) << files.lastError();
+  EXPECT_TRUE(table->isColorDependent());
+  EXPECT_EQ(table->fullName(), L"mono.kvps");
+  const KvPsPlotStyleData& red = table->styleAt(0)->record();
+  EXPECT_EQ(red.color, KvCmEntityColor(0, 0, 0));
+  EXPECT_TRUE(red.flags & KvPsPlotStyleData::kOwnColor);
+  EXPECT_DOUBLE_EQ(red.lineweight, 2.0) << "1 + the index of 0.50";
+  EXPECT_DOUBLE_EQ(table->lineweightAt(1), 0.50);
+  EXPECT_EQ(red.endStyle, KvPsPlotStyleData::EndStyle::kRound);
+  EXPECT_EQ(red.screening, 50);
+  EXPECT_EQ(table->styleAt(1)->record(), KvPsPlotStyleData::kDefault) << "a style without keys changes nothing";
+  EXPECT_EQ(table->styleAt(255), nullptr);
+  EXPECT_EQ(table->styleNamed(L"color_2"), table->styleAt(1));
+  table->release();
+}
+
+TEST(PlotStyles, BadTablesAreRefusedWithTheLine) {
+  const struct {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"style A\nstyle a\n", "line 2: the style a is named twice"},
+      {"style A colour=1,2,3\n", "line 1: unknown key colour"},
+      {"style A color=300,0,0\n", "line 1: a colour is R,G,B with each part 0 to 255, or object"},
+      {"style A screening=101\n", "line 1: screening is out of range"},
+      {"lineweights 0.25\nstyle A lineweight=2\n", "line 2: the lineweight index lies beyond the lineweights"},
+      {"lineweights 0.25 nan\n", "line 1: a lineweight is 0 to 100 millimetres"},
+      {"pens 1 2\n", "line 1: unknown statement pens"},
+      {"style\n", "line 1: a style needs a name"},
+      {"style A end\n", "line 1: expected key=value, found end"},
+  };
+  CJnPlotStyleFiles files;
+  for (const auto& c : cases) {
+    EXPECT_EQ(files.parse(c.text, L"bad"), nullptr) << c.text;
+    EXPECT_EQ(files.lastError(), c.error) << c.text;
+  }
+  EXPECT_EQ(files.loadPlotStyleTable(L"no/such/file.kvps"), nullptr);
+  EXPECT_EQ(files.lastError(), "cannot read the file");
+}
+
+TEST(PlotStyles, TheHostLoadsTablesThroughItsSettings) {
+  CJnSettings* settings = CJnSystem::instance()->settings();
+  CJnSystem::instance()->usePlotStyleFiles();
+  ASSERT_EQ(settings->plotStyleService(), CJnSystem::instance()->plotStyleFiles());
+  const std::string path = ::testing::TempDir() + "kvcore_plot_styles.kvps";
+  {
+    std::ofstream file(path);
+    file << "lineweights 0.35\nstyle Thick lineweight=1\n";
+  }
+  const std::wstring widePath(path.begin(), path.end());
+  const std::wstring found = kvdbHostApplicationServices()->findFile(widePath.c_str(), nullptr,
+                                                                      KvDb::FindFileHint::kPlotStyleFile);
+  EXPECT_EQ(found, widePath);
+  KvPsPlotStyleTable* table = settings->plotStyleService()->loadPlotStyleTable(found.c_str());
+  ASSERT_NE(table, nullptr);
+  EXPECT_FALSE(table->isColorDependent());
+  EXPECT_DOUBLE_EQ(table->styleNamed(L"thick")->record().lineweight, 1.0);
+  table->release();
+  std::remove(path.c_str());
+  settings->setPlotStyleService(nullptr);
+  EXPECT_TRUE(kvdbHostApplicationServices()->findFile(widePath.c_str()).empty()) << "gone";
 }
 
 }  // namespace
