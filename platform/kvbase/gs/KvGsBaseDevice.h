@@ -57,7 +57,7 @@ class KvGsBaseDevice : public KvGsBaseVectorizeDevice {
   KvGsView* cursorView() const { return m_cursorView; }
   bool isCursorShown() const { return m_cursorShown; }
 
- protected:
+  // Draws each invalid view, then calls the draw hooks with it.
   void updateScreen() override;
 
  private:

@@ -61,6 +61,7 @@ void KvGsBaseVectorizeViewMT::regenerateOnWorkers(std::vector<KvGsEntityNode*>& 
   for (KvGsBaseVectorizeView* view : views) {
     if (view == this)
       continue;
+    view->setDevice(baseDevice());
     viewParameters(view);
     view->setUserGiContext(userGiContext());
     view->setMetafileCacheEnabled(true);
