@@ -113,12 +113,13 @@ KvGiSelfDrawGeometry::KvGiSelfDrawGeometry() : m_gradientFillAvailable(isGradien
 KvGiSelfDrawGeometry::~KvGiSelfDrawGeometry() = default;
 
 void KvGiSelfDrawGeometry::setupForView(KvGsBaseVectorizeDevice* device, KvGiOutputDevice* outputDevice) {
+  // The background is taken first: the base fades towards it, and must not fade towards the last pass's.
+  m_backgroundColor = device ? device->getBackgroundColor() : 0;
   KvGiBaseGeometry::setupForView(device, outputDevice);
   m_outputDevice = dynamic_cast<KvGsSelfDrawDevice*>(outputDevice);
   m_drawDevice = m_outputDevice ? m_outputDevice->drawDevice() : nullptr;
   m_render = m_drawDevice ? m_drawDevice->render() : nullptr;
   m_drawDC = m_drawDevice ? m_drawDevice->drawDC() : nullptr;
-  m_backgroundColor = device ? device->getBackgroundColor() : 0;
   if (!m_render)
     return;
   m_render->setBackgroundColor(m_backgroundColor);
