@@ -13,7 +13,8 @@
 
 namespace kvdbtest {
 
-// An entity with one value of its own, so that tests can modify it.
+// An entity with one value of its own, so that tests can modify it; it draws the segment from (value, 0) to
+// (value + 1, 0).
 class TestEntity : public KvDbEntity {
  public:
   KVRX_DECLARE_MEMBERS(TestEntity);
@@ -22,6 +23,9 @@ class TestEntity : public KvDbEntity {
     assertWriteEnabled();
     m_value = value;
   }
+
+ protected:
+  bool subWorldDraw(KvGiWorldDraw* worldDraw) const override;
 
  private:
   int m_value = 0;

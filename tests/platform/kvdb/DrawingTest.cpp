@@ -1,0 +1,165 @@
+// What the database's objects hand to the graphics interface when they draw: block records draw their live entities
+// in order, entities resolve their traits through their layer, and a paper-space block draws its sheet first through
+// the layout-paper extension.
+#include <gmock/gmock.h>
+
+#include "KvDbTestSupport.h"
+#include "kvbase/gi/KvGiBaseVectorizer.h"
+#include "kvbase/gi/KvGiCommonDraw.h"
+#include "kvbase/gi/KvGiDefaultContext.h"
+#include "kvbase/gi/KvGiGeometry.h"
+#include "kvdb/KvDbLayerTableRecord.h"
+#include "kvdb/KvDbLayout.h"
+#include "kvdb/KvDbLayoutManager.h"
+#include "support/gi/KvGiRecordingGeometry.h"
+
+using namespace kvdbtest;
+using ::testing::ElementsAre;
+
+namespace {
+
+// The context of a drawing: drawables behind ids open through the database.
+class DbContext : public KvGiContextForDbDatabase {
+ public:
+  KvGiDrawable* openDrawable(KvGiObjectId id) const override { return kvdbOpenDrawable(id); }
+};
+
+// Draws the sheet as one polygon and writes down which of the three parts were asked for.
+class Paper : public KvDbLayoutPaperPE {
+ public:
+  bool drawPaper(const KvDbPlotSettings*, KvGiWorldDraw* draw, const KvGePoint3d* corners) override {
+    log.push_back("paper");
+    draw->geometry().polygon(4, corners);
+    return true;
+  }
+  bool drawPaperArea(const KvDbPlotSettings*, KvGiWorldDraw*, const KvGePoint3d*) override {
+    log.push_back("area");
+    return true;
+  }
+  bool drawPrintableArea(const KvDbPlotSettings*, KvGiWorldDraw*, const KvGePoint3d* corners) override {
+    log.push_back("printable");
+    printableCorner = corners[0];
+    return true;
+  }
+  std::vector<std::string> log;
+  KvGePoint3d printableCorner;
+};
+
+class Drawing : public ::testing::Test {
+ protected:
+  Drawing() {
+    context->setDatabase(db.get());
+    vectorizer.setContext(context.get());
+    vectorizer.output().setDestinationGeometry(geometry);
+    geometry.setDrawContext(&vectorizer);
+    const double deviations[5] = {0.01, 0.01, 0.01, 0.01, 0.01};
+    vectorizer.setDeviations(deviations);
+    geometry.setDeviation(deviations);
+    vectorizer.beginViewVectorization();
+  }
+  void draw(const KvDbObjectId& id) { vectorizer.draw(kvdbPeekObject<KvDbObject>(id)); }
+  std::vector<double> startsOfLines() const {
+    std::vector<double> xs;
+    for (const KvGiRecord& record : geometry.records) {
+      if (record.kind == KvGiRecord::Kind::kPolyline)
+        xs.push_back(record.points.front().x);
+    }
+    return xs;
+  }
+  KvDbObjectId addLayer(const wchar_t* name, uint16_t color) {
+    auto table = kvdbOpenObjectAs<KvDbLayerTable>(db->layerTableId(), KvDb::OpenMode::kForWrite);
+    auto layer = KvRxObjectImpl<KvDbLayerTableRecord>::createObject();
+    layer->setName(name);
+    KvCmColor c;
+    c.setColorIndex(color);
+    layer->setColor(c);
+    KvDbObjectId id;
+    table->add(id, layer.get());
+    table->close();
+    return id;
+  }
+
+  KvDbDatabasePtr db = KvRxObjectImpl<KvDbDatabase>::createObject();
+  KvSmartPtr<DbContext> context = KvRxObjectImpl<DbContext>::createObject();
+  KvStaticRxObject<KvGiBaseVectorizer> vectorizer;
+  KvGiRecordingGeometry geometry;
+};
+
+TEST_F(Drawing, BlocksDrawTheirLiveEntitiesInOrderWithTheirLayersTraits) {
+  const KvDbObjectId red = addLayer(L"Red", 1);
+  const KvDbObjectId hidden = addLayer(L"Hidden", 3);
+  std::vector<KvDbObjectId> ids;
+  for (int i = 0; i < 4; ++i)
+    ids.push_back(addEntity(*db, i * 10));
+  const auto change = [](const KvDbObjectId& id, auto&& edit) {
+    auto entity = kvdbOpenObjectAs<TestEntity>(id, KvDb::OpenMode::kForWrite);
+    edit(*entity);
+    entity->close();
+  };
+  change(ids[0], [&](TestEntity& e) { e.setLayer(red); });
+  change(ids[1], [&](TestEntity& e) { e.setLayer(hidden); });
+  change(ids[2], [&](TestEntity& e) { e.erase(); });
+  change(ids[3], [&](TestEntity& e) {
+    e.setLayer(red);
+    e.setColorIndex(5);
+    e.setLineWeight(KvGiLineWeight::k050);
+  });
+  {
+    auto layer = kvdbOpenObjectAs<KvDbLayerTableRecord>(hidden, KvDb::OpenMode::kForWrite);
+    layer->setIsFrozen(true);
+    layer->close();
+  }
+
+  draw(db->modelSpaceId());
+
+  EXPECT_THAT(startsOfLines(), ElementsAre(0.0, 30.0)) << "frozen layers and erased entities draw nothing";
+  ASSERT_EQ(geometry.records.size(), 2u);
+  EXPECT_EQ(geometry.records[0].color, KvCmEntityColor::fromIndex(1)) << "by layer";
+  EXPECT_EQ(geometry.records[0].layer, red.impl());
+  EXPECT_EQ(geometry.records[1].color, KvCmEntityColor::fromIndex(5)) << "its own colour";
+  EXPECT_EQ(geometry.records[1].lineWeight, KvGiLineWeight::k050);
+
+  // Thawed, the layer's entities come back; an invisible entity stays away.
+  {
+    auto layer = kvdbOpenObjectAs<KvDbLayerTableRecord>(hidden, KvDb::OpenMode::kForWrite);
+    layer->setIsFrozen(false);
+    layer->close();
+  }
+  change(ids[0], [](TestEntity& e) { e.setVisibility(false); });
+  geometry.clear();
+  vectorizer.beginViewVectorization();
+  draw(db->modelSpaceId());
+  EXPECT_THAT(startsOfLines(), ElementsAre(10.0, 30.0));
+}
+
+TEST_F(Drawing, APaperSpaceBlockDrawsItsSheetFirst) {
+  KvStaticRxObject<Paper> paper;
+  KvDbLayout::desc()->addX(KvDbLayoutPaperPE::desc(), &paper);
+  db->setTilemode(false);
+  {
+    auto block = kvdbOpenObjectAs<KvDbBlockTableRecord>(db->paperSpaceId(), KvDb::OpenMode::kForWrite);
+    auto entity = newEntity();
+    entity->setValue(5);
+    block->appendKvDbEntity(entity.get());
+    block->close();
+  }
+  draw(db->paperSpaceId());
+  KvDbLayout::desc()->delX(KvDbLayoutPaperPE::desc());
+
+  EXPECT_THAT(paper.log, ElementsAre("paper", "area", "printable"));
+  EXPECT_EQ(paper.printableCorner, KvGePoint3d(0, 0, 0)) << "the printable area starts at the origin";
+  ASSERT_GE(geometry.records.size(), 3u);
+  EXPECT_EQ(geometry.records.front().points.front(), KvGePoint3d(-7.5, -20, 0))
+      << "the sheet (its lower left corner, 7.5 and 20 millimetres of margin away) comes first";
+  // The sheet viewport draws its border; the entity comes last.
+  EXPECT_EQ(geometry.records.back().points.front(), KvGePoint3d(5, 0, 0));
+
+  // Without the extension the sheet draws nothing, and the model layout never does.
+  geometry.clear();
+  vectorizer.beginViewVectorization();
+  draw(db->layoutManager()->activeLayoutId());
+  draw(db->layoutManager()->findLayoutNamed(L"Model"));
+  EXPECT_TRUE(geometry.records.empty());
+}
+
+}  // namespace
