@@ -345,6 +345,13 @@ void KvGiGeometrySimplifier::wideSegmentsOut(const KvGiPolyline& polyline, const
   auto world = [&](const KvGePoint2d& p) { return toWorld * KvGePoint3d(p.x, p.y, 0.0); };
   bool havePrevious = false;
   KvGePoint2d previousLeft, previousRight, previousCenter;
+  KvGePoint2d firstLeft, firstRight, firstCenter;
+  auto join = [&](const KvGePoint2d& center, const KvGePoint2d& left, const KvGePoint2d& right) {
+    const KvGePoint3d joinLeft[3] = {world(center), world(previousLeft), world(left)};
+    const KvGePoint3d joinRight[3] = {world(center), world(right), world(previousRight)};
+    polygonOut(3, joinLeft, &normal);
+    polygonOut(3, joinRight, &normal);
+  };
   for (uint32_t i = from; i < to; ++i) {
     const PlineSegment segment = plineSegment(polyline, i);
     std::vector<KvGePoint2d> center;
@@ -360,11 +367,12 @@ void KvGiGeometrySimplifier::wideSegmentsOut(const KvGiPolyline& polyline, const
     KvGiScopedValue marker(m_baseMarker, base != kKvGiNoMarker ? base + KvGsMarker(i) + 1 : m_baseMarker);
     const KvGePoint2d left = center.front() + side.front() * (widths.front() / 2.0);
     const KvGePoint2d right = center.front() - side.front() * (widths.front() / 2.0);
-    if (filled && havePrevious && center.front().isEqualTo(previousCenter)) {
-      const KvGePoint3d joinLeft[3] = {world(previousCenter), world(previousLeft), world(left)};
-      const KvGePoint3d joinRight[3] = {world(previousCenter), world(right), world(previousRight)};
-      polygonOut(3, joinLeft, &normal);
-      polygonOut(3, joinRight, &normal);
+    if (filled && havePrevious && center.front().isEqualTo(previousCenter))
+      join(previousCenter, left, right);
+    if (i == from) {
+      firstCenter = center.front();
+      firstLeft = left;
+      firstRight = right;
     }
     if (filled) {
       polygonOut(uint32_t(band.size()), band.data(), &normal);
@@ -376,5 +384,11 @@ void KvGiGeometrySimplifier::wideSegmentsOut(const KvGiPolyline& polyline, const
     previousCenter = center.back();
     previousLeft = center.back() + side.back() * (widths.back() / 2.0);
     previousRight = center.back() - side.back() * (widths.back() / 2.0);
+  }
+  // A closed polyline drawn whole also joins its last segment to its first.
+  const bool wholeLoop = polyline.isClosed() && from == 0 && to == polyline.numVerts();
+  if (filled && havePrevious && wholeLoop && firstCenter.isEqualTo(previousCenter)) {
+    KvGiScopedValue marker(m_baseMarker, base != kKvGiNoMarker ? base + 1 : m_baseMarker);
+    join(firstCenter, firstLeft, firstRight);
   }
 }

@@ -236,6 +236,17 @@ TEST(SimplifierPolylines, ConstantWidthFillsLengthTimesWidth) {
   EXPECT_NEAR(recorder.geometry.filledArea(), bands + 2 * (0.25 * 0.25 / 2), 1e-9);
 }
 
+TEST(SimplifierPolylines, ClosedWidePolylineJoinsItsLastSegmentToItsFirst) {
+  Recorder recorder(0.001, true);
+  TestPolyline pline;
+  pline.points = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+  pline.constantWidth = 1.0;
+  pline.closed = true;
+  recorder.geometry.polylineProc(pline);
+  // Four bands of 10 x 1 and two triangles at each of the four corners, the closing corner included.
+  EXPECT_NEAR(recorder.geometry.filledArea(), 40.0 + 8 * (0.5 * 0.5 / 2), 1e-9);
+}
+
 TEST(SimplifierPolylines, TaperedSegmentIsATrapezoidAndOutlinesWhenNotFilled) {
   Recorder filled(0.001, true);
   TestPolyline pline;
