@@ -1,0 +1,87 @@
+#include "KvSceneSummary.h"
+
+#include <map>
+
+#include <nlohmann/json.hpp>
+
+#include "kvbase/rx/KvRxClass.h"
+#include "kvbase/rx/KvString.h"
+#include "kvdb/KvDbBlockTableRecord.h"
+#include "kvdb/KvDbLayerTableRecord.h"
+#include "kvdb/KvDbLayout.h"
+#include "kvdb/KvDbLayoutManager.h"
+
+namespace {
+
+std::string utf8(const std::wstring& text) {
+  return KvAnsiString(KvString(text)).str();
+}
+
+void countEntities(const KvDbObjectId& blockId, std::map<std::string, int>& counts, int& total) {
+  KvDbBlockTableRecordPtr block = kvdbOpenObjectAs<KvDbBlockTableRecord>(blockId);
+  if (!block)
+    return;
+  for (const KvDbObjectId& id : block->entityIds()) {
+    if (id.isErased() || !id.objectClass())
+      continue;
+    ++counts[utf8(id.objectClass()->name())];
+    ++total;
+  }
+  block->close();
+}
+
+nlohmann::json point(const KvGePoint3d& p) {
+  return nlohmann::json::array({p.x, p.y, p.z});
+}
+
+}  // namespace
+
+std::string kvSceneSummary(const KvScene& scene) {
+  KvDbDatabase* db = scene.database.get();
+  std::map<std::string, int> counts;
+  int total = 0;
+  countEntities(db->modelSpaceId(), counts, total);
+  nlohmann::json layouts = nlohmann::json::array();
+  for (const KvDbObjectId& id : db->layoutManager()->layoutIds()) {
+    KvSmartPtr<KvDbLayout> layout = kvdbOpenObjectAs<KvDbLayout>(id);
+    if (!layout)
+      continue;
+    layouts.push_back(utf8(layout->layoutName()));
+    if (!layout->isModelLayout())
+      countEntities(layout->getBlockTableRecordId(), counts, total);
+    layout->close();
+  }
+
+  int blocks = 0;
+  KvSmartPtr<KvDbBlockTable> blockTable = kvdbOpenObjectAs<KvDbBlockTable>(db->blockTableId());
+  for (const KvDbObjectId& id : blockTable->recordIds()) {
+    KvDbBlockTableRecordPtr block = kvdbOpenObjectAs<KvDbBlockTableRecord>(id);
+    if (block && !block->isLayout() && !block->getName().starts_with(L"*"))
+      ++blocks;
+    if (block)
+      block->close();
+  }
+  blockTable->close();
+
+  nlohmann::json layers = nlohmann::json::array();
+  KvSmartPtr<KvDbLayerTable> layerTable = kvdbOpenObjectAs<KvDbLayerTable>(db->layerTableId());
+  for (const KvDbObjectId& id : layerTable->recordIds()) {
+    KvSmartPtr<KvDbLayerTableRecord> layer = kvdbOpenObjectAs<KvDbLayerTableRecord>(id);
+    if (layer) {
+      layers.push_back(utf8(layer->getName()));
+      layer->close();
+    }
+  }
+  layerTable->close();
+
+  // Entries in the order the line tells them, not sorted by key.
+  nlohmann::ordered_json summary;
+  summary["scene"] = scene.name;
+  summary["entities"] = counts;
+  summary["total"] = total;
+  summary["blocks"] = blocks;
+  summary["layers"] = layers;
+  summary["layouts"] = layouts;
+  summary["extents"] = {{"min", point(db->extmin())}, {"max", point(db->extmax())}};
+  return summary.dump();
+}

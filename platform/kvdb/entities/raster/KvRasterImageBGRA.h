@@ -1,0 +1,35 @@
+// A raster image that owns its pixels: 32 bits each (blue, green, red, alpha in memory), rows bottom first with
+// no padding beyond the 4-byte alignment that 32-bit rows have anyway.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "kvbase/gi/KvGiRasterImage.h"
+
+class KvRasterImageBGRA : public KvGiRasterImage {
+ public:
+  KVRX_DECLARE_MEMBERS(KvRasterImageBGRA);
+  KvRasterImageBGRA() = default;
+  // pixels holds width x height BGRA quadruples, bottom row first.
+  KvRasterImageBGRA(uint32_t width, uint32_t height, std::vector<uint8_t> pixels);
+
+  uint32_t pixelWidth() const override { return m_width; }
+  uint32_t pixelHeight() const override { return m_height; }
+  uint32_t colorDepth() const override { return 32; }
+  PixelFormatInfo pixelFormat() const override { return PixelFormatInfo::bgra32(); }
+  void scanLines(uint8_t* buffer, uint32_t firstRow, uint32_t rowCount) const override;
+  const uint8_t* scanLines() const override { return m_pixels.empty() ? nullptr : m_pixels.data(); }
+  ImageSource imageSource() const override { return m_source; }
+  void changeImageSource(ImageSource source) override { m_source = source; }
+  KvRxObject* clone() const override;
+
+  // The pixel at column x of row y counted from the bottom, as 0xAARRGGBB.
+  uint32_t pixelAt(uint32_t x, uint32_t y) const;
+
+ private:
+  uint32_t m_width = 0;
+  uint32_t m_height = 0;
+  std::vector<uint8_t> m_pixels;
+  ImageSource m_source = ImageSource::kFromFile;
+};
