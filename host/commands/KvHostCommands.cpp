@@ -5,6 +5,7 @@ namespace {
 
 const KvHostCommand kCommands[] = {
     {"modules", installModulesCommand},
+    {"scene", installSceneCommand},
 };
 
 }  // namespace

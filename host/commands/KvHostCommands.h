@@ -19,3 +19,4 @@ struct KvHostCommand {
 std::span<const KvHostCommand> kvhostCommands();
 
 void installModulesCommand(CLI::App& app, int& exitCode);
+void installSceneCommand(CLI::App& app, int& exitCode);

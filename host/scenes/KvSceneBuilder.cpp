@@ -60,17 +60,17 @@ KvCmColor KvSceneBuilder::color(const KvSceneNode& node, bool allowByLayerOrBloc
 KvDb::LineWeight KvSceneBuilder::lineWeight(const KvSceneNode& node, bool allowByLayerOrBlock) const {
   if (node.isString()) {
     if (isWord(node, "default"))
-      return KvDb::kLnWtByLwDefault;
+      return KvGiLineWeight::kByDefault;
     if (allowByLayerOrBlock && isWord(node, "bylayer"))
-      return KvDb::kLnWtByLayer;
+      return KvGiLineWeight::kByLayer;
     if (allowByLayerOrBlock && isWord(node, "byblock"))
-      return KvDb::kLnWtByBlock;
+      return KvGiLineWeight::kByBlock;
     node.fail("expected a line weight");
   }
-  const int weight = node.integer(0, KvDb::kLnWt211);
-  if (!KvDb::isValidLineWeight(weight))
+  const int weight = node.integer(0, static_cast<int>(KvGiLineWeight::k211));
+  if (!KvDb::isValidLineWeight(static_cast<KvGiLineWeight>(weight)))
     node.fail("the line weight " + std::to_string(weight) + " is not a standard one");
-  return static_cast<KvDb::LineWeight>(weight);
+  return static_cast<KvGiLineWeight>(weight);
 }
 
 KvCmTransparency KvSceneBuilder::transparency(const KvSceneNode& node, bool allowByLayerOrBlock) const {

@@ -3,6 +3,7 @@
 // database that is handed out only when everything was read.
 #include "KvSceneReader.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -11,6 +12,8 @@
 
 #include "KvSceneBuilder.h"
 #include "KvSceneError.h"
+#include "kvbase/cm/KvCmPalette.h"
+#include "kvbase/ge/KvGeExtents3d.h"
 #include "kvbase/rx/KvResBuf.h"
 #include "kvbase/rx/KvString.h"
 #include "kvdb/KvDbLayerTableRecord.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "kvbase/ge/KvGeEllipArc3d.h"
+#include "kvbase/gi/KvGeEllipArc3d.h"
 #include "kvbase/ge/KvGeExtents3d.h"
 #include "kvbase/gi/KvGiCommonDraw.h"
 #include "kvbase/gi/KvGiGeometry.h"

@@ -21,7 +21,7 @@ class KvDbOle2FramePainter : public KvGiSelfGdiDrawable {
   bool draw(void* drawContext, void* deviceContext, const int32_t rect[4]) const override;
 
  private:
-  const KvDbOle2Frame& m_frame;
+  [[maybe_unused]] const KvDbOle2Frame& m_frame;  // read by the Windows painting only
 };
 
 class KvDbOle2Frame : public KvDbEntity {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "kvbase/ge/KvGeExtents3d.h"
-#include "kvbase/ge/KvGeNurbCurve3d.h"
+#include "kvbase/gi/KvGeNurbCurve3d.h"
 #include "kvbase/gi/KvGiCommonDraw.h"
 #include "kvbase/gi/KvGiGeometry.h"
 #include "kvdb/entities/KvDbEntityGeometry.h"

@@ -1,0 +1,202 @@
+// Scenes into databases: the built-in scenes hold what they promise, and bad scene files are refused with one line
+// that names the file and the place.
+#include <gmock/gmock.h>
+
+#include <cmath>
+#include <map>
+#include <set>
+
+#include <nlohmann/json.hpp>
+
+#include "kvbase/rx/KvRxClass.h"
+#include "kvdb/KvDbBlockTableRecord.h"
+#include "kvdb/KvDbLayerTableRecord.h"
+#include "kvdb/entities/KvDbCurves.h"
+#include "kvdb/entities/KvDbFilledEntities.h"
+#include "kvdb/entities/KvDbPolylines.h"
+#include "scenes/KvSceneError.h"
+#include "scenes/KvSceneReader.h"
+#include "scenes/KvSceneSummary.h"
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+namespace {
+
+std::string className(const KvDbObjectId& id) {
+  std::string name;
+  for (const wchar_t c : std::wstring(id.objectClass()->name()))
+    name += static_cast<char>(c);
+  return name;
+}
+
+// Every class of entity that the scene's spaces and blocks hold.
+std::set<std::string> classesIn(const KvScene& scene) {
+  std::set<std::string> classes;
+  KvSmartPtr<KvDbBlockTable> table = kvdbOpenObjectAs<KvDbBlockTable>(scene.database->blockTableId());
+  for (const KvDbObjectId& blockId : table->recordIds()) {
+    KvDbBlockTableRecordPtr block = kvdbOpenObjectAs<KvDbBlockTableRecord>(blockId);
+    for (const KvDbObjectId& id : block->entityIds())
+      classes.insert(className(id));
+    block->close();
+  }
+  table->close();
+  return classes;
+}
+
+TEST(BuiltinScenes, ProbeHoldsExactlyItsFourEntitiesInOrder) {
+  const KvScene probe = kvLoadScene("probe");
+  ASSERT_EQ(probe.entities.size(), 4u);
+  auto line = kvdbOpenObjectAs<KvDbLine>(probe.entities[0]);
+  EXPECT_EQ(line->colorIndex(), 1);
+  EXPECT_EQ(line->startPoint(), KvGePoint3d(50, 250, 0));
+  EXPECT_EQ(line->endPoint(), KvGePoint3d(150, 250, 0));
+  line->close();
+  auto circle = kvdbOpenObjectAs<KvDbCircle>(probe.entities[1]);
+  EXPECT_EQ(circle->colorIndex(), 3);
+  EXPECT_EQ(circle->center(), KvGePoint3d(300, 200, 0));
+  EXPECT_EQ(circle->radius(), 40);
+  circle->close();
+  auto solid = kvdbOpenObjectAs<KvDbSolid>(probe.entities[2]);
+  EXPECT_EQ(solid->colorIndex(), 5);
+  EXPECT_EQ(solid->getPointAt(3), KvGePoint3d(150, 150, 0));
+  solid->close();
+  auto polyline = kvdbOpenObjectAs<KvDbPolyline>(probe.entities[3]);
+  EXPECT_EQ(polyline->colorIndex(), 2);
+  EXPECT_EQ(polyline->data().constantWidth(), 6);
+  EXPECT_EQ(polyline->numVerts(), 2u);
+  polyline->close();
+
+  const nlohmann::json summary = nlohmann::json::parse(kvSceneSummary(probe));
+  EXPECT_EQ(summary["entities"], nlohmann::json({{"KvDbCircle", 1}, {"KvDbLine", 1}, {"KvDbPolyline", 1},
+                                                 {"KvDbSolid", 1}}));
+  EXPECT_EQ(summary["total"], 4);
+  EXPECT_EQ(summary["extents"]["min"], nlohmann::json({0.0, 0.0, 0.0}));
+  EXPECT_EQ(summary["extents"]["max"], nlohmann::json({400.0, 300.0, 0.0}));
+}
+
+TEST(BuiltinScenes, PlanUsesEveryEntityKind) {
+  const KvScene plan = kvLoadScene("plan");
+  EXPECT_GE(plan.entities.size(), 200u);
+  const std::set<std::string> classes = classesIn(plan);
+  for (const char* kind :
+       {"KvDbLine", "KvDbRay", "KvDbXline", "KvDbPoint", "KvDbCircle", "KvDbArc", "KvDbEllipse", "KvDbSpline",
+        "KvDbPolyline", "KvDb2dPolyline", "KvDb3dPolyline", "KvDbSolid", "KvDbTrace", "KvDbHatch", "KvDbText",
+        "KvDbMText", "KvDbAttributeDefinition", "KvDbAlignedDimension", "KvDbRotatedDimension",
+        "KvDbBlockReference", "KvDbMInsertBlock", "KvDbFace", "KvDbPolygonMesh", "KvDbPolyFaceMesh", "KvDb3dSolid",
+        "KvDbRegion", "KvDbRasterImage", "KvDbWipeout", "KvDbOle2Frame", "KvDbTable", "KvDbViewport"})
+    EXPECT_TRUE(classes.count(kind)) << kind;
+
+  const nlohmann::json summary = nlohmann::json::parse(kvSceneSummary(plan));
+  EXPECT_EQ(summary["layouts"], nlohmann::json({"Model", "Sheet"}));
+  // One layer off and one frozen.
+  int off = 0, frozen = 0;
+  KvSmartPtr<KvDbLayerTable> layers = kvdbOpenObjectAs<KvDbLayerTable>(plan.database->layerTableId());
+  for (const KvDbObjectId& id : layers->recordIds()) {
+    auto layer = kvdbOpenObjectAs<KvDbLayerTableRecord>(id);
+    off += layer->isOff();
+    frozen += layer->isFrozen();
+    layer->close();
+  }
+  layers->close();
+  EXPECT_EQ(off, 1);
+  EXPECT_EQ(frozen, 1);
+}
+
+TEST(BuiltinScenes, PartsAndLinesLoad) {
+  const nlohmann::json parts = nlohmann::json::parse(kvSceneSummary(kvLoadScene("parts")));
+  EXPECT_EQ(parts["entities"]["KvDb3dSolid"], 4);
+
+  KvSceneOptions options;
+  options.lineCount = 1000;
+  const nlohmann::json lines = nlohmann::json::parse(kvSceneSummary(kvLoadScene("lines", options)));
+  EXPECT_EQ(lines["entities"], nlohmann::json({{"KvDbLine", 1000}}));
+  EXPECT_EQ(lines["extents"]["max"], nlohmann::json({1920.0, 1080.0, 0.0}));
+}
+
+TEST(BuiltinScenes, LinesAreSeededShortSegmentsOnTheSheetInTheStandardColours) {
+  const KvScene first = kvMakeLinesScene(500);
+  const KvScene second = kvMakeLinesScene(500);
+  for (size_t i = 0; i < first.entities.size(); ++i) {
+    auto a = kvdbOpenObjectAs<KvDbLine>(first.entities[i]);
+    auto b = kvdbOpenObjectAs<KvDbLine>(second.entities[i]);
+    ASSERT_EQ(a->startPoint(), b->startPoint()) << i;
+    const double length = a->startPoint().distanceTo(a->endPoint());
+    EXPECT_GE(length, 0.005 * 1920 - 1e-9);
+    EXPECT_LE(length, 0.025 * 1920 + 1e-9);
+    for (const KvGePoint3d& p : {a->startPoint(), a->endPoint()}) {
+      EXPECT_GE(p.x, 0);
+      EXPECT_LE(p.x, 1920);
+      EXPECT_GE(p.y, 0);
+      EXPECT_LE(p.y, 1080);
+    }
+    EXPECT_EQ(a->colorIndex(), 1 + i % 7);
+    a->close();
+    b->close();
+  }
+  EXPECT_THROW(kvMakeLinesScene(0), KvSceneError);
+}
+
+struct BadScene {
+  const char* name;
+  const char* text;
+  const char* error;
+};
+
+const BadScene kBadScenes[] = {
+    {"not JSON", "{\n  \"entities\": [\n    { \"kind\": \"line\" \n  ]\n}", "bad.json:4:3: not JSON"},
+    {"unknown kind", R"({"entities": [{"kind": "lin", "from": [0, 0], "to": [1, 1]}]})",
+     "bad.json: /entities/0/kind: unknown entity kind \"lin\""},
+    {"unknown layer", R"({"entities": [{"kind": "point", "at": [0, 0], "layer": "Walls"}]})",
+     "bad.json: /entities/0/layer: unknown layer \"Walls\""},
+    {"unknown block", R"({"entities": [{"kind": "insert", "block": "Door", "at": [0, 0]}]})",
+     "bad.json: /entities/0/block: unknown block \"Door\""},
+    {"infinite number", R"({"entities": [{"kind": "point", "at": [1e400, 0]}]})",
+     "bad.json: /entities/0/at/0: the number is not finite"},
+    {"absurd coordinate", R"({"entities": [{"kind": "point", "at": [0, 1e12]}]})",
+     "bad.json: /entities/0/at/1: the number 1e+12 lies outside"},
+    {"absurd count", R"({"entities": [{"kind": "mesh", "rows": 100000, "columns": 2, "vertices": []}]})",
+     "bad.json: /entities/0/rows: the integer 100000 lies outside [2, 1024]"},
+    {"negative radius", R"({"entities": [{"kind": "circle", "center": [0, 0], "radius": -1}]})",
+     "bad.json: /entities/0/radius: expected a positive length"},
+    {"misspelt member", R"({"entities": [{"kind": "circle", "center": [0, 0], "radius": 1, "colour": 1}]})",
+     "bad.json: /entities/0/colour: unknown member"},
+    {"wrong type", R"({"entities": [{"kind": "circle", "center": "here", "radius": 1}]})",
+     "bad.json: /entities/0/center: expected an array, found string"},
+    {"block in itself",
+     R"({"blocks": [{"name": "A", "entities": [{"kind": "insert", "block": "B", "at": [0, 0]}]},
+                    {"name": "B", "entities": [{"kind": "insert", "block": "A", "at": [0, 0]}]}]})",
+     "bad.json: /blocks/1/entities/0/block: the block \"A\" would contain itself"},
+    {"attribute definition outside a block", R"({"entities": [{"kind": "attdef", "tag": "T", "at": [0, 0],
+     "height": 1}]})", "bad.json: /entities/0/kind: an attribute definition belongs in a block"},
+    {"unknown attribute",
+     R"({"blocks": [{"name": "A", "entities": [{"kind": "attdef", "tag": "NO", "at": [0, 0], "height": 1}]}],
+        "entities": [{"kind": "insert", "block": "A", "at": [0, 0], "attributes": {"N0": "1"}}]})",
+     "bad.json: /entities/0/attributes/N0: the block has no attribute \"N0\""},
+    {"unknown variable", R"({"variables": {"NOSUCHVAR": 1}})",
+     "bad.json: /variables/NOSUCHVAR: unknown system variable \"NOSUCHVAR\""},
+    {"duplicate layer", R"({"layers": [{"name": "A"}, {"name": "A"}]})",
+     "bad.json: /layers/1/name: the layer \"A\" is defined twice"},
+    {"font path", R"({"styles": [{"name": "S", "font": "../../etc/passwd"}]})",
+     "bad.json: /styles/0/font: expected a font file name of the fonts folder"},
+};
+
+TEST(BadScenes, AreRefusedWithOneLineNamingTheFileAndThePlace) {
+  for (const BadScene& bad : kBadScenes) {
+    try {
+      kvReadScene(bad.text, "bad.json", L".");
+      ADD_FAILURE() << bad.name << ": accepted";
+    } catch (const KvSceneError& error) {
+      const std::string message = error.what();
+      EXPECT_THAT(message, StartsWith(bad.error)) << bad.name;
+      EXPECT_EQ(message.find('\n'), std::string::npos) << bad.name;
+    }
+  }
+}
+
+TEST(BadScenes, UnknownSceneNamesNeitherABuiltinNorAFile) {
+  EXPECT_THROW(kvLoadScene("no-such-scene"), KvSceneError);
+}
+
+}  // namespace
