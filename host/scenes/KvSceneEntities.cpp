@@ -517,7 +517,7 @@ KvDbEntityPtr readSolid3d(const KvSceneBuilder& b, const KvSceneNode& n) {
     shapeNode.fail("expected \"box\", \"cylinder\", \"sphere\" or \"torus\"");
   }
   // Each shape takes only its own members.
-  static const std::map<std::string, std::initializer_list<std::string_view>> kShapeMembers = {
+  static const std::map<std::string, std::vector<std::string_view>> kShapeMembers = {
       {"box", {"corner", "size"}},
       {"cylinder", {"center", "radius", "height"}},
       {"sphere", {"center", "radius"}},
@@ -720,9 +720,11 @@ KvDbObjectId KvSceneBuilder::appendEntity(const KvSceneNode& node, KvDbBlockTabl
   KvDbObjectId id;
   if (record.appendKvDbEntity(id, entity.get()) != Kvix::eOk)
     node.fail("the entity could not be added to the drawing");
-  if (KvDbBlockReferencePtr reference = KvDbBlockReferencePtr::cast(entity.get())) {
+  if (entity->isKindOf(KvDbBlockReference::desc())) {
     // Attributes join the reference once it is in the database, which owns them through it.
+    KvDbBlockReferencePtr reference = kvdbOpenObjectAs<KvDbBlockReference>(id, KvDb::OpenMode::kForWrite);
     appendAttributes(*this, node, *reference);
+    reference->close();
   } else if (node.has("attributes")) {
     node.at("attributes").fail("only block references have attributes");
   }

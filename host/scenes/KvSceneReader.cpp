@@ -56,6 +56,16 @@ nlohmann::json parseJson(const std::string& text, const std::string& file) {
     what = reason == std::string::npos ? what : what.substr(reason + 2);
     // The offset points just past the offending character.
     throw KvSceneError(file + ":" + lineAndColumn(text, e.byte > 0 ? e.byte - 1 : 0) + ": not JSON: " + what);
+  } catch (const nlohmann::json::out_of_range& e) {
+    // A number too large for a double; the library names it but not its place, so the place is where the number's
+    // text first stands.
+    const std::string what = e.what();
+    const size_t open = what.find('\'');
+    const size_t close = open == std::string::npos ? open : what.find('\'', open + 1);
+    const std::string number = close == std::string::npos ? std::string() : what.substr(open + 1, close - open - 1);
+    const size_t at = number.empty() ? std::string::npos : text.find(number);
+    throw KvSceneError(file + (at == std::string::npos ? std::string() : ":" + lineAndColumn(text, at)) +
+                       ": the number " + number + " is not finite");
   }
 }
 
@@ -381,8 +391,6 @@ void readLayouts(KvSceneBuilder& b, const KvSceneNode& top, KvScene& scene) {
   if (!list || list->size() == 0)
     return;
   KvDbLayoutManager* manager = b.database()->layoutManager();
-  // The scene's layouts replace the new drawing's default one.
-  manager->deleteLayout(kvSceneWide(kDefaultPaperLayout).c_str());
   std::set<std::string> names;
   for (size_t i = 0; i < list->size(); ++i) {
     const KvSceneNode node = (*list)[i];
@@ -427,6 +435,10 @@ void readLayouts(KvSceneBuilder& b, const KvSceneNode& top, KvScene& scene) {
     if (auto entities = node.find("entities"))
       readEntities(b, *entities, blockId, KvSceneBuilder::Space::kLayout, scene.entities);
   }
+  // The scene's layouts replace the new drawing's default one (unless the scene names one so).
+  if (!names.count(kDefaultPaperLayout) &&
+      manager->deleteLayout(kvSceneWide(kDefaultPaperLayout).c_str()) != Kvix::eOk)
+    list->fail("the drawing's default layout cannot be replaced");
 }
 
 void readCurrent(KvSceneBuilder& b, const KvSceneNode& top) {

@@ -10,6 +10,7 @@
 #include "kvdb/KvDbLayerTableRecord.h"
 #include "kvdb/KvDbLayout.h"
 #include "kvdb/KvDbLayoutManager.h"
+#include "kvdb/KvDbViewport.h"
 
 namespace {
 
@@ -17,12 +18,24 @@ std::string utf8(const std::wstring& text) {
   return KvAnsiString(KvString(text)).str();
 }
 
+// The first viewport of a layout is the sheet itself, which the database makes with the layout; it is no entity
+// of the scene.
+bool isSheetViewport(const KvDbObjectId& id) {
+  if (id.objectClass() != KvDbViewport::desc())
+    return false;
+  KvDbViewportPtr viewport = kvdbOpenObjectAs<KvDbViewport>(id);
+  const bool sheet = viewport && viewport->number() == 1;
+  if (viewport)
+    viewport->close();
+  return sheet;
+}
+
 void countEntities(const KvDbObjectId& blockId, std::map<std::string, int>& counts, int& total) {
   KvDbBlockTableRecordPtr block = kvdbOpenObjectAs<KvDbBlockTableRecord>(blockId);
   if (!block)
     return;
   for (const KvDbObjectId& id : block->entityIds()) {
-    if (id.isErased() || !id.objectClass())
+    if (id.isErased() || !id.objectClass() || isSheetViewport(id))
       continue;
     ++counts[utf8(id.objectClass()->name())];
     ++total;

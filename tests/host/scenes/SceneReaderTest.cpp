@@ -37,6 +37,8 @@ std::set<std::string> classesIn(const KvScene& scene) {
   KvSmartPtr<KvDbBlockTable> table = kvdbOpenObjectAs<KvDbBlockTable>(scene.database->blockTableId());
   for (const KvDbObjectId& blockId : table->recordIds()) {
     KvDbBlockTableRecordPtr block = kvdbOpenObjectAs<KvDbBlockTableRecord>(blockId);
+    if (!block)
+      continue;  // the erased block of a removed layout
     for (const KvDbObjectId& id : block->entityIds())
       classes.insert(className(id));
     block->close();
@@ -153,7 +155,7 @@ const BadScene kBadScenes[] = {
     {"unknown block", R"({"entities": [{"kind": "insert", "block": "Door", "at": [0, 0]}]})",
      "bad.json: /entities/0/block: unknown block \"Door\""},
     {"infinite number", R"({"entities": [{"kind": "point", "at": [1e400, 0]}]})",
-     "bad.json: /entities/0/at/0: the number is not finite"},
+     "bad.json:1:40: the number 1e400 is not finite"},
     {"absurd coordinate", R"({"entities": [{"kind": "point", "at": [0, 1e12]}]})",
      "bad.json: /entities/0/at/1: the number 1e+12 lies outside"},
     {"absurd count", R"({"entities": [{"kind": "mesh", "rows": 100000, "columns": 2, "vertices": []}]})",

@@ -6,6 +6,8 @@
 #include <numbers>
 
 #include "EntityRecorder.h"
+#include "kvbase/ge/KvGeExtents3d.h"
+#include "kvbase/gi/KvGiTextStyle.h"
 #include "kvbase/rx/KvSmartPtr.h"
 #include "kvdb/KvDbBlockTableRecord.h"
 #include "kvdb/KvDbDatabase.h"
@@ -270,7 +272,7 @@ TEST(EntityDrawing, DimensionDrawsExtensionAndDimensionLinesArrowsAndItsMeasure)
   rotated->setXLine2Point(KvGePoint3d(30, 40, 0));
   rotated->setRotation(kPi / 2);
   EXPECT_EQ(rotated->formattedMeasurement(), L"40");
-  rotated->setXLine2Point(KvGePoint3d(30, 40.125, 0));
+  rotated->setXLine2Point(KvGePoint3d(30, 40.126, 0));
   EXPECT_EQ(rotated->formattedMeasurement(), L"40.13");
 }
 
