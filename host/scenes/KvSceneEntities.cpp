@@ -598,7 +598,7 @@ KvDbEntityPtr readViewport(const KvSceneBuilder& b, const KvSceneNode& n) {
   return viewport;
 }
 
-constexpr std::initializer_list<std::string_view> kCommonMembers = {
+const std::initializer_list<std::string_view> kCommonMembers = {
     "kind", "layer", "color", "lineweight", "linetype", "linetypeScale", "transparency"};
 
 const EntityReader kReaders[] = {

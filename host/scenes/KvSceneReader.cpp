@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr std::initializer_list<std::string_view> kTopMembers = {
+const std::initializer_list<std::string_view> kTopMembers = {
     "settings", "variables", "linetypes", "styles", "layers", "images", "blocks", "entities", "layouts", "current"};
 constexpr const char* kDefaultPaperLayout = "Layout1";
 constexpr double kDefaultPaperWidth = 420.0;
