@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <map>
+#include <numbers>
 #include <set>
 
 #include <nlohmann/json.hpp>
@@ -11,9 +12,11 @@
 #include "kvbase/rx/KvRxClass.h"
 #include "kvdb/KvDbBlockTableRecord.h"
 #include "kvdb/KvDbLayerTableRecord.h"
+#include "kvdb/entities/KvDbBlockReference.h"
 #include "kvdb/entities/KvDbCurves.h"
 #include "kvdb/entities/KvDbFilledEntities.h"
 #include "kvdb/entities/KvDbPolylines.h"
+#include "kvdb/entities/KvDbTextEntities.h"
 #include "scenes/KvSceneError.h"
 #include "scenes/KvSceneReader.h"
 #include "scenes/KvSceneSummary.h"
@@ -138,6 +141,33 @@ TEST(BuiltinScenes, LinesAreSeededShortSegmentsOnTheSheetInTheStandardColours) {
     b->close();
   }
   EXPECT_THROW(kvMakeLinesScene(0), KvSceneError);
+}
+
+TEST(SceneFiles, ReferencesGetAnAttributePerDefinitionWhereTheBlockPutsIt) {
+  const KvScene scene = kvReadScene(R"({
+    "blocks": [{"name": "Door", "base": [0, 0], "entities": [
+      {"kind": "line", "from": [0, 0], "to": [0, 90]},
+      {"kind": "attdef", "tag": "NO", "default": "D00", "at": [30, 20], "height": 10},
+      {"kind": "attdef", "tag": "FIRE", "default": "EI30", "at": [30, 5], "height": 5}]}],
+    "entities": [{"kind": "insert", "block": "Door", "at": [100, 0], "rotation": 90, "scale": 2,
+                  "attributes": {"NO": "D07"}}]})",
+                                    "doors.json", L".");
+  ASSERT_EQ(scene.entities.size(), 1u);
+  auto reference = kvdbOpenObjectAs<KvDbBlockReference>(scene.entities[0]);
+  const std::vector<KvDbObjectId> ids = reference->attributeIds();
+  reference->close();
+  ASSERT_EQ(ids.size(), 2u);
+  auto number = kvdbOpenObjectAs<KvDbAttribute>(ids[0]);
+  EXPECT_EQ(number->tag(), L"NO");
+  EXPECT_EQ(number->textString(), L"D07");
+  EXPECT_TRUE(number->position().isEqualTo(KvGePoint3d(60, 60, 0)));
+  EXPECT_EQ(number->height(), 20);
+  EXPECT_NEAR(number->rotation(), std::numbers::pi / 2, 1e-12);
+  EXPECT_EQ(number->ownerId(), scene.entities[0]);
+  number->close();
+  auto fire = kvdbOpenObjectAs<KvDbAttribute>(ids[1]);
+  EXPECT_EQ(fire->textString(), L"EI30");
+  fire->close();
 }
 
 struct BadScene {
