@@ -30,6 +30,7 @@ constexpr const char* kDefaultPaperLayout = "Layout1";
 constexpr double kDefaultPaperWidth = 420.0;
 constexpr double kDefaultPaperHeight = 297.0;
 constexpr size_t kMaxDashes = 64;
+constexpr size_t kMaxBlockNesting = 64;
 
 // The line and column (from 1) of a byte offset in the text.
 std::string lineAndColumn(const std::string& text, size_t offset) {
@@ -334,8 +335,15 @@ void readBlocks(KvSceneBuilder& b, const KvSceneNode& top) {
   enum class Mark { kNone, kOpen, kDone };
   std::vector<Mark> marks(list->size(), Mark::kNone);
   std::vector<size_t> order;
-  std::function<void(size_t)> visit = [&](size_t i) {
+  // The height of a block: 1, or 1 more than the highest block it inserts.
+  std::vector<size_t> heights(list->size(), 0);
+  // Drawing walks nested blocks recursively; a chain deeper than this is no drawing but a way to exhaust the stack
+  // (of the drawing, and of this walk, which therefore stops at that depth too).
+  std::function<void(size_t, size_t)> visit = [&](size_t i, size_t depth) {
+    if (depth > kMaxBlockNesting)
+      (*list)[i].at("name").fail("blocks are nested more than " + std::to_string(kMaxBlockNesting) + " deep");
     marks[i] = Mark::kOpen;
+    size_t height = 1;
     for (const auto& [name, place] : insertedBlocks((*list)[i])) {
       auto it = index.find(name);
       if (it == index.end())
@@ -343,14 +351,18 @@ void readBlocks(KvSceneBuilder& b, const KvSceneNode& top) {
       if (marks[it->second] == Mark::kOpen)
         place.fail("the block \"" + name + "\" would contain itself");
       if (marks[it->second] == Mark::kNone)
-        visit(it->second);
+        visit(it->second, depth + 1);
+      height = std::max(height, heights[it->second] + 1);
     }
+    if (height > kMaxBlockNesting)
+      (*list)[i].at("name").fail("blocks are nested more than " + std::to_string(kMaxBlockNesting) + " deep");
+    heights[i] = height;
     marks[i] = Mark::kDone;
     order.push_back(i);
   };
   for (size_t i = 0; i < list->size(); ++i) {
     if (marks[i] == Mark::kNone)
-      visit(i);
+      visit(i, 1);
   }
   for (size_t i : order) {
     const KvSceneNode node = (*list)[i];

@@ -227,6 +227,20 @@ TEST(BadScenes, AreRefusedWithOneLineNamingTheFileAndThePlace) {
   }
 }
 
+TEST(BadScenes, BlocksNestedTooDeepAreRefused) {
+  // Block i inserts block i + 1: a chain of 100 definitions, deeper than any drawing needs.
+  nlohmann::json scene = {{"blocks", nlohmann::json::array()}};
+  for (int i = 0; i < 100; ++i) {
+    nlohmann::json block = {{"name", "B" + std::to_string(i)}, {"entities", nlohmann::json::array()}};
+    if (i + 1 < 100)
+      block["entities"].push_back({{"kind", "insert"}, {"block", "B" + std::to_string(i + 1)}, {"at", {0, 0}}});
+    scene["blocks"].push_back(block);
+  }
+  EXPECT_THROW(kvReadScene(scene.dump(), "deep.json", L"."), KvSceneError);
+  scene["blocks"].erase(scene["blocks"].begin(), scene["blocks"].begin() + 40);
+  EXPECT_NO_THROW(kvReadScene(scene.dump(), "deep.json", L"."));
+}
+
 TEST(BadScenes, UnknownSceneNamesNeitherABuiltinNorAFile) {
   EXPECT_THROW(kvLoadScene("no-such-scene"), KvSceneError);
 }
