@@ -501,6 +501,7 @@ KvScene kvReadScene(const std::string& text, const std::string& file, const std:
   readLayouts(b, top, scene);
   readCurrent(b, top);
   readExtents(b, top, scene);
+  scene.background = b.background().hostColor();
   return scene;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@ inline constexpr size_t kSceneMaxLineCount = 10'000'000;
 struct KvScene {
   std::string name;
   KvDbDatabasePtr database;
+  // The model-space background the scene asks for, as a host colour 0x00BBGGRR (black unless the settings say
+  // otherwise); the host shows the scene on it.
+  uint32_t background = 0;
   // The top-level entities in the order the scene gives them: model space first, then each layout's in turn.
   // A pick reports an entity by its index here.
   std::vector<KvDbObjectId> entities;

@@ -110,7 +110,9 @@ TEST(BuiltinScenes, PlanUsesEveryEntityKind) {
 }
 
 TEST(BuiltinScenes, PartsAndLinesLoad) {
-  const nlohmann::json parts = nlohmann::json::parse(kvSceneSummary(kvLoadScene("parts")));
+  const KvScene partsScene = kvLoadScene("parts");
+  EXPECT_EQ(partsScene.background, 0x302821u);  // [33, 40, 48] as 0x00BBGGRR
+  const nlohmann::json parts = nlohmann::json::parse(kvSceneSummary(partsScene));
   EXPECT_EQ(parts["entities"]["KvDb3dSolid"], 4);
 
   KvSceneOptions options;
