@@ -21,6 +21,7 @@
 #include "kvdb/entities/KvDbOle2Frame.h"
 #include "kvdb/entities/KvDbPolylines.h"
 #include "kvdb/entities/KvDbRasterImage.h"
+#include "kvdb/entities/KvRasterImageBGRA.h"
 #include "kvdb/entities/KvDbSpline.h"
 #include "kvdb/entities/KvDbTable.h"
 #include "kvdb/entities/KvDbTextEntities.h"
@@ -358,6 +359,15 @@ TEST(EntityDrawing, RasterImageStepsOnePixelAlongItsEdges) {
   EXPECT_EQ(drawn.imageWidth, 64u);
   EXPECT_THAT(drawn.u, At(2, 0, 0));
   EXPECT_THAT(drawn.v, At(0, 2, 0));
+
+  // Rows come bottom first in blue, green, red, alpha: the emblem's sky is at the top, its hill at the bottom.
+  const KvGiRasterImagePtr pixels = image->image();
+  ASSERT_TRUE(pixels);
+  const auto* bgra = static_cast<const KvRasterImageBGRA*>(pixels.get());
+  EXPECT_EQ(bgra->pixelAt(0, 47), 0xFF5A96FFu);
+  EXPECT_EQ(bgra->pixelAt(0, 0), 0xFF288C3Cu);
+  const uint8_t garbage[] = {0x89, 'P', 'N', 'G', 0, 1, 2, 3};
+  EXPECT_FALSE(kvRasterServices()->loadRasterImage(garbage, sizeof garbage));
 
   // Without pixels the image shows where it would be.
   image->setImageFile(L"scenes/no-such-image.png");

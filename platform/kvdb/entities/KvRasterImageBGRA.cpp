@@ -1,4 +1,4 @@
-#include "KvRasterImageBGRA.h"
+#include "kvdb/entities/KvRasterImageBGRA.h"
 
 #include <algorithm>
 #include <cstring>

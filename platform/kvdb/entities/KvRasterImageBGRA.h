@@ -1,5 +1,6 @@
 // A raster image that owns its pixels: 32 bits each (blue, green, red, alpha in memory), rows bottom first with
-// no padding beyond the 4-byte alignment that 32-bit rows have anyway.
+// no padding beyond the 4-byte alignment that 32-bit rows have anyway. The raster module makes them, but the class
+// lives here, so that images outlive the module when it is unloaded before the drawings that show them.
 #pragma once
 
 #include <cstdint>
