@@ -377,6 +377,40 @@ TEST(EntityDrawing, RasterImageStepsOnePixelAlongItsEdges) {
   kvRasterUnregisterServices();
 }
 
+// A 32-bit BMP with a V4 header and bit-field masks (red 0xFF0000, green 0xFF00, blue 0xFF, alpha 0xFF000000), as
+// standalone copies of memory images are written, reads back with its alpha.
+TEST(EntityDrawing, RasterModuleReadsBitFieldBitmapsBack) {
+  std::vector<uint8_t> bmp(122 + 8, 0);
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+      bmp[at + i] = static_cast<uint8_t>(v >> (8 * i));
+  };
+  bmp[0] = 'B';
+  bmp[1] = 'M';
+  put32(2, static_cast<uint32_t>(bmp.size()));
+  put32(10, 122);      // pixels start after the headers
+  put32(14, 108);      // V4 info header
+  put32(18, 2);        // width
+  put32(22, 1);        // height, rows bottom first
+  bmp[26] = 1;         // planes
+  bmp[28] = 32;        // bits per pixel
+  put32(30, 3);        // bit fields
+  put32(34, 8);        // image bytes
+  put32(54, 0x00FF0000);
+  put32(58, 0x0000FF00);
+  put32(62, 0x000000FF);
+  put32(66, 0xFF000000);
+  put32(122, 0x80112233);  // half-transparent 0x112233
+  put32(126, 0xFF445566);
+  KvRasterDecoder decoder;
+  const KvGiRasterImagePtr image = decoder.loadRasterImage(bmp.data(), bmp.size());
+  ASSERT_TRUE(image);
+  const auto* bgra = static_cast<const KvRasterImageBGRA*>(image.get());
+  EXPECT_EQ(bgra->pixelWidth(), 2u);
+  EXPECT_EQ(bgra->pixelAt(0, 0), 0x80112233u);
+  EXPECT_EQ(bgra->pixelAt(1, 0), 0xFF445566u);
+}
+
 TEST(EntityDrawing, OleFrameAndTable) {
   auto frame = make<KvDbOle2Frame>();
   ASSERT_EQ(frame->setFrame(KvGePoint3d(1, 2, 0), 300, 200), Kvix::eOk);

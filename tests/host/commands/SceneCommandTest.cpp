@@ -1,0 +1,34 @@
+// `kvhost scene`: one JSON line of what the scene holds, or one line of error and the bad-input exit code.
+#include <gmock/gmock.h>
+
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "commands/SceneCommand.h"
+#include "lib/KvHostMain.h"
+
+using ::testing::StartsWith;
+
+namespace {
+
+TEST(SceneCommand, PrintsOneJsonLineOfWhatTheSceneHolds) {
+  std::ostringstream out, err;
+  ASSERT_EQ(runSceneCommand("lines", 250, L"scenes", out, err), 0);
+  const std::string line = out.str();
+  ASSERT_EQ(line.find('\n'), line.size() - 1);
+  const nlohmann::json summary = nlohmann::json::parse(line);
+  EXPECT_EQ(summary["scene"], "lines");
+  EXPECT_EQ(summary["total"], 250);
+  EXPECT_TRUE(err.str().empty());
+}
+
+TEST(SceneCommand, ABadSceneIsOneLineOfErrorAndBadInput) {
+  std::ostringstream out, err;
+  EXPECT_EQ(runSceneCommand("no-such-scene", 1, L"scenes", out, err), kKvHostBadInput);
+  EXPECT_THAT(err.str(), StartsWith("kvhost: no-such-scene: "));
+  EXPECT_EQ(err.str().find('\n'), err.str().size() - 1);
+  EXPECT_TRUE(out.str().empty());
+}
+
+}  // namespace
