@@ -1,5 +1,9 @@
 // The entity kinds of a scene: one reader per kind, which makes the entity of the kind's class from its members,
 // and the members that every kind shares. The table at the end maps each kind to its reader and its members.
+//
+// Sections: shared value readers (points, vertices, loops); curves; polylines; filled areas; texts; block
+// references and dimensions; faces, meshes and solids; images, OLE frames and viewports; the kind table; common
+// members and attributes; appendEntity.
 #include <cmath>
 #include <map>
 #include <optional>
