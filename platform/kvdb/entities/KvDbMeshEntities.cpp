@@ -11,6 +11,7 @@
 
 KVRX_DEFINE_MEMBERS(KvDbFace, KvDbEntity, nullptr)
 KVRX_DEFINE_MEMBERS(KvDbPolygonMesh, KvDbEntity, nullptr)
+KVRX_DEFINE_MEMBERS(KvDbPolygonMeshVertex, KvDbEntity, nullptr)
 KVRX_DEFINE_MEMBERS(KvDbPolyFaceMesh, KvDbEntity, nullptr)
 
 namespace {
@@ -111,6 +112,14 @@ bool KvDbPolygonMesh::subWorldDraw(KvGiWorldDraw* worldDraw) const {
   }
   worldDraw->geometry().mesh(rows, columns, grid.data());
   return true;
+}
+
+Kvix::ErrorStatus KvDbPolygonMeshVertex::setPosition(const KvGePoint3d& position) {
+  assertWriteEnabled();
+  if (!isFinitePoint(position))
+    return Kvix::eInvalidInput;
+  m_position = position;
+  return Kvix::eOk;
 }
 
 // --- polyface mesh

@@ -58,6 +58,23 @@ class KvDbPolygonMesh : public KvDbEntity {
   bool m_closedN = false;
 };
 
+// One vertex of a polygon mesh as an object of its own, owned by its mesh (the mesh is its owner id). The meshes of
+// this library keep their vertices in place and make no vertex objects; the class is the one that vertex changes
+// are told apart by.
+class KvDbPolygonMeshVertex : public KvDbEntity {
+ public:
+  KVRX_DECLARE_MEMBERS(KvDbPolygonMeshVertex);
+
+  KvGePoint3d position() const { return m_position; }
+  Kvix::ErrorStatus setPosition(const KvGePoint3d& position);
+
+ protected:
+  bool subWorldDraw(KvGiWorldDraw*) const override { return true; }
+
+ private:
+  KvGePoint3d m_position;
+};
+
 class KvDbPolyFaceMesh : public KvDbEntity {
  public:
   KVRX_DECLARE_MEMBERS(KvDbPolyFaceMesh);

@@ -17,10 +17,12 @@
 #include "kvdb/entities/KvDbDimension.h"
 #include "kvdb/entities/KvDbEllipse.h"
 #include "kvdb/entities/KvDbFilledEntities.h"
+#include "kvdb/entities/KvDbMarkerEntities.h"
 #include "kvdb/entities/KvDbMeshEntities.h"
 #include "kvdb/entities/KvDbOle2Frame.h"
 #include "kvdb/entities/KvDbPolylines.h"
 #include "kvdb/entities/KvDbRasterImage.h"
+#include "kvdb/entities/KvDbSection.h"
 #include "kvdb/entities/KvRasterImageBGRA.h"
 #include "kvdb/entities/KvDbSpline.h"
 #include "kvdb/entities/KvDbTable.h"
@@ -427,6 +429,25 @@ TEST(EntityDrawing, OleFrameAndTable) {
   EXPECT_THAT(drawn.ofKind("polyline"), SizeIs(4 + 3));
   ASSERT_THAT(drawn.ofKind("text"), SizeIs(1));
   EXPECT_GT(drawn.ofKind("text")[0].points[0].x, 20);
+}
+
+TEST(EntityDrawing, SectionRemembersItsLiveStateBeforeItsLatestChange) {
+  auto section = make<KvDbSection>();
+  EXPECT_FALSE(kvdbSectionIsLiveSectionEnabledLast(section.get()));
+  section->enableLiveSection(true);
+  EXPECT_FALSE(kvdbSectionIsLiveSectionEnabledLast(section.get()));
+  section->enableLiveSection(false);
+  EXPECT_TRUE(kvdbSectionIsLiveSectionEnabledLast(section.get()));
+  section->setVertices({KvGePoint3d(0, 0, 0), KvGePoint3d(5, 0, 0)});
+  EXPECT_FALSE(kvdbSectionIsLiveSectionEnabledLast(section.get()));
+  EXPECT_THAT(recordOf(*section).kinds(), ElementsAre("polyline"));
+
+  // Markers, cameras and lights have no world geometry; lights tell their kind.
+  EXPECT_THAT(recordOf(*make<KvDbBlockBegin>()).primitives(), SizeIs(0));
+  auto light = make<KvDbLight>();
+  light->set(KvDbLight::Kind::kSpot, KvGePoint3d(1, 2, 3));
+  EXPECT_EQ(light->drawableType(), KvGiDrawableType::kSpotLight);
+  EXPECT_THAT(recordOf(*light).primitives(), SizeIs(0));
 }
 
 // Block references need a database for their block records and attributes.
