@@ -113,8 +113,10 @@ void readSettings(KvSceneBuilder& b, const KvSceneNode& top) {
     b.setBackground(KvCmEntityColor::fromHostColor(kvcmDarkPalette()[b.background().colorIndex()]));
   db->setLineWeightDisplay(settings->boolean("lineweightDisplay", false));
   db->setPsltscale(settings->boolean("psltscale", true));
-  if (auto ltscale = settings->find("ltscale"))
-    db->setSysVar(L"LTSCALE", KvResBuf::newDouble(ltscale->number(1e-6, 1e6)).get());
+  if (auto ltscale = settings->find("ltscale")) {
+    if (db->setSysVar(L"LTSCALE", KvResBuf::newDouble(ltscale->number(1e-6, 1e6)).get()) != Kvix::eOk)
+      ltscale->fail("the drawing refuses this linetype scale");
+  }
   const std::string measurement = settings->string("measurement", "metric");
   if (measurement != "metric" && measurement != "imperial")
     settings->at("measurement").fail("expected \"metric\" or \"imperial\"");
