@@ -7,6 +7,7 @@
 
 #include "kvbase/rx/KvRxRegistry.h"
 #include "kvcore/CJnApplication.h"
+#include "kvcore/CJnCoordinates.h"
 #include "kvcore/CJnDisplayColors.h"
 #include "kvcore/CJnDocumentManager.h"
 #include "kvcore/CJnHostAppService.h"
@@ -222,6 +223,31 @@ TEST(PlotStyles, TheHostLoadsTablesThroughItsSettings) {
   std::remove(path.c_str());
   settings->setPlotStyleService(nullptr);
   EXPECT_TRUE(kvdbHostApplicationServices()->findFile(widePath.c_str()).empty()) << "gone";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Coordinates, UcsPointsBecomeWorldPointsOfTheWorkingDrawing) {
+  KvGePoint3d wcs;
+  EXPECT_FALSE(kvdbUcs2Wcs(KvGePoint3d(1, 2, 3), wcs)) << "no working drawing";
+  EXPECT_EQ(wcs, KvGePoint3d(1, 2, 3));
+
+  KvDbDatabase* db = CJnSystem::instance()->documentManager()->openDocument()->database();
+  // A UCS at (10, 0, 0) turned a quarter turn about Z: its X axis is the world's Y.
+  db->setSysVar(L"UCSORG", KvResBuf::newPoint3d(KvGePoint3d(10, 0, 0)).get());
+  db->setSysVar(L"UCSXDIR", KvResBuf::newPoint3d(KvGePoint3d(0, 2, 0)).get());
+  db->setSysVar(L"UCSYDIR", KvResBuf::newPoint3d(KvGePoint3d(-1, 0.5, 0)).get());
+  ASSERT_TRUE(kvdbUcs2Wcs(KvGePoint3d(1, 2, 3), wcs));
+  EXPECT_TRUE(wcs.isEqualTo(KvGePoint3d(8, 1, 3))) << wcs.x << " " << wcs.y << " " << wcs.z;
+  ASSERT_TRUE(kvdbUcs2Wcs(KvGePoint3d(1, 0, 0), wcs, true));
+  EXPECT_TRUE(wcs.isEqualTo(KvGePoint3d(0, 1, 0))) << "a displacement ignores the origin";
+
+  db->setSysVar(L"UCSYDIR", KvResBuf::newPoint3d(KvGePoint3d(0, 5, 0)).get());
+  EXPECT_FALSE(kvdbUcs2Wcs(KvGePoint3d(1, 2, 3), wcs)) << "parallel axes span no plane";
+  EXPECT_TRUE(jntfWorld2Screen(nullptr).isEqualTo(KvGeMatrix3d()));
+  CJnSystem::instance()->resetHostParts();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "KvDbTestSupport.h"
+#include "kvdb/KvDbDatabaseServices.h"
 #include "kvdb/KvDbLayerTableRecord.h"
 #include "kvdb/KvDbViewport.h"
 
@@ -87,6 +88,25 @@ TEST_F(SysVars, EveryNameReadsBackWhatWasWritten) {
     EXPECT_EQ(db->setSysVar(name.c_str(), value.get()), Kvix::eOk) << std::string(name.begin(), name.end());
     EXPECT_TRUE(db->getSysVar(name.c_str())->isEqualTo(value.get())) << std::string(name.begin(), name.end());
   }
+}
+
+TEST_F(SysVars, TheDictionaryHoldsOleFrame) {
+  int value = -1;
+  ASSERT_TRUE(kvDbGetDictionaryVar(db.get(), L"oleframe"));
+  EXPECT_TRUE(kvDbGetDictionaryVar(db.get(), L"OLEFRAME")->valueAs(value));
+  EXPECT_EQ(value, 2);
+  db->setSysVar(L"OLEFRAME", KvResBuf::newInt16(0).get());
+  kvDbGetDictionaryVar(db.get(), L"OLEFRAME")->valueAs(value);
+  EXPECT_EQ(value, 0);
+  EXPECT_FALSE(kvDbGetDictionaryVar(db.get(), L"PICKBOX")) << "a system variable, not a dictionary variable";
+  EXPECT_FALSE(kvDbGetDictionaryVar(nullptr, L"OLEFRAME"));
+
+  int32_t found = -1, evaluated = -1;
+  EXPECT_EQ(kvdbEvaluateFields(db.get(), 16, nullptr, nullptr, L"", 1, &found, &evaluated, true), Kvix::eOk);
+  EXPECT_EQ(found, 0);
+  EXPECT_EQ(evaluated, 0);
+  EXPECT_FALSE(kvdbIsCustomObject(kvdbPeekObject<KvDbObject>(db->layerZero())));
+  EXPECT_TRUE(kvdbIsCustomObject(kvdbPeekObject<KvDbObject>(addEntity(*db)))) << "the tests' entity is not ours";
 }
 
 class Layers : public ::testing::Test {
