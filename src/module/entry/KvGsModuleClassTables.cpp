@@ -2,6 +2,7 @@
 // fixed, because a parent of this library must be registered before its children.
 #include "module/entry/KvGsModuleClassTables.h"
 
+#include "classic/device/KvGsBaseTraditionalDevice.h"
 #include "module/entry/KvGsModuleEx.h"
 #include "module/service/KvixGraphicSystemServiceImpl.h"
 
@@ -10,6 +11,7 @@ namespace {
 const KvGsClassRow kClassicClasses[] = {
     kvgsClassRow<KvGsModuleEx, KvGsBaseModule>(),
     kvgsClassRow<KvixGraphicSystemServiceImpl, KvRxObject>(createGraphicSystemService),
+    kvgsClassRow<KvGsBaseTraditionalDevice, KvGsBaseDevice>(),
 };
 
 }  // namespace

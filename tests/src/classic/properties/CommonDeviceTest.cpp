@@ -133,7 +133,7 @@ TEST_F(CommonDevice, MultithreadedRegenerationTruthTable) {
     SCOPED_TRACE(testing::Message() << c.enableMultithread << c.hostFlag << c.hasSettings << int(c.overrule));
     CJnSystem::instance()->resetSettings();
     settings().setRegenThreadCount(5);
-    settings().setRegenFlags(c.hostFlag ? kCJnRegenMultithreaded : 0);
+    settings().setRegenFlags(c.hostFlag ? uint32_t{kCJnRegenMultithreaded} : 0u);
     auto device = KvRxObjectImpl<KvGsCommonDevice>::createObject();
     device->setMaxRegenThreadsValue(3);
     device->setEnableMultithread(c.enableMultithread);

@@ -1,0 +1,148 @@
+// The device base of the classic pipeline: which views an update draws, in which order and against which invalid
+// rectangle; the update status through which a view knows that it runs inside the device's update; the geometry
+// update with the host's regeneration progress; the groups of views that share one metafile cache; and the device
+// state flags that the views and output devices read.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+
+#include "classic/device/KvGsCompatibleCacheRegistry.h"
+#include "kvbase/gs/KvGsBaseDevice.h"
+#include "module/registration/KvGsClassCache.h"
+
+class CJnRegenProgress;
+class KvGsDrawingSurface;
+class KvGsTraditionalViewOps;
+
+class KvGsBaseTraditionalDevice : public KvGsBaseDevice {
+ public:
+  KVGS_DECLARE_MEMBERS(KvGsBaseTraditionalDevice);
+
+  // The kinds of drawing that layouts hand to beginUpdate.
+  enum UpdateStatus : int32_t {
+    kNotUpdating = -1,
+    kUpdateScreen = 0,
+    kUpdateDragBegin = 1,
+    kUpdateDragEnd = 2,
+  };
+  enum class LayoutKind : uint32_t { kModelSpace = 0, kPaperSpace = 1 };
+  // updateOptimized: 1 skips the geometry update, 2 also keeps the update single-threaded.
+  enum UpdateOptimization : uint32_t { kOptimizeNone = 0, kSkipGeometry = 1, kSkipMultithreading = 2 };
+  // Top-level drawables per step of the host's regeneration progress.
+  static constexpr uint32_t kDrawablesPerProgressStep = 16;
+
+  // The view as a classic view, or null.
+  static KvGsTraditionalViewOps* traditionalView(KvGsView* view);
+
+  KvGsBaseTraditionalDevice();
+  ~KvGsBaseTraditionalDevice() override;
+
+  void update(KvGsDCRect* updatedRect = nullptr) override;
+  // Updates one view alone when the model only lost objects, otherwise every view.
+  virtual void updateView(KvGsView* view);
+  void updateGeometry() override;
+  void updateScreen() override;
+  void onSize(const KvGsDCRect& outputRect) override;
+  void onSize(const KvGsDCRectDouble& outputRect) override;
+  bool add(KvGsView* view) override;
+  void insertView(int index, KvGsView* view) override;
+  bool erase(KvGsView* view) override;
+  bool eraseView(int index) override;
+  void eraseAll() override;
+
+  virtual void beginUpdate(int32_t status) { m_updateStatus = status; }
+  virtual void endUpdate() { m_updateStatus = kNotUpdating; }
+  int32_t updateStatus() const { return m_updateStatus; }
+  bool isOnUpdate() const { return m_updateStatus >= 0; }
+  virtual bool supportPartialUpdate() const { return false; }
+
+  // The invalid area: the stored one of an invalid device, else the union of the overlays' invalid areas; null
+  // when nothing is invalid.
+  void getInvalidRect(KvGsDCRect& rect) const;
+  const KvGsDCRect& deviceOutputRect() const { return m_outputRect; }
+
+  // The viewport bracket that a view calls around its viewport update while the device updates.
+  virtual void drawViewportExtras(bool before, KvGsView* view);
+
+  // Called by the views for every top-level drawable that they draw during a geometry update; steps the host's
+  // progress every kDrawablesPerProgressStep drawables. Safe from the regeneration workers.
+  void onTopLevelDrawableDrawn();
+  // Called once per view at the end of its vectorization: the progress step of a layout with many views.
+  void onViewVectorized();
+  bool isProgressStepPerView() const { return m_progressStop; }
+
+  // Compatible caches.
+  void setupCompatibleCacheViewport();
+  bool relateWithCompatibleCacheViewport(KvGsView* view);
+  void assumeCompatibleCacheViewport();
+  void changeCompatibleCacheViewport(KvGsView* view);
+  // The primary whose cache the view plays; null when it plays its own.
+  KvGsView* compatibleCachePrimary(KvGsView* view) const;
+  const KvGsCompatibleCacheRegistry& cacheRegistry() const { return m_cacheRegistry; }
+
+  // State that the views and output devices read.
+  void setDrawingSurface(KvGsDrawingSurface* surface) { m_surface = surface; }
+  KvGsDrawingSurface* drawingSurface() const { return m_surface; }
+  void setLayoutKind(LayoutKind kind) { m_layoutKind = kind; }
+  LayoutKind layoutKind() const { return m_layoutKind; }
+  bool isPaperSpaceDrawing() const { return m_layoutKind == LayoutKind::kPaperSpace; }
+  void setGsModel(KvGsModel* model) { m_model = model; }
+  KvGsModel* gsModel() const { return m_model; }
+  bool hasEntityChanged() const;
+  void setClearScreen(bool on) { m_clearScreen = on; }
+  bool isClearScreen() const { return m_clearScreen; }
+  void setDoubleBufferEnabled(bool on) { m_doubleBufferEnabled = on; }
+  bool isDoubleBufferEnabled() const { return m_doubleBufferEnabled; }
+  void setDiscardBackFaces(bool on) { m_discardBackFaces = on; }
+  bool isDiscardBackFaces() const { return m_discardBackFaces; }
+  bool isHardwareAccelerated() const { return m_hardwareAccelerated; }
+  bool isUpdateGeometry() const { return m_updateGeometry; }
+  bool isUpdateDraw() const { return m_updateDraw; }
+  bool isEnableBlkShare() const { return m_blockShare; }
+  uint32_t getUpdateOptimized() const { return m_updateOptimized; }
+  void setUpdateOptimized(uint32_t level) { m_updateOptimized = level; }
+  double slowestUpdate() const { return m_slowestUpdate; }
+  // Set for updates whose regeneration runs on worker threads.
+  bool isLockGroupActive() const { return m_lockGroupActive; }
+  KvGsView* getOverallView() const;
+
+  virtual bool isOptimized2dSupported() const { return false; }
+  virtual bool is3dSupported() const { return false; }
+  virtual bool isOpenGLOutput() const { return false; }
+  virtual void setOpenGLOutput(bool on) {}
+
+ protected:
+  void setLockGroupActive(bool on) { m_lockGroupActive = on; }
+
+ private:
+  bool isDrawableView(KvGsView* view) const;
+  void fixTinyViewport(KvGsView* view, bool topDown);
+  void takeOutOfCacheRelation(KvGsView* view, bool allowDisable);
+  void startRegenProgress();
+  void updateViewsInRect(const KvGsDCRect* rect);
+  void updateModelSpaceScreen();
+
+  KvGsCompatibleCacheRegistry m_cacheRegistry;
+  KvGsDCRect m_outputRect{0, 1, 0, 1};
+  KvGsDrawingSurface* m_surface = nullptr;
+  LayoutKind m_layoutKind = LayoutKind::kModelSpace;
+  KvGsModel* m_model = nullptr;
+  bool m_splitterVisibility = true;
+  int32_t m_updateStatus = kNotUpdating;
+  bool m_clearScreen = false;
+  bool m_doubleBufferEnabled = true;
+  bool m_discardBackFaces = false;
+  bool m_hardwareAccelerated = false;
+  bool m_updateGeometry = false;
+  bool m_updateDraw = false;
+  bool m_blockShare = false;
+  // The regeneration progress of a geometry update; the counter is driven from the workers too.
+  std::mutex m_progressLock;
+  CJnRegenProgress* m_progress = nullptr;
+  uint32_t m_progressCounter = 0;
+  bool m_progressStop = false;
+  double m_slowestUpdate = 0.0;
+  bool m_lockGroupActive = false;
+  uint32_t m_updateOptimized = kOptimizeNone;
+};

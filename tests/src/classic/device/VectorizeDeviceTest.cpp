@@ -1,0 +1,333 @@
+// The classic device's update: the multithreading decision seen through "MaxRegenThreads", the update bracket
+// (not re-entrant, closed when an exception passes), the drag bracket, progress steps and the abort test, and the
+// smallest client area.
+#include <gmock/gmock.h>
+
+#include <functional>
+
+#include "classic/device/KvGsDeviceGeometry.h"
+#include "classic/device/KvGsTraditionalViewOps.h"
+#include "classic/device/KvGsVectorizeDevice.h"
+#include "classic/properties/KvGsWin32Device.h"
+#include "kvbase/gi/KvGiDefaultContext.h"
+#include "kvbase/gi/KvGiDrawable.h"
+#include "kvbase/gs/KvGsBaseVectorizeView.h"
+#include "kvbase/rx/KvError.h"
+#include "kvbase/rx/KvRxOverrule.h"
+#include "kvcore/CJnSettings.h"
+#include "kvcore/CJnSystem.h"
+#include "kvdb/KvDbBlockTableRecord.h"
+#include "kvdb/KvDbDatabase.h"
+#include "kvdb/KvDbEntity.h"
+#include "module/entry/KvGsModuleClassTables.h"
+
+namespace {
+
+// An output device that counts what the drawing device asks of it.
+class CountingOutput : public KvGsWin32Device {
+ public:
+  bool beginDragMode(bool) override {
+    ++dragBegins;
+    return true;
+  }
+  void endDragMode() override { ++dragEnds; }
+  void setOutputRect(const KvGsDCRect& rect) override {
+    ++outputRects;
+    lastRect = rect;
+  }
+  int dragBegins = 0;
+  int dragEnds = 0;
+  int presents = 0;
+  int outputRects = 0;
+  KvGsDCRect lastRect;
+
+ protected:
+  void createOutputContext(const KvGsDevice*) override {}
+  void releaseOutputContext() override {}
+  void defaultPresent() override { ++presents; }
+};
+
+class CountingGeometry : public KvGsDeviceGeometry {
+ public:
+  void setupForPass(KvGsBaseDevice*, KvGsWin32Device*) override { ++passes; }
+  void endPass() override { ++ends; }
+  void setDeviceRect(const KvGsDCRect&) override {}
+  void setDevicePalette(std::span<const uint32_t>) override {}
+  int passes = 0;
+  int ends = 0;
+};
+
+class TestDevice : public KvGsVectorizeDevice {
+ public:
+  KvGsDeviceKind kind() const override { return KvGsDeviceKind::kWindow; }
+  KvGsWin32Device* outputWindowDevice() const override { return &output; }
+  KvGsWin32Device* currentOutputDevice() const override { return &output; }
+  KvGsDeviceGeometry* primaryGeometry() const override { return &geometry; }
+  mutable CountingOutput output;
+  mutable CountingGeometry geometry;
+};
+
+class Drawable : public KvGiDrawable {
+ public:
+  bool isPersistent() const override { return false; }
+  KvGiObjectId id() const override { return nullptr; }
+
+ protected:
+  uint32_t subSetAttributes(KvGiSubEntityTraits*) const override { return 0; }
+  bool subWorldDraw(KvGiWorldDraw*) const override { return true; }
+  void subViewportDraw(KvGiViewportDraw*) const override {}
+};
+
+// A classic view whose drawables are counted as they are drawn. Its geometry update draws every root as a
+// top-level drawable and tells the device, as the classic views do while they regenerate.
+class CountingView : public KvGsBaseVectorizeView, public KvGsTraditionalViewOps {
+ public:
+  bool vectorizeDrawable(const KvGiDrawable*) override {
+    ++drawn;
+    if (onDraw)
+      onDraw();
+    return true;
+  }
+  bool regenAbort() const override {
+    const KvGsDevice* owner = device();
+    return owner && owner->userGiContext() && owner->userGiContext()->regenAbort();
+  }
+  void updateGeometry() override {
+    auto* classic = static_cast<KvGsBaseTraditionalDevice*>(device());
+    for (size_t i = 0; i < rootDrawables().size(); ++i) {
+      if (regenAbort())
+        return;
+      ++regenerated;
+      classic->onTopLevelDrawableDrawn();
+    }
+  }
+
+  KvGsBaseVectorizeView* vectorizeView() override { return this; }
+  bool isPaperSpaceView() const override { return false; }
+  bool adoptCompatibleViewState(KvGsTraditionalViewOps&) override { return false; }
+  void cacheViewportParams() override {}
+  bool hasCachedViewState() const override { return false; }
+  void invalidateCachedViewportGeometry() override {}
+
+  int drawn = 0;
+  int regenerated = 0;
+  std::function<void()> onDraw;
+};
+
+// Stops the regeneration once the view has drawn a given number of drawables.
+class AbortingContext : public KvGiContextForDbDatabase {
+ public:
+  bool regenAbort() const override { return view && abortAfter >= 0 && view->drawn + view->regenerated >= abortAfter; }
+  const CountingView* view = nullptr;
+  int abortAfter = -1;
+};
+
+class Progress : public CJnRegenProgress {
+ public:
+  void setRange(int32_t value) override { range = value; }
+  void start(int32_t) override { ++starts; }
+  void step() override { ++steps; }
+  int32_t range = -1;
+  int starts = 0;
+  int steps = 0;
+};
+
+class Entity : public KvDbEntity {};
+
+class VectorizeDevice : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { kvgsRegisterClasses(kvgsClassicClasses()); }
+  static void TearDownTestSuite() { kvgsDeleteClasses(kvgsClassicClasses()); }
+  void SetUp() override {
+    device = KvRxObjectImpl<TestDevice>::createObject();
+    device->onSize(200, 100);
+    view = KvRxObjectImpl<CountingView>::createObject();
+    for (int i = 0; i < 40; ++i)
+      view->add(KvRxObjectImpl<Drawable>::createObject().get(), nullptr);
+    ASSERT_TRUE(device->add(view.get()));
+  }
+  void TearDown() override { CJnSystem::instance()->resetSettings(); }
+  CJnSettings& settings() { return *CJnSystem::instance()->settings(); }
+  KvVariant property(const wchar_t* key) {
+    KvRxObjectPtr value = device->properties()->getAt(KvString(key));
+    return value ? kvrxVariantOf(value.get()) : KvVariant();
+  }
+
+  KvSmartPtr<TestDevice> device;
+  KvSmartPtr<CountingView> view;
+};
+
+TEST_F(VectorizeDevice, PropertiesAreTheOutputDevicesAndAnUpdateDrawsEveryDrawableOnce) {
+  EXPECT_EQ(device->properties().get(), &device->output);
+  EXPECT_TRUE(device->supportPartialUpdate());
+  device->update();
+  EXPECT_EQ(view->drawn, 40);
+  EXPECT_TRUE(device->isValid());
+  EXPECT_EQ(device->output.presents, 1) << "the update ends by presenting";
+  EXPECT_EQ(device->geometry.passes, 1);
+  EXPECT_EQ(device->geometry.ends, 1);
+  EXPECT_EQ(device->updateStatus(), KvGsBaseTraditionalDevice::kNotUpdating);
+  device->update();
+  EXPECT_EQ(view->drawn, 40) << "a valid device draws nothing";
+}
+
+class DrawableOverrule : public KvRxOverrule {
+ public:
+  static KvRxClass* desc() { return kvrxEnsureClass(L"KvGiDrawableOverrule", KvRxOverrule::desc()); }
+  KvRxClass* isA() const override { return desc(); }
+};
+
+TEST_F(VectorizeDevice, MultithreadingDecisionShowsInMaxRegenThreads) {
+  const struct {
+    bool enableMultithread;
+    bool hostFlag;
+    bool overrule;
+    uint32_t optimized;
+    uint16_t threadsAfter;
+  } kCases[] = {
+      {true, true, false, 0, 3},   // the property keeps its own value
+      {false, true, false, 0, 6},  // the host's count is copied for the update
+      {false, false, false, 0, 3},
+      {false, true, true, 0, 3},   // drawable overrules run single-threaded
+      {false, true, false, 2, 3},  // optimisation level 2 keeps the update single-threaded
+  };
+  DrawableOverrule overrule;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.enableMultithread << c.hostFlag << c.overrule << c.optimized);
+    settings().setRegenThreadCount(6);
+    settings().setRegenFlags(c.hostFlag ? uint32_t{kCJnRegenMultithreaded} : 0u);
+    device->output.setMaxRegenThreadsValue(3);
+    device->output.setEnableMultithread(c.enableMultithread);
+    if (c.overrule)
+      KvRxOverrule::addOverrule(KvGiDrawable::desc(), &overrule);
+    device->setUpdateOptimized(c.optimized);
+    device->invalidate();
+    device->update();
+    KvRxOverrule::removeOverrule(KvGiDrawable::desc(), &overrule);
+    EXPECT_EQ(property(L"MaxRegenThreads"), KvVariant(c.threadsAfter));
+    EXPECT_EQ(device->getUpdateOptimized(), 0u);
+    EXPECT_EQ(device->flags(), 0u) << "the multithreading bits live for one update";
+  }
+}
+
+TEST_F(VectorizeDevice, AnUpdateFromInsideAnUpdateReturnsAtOnce) {
+  int inner = 0;
+  view->onDraw = [&] {
+    if (inner++ == 0) {
+      device->update();
+      device->updateView(view.get());
+      EXPECT_EQ(device->updateStatus(), KvGsBaseTraditionalDevice::kUpdateScreen);
+    }
+  };
+  device->update();
+  EXPECT_EQ(view->drawn, 40);
+  EXPECT_EQ(device->geometry.passes, 1);
+}
+
+TEST_F(VectorizeDevice, AnExceptionInsideAnUpdateClosesItAndTheNextUpdateDraws) {
+  view->onDraw = [&] {
+    if (view->drawn == 5)
+      throw KvError(Kvix::eInvalidInput, "drawable failed");
+  };
+  EXPECT_THROW(device->update(), KvError);
+  EXPECT_EQ(device->updateStatus(), KvGsBaseTraditionalDevice::kNotUpdating);
+  EXPECT_FALSE(device->isValid());
+  view->onDraw = nullptr;
+  view->drawn = 0;
+  device->update();
+  EXPECT_EQ(view->drawn, 40);
+  EXPECT_TRUE(device->isValid());
+}
+
+TEST_F(VectorizeDevice, DragBracketNestsAndEndsWithTheOutermostEnd) {
+  device->beginDragDraw();
+  device->beginDragDraw();
+  device->beginUpdate(KvGsBaseTraditionalDevice::kUpdateDragBegin);
+  device->endUpdate();
+  EXPECT_TRUE(device->isDragMode());
+  EXPECT_EQ(device->output.dragBegins, 1);
+  device->endDragDraw();
+  EXPECT_TRUE(device->isDragMode());
+  EXPECT_EQ(device->output.dragEnds, 0);
+  const int presents = device->output.presents;
+  device->endDragDraw();
+  EXPECT_FALSE(device->isDragMode());
+  EXPECT_EQ(device->output.dragEnds, 1);
+  EXPECT_EQ(device->output.presents, presents + 1) << "the drag's picture is presented";
+  device->endDragDraw();
+  EXPECT_EQ(device->dragDepth(), 0) << "an unmatched end changes nothing";
+
+  device->beginDragDraw();
+  device->beginUpdate(KvGsBaseTraditionalDevice::kUpdateDragBegin);
+  device->endUpdate();
+  device->update();
+  EXPECT_FALSE(device->isDragMode()) << "an update leaves the drag surface";
+  EXPECT_EQ(device->dragDepth(), 1) << "and keeps the bracket's depth";
+}
+
+class WithDrawing : public VectorizeDevice {
+ protected:
+  void SetUp() override {
+    VectorizeDevice::SetUp();
+    auto space = kvdbOpenObjectAs<KvDbBlockTableRecord>(database->modelSpaceId(), KvDb::OpenMode::kForWrite);
+    for (int i = 0; i < 40; ++i)
+      space->appendKvDbEntity(KvRxObjectImpl<Entity>::createObject().get());
+    space->close();
+    context->setDatabase(database.get());
+    context->view = view.get();
+    device->setUserGiContext(context.get());
+    settings().setRegenProgress(&progress);
+  }
+
+  KvDbDatabasePtr database = KvRxObjectImpl<KvDbDatabase>::createObject();
+  KvSmartPtr<AbortingContext> context = KvRxObjectImpl<AbortingContext>::createObject();
+  Progress progress;
+};
+
+TEST_F(WithDrawing, FortyTopLevelDrawablesGiveTwoProgressSteps) {
+  device->update();
+  EXPECT_EQ(view->regenerated, 40);
+  EXPECT_EQ(progress.range, 40 / 16);
+  EXPECT_EQ(progress.starts, 1);
+  EXPECT_EQ(progress.steps, 2);
+}
+
+TEST_F(WithDrawing, AnAbortLeavesTheDeviceInvalidAndTheNextUpdateDrawsEverything) {
+  context->abortAfter = 10;
+  device->update();
+  EXPECT_EQ(view->regenerated, 10);
+  EXPECT_EQ(view->drawn, 0);
+  EXPECT_FALSE(device->isValid());
+  EXPECT_FALSE(view->isValid());
+
+  context->abortAfter = -1;
+  view->regenerated = 0;
+  device->update();
+  EXPECT_EQ(view->regenerated, 40);
+  EXPECT_EQ(view->drawn, 40);
+  EXPECT_TRUE(device->isValid());
+}
+
+TEST(VectorizeDeviceSize, AOnePixelWideClientAreaNeverUpdates) {
+  kvgsRegisterClasses(kvgsClassicClasses());
+  {
+    auto device = KvRxObjectImpl<TestDevice>::createObject();
+    auto view = KvRxObjectImpl<CountingView>::createObject();
+    view->add(KvRxObjectImpl<Drawable>::createObject().get(), nullptr);
+    device->add(view.get());
+    device->onSize(1, 100);
+    EXPECT_EQ(device->output.outputRects, 1) << "the output device still hears of the size";
+    device->update();
+    device->update();
+    EXPECT_EQ(view->drawn, 0);
+    EXPECT_FALSE(device->isValid());
+
+    device->onSize(2, 100);
+    device->update();
+    EXPECT_EQ(view->drawn, 1);
+    // Closing the window: the device goes first, its views stay with their holders.
+  }
+  kvgsDeleteClasses(kvgsClassicClasses());
+}
+
+}  // namespace
