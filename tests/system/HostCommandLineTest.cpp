@@ -20,6 +20,7 @@ TEST(HostCommandLine, ModulesListsEachLoadAndNothingLeftAfterEachUnload) {
       "load kvgs.dll\n"
       "  class KvGsModuleEx : KvGsBaseModule\n"
       "  class KvixGraphicSystemServiceImpl : KvRxObject\n"
+      "  class KvGsBaseTraditionalDevice : KvGsBaseDevice\n"
       "  registry KvixGraphicsSystemService : KvixGraphicSystemServiceImpl\n"
       "  graphics service held by the host\n"
       "unload kvgs.dll\n"

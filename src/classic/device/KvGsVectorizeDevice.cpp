@@ -56,7 +56,7 @@ void KvGsVectorizeDevice::decideMultithreading() {
   KvGsWin32Device* output = currentOutputDevice();
   const bool mayDecide = !(m_flags & kKeepFlags) && getUpdateOptimized() != kSkipMultithreading;
   const bool mt = mayDecide && output && output->checkMtRegenEnabled(userGiContext());
-  m_flags = mt ? kMtRegen : 0;
+  m_flags = mt ? uint32_t{kMtRegen} : 0u;
   if (output && output->isForcePartialUpdate())
     m_flags |= kForcePartialUpdate;
   setLockGroupActive(mt);
