@@ -7,6 +7,7 @@
 #include "kvbase/gi/KvGiCommonDraw.h"
 #include "kvbase/gi/KvGiGeometry.h"
 #include "kvbase/gi/KvGiPolyline.h"
+#include "kvbase/gi/KvGiSubEntityTraits.h"
 #include "kvbase/rx/KvSmartPtr.h"
 #include "kvdb/entities/KvDbEntityGeometry.h"
 
@@ -91,6 +92,9 @@ void KvDbPolylineData::draw(KvGiWorldDraw* worldDraw) const {
   if (m_vertices.empty())
     return;
   KvStaticRxObject<PolylineView> view(*this);
+  // A polyline with width is a band: its area is filled, as solids are.
+  if (view.hasWidth() || view.getConstantWidth() > 0.0)
+    worldDraw->subEntityTraits().setFillType(KvGiFillType::kFillAlways);
   worldDraw->geometry().pline(view);
 }
 

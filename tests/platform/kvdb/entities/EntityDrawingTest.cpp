@@ -118,6 +118,7 @@ TEST(EntityDrawing, PolylinesKeepWidthsAndBulgesForThePlinePrimitive) {
   EXPECT_THAT(drawn.points, ElementsAre(At(230, 65, 0), At(350, 65, 0)));
   EXPECT_EQ(drawn.radius, 6);
   EXPECT_EQ(drawn.sweep, 0.5);
+  EXPECT_EQ(drawn.fillType, KvGiFillType::kFillAlways);
 
   KvGeExtents3d extents;
   ASSERT_TRUE(polyline->bounds(extents));
