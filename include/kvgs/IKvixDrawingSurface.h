@@ -1,0 +1,150 @@
+// The drawing surface of one host view window, as the host reaches it through the window's graphics manager. Every
+// drawing request of the host goes to the surface's current layout (the first of the layouts the surface keeps) and
+// from there to the layout's device and views. Operations that find no current layout answer their empty value
+// (false, 0, null, an empty string or the identity matrix).
+//
+// Window handles and device contexts travel as void* (an HWND and an HDC on Windows). The client rectangle is a
+// device rectangle: m_min is (left, bottom) and m_max is (right, top) of the window's client area, so that its y
+// range runs from the height down to 0 as devices expect it.
+//
+// While the surface calls into its layouts, devices and views it is disabled (isEnabled answers false), and host
+// calls that arrive meanwhile (from draw callbacks or window messages) do nothing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "kvbase/ge/KvGeExtents3d.h"
+#include "kvbase/ge/KvGeMatrix3d.h"
+#include "kvbase/ge/KvGePoint2d.h"
+#include "kvbase/ge/KvGePoint3d.h"
+#include "kvbase/gs/KvGsDCRect.h"
+#include "kvdb/KvDbObjectId.h"
+
+class KvDbDatabase;
+class KvGiDrawable;
+class KvGsDevice;
+class KvGsLayout;
+class KvGsModel;
+class KvGsView;
+class KvGsBaseDevice;
+
+// A word of flags that the host keeps on the surface to remember what it has to bring up to date; the surface never
+// reads it. All bits are set when the surface is made.
+class IKvixGsModifiedMarker {
+ public:
+  virtual uint32_t flags() const = 0;
+  virtual void clearFlags() = 0;
+  virtual bool testFlags(uint32_t mask) const = 0;
+  // on: sets the bits and answers the new word; off: clears them and answers the word as it was before.
+  virtual uint32_t setFlags(uint32_t mask, bool on) = 0;
+
+ protected:
+  ~IKvixGsModifiedMarker() = default;
+};
+
+class IKvixDrawingSurface {
+ public:
+  using DrawHook = void (*)(const KvGsView* view);
+
+  // Update and redraw.
+  virtual void setClientRect(const KvGsDCRect& rect) = 0;
+  virtual KvGsDCRect getClientRect() const = 0;
+  // Regenerates one view (null: the active view) or every view; notify sends the host's regeneration notice.
+  virtual bool regenView(KvGsView* view) = 0;
+  virtual bool regenAll(bool notify) = 0;
+  virtual bool resetTransients() = 0;
+  virtual bool refresh() = 0;
+  // Re-adds a transient drawable, or with null brings the device up to date (only the geometry when geometryOnly).
+  virtual void refreshDrawable(KvGiDrawable* drawable, uint32_t flags, bool geometryOnly) = 0;
+  // Invalidates the device area that world extents cover in the active view.
+  virtual void invalidateExtents(const KvGeExtents3d& extents) = 0;
+  // Invalidates a device rectangle, the whole device for null.
+  virtual void invalidateRect(const KvGsDCRect* rect) = 0;
+  virtual void update(KvGsDCRect* rect, bool flag) = 0;
+  virtual void updateScreen(int32_t arg) = 0;
+  // Whether the current model recorded a change since the last update.
+  virtual bool isModelModified() const = 0;
+  virtual void updateImmediately() = 0;
+  virtual void displayScreen(int32_t arg) = 0;
+  virtual void fillScreen() = 0;
+  // light: the change needs no regeneration (a highlight); otherwise the next update regenerates fully.
+  virtual void markModelChanged(int32_t arg, bool light) = 0;
+  // An update that tells the device how much changed since the last one; false when nothing changed.
+  virtual bool updateOptimized() = 0;
+  // Asks the host window for a later redraw of the given level (null window: the host's view window).
+  virtual bool postRedraw(void* window, int32_t level, bool force) = 0;
+  virtual void performPendingRedraw() = 0;
+  // The drag bracket; brackets nest, the device hears of the outermost only.
+  virtual void beginDrag() = 0;
+  virtual void endDrag() = 0;
+
+  // Views and viewports.
+  virtual bool activateViewportById(const KvDbObjectId& viewportId) = 0;
+  virtual bool activateViewportAtPoint(const KvGePoint2d& screenPoint) = 0;
+  virtual KvDbObjectId activeViewportId() const = 0;
+  virtual bool activateView(KvGsView* view) = 0;
+  virtual KvGsView* activeView() const = 0;
+  // The number of the active viewport record; -1 without one.
+  virtual int32_t activeViewportNumber() const = 0;
+  virtual KvGsView* viewForViewportNumber(int32_t number) const = 0;
+  virtual KvGsView* viewForViewport(const KvDbObjectId& viewportId) const = 0;
+  virtual KvGsView* overallView() const = 0;
+  virtual KvGsView* innerActiveView() const = 0;
+  virtual KvDbObjectId viewportIdAtPoint(const KvGePoint2d& screenPoint) const = 0;
+  virtual bool layoutBlockNodeQuery(KvGeExtents3d& extents) const = 0;
+  // Whether a device point lies in the view (null: the active view).
+  virtual bool isPointInView(const KvGePoint2d& screenPoint, KvGsView* view) const = 0;
+  virtual bool hasNon2dView() const = 0;
+
+  // Layouts.
+  virtual KvDbObjectId currentLayoutId() const = 0;
+  virtual bool isCurrentLayoutNamed(const std::wstring& name) const = 0;
+  virtual std::wstring currentLayoutName() const = 0;
+  virtual KvGsLayout* currentLayout() const = 0;
+  virtual KvGsModel* currentModel() const = 0;
+  // Drops every layout but the current one; answers how many were dropped.
+  virtual int32_t dropCachedLayouts() = 0;
+
+  // Transients routed to the views.
+  virtual void updateTransientViews(KvGsView* view, KvGiDrawable* drawable) = 0;
+  virtual void updateTransientDrawable(KvGiDrawable* drawable, bool activeOnly) = 0;
+
+  // The window, its database and device.
+  virtual KvDbDatabase* database() const = 0;
+  virtual KvGsDevice* device() const = 0;
+  virtual void* windowHandle() const = 0;
+  virtual void* windowDC() const = 0;
+  virtual bool hasLayout() const = 0;
+  virtual bool drawDragging() const = 0;
+  virtual void setRtPan(bool on) = 0;
+  virtual bool isRtPan() const = 0;
+  virtual void setNotifyEnabled(bool on) = 0;
+  virtual bool isNotifyEnabled() const = 0;
+  virtual void setImmediateUpdate(bool on) = 0;
+  virtual bool isEnabled() const = 0;
+  virtual bool isDragging() const = 0;
+  // Whether the window runs the shader renderer.
+  virtual bool isGles2Module() const = 0;
+
+  // Matrices of a view (null: the active view); identity without one.
+  virtual KvGeMatrix3d viewingMatrix(KvGsView* view) const = 0;
+  virtual KvGeMatrix3d worldToDeviceMatrix(KvGsView* view) const = 0;
+  virtual void setLayoutOption(uint8_t value) = 0;
+  virtual IKvixGsModifiedMarker* markerInterface() = 0;
+
+  // Host draw hooks, called after each view of the current device is drawn.
+  virtual void addDrawHook(DrawHook hook) = 0;
+  virtual void removeDrawHook(DrawHook hook) = 0;
+  virtual int32_t numDrawHooks() const = 0;
+  virtual DrawHook drawHookAt(int32_t index) const = 0;
+  virtual bool directTransientDrawn() const = 0;
+
+  // Lifecycle: detach gives the window and the layouts back; release destroys the surface (after detach).
+  virtual void release() = 0;
+  virtual void detach() = 0;
+  virtual void countModelNodes() = 0;
+
+ protected:
+  ~IKvixDrawingSurface() = default;
+};
