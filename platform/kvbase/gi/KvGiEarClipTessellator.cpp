@@ -60,6 +60,11 @@ class EarClipTessellator final : public KvGiTessellator {
       for (uint32_t index : contour)
         if (index >= points.size())
           return false;
+    // Points at infinity or not a number span no area: the polygon is degenerate.
+    for (const auto& contour : m_contours)
+      for (uint32_t index : contour)
+        if (!std::isfinite(points[index].x) || !std::isfinite(points[index].y) || !std::isfinite(points[index].z))
+          return true;
     project(points);
     std::vector<std::vector<uint32_t>> loops = cleanContours();
     if (loops.empty())

@@ -7,6 +7,7 @@
 #include <GL/glu.h>
 
 #include <array>
+#include <cmath>
 #include <deque>
 
 #include "kvbase/gi/KvGiTessellator.h"
@@ -50,6 +51,11 @@ class GluTessellator final : public KvGiTessellator {
       for (uint32_t index : contour)
         if (index >= points.size())
           return false;
+    // Points at infinity or not a number span no area: the polygon is degenerate.
+    for (const auto& contour : m_contours)
+      for (uint32_t index : contour)
+        if (!std::isfinite(points[index].x) || !std::isfinite(points[index].y) || !std::isfinite(points[index].z))
+          return true;
     // GLU reads the coordinates through the pointers it is given until the polygon ends; they must stay put.
     std::vector<std::array<GLdouble, 3>> coords(points.size());
     for (size_t i = 0; i < points.size(); ++i)

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <random>
 
@@ -115,6 +116,16 @@ TEST_P(Tessellation, DegenerateInputGivesNothing) {
     c.add(loop);
     size_t triangles = 99;
     EXPECT_NEAR(area(c, &triangles), 0.0, 1e-12);
+    EXPECT_EQ(triangles, 0u);
+  }
+}
+
+TEST_P(Tessellation, PointsThatAreNotFiniteGiveNothing) {
+  for (double bad : {std::nan(""), std::numeric_limits<double>::infinity()}) {
+    Contours c;
+    c.add({{0, 0}, {10, 0}, {bad, 5}, {0, 10}});
+    size_t triangles = 99;
+    EXPECT_EQ(area(c, &triangles), 0.0);
     EXPECT_EQ(triangles, 0u);
   }
 }
