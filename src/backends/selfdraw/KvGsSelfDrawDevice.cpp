@@ -10,80 +10,83 @@
 
 KvGsSelfDrawDevice::KvGsSelfDrawDevice() = default;
 
-KvGsSelfDrawDevice::~KvGsSelfDrawDevice() { deleteContext(); }
+KvGsSelfDrawDevice::~KvGsSelfDrawDevice() {
+  releaseOutputContext();
+}
 
-void KvGsSelfDrawDevice::takeDeviceProperties(const KvGsSelfDrawSwitches& vectorizeDevice) {
-  m_switches.drawDragging = vectorizeDevice.drawDragging;
-  m_switches.rtDisplaying = vectorizeDevice.rtDisplaying;
-  m_switches.clearScreen = vectorizeDevice.clearScreen;
-  m_switches.discardBackFaces = vectorizeDevice.discardBackFaces;
-  m_switches.hardwareAccelerated = vectorizeDevice.hardwareAccelerated;
+void KvGsSelfDrawDevice::copyDeviceState(const KvGsDeviceState& state) {
+  KvGsWin32Device::copyDeviceState(state);
   const CJnSystem* host = CJnSystem::instance();
   const CJnSettings* settings = host ? host->settings() : nullptr;
-  m_switches.antialiasDraw = settings && settings->antialiasDraw() != 0;
   if (m_drawDevice) {
-    m_drawDevice->setAntialias(m_switches.antialiasDraw);
+    m_drawDevice->setAntialias(settings && settings->antialiasDraw() != 0);
     m_drawDevice->setSoftwareWideLines(settings && settings->softwareWideLines() != 0);
   }
 }
 
-void KvGsSelfDrawDevice::createContext(const KvGsContextParameters* parameters) {
-  if (!m_windowDC) {
-    if (m_window) {
-      HDC dc = GetDC(m_window);
-      deleteContext();
-      m_windowDC = dc;
-    } else {
-      m_windowDC = CreateCompatibleDC(nullptr);
-    }
-    m_ownsDC = m_windowDC != nullptr;
+// A context made from the window takes the window's device context (or, without a window, a memory context) and
+// owns it; the draw device is sized to the window's client area.
+void KvGsSelfDrawDevice::createOutputContext(const KvGsDevice*) {
+  if (!windowDC()) {
+    HDC dc = window() ? GetDC(window()) : CreateCompatibleDC(nullptr);
+    m_changingDC = true;
+    KvGsWin32Device::setWindowDC(reinterpret_cast<intptr_t>(dc));
+    m_changingDC = false;
+    m_ownsDC = dc != nullptr;
   }
-  createDrawTarget(parameters);
-  m_contextCreated = true;
-  if (parameters && parameters->palette && GetDeviceCaps(m_windowDC, BITSPIXEL) == 8) {
-    SelectPalette(m_windowDC, parameters->palette, FALSE);
-    RealizePalette(m_windowDC);
+  if (window()) {
+    RECT client{};
+    GetClientRect(window(), &client);
+    m_width = std::abs(client.right - client.left);
+    m_height = std::abs(client.bottom - client.top);
   }
-  m_presentContext = parameters ? parameters->presentContext : nullptr;
+  createDrawTarget();
   if (m_drawDevice)
     m_drawDevice->setPresentContext(m_presentContext);
 }
 
-void KvGsSelfDrawDevice::releaseWindowDC() {
-  if (m_ownsDC && m_windowDC) {
-    if (m_window)
-      ReleaseDC(m_window, m_windowDC);
+void KvGsSelfDrawDevice::releaseOwnDC() {
+  const HDC dc = reinterpret_cast<HDC>(windowDC());
+  if (m_ownsDC && dc) {
+    if (window())
+      ReleaseDC(window(), dc);
     else
-      DeleteDC(m_windowDC);
+      DeleteDC(dc);
   }
-  m_windowDC = nullptr;
+  if (m_ownsDC) {
+    m_changingDC = true;
+    KvGsWin32Device::setWindowDC(0);
+    m_changingDC = false;
+  }
   m_ownsDC = false;
 }
 
-void KvGsSelfDrawDevice::deleteContext() {
-  endBackup();
+void KvGsSelfDrawDevice::releaseOutputContext() {
   releaseDrawTarget();
-  m_contextCreated = false;
-  releaseWindowDC();
+  releaseOwnDC();
+}
+
+void KvGsSelfDrawDevice::onWindowDCChanged() {
+  if (!m_changingDC)
+    KvGsWin32Device::onWindowDCChanged();
 }
 
 // A device context given from outside is the host's: an own one is released first, and the draw target made for
-// the old one is dropped, so that the next createContext builds it on the new one.
+// the old one is dropped, so that the next context builds on the new one. The new context is never released here.
 void KvGsSelfDrawDevice::setDeviceContext(KvddDeviceContext dc) {
-  endBackup();
-  releaseDrawTarget();
-  m_contextCreated = false;
-  releaseWindowDC();
-  m_windowDC = reinterpret_cast<HDC>(dc);
+  deleteContext();
+  m_changingDC = true;
+  KvGsWin32Device::setWindowDC(reinterpret_cast<intptr_t>(dc));
+  m_changingDC = false;
 }
 
-bool KvGsSelfDrawDevice::setUseBackBuffer(bool on) {
+int32_t KvGsSelfDrawDevice::setBackBufferTarget(bool backBuffer) {
   if (!m_drawDevice)
-    return false;
-  m_drawDevice->setDrawTarget(on ? KvddDrawTarget::kBackBuffer : KvddDrawTarget::kWindow);
-  // The answer is whether drawing now goes where it was asked to: a device without a back buffer cannot switch.
-  const KvddDeviceContext wanted = on ? m_drawDevice->backBufferDC() : m_drawDevice->windowDC();
-  return wanted && m_drawDevice->drawDC() == wanted;
+    return 0;
+  m_drawDevice->setDrawTarget(backBuffer ? KvddDrawTarget::kBackBuffer : KvddDrawTarget::kWindow);
+  // A device without a back buffer cannot switch to one, and says so.
+  const KvddDeviceContext wanted = backBuffer ? m_drawDevice->backBufferDC() : m_drawDevice->windowDC();
+  return wanted && m_drawDevice->drawDC() == wanted ? 1 : 0;
 }
 
 bool KvGsSelfDrawDevice::clipToDevice(int32_t x, int32_t y, int32_t width, int32_t height, RECT& clipped) const {
@@ -94,20 +97,20 @@ bool KvGsSelfDrawDevice::clipToDevice(int32_t x, int32_t y, int32_t width, int32
   return clipped.left <= clipped.right && clipped.top <= clipped.bottom;
 }
 
-bool KvGsSelfDrawDevice::copyBackBufferTo(HDC target, int32_t x, int32_t y, int32_t width, int32_t height) {
-  if (!target || width < 1 || height < 1 || !m_drawDevice)
+bool KvGsSelfDrawDevice::copyPicture(intptr_t targetDC, int32_t x, int32_t y, int32_t width, int32_t height) {
+  if (!targetDC || width < 1 || height < 1 || !m_drawDevice)
     return false;
   RECT clipped;
   if (!clipToDevice(x, y, width, height, clipped) || clipped.left == clipped.right || clipped.top == clipped.bottom)
     return false;
-  return m_drawDevice->copyTo(reinterpret_cast<KvddDeviceContext>(target), 0, 0, clipped.right - clipped.left,
+  return m_drawDevice->copyTo(reinterpret_cast<KvddDeviceContext>(targetDC), 0, 0, clipped.right - clipped.left,
                               clipped.bottom - clipped.top, clipped.left, clipped.top);
 }
 
-bool KvGsSelfDrawDevice::beginBackup(bool copy) {
+bool KvGsSelfDrawDevice::beginDragMode(bool saveBackground) {
   if (!m_drawDevice || m_savedDrawDevice)
     return false;
-  KvddDrawDevice* backup = kvddBackupDrawDevice(m_drawDevice, copy);
+  KvddDrawDevice* backup = kvddBackupDrawDevice(m_drawDevice, saveBackground);
   if (!backup)
     return false;
   m_savedDrawDevice = m_drawDevice;
@@ -115,16 +118,16 @@ bool KvGsSelfDrawDevice::beginBackup(bool copy) {
   return true;
 }
 
-void KvGsSelfDrawDevice::endBackup() {
+void KvGsSelfDrawDevice::endDragMode() {
   if (!m_savedDrawDevice)
     return;
   m_drawDevice = m_savedDrawDevice;
   m_savedDrawDevice = nullptr;
 }
 
-void KvGsSelfDrawDevice::onSize(const RECT& rect) {
-  m_width = std::abs(rect.right - rect.left);
-  m_height = std::abs(rect.bottom - rect.top);
+void KvGsSelfDrawDevice::setOutputRect(const KvGsDCRect& rect) {
+  m_width = int32_t(std::llabs(rect.width()));
+  m_height = int32_t(std::llabs(rect.height()));
   if (m_drawDevice)
     m_drawDevice->resize(m_width, m_height);
   if (m_savedDrawDevice)
@@ -133,22 +136,16 @@ void KvGsSelfDrawDevice::onSize(const RECT& rect) {
 
 bool KvGsSelfDrawDevice::isValid() const { return m_drawDevice && m_drawDevice->isValid(); }
 
-void KvGsSelfDrawDevice::createDrawTarget(const KvGsContextParameters* parameters) {
-  if (parameters) {
-    m_width = std::abs(parameters->clientRect.right - parameters->clientRect.left);
-    m_height = std::abs(parameters->clientRect.bottom - parameters->clientRect.top);
-  }
-  endBackup();
-  m_drawDevice = nullptr;
-  m_ownDrawDevice.reset(
-      kvddCreateDrawDevice(this, m_switches.doubleBufferEnabled ? kKvddBackBuffer : kKvddDrawOnWindow));
+void KvGsSelfDrawDevice::createDrawTarget() {
+  releaseDrawTarget();
+  m_ownDrawDevice.reset(kvddCreateDrawDevice(this, isDoubleBufferEnabled() ? kKvddBackBuffer : kKvddDrawOnWindow));
   m_drawDevice = m_ownDrawDevice.get();
   if (m_drawDevice)
     m_drawDevice->setOwnerDevice(this);
 }
 
 void KvGsSelfDrawDevice::releaseDrawTarget() {
-  endBackup();
+  endDragMode();
   m_drawDevice = nullptr;
   m_ownDrawDevice.reset();
 }
@@ -159,7 +156,7 @@ void KvGsSelfDrawDevice::presentThrough(PresentCall call) {
     return;
   if (m_presentContext) {
     if (!m_presentContext->isValid())
-      m_presentContext->create(m_window, m_windowDC);
+      m_presentContext->create(window(), reinterpret_cast<HDC>(windowDC()));
     m_presentContext->makeCurrent(true);
   }
   m_drawDevice->setPresentContext(m_presentContext);
@@ -168,12 +165,11 @@ void KvGsSelfDrawDevice::presentThrough(PresentCall call) {
     m_presentContext->makeCurrent(false);
 }
 
-void KvGsSelfDrawDevice::present(const KvGsContextParameters*) {
+void KvGsSelfDrawDevice::defaultPresent() {
   presentThrough([this] { m_drawDevice->present(); });
 }
 
-void KvGsSelfDrawDevice::presentRect(const KvGsContextParameters*, int32_t x, int32_t y, int32_t width,
-                                     int32_t height) {
+void KvGsSelfDrawDevice::presentRect(int32_t x, int32_t y, int32_t width, int32_t height) {
   if (!m_drawDevice)
     return;
   RECT clipped;
@@ -184,6 +180,6 @@ void KvGsSelfDrawDevice::presentRect(const KvGsContextParameters*, int32_t x, in
   });
 }
 
-HDC KvGsSelfDrawDevice::drawDC() const {
-  return m_drawDevice ? reinterpret_cast<HDC>(m_drawDevice->drawDC()) : nullptr;
+intptr_t KvGsSelfDrawDevice::drawingDC() const {
+  return m_drawDevice ? reinterpret_cast<intptr_t>(m_drawDevice->drawDC()) : windowDC();
 }

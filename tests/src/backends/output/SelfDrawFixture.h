@@ -59,15 +59,17 @@ class SelfDrawWindow : public ::testing::Test {
     device->setLogicalPalette(palette.data(), int(palette.size()));
     device->setBackgroundColor(kBackground);
     device->onSize(KvGsDCRect(0, kWidth, kHeight, 0));
-    window.setDeviceContext(reinterpret_cast<KvddDeviceContext>(memory));
-    KvGsContextParameters parameters;
-    parameters.clientRect = {0, 0, kWidth, kHeight};
-    window.createContext(&parameters);
-    ASSERT_TRUE(window.isValid());
+    window->setDeviceContext(reinterpret_cast<KvddDeviceContext>(memory));
+    window->setOutputRect(KvGsDCRect(0, kWidth, kHeight, 0));
+    window->createContext(nullptr);
+    ASSERT_TRUE(window->isValid());
     geometry.setPalette(palette.data(), uint16_t(palette.size()));
     geometry.setFrameDrawingEnabled(true);
   }
-  void TearDown() override { DeleteDC(memory); }
+  void TearDown() override {
+    window->deleteContext();
+    DeleteDC(memory);
+  }
 
   // A view of the whole device or of a part of it, in device pixels.
   TestView& addView(const KvGsDCRect& rect) {
@@ -78,12 +80,12 @@ class SelfDrawWindow : public ::testing::Test {
     return static_cast<TestView&>(*view);
   }
 
-  void beginPass() { geometry.setupForView(device.get(), &window); }
+  void beginPass() { geometry.setupForView(device.get(), window.get()); }
   void endPass() { geometry.endView(); }
 
   KvddColor at(int x, int y) const {
     GdiFlush();
-    const auto& surface = static_cast<KvddSelfDraw32Device*>(window.drawDevice())->surface();
+    const auto& surface = static_cast<KvddSelfDraw32Device*>(window->drawDevice())->surface();
     const uint32_t rgb = surface.bits[y * surface.rowLength + x];
     return kvddRgb(uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb));
   }
@@ -99,7 +101,7 @@ class SelfDrawWindow : public ::testing::Test {
   std::array<KvddColor, 256> palette{};
   KvSmartPtr<TestDevice> device = KvRxObjectImpl<TestDevice>::createObject();
   std::vector<KvSmartPtr<TestView>> views;
-  KvGsSelfDrawDevice window;
+  KvSmartPtr<KvGsSelfDrawDevice> window = KvRxObjectImpl<KvGsSelfDrawDevice>::createObject();
   KvGiSelfDrawGeometry geometry;
 };
 

@@ -189,7 +189,7 @@ TEST_F(SelfDrawGeometry, TextTooSmallToReadBecomesABarOrALineAndMidSizeTextIsNot
   TextGeometry text;
   text.setPalette(palette.data(), uint16_t(palette.size()));
   TestView& view = addView(KvGsDCRect(0, kWidth, kHeight, 0));
-  text.setupForView(device.get(), &window);
+  text.setupForView(device.get(), window.get());
   text.beginViewport(&view, true, false);
   text.setRgbColor(kIndexRed);
   const KvGeVector3d along(1, 0, 0);
