@@ -22,13 +22,20 @@ class SizedImage : public KvGiRasterImage {
   uint32_t m_height;
 };
 
+// A view that is only looked through: it neither updates nor selects.
+class StillView : public KvGsViewImpl {
+ public:
+  void update() override {}
+  void select(const KvGsDCPoint*, int, KvGsSelectionReactor*, SelectionMode) override {}
+};
+
 // A parallel top view of the rectangle (0, 0) - (fieldWidth, fieldHeight) on a viewport of 200 x 100 pixels.
 struct TopView {
   explicit TopView(double fieldWidth, double fieldHeight, KvGePoint3d centre = {50, 25, 0}) {
     view.setView(centre + KvGeVector3d(0, 0, 10), centre, KvGeVector3d::kYAxis, fieldWidth, fieldHeight);
     view.setViewport(KvGsDCRect(0, 200, 100, 0));
   }
-  KvGsViewImpl view;
+  StillView view;
 };
 
 struct ClipOutputs {
