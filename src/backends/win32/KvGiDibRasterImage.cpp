@@ -55,7 +55,7 @@ void KvGiDibRasterImage::paletteData(uint32_t* out) const {
     std::copy(m_palette.begin(), m_palette.end(), out);
 }
 
-const void* KvGiDibRasterImage::internalData() const {
+void* KvGiDibRasterImage::internalData() const {
   if (m_raw)
     return m_raw.get();
   return m_pair.dib.bitmap;

@@ -63,7 +63,7 @@ class KvGiDibRasterImage : public KvGiRasterImage {
   uint32_t paletteDataSize() const { return 4 * numColors(); }
   void paletteData(uint32_t* out) const;
   // The packed DIB when one was made, else the DIB section's bitmap handle.
-  const void* internalData() const;
+  void* internalData() const override;
 
   // Makes a bottom-up DIB section of width x height at bitsPerPixel (0 or negative: the depth of dc or, without
   // one, of the screen) in a memory device context of its own; a size below 1 leaves the image empty.

@@ -16,11 +16,6 @@ namespace {
 // Half away from zero, clamped to the 32-bit range.
 int32_t rnd(double value) { return roundToInt32(value); }
 
-// The pixel size of the full picture that the image shows. The base image class has no separate real pixel counts
-// yet, so they are the image's own.
-double realPixelWidth(const KvGiRasterImage& image) { return image.pixelWidth(); }
-double realPixelHeight(const KvGiRasterImage& image) { return image.pixelHeight(); }
-
 }  // namespace
 
 KvGsRasterClipResult kvGsRasterImageScreenClip(const KvGsViewImpl* view, const KvGePoint3d& origin,
@@ -32,8 +27,8 @@ KvGsRasterClipResult kvGsRasterImageScreenClip(const KvGsViewImpl* view, const K
     return KvGsRasterClipResult::kWholeImage;
   const double w = image->pixelWidth();
   const double h = image->pixelHeight();
-  const double realW = realPixelWidth(*image);
-  const double realH = realPixelHeight(*image);
+  const double realW = image->realPixelWidth();
+  const double realH = image->realPixelHeight();
 
   const KvGePoint3d topLeft = origin + v * h;
   const KvGePoint3d topRight = topLeft + u * w;

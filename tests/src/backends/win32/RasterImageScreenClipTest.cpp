@@ -10,9 +10,12 @@ namespace {
 // An image of a given pixel size; its pixels play no part in the clip.
 class SizedImage : public KvGiRasterImage {
  public:
-  SizedImage(uint32_t width, uint32_t height) : m_width(width), m_height(height) {}
+  SizedImage(uint32_t width, uint32_t height, uint32_t realScale = 1)
+      : m_width(width), m_height(height), m_realScale(realScale) {}
   uint32_t pixelWidth() const override { return m_width; }
   uint32_t pixelHeight() const override { return m_height; }
+  uint32_t realPixelWidth() const override { return m_width * m_realScale; }
+  uint32_t realPixelHeight() const override { return m_height * m_realScale; }
   uint32_t colorDepth() const override { return 32; }
   PixelFormatInfo pixelFormat() const override { return PixelFormatInfo::bgra32(); }
   void scanLines(uint8_t*, uint32_t, uint32_t) const override {}
@@ -20,6 +23,7 @@ class SizedImage : public KvGiRasterImage {
  private:
   uint32_t m_width;
   uint32_t m_height;
+  uint32_t m_realScale;
 };
 
 // A view that is only looked through: it neither updates nor selects.
@@ -68,6 +72,16 @@ TEST(RasterImageScreenClip, AWhollyVisibleImageIsCopiedAtScreenResolutionButNeve
   TopView halfPixelPerUnit(400, 200);
   ASSERT_EQ(clip(&halfPixelPerUnit.view, &image, out), KvGsRasterClipResult::kVisiblePart);
   EXPECT_EQ(out.copy, (KvddRect{0, 0, 50, 25}));
+}
+
+TEST(RasterImageScreenClip, TheSourceRectangleCountsThePixelsOfTheFullPicture) {
+  // A 100 x 50 reduction of a 400 x 200 picture, covering 100 x 50 world units.
+  const SizedImage reduced(100, 50, 4);
+  TopView twoPixelsPerUnit(100, 50);
+  ClipOutputs out;
+  ASSERT_EQ(clip(&twoPixelsPerUnit.view, &reduced, out), KvGsRasterClipResult::kVisiblePart);
+  EXPECT_EQ(out.source, (KvddRect{0, 0, 400, 200}));
+  EXPECT_EQ(out.copy, (KvddRect{0, 0, 200, 100}));  // screen resolution, below the source's
 }
 
 TEST(RasterImageScreenClip, APartlyVisibleImageGivesItsVisibleRectangleAndPlacement) {
