@@ -24,6 +24,10 @@ KvRxObject* KvRasterImageBGRA::clone() const {
   return copy.detach();
 }
 
+KvSmartPtr<KvGiRasterImage> kvRasterNewImageBGRA(uint32_t width, uint32_t height, std::vector<uint8_t> pixels) {
+  return KvRxObjectImpl<KvRasterImageBGRA>::createObject(width, height, std::move(pixels));
+}
+
 uint32_t KvRasterImageBGRA::pixelAt(uint32_t x, uint32_t y) const {
   if (x >= m_width || y >= m_height)
     return 0;

@@ -7,6 +7,13 @@
 #include <vector>
 
 #include "kvbase/gi/KvGiRasterImage.h"
+#include "kvbase/rx/KvSmartPtr.h"
+
+class KvRasterImageBGRA;
+
+// A new counted image over the pixels (width x height BGRA quadruples, bottom row first). Made here, so that the
+// counting and deleting code of the image is this library's too, not the module's that decoded it.
+KvSmartPtr<KvGiRasterImage> kvRasterNewImageBGRA(uint32_t width, uint32_t height, std::vector<uint8_t> pixels);
 
 class KvRasterImageBGRA : public KvGiRasterImage {
  public:

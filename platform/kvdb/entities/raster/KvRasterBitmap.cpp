@@ -30,6 +30,5 @@ KvGiRasterImagePtr KvRasterDecoder::convertBitmapToRasterImage(void* bitmap, int
   // GDI leaves the fourth byte undefined for bitmaps without alpha: the image is opaque.
   for (size_t i = 3; i < pixels.size(); i += 4)
     pixels[i] = 0xFF;
-  return KvRxObjectImpl<KvRasterImageBGRA>::createObject(uint32_t(info.bmWidth), uint32_t(info.bmHeight),
-                                                         std::move(pixels));
+  return kvRasterNewImageBGRA(uint32_t(info.bmWidth), uint32_t(info.bmHeight), std::move(pixels));
 }

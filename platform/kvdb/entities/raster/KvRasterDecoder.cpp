@@ -66,7 +66,7 @@ KvGiRasterImagePtr KvRasterDecoder::loadRasterImage(const uint8_t* data, size_t 
     }
   }
   stbi_image_free(rgba);
-  return KvRxObjectImpl<KvRasterImageBGRA>::createObject(uint32_t(width), uint32_t(height), std::move(pixels));
+  return kvRasterNewImageBGRA(uint32_t(width), uint32_t(height), std::move(pixels));
 }
 
 void kvRasterRegisterServices() {

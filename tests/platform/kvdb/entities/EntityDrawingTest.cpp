@@ -8,7 +8,11 @@
 #include "EntityRecorder.h"
 #include "kvbase/ge/KvGeExtents3d.h"
 #include "kvbase/gi/KvGiTextStyle.h"
+#include "kvbase/rx/KvRxRegistry.h"
 #include "kvbase/rx/KvSmartPtr.h"
+#ifdef _WIN32
+#include "kvbase/rx/KvRxDynamicLinker.h"
+#endif
 #include "kvdb/KvDbBlockTableRecord.h"
 #include "kvdb/KvDbDatabase.h"
 #include "kvdb/entities/KvDb3dSolid.h"
@@ -413,6 +417,22 @@ TEST(EntityDrawing, RasterModuleReadsBitFieldBitmapsBack) {
   EXPECT_EQ(bgra->pixelAt(0, 0), 0x80112233u);
   EXPECT_EQ(bgra->pixelAt(1, 0), 0xFF445566u);
 }
+
+#ifdef _WIN32
+// Nothing registered: the first image asks the dynamic linker for the raster module beside the executable, whose
+// load registers its services. Images it made stay usable after the module is gone.
+TEST(EntityDrawing, RasterModuleLoadsOnDemandAndItsImagesOutliveIt) {
+  ASSERT_EQ(kvrxSysRegistry()->at(kKvRasterServicesKey), nullptr);
+  KvRasterServices* services = kvRasterServices();
+  ASSERT_NE(services, nullptr);
+  EXPECT_NE(kvrxDynamicLinkerModule(kKvRasterModuleName), nullptr);
+  const KvGiRasterImagePtr image = services->loadRasterImage(L"scenes/emblem.png");
+  ASSERT_TRUE(image);
+  EXPECT_TRUE(kvrxDynamicLinkerUnloadApp(kKvRasterModuleName));
+  EXPECT_EQ(kvrxSysRegistry()->at(kKvRasterServicesKey), nullptr);
+  EXPECT_EQ(static_cast<const KvRasterImageBGRA*>(image.get())->pixelAt(0, 47), 0xFF5A96FFu);
+}
+#endif
 
 TEST(EntityDrawing, OleFrameAndTable) {
   auto frame = make<KvDbOle2Frame>();
