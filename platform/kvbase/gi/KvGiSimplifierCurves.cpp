@@ -24,10 +24,19 @@ std::vector<KvGePoint3d> arcPoints(const KvGePoint3d& center, double radius, con
                                    const KvGeVector3d& y, double startAngle, double sweep, uint32_t segments) {
   std::vector<KvGePoint3d> points;
   points.reserve(segments + 1);
-  for (uint32_t i = 0; i <= segments; ++i) {
-    const double angle = startAngle + sweep * double(i) / double(segments);
-    points.push_back(center + x * (radius * std::cos(angle)) + y * (radius * std::sin(angle)));
+  // The unit vector is turned by the step's rotation instead of evaluating cos and sin at every point; its length
+  // error after the most steps allowed stays near 1e-13, and the last point is placed exactly.
+  const double step = sweep / double(segments);
+  const double cosStep = std::cos(step), sinStep = std::sin(step);
+  double c = std::cos(startAngle), s = std::sin(startAngle);
+  for (uint32_t i = 0; i < segments; ++i) {
+    points.push_back(center + x * (radius * c) + y * (radius * s));
+    const double turned = c * cosStep - s * sinStep;
+    s = s * cosStep + c * sinStep;
+    c = turned;
   }
+  const double end = startAngle + sweep;
+  points.push_back(center + x * (radius * std::cos(end)) + y * (radius * std::sin(end)));
   return points;
 }
 
