@@ -88,10 +88,14 @@ void KvGsSelfDrawGeometryPlayer::drawSegments(int32_t segmentCount, const KvddPo
 void KvGsSelfDrawGeometryPlayer::fillPolyPolygon(const KvddPoint* points, const int32_t* counts, int32_t partCount) {
   if (partCount < 1)
     return;
+  // Holes may come with negative counts; the render takes every part's size as it is.
+  std::vector<int32_t> sizes(static_cast<size_t>(partCount));
   size_t total = 0;
-  for (int32_t i = 0; i < partCount; ++i)
-    total += size_t(std::abs(counts[i]));
-  m_owner.m_render->fillPolyPolygon(std::span(points, total), std::span(counts, size_t(partCount)));
+  for (int32_t i = 0; i < partCount; ++i) {
+    sizes[i] = std::abs(counts[i]);
+    total += size_t(sizes[i]);
+  }
+  m_owner.m_render->fillPolyPolygon(std::span(points, total), std::span<const int32_t>(sizes));
 }
 KvddDeviceContext KvGsSelfDrawGeometryPlayer::dc() const { return m_owner.m_drawDC; }
 KvddColor KvGsSelfDrawGeometryPlayer::outputColor() const { return m_owner.m_outputColor; }
