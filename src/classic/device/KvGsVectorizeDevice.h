@@ -11,14 +11,26 @@
 #include "classic/device/KvGsBaseTraditionalDevice.h"
 #include "classic/properties/KvGsCommonDevice.h"
 #include "classic/properties/KvGsDeviceProps.h"
+#include "backends/output/KvGiOutputQueries.h"
 
 class KvGsDeviceGeometry;
 class KvGsWin32Device;
 
-class KvGsVectorizeDevice : public KvGsBaseTraditionalDevice, public KvGsDeviceProps {
+class KvGsVectorizeDevice : public KvGsBaseTraditionalDevice,
+                            public KvGsDeviceProps,
+                            public KvGiOutputDeviceQueries {
  public:
   KvGsVectorizeDevice();
   ~KvGsVectorizeDevice() override;
+
+  // The name under which the host knows the device.
+  virtual const wchar_t* deviceName() const = 0;
+  virtual bool isXORDrawSupported() const = 0;
+
+  // KvGiOutputDeviceQueries
+  bool isDrawDragging() const override { return m_dragMode; }
+  bool isRtdisplay() const override { return KvGsBaseTraditionalDevice::isRtdisplay(); }
+  bool isUpdateDraw() const override { return KvGsBaseTraditionalDevice::isUpdateDraw(); }
 
   // The current output device's dictionary, with a reference for the caller.
   KvSmartPtr<KvRxDictionary> properties() override;

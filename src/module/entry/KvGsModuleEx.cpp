@@ -3,6 +3,7 @@
 
 #include "kvbase/rx/KvRxRegistry.h"
 #include "kvgs/KvixGraphicSystemService.h"
+#include "classic/device/KvGsInnerCreator.h"
 #include "module/entry/KvGsClassCreator.h"
 #include "module/entry/KvGsModuleClassTables.h"
 #include "module/service/KvixGraphicSystemServiceImpl.h"
@@ -24,7 +25,8 @@ void withdrawGraphicSystemService() { delete kvrxSysRegistry()->remove(kKvixGrap
 
 }  // namespace
 
-KvGsModuleEx::KvGsModuleEx(KvRxModule* loadingModule) : m_loadingModule(loadingModule) {}
+KvGsModuleEx::KvGsModuleEx(KvRxModule* loadingModule)
+    : m_loadingModule(loadingModule), m_classCreator(kvgsInnerCreator()) {}
 
 KvGsModuleEx::~KvGsModuleEx() = default;
 

@@ -6,6 +6,8 @@
 #include <functional>
 
 #include "classic/device/KvGsDeviceGeometry.h"
+#include "classic/device/KvGsInnerCreator.h"
+#include "classic/device/KvGsInnerWrapupDevice.h"
 #include "classic/device/KvGsTraditionalViewOps.h"
 #include "classic/device/KvGsVectorizeDevice.h"
 #include "classic/properties/KvGsWin32Device.h"
@@ -59,6 +61,8 @@ class CountingGeometry : public KvGsDeviceGeometry {
 
 class TestDevice : public KvGsVectorizeDevice {
  public:
+  const wchar_t* deviceName() const override { return L"Test"; }
+  bool isXORDrawSupported() const override { return true; }
   KvGsDeviceKind kind() const override { return KvGsDeviceKind::kWindow; }
   KvGsWin32Device* outputWindowDevice() const override { return &output; }
   KvGsWin32Device* currentOutputDevice() const override { return &output; }
@@ -326,6 +330,29 @@ TEST(VectorizeDeviceSize, AOnePixelWideClientAreaNeverUpdates) {
     device->update();
     EXPECT_EQ(view->drawn, 1);
     // Closing the window: the device goes first, its views stay with their holders.
+  }
+  kvgsDeleteClasses(kvgsClassicClasses());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WindowDevice, NameKindAndWhatItSupports) {
+  kvgsRegisterClasses(kvgsClassicClasses());
+  {
+    KvSmartPtr<KvGsBaseDevice> made(kvgsInnerCreator()->device(), kKvRxObjAttach);
+    auto* device = dynamic_cast<KvGsInnerWrapupDevice*>(made.get());
+    ASSERT_TRUE(device);
+    EXPECT_STREQ(device->deviceName(), L"Default(OPT2d+OGL3d)");
+    EXPECT_EQ(device->kind(), KvGsDeviceKind::kWindow);
+    EXPECT_TRUE(device->isXORDrawSupported());
+    EXPECT_TRUE(device->isOptimized2dSupported());
+    EXPECT_TRUE(device->is3dSupported());
+    EXPECT_FALSE(device->isOpenGLOutput());
+    EXPECT_EQ(device->properties().get(), device->outputWindowDevice());
+    EXPECT_EQ(device->currentOutputDevice(), device->outputWindowDevice());
+    EXPECT_TRUE(device->isKindOf(KvGsBaseTraditionalDevice::desc()));
   }
   kvgsDeleteClasses(kvgsClassicClasses());
 }

@@ -1,0 +1,6 @@
+#include "classic/device/KvGsInnerCreator.h"
+
+KvGsInnerCreator* kvgsInnerCreator() {
+  static KvGsInnerCreator creator;
+  return &creator;
+}

@@ -1,0 +1,8 @@
+// The devices that the creator makes draw through Windows.
+#include "classic/device/KvGsInnerCreator.h"
+#include "classic/device/KvGsInnerWrapupDevice.h"
+
+KvGsBaseDevice* KvGsInnerCreator::device() {
+  // Reference counted: the caller takes over the first reference.
+  return KvRxObjectImpl<KvGsInnerWrapupDevice>::createObject().detach();
+}

@@ -1,0 +1,31 @@
+// The device of every classic view window, "Default(OPT2d+OGL3d)": it draws through the self-draw pair (the
+// software rasteriser's window device and geometry).
+#pragma once
+
+#include "classic/device/KvGsSelfDrawOutput.h"
+#include "classic/device/KvGsVectorizeDevice.h"
+
+class KvGsInnerWrapupDevice : public KvGsVectorizeDevice {
+ public:
+  KvGsInnerWrapupDevice();
+  ~KvGsInnerWrapupDevice() override;
+
+  const wchar_t* deviceName() const override { return L"Default(OPT2d+OGL3d)"; }
+  bool isXORDrawSupported() const override { return true; }
+  bool isOptimized2dSupported() const override { return true; }
+  bool is3dSupported() const override { return true; }
+
+  // KvGsDeviceProps
+  KvGsDeviceKind kind() const override { return KvGsDeviceKind::kWindow; }
+  KvGsWin32Device* outputWindowDevice() const override { return m_selfDraw.get(); }
+
+  KvGsWin32Device* currentOutputDevice() const override { return m_selfDraw.get(); }
+  KvGsDeviceGeometry* primaryGeometry() const override { return m_geometryLink.get(); }
+  KvGiSelfDrawGeometry& selfDrawGeometry() const { return *m_selfDrawGeometry; }
+
+ private:
+  // Reference counted: a caller may keep the device's property dictionary after the device is gone.
+  KvSmartPtr<KvGsSelfDrawOutput> m_selfDraw;
+  std::unique_ptr<KvGiSelfDrawGeometry> m_selfDrawGeometry;
+  std::unique_ptr<KvGsOutputGeometryLink> m_geometryLink;
+};
