@@ -3,9 +3,9 @@
 #include "kvbase/gi/KvGiDefaultContext.h"
 
 KvGsInnerWrapupDevice::KvGsInnerWrapupDevice()
-    : m_selfDraw(KvRxObjectImpl<KvGsSelfDrawOutput>::createObject()),
+    : m_selfDraw(KvRxObjectImpl<KvGsSelfDrawDevice>::createObject()),
       m_selfDrawGeometry(std::make_unique<KvGiSelfDrawGeometry>()),
-      m_geometryLink(std::make_unique<KvGsOutputGeometryLink>(*m_selfDrawGeometry, m_selfDraw->windowDevice())) {
+      m_geometryLink(std::make_unique<KvGsOutputGeometryLink>(*m_selfDrawGeometry, *m_selfDraw)) {
   // A database context is given its own database again, so that it binds to it afresh for this device.
   if (auto* context = dynamic_cast<KvGiContextForDbDatabase*>(userGiContext()))
     context->setDatabase(context->database());

@@ -2,7 +2,11 @@
 // software rasteriser's window device and geometry).
 #pragma once
 
-#include "classic/device/KvGsSelfDrawOutput.h"
+#include <memory>
+
+#include "backends/selfdraw/KvGiSelfDrawGeometry.h"
+#include "backends/selfdraw/KvGsSelfDrawDevice.h"
+#include "classic/device/KvGsOutputGeometryLink.h"
 #include "classic/device/KvGsVectorizeDevice.h"
 
 class KvGsInnerWrapupDevice : public KvGsVectorizeDevice {
@@ -25,7 +29,7 @@ class KvGsInnerWrapupDevice : public KvGsVectorizeDevice {
 
  private:
   // Reference counted: a caller may keep the device's property dictionary after the device is gone.
-  KvSmartPtr<KvGsSelfDrawOutput> m_selfDraw;
+  KvSmartPtr<KvGsSelfDrawDevice> m_selfDraw;
   std::unique_ptr<KvGiSelfDrawGeometry> m_selfDrawGeometry;
   std::unique_ptr<KvGsOutputGeometryLink> m_geometryLink;
 };
