@@ -6,6 +6,7 @@
 
 #include "backends/gdi/GdiMsimg32.h"
 #include "backends/selfdraw/KvGsSelfDrawDevice.h"
+#include "kvbase/gs/KvGsBaseDevice.h"
 #include "kvbase/ge/KvGeVector3d.h"
 #include "kvbase/gi/KvGiPrimitiveData.h"
 #include "kvbase/gi/KvGiTextStyle.h"
@@ -128,6 +129,21 @@ void KvGiSelfDrawGeometry::setupForView(KvGsBaseVectorizeDevice* device, KvGiOut
     return;
   m_render->setBackgroundColor(m_backgroundColor);
   m_render->beginDraw(m_drawDevice);
+}
+
+void KvGiSelfDrawGeometry::setupForPass(KvGsBaseDevice* device, KvGsWin32Device* outputDevice) {
+  setupForView(dynamic_cast<KvGsBaseVectorizeDevice*>(device), dynamic_cast<KvGiOutputDevice*>(outputDevice));
+}
+
+void KvGiSelfDrawGeometry::setDeviceRect(const KvGsDCRect& rect) {
+  KvGsDCRect normal = rect;
+  normal.normalize();
+  KvGiBaseGeometry::setDeviceRect({normal.m_min.x, normal.m_min.y, normal.m_max.x, normal.m_max.y});
+}
+
+// The palette stays the device's; the geometry keeps a pointer to it.
+void KvGiSelfDrawGeometry::setDevicePalette(std::span<const uint32_t> palette) {
+  setPalette(palette.data(), uint16_t(std::min<size_t>(palette.size(), UINT16_MAX)));
 }
 
 void KvGiSelfDrawGeometry::endView() {

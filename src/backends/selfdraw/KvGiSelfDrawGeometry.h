@@ -16,6 +16,7 @@
 
 #include "backends/output/KvGiBaseGeometry.h"
 #include "backends/players/KvGsGeometryPlayer2d.h"
+#include "classic/device/KvGsDeviceGeometry.h"
 
 class KvGiSelfDrawGeometry;
 class KvGsSelfDrawDevice;
@@ -55,10 +56,16 @@ enum : int32_t {
   kKvGiGlyphFallback = -1,
 };
 
-class KvGiSelfDrawGeometry : public KvGiBaseGeometry {
+class KvGiSelfDrawGeometry : public KvGiBaseGeometry, public KvGsDeviceGeometry {
  public:
   KvGiSelfDrawGeometry();
   ~KvGiSelfDrawGeometry() override;
+
+  // KvGsDeviceGeometry: the classic device's pass on its window device, its output rectangle and palette.
+  void setupForPass(KvGsBaseDevice* device, KvGsWin32Device* outputDevice) override;
+  void endPass() override { endView(); }
+  void setDeviceRect(const KvGsDCRect& rect) override;
+  void setDevicePalette(std::span<const uint32_t> palette) override;
 
   virtual void drawRectOutline(const KvddRect& rect, int32_t penWidth, KvddColor color);
   static int32_t mapPlotLinetype(int16_t linetype);
