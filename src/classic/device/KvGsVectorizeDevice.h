@@ -40,6 +40,8 @@ class KvGsVectorizeDevice : public KvGsBaseTraditionalDevice,
   void beginUpdate(int32_t status) override;
   void endUpdate() override;
   bool supportPartialUpdate() const override { return m_partialUpdate; }
+  // The fractional form rounds and comes here.
+  using KvGsBaseTraditionalDevice::onSize;
   void onSize(const KvGsDCRect& outputRect) override;
   void onSize(int32_t width, int32_t height);
   void setLogicalPalette(const uint32_t* palette, int count) override;

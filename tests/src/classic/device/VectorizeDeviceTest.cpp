@@ -109,10 +109,12 @@ class CountingView : public KvGsBaseVectorizeView, public KvGsTraditionalViewOps
   KvGsBaseVectorizeView* vectorizeView() override { return this; }
   bool isPaperSpaceView() const override { return false; }
   bool adoptCompatibleViewState(KvGsTraditionalViewOps&) override { return false; }
-  void cacheViewportParams() override {}
-  bool hasCachedViewState() const override { return false; }
-  void invalidateCachedViewportGeometry() override {}
+  void cacheViewportParams() override { ++paramsCached; }
+  bool hasCachedViewState() const override { return paramsCached > 0; }
+  void invalidateCachedViewportGeometry() override { ++cacheDrops; }
 
+  int paramsCached = 0;
+  int cacheDrops = 0;
   int drawn = 0;
   int regenerated = 0;
   std::function<void()> onDraw;
@@ -355,6 +357,114 @@ TEST(WindowDevice, NameKindAndWhatItSupports) {
     EXPECT_TRUE(device->isKindOf(KvGsBaseTraditionalDevice::desc()));
   }
   kvgsDeleteClasses(kvgsClassicClasses());
+}
+
+}  // namespace
+
+namespace {
+
+// A device that updates view by view (no partial update), as off-screen devices do.
+class WholeViewDevice : public TestDevice {
+ public:
+  WholeViewDevice() { setPartialUpdate(false); }
+};
+
+class DeviceViews : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { kvgsRegisterClasses(kvgsClassicClasses()); }
+  static void TearDownTestSuite() { kvgsDeleteClasses(kvgsClassicClasses()); }
+
+  template <class Device>
+  KvSmartPtr<CountingView> addView(Device& device, double fromX, double toX, KvGsView::RenderMode mode,
+                                   double toY = 1.0) {
+    auto view = KvRxObjectImpl<CountingView>::createObject();
+    view->add(KvRxObjectImpl<Drawable>::createObject().get(), nullptr);
+    view->setViewport(KvGePoint2d(fromX, 0.0), KvGePoint2d(toX, toY));
+    view->setMode(mode);
+    EXPECT_TRUE(device.add(view.get()));
+    return view;
+  }
+};
+
+TEST_F(DeviceViews, OnlyViewsThatTouchTheNormalizedRectangleAreUpdated) {
+  const struct {
+    const char* name;
+    bool withRect;
+    KvGsDCRect rect;
+    int leftDrawn;
+    int rightDrawn;
+  } kCases[] = {
+      {"no rectangle", false, {}, 1, 1},
+      {"inside the right view, given bottom-up", true, KvGsDCRect(150, 160, 90, 10), 0, 1},
+      {"on the left view's right edge", true, KvGsDCRect(80, 80, 10, 20), 1, 0},
+      {"left beyond right: everything", true, KvGsDCRect(160, 150, 10, 20), 1, 1},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    auto device = KvRxObjectImpl<WholeViewDevice>::createObject();
+    device->onSize(200, 100);
+    auto left = addView(*device, 0.0, 0.4, KvGsView::k2DOptimized);
+    // The lower half of the window: rows 50 to 100.
+    auto right = addView(*device, 0.6, 1.0, KvGsView::k2DOptimized, 0.5);
+    KvGsDCRect rect = c.rect;
+    device->update(c.withRect ? &rect : nullptr);
+    EXPECT_EQ(left->drawn, c.leftDrawn);
+    EXPECT_EQ(right->drawn, c.rightDrawn);
+  }
+}
+
+TEST_F(DeviceViews, ShadedViewsShareTheFirstOnesCacheAndAnErasedPrimaryHandsItOn) {
+  auto device = KvRxObjectImpl<TestDevice>::createObject();
+  device->onSize(300, 100);
+  auto first = addView(*device, 0.0, 0.3, KvGsView::kWireframe);
+  auto second = addView(*device, 0.35, 0.65, KvGsView::kWireframe);
+  auto third = addView(*device, 0.7, 1.0, KvGsView::kWireframe);
+  device->update();
+  EXPECT_EQ(device->compatibleCachePrimary(first.get()), nullptr);
+  EXPECT_EQ(device->compatibleCachePrimary(second.get()), first.get());
+  EXPECT_EQ(device->compatibleCachePrimary(third.get()), first.get());
+
+  ASSERT_TRUE(device->erase(first.get()));
+  EXPECT_EQ(device->compatibleCachePrimary(second.get()), nullptr) << "the first member is the new primary";
+  EXPECT_EQ(device->compatibleCachePrimary(third.get()), second.get());
+  EXPECT_EQ(second->cacheDrops, 1) << "it played the erased view's cache";
+  EXPECT_EQ(third->cacheDrops, 1);
+  EXPECT_FALSE(third->isValid());
+}
+
+TEST_F(DeviceViews, AMemberLeftAloneByItsPrimaryRebuildsItsOwnCache) {
+  auto device = KvRxObjectImpl<TestDevice>::createObject();
+  device->onSize(200, 100);
+  auto primary = addView(*device, 0.0, 0.4, KvGsView::kWireframe);
+  auto member = addView(*device, 0.6, 1.0, KvGsView::kWireframe);
+  auto flat = addView(*device, 0.45, 0.55, KvGsView::k2DOptimized);
+  device->update();
+  ASSERT_EQ(device->compatibleCachePrimary(member.get()), primary.get());
+  EXPECT_EQ(device->compatibleCachePrimary(flat.get()), nullptr) << "no earlier flat view to agree with";
+  EXPECT_EQ(flat->paramsCached, 1) << "a flat primary keeps its view state";
+  EXPECT_TRUE(member->isValid());
+
+  ASSERT_TRUE(device->erase(primary.get()));
+  EXPECT_EQ(device->compatibleCachePrimary(member.get()), nullptr);
+  EXPECT_EQ(member->cacheDrops, 1);
+  EXPECT_FALSE(member->isValid());
+  member->drawn = 0;
+  device->update();
+  EXPECT_EQ(member->drawn, 1);
+}
+
+TEST_F(DeviceViews, OutputRectanglesBeyondThe32BitRangeStopAtItsEnds) {
+  auto device = KvRxObjectImpl<TestDevice>::createObject();
+  device->onSize(KvGsDCRectDouble{0.0, 1e12, 3e10, -5.0});
+  const KvGsDCRect& rect = device->deviceOutputRect();
+  EXPECT_EQ(rect.m_min.y, -5);
+  EXPECT_EQ(rect.m_max.x, 2147483647);
+  EXPECT_EQ(rect.m_max.y, 2147483647);
+  KvGsDCRect invalid;
+  device->setValid(true);
+  device->getInvalidRect(invalid);
+  EXPECT_EQ(invalid.m_min.x, 2147483647) << "nothing invalid answers the empty rectangle";
+  EXPECT_EQ(invalid.m_max.y, -2147483647 - 1);
 }
 
 }  // namespace
