@@ -4,12 +4,13 @@
 
 #include <memory>
 
+#include "backends/output/KvGiOutputQueries.h"
 #include "backends/selfdraw/KvGiSelfDrawGeometry.h"
 #include "backends/selfdraw/KvGsSelfDrawDevice.h"
 #include "classic/device/KvGsOutputGeometryLink.h"
 #include "classic/device/KvGsVectorizeDevice.h"
 
-class KvGsInnerWrapupDevice : public KvGsVectorizeDevice {
+class KvGsInnerWrapupDevice : public KvGsVectorizeDevice, public KvGiOutputDeviceQueries {
  public:
   KvGsInnerWrapupDevice();
   ~KvGsInnerWrapupDevice() override;
@@ -26,6 +27,11 @@ class KvGsInnerWrapupDevice : public KvGsVectorizeDevice {
   KvGsWin32Device* currentOutputDevice() const override { return m_selfDraw.get(); }
   KvGsDeviceGeometry* primaryGeometry() const override { return m_geometryLink.get(); }
   KvGiSelfDrawGeometry& selfDrawGeometry() const { return *m_selfDrawGeometry; }
+
+  // KvGiOutputDeviceQueries
+  bool isDrawDragging() const override { return isDragMode(); }
+  bool isRtdisplay() const override { return KvGsVectorizeDevice::isRtdisplay(); }
+  bool isUpdateDraw() const override { return KvGsVectorizeDevice::isUpdateDraw(); }
 
  private:
   // Reference counted: a caller may keep the device's property dictionary after the device is gone.

@@ -11,26 +11,18 @@
 #include "classic/device/KvGsBaseTraditionalDevice.h"
 #include "classic/properties/KvGsCommonDevice.h"
 #include "classic/properties/KvGsDeviceProps.h"
-#include "backends/output/KvGiOutputQueries.h"
 
 class KvGsDeviceGeometry;
 class KvGsWin32Device;
 
-class KvGsVectorizeDevice : public KvGsBaseTraditionalDevice,
-                            public KvGsDeviceProps,
-                            public KvGiOutputDeviceQueries {
+class KvGsVectorizeDevice : public KvGsBaseTraditionalDevice, public KvGsDeviceProps {
  public:
   KvGsVectorizeDevice();
   ~KvGsVectorizeDevice() override;
 
-  // The name under which the host knows the device.
-  virtual const wchar_t* deviceName() const = 0;
-  virtual bool isXORDrawSupported() const = 0;
-
-  // KvGiOutputDeviceQueries
-  bool isDrawDragging() const override { return m_dragMode; }
-  bool isRtdisplay() const override { return KvGsBaseTraditionalDevice::isRtdisplay(); }
-  bool isUpdateDraw() const override { return KvGsBaseTraditionalDevice::isUpdateDraw(); }
+  // The name under which the host knows the device; the concrete devices give theirs.
+  virtual const wchar_t* deviceName() const { return L""; }
+  virtual bool isXORDrawSupported() const { return false; }
 
   // The current output device's dictionary, with a reference for the caller.
   KvSmartPtr<KvRxDictionary> properties() override;
