@@ -3,13 +3,12 @@
 // released with it.
 #pragma once
 
-#include "backends/output/KvGiOutputQueries.h"
 #include "backends/selfdraw/KvGiSelfDrawGeometry.h"
 #include "backends/selfdraw/KvGsSelfDrawDevice.h"
 #include "classic/device/KvGsVectorizeDevice.h"
 #include "kvbase/rx/KvSmartPtr.h"
 
-class KvGsSelfDrawDeviceBase : public KvGsVectorizeDevice, public KvGiOutputDeviceQueries {
+class KvGsSelfDrawDeviceBase : public KvGsVectorizeDevice {
  public:
   KvGsSelfDrawDeviceBase();
   ~KvGsSelfDrawDeviceBase() override;
@@ -20,11 +19,6 @@ class KvGsSelfDrawDeviceBase : public KvGsVectorizeDevice, public KvGiOutputDevi
   KvGsSelfDrawDevice& windowDevice() const { return *m_window; }
   KvGiSelfDrawGeometry& geometry() const { return m_geometry; }
 
-  // KvGiOutputDeviceQueries
-  bool isDrawDragging() const override { return isDragMode(); }
-  bool isRtdisplay() const override { return m_window->isRtDisplaying(); }
-  bool isUpdateDraw() const override { return KvGsVectorizeDevice::isUpdateDraw(); }
-
  private:
   KvSmartPtr<KvGsSelfDrawDevice> m_window;
   mutable KvGiSelfDrawGeometry m_geometry;
@@ -33,16 +27,18 @@ class KvGsSelfDrawDeviceBase : public KvGsVectorizeDevice, public KvGiOutputDevi
 class KvGsSelfDrawVectorizeDevice : public KvGsSelfDrawDeviceBase {
  public:
   static constexpr const wchar_t* kName = L"Wireframe(Optimized2d)";
+  const wchar_t* deviceName() const override { return kName; }
   KvGsDeviceKind kind() const override { return KvGsDeviceKind::kWindow; }
   bool isOptimized2dSupported() const override { return true; }
-  bool isXORDrawSupported() const { return true; }
+  bool isXORDrawSupported() const override { return true; }
 };
 
 class KvGsBitmapVectorizeDeviceForSD : public KvGsSelfDrawDeviceBase {
  public:
   static constexpr const wchar_t* kName = L"Preview(GDI)";
+  const wchar_t* deviceName() const override { return kName; }
   KvGsBitmapVectorizeDeviceForSD();
   KvGsDeviceKind kind() const override { return KvGsDeviceKind::kBitmap; }
   bool supportPartialUpdate() const override { return false; }
-  bool isXORDrawSupported() const { return false; }
+  bool isXORDrawSupported() const override { return false; }
 };

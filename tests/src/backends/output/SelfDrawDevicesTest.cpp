@@ -24,6 +24,9 @@ TEST(SelfDrawDevices, NamesKindsAndPairing) {
   EXPECT_EQ(wireframe->currentOutputDevice(), &wireframe->windowDevice());
   EXPECT_EQ(wireframe->primaryGeometry(), static_cast<KvGsDeviceGeometry*>(&wireframe->geometry()));
   EXPECT_NE(&wireframe->windowDevice(), &preview->windowDevice());
+  // The geometries ask the device about drags and real-time display through one unambiguous base.
+  const KvGsBaseVectorizeDevice* base = wireframe.get();
+  EXPECT_NE(dynamic_cast<const KvGiOutputDeviceQueries*>(base), nullptr);
 }
 
 TEST(SelfDrawDevices, APassThroughTheDeviceGeometryClearsTheViewportAndThePresentShowsIt) {
