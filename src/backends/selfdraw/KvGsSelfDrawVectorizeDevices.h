@@ -3,12 +3,13 @@
 // released with it.
 #pragma once
 
+#include "backends/output/KvGiOutputQueries.h"
 #include "backends/selfdraw/KvGiSelfDrawGeometry.h"
 #include "backends/selfdraw/KvGsSelfDrawDevice.h"
 #include "classic/device/KvGsVectorizeDevice.h"
 #include "kvbase/rx/KvSmartPtr.h"
 
-class KvGsSelfDrawDeviceBase : public KvGsVectorizeDevice {
+class KvGsSelfDrawDeviceBase : public KvGsVectorizeDevice, public KvGiOutputDeviceQueries {
  public:
   KvGsSelfDrawDeviceBase();
   ~KvGsSelfDrawDeviceBase() override;
@@ -18,6 +19,11 @@ class KvGsSelfDrawDeviceBase : public KvGsVectorizeDevice {
   KvGsWin32Device* outputWindowDevice() const override { return m_window.get(); }
   KvGsSelfDrawDevice& windowDevice() const { return *m_window; }
   KvGiSelfDrawGeometry& geometry() const { return m_geometry; }
+
+  // KvGiOutputDeviceQueries
+  bool isDrawDragging() const override { return isDragMode(); }
+  bool isRtdisplay() const override { return KvGsVectorizeDevice::isRtdisplay(); }
+  bool isUpdateDraw() const override { return KvGsVectorizeDevice::isUpdateDraw(); }
 
  private:
   KvSmartPtr<KvGsSelfDrawDevice> m_window;
