@@ -255,6 +255,24 @@ void KvGsBaseTraditionalDevice::updateModelSpaceScreen() {
   }
 }
 
+void KvGsBaseTraditionalDevice::drawViewsToImage(intptr_t, bool withGrid) {
+  ScopedFlag clear(m_clearScreen, true);
+  for (int i = 0; i < numViews(); ++i) {
+    KvGsViewImpl* view = viewImplAt(i);
+    if (!isDrawableView(view))
+      continue;
+    KvGsTraditionalViewOps* classic = traditionalView(view);
+    KvGsBaseVectorizeView* vectorizeView = classic->vectorizeView();
+    vectorizeView->beginViewVectorization();
+    vectorizeView->loadViewport();
+    if (withGrid && view->mode() == KvGsView::k2DOptimized)
+      classic->drawGridInImage();
+    vectorizeView->display(false);
+    vectorizeView->drawViewportFrame();
+    vectorizeView->endViewVectorization();
+  }
+}
+
 void KvGsBaseTraditionalDevice::drawViewportExtras(bool before, KvGsView* view) {
   if (KvGsTraditionalViewOps* classic = traditionalView(view))
     classic->drawViewDecorations(before);

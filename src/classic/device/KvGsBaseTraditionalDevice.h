@@ -62,6 +62,9 @@ class KvGsBaseTraditionalDevice : public KvGsBaseDevice {
   void getInvalidRect(KvGsDCRect& rect) const;
   const KvGsDCRect& deviceOutputRect() const { return m_outputRect; }
 
+  // Draws the views that need it straight through the current output, for a picture of the device.
+  virtual void drawViewsToImage(intptr_t dc, bool withGrid);
+
   // The viewport bracket that a view calls around its viewport update while the device updates.
   virtual void drawViewportExtras(bool before, KvGsView* view);
 
@@ -107,6 +110,9 @@ class KvGsBaseTraditionalDevice : public KvGsBaseDevice {
   bool isLockGroupActive() const { return m_lockGroupActive; }
   KvGsView* getOverallView() const;
 
+  // The name under which the host knows the device; the concrete devices give theirs.
+  virtual const wchar_t* deviceName() const { return L"Unknown"; }
+  virtual bool isXORDrawSupported() const { return true; }
   virtual bool isOptimized2dSupported() const { return false; }
   virtual bool is3dSupported() const { return false; }
   virtual bool isOpenGLOutput() const { return false; }

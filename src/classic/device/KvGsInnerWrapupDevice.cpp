@@ -4,8 +4,7 @@
 
 KvGsInnerWrapupDevice::KvGsInnerWrapupDevice()
     : m_selfDraw(KvRxObjectImpl<KvGsSelfDrawDevice>::createObject()),
-      m_selfDrawGeometry(std::make_unique<KvGiSelfDrawGeometry>()),
-      m_geometryLink(std::make_unique<KvGsOutputGeometryLink>(*m_selfDrawGeometry, *m_selfDraw)) {
+      m_selfDrawGeometry(std::make_unique<KvGiSelfDrawGeometry>()) {
   // A database context is given its own database again, so that it binds to it afresh for this device.
   if (auto* context = dynamic_cast<KvGiContextForDbDatabase*>(userGiContext()))
     context->setDatabase(context->database());

@@ -7,7 +7,6 @@
 #include "backends/output/KvGiOutputQueries.h"
 #include "backends/selfdraw/KvGiSelfDrawGeometry.h"
 #include "backends/selfdraw/KvGsSelfDrawDevice.h"
-#include "classic/device/KvGsOutputGeometryLink.h"
 #include "classic/device/KvGsVectorizeDevice.h"
 
 class KvGsInnerWrapupDevice : public KvGsVectorizeDevice, public KvGiOutputDeviceQueries {
@@ -25,7 +24,7 @@ class KvGsInnerWrapupDevice : public KvGsVectorizeDevice, public KvGiOutputDevic
   KvGsWin32Device* outputWindowDevice() const override { return m_selfDraw.get(); }
 
   KvGsWin32Device* currentOutputDevice() const override { return m_selfDraw.get(); }
-  KvGsDeviceGeometry* primaryGeometry() const override { return m_geometryLink.get(); }
+  KvGsDeviceGeometry* primaryGeometry() const override { return m_selfDrawGeometry.get(); }
   KvGiSelfDrawGeometry& selfDrawGeometry() const { return *m_selfDrawGeometry; }
 
   // KvGiOutputDeviceQueries
@@ -37,5 +36,4 @@ class KvGsInnerWrapupDevice : public KvGsVectorizeDevice, public KvGiOutputDevic
   // Reference counted: a caller may keep the device's property dictionary after the device is gone.
   KvSmartPtr<KvGsSelfDrawDevice> m_selfDraw;
   std::unique_ptr<KvGiSelfDrawGeometry> m_selfDrawGeometry;
-  std::unique_ptr<KvGsOutputGeometryLink> m_geometryLink;
 };

@@ -26,6 +26,8 @@ class KvGsTraditionalViewOps {
   // Drops what the view cached for its viewport, so that it records its own.
   virtual void invalidateCachedViewportGeometry() = 0;
 
+  // The view's grid, drawn into pictures of the device that ask for it.
+  virtual void drawGridInImage() {}
   // The view's decorations, drawn inside the device's viewport bracket before and after its geometry.
   virtual void drawViewDecorations(bool before) {}
 };

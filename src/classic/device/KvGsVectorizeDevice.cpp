@@ -276,3 +276,34 @@ bool KvGsVectorizeDevice::setBackgroundColor(uint32_t color) {
   }
   return changed;
 }
+
+void KvGsVectorizeDevice::drawViewsToImage(intptr_t dc, bool withGrid) {
+  if (!dc || isOnUpdate())
+    return;
+  KvGsBaseTraditionalDevice::beginUpdate(kUpdateScreen);
+  // The status goes back however the drawing ends.
+  struct StatusReset {
+    KvGsVectorizeDevice& device;
+    ~StatusReset() { device.KvGsBaseTraditionalDevice::endUpdate(); }
+  } reset{*this};
+  const auto outs = outputs();
+  const KvGsDeviceState state = deviceState();
+  for (const Output& output : outs) {
+    if (!output.device)
+      continue;
+    output.device->ensureContext(this);
+    output.device->copyDeviceState(state);
+    if (output.geometry)
+      output.geometry->setupForPass(this, output.device);
+  }
+  KvGsBaseTraditionalDevice::drawViewsToImage(dc, withGrid);
+  for (const Output& output : outs) {
+    if (!output.device)
+      continue;
+    output.device->onEndUpdate();
+    if (output.geometry)
+      output.geometry->endPass();
+  }
+  if (KvGsWin32Device* output = currentOutputDevice())
+    output->present(*this, dc);
+}

@@ -20,9 +20,6 @@ class KvGsVectorizeDevice : public KvGsBaseTraditionalDevice, public KvGsDeviceP
   KvGsVectorizeDevice();
   ~KvGsVectorizeDevice() override;
 
-  // The name under which the host knows the device; the concrete devices give theirs.
-  virtual const wchar_t* deviceName() const { return L""; }
-  virtual bool isXORDrawSupported() const { return false; }
 
   // The current output device's dictionary, with a reference for the caller.
   KvSmartPtr<KvRxDictionary> properties() override;
@@ -38,6 +35,9 @@ class KvGsVectorizeDevice : public KvGsBaseTraditionalDevice, public KvGsDeviceP
   void onSize(int32_t width, int32_t height);
   void setLogicalPalette(const uint32_t* palette, int count) override;
   bool setBackgroundColor(uint32_t color) override;
+
+  // Draws every invalid, visible, on-screen view into the DC through the output device, outside an update.
+  void drawViewsToImage(intptr_t dc, bool withGrid) override;
 
   // The drag bracket nests; the drag ends with the outermost endDragDraw.
   void beginDragDraw();

@@ -33,6 +33,13 @@ class CountingOutput : public KvGsWin32Device {
     return true;
   }
   void endDragMode() override { ++dragEnds; }
+  bool copyPicture(intptr_t target, int32_t x, int32_t y, int32_t width, int32_t height) override {
+    copiedTo = target;
+    copiedSize = {width, height};
+    return true;
+  }
+  intptr_t copiedTo = 0;
+  KvGsDCPoint copiedSize;
   void setOutputRect(const KvGsDCRect& rect) override {
     ++outputRects;
     lastRect = rect;
@@ -61,8 +68,6 @@ class CountingGeometry : public KvGsDeviceGeometry {
 
 class TestDevice : public KvGsVectorizeDevice {
  public:
-  const wchar_t* deviceName() const override { return L"Test"; }
-  bool isXORDrawSupported() const override { return true; }
   KvGsDeviceKind kind() const override { return KvGsDeviceKind::kWindow; }
   KvGsWin32Device* outputWindowDevice() const override { return &output; }
   KvGsWin32Device* currentOutputDevice() const override { return &output; }
@@ -216,12 +221,27 @@ TEST_F(VectorizeDevice, MultithreadingDecisionShowsInMaxRegenThreads) {
   }
 }
 
+TEST_F(VectorizeDevice, PictureOfTheViewsGoesToTheGivenDCOutsideUpdates) {
+  const intptr_t target = 0x1234;
+  device->drawViewsToImage(0, false);
+  EXPECT_EQ(view->drawn, 0) << "no DC, no picture";
+  device->drawViewsToImage(target, false);
+  EXPECT_EQ(view->drawn, 40);
+  EXPECT_EQ(device->output.copiedTo, target);
+  EXPECT_EQ(device->output.copiedSize, (KvGsDCPoint{200, 100}));
+  EXPECT_EQ(device->output.presents, 0) << "the window is left alone";
+  EXPECT_EQ(device->geometry.passes, 1);
+  EXPECT_EQ(device->geometry.ends, 1);
+  EXPECT_EQ(device->updateStatus(), KvGsBaseTraditionalDevice::kNotUpdating);
+}
+
 TEST_F(VectorizeDevice, AnUpdateFromInsideAnUpdateReturnsAtOnce) {
   int inner = 0;
   view->onDraw = [&] {
     if (inner++ == 0) {
       device->update();
       device->updateView(view.get());
+      device->drawViewsToImage(0x1234, false);
       EXPECT_EQ(device->updateStatus(), KvGsBaseTraditionalDevice::kUpdateScreen);
     }
   };
