@@ -240,3 +240,37 @@ TEST_F(SelfDrawGeometry, GlyphModeFollowsTextSizeAndPlane) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace outputtest;
+
+class SelfDrawTranslucency : public SelfDrawWindow {};
+
+TEST_F(SelfDrawTranslucency, HighlightingDrawsOpaqueAndKeepsOnlyKnownStyles) {
+  TestView& view = addView(KvGsDCRect(0, kWidth, kHeight, 0));
+  beginPass();
+  geometry.beginViewport(&view, true, false);
+  geometry.setTransparency(KvCmTransparency(uint8_t(128)));
+  EXPECT_EQ(geometry.transparencyAlpha(), 128);
+  EXPECT_EQ(geometry.render()->transparency(), 128);
+  geometry.setHighlight(true, 7);
+  EXPECT_EQ(geometry.highlightStyle(), 0) << "styles beyond the known six become the plain one";
+  EXPECT_EQ(geometry.render()->rop2(), KvddRasterMode::kHighlight);
+  geometry.setTransparency(KvCmTransparency(uint8_t(128)));
+  EXPECT_EQ(geometry.transparencyAlpha(), kKvddOpaque) << "highlighted geometry is drawn opaque";
+  geometry.setHighlight(false, 0);
+  EXPECT_EQ(geometry.render()->rop2(), KvddRasterMode::kCopy);
+  // The translucency switch turns translucency off until it is switched on again.
+  geometry.setHighlight(false, kKvGiTranslucencySwitch);
+  geometry.setTransparency(KvCmTransparency(uint8_t(64)));
+  EXPECT_EQ(geometry.transparencyAlpha(), kKvddOpaque);
+  geometry.setHighlight(true, kKvGiTranslucencySwitch);
+  geometry.setTransparency(KvCmTransparency(uint8_t(64)));
+  EXPECT_EQ(geometry.transparencyAlpha(), 64);
+  geometry.endViewport();
+  EXPECT_EQ(geometry.transparencyAlpha(), kKvddOpaque) << "a viewport ends opaque";
+  endPass();
+}
+
+}  // namespace
