@@ -219,6 +219,52 @@ void KvGsBaseTraditionalDevice::updateGeometry() {
   KvGsBaseDevice::updateGeometry();
 }
 
+void KvGsBaseTraditionalDevice::setDisplaySnapshot(bool on) {
+  m_displaySnapshot = on;
+  KvGsBaseDevice::setDisplaySnapshot(on);
+}
+
+int32_t KvGsBaseTraditionalDevice::getDisplayOptStatus() const {
+  // The threshold of a slow update, in the unit of the base update measure (milliseconds).
+  constexpr double kSlowUpdate = 200.0;
+  if (m_displaySnapshot)
+    return 2;
+  const CJnSystem* host = CJnSystem::instance();
+  const CJnSettings* settings = host ? host->settings() : nullptr;
+  if (!settings)
+    return 0;
+  const uint32_t word = settings->displayOptions();
+  if (m_deviceFlag && (word & kCJnDisplayOptFlaggedDevices))
+    return 1;
+  if (word & kCJnDisplayOptSlowUpdates)
+    return m_slowestUpdate > kSlowUpdate ? 2 : 0;
+  return 0;
+}
+
+void KvGsBaseTraditionalDevice::updateGeometryOfView(KvGsView* view) {
+  if (!m_model)
+    return;
+  if (!view) {
+    ScopedFlag geometry(m_updateGeometry, true);
+    assumeCompatibleCacheViewport();
+    KvGsBaseDevice::updateGeometry();
+    return;
+  }
+  const auto found = std::find_if(m_views.begin(), m_views.end(), [view](const auto& v) { return v.get() == view; });
+  if (found == m_views.end() || !traditionalView(view) || (*found)->isValid())
+    return;
+  ScopedFlag geometry(m_updateGeometry, true);
+  // The device's view list holds only this view for the base geometry update, and all of them again afterwards.
+  std::vector<KvSmartPtr<KvGsViewImpl>> all = m_views;
+  struct ListReset {
+    std::vector<KvSmartPtr<KvGsViewImpl>>& views;
+    std::vector<KvSmartPtr<KvGsViewImpl>>& saved;
+    ~ListReset() { views.swap(saved); }
+  } reset{m_views, all};
+  m_views = {*found};
+  KvGsBaseDevice::updateGeometry();
+}
+
 void KvGsBaseTraditionalDevice::updateScreen() {
   ScopedFlag drawing(m_updateDraw, true);
   ScopedFlag clear(m_clearScreen, true);

@@ -4,6 +4,7 @@
 #include <exception>
 #include <vector>
 
+#include "backends/output/KvGiBaseGeometry.h"
 #include "classic/device/KvGsDeviceGeometry.h"
 #include "classic/properties/KvGsWin32Device.h"
 #include "kvbase/cm/KvCmPalette.h"
@@ -306,4 +307,51 @@ void KvGsVectorizeDevice::drawViewsToImage(intptr_t dc, bool withGrid) {
   }
   if (KvGsWin32Device* output = currentOutputDevice())
     output->present(*this, dc);
+}
+
+KvGiBaseGeometry* KvGsVectorizeDevice::furnitureGeometry() const {
+  if (isOnUpdate() || isPaperSpaceDrawing())
+    return nullptr;
+  return dynamic_cast<KvGiBaseGeometry*>(primaryGeometry());
+}
+
+void KvGsVectorizeDevice::drawTrackingSplitter(const KvddRect& first, const KvddRect& second, uint32_t color,
+                                               bool thick) {
+  KvGiBaseGeometry* geometry = furnitureGeometry();
+  if (!geometry)
+    return;
+  beginUpdate(kUpdateDragBegin);
+  struct Close {
+    KvGsVectorizeDevice& device;
+    ~Close() { device.endUpdate(); }
+  } close{*this};
+  geometry->drawTrackingSplitter(first, second, color, thick);
+}
+
+void KvGsVectorizeDevice::drawTrackingSplitter(const KvddRect& rect, uint32_t color, bool thick) {
+  KvGiBaseGeometry* geometry = furnitureGeometry();
+  if (!geometry)
+    return;
+  beginUpdate(kUpdateDragBegin);
+  struct Close {
+    KvGsVectorizeDevice& device;
+    ~Close() { device.endUpdate(); }
+  } close{*this};
+  geometry->drawTrackingSplitter(rect, color, thick);
+}
+
+void KvGsVectorizeDevice::resetBorderInfo() {
+  if (KvGiBaseGeometry* geometry = furnitureGeometry())
+    geometry->resetBorderInfo();
+}
+
+void KvGsVectorizeDevice::addViewportBorderInfo(KvGsViewImpl* view) {
+  if (KvGiBaseGeometry* geometry = furnitureGeometry())
+    geometry->addViewportBorderInfo(view);
+}
+
+void KvGsVectorizeDevice::setCompareDrawBorder(bool on) {
+  KvGsBaseTraditionalDevice::setCompareDrawBorder(on);
+  if (auto* geometry = dynamic_cast<KvGiBaseGeometry*>(primaryGeometry()))
+    geometry->setCompareDrawBorder(on);
 }

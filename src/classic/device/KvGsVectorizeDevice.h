@@ -12,7 +12,9 @@
 #include "classic/properties/KvGsCommonDevice.h"
 #include "classic/properties/KvGsDeviceProps.h"
 
+class KvGiBaseGeometry;
 class KvGsDeviceGeometry;
+struct KvddRect;
 class KvGsWin32Device;
 
 class KvGsVectorizeDevice : public KvGsBaseTraditionalDevice, public KvGsDeviceProps {
@@ -38,6 +40,13 @@ class KvGsVectorizeDevice : public KvGsBaseTraditionalDevice, public KvGsDeviceP
 
   // Draws every invalid, visible, on-screen view into the DC through the output device, outside an update.
   void drawViewsToImage(intptr_t dc, bool withGrid) override;
+
+  // Splitter bars and viewport borders, drawn by the primary geometry; nothing inside an update or in paper space.
+  void drawTrackingSplitter(const KvddRect& first, const KvddRect& second, uint32_t color, bool thick);
+  void drawTrackingSplitter(const KvddRect& rect, uint32_t color, bool thick);
+  void resetBorderInfo();
+  void addViewportBorderInfo(KvGsViewImpl* view);
+  void setCompareDrawBorder(bool on) override;
 
   // The drag bracket nests; the drag ends with the outermost endDragDraw.
   void beginDragDraw();
@@ -73,6 +82,8 @@ class KvGsVectorizeDevice : public KvGsBaseTraditionalDevice, public KvGsDeviceP
   KvGsDeviceState deviceState() const;
   bool isKernelDevice();
   void realizePaletteOnOutputs();
+  // The primary geometry as a back-end geometry, when the splitter and border operations may run.
+  KvGiBaseGeometry* furnitureGeometry() const;
 
   bool m_dragMode = false;
   int32_t m_dragCounter = 0;

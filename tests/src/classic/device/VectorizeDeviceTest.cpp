@@ -488,3 +488,33 @@ TEST_F(DeviceViews, OutputRectanglesBeyondThe32BitRangeStopAtItsEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DeviceDisplayStatus, SnapshotsFlaggedAndSlowDevices) {
+  kvgsRegisterClasses(kvgsClassicClasses());
+  const struct {
+    bool snapshot;
+    bool flagged;
+    uint32_t hostWord;
+    int32_t status;
+  } kCases[] = {
+      {true, false, 0, 2},
+      {false, true, 0, 0},
+      {false, true, kCJnDisplayOptFlaggedDevices, 1},
+      {false, false, kCJnDisplayOptFlaggedDevices, 0},
+      {false, false, kCJnDisplayOptSlowUpdates, 0},  // no update has been slow
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.snapshot << c.flagged << c.hostWord);
+    CJnSystem::instance()->settings()->setDisplayOptions(c.hostWord);
+    auto device = KvRxObjectImpl<TestDevice>::createObject();
+    device->setDisplaySnapshot(c.snapshot);
+    device->setDeviceFlag(c.flagged);
+    EXPECT_EQ(device->getDisplayOptStatus(), c.status);
+  }
+  CJnSystem::instance()->resetSettings();
+  kvgsDeleteClasses(kvgsClassicClasses());
+}
+
+}  // namespace
