@@ -131,7 +131,8 @@ void KvGsBaseTraditionalDevice::updateView(KvGsView* view) {
     bool& visibility;
     ~SplitterReset() { visibility = true; }
   } reset{m_splitterVisibility};
-  update(nullptr);
+  // Not the overridable update: a subclass that brackets its updates has already opened this one.
+  KvGsBaseTraditionalDevice::update(nullptr);
 }
 
 void KvGsBaseTraditionalDevice::getInvalidRect(KvGsDCRect& rect) const {

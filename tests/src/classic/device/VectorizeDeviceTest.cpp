@@ -221,6 +221,14 @@ TEST_F(VectorizeDevice, MultithreadingDecisionShowsInMaxRegenThreads) {
   }
 }
 
+TEST_F(VectorizeDevice, UpdatingOneViewWithoutAChangeRecordUpdatesTheDevice) {
+  device->updateView(view.get());
+  EXPECT_EQ(view->drawn, 40);
+  EXPECT_TRUE(device->isValid());
+  EXPECT_EQ(device->output.presents, 1);
+  EXPECT_EQ(device->updateStatus(), KvGsBaseTraditionalDevice::kNotUpdating);
+}
+
 TEST_F(VectorizeDevice, PictureOfTheViewsGoesToTheGivenDCOutsideUpdates) {
   const intptr_t target = 0x1234;
   device->drawViewsToImage(0, false);
