@@ -10,6 +10,7 @@
 #include "kvbase/gi/KvGiSubEntityTraits.h"
 #include "kvbase/rx/KvSmartPtr.h"
 #include "kvdb/entities/KvDbEntityGeometry.h"
+#include "kvdb/entities/KvDbLoops.h"
 
 KVRX_DEFINE_MEMBERS(KvDbPolyline, KvDbEntity, nullptr)
 KVRX_DEFINE_MEMBERS(KvDb2dPolyline, KvDbEntity, nullptr)
@@ -112,21 +113,12 @@ bool KvDbPolylineData::bounds(KvGeExtents3d& extents) const {
     extents.addPoint(toWorld * KvGePoint3d(v.point.x, v.point.y, m_elevation));
     if (i >= segments || v.bulge == 0.0)
       continue;
-    // A bulged segment stays within the box of its ends and its middle point, pushed out by the arc's sagitta
-    // (the middle point of the arc lies at bulge * half-chord off the chord).
+    // A bulged segment: the points of its arc, broken finely enough that the chords stay within a thousandth of
+    // the chord's length of it.
     const KvDbPolylineVertex& next = m_vertices[(i + 1) % n];
-    const double dx = next.point.x - v.point.x;
-    const double dy = next.point.y - v.point.y;
-    const double halfChord = std::hypot(dx, dy) / 2.0;
-    const double sagitta = v.bulge * halfChord;
-    const double radius = halfChord > 0.0 ? (halfChord * halfChord + sagitta * sagitta) / (2.0 * std::fabs(sagitta))
-                                          : 0.0;
-    const double mx = (v.point.x + next.point.x) / 2.0;
-    const double my = (v.point.y + next.point.y) / 2.0;
-    // A bulge above 1 (more than a half circle) reaches beyond the chord's box; the arc's circle bounds it.
-    const double reach = std::fabs(v.bulge) > 1.0 ? radius : std::fabs(sagitta);
-    extents.addPoint(toWorld * KvGePoint3d(mx - reach - halfChord, my - reach - halfChord, m_elevation));
-    extents.addPoint(toWorld * KvGePoint3d(mx + reach + halfChord, my + reach + halfChord, m_elevation));
+    const double chord = std::hypot(next.point.x - v.point.x, next.point.y - v.point.y);
+    for (const KvGePoint3d& p : KvDbLoops::segment(v, next.point, m_elevation, chord * 1e-3))
+      extents.addPoint(toWorld * p);
   }
   if (widest > 0.0)
     extents.expandBy(KvGeVector3d(widest / 2.0, widest / 2.0, 0.0));

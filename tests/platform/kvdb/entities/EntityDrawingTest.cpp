@@ -128,6 +128,13 @@ TEST(EntityDrawing, PolylinesKeepWidthsAndBulgesForThePlinePrimitive) {
   ASSERT_TRUE(polyline->bounds(extents));
   EXPECT_LE(extents.minPoint().y, 65 - 3);
 
+  // A half circle bulges one radius beyond its chord, and no further.
+  auto arc = make<KvDbPolyline>();
+  arc->setVertices({{KvGePoint2d(0, 0), 1.0}, {KvGePoint2d(2, 0)}});
+  ASSERT_TRUE(arc->bounds(extents));
+  EXPECT_NEAR(extents.minPoint().y, -1, 2e-3);  // within a thousandth of the chord
+  EXPECT_NEAR(extents.maxPoint().y, 0, 1e-12);
+
   auto closed = make<KvDb3dPolyline>();
   closed->setVertices({KvGePoint3d(0, 0, 0), KvGePoint3d(1, 0, 1), KvGePoint3d(1, 1, 2)});
   closed->setClosed(true);
