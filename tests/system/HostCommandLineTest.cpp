@@ -12,20 +12,27 @@ using ::testing::HasSubstr;
 
 constexpr const wchar_t* kHost = L"kvhost.exe";
 
+// The classes grow as the module grows; the listing's shape does not: the module class first, every class with its
+// parent, the registry entry and the host's service after the classes, and nothing left after each unload.
 TEST(HostCommandLine, ModulesListsEachLoadAndNothingLeftAfterEachUnload) {
   const ChildResult run = runChild(kHost, L"modules");
   ASSERT_TRUE(run.started);
   EXPECT_EQ(run.exitCode, 0u) << run.output;
-  const std::string cycle =
+  const std::string head =
       "load kvgs.dll\n"
       "  class KvGsModuleEx : KvGsBaseModule\n"
-      "  class KvixGraphicSystemServiceImpl : KvRxObject\n"
-      "  class KvGsBaseTraditionalDevice : KvGsBaseDevice\n"
+      "  class KvixGraphicSystemServiceImpl : KvRxObject\n";
+  const std::string tail =
       "  registry KvixGraphicsSystemService : KvixGraphicSystemServiceImpl\n"
       "  graphics service held by the host\n"
       "unload kvgs.dll\n"
       "  nothing left\n";
-  EXPECT_EQ(run.output, cycle + cycle);
+  const size_t half = run.output.size() / 2;
+  const std::string cycle = run.output.substr(0, half);
+  EXPECT_EQ(run.output.substr(half), cycle) << "the second load lists what the first did";
+  EXPECT_THAT(cycle, ::testing::StartsWith(head));
+  EXPECT_THAT(cycle, ::testing::EndsWith(tail));
+  EXPECT_THAT(cycle, HasSubstr("  class KvGsBaseTraditionalDevice : KvGsBaseDevice\n"));
 }
 
 TEST(HostCommandLine, BadInputExitsNonZeroWithOneLineNamingIt) {

@@ -79,8 +79,8 @@ KvddGDIRenderExtend::~KvddGDIRenderExtend() = default;
 void KvddGDIRenderExtend::beginDraw(KvddDrawDevice* device) {
   KvddGDIRender::beginDraw(device);
   m_lineType = 0;
-  m_lineEndStyle = KvddLineEnds::kRound;
-  m_lineJoinStyle = KvddLineJoins::kRound;
+  m_lineEndStyle = KvddLineEnd::kRound;
+  m_lineJoinStyle = KvddLineJoin::kRound;
   m_fillStyle = kKvddFillSolid;
   m_plotPens.dc = m_dc;
   m_plotPens.selectedAtBegin = m_dc ? GetCurrentObject(m_dc, OBJ_PEN) : nullptr;
@@ -120,20 +120,20 @@ bool KvddGDIRenderExtend::takesPlotPen() const {
   if (isHighlightMode())
     return false;
   return m_lineType != 0 ||
-         (m_lineWeight >= 2 && !(m_lineEndStyle == KvddLineEnds::kRound && m_lineJoinStyle == KvddLineJoins::kRound));
+         (m_lineWeight >= 2 && !(m_lineEndStyle == KvddLineEnd::kRound && m_lineJoinStyle == KvddLineJoin::kRound));
 }
 
 DWORD KvddGDIRenderExtend::endJoinStyleWord() const {
   DWORD end = PS_ENDCAP_ROUND;
   // Dashed pens end flat: their caps would otherwise be drawn on every dash.
-  if (m_lineType != 0 || m_lineEndStyle == KvddLineEnds::kFlat || m_lineEndStyle == KvddLineEnds::kTriangle)
+  if (m_lineType != 0 || m_lineEndStyle == KvddLineEnd::kFlat || m_lineEndStyle == KvddLineEnd::kTriangle)
     end = PS_ENDCAP_FLAT;
-  else if (m_lineEndStyle == KvddLineEnds::kSquare)
+  else if (m_lineEndStyle == KvddLineEnd::kSquare)
     end = PS_ENDCAP_SQUARE;
   DWORD join = PS_JOIN_ROUND;
-  if (m_lineJoinStyle == KvddLineJoins::kMiter)
+  if (m_lineJoinStyle == KvddLineJoin::kMiter)
     join = PS_JOIN_MITER;
-  else if (m_lineJoinStyle == KvddLineJoins::kBevel)
+  else if (m_lineJoinStyle == KvddLineJoin::kBevel)
     join = PS_JOIN_BEVEL;
   return end | join;
 }
@@ -204,12 +204,12 @@ void KvddGDIRenderExtend::setBrush() {
 
 bool KvddGDIRenderExtend::drawPolyline(std::span<const KvddPoint> points) {
   const bool plainPen = isHighlightMode() ||
-                        (m_lineType == 0 && (m_lineWeight < 2 || (m_lineEndStyle == KvddLineEnds::kRound &&
-                                                                 m_lineJoinStyle == KvddLineJoins::kRound)));
+                        (m_lineType == 0 && (m_lineWeight < 2 || (m_lineEndStyle == KvddLineEnd::kRound &&
+                                                                 m_lineJoinStyle == KvddLineJoin::kRound)));
   if (plainPen)
     return KvddGDIRender::drawPolyline(points);
   const bool open = points.size() >= 2 && !(points.front() == points.back());
-  if (m_lineWeight >= 2 && open && (m_lineEndStyle == KvddLineEnds::kTriangle || m_lineType != 0)) {
+  if (m_lineWeight >= 2 && open && (m_lineEndStyle == KvddLineEnd::kTriangle || m_lineType != 0)) {
     // Such pens end flat (dashed) or have no matching GDI end (triangle): the caps are filled polygons.
     const int32_t fillStyle = m_fillStyle;
     setFillStyle(kKvddFillSolid);
@@ -251,12 +251,12 @@ void KvddGDIRenderExtend::drawEndCap(std::span<const KvddPoint> points, bool atS
 
   std::vector<KvddPoint> cap;
   auto add = [&cap](double x, double y) { cap.push_back({kvddRound(x), kvddRound(y)}); };
-  if (m_lineEndStyle == KvddLineEnds::kSquare) {
+  if (m_lineEndStyle == KvddLineEnd::kSquare) {
     add(bx + h * nx, by + h * ny);
     add(bx - h * nx, by - h * ny);
     add(bx - h * nx + h * dx, by - h * ny + h * dy);
     add(bx + h * nx + h * dx, by + h * ny + h * dy);
-  } else if (m_lineEndStyle == KvddLineEnds::kRound) {
+  } else if (m_lineEndStyle == KvddLineEnd::kRound) {
     // The half circle from +n through d to -n around the base point.
     const double start = std::atan2(ny, nx);
     const double turn = (nx * dy - ny * dx) > 0 ? 1.0 : -1.0;
@@ -264,7 +264,7 @@ void KvddGDIRenderExtend::drawEndCap(std::span<const KvddPoint> points, bool atS
       const double angle = start + turn * std::numbers::pi * step / kRoundCapSteps;
       add(bx + h * std::cos(angle), by + h * std::sin(angle));
     }
-  } else if (m_lineEndStyle == KvddLineEnds::kTriangle) {
+  } else if (m_lineEndStyle == KvddLineEnd::kTriangle) {
     add(bx + h * dx, by + h * dy);
     add(bx + h * nx, by + h * ny);
     add(bx - h * nx, by - h * ny);

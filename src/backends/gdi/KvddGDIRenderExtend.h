@@ -5,19 +5,7 @@
 
 #include "backends/gdi/KvddGDIRender.h"
 
-// Plot-style line end styles, by the numbers the geometry passes.
-namespace KvddLineEnds {
-constexpr KvddLineEnd kFlat = KvddLineEnd(0);
-constexpr KvddLineEnd kSquare = KvddLineEnd(1);
-constexpr KvddLineEnd kRound = KvddLineEnd::kRound;
-constexpr KvddLineEnd kTriangle = KvddLineEnd(3);  // GDI has no such end: drawn as a triangle
-}  // namespace KvddLineEnds
-
-namespace KvddLineJoins {
-constexpr KvddLineJoin kMiter = KvddLineJoin(0);
-constexpr KvddLineJoin kBevel = KvddLineJoin(1);
-constexpr KvddLineJoin kRound = KvddLineJoin::kRound;
-}  // namespace KvddLineJoins
+// GDI has no triangle end: KvddLineEnd::kTriangle is drawn as a triangle polygon at each end.
 
 // Plot-style fill styles besides the plain solid one.
 namespace KvddFillStyles {
@@ -78,8 +66,8 @@ class KvddGDIRenderExtend : public KvddGDIRender {
   void drawEndCap(std::span<const KvddPoint> points, bool atStart);
 
   int32_t m_lineType = 0;
-  KvddLineEnd m_lineEndStyle = KvddLineEnds::kRound;
-  KvddLineJoin m_lineJoinStyle = KvddLineJoins::kRound;
+  KvddLineEnd m_lineEndStyle = KvddLineEnd::kRound;
+  KvddLineJoin m_lineJoinStyle = KvddLineJoin::kRound;
   int32_t m_fillStyle = kKvddFillSolid;
   double m_selectedDashScale = -1.0;
   PlotPenCache m_plotPens;

@@ -62,8 +62,8 @@ enum class KvddHighlightStyle : int32_t {
 constexpr int32_t kKvddOpaque = -1;
 
 // Plot-style line end and join styles.
-enum class KvddLineEnd : int32_t { kRound = 2 };
-enum class KvddLineJoin : int32_t { kRound = 2 };
+enum class KvddLineEnd : int32_t { kFlat = 0, kSquare = 1, kRound = 2, kTriangle = 3 };
+enum class KvddLineJoin : int32_t { kMiter = 0, kBevel = 1, kRound = 2 };
 
 // Plot-style fill style: the plain solid fill.
 constexpr int32_t kKvddFillSolid = 64;

@@ -6,12 +6,20 @@
 #include "module/entry/KvGsModuleEx.h"
 #include "module/service/KvixGraphicSystemServiceImpl.h"
 
+// Classes over Windows objects exist on the Windows leg only; the native leg registers the rest in the same order.
+#ifdef _WIN32
+#include "backends/win32/KvGiDibRasterImage.h"
+#endif
+
 namespace {
 
 const KvGsClassRow kClassicClasses[] = {
     kvgsClassRow<KvGsModuleEx, KvGsBaseModule>(),
     kvgsClassRow<KvixGraphicSystemServiceImpl, KvRxObject>(createGraphicSystemService),
     kvgsClassRow<KvGsBaseTraditionalDevice, KvGsBaseDevice>(),
+#ifdef _WIN32
+    kvgsClassRow<KvGiDibRasterImage, KvGiRasterImage>(KvGiDibRasterImage::pseudoConstructor),
+#endif
 };
 
 }  // namespace

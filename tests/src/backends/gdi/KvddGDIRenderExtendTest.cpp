@@ -50,7 +50,7 @@ class PlotStyleRender : public ::testing::Test {
     kvddSetPlotStyleDashScale(-1.0);
   }
 
-  void lineStyle(int32_t lineType, KvddLineEnd end, KvddLineJoin join = KvddLineJoins::kRound) {
+  void lineStyle(int32_t lineType, KvddLineEnd end, KvddLineJoin join = KvddLineJoin::kRound) {
     render.setLineStyle(lineType, 0, end, join);
   }
   PenInfo penAfterLine(int32_t weight) {
@@ -78,14 +78,14 @@ TEST_F(PlotStyleRender, PensFollowLinetypeWidthAndEndAndJoinStyles) {
     int32_t weight;
     DWORD style;
   } cases[] = {
-      {0, KvddLineEnds::kRound, KvddLineJoins::kRound, 5, kGeometricSolid | PS_ENDCAP_ROUND | PS_JOIN_ROUND},
-      {0, KvddLineEnds::kSquare, KvddLineJoins::kRound, 5, kGeometricSolid | PS_ENDCAP_SQUARE | PS_JOIN_ROUND},
-      {0, KvddLineEnds::kFlat, KvddLineJoins::kMiter, 4, kGeometricSolid | PS_ENDCAP_FLAT | PS_JOIN_MITER},
-      {0, KvddLineEnds::kTriangle, KvddLineJoins::kBevel, 4, kGeometricSolid | PS_ENDCAP_FLAT | PS_JOIN_BEVEL},
-      {7, KvddLineEnds::kRound, KvddLineJoins::kRound, 5, kGeometricDashed | PS_ENDCAP_FLAT | PS_JOIN_ROUND},
-      {7, KvddLineEnds::kSquare, KvddLineJoins::kMiter, 5, kGeometricDashed | PS_ENDCAP_FLAT | PS_JOIN_MITER},
-      {3, KvddLineEnds::kRound, KvddLineJoins::kRound, 1, kGeometricDashed},
-      {0, KvddLineEnds::kSquare, KvddLineJoins::kRound, 1, PS_SOLID},
+      {0, KvddLineEnd::kRound, KvddLineJoin::kRound, 5, kGeometricSolid | PS_ENDCAP_ROUND | PS_JOIN_ROUND},
+      {0, KvddLineEnd::kSquare, KvddLineJoin::kRound, 5, kGeometricSolid | PS_ENDCAP_SQUARE | PS_JOIN_ROUND},
+      {0, KvddLineEnd::kFlat, KvddLineJoin::kMiter, 4, kGeometricSolid | PS_ENDCAP_FLAT | PS_JOIN_MITER},
+      {0, KvddLineEnd::kTriangle, KvddLineJoin::kBevel, 4, kGeometricSolid | PS_ENDCAP_FLAT | PS_JOIN_BEVEL},
+      {7, KvddLineEnd::kRound, KvddLineJoin::kRound, 5, kGeometricDashed | PS_ENDCAP_FLAT | PS_JOIN_ROUND},
+      {7, KvddLineEnd::kSquare, KvddLineJoin::kMiter, 5, kGeometricDashed | PS_ENDCAP_FLAT | PS_JOIN_MITER},
+      {3, KvddLineEnd::kRound, KvddLineJoin::kRound, 1, kGeometricDashed},
+      {0, KvddLineEnd::kSquare, KvddLineJoin::kRound, 1, PS_SOLID},
   };
   for (const auto& c : cases) {
     lineStyle(c.lineType, c.end, c.join);
@@ -96,7 +96,7 @@ TEST_F(PlotStyleRender, PensFollowLinetypeWidthAndEndAndJoinStyles) {
 }
 
 TEST_F(PlotStyleRender, DashLengthsComeFromTheLinetypeAndStretchWithTheDashScale) {
-  lineStyle(7, KvddLineEnds::kRound);
+  lineStyle(7, KvddLineEnd::kRound);
   const auto table = kvddPlotLinetypeDashes(7);
   EXPECT_EQ(penAfterLine(5).dashes, std::vector<DWORD>(table.begin(), table.end()));
 
@@ -108,12 +108,12 @@ TEST_F(PlotStyleRender, DashLengthsComeFromTheLinetypeAndStretchWithTheDashScale
 
   // Long definitions are scaled whole, and tiny scales keep every length at one pixel at least.
   kvddSetPlotStyleDashScale(0.01);
-  lineStyle(30, KvddLineEnds::kRound);
+  lineStyle(30, KvddLineEnd::kRound);
   EXPECT_EQ(penAfterLine(5).dashes, std::vector<DWORD>(kvddPlotLinetypeDashes(30).size(), 1));
 }
 
 TEST_F(PlotStyleRender, OpenDashedWideLinesGetRoundCapsAndClosedOnesNone) {
-  lineStyle(7, KvddLineEnds::kRound);
+  lineStyle(7, KvddLineEnd::kRound);
   render.setLineWeight(7);
   const KvddPoint open[2] = {{8, 12}, {30, 12}};
   render.drawPolyline(std::span<const KvddPoint>(open));
@@ -131,7 +131,7 @@ TEST_F(PlotStyleRender, OpenDashedWideLinesGetRoundCapsAndClosedOnesNone) {
 }
 
 TEST_F(PlotStyleRender, TriangleEndsWithoutLinetypeAreDrawnAsTriangles) {
-  lineStyle(0, KvddLineEnds::kTriangle);
+  lineStyle(0, KvddLineEnd::kTriangle);
   render.setLineWeight(8);
   const KvddPoint line[2] = {{10, 12}, {28, 12}};
   render.drawPolyline(std::span<const KvddPoint>(line));
@@ -172,7 +172,7 @@ TEST_F(PlotStyleRender, HatchFillsPaintTheColourOverATransparentBackground) {
 }
 
 TEST_F(PlotStyleRender, HighlightModesUseNeitherPlotPensNorPlotBrushes) {
-  lineStyle(7, KvddLineEnds::kSquare);
+  lineStyle(7, KvddLineEnd::kSquare);
   render.setFillStyle(KvddFillStyles::kHorizontalBars);
   render.setRop2(KvddRasterMode::kHighlight);
   EXPECT_EQ(penAfterLine(1).style, DWORD(PS_DOT));
@@ -186,12 +186,12 @@ TEST_F(PlotStyleRender, HighlightModesUseNeitherPlotPensNorPlotBrushes) {
 }
 
 TEST_F(PlotStyleRender, EachDrawingStartsWithoutPlotStyles) {
-  lineStyle(7, KvddLineEnds::kSquare, KvddLineJoins::kMiter);
+  lineStyle(7, KvddLineEnd::kSquare, KvddLineJoin::kMiter);
   render.setFillStyle(KvddFillStyles::kCrosshatch);
   render.endDraw();
   render.beginDraw(&device);
   EXPECT_EQ(render.lineType(), 0);
-  EXPECT_EQ(render.lineEndStyle(), KvddLineEnds::kRound);
-  EXPECT_EQ(render.lineJoinStyle(), KvddLineJoins::kRound);
+  EXPECT_EQ(render.lineEndStyle(), KvddLineEnd::kRound);
+  EXPECT_EQ(render.lineJoinStyle(), KvddLineJoin::kRound);
   EXPECT_EQ(render.fillStyle(), kKvddFillSolid);
 }
