@@ -125,6 +125,19 @@ void KvGsBaseTraditionalDevice::updateView(KvGsView* view) {
     view->update();
     return;
   }
+  const KvGiContext* context = userGiContext();
+  const auto* database = context ? static_cast<const KvDbDatabase*>(context->database()) : nullptr;
+  const bool hideLineweights = database && !database->lineWeightDisplay();
+  if (hideLineweights)
+    setOutputLineweightDisplay(false);
+  struct LineweightReset {
+    KvGsBaseTraditionalDevice& device;
+    bool hidden;
+    ~LineweightReset() {
+      if (hidden)
+        device.setOutputLineweightDisplay(true);
+    }
+  } lineweights{*this, hideLineweights};
   KvGsTraditionalViewOps* classic = traditionalView(view);
   m_splitterVisibility = classic ? classic->isViewportSplitterBoxVisible() : true;
   struct SplitterReset {

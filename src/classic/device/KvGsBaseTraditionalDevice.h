@@ -129,6 +129,9 @@ class KvGsBaseTraditionalDevice : public KvGsBaseDevice {
 
  protected:
   void setLockGroupActive(bool on) { m_lockGroupActive = on; }
+  // Switches the output geometry's lineweights off (with a pen width of 0) and on again around an update of a
+  // drawing whose lineweight display is off.
+  virtual void setOutputLineweightDisplay(bool on) {}
 
  private:
   bool isDrawableView(KvGsView* view) const;

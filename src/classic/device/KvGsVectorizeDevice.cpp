@@ -355,3 +355,12 @@ void KvGsVectorizeDevice::setCompareDrawBorder(bool on) {
   if (auto* geometry = dynamic_cast<KvGiBaseGeometry*>(primaryGeometry()))
     geometry->setCompareDrawBorder(on);
 }
+
+void KvGsVectorizeDevice::setOutputLineweightDisplay(bool on) {
+  auto* geometry = dynamic_cast<KvGiBaseGeometry*>(primaryGeometry());
+  if (!geometry)
+    return;
+  geometry->setLineweightDisplay(on);
+  if (!on)
+    geometry->setPenWidth(0);
+}

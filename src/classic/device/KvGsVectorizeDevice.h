@@ -67,6 +67,7 @@ class KvGsVectorizeDevice : public KvGsBaseTraditionalDevice, public KvGsDeviceP
 
  protected:
   void setPartialUpdate(bool on) { m_partialUpdate = on; }
+  void setOutputLineweightDisplay(bool on) override;
 
  private:
   // Steps of update and updateView before their own work.
