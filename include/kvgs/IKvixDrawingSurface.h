@@ -66,8 +66,6 @@ class IKvixDrawingSurface {
   // Whether the current model recorded a change since the last update.
   virtual bool isModelModified() const = 0;
   virtual void updateImmediately() = 0;
-  virtual void displayScreen(int32_t arg) = 0;
-  virtual void fillScreen() = 0;
   // light: the change needs no regeneration (a highlight); otherwise the next update regenerates fully.
   virtual void markModelChanged(int32_t arg, bool light) = 0;
   // An update that tells the device how much changed since the last one; false when nothing changed.
@@ -92,7 +90,6 @@ class IKvixDrawingSurface {
   virtual KvGsView* overallView() const = 0;
   virtual KvGsView* innerActiveView() const = 0;
   virtual KvDbObjectId viewportIdAtPoint(const KvGePoint2d& screenPoint) const = 0;
-  virtual bool layoutBlockNodeQuery(KvGeExtents3d& extents) const = 0;
   // Whether a device point lies in the view (null: the active view).
   virtual bool isPointInView(const KvGePoint2d& screenPoint, KvGsView* view) const = 0;
   virtual bool hasNon2dView() const = 0;

@@ -53,8 +53,6 @@ class KvGsDrawingSurface final : public IKvixDrawingSurface, public IKvixGsModif
   int32_t activeBorderWeight() const { return m_activeBorderWeight; }
   int32_t lockedBorderWeight() const { return m_lockedBorderWeight; }
   int32_t lockedBorderColorIndex() const { return m_lockedBorderColorIndex; }
-  // The transient drawables that the surface keeps shown in every layout; re-added after each new first layout.
-  void systemTransientAction(int32_t code);
   int32_t pendingRedrawLevel() const { return m_pendingRedrawLevel; }
   int32_t postedRedraws() const { return m_postedRedraws; }
   // Called by the transient manager after it changed (dropOwned: it drops the drawables it owns first).
@@ -74,8 +72,6 @@ class KvGsDrawingSurface final : public IKvixDrawingSurface, public IKvixGsModif
   void updateScreen(int32_t arg) override;
   bool isModelModified() const override;
   void updateImmediately() override;
-  void displayScreen(int32_t arg) override;
-  void fillScreen() override;
   void markModelChanged(int32_t arg, bool light) override;
   bool updateOptimized() override;
   bool postRedraw(void* window, int32_t level, bool force) override;
@@ -94,7 +90,6 @@ class KvGsDrawingSurface final : public IKvixDrawingSurface, public IKvixGsModif
   KvGsView* overallView() const override;
   KvGsView* innerActiveView() const override;
   KvDbObjectId viewportIdAtPoint(const KvGePoint2d& screenPoint) const override;
-  bool layoutBlockNodeQuery(KvGeExtents3d& extents) const override;
   bool isPointInView(const KvGePoint2d& screenPoint, KvGsView* view) const override;
   bool hasNon2dView() const override;
 

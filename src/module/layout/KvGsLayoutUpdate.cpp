@@ -1,0 +1,268 @@
+// The operations both layout kinds share: the update with its tracking of the drawing extents, regeneration and
+// invalidation, screen operations, view activation and the routing of transient drawables to the device.
+#include <windows.h>
+// After windows.h, whose types it uses.
+#include <psapi.h>
+
+#include "classic/device/KvGsBaseTraditionalDevice.h"
+#include "classic/device/KvGsTraditionalViewOps.h"
+#include "classic/surface/KvGsDrawingSurface.h"
+#include "kvbase/gs/KvGsLayoutHelper.h"
+#include "kvbase/gs/KvGsViewImpl.h"
+#include "kvcore/CJnDocumentManager.h"
+#include "kvcore/CJnSystem.h"
+#include "module/contexts/KvGiGraphicContext.h"
+#include "module/layout/KvGsLayout.h"
+#include "module/model/KvixGsModel.h"
+#include "util/KvScopedValue.h"
+
+namespace {
+
+// The process's working set in MiB.
+int32_t workingSetMiB() {
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof(counters);
+  if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters)))
+    return 0;
+  return static_cast<int32_t>(counters.WorkingSetSize >> 20);
+}
+
+// Invalid extents, the start value of every extents query.
+KvGeExtents3d invalidExtents() {
+  return KvGeExtents3d(KvGePoint3d(1e20, 1e20, 1e20), KvGePoint3d(-1e20, -1e20, -1e20));
+}
+
+void sendRegenNotice(int32_t code) {
+  CJnFrame* frame = CJnSystem::instance()->documentManager()->currentFrame();
+  if (CJnWindow* window = frame ? frame->firstWindow() : nullptr)
+    window->onRegenerated(code);
+}
+
+}  // namespace
+
+// Sets busy bits for its length, also when an exception passes. An update scope also lets the model keep the growth
+// of the working set that the update caused, which the surface's layout cache weighs.
+class KvGsLayout::Scope {
+ public:
+  Scope(KvGsLayout& layout, uint32_t bits, bool measure)
+      : m_layout(layout), m_bits(bits), m_measure(measure), m_startMiB(measure ? workingSetMiB() : 0) {
+    m_layout.m_busy |= bits;
+  }
+  ~Scope() {
+    m_layout.m_busy &= ~m_bits;
+    if (!m_measure)
+      return;
+    if (KvixGsModel* model = m_layout.model()) {
+      const int32_t growth = workingSetMiB() - m_startMiB;
+      if (growth > model->memoryUsed())
+        model->setMemoryUsed(growth);
+    }
+  }
+  Scope(const Scope&) = delete;
+  Scope& operator=(const Scope&) = delete;
+
+ private:
+  KvGsLayout& m_layout;
+  uint32_t m_bits;
+  bool m_measure;
+  int32_t m_startMiB;
+};
+
+void KvGsLayout::resetContext() const {
+  if (m_context) {
+    m_context->clearRegenAbort();
+    m_context->setAbortCallback(nullptr);
+  }
+}
+
+void KvGsLayout::onSize(const KvGsDCRect& rect) {
+  if (m_busy == 0 && isComplete())
+    m_helper->onSize(rect);
+}
+
+void KvGsLayout::invalidate(const KvGsDCRect* rect) {
+  if (!isComplete() || !isCurrent())
+    return;
+  if (rect)
+    m_helper->invalidate(*rect);
+  else
+    m_helper->invalidate();
+}
+
+void KvGsLayout::update(KvGsDCRect* rect) {
+  if (!passesGuard())
+    return;
+  Scope scope(*this, kUpdating, true);
+  syncBackground();
+  if (m_forceInvalidate || (!m_shader && isPaperSpace()))
+    invalidate(rect);
+  auto* traditional = kvrxCast<KvGsBaseTraditionalDevice>(m_device);
+  // Without display optimisation the extents are stored after every update; with it only when they changed.
+  const bool track = traditional && traditional->getUpdateOptimized() != 0;
+  KvGeExtents3d before = invalidExtents();
+  if (track)
+    computeExtents(before);
+  KvGsDevice* target = m_device;
+  if (m_helper && !layoutId().isErased())
+    target = m_helper;
+  target->update(rect);
+  KvGeExtents3d after = invalidExtents();
+  if (track) {
+    computeExtents(after);
+    if (before.isValidExtents() && before.isEqualTo(after)) {
+      resetContext();
+      return;
+    }
+  }
+  storeExtents();
+  resetContext();
+}
+
+void KvGsLayout::invalidateAndUpdate() {
+  KvScopedValue<bool> forced(m_forceInvalidate, true);
+  update(nullptr);
+}
+
+bool KvGsLayout::refresh() {
+  if (!passesGuard())
+    return false;
+  invalidateAndUpdate();
+  resetContext();
+  return true;
+}
+
+bool KvGsLayout::updateView(KvGsView* view) {
+  if (!passesGuard())
+    return false;
+  Scope scope(*this, kUpdating, false);
+  if (!view)
+    view = activeView();
+  if (view) {
+    view->invalidate();
+    view->update();
+  }
+  resetContext();
+  return true;
+}
+
+void KvGsLayout::updateScreen() {
+  if (!passesGuard())
+    return;
+  Scope scope(*this, kUpdating, false);
+  m_device->updateScreen();
+  resetContext();
+}
+
+bool KvGsLayout::regenAll(bool notify) {
+  if (!passesGuard())
+    return false;
+  Scope scope(*this, kRegenerating, false);
+  if (notify)
+    sendRegenNotice(1);
+  if (auto* traditional = kvrxCast<KvGsBaseTraditionalDevice>(m_device))
+    traditional->changeCompatibleCacheViewport(nullptr);
+  for (int i = 0; i < m_device->numViews(); ++i) {
+    if (KvGsView* view = m_device->viewAt(i)) {
+      if (KvGsTraditionalViewOps* classic = KvGsBaseTraditionalDevice::traditionalView(view))
+        classic->invalidateCachedViewportGeometry();
+      refreshViewBorder(view);
+    }
+  }
+  invalidate(nullptr);
+  resetContext();
+  return true;
+}
+
+bool KvGsLayout::regenView(KvGsView* view) {
+  if (!passesGuard())
+    return false;
+  Scope scope(*this, kRegenerating, false);
+  if (!view)
+    view = activeView();
+  sendRegenNotice(0);
+  if (view) {
+    if (KvGsTraditionalViewOps* classic = KvGsBaseTraditionalDevice::traditionalView(view))
+      classic->invalidateCachedViewportGeometry();
+    // A single view is the whole device.
+    if (m_device->numViews() == 1)
+      invalidate(nullptr);
+    else
+      view->invalidate();
+  }
+  resetContext();
+  return true;
+}
+
+void KvGsLayout::refreshDrawable(KvGiDrawable* drawable, uint32_t flags, bool geometryOnly) {
+  if (!passesGuard())
+    return;
+  if (!drawable) {
+    if (!m_device->isValid())
+      invalidate(nullptr);
+    if (!m_shader) {
+      if (geometryOnly)
+        m_device->updateGeometry();
+      else
+        m_device->update();
+    }
+  }
+  resetContext();
+}
+
+KvGsView* KvGsLayout::activeView() const { return m_helper ? m_helper->activeView() : nullptr; }
+
+KvDbObjectId KvGsLayout::activeViewportId() const {
+  auto* view = kvrxCast<KvGsViewImpl>(activeView());
+  return view ? KvDbObjectId(static_cast<KvDbStub*>(view->getClientViewInfo().viewportObjectId)) : KvDbObjectId();
+}
+
+bool KvGsLayout::activateViewportById(const KvDbObjectId& viewportId) {
+  if (!m_helper)
+    return false;
+  KvGsView* view = viewForViewport(viewportId);
+  if (!view || !view->isVisible())
+    return false;
+  if (view != m_helper->activeView())
+    setActiveView(view);
+  return true;
+}
+
+bool KvGsLayout::activateView(KvGsView* view) {
+  if (!m_helper || !view || !view->isVisible())
+    return false;
+  if (view == m_helper->activeView())
+    return true;
+  if (!m_device || m_device->castInnerView(view) != view)
+    return false;
+  setActiveView(view);
+  return true;
+}
+
+void KvGsLayout::updateTransientViews(KvGsView* view, KvGiDrawable* drawable) {
+  auto* impl = kvrxCast<KvGsViewImpl>(view);
+  if (!m_shader || !m_device || !impl)
+    return;
+  const uint32_t ids[] = {static_cast<uint32_t>(impl->getClientViewInfo().viewportId)};
+  m_device->updateTransient(drawable, ids);
+}
+
+void KvGsLayout::updateTransientDrawable(KvGiDrawable* drawable, bool activeOnly) {
+  if (!m_shader || !m_device)
+    return;
+  if (!activeOnly) {
+    m_device->updateTransient(drawable, {});
+    return;
+  }
+  if (auto* view = kvrxCast<KvGsViewImpl>(activeView()))
+    updateTransientViews(view, drawable);
+}
+
+void KvGsLayout::setOption(uint16_t value) {
+  if (m_device)
+    m_device->setCompareDrawBorder(value != 0);
+}
+
+void KvGsLayout::setFadingEntity(bool on) {
+  if (m_device)
+    m_device->setFadingEntity(on);
+}

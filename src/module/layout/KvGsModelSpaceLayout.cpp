@@ -1,0 +1,151 @@
+// The model-space layout: its tiled views' borders, background and line weights, the drawing extents written back
+// after each update, and the lookups of its viewports.
+#include "module/layout/KvGsModelSpaceLayout.h"
+
+#include "classic/surface/KvGsDrawingSurface.h"
+#include "kvbase/cm/KvCmPalette.h"
+#include "kvbase/gs/KvGsBaseDevice.h"
+#include "kvbase/gs/KvGsLayoutHelper.h"
+#include "kvbase/gs/KvGsViewImpl.h"
+#include "kvcore/CJnDisplayColors.h"
+#include "kvcore/CJnHostAppService.h"
+#include "kvcore/CJnSystem.h"
+#include "kvdb/KvDbDatabase.h"
+#include "kvdb/KvDbObject.h"
+#include "kvdb/KvDbViewportTableRecord.h"
+#include "module/contexts/KvGiGraphicContext.h"
+
+KVGS_DEFINE_MEMBERS(KvGsModelSpaceLayout);
+
+namespace {
+
+// Transient flags that ask for the active view only.
+constexpr uint32_t kActiveViewOnlyFlags = 0x21;
+// The display-palette entry that view borders take.
+constexpr int kBorderPaletteEntry = 7;
+constexpr int kPaletteSize = 256;
+
+}  // namespace
+
+uint32_t KvGsModelSpaceLayout::backgroundColor() const {
+  int32_t element = kModelSpaceBackground;
+  KvDbDatabase* database = surface() ? surface()->database() : nullptr;
+  CJnHostAppService* host = CJnHostAppService::get();
+  if (database && host) {
+    KvResBufPtr value = host->getSysVar(database, L"BLOCKEDITOR");
+    if (value && value->getInt32() != 0)
+      element = kBlockEditorBackground;
+  }
+  return CJnSystem::instance()->displayColors()->backgroundColor(element);
+}
+
+void KvGsModelSpaceLayout::applyBackground(bool) {
+  const uint32_t b = backgroundColor();
+  uint32_t palette[kPaletteSize] = {};
+  if (const uint32_t* standard = kvcmDispPalette(b))
+    std::copy(standard, standard + kPaletteSize, palette);
+  palette[0] = b;
+  helper()->setLogicalPalette(palette, kPaletteSize);
+  m_background = b;
+  helper()->setBackgroundColor(b & 0xFFFFFFu);
+}
+
+bool KvGsModelSpaceLayout::syncBackground() {
+  if (backgroundColor() == m_background)
+    return false;
+  applyBackground(false);
+  return true;
+}
+
+uint32_t KvGsModelSpaceLayout::borderColor() const { return kvcmDispPalette(m_background)[kBorderPaletteEntry] & 0xFFFFFFu; }
+
+bool KvGsModelSpaceLayout::computeExtents(KvGeExtents3d& extents) const {
+  KvDbDatabase* database = surface() ? surface()->database() : nullptr;
+  if (!database || !activeView())
+    return false;
+  return blockExtents(database->modelSpaceId(), extents, false);
+}
+
+bool KvGsModelSpaceLayout::storeExtents() {
+  KvDbDatabase* database = surface() ? surface()->database() : nullptr;
+  if (!database || !activeView())
+    return true;
+  KvGeExtents3d e(KvGePoint3d(1e20, 1e20, 1e20), KvGePoint3d(-1e20, -1e20, -1e20));
+  if (blockExtents(database->modelSpaceId(), e, true)) {
+    if (!e.minPoint().isEqualTo(database->extmin()))
+      database->setExtmin(e.minPoint());
+    if (!e.maxPoint().isEqualTo(database->extmax()))
+      database->setExtmax(e.maxPoint());
+  }
+  return true;
+}
+
+void KvGsModelSpaceLayout::setActiveView(KvGsView* view) {
+  KvGsView* previous = activeView();
+  if (!view || view == previous)
+    return;
+  helper()->makeViewActive(view);
+  onActiveViewChanged(view, previous);
+}
+
+void KvGsModelSpaceLayout::onActiveViewChanged(KvGsView* newView, KvGsView* oldView) {
+  if (newView && newView != oldView) {
+    const uint32_t c = borderColor();
+    if (oldView) {
+      oldView->setViewportBorderVisibility(true);
+      oldView->setViewportBorderProperties(c, kInactiveBorderWeight);
+    }
+    newView->setViewportBorderVisibility(true);
+    newView->setViewportBorderProperties(c, kActiveBorderWeight);
+  }
+  invalidate(nullptr);
+}
+
+void KvGsModelSpaceLayout::refreshViewBorders() {
+  if (helper()->numViews() < 2)
+    return;
+  const uint32_t c = borderColor();
+  for (int i = 0; i < helper()->numViews(); ++i) {
+    KvGsView* view = helper()->viewAt(i);
+    view->setViewportBorderProperties(c, view == activeView() ? kActiveBorderWeight : kInactiveBorderWeight);
+    view->setViewportBorderVisibility(true);
+  }
+}
+
+KvDbObjectId KvGsModelSpaceLayout::viewportIdAtPoint(double x, double y) const {
+  const int px = static_cast<int>(x);
+  const int py = static_cast<int>(y);
+  for (int i = 0; i < helper()->numViews(); ++i) {
+    auto* view = kvrxCast<KvGsViewImpl>(helper()->viewAt(i));
+    if (view && view->isPointInViewport(px, py))
+      return KvDbObjectId(static_cast<KvDbStub*>(view->getClientViewInfo().viewportObjectId));
+  }
+  return KvDbObjectId();
+}
+
+std::vector<KvGsView*> KvGsModelSpaceLayout::selectViews(uint32_t flags) const {
+  std::vector<KvGsView*> views;
+  if (flags & kActiveViewOnlyFlags) {
+    if (KvGsView* view = activeView())
+      views.push_back(view);
+    return views;
+  }
+  for (int i = 0; i < helper()->numViews(); ++i)
+    views.push_back(helper()->viewAt(i));
+  return views;
+}
+
+KvGsView* KvGsModelSpaceLayout::viewForViewportNumber(int32_t number) const {
+  for (int i = 0; i < helper()->numViews(); ++i) {
+    auto* view = kvrxCast<KvGsViewImpl>(helper()->viewAt(i));
+    if (!view)
+      continue;
+    KvDbObjectId id(static_cast<KvDbStub*>(view->getClientViewInfo().viewportObjectId));
+    const auto* record = kvdbPeekObject<KvDbViewportTableRecord>(id);
+    if (record && record->number() == number)
+      return view;
+  }
+  return nullptr;
+}
+
+bool KvGsModelSpaceLayout::vetoUpdate() const { return helper() && helper()->isUpdateVetoed(); }

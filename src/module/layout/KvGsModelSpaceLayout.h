@@ -1,0 +1,39 @@
+// The layout of a drawing's model space, shown in tiled viewports: one view per viewport table record of the active
+// viewport configuration, the active one with a heavier border, the background of model space (or of the block
+// editor while it is open), and the drawing extents EXTMIN and EXTMAX kept up to date after each update.
+#pragma once
+
+#include "module/layout/KvGsLayout.h"
+
+class KvGsModelSpaceLayout : public KvGsLayout {
+ public:
+  KVGS_DECLARE_MEMBERS(KvGsModelSpaceLayout);
+  KvGsModelSpaceLayout() = default;
+
+  // Border weights in pixels of the active view and of the others.
+  static constexpr int kActiveBorderWeight = 5;
+  static constexpr int kInactiveBorderWeight = 1;
+  // Host background elements: model space, and the block editor while "BLOCKEDITOR" is not 0.
+  static constexpr int32_t kModelSpaceBackground = 0;
+  static constexpr int32_t kBlockEditorBackground = 4;
+
+  bool computeExtents(KvGeExtents3d& extents) const override;
+  bool storeExtents() override;
+  bool syncBackground() override;
+  void applyBackground(bool flag) override;
+  uint32_t backgroundColor() const override;
+  void setActiveView(KvGsView* view) override;
+  KvDbObjectId viewportIdAtPoint(double x, double y) const override;
+  void refreshViewBorders() override;
+  void onActiveViewChanged(KvGsView* newView, KvGsView* oldView) override;
+  std::vector<KvGsView*> selectViews(uint32_t flags) const override;
+  KvGsView* viewForViewportNumber(int32_t number) const override;
+  bool vetoUpdate() const override;
+  uint32_t background() const { return m_background; }
+
+ private:
+  // Entry 7 of the display palette for the background: the colour of view borders.
+  uint32_t borderColor() const;
+
+  uint32_t m_background = 0;
+};
