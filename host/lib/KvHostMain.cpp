@@ -23,6 +23,9 @@ int kvhostMain(int argc, const char* const* argv) {
   CLI::App app{"kvhost: the host application of the kvgs graphics system", "kvhost"};
   // At most one command; a word that names none is reported by the parser as an argument it did not expect.
   app.require_subcommand(0, 1);
+  // Scene files are often Unix paths under Wine ("/tmp/plan.json"): a leading slash starts no option. Subcommands
+  // made below take this setting over.
+  app.allow_windows_style_options(false);
   int exitCode = 0;
   for (const KvHostCommand& command : kvhostCommands())
     command.install(app, exitCode);

@@ -45,6 +45,7 @@ TEST(HostCommandLine, BadInputExitsNonZeroWithOneLineNamingIt) {
       {L"--verbose modules", "--verbose"},
       {L"modules extra", "extra"},
       {L"", "no command"},
+      {L"scene /no/such/scene.json", "/no/such/scene.json"},
   };
   for (const auto& c : cases) {
     const ChildResult run = runChild(kHost, c.arguments);
