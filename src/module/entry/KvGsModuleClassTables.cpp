@@ -3,6 +3,7 @@
 #include "module/entry/KvGsModuleClassTables.h"
 
 #include "classic/device/KvGsBaseTraditionalDevice.h"
+#include "classic/view/KvGsVisualView.h"
 #include "module/entry/KvGsModuleEx.h"
 #include "module/service/KvixGraphicSystemServiceImpl.h"
 
@@ -13,9 +14,15 @@
 
 namespace {
 
+KvRxObject* createVectorizeView() { return new KvRxObjectImpl<KvGsVectorizeView>(); }
+KvRxObject* createVisualView() { return new KvRxObjectImpl<KvGsVisualView>(); }
+
 const KvGsClassRow kClassicClasses[] = {
     kvgsClassRow<KvGsModuleEx, KvGsBaseModule>(),
     kvgsClassRow<KvixGraphicSystemServiceImpl, KvRxObject>(createGraphicSystemService),
+    kvgsClassRow<KvGsBaseTraditionalView, KvGsBaseVectorizeViewMT>(),
+    kvgsClassRow<KvGsVectorizeView, KvGsBaseTraditionalView>(createVectorizeView),
+    kvgsClassRow<KvGsVisualView, KvGsVectorizeView>(createVisualView),
     kvgsClassRow<KvGsBaseTraditionalDevice, KvGsBaseDevice>(),
 #ifdef _WIN32
     kvgsClassRow<KvGiDibRasterImage, KvGiRasterImage>(KvGiDibRasterImage::pseudoConstructor),

@@ -1,0 +1,4 @@
+#include "classic/view/KvGsBaseTraditionalView.h"
+
+// Away from Windows no classic device has an output geometry: views draw into their metafiles or nowhere.
+KvGiConveyorGeometry* kvgsDeviceOutputGeometry(KvGsBaseVectorizeDevice*) { return nullptr; }

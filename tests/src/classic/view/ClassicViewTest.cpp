@@ -1,0 +1,291 @@
+// The classic views: which render mode and regeneration type a mode asked of each view becomes on each kind of
+// device, which metafile a vectorization records, how many regeneration threads the device's decision allows,
+// the worker clones, and an update asked from outside the device's loop.
+#include <gtest/gtest.h>
+
+#include "classic/device/KvGsBaseTraditionalDevice.h"
+#include "classic/view/KvGsMetafileChoice.h"
+#include "classic/view/KvGsVisualView.h"
+#include "kvbase/rx/KvError.h"
+#include "kvbase/rx/KvRxDictionary.h"
+#include "kvbase/rx/KvRxVariant.h"
+#include "module/entry/KvGsModuleClassTables.h"
+
+namespace {
+
+using Mode = KvGsView::RenderMode;
+using Regen = KvGiRegenType;
+
+// A classic device whose capabilities, properties and outputs a test sets.
+class TestDevice : public KvGsBaseTraditionalDevice {
+ public:
+  bool has3d = false;
+  bool hasOpt2d = false;
+  KvSmartPtr<KvRxDictionary> dictionary;
+  int openGLSwitches = 0;
+  bool openGLOutput = false;
+  int viewUpdates = 0;
+
+  bool is3dSupported() const override { return has3d; }
+  bool isOptimized2dSupported() const override { return hasOpt2d; }
+  bool isOpenGLOutput() const override { return openGLOutput; }
+  void setOpenGLOutput(bool on) override {
+    ++openGLSwitches;
+    openGLOutput = on;
+  }
+  KvSmartPtr<KvRxDictionary> properties() override { return dictionary; }
+  // As the drawing devices do, the update is bracketed, so that the views know they are inside it.
+  void update(KvGsDCRect* rect) override {
+    beginUpdate(kUpdateScreen);
+    KvGsBaseTraditionalDevice::update(rect);
+    endUpdate();
+  }
+  void updateView(KvGsView* view) override {
+    ++viewUpdates;
+    KvGsBaseTraditionalDevice::updateView(view);
+  }
+};
+
+struct DeviceKind {
+  const char* name;
+  bool has3d;
+  bool hasOpt2d;
+};
+// The plain vectorize device, and the window device that offers both the optimized 2D mode and 3D.
+constexpr DeviceKind kPlain{"plain", false, false};
+constexpr DeviceKind kWindow{"window", true, true};
+
+// The classic classes are registered, so that the views and devices know their runtime classes.
+class ClassicViews : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { kvgsRegisterClasses(kvgsClassicClasses()); }
+  static void TearDownTestSuite() { kvgsDeleteClasses(kvgsClassicClasses()); }
+};
+
+template <class View>
+struct Fixture {
+  KvSmartPtr<TestDevice> device = KvRxObjectImpl<TestDevice>::createObject();
+  KvSmartPtr<View> view = KvRxObjectImpl<View>::createObject();
+
+  explicit Fixture(const DeviceKind& kind) {
+    device->has3d = kind.has3d;
+    device->hasOpt2d = kind.hasOpt2d;
+    device->onSize(KvGsDCRect(0, 200, 100, 0));
+    device->add(view.get());
+    view->setView({0, 0, 10}, {0, 0, 0}, KvGeVector3d::kYAxis, 200.0, 100.0);
+  }
+};
+
+TEST(MetafileChoice, TwoDimensionalOnlyForMode0StandardDisplayAndParallel) {
+  struct Row {
+    Mode mode;
+    Regen regen;
+    bool perspective;
+    bool twoD;
+  };
+  const Row rows[] = {
+      {KvGsView::k2DOptimized, Regen::kStandardDisplay, false, true},
+      {KvGsView::k2DOptimized, Regen::kStandardDisplay, true, false},
+      {KvGsView::k2DOptimized, Regen::kRender, false, false},
+      {KvGsView::k2DOptimized, Regen::kBoundingBox, false, false},
+      {KvGsView::kWireframe, Regen::kStandardDisplay, false, false},
+      {KvGsView::kBoundingBox, Regen::kBoundingBox, false, false},
+      {KvGsView::kGouraudShaded, Regen::kRender, false, false},
+  };
+  for (const Row& row : rows)
+    EXPECT_EQ(kvgsRecordsTwoDMetafiles(row.mode, row.regen, row.perspective), row.twoD)
+        << "mode " << row.mode << " regen " << static_cast<int>(row.regen) << " perspective " << row.perspective;
+}
+
+TEST(MetafileChoice, VisualViewByDeviceAndRegenType) {
+  struct Row {
+    bool has3d;
+    Regen regen;
+    bool twoD;
+    KvGsMetafileKind kind;
+  };
+  const Row rows[] = {
+      {false, Regen::kRender, false, KvGsMetafileKind::kOptimized2d},
+      {false, Regen::kStandardDisplay, false, KvGsMetafileKind::kOptimized2d},
+      {true, Regen::kStandardDisplay, true, KvGsMetafileKind::kOptimized2d},
+      {true, Regen::kStandardDisplay, false, KvGsMetafileKind::k3d},
+      {true, Regen::kHideOrShade, true, KvGsMetafileKind::k3dHideOrRender},
+      {true, Regen::kRender, false, KvGsMetafileKind::k3dHideOrRender},
+      {true, Regen::kBoundingBox, true, KvGsMetafileKind::k3d},
+  };
+  for (const Row& row : rows)
+    EXPECT_EQ(kvgsVisualMetafileKind(row.has3d, row.regen, row.twoD), row.kind)
+        << "3d " << row.has3d << " regen " << static_cast<int>(row.regen) << " twoD " << row.twoD;
+}
+
+struct ModeRow {
+  DeviceKind device;
+  Mode asked;
+  Mode mode;
+  Regen regen;
+};
+
+TEST_F(ClassicViews, ModeVectorizeViewDrawsWireframeForEveryShadedMode) {
+  const ModeRow rows[] = {
+      {kPlain, KvGsView::k2DOptimized, KvGsView::kWireframe, Regen::kStandardDisplay},
+      {kWindow, KvGsView::k2DOptimized, KvGsView::k2DOptimized, Regen::kStandardDisplay},
+      {kWindow, KvGsView::kFlatShaded, KvGsView::kWireframe, Regen::kStandardDisplay},
+      {kWindow, KvGsView::kHiddenLine, KvGsView::kWireframe, Regen::kStandardDisplay},
+      {kWindow, KvGsView::kBoundingBox, KvGsView::kBoundingBox, Regen::kBoundingBox},
+  };
+  for (const ModeRow& row : rows) {
+    Fixture<KvGsVectorizeView> f(row.device);
+    f.view->setMode(row.asked);
+    EXPECT_EQ(f.view->mode(), row.mode) << row.device.name << " asked " << row.asked;
+    EXPECT_EQ(f.view->regenType(), row.regen) << row.device.name << " asked " << row.asked;
+  }
+}
+
+TEST_F(ClassicViews, ModeVisualViewKeepsShadedModesOnlyWith3dSupport) {
+  const ModeRow rows[] = {
+      {kPlain, KvGsView::kGouraudShaded, KvGsView::k2DOptimized, Regen::kStandardDisplay},
+      {kPlain, KvGsView::kBoundingBox, KvGsView::k2DOptimized, Regen::kStandardDisplay},
+      {kWindow, KvGsView::kGouraudShaded, KvGsView::kGouraudShaded, Regen::kRender},
+      {kWindow, KvGsView::kWireframe, KvGsView::kWireframe, Regen::kRender},
+      {kWindow, KvGsView::kHiddenLine, KvGsView::kHiddenLine, Regen::kRender},
+      {kWindow, KvGsView::kBoundingBox, KvGsView::kBoundingBox, Regen::kBoundingBox},
+      {kWindow, KvGsView::k2DOptimized, KvGsView::k2DOptimized, Regen::kStandardDisplay},
+  };
+  for (const ModeRow& row : rows) {
+    Fixture<KvGsVisualView> f(row.device);
+    f.view->setMode(row.asked);
+    EXPECT_EQ(f.view->mode(), row.mode) << row.device.name << " asked " << row.asked;
+    EXPECT_EQ(f.view->regenType(), row.regen) << row.device.name << " asked " << row.asked;
+    EXPECT_TRUE(f.view->isModeSetByCaller());
+  }
+}
+
+TEST_F(ClassicViews, ModeUnchangedModeNeitherInvalidatesNorSwitchesOutputs) {
+  Fixture<KvGsVisualView> f(kWindow);
+  f.view->setMode(KvGsView::kFlatShaded);
+  EXPECT_TRUE(f.device->openGLOutput);
+  EXPECT_FALSE(f.view->was2dOptimized() && f.view->mode() == KvGsView::k2DOptimized);
+  f.view->setValid(true);
+  const int switches = f.device->openGLSwitches;
+  f.view->setMode(KvGsView::kFlatShaded);
+  EXPECT_TRUE(f.view->isValid());
+  EXPECT_EQ(f.device->openGLSwitches, switches);
+
+  f.view->setMode(KvGsView::k2DOptimized);
+  EXPECT_FALSE(f.view->isValid());
+  EXPECT_FALSE(f.device->openGLOutput);
+}
+
+TEST_F(ClassicViews, ModeProjectionStaysParallel) {
+  Fixture<KvGsVisualView> f(kWindow);
+  f.view->setView({0, 0, 10}, {0, 0, 0}, KvGeVector3d(0, 3, 0), 20.0, 10.0, KvGsView::kPerspective);
+  EXPECT_FALSE(f.view->isPerspective());
+  f.view->setView({0, 0, 10}, {0, 0, 0}, KvGeVector3d(0, 3, 0), 20.0, 10.0, KvGsView::kParallel);
+  EXPECT_DOUBLE_EQ(f.view->upVector().length(), 1.0);
+}
+
+TEST_F(ClassicViews, VectorizationRecordsTheMetafileOfTheModeInForce) {
+  Fixture<KvGsVisualView> f(kWindow);
+  f.view->beginViewVectorization();
+  EXPECT_TRUE(f.view->recordsTwoDMetafiles());
+  EXPECT_EQ(f.view->metafileKind(), KvGsMetafileKind::kOptimized2d);
+  EXPECT_FALSE(f.device->openGLOutput);
+  f.view->endViewVectorization();
+
+  f.view->setMode(KvGsView::kGouraudShaded);
+  f.view->beginViewVectorization();
+  EXPECT_FALSE(f.view->recordsTwoDMetafiles());
+  EXPECT_EQ(f.view->metafileKind(), KvGsMetafileKind::k3dHideOrRender);
+  EXPECT_TRUE(f.device->openGLOutput);
+  f.view->endViewVectorization();
+
+  Fixture<KvGsVectorizeView> bitmap(kWindow);
+  bitmap.view->setMode(KvGsView::kWireframe);
+  bitmap.view->beginViewVectorization();
+  EXPECT_EQ(bitmap.view->metafileKind(), KvGsMetafileKind::k3d);
+  bitmap.view->endViewVectorization();
+}
+
+TEST_F(ClassicViews, ThreadsRegenThreadsFollowTheDeviceDecisionAndProperty) {
+  Fixture<KvGsVisualView> f(kWindow);
+  f.device->dictionary = kvrxCreateRxDictionary();
+  f.device->dictionary->putAt(KvString(L"MaxRegenThreads"), makeUInt16Variant(4).get());
+  EXPECT_EQ(f.view->maxRegenThreads(), 1u) << "single-threaded update";
+
+  f.device->setFlags(KvGsBaseVectorizeDevice::kMtRegen);
+  EXPECT_EQ(f.view->maxRegenThreads(), 4u);
+  f.device->dictionary->putAt(KvString(L"MaxRegenThreads"), makeUInt16Variant(0).get());
+  EXPECT_EQ(f.view->maxRegenThreads(), 1u) << "a count of 0 still leaves one worker";
+
+  f.device->dictionary->putAt(KvString(L"MaxRegenThreads"), kvrxCreateRxDictionary().get());
+  EXPECT_THROW(f.view->maxRegenThreads(), KvError_NotThatKindOfClass);
+
+  f.device->dictionary = nullptr;
+  EXPECT_EQ(f.view->maxRegenThreads(), KvGsBaseTraditionalView::kDefaultRegenThreads);
+}
+
+TEST_F(ClassicViews, ThreadsClonesDrawForTheirViewAndAreKept) {
+  Fixture<KvGsVisualView> f(kWindow);
+  f.view->setMode(KvGsView::kFlatShaded);
+  EXPECT_EQ(f.view->cloneForThread(), f.view.get());
+  EXPECT_EQ(f.view->numThreadClones(), 0);
+
+  KvGsBaseVectorizeView* second = f.view->cloneForThread();
+  KvGsBaseVectorizeView* third = f.view->cloneForThread();
+  ASSERT_NE(second, nullptr);
+  ASSERT_NE(third, nullptr);
+  EXPECT_NE(second, third);
+  EXPECT_EQ(f.view->numThreadClones(), 2);
+  for (KvGsBaseVectorizeView* clone : {second, third}) {
+    auto* visual = dynamic_cast<KvGsVisualView*>(clone);
+    ASSERT_NE(visual, nullptr);
+    EXPECT_EQ(visual->mainView(), f.view.get());
+    EXPECT_EQ(visual->mode(), KvGsView::kFlatShaded);
+    EXPECT_EQ(visual->regenType(), Regen::kRender);
+  }
+
+  for (int i = 0; i < 3; ++i)
+    f.view->releaseThreadClone();
+  EXPECT_EQ(f.view->cloneForThread(), f.view.get());
+  EXPECT_EQ(f.view->cloneForThread(), second);
+  EXPECT_EQ(f.view->numThreadClones(), 2);
+}
+
+TEST_F(ClassicViews, UpdateAnUpdateFromOutsideTheLoopGoesThroughTheDevice) {
+  Fixture<KvGsVectorizeView> f(kWindow);
+  EXPECT_FALSE(f.view->isUpdatedOnce());
+  f.view->update();
+  EXPECT_EQ(f.device->viewUpdates, 1);
+  EXPECT_TRUE(f.view->isUpdatedOnce());
+
+  f.device->beginUpdate(KvGsBaseTraditionalDevice::kUpdateScreen);
+  f.view->update();
+  f.device->endUpdate();
+  EXPECT_EQ(f.device->viewUpdates, 1) << "inside the device's loop the view draws itself";
+}
+
+TEST_F(ClassicViews, CacheResetFindsNoChangeWhenTheModelHasNone) {
+  Fixture<KvGsVectorizeView> f(kWindow);
+  EXPECT_EQ(f.view->changeWord(), KvGsBaseTraditionalView::kNeedsRegen);
+  f.view->cacheViewportParams();
+  EXPECT_TRUE(f.view->hasCachedViewState());
+  f.view->setValid(true);
+  f.view->invalidateCachedViewportGeometry();
+  EXPECT_FALSE(f.view->hasCachedViewState());
+  EXPECT_FALSE(f.view->isValid());
+  EXPECT_EQ(f.view->changeWord(), 0u);
+}
+
+TEST_F(ClassicViews, CacheOnlyAViewWithTheSameCameraAndSizeAdoptsAPrimarysState) {
+  Fixture<KvGsVectorizeView> f(kWindow);
+  KvSmartPtr<KvGsVectorizeView> other = KvRxObjectImpl<KvGsVectorizeView>::createObject();
+  f.device->add(other.get());
+  other->setView({0, 0, 10}, {0, 0, 0}, KvGeVector3d::kYAxis, 200.0, 100.0);
+  EXPECT_FALSE(other->adoptCompatibleViewState(*f.view)) << "the primary has cached nothing yet";
+  f.view->cacheViewportParams();
+  EXPECT_TRUE(other->adoptCompatibleViewState(*f.view));
+  other->zoom(2.0);
+  EXPECT_FALSE(other->adoptCompatibleViewState(*f.view));
+}
+
+}  // namespace
