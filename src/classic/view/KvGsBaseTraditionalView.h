@@ -107,5 +107,5 @@ class KvGsBaseTraditionalView : public KvGsBaseVectorizeViewMT, public KvGsTradi
   bool m_askedDevice = false;
 };
 
-// The output geometry of a classic device, or null: the Windows devices draw through their primary geometry.
+// The output geometry of a classic device, or null: the window device draws through its self-draw geometry.
 KvGiConveyorGeometry* kvgsDeviceOutputGeometry(KvGsBaseVectorizeDevice* device);

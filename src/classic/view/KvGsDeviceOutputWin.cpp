@@ -1,9 +1,7 @@
-#include "classic/device/KvGsDeviceGeometry.h"
-#include "classic/device/KvGsVectorizeDevice.h"
+#include "classic/device/KvGsInnerWrapupDevice.h"
 #include "classic/view/KvGsBaseTraditionalView.h"
-#include "kvbase/gi/KvGiConveyorGeometry.h"
 
 KvGiConveyorGeometry* kvgsDeviceOutputGeometry(KvGsBaseVectorizeDevice* device) {
-  auto* vectorizeDevice = dynamic_cast<KvGsVectorizeDevice*>(device);
-  return vectorizeDevice ? dynamic_cast<KvGiConveyorGeometry*>(vectorizeDevice->primaryGeometry()) : nullptr;
+  auto* wrapup = dynamic_cast<KvGsInnerWrapupDevice*>(device);
+  return wrapup ? &wrapup->selfDrawGeometry() : nullptr;
 }
