@@ -56,3 +56,32 @@ KvGsMetafileKind kvgsVisualMetafileKind(bool is3dSupported, KvGiRegenType regenT
       return KvGsMetafileKind::k3d;
   }
 }
+
+std::optional<KvGsView::RenderMode> kvgsRenderModeOfVisualStyle(int32_t styleType) {
+  switch (styleType) {
+    case 0:
+      return KvGsView::kFlatShaded;
+    case 1:
+      return KvGsView::kFlatShadedWithWireframe;
+    case 2:
+    case 8:
+    case 27:
+      return KvGsView::kGouraudShaded;
+    case 3:
+    case 9:
+    case 23:
+    case 25:
+    case 26:
+      return KvGsView::kGouraudShadedWithWireframe;
+    case 4:
+      return KvGsView::k2DOptimized;
+    case 5:
+    case 18:
+    case 24:
+      return KvGsView::kWireframe;
+    case 6:
+      return KvGsView::kHiddenLine;
+    default:
+      return std::nullopt;
+  }
+}

@@ -3,6 +3,8 @@
 // plain functions of the view's and the device's state so that each rule can be read and checked on its own.
 #pragma once
 
+#include <optional>
+
 #include "kvbase/gi/KvGiTypes.h"
 #include "kvbase/gs/KvGsView.h"
 
@@ -42,3 +44,7 @@ KvGsModeChoice kvgsVisualViewMode(KvGsView::RenderMode asked, const KvGsViewDevi
 KvGsMetafileKind kvgsVectorizeMetafileKind(bool twoDMetafiles);
 // The visual view's: two-dimensional on a device without 3D support; otherwise by the regeneration type.
 KvGsMetafileKind kvgsVisualMetafileKind(bool is3dSupported, KvGiRegenType regenType, bool twoDMetafiles);
+
+// The render mode that a visual style of a type (the database's numbering) asks for; none for the types that leave
+// the mode as it is.
+std::optional<KvGsView::RenderMode> kvgsRenderModeOfVisualStyle(int32_t styleType);

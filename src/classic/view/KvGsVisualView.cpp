@@ -1,6 +1,24 @@
 #include "classic/view/KvGsVisualView.h"
 
+#include <cwctype>
+
 #include "classic/device/KvGsBaseTraditionalDevice.h"
+#include "kvbase/rx/KvError.h"
+#include "kvdb/KvDbVisualStyle.h"
+
+namespace {
+
+bool isTwoDWireframeName(const std::wstring& name) {
+  const std::wstring wanted = L"2DWIREFRAME";
+  if (name.size() != wanted.size())
+    return false;
+  for (size_t i = 0; i < name.size(); ++i)
+    if (std::towupper(name[i]) != wanted[i])
+      return false;
+  return true;
+}
+
+}  // namespace
 
 KVGS_DEFINE_MEMBERS(KvGsVisualView)
 
@@ -13,6 +31,7 @@ KvRxObject* KvGsVisualView::clone() const {
   copySettingsTo(*copy);
   copy->m_twoDMetafiles = m_twoDMetafiles;
   copy->m_modeSetByCaller = m_modeSetByCaller;
+  copy->m_visualStyleTrait = m_visualStyleTrait;
   return copy;
 }
 
@@ -41,4 +60,37 @@ void KvGsVisualView::setMode(RenderMode mode) {
 
 KvGsMetafileKind KvGsVisualView::metafileKind() const {
   return kvgsVisualMetafileKind(deviceTraits().is3dSupported, vectorizerRegenType(), m_twoDMetafiles);
+}
+
+int32_t KvGsVisualView::visualStyleTrait() const {
+  // A worker clone answers the trait of the view it draws for.
+  const auto* main = dynamic_cast<const KvGsVisualView*>(mainView());
+  return main ? main->m_visualStyleTrait : m_visualStyleTrait;
+}
+
+void KvGsVisualView::setVisualStyle(const KvDbObjectId& style) {
+  m_visualStyleTrait = kDefaultStyleTrait;
+  m_ownVisualStyle = style;
+  const bool maySetMode = !m_modeSetByCaller;
+  if (style.isNull() || style.isErased() || (m_mode == k2DOptimized && !maySetMode))
+    return;
+  try {
+    const KvDbObjectPtr object = KvDbObjectIdImpl::safeOpenObject(style);
+    const auto* visualStyle = dynamic_cast<const KvDbVisualStyle*>(object.get());
+    if (!visualStyle)
+      throw KvError_NotThatKindOfClass(object ? object->isA()->name() : nullptr, L"KvDbVisualStyle");
+    const auto type = static_cast<int32_t>(visualStyle->type());
+    if (maySetMode) {
+      if (const std::optional<RenderMode> mode = kvgsRenderModeOfVisualStyle(type)) {
+        setMode(*mode);
+        m_modeSetByCaller = false;
+      }
+    } else if (visualStyle->type() == KvDb::VisualStyleType::k2DWireframe || isTwoDWireframeName(visualStyle->name())) {
+      setMode(k2DOptimized);
+    }
+    if (m_mode != k2DOptimized)
+      m_visualStyleTrait = visualStyle->trait(KvDbVisualStyle::kDisplayStyle);
+  } catch (const KvError&) {
+    // A style that cannot be read leaves the view as it was.
+  }
 }

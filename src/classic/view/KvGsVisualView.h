@@ -5,6 +5,7 @@
 #pragma once
 
 #include "classic/view/KvGsVectorizeView.h"
+#include "kvdb/KvDbObjectId.h"
 
 class KvGsVisualView : public KvGsVectorizeView {
  public:
@@ -20,9 +21,19 @@ class KvGsVisualView : public KvGsVectorizeView {
                double fieldWidth, double fieldHeight, Projection projection = kParallel) override;
   void setMode(RenderMode mode) override;
   KvGsMetafileKind metafileKind() const override;
+  // Shows the view with a visual style: the style's type sets the render mode unless a caller set the mode, and
+  // a two-dimensional wireframe style always returns to mode 0. A style that cannot be read changes nothing.
+  void setVisualStyle(const KvDbObjectId& style);
+  const KvDbObjectId& visualStyle() const { return m_ownVisualStyle; }
+  // The display-style trait of the style in force, for the outputs that draw backgrounds, lighting and materials.
+  int32_t visualStyleTrait() const;
   // Whether the render mode was last set by a caller, so that a visual style does not override it.
   bool isModeSetByCaller() const { return m_modeSetByCaller; }
 
  private:
   bool m_modeSetByCaller = false;
+  // The display-style trait of a style that leaves the optimized 2D mode: backgrounds and lighting.
+  static constexpr int32_t kDefaultStyleTrait = 2;
+  int32_t m_visualStyleTrait = kDefaultStyleTrait;
+  KvDbObjectId m_ownVisualStyle;
 };

@@ -9,6 +9,8 @@
 #include "kvbase/rx/KvError.h"
 #include "kvbase/rx/KvRxDictionary.h"
 #include "kvbase/rx/KvRxVariant.h"
+#include "kvdb/KvDbDatabase.h"
+#include "kvdb/KvDbVisualStyle.h"
 #include "module/entry/KvGsModuleClassTables.h"
 
 namespace {
@@ -286,6 +288,46 @@ TEST_F(ClassicViews, CacheOnlyAViewWithTheSameCameraAndSizeAdoptsAPrimarysState)
   EXPECT_TRUE(other->adoptCompatibleViewState(*f.view));
   other->zoom(2.0);
   EXPECT_FALSE(other->adoptCompatibleViewState(*f.view));
+}
+
+// Visual styles of a database, added by name and type.
+struct Styles {
+  KvDbDatabasePtr database = KvRxObjectImpl<KvDbDatabase>::createObject();
+
+  KvDbObjectId add(const wchar_t* name, KvDb::VisualStyleType type) {
+    KvDbObjectPtr dictionary =
+        KvDbObjectIdImpl::safeOpenObject(database->visualStyleDictionaryId(), KvDb::OpenMode::kForWrite);
+    KvDbVisualStylePtr style = KvRxObjectImpl<KvDbVisualStyle>::createObject();
+    style->setName(name);
+    style->setType(type);
+    KvDbObjectId id;
+    EXPECT_EQ(static_cast<KvDbVisualStyleDictionary*>(dictionary.get())->add(id, style.get()), Kvix::eOk);
+    return id;
+  }
+};
+
+TEST_F(ClassicViews, StyleSetsTheModeUnlessACallerDid) {
+  Styles styles;
+  const KvDbObjectId flat = styles.add(L"Flat", KvDb::VisualStyleType::kFlat);
+  const KvDbObjectId wire2d = styles.add(L"Plan", KvDb::VisualStyleType::k2DWireframe);
+  const KvDbObjectId basic = styles.add(L"Basic", KvDb::VisualStyleType::kBasic);
+
+  Fixture<KvGsVisualView> f(kWindow);
+  f.view->setVisualStyle(flat);
+  EXPECT_EQ(f.view->mode(), KvGsView::kFlatShaded);
+  EXPECT_FALSE(f.view->isModeSetByCaller());
+  f.view->setVisualStyle(basic);
+  EXPECT_EQ(f.view->mode(), KvGsView::kFlatShaded) << "a basic style leaves the mode";
+  f.view->setVisualStyle(wire2d);
+  EXPECT_EQ(f.view->mode(), KvGsView::k2DOptimized);
+
+  f.view->setMode(KvGsView::kFlatShaded);
+  f.view->setVisualStyle(flat);
+  EXPECT_EQ(f.view->mode(), KvGsView::kFlatShaded);
+  f.view->setVisualStyle(wire2d);
+  EXPECT_EQ(f.view->mode(), KvGsView::k2DOptimized) << "a 2D wireframe style wins over the caller's mode";
+  f.view->setVisualStyle(KvDbObjectId());
+  EXPECT_EQ(f.view->mode(), KvGsView::k2DOptimized);
 }
 
 }  // namespace
