@@ -7,6 +7,7 @@
 
 #include "classic/device/KvGsBaseTraditionalDevice.h"
 #include "classic/surface/KvGsDrawingSurface.h"
+#include "kvbase/gs/KvGsBaseModel.h"
 #include "kvbase/gs/KvGsLayoutHelper.h"
 #include "kvbase/gs/KvGsNode.h"
 #include "kvbase/gs/KvGsViewImpl.h"
@@ -185,8 +186,9 @@ bool KvGsLayout::blockExtents(const KvDbObjectId& blockId, KvGeExtents3d& extent
   const auto* block = kvdbPeekObject<KvDbBlockTableRecord>(blockId, true);
   if (!block)
     return false;
-  KvGiDrawableAccessory* accessory = KvGiDrawableAccessory::getImpl(block);
-  auto* node = accessory ? KvGsContainerNode::cast(static_cast<KvGsNode*>(accessory->gsNode(block))) : nullptr;
+  // The block's node in this layout's model (the drawable's accessory holds the node of one model only).
+  auto* model = m_helper ? kvrxCast<KvGsBaseModel>(m_helper->gsModel()) : nullptr;
+  auto* node = model ? KvGsContainerNode::cast(model->drawableGsNode(block)) : nullptr;
   if (!node)
     return false;
   // The children's extents as the active view drew them; without an active view nothing was drawn. (real asks for

@@ -7,6 +7,7 @@
 #include "kvbase/gs/KvGsBaseDevice.h"
 #include "kvbase/gs/KvGsLayoutHelper.h"
 #include "kvbase/gs/KvGsViewImpl.h"
+#include "kvbase/rx/KvSmartPtr.h"
 #include "kvcore/CJnDisplayColors.h"
 #include "kvcore/CJnHostAppService.h"
 #include "kvcore/CJnSystem.h"
@@ -16,6 +17,8 @@
 #include "module/contexts/KvGiGraphicContext.h"
 
 KVGS_DEFINE_MEMBERS(KvGsModelSpaceLayout);
+
+KvRxObject* createModelSpaceLayout() { return new KvRxObjectImpl<KvGsModelSpaceLayout>(); }
 
 namespace {
 

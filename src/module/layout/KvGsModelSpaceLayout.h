@@ -37,3 +37,6 @@ class KvGsModelSpaceLayout : public KvGsLayout {
 
   uint32_t m_background = 0;
 };
+
+// The pseudo-constructor of the runtime class: a new layout with one reference.
+KvRxObject* createModelSpaceLayout();

@@ -1,0 +1,184 @@
+// A drawing surface on a real window, with the module loaded in-process: its first layout's device sized from the
+// window, the drawing extents written back after an update, and drawables that call back into the surface or throw
+// while they draw.
+#include <gmock/gmock.h>
+#include <windows.h>
+
+#include <stdexcept>
+
+#include "classic/device/KvGsBaseTraditionalDevice.h"
+#include "classic/surface/KvGsDrawingSurface.h"
+#include "kvbase/gi/KvGiCommonDraw.h"
+#include "kvbase/gi/KvGiGeometry.h"
+#include "kvbase/gs/KvGsView.h"
+#include "kvbase/rx/KvRxDynamicLinker.h"
+#include "kvbase/rx/KvRxModule.h"
+#include "kvbase/rx/KvRxRegistry.h"
+#include "kvcore/CJnDocumentManager.h"
+#include "kvcore/CJnSystem.h"
+#include "kvdb/KvDbBlockTableRecord.h"
+#include "kvdb/KvDbDatabase.h"
+#include "kvdb/KvDbEntity.h"
+#include "kvdb/KvDbObject.h"
+#include "kvgs/KvgsExports.h"
+#include "classic/view/KvGsVisualView.h"
+#include "kvbase/gs/KvGsLayoutHelper.h"
+#include "module/layout/KvGsLayout.h"
+
+namespace {
+
+constexpr uint32_t kLoad = static_cast<uint32_t>(KvRxAppMessage::kLoad);
+constexpr uint32_t kUnload = static_cast<uint32_t>(KvRxAppMessage::kUnload);
+
+class LoadingModule : public KvRxModule {
+ public:
+  void* moduleHandle() const override { return const_cast<LoadingModule*>(this); }
+};
+
+// A segment from (x, 0) to (x + 1, 0) that counts its draws; while drawing it calls back into the surface, and it
+// throws when asked to.
+class CallbackEntity : public KvDbEntity {
+ public:
+  KVRX_DECLARE_MEMBERS(CallbackEntity);
+  static inline IKvixDrawingSurface* surface = nullptr;
+  static inline int draws = 0;
+  static inline bool throwOnDraw = false;
+  static inline bool enabledWhileDrawing = true;
+  double x = 0;
+
+ protected:
+  bool subWorldDraw(KvGiWorldDraw* worldDraw) const override {
+    ++draws;
+    if (surface) {
+      enabledWhileDrawing = surface->isEnabled();
+      surface->updateImmediately();
+      surface->regenAll(false);
+    }
+    if (throwOnDraw)
+      throw std::runtime_error("draw failed");
+    const KvGePoint3d segment[2] = {{x, 0, 0}, {x + 1.0, 2.0, 0}};
+    worldDraw->geometry().polyline(2, segment);
+    return true;
+  }
+};
+
+KVRX_DEFINE_MEMBERS(CallbackEntity, KvDbEntity, nullptr)
+
+class DrawingSurface : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kvrxSetLoadingModule(&m_loadingModule);
+    ASSERT_EQ(kvrxEntryPoint(kLoad), 0u);
+    kvrxSetLoadingModule(nullptr);
+    document = CJnSystem::instance()->documentManager()->openDocument();
+    window = CreateWindowExW(0, L"STATIC", L"surface", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr, nullptr,
+                             nullptr, nullptr);
+    ASSERT_TRUE(window);
+    surface = new KvGsDrawingSurface(nullptr, false);
+    surface->attachWindow(window, document->database());
+    ASSERT_TRUE(surface->hasLayout());
+    if (surface->device()->numViews() == 0)
+      addTiledView();
+    CallbackEntity::surface = surface;
+    CallbackEntity::draws = 0;
+    CallbackEntity::throwOnDraw = false;
+  }
+  void TearDown() override {
+    CallbackEntity::surface = nullptr;
+    if (surface) {
+      surface->detach();
+      surface->release();
+    }
+    if (window)
+      DestroyWindow(window);
+    CJnSystem::instance()->resetHostParts();
+    kvrxEntryPoint(kUnload);
+  }
+
+  // The module's class creator makes no window view yet: the tiled view of model space is added as the drawing
+  // database would add it.
+  void addTiledView() {
+    KvGsLayoutHelper* helper = surface->currentLayout()->helper();
+    KvSmartPtr<KvGsVisualView> view = KvRxObjectImpl<KvGsVisualView>::createObject();
+    view->init(kvrxCast<KvGsBaseVectorizeDevice>(surface->device()), nullptr, false);
+    ASSERT_TRUE(helper->add(view.get()));
+    view->setUserGiContext(helper->userGiContext());
+    view->setViewport(KvGePoint2d(0, 0), KvGePoint2d(1, 1));
+    view->setView(KvGePoint3d(5, 1, 10), KvGePoint3d(5, 1, 0), KvGeVector3d(0, 1, 0), 20, 15);
+    KvDbDatabase* db = document->database();
+    auto space = kvdbOpenObjectAs<KvDbBlockTableRecord>(db->modelSpaceId());
+    view->add(space.get(), helper->gsModel());
+    space->close();
+    helper->makeViewActive(view.get());
+  }
+
+  void addSegment(double x) {
+    KvDbDatabase* db = document->database();
+    auto space = kvdbOpenObjectAs<KvDbBlockTableRecord>(db->modelSpaceId(), KvDb::OpenMode::kForWrite);
+    auto entity = KvRxObjectImpl<CallbackEntity>::createObject();
+    entity->x = x;
+    KvDbObjectId id;
+    space->appendKvDbEntity(id, entity.get());
+    space->close();
+  }
+
+  static constexpr int kWidth = 200;
+  static constexpr int kHeight = 150;
+  LoadingModule m_loadingModule;
+  CJnDocument* document = nullptr;
+  HWND window = nullptr;
+  KvGsDrawingSurface* surface = nullptr;
+};
+
+TEST_F(DrawingSurface, TheFirstDeviceIsSizedFromTheClientRectangle) {
+  RECT client{};
+  GetClientRect(window, &client);
+  const KvGsDCRect expected(client.left, client.right, client.bottom, client.top);
+  EXPECT_EQ(surface->getClientRect().m_min, expected.m_min);
+  EXPECT_EQ(surface->getClientRect().m_max, expected.m_max);
+  auto* device = kvrxCast<KvGsBaseTraditionalDevice>(surface->device());
+  ASSERT_TRUE(device);
+  // The device keeps its output rectangle with the corners ordered.
+  EXPECT_EQ(device->deviceOutputRect().m_min, (KvGsDCPoint{0, 0}));
+  EXPECT_EQ(device->deviceOutputRect().m_max, (KvGsDCPoint{client.right, client.bottom}));
+  EXPECT_EQ(client.right, kWidth);
+  EXPECT_EQ(client.bottom, kHeight);
+  EXPECT_EQ(surface->windowHandle(), window);
+  EXPECT_TRUE(surface->windowDC());
+}
+
+TEST_F(DrawingSurface, AnUpdateWritesTheDrawingExtentsBack) {
+  addSegment(3.0);
+  addSegment(10.0);
+  surface->updateImmediately();
+  const KvDbDatabase* db = document->database();
+  EXPECT_NEAR(db->extmin().x, 3.0, 1e-9);
+  EXPECT_NEAR(db->extmin().y, 0.0, 1e-9);
+  EXPECT_NEAR(db->extmax().x, 11.0, 1e-9);
+  EXPECT_NEAR(db->extmax().y, 2.0, 1e-9);
+}
+
+TEST_F(DrawingSurface, ADrawableThatCallsBackIsDrawnOncePerUpdate) {
+  addSegment(0.0);
+  surface->updateImmediately();
+  EXPECT_EQ(CallbackEntity::draws, 1);
+  EXPECT_FALSE(CallbackEntity::enabledWhileDrawing);
+  EXPECT_TRUE(surface->isEnabled());
+  surface->regenAll(false);
+  surface->updateImmediately();
+  EXPECT_EQ(CallbackEntity::draws, 2);
+}
+
+TEST_F(DrawingSurface, AThrowingDrawableLeavesTheSurfaceEnabled) {
+  addSegment(0.0);
+  CallbackEntity::throwOnDraw = true;
+  EXPECT_ANY_THROW(surface->updateImmediately());
+  EXPECT_TRUE(surface->isEnabled());
+  CallbackEntity::throwOnDraw = false;
+  const int before = CallbackEntity::draws;
+  surface->regenAll(false);
+  surface->updateImmediately();
+  EXPECT_EQ(CallbackEntity::draws, before + 1);
+}
+
+}  // namespace
