@@ -182,3 +182,48 @@ TEST_F(DrawingSurface, AThrowingDrawableLeavesTheSurfaceEnabled) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DrawingSurface, TheModelSpaceLayoutIsNeverRemoved) {
+  KvGsLayout* model = surface->currentLayout();
+  const KvDbObjectId id = surface->currentLayoutId();
+  ASSERT_TRUE(id.isValid());
+  EXPECT_FALSE(surface->removeLayout(L"mODEL", KvDbObjectId()));
+  // Given by its id, the model-space layout stays too.
+  EXPECT_FALSE(surface->removeLayout(L"", id));
+  EXPECT_EQ(surface->currentLayout(), model);
+  EXPECT_EQ(surface->numLayouts(), 1);
+  EXPECT_TRUE(surface->isCurrentLayoutNamed(L"model"));
+}
+
+TEST_F(DrawingSurface, DragBracketsNestAndClassicWindowsPostNoRedraw) {
+  surface->beginDrag();
+  surface->beginDrag();
+  EXPECT_TRUE(surface->currentLayout()->isDragDrawing());
+  surface->endDrag();
+  EXPECT_TRUE(surface->isDragging());
+  EXPECT_TRUE(surface->currentLayout()->isDragDrawing());
+  surface->endDrag();
+  EXPECT_FALSE(surface->isDragging());
+  EXPECT_FALSE(surface->currentLayout()->isDragDrawing());
+  surface->endDrag();
+  EXPECT_FALSE(surface->isDragging());
+
+  EXPECT_TRUE(surface->postRedraw(nullptr, 3, true));
+  EXPECT_EQ(surface->postedRedraws(), 0);
+  EXPECT_EQ(surface->pendingRedrawLevel(), 0);
+}
+
+TEST_F(DrawingSurface, AnUpdateOptimizedWithoutChangesDoesNothing) {
+  addSegment(0.0);
+  surface->updateImmediately();
+  const int drawn = CallbackEntity::draws;
+  surface->beginDrag();
+  EXPECT_FALSE(surface->updateOptimized());
+  EXPECT_TRUE(surface->isDragging()) << "an empty change record leaves the drag bracket open";
+  surface->endDrag();
+  EXPECT_EQ(CallbackEntity::draws, drawn);
+}
+
+}  // namespace
