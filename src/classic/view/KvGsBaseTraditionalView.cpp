@@ -81,13 +81,21 @@ void KvGsBaseTraditionalView::beginViewVectorization() {
   m_vectorizer.setUp(*mainView(), *this);
   m_vectorizer.beginViewVectorization();
   m_directOutput = directOutputGeometry();
-  if (auto* simplifier = dynamic_cast<KvGiGeometrySimplifier*>(m_directOutput)) {
-    simplifier->setDeviation(static_cast<const KvGiDeviation*>(&m_vectorizer));
-    simplifier->setDrawContext(&m_vectorizer);
-  }
   m_discard.setDeviation(static_cast<const KvGiDeviation*>(&m_vectorizer));
   m_discard.setDrawContext(&m_vectorizer);
-  m_vectorizer.output().setDestinationGeometry(m_directOutput ? *m_directOutput : m_discard);
+  if (!m_directOutput) {
+    m_vectorizer.output().setDestinationGeometry(m_discard);
+  } else {
+    if (auto* simplifier = dynamic_cast<KvGiGeometrySimplifier*>(m_directOutput)) {
+      const double pixels[5] = {kDevicePixelDeviation, kDevicePixelDeviation, kDevicePixelDeviation,
+                                kDevicePixelDeviation, kDevicePixelDeviation};
+      simplifier->setDeviation(pixels);
+      simplifier->setDrawContext(&m_vectorizer);
+    }
+    m_toDevice.setTransform(mainView()->worldToDeviceMatrix());
+    m_toDevice.output().setDestinationGeometry(*m_directOutput);
+    m_vectorizer.output().setDestinationGeometry(m_toDevice);
+  }
   if (mainView()->mode() > k2DOptimized)
     m_changeWord = kNeedsRegen;
 }

@@ -12,6 +12,7 @@
 #include "kvbase/gs/KvGsBaseVectorizeViewMT.h"
 #include "kvbase/gs/KvGsBaseVectorizer.h"
 #include "kvbase/gi/KvGiGeometrySimplifier.h"
+#include "kvbase/gi/KvGiXform.h"
 #include "module/registration/KvGsClassCache.h"
 
 class KvGiConveyorGeometry;
@@ -82,7 +83,10 @@ class KvGsBaseTraditionalView : public KvGsBaseVectorizeViewMT, public KvGsTradi
   };
   ViewState captureViewState() const;
 
-  // Where a vectorization without a cache draws: the device's output geometry; null when the device has none.
+  // Chord error of curves broken in device space, in pixels.
+  static constexpr double kDevicePixelDeviation = 0.5;
+  // Where a vectorization without a cache draws, in device pixels: the device's output geometry; null when the
+  // device has none.
   virtual KvGiConveyorGeometry* directOutputGeometry() const;
   // Whether the running vectorization draws straight into the output geometry.
   bool isDrawingDirectly() const { return m_directOutput != nullptr; }
@@ -98,6 +102,8 @@ class KvGsBaseTraditionalView : public KvGsBaseVectorizeViewMT, public KvGsTradi
   // Receives what a vectorization without an output geometry draws, so that the vectorizer always has a destination.
   KvGiGeometrySimplifier m_discard;
   KvGiConveyorGeometry* m_directOutput = nullptr;
+  // Maps what goes straight to the output from world coordinates to device pixels.
+  KvGiXform m_toDevice;
   int m_drawDepth = 0;
   bool m_updatedOnce = false;
   bool m_isActive = false;

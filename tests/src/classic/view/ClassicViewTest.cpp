@@ -3,9 +3,16 @@
 // the worker clones, and an update asked from outside the device's loop.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "classic/device/KvGsBaseTraditionalDevice.h"
 #include "classic/view/KvGsMetafileChoice.h"
 #include "classic/view/KvGsVisualView.h"
+#include "kvbase/gi/KvGiCommonDraw.h"
+#include "kvbase/gi/KvGiDrawable.h"
+#include "kvbase/gi/KvGiGeometry.h"
+#include "kvbase/gi/KvGiGeometrySimplifier.h"
 #include "kvbase/rx/KvError.h"
 #include "kvbase/rx/KvRxDictionary.h"
 #include "kvbase/rx/KvRxVariant.h"
@@ -288,6 +295,54 @@ TEST_F(ClassicViews, CacheOnlyAViewWithTheSameCameraAndSizeAdoptsAPrimarysState)
   EXPECT_TRUE(other->adoptCompatibleViewState(*f.view));
   other->zoom(2.0);
   EXPECT_FALSE(other->adoptCompatibleViewState(*f.view));
+}
+
+// An output geometry that keeps the polylines it receives.
+class RecordingOutput : public KvGiGeometrySimplifier {
+ public:
+  std::vector<std::vector<KvGePoint3d>> polylines;
+  void polylineOut(uint32_t count, const KvGePoint3d* points) override { polylines.emplace_back(points, points + count); }
+};
+
+class LineDrawable : public KvGiDrawable {
+ public:
+  bool isPersistent() const override { return false; }
+  KvGiObjectId id() const override { return nullptr; }
+
+ protected:
+  uint32_t subSetAttributes(KvGiSubEntityTraits*) const override { return 0; }
+  bool subWorldDraw(KvGiWorldDraw* draw) const override {
+    const KvGePoint3d points[2] = {{-100, -50, 0}, {100, 50, 0}};
+    draw->geometry().polyline(2, points, nullptr, kKvGiNoMarker);
+    return true;
+  }
+  void subViewportDraw(KvGiViewportDraw*) const override {}
+};
+
+class DirectView : public KvGsVectorizeView {
+ public:
+  mutable RecordingOutput output;
+
+ protected:
+  KvGiConveyorGeometry* directOutputGeometry() const override { return &output; }
+};
+
+TEST_F(ClassicViews, DirectOutputArrivesInDevicePixels) {
+  Fixture<DirectView> f(kWindow);
+  f.view->add(KvRxObjectImpl<LineDrawable>::createObject().get(), nullptr);
+  f.device->update(nullptr);
+  ASSERT_EQ(f.view->output.polylines.size(), 1u);
+  const KvGeMatrix3d toDevice = f.view->worldToDeviceMatrix();
+  const std::vector<KvGePoint3d>& line = f.view->output.polylines[0];
+  ASSERT_EQ(line.size(), 2u);
+  for (int i = 0; i < 2; ++i) {
+    const KvGePoint3d expected = toDevice * KvGePoint3d(i ? 100 : -100, i ? 50 : -50, 0);
+    EXPECT_NEAR(line[i].x, expected.x, 1e-9);
+    EXPECT_NEAR(line[i].y, expected.y, 1e-9);
+  }
+  // The whole 200 x 100 field fills the 200 x 100 pixel device: the ends land on its corners.
+  EXPECT_NEAR(std::fabs(line[1].x - line[0].x), 200.0, 1e-9);
+  EXPECT_NEAR(std::fabs(line[1].y - line[0].y), 100.0, 1e-9);
 }
 
 // Visual styles of a database, added by name and type.
