@@ -1,0 +1,302 @@
+// The GDI geometry drawing into a GDI bitmap device: colours and thin-line pixels, one GradientFill per shaded shell or
+// mesh, and shading on metafile contexts written back as rectangles in the right colours.
+#include "backends/gdi/KvGiGDIGeometry.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "../output/SelfDrawFixture.h"
+#include "backends/gdi/KvGsGDIDevice.h"
+#include "gdi/DibCanvas.h"
+#include "kvbase/gi/KvGiPrimitiveData.h"
+
+namespace {
+
+using namespace outputtest;
+
+// Counts the GradientFill calls of this program (and the triangles of each) by redirecting its import of it.
+class GradientFillCounter {
+ public:
+  GradientFillCounter() {
+    s_calls.clear();
+    s_metafileCalls.clear();
+    m_slot = importSlot("msimg32.dll", "GradientFill");
+    if (!m_slot)
+      return;
+    s_real = reinterpret_cast<Fn>(*m_slot);
+    write(reinterpret_cast<ULONG_PTR>(&counting));
+  }
+  ~GradientFillCounter() {
+    if (m_slot)
+      write(reinterpret_cast<ULONG_PTR>(s_real));
+  }
+  bool hooked() const { return m_slot != nullptr; }
+  const std::vector<ULONG>& trianglesPerCall() const { return s_calls; }
+  const std::vector<ULONG>& metafileCalls() const { return s_metafileCalls; }
+
+ private:
+  using Fn = BOOL(WINAPI*)(HDC, PTRIVERTEX, ULONG, PVOID, ULONG, ULONG);
+  static BOOL WINAPI counting(HDC dc, PTRIVERTEX vertices, ULONG vertexCount, PVOID mesh, ULONG meshCount,
+                              ULONG mode) {
+    if (GetObjectType(dc) == OBJ_ENHMETADC)
+      s_metafileCalls.push_back(meshCount);
+    s_calls.push_back(meshCount);
+    return s_real(dc, vertices, vertexCount, mesh, meshCount, mode);
+  }
+  static ULONG_PTR* importSlot(const char* dll, const char* function) {
+    auto* base = reinterpret_cast<uint8_t*>(GetModuleHandleW(nullptr));
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    for (auto* entry = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress); entry->Name;
+         ++entry) {
+      if (_stricmp(reinterpret_cast<const char*>(base + entry->Name), dll) != 0)
+        continue;
+      auto* names = reinterpret_cast<const IMAGE_THUNK_DATA*>(base + entry->OriginalFirstThunk);
+      auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + entry->FirstThunk);
+      for (; names->u1.AddressOfData; ++names, ++slots) {
+        if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal))
+          continue;
+        const auto* byName = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+        if (std::strcmp(reinterpret_cast<const char*>(byName->Name), function) == 0)
+          return reinterpret_cast<ULONG_PTR*>(&slots->u1.Function);
+      }
+    }
+    return nullptr;
+  }
+  void write(ULONG_PTR value) {
+    DWORD old = 0;
+    VirtualProtect(m_slot, sizeof(*m_slot), PAGE_READWRITE, &old);
+    *m_slot = value;
+    VirtualProtect(m_slot, sizeof(*m_slot), old, &old);
+  }
+
+  static inline Fn s_real = nullptr;
+  static inline std::vector<ULONG> s_calls;
+  static inline std::vector<ULONG> s_metafileCalls;
+  ULONG_PTR* m_slot = nullptr;
+};
+
+KvCmEntityColor rgb(uint8_t r, uint8_t g, uint8_t b) {
+  KvCmEntityColor color;
+  color.setColorMethod(KvCmColorMethod::kByColor);
+  color.setRGB(r, g, b);
+  return color;
+}
+
+class GdiGeometry : public ::testing::Test {
+ protected:
+  static constexpr int kWidth = 40;
+  static constexpr int kHeight = 30;
+
+  void SetUp() override {
+    palette.fill(kForeground);
+    palette[0] = kBackground;
+    palette[7] = kForeground;
+    device->setLogicalPalette(palette.data(), int(palette.size()));
+    device->setBackgroundColor(kBackground);
+    device->onSize(KvGsDCRect(0, kWidth, kHeight, 0));
+    view = KvRxObjectImpl<TestView>::createObject();
+    device->add(view.get());
+    view->setViewport(KvGsDCRect(0, kWidth, kHeight, 0));
+    geometry.setPalette(palette.data(), uint16_t(palette.size()));
+  }
+  void TearDown() override { bitmap.deleteContext(); }
+
+  // Draws into the bitmap device's own 32-bit DIB, cleared to the background.
+  void beginOnBitmap() {
+    bitmap.setColorDepth(32);
+    bitmap.setOutputRect(KvGsDCRect(0, kWidth, kHeight, 0));
+    bitmap.createContext(nullptr);
+    ASSERT_EQ(bitmap.colorDepth(), 32u);
+    geometry.setupForView(device.get(), &bitmap);
+    geometry.beginViewport(view.get(), true, false);
+  }
+  // Draws into a device context given from outside, a metafile's for instance.
+  void beginOn(HDC dc) {
+    bitmap.setWindowDC(reinterpret_cast<intptr_t>(dc));
+    bitmap.setOutputRect(KvGsDCRect(0, kWidth, kHeight, 0));
+    bitmap.createContext(nullptr);
+    geometry.setupForView(device.get(), &bitmap);
+    geometry.beginViewport(view.get(), false, false);
+  }
+  void end() {
+    geometry.endViewport();
+    geometry.endView();
+  }
+  // The bitmap device's pixel at (x, y), y from the top, as 0x00BBGGRR.
+  KvddColor at(int x, int y) const {
+    GdiFlush();
+    const auto* pixels = reinterpret_cast<const uint32_t*>(bitmap.scanLines());
+    const uint32_t p = pixels[(kHeight - 1 - y) * kWidth + x];
+    return kvddRgb(uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p));
+  }
+
+  void drawShadedQuad(const KvGePoint3d (&corners)[4], const KvCmEntityColor (&colors)[4]) {
+    KvGiVertexData vertexData;
+    vertexData.setTrueColors(colors);
+    const int32_t faces[5] = {4, 0, 1, 2, 3};
+    geometry.forceFill(true);
+    geometry.shellProc(4, corners, 5, faces, nullptr, nullptr, &vertexData);
+    geometry.unforceFill();
+  }
+
+  std::array<KvddColor, 256> palette{};
+  KvSmartPtr<TestDevice> device = KvRxObjectImpl<TestDevice>::createObject();
+  KvSmartPtr<TestView> view;
+  KvStaticRxObject<KvGsGDIBitmapDevice> bitmap;
+  KvGiGDIGeometry geometry;
+};
+
+TEST_F(GdiGeometry, ThinLinesKeepTheirLastPixelAndCoincidentPointsMakeADot) {
+  beginOnBitmap();
+  EXPECT_EQ(at(0, 0), kBackground) << "the viewport is cleared to the background";
+  geometry.setRgbColor(kvddRgb(255, 0, 0));
+  const POINT line[2] = {{2, 2}, {10, 2}};
+  geometry.drawPolyline(2, line, false);
+  const POINT same[2] = {{20, 20}, {20, 20}};
+  geometry.drawPolyline(2, same, false);
+  geometry.setPenWidth(3);
+  const POINT wide[2] = {{30, 20}, {30, 20}};
+  geometry.drawPolyline(2, wide, false);
+  end();
+  EXPECT_EQ(at(2, 2), kvddRgb(255, 0, 0));
+  EXPECT_EQ(at(10, 2), kvddRgb(255, 0, 0)) << "the end point is drawn too";
+  EXPECT_EQ(at(11, 2), kBackground);
+  EXPECT_EQ(at(20, 20), kvddRgb(255, 0, 0));
+  EXPECT_EQ(at(21, 20), kBackground) << "a zero-length thin line is one pixel";
+  EXPECT_EQ(at(31, 20), kvddRgb(255, 0, 0)) << "at width 3 it is a dot";
+}
+
+TEST_F(GdiGeometry, ExclusiveOrModeWritesTheColourCombinedWithTheBackground) {
+  beginOnBitmap();
+  geometry.setRgbColor(kvddRgb(255, 0, 0));
+  geometry.setDrawModeIfChanged(KvGiDrawMode::kXor);
+  EXPECT_EQ(geometry.rop2(), KvGiGDIGeometry::Rop2::kXorPen);
+  EXPECT_EQ(geometry.drawColor(), kvddRgb(255, 0, 0) ^ kBackground);
+  const POINT line[2] = {{2, 5}, {10, 5}};
+  geometry.drawPolyline(2, line, false);
+  end();
+  // Exclusive-or of (red ^ white) over white gives red back.
+  EXPECT_EQ(at(5, 5), kvddRgb(255, 0, 0));
+}
+
+TEST_F(GdiGeometry, UnfilledPolygonsAreOutlinedOnePixelWideAndFlatTrianglesShowTheirEdge) {
+  beginOnBitmap();
+  geometry.setRgbColor(kvddRgb(0, 0, 255));
+  geometry.setPenWidth(5);
+  const POINT square[4] = {{5, 5}, {20, 5}, {20, 20}, {5, 20}};
+  geometry.drawPolygon(4, square, false);
+  geometry.setPenWidth(1);
+  const POINT flat[3] = {{25, 10}, {25, 10}, {35, 10}};
+  geometry.drawPolygon(3, flat, true);
+  end();
+  EXPECT_EQ(at(5, 12), kvddRgb(0, 0, 255));
+  EXPECT_EQ(at(6, 12), kBackground) << "outlines are one pixel wide";
+  EXPECT_EQ(at(12, 12), kBackground);
+  EXPECT_EQ(at(30, 10), kvddRgb(0, 0, 255));
+  EXPECT_EQ(geometry.penWidth(), 1);
+}
+
+TEST_F(GdiGeometry, AShadedShellOrMeshIsOneGradientFillOfAllItsTriangles) {
+  GradientFillCounter counter;
+  ASSERT_TRUE(counter.hooked());
+  beginOnBitmap();
+  const KvGePoint3d corners[4] = {{0, 0, 0}, {39, 0, 0}, {39, 29, 0}, {0, 29, 0}};
+  const KvCmEntityColor colors[4] = {rgb(255, 0, 0), rgb(255, 0, 0), rgb(0, 0, 255), rgb(0, 0, 255)};
+  drawShadedQuad(corners, colors);
+
+  KvGiVertexData meshData;
+  const KvCmEntityColor grid[9] = {rgb(0, 255, 0), rgb(0, 255, 0), rgb(0, 255, 0), rgb(0, 255, 0), rgb(0, 255, 0),
+                                   rgb(0, 255, 0), rgb(0, 255, 0), rgb(0, 255, 0), rgb(0, 255, 0)};
+  meshData.setTrueColors(grid);
+  const KvGePoint3d points[9] = {{0, 0, 0},   {5, 0, 0},   {10, 0, 0},  {0, 5, 0},  {5, 5, 0},
+                                 {10, 5, 0},  {0, 10, 0},  {5, 10, 0},  {10, 10, 0}};
+  geometry.forceFill(true);
+  geometry.meshProc(3, 3, points, nullptr, nullptr, &meshData);
+  geometry.unforceFill();
+
+  // Without vertex colours a shell is no gradient.
+  geometry.forceFill(true);
+  const int32_t faces[5] = {4, 0, 1, 2, 3};
+  geometry.shellProc(4, corners, 5, faces, nullptr, nullptr, nullptr);
+  geometry.unforceFill();
+  end();
+
+  ASSERT_EQ(counter.trianglesPerCall().size(), 2u);
+  EXPECT_EQ(counter.trianglesPerCall()[0], 2u) << "the quadrilateral shell in one call";
+  EXPECT_EQ(counter.trianglesPerCall()[1], 8u) << "the 2 x 2 mesh in one call";
+}
+
+TEST_F(GdiGeometry, ShadingOnAMetafileIsWrittenAsRectanglesInTheirOwnColours) {
+  GradientFillCounter counter;
+  // The frame (hundredths of a millimetre) of exactly the device's pixels, so that the picture plays back 1:1.
+  const HDC screen = GetDC(nullptr);
+  const RECT frame{0, 0, MulDiv(kWidth, GetDeviceCaps(screen, HORZSIZE) * 100, GetDeviceCaps(screen, HORZRES)),
+                   MulDiv(kHeight, GetDeviceCaps(screen, VERTSIZE) * 100, GetDeviceCaps(screen, VERTRES))};
+  const HDC metafile = CreateEnhMetaFileW(screen, nullptr, &frame, nullptr);
+  ReleaseDC(nullptr, screen);
+  ASSERT_NE(metafile, nullptr);
+  beginOn(metafile);
+  ASSERT_TRUE(geometry.isMetafile());
+  // A red block and a blue one: the picture goes through a DIB whose bytes are blue, green, red.
+  const KvCmEntityColor red[4] = {rgb(255, 0, 0), rgb(255, 0, 0), rgb(255, 0, 0), rgb(255, 0, 0)};
+  drawShadedQuad({{2, 2, 0}, {12, 2, 0}, {12, 12, 0}, {2, 12, 0}}, red);
+  const KvCmEntityColor blue[4] = {rgb(0, 0, 255), rgb(0, 0, 255), rgb(0, 0, 255), rgb(0, 0, 255)};
+  drawShadedQuad({{20, 2, 0}, {30, 2, 0}, {30, 12, 0}, {20, 12, 0}}, blue);
+  end();
+  const HENHMETAFILE picture = CloseEnhMetaFile(metafile);
+  bitmap.deleteContext();
+  ASSERT_NE(picture, nullptr);
+  for (ULONG calls : counter.metafileCalls())
+    ADD_FAILURE() << "GradientFill reached the metafile with " << calls << " triangles";
+
+  DibCanvas canvas(kWidth, kHeight, true, kBackground);
+  const RECT all{0, 0, kWidth, kHeight};
+  ASSERT_TRUE(PlayEnhMetaFile(canvas.dc(), picture, &all));
+  DeleteEnhMetaFile(picture);
+  GdiFlush();
+  EXPECT_EQ(canvas.at(7, 7), kvddRgb(255, 0, 0));
+  EXPECT_EQ(canvas.at(25, 7), kvddRgb(0, 0, 255));
+  // The red block stays left of the blue one.
+  auto meanX = [&](KvddColor color) {
+    double sum = 0;
+    int n = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x)
+        if (canvas.at(x, y) == color) {
+          sum += x;
+          ++n;
+        }
+    return n ? sum / n : -1.0;
+  };
+  const double redX = meanX(kvddRgb(255, 0, 0));
+  const double blueX = meanX(kvddRgb(0, 0, 255));
+  ASSERT_GE(redX, 0) << "no red pixel in\n" << canvas.picture({{kBackground, '.'}, {kvddRgb(255, 0, 0), 'r'}, {kvddRgb(0, 0, 255), 'b'}});
+  ASSERT_GE(blueX, 0) << "no blue pixel";
+  EXPECT_LT(redX, blueX) << "red and blue are swapped";
+}
+
+TEST(GdiShadingRectangles, AOneToOneBlockCoversAllItsPixelsAndAScaledOneIsStretchedBack) {
+  DibCanvas canvas(16, 16, true, kBackground);
+  // A 3 x 3 block of green at (1, 1) in a 4 x 4 DIB of background pixels (bytes blue, green, red).
+  std::vector<uint32_t> dib(16, 0x00FFFFFF);
+  for (int y = 1; y < 4; ++y)
+    for (int x = 1; x < 4; ++x)
+      dib[y * 4 + x] = 0x0000FF00;
+  KvGiGDIGeometry::dibToRectangles(canvas.dc(), 0, 0, 4, 4, dib.data(), 4, 4, kBackground);
+  EXPECT_EQ(canvas.count(kvddRgb(0, 255, 0)), 9);
+  EXPECT_EQ(canvas.at(0, 0), kBackground);
+
+  // The same picture stretched over twice its size.
+  DibCanvas larger(16, 16, true, kBackground);
+  std::vector<uint32_t> red(16, 0x00FFFFFF);
+  red[0] = 0x00FF0000;
+  KvGiGDIGeometry::dibToRectangles(larger.dc(), 4, 4, 8, 8, red.data(), 4, 4, kBackground);
+  EXPECT_EQ(larger.count(kvddRgb(255, 0, 0)), 4) << "one DIB pixel covers 2 x 2 target pixels";
+  EXPECT_EQ(larger.at(4, 4), kvddRgb(255, 0, 0));
+}
+
+}  // namespace
