@@ -1,5 +1,8 @@
 #include "classic/view/KvGsMetafileChoice.h"
 
+#include <algorithm>
+#include <cmath>
+
 bool kvgsRecordsTwoDMetafiles(KvGsView::RenderMode mainMode, KvGiRegenType regenType, bool perspective) {
   return mainMode == KvGsView::k2DOptimized && regenType == KvGiRegenType::kStandardDisplay && !perspective;
 }
@@ -84,4 +87,14 @@ std::optional<KvGsView::RenderMode> kvgsRenderModeOfVisualStyle(int32_t styleTyp
     default:
       return std::nullopt;
   }
+}
+
+double kvgsPrecisionStep(double t) {
+  constexpr double kLimit = 1e18;
+  const double magnitude = std::floor(std::fabs(std::clamp(t, -kLimit, kLimit)));
+  int digits = 0;
+  if (magnitude >= 1.0) {
+    std::frexp(magnitude, &digits);
+  }
+  return std::ldexp(1.0, digits - 24);
 }

@@ -48,3 +48,8 @@ KvGsMetafileKind kvgsVisualMetafileKind(bool is3dSupported, KvGiRegenType regenT
 // The render mode that a visual style of a type (the database's numbering) asks for; none for the types that leave
 // the mode as it is.
 std::optional<KvGsView::RenderMode> kvgsRenderModeOfVisualStyle(int32_t styleType);
+
+// The spacing of single-precision values near a coordinate t: 2^(b - 24) for the b binary digits of the integer part
+// of |t| (clamped to 1e18), 2^-24 below 1. The OpenGL output draws in single precision, so a step of a pixel or more
+// calls for an offset transform.
+double kvgsPrecisionStep(double t);

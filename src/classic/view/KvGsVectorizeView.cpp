@@ -1,5 +1,7 @@
 #include "classic/view/KvGsVectorizeView.h"
 
+#include <algorithm>
+
 #include "classic/device/KvGsBaseTraditionalDevice.h"
 
 KVGS_DEFINE_MEMBERS(KvGsVectorizeView)
@@ -58,9 +60,27 @@ void KvGsVectorizeView::beginViewVectorization() {
   if (!isClone())
     if (KvGsBaseTraditionalDevice* device = traditionalDevice())
       device->setOpenGLOutput(mainMode > k2DOptimized);
+  decideLargeCoordinateOffset();
+}
+
+void KvGsVectorizeView::decideLargeCoordinateOffset() {
+  m_largeCoordinateOffset = false;
+  m_offsetMatrix = KvGeMatrix3d::kIdentity;
+  KvGsBaseTraditionalDevice* device = traditionalDevice();
+  if (isClone() || !isDrawingDirectly() || !device || !device->isOpenGLOutput())
+    return;
+  const KvGeMatrix3d product = screenMatrix() * projectionMatrix() * viewingMatrix();
+  double step = 0.0;
+  for (int axis = 0; axis < 3; ++axis)
+    step = std::max(step, kvgsPrecisionStep(product(axis, 3)));
+  if (step >= 1.0) {
+    m_largeCoordinateOffset = true;
+    m_offsetMatrix = worldToEyeMatrix();
+  }
 }
 
 void KvGsVectorizeView::endViewVectorization() {
   KvGsBaseTraditionalView::endViewVectorization();
   m_vectorizing = false;
+  m_largeCoordinateOffset = false;
 }

@@ -31,6 +31,10 @@ class KvGsVectorizeView : public KvGsBaseTraditionalView {
   bool isVectorizing() const { return m_vectorizing; }
   // The render mode before the last mode change was the optimized two-dimensional one.
   bool was2dOptimized() const { return m_was2dOptimized; }
+  // An offset transform is in force for coordinates too large for the OpenGL output's single precision: the output
+  // then receives eye coordinates, the world-to-eye transform kept aside.
+  bool hasLargeCoordinateOffset() const { return m_largeCoordinateOffset; }
+  const KvGeMatrix3d& offsetMatrix() const { return m_offsetMatrix; }
 
  protected:
   KvGsViewDeviceTraits deviceTraits() const;
@@ -41,6 +45,10 @@ class KvGsVectorizeView : public KvGsBaseTraditionalView {
   bool m_twoDMetafiles = false;
 
  private:
+  void decideLargeCoordinateOffset();
+
   bool m_vectorizing = false;
   bool m_was2dOptimized = true;
+  bool m_largeCoordinateOffset = false;
+  KvGeMatrix3d m_offsetMatrix;
 };

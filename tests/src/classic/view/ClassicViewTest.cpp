@@ -345,6 +345,31 @@ TEST_F(ClassicViews, DirectOutputArrivesInDevicePixels) {
   EXPECT_NEAR(std::fabs(line[1].y - line[0].y), 100.0, 1e-9);
 }
 
+TEST(PrecisionStep, OnePixelFrom2To23) {
+  const struct {
+    double t;
+    double step;
+  } rows[] = {
+      {0.0, 0x1p-24}, {0.75, 0x1p-24}, {1.0, 0x1p-23}, {8388607.0, 0.5}, {8388608.0, 1.0}, {-8388608.0, 1.0},
+      {1e30, std::ldexp(1.0, 60 - 24)},
+  };
+  for (const auto& row : rows)
+    EXPECT_EQ(kvgsPrecisionStep(row.t), row.step) << row.t;
+}
+
+TEST_F(ClassicViews, LargeCoordinatesOnTheOpenGLOutputGetAnOffset) {
+  Fixture<DirectView> f(kWindow);
+  f.view->setMode(KvGsView::kFlatShaded);
+  for (const double x : {0.0, 1e9}) {
+    f.view->setView({x, 0, 10}, {x, 0, 0}, KvGeVector3d::kYAxis, 200.0, 100.0);
+    f.view->beginViewVectorization();
+    EXPECT_EQ(f.view->hasLargeCoordinateOffset(), x != 0.0) << x;
+    EXPECT_TRUE(f.view->offsetMatrix().isEqualTo(x != 0.0 ? f.view->worldToEyeMatrix() : KvGeMatrix3d::kIdentity));
+    f.view->endViewVectorization();
+    EXPECT_FALSE(f.view->hasLargeCoordinateOffset());
+  }
+}
+
 // Visual styles of a database, added by name and type.
 struct Styles {
   KvDbDatabasePtr database = KvRxObjectImpl<KvDbDatabase>::createObject();
