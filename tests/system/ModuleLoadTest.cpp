@@ -29,6 +29,9 @@ const KvHostClassEntry kRegisteredClasses[] = {
     {L"KvGsVectorizeView", L"KvGsBaseTraditionalView"},
     {L"KvGsVisualView", L"KvGsVectorizeView"},
     {L"KvGsBaseTraditionalDevice", L"KvGsBaseDevice"},
+    {L"KvGiDefaultContextEx", L"KvGiContextForDbDatabase"},
+    {L"KvGiGraphicContext", L"KvGiDefaultContextEx"},
+    {L"KvixGsModel", L"KvGsBaseModel"},
 };
 
 void expectLoaded(const KvHostRegistryState& state) {

@@ -4,7 +4,9 @@
 
 #include "classic/device/KvGsBaseTraditionalDevice.h"
 #include "classic/view/KvGsVisualView.h"
+#include "module/contexts/KvGiGraphicContext.h"
 #include "module/entry/KvGsModuleEx.h"
+#include "module/model/KvixGsModel.h"
 #include "module/service/KvixGraphicSystemServiceImpl.h"
 
 // Classes over Windows objects exist on the Windows leg only; the native leg registers the rest in the same order.
@@ -27,11 +29,17 @@ const KvGsClassRow kClassicClasses[] = {
 #ifdef _WIN32
     kvgsClassRow<KvGiDibRasterImage, KvGiRasterImage>(KvGiDibRasterImage::pseudoConstructor),
 #endif
+    kvgsClassRow<KvGiDefaultContextEx, KvGiContextForDbDatabase>(createDefaultContextEx),
+    kvgsClassRow<KvGiGraphicContext, KvGiDefaultContextEx>(createGraphicContext),
+};
+
+const KvGsClassRow kMetafileClasses[] = {
+    kvgsClassRow<KvixGsModel, KvGsBaseModel>(createKvixGsModel),
 };
 
 }  // namespace
 
 std::span<const KvGsClassRow> kvgsClassicClasses() { return kClassicClasses; }
-std::span<const KvGsClassRow> kvgsMetafileClasses() { return {}; }
+std::span<const KvGsClassRow> kvgsMetafileClasses() { return kMetafileClasses; }
 std::span<const KvGsClassRow> kvgsSelectionClasses() { return {}; }
 std::span<const KvGsClassRow> kvgsShaderClasses() { return {}; }

@@ -7,6 +7,7 @@
 
 #include "kvbase/gs/KvGsBaseModule.h"
 #include "module/registration/KvGsClassCache.h"
+#include "module/service/KvixGsGraphicsKernel.h"
 
 class KvGsClassCreator;
 
@@ -30,6 +31,11 @@ class KvGsModuleEx : public KvGsBaseModule {
   // which outlive a load, are told each time and forget it at unload.
   void setLoadingModule(KvRxModule* module) { m_loadingModule = module; }
 
+  // The three kernels the module embeds; the self-draw kernel is the one handed to the host.
+  KvixGsGraphicsKernel& baseKernel() { return m_baseKernel; }
+  KvixGsGraphicsKernelOpenGL& openGLKernel() { return m_openGLKernel; }
+  KvixGsGraphicsKernelSelfDraw& selfDrawKernel() { return m_selfDrawKernel; }
+
  protected:
   // The creation hooks, each a plain forward to the class creator; null while the module has none.
   KvGsBaseDevice* createInnerDevice() override;
@@ -40,6 +46,10 @@ class KvGsModuleEx : public KvGsBaseModule {
 
  private:
   KvRxModule* m_loadingModule;
+  // Constructed in this order and destroyed in the reverse one.
+  KvixGsGraphicsKernel m_baseKernel{this};
+  KvixGsGraphicsKernelOpenGL m_openGLKernel{this};
+  KvixGsGraphicsKernelSelfDraw m_selfDrawKernel{this};
   // Process-wide and never freed; the classic devices' creator, once it exists, is installed here.
   KvGsClassCreator* m_classCreator = nullptr;
 };

@@ -3,6 +3,13 @@
 #include "kvbase/gs/KvGsGraphicsKernel.h"
 #include "kvbase/gs/KvGsManager.h"
 #include "kvgs/KvgsExport.h"
+#include "module/entry/KvGsModuleEx.h"
+#include "module/entry/KvModuleObjects.h"
+
+// The classic module's self-draw kernel, whatever the descriptor asks; null before the library is loaded.
+KVGS_API KvGsGraphicsKernel* KvGsManager::acquireGraphicsKernel(const KvGsKernelDescriptor&) {
+  return kvgsIsLoaded() ? &classicModule()->selfDrawKernel() : nullptr;
+}
 
 KVGS_API void KvGsManager::releaseGraphicsKernel(KvGsGraphicsKernel*) {}
 
