@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <typeinfo>
 
 #include "kvbase/cm/KvCmPalette.h"
 #include "kvbase/gi/KvGiContext.h"
@@ -74,8 +75,10 @@ TEST_F(GraphicsKernel, WindowDeviceIsSizedToTheClientAreaWithThePaletteOfTheHost
 
   KvSmartPtr<KvGsDevice> offScreen(kernel->createDevice(window, 1), kKvRxObjAttach);
   ASSERT_TRUE(offScreen) << "kind 1 is an off-screen device";
-  EXPECT_EQ(offScreen->isA(), KvSmartPtr<KvGsDevice>(kernel->createOffScreenDevice(), kKvRxObjAttach)->isA());
-  EXPECT_NE(offScreen->isA(), device->isA());
+  KvSmartPtr<KvGsDevice> direct(kernel->createOffScreenDevice(), kKvRxObjAttach);
+  ASSERT_TRUE(direct);
+  EXPECT_STREQ(typeid(*offScreen).name(), typeid(*direct).name());
+  EXPECT_STRNE(typeid(*offScreen).name(), typeid(*device).name());
   EXPECT_EQ(kernel->createDevice(window, 2), nullptr) << "kind 2 makes no device";
 }
 

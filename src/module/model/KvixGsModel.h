@@ -47,6 +47,7 @@ class KvixGsModel : public KvGsBaseModel {
   void clearChangeKinds() { m_changeKinds = 0; }
   int32_t changeCount() const { return m_changeCount; }
   bool highlightChanged() const { return m_highlightChanged; }
+  void setHighlightChanged(bool changed) { m_highlightChanged = changed; }
   bool layersChanged() const { return m_layersChanged; }
   void setLayersChanged(bool changed) { m_layersChanged = changed; }
   bool isModified() const { return m_changeCount > 0 || m_highlightChanged || m_layersChanged; }
