@@ -1,5 +1,5 @@
-// The maker of the classic module's devices: the window device "Default(OPT2d+OGL3d)". Process-wide, built on
-// first use.
+// The maker of the classic module's devices and views: the window device "Default(OPT2d+OGL3d)", the visual view
+// (the creator's view) and the vectorize view (its second view). Process-wide, built on first use.
 #pragma once
 
 #include "module/entry/KvGsClassCreator.h"
@@ -7,10 +7,10 @@
 class KvGsInnerCreator : public KvGsClassCreator {
  public:
   KvGsBaseDevice* device() override;
-  // The classic views and the bitmap device are made by their own creators once they exist; null until then.
-  KvGsBaseVectorizeView* view() override { return nullptr; }
+  KvGsBaseVectorizeView* view() override;
+  // The bitmap device "Preview(GDI)" pairs the GDI bitmap device with the GDI geometry; null until those exist.
   KvGsBaseDevice* bitmapDevice() override { return nullptr; }
-  KvGsBaseVectorizeView* secondView() override { return nullptr; }
+  KvGsBaseVectorizeView* secondView() override;
 };
 
 KvGsInnerCreator* kvgsInnerCreator();

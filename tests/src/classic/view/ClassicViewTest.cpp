@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "classic/device/KvGsBaseTraditionalDevice.h"
+#include "classic/device/KvGsInnerCreator.h"
 #include "classic/view/KvGsMetafileChoice.h"
 #include "classic/view/KvGsVisualView.h"
 #include "kvbase/gi/KvGiCommonDraw.h"
@@ -408,6 +409,18 @@ TEST_F(ClassicViews, StyleSetsTheModeUnlessACallerDid) {
   EXPECT_EQ(f.view->mode(), KvGsView::k2DOptimized) << "a 2D wireframe style wins over the caller's mode";
   f.view->setVisualStyle(KvDbObjectId());
   EXPECT_EQ(f.view->mode(), KvGsView::k2DOptimized);
+}
+
+// The module's creation hooks reach the views through the creator: its view is the visual view, its second view the
+// vectorize view, each handed over with one reference.
+TEST(ClassicViewCreator, MakesTheVisualAndTheVectorizeView) {
+  KvSmartPtr<KvGsBaseVectorizeView> visual(kvgsInnerCreator()->view(), kKvRxObjAttach);
+  KvSmartPtr<KvGsBaseVectorizeView> plain(kvgsInnerCreator()->secondView(), kKvRxObjAttach);
+  ASSERT_TRUE(visual && plain);
+  EXPECT_NE(dynamic_cast<KvGsVisualView*>(visual.get()), nullptr);
+  EXPECT_EQ(dynamic_cast<KvGsVisualView*>(plain.get()), nullptr);
+  EXPECT_NE(dynamic_cast<KvGsVectorizeView*>(plain.get()), nullptr);
+  EXPECT_EQ(kvrxNumRefs(visual.get()), 1u);
 }
 
 }  // namespace
