@@ -2,11 +2,13 @@
 #include "backends/gdi/KvGiGDIGeometry.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "backends/gdi/AlphaBlendItems.h"
 #include "backends/gdi/GdiMsimg32.h"
 #include "backends/gdi/KvGsGDIDevice.h"
 #include "kvbase/gi/KvGiDefaultContext.h"
+#include "kvbase/gs/KvGsBaseDevice.h"
 #include "kvbase/gs/KvGsBaseVectorizeDevice.h"
 #include "kvbase/gs/KvGsViewImpl.h"
 
@@ -95,6 +97,21 @@ KvGiGDIGeometry::KvGiGDIGeometry() : m_gradientAvailable(isGradientFillAvailable
 }
 
 KvGiGDIGeometry::~KvGiGDIGeometry() = default;
+
+void KvGiGDIGeometry::setupForPass(KvGsBaseDevice* device, KvGsWin32Device* outputDevice) {
+  setupForView(dynamic_cast<KvGsBaseVectorizeDevice*>(device), dynamic_cast<KvGiOutputDevice*>(outputDevice));
+}
+
+void KvGiGDIGeometry::setDeviceRect(const KvGsDCRect& rect) {
+  KvGsDCRect normal = rect;
+  normal.normalize();
+  KvGiBaseGeometry::setDeviceRect({normal.m_min.x, normal.m_min.y, normal.m_max.x, normal.m_max.y});
+}
+
+// The palette stays the device's; the geometry keeps a pointer to it.
+void KvGiGDIGeometry::setDevicePalette(std::span<const uint32_t> palette) {
+  setPalette(palette.data(), uint16_t(std::min<size_t>(palette.size(), UINT16_MAX)));
+}
 
 void KvGiGDIGeometry::setupForView(KvGsBaseVectorizeDevice* device, KvGiOutputDevice* outputDevice) {
   // The background is taken first: the base fades towards it, and must not fade towards the last pass's.

@@ -18,6 +18,7 @@
 #include "backends/gdi/KvddGdiCaches.h"
 #include "backends/output/KvGiBaseGeometry.h"
 #include "backends/players/KvGsGeometryPlayer2d.h"
+#include "classic/device/KvGsDeviceGeometry.h"
 
 class KvGiGDIGeometry;
 class KvGsWinGDIDevice;
@@ -50,7 +51,7 @@ class KvGsGDIGeometryPlayer : public KvGsGeometryPlayer2d {
   KvGiGDIGeometry& m_owner;
 };
 
-class KvGiGDIGeometry : public KvGiBaseGeometry {
+class KvGiGDIGeometry : public KvGiBaseGeometry, public KvGsDeviceGeometry {
  public:
   // The raster operations the geometry uses (SetROP2 values).
   enum class Rop2 : int32_t { kCopyPen = R2_COPYPEN, kXorPen = R2_XORPEN };
@@ -59,6 +60,12 @@ class KvGiGDIGeometry : public KvGiBaseGeometry {
   ~KvGiGDIGeometry() override;
   KvGiGDIGeometry(const KvGiGDIGeometry&) = delete;
   KvGiGDIGeometry& operator=(const KvGiGDIGeometry&) = delete;
+
+  // KvGsDeviceGeometry: the classic device's pass on its GDI device, its output rectangle and palette.
+  void setupForPass(KvGsBaseDevice* device, KvGsWin32Device* outputDevice) override;
+  void endPass() override { endView(); }
+  void setDeviceRect(const KvGsDCRect& rect) override;
+  void setDevicePalette(std::span<const uint32_t> palette) override;
 
   void setupForView(KvGsBaseVectorizeDevice* device, KvGiOutputDevice* outputDevice) override;
   void endView() override;

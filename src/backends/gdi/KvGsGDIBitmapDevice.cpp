@@ -185,6 +185,23 @@ void KvGsGDIBitmapDevice::createOutputContext(const KvGsDevice* paletteSource) {
   fillColourTable(paletteSource);
 }
 
+void KvGsGDIBitmapDevice::setOutputRect(const KvGsDCRect& rect) {
+  KvGsWinGDIDevice::setOutputRect(rect);
+  if (!isContextCreated() || m_externalDC || !m_dib.dib)
+    return;
+  if (pixelWidth() == uint32_t(width()) && pixelHeight() == uint32_t(height()))
+    return;
+  const int32_t depth = m_dib.bitsPerPixel;
+  if (width() > 0 && height() >= 1)
+    createDib(width(), height(), depth);
+  else
+    m_dib.releaseDib();
+  if (!m_dib.dib)
+    m_dib.bitsPerPixel = depth;
+  else if (m_dib.colourTable.size() == kColourTableBytes && depth == kPaletteDepth)
+    SetDIBColorTable(m_dib.memoryDC, 0, kPaletteEntries, reinterpret_cast<const RGBQUAD*>(m_dib.colourTable.data()));
+}
+
 void KvGsGDIBitmapDevice::releaseOutputContext() {
   KvGsWinGDIDevice::releaseOutputContext();
   if (m_externalDC)

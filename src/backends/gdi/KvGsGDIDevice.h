@@ -106,6 +106,8 @@ class KvGsGDIBitmapDevice : public KvGsWinGDIDevice, public KvGiRasterImage {
   // screen's depth; depths other than 1, 4, 8, 16, 24 and 32 make none.
   void setColorDepth(int32_t bitsPerPixel);
   bool hasExternalDC() const { return m_externalDC; }
+  // A new size makes a new DIB of it once the context exists; the picture is not kept.
+  void setOutputRect(const KvGsDCRect& rect) override;
 
   // The raster image of the DIB.
   uint32_t pixelWidth() const override;

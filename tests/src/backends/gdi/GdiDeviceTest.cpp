@@ -87,6 +87,25 @@ TEST(GdiBitmapDevice, DepthZeroTakesTheScreensAndAChangedDepthMakesANewDibWithIt
   EXPECT_EQ(table[10].rgbBlue, 245);
 }
 
+TEST(GdiBitmapDevice, ANewSizeAfterTheContextMakesADibOfThatSizeInTheSameDrawingContext) {
+  KvStaticRxObject<KvGsGDIBitmapDevice> device;
+  device.setColorDepth(24);
+  device.setOutputRect(KvGsDCRect(0, 8, 4, 0));
+  device.createContext(nullptr);
+  const HDC dc = device.drawDC();
+  device.setOutputRect(KvGsDCRect(0, 20, 10, 0));
+  EXPECT_EQ(device.pixelWidth(), 20u);
+  EXPECT_EQ(device.pixelHeight(), 10u);
+  EXPECT_EQ(device.colorDepth(), 24u);
+  EXPECT_EQ(device.drawDC(), dc);
+  SetPixel(dc, 19, 0, kvddRgb(0, 255, 0));
+  GdiFlush();
+  // Bottom-up rows: the top row is the last one, bytes blue, green, red.
+  const uint8_t* top = device.scanLines() + device.scanLineSize() * 9;
+  EXPECT_EQ(top[19 * 3 + 1], 255);
+  EXPECT_EQ(top[19 * 3 + 2], 0);
+}
+
 TEST(GdiBitmapDevice, TheRasterImagePropertyIsTheDeviceItselfAndTakesOnlyImages) {
   KvStaticRxObject<KvGsGDIBitmapDevice> device;
   device.setOutputRect(KvGsDCRect(0, 4, 4, 0));
