@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "../output/SelfDrawFixture.h"
 #include "backends/gdi/KvGsGDIDevice.h"
 #include "gdi/DibCanvas.h"
 #include "kvbase/gi/KvGiPrimitiveData.h"
+#include "kvbase/gi/KvGiTextStyle.h"
 
 namespace {
 
@@ -198,6 +200,75 @@ TEST_F(GdiGeometry, UnfilledPolygonsAreOutlinedOnePixelWideAndFlatTrianglesShowT
   EXPECT_EQ(at(12, 12), kBackground);
   EXPECT_EQ(at(30, 10), kvddRgb(0, 0, 255));
   EXPECT_EQ(geometry.penWidth(), 1);
+}
+
+TEST_F(GdiGeometry, HighlightedFillsAreStippledAndTranslucentFillsBlendWithWhatIsUnder) {
+  beginOnBitmap();
+  geometry.setRgbColor(kvddRgb(255, 0, 0));
+  geometry.setHighlight(true, 0);
+  const POINT left[4] = {{2, 2}, {18, 2}, {18, 18}, {2, 18}};
+  geometry.drawPolygon(4, left, true);
+  geometry.setHighlight(false, 0);
+  geometry.setTransparencyAlpha(128);
+  const POINT right[4] = {{22, 2}, {38, 2}, {38, 18}, {22, 18}};
+  geometry.drawPolygon(4, right, true);
+  end();
+  int red = 0;
+  int background = 0;
+  for (int y = 4; y < 16; ++y)
+    for (int x = 4; x < 16; ++x) {
+      red += at(x, y) == kvddRgb(255, 0, 0);
+      background += at(x, y) == kBackground;
+    }
+  EXPECT_GT(red, 0);
+  EXPECT_GT(background, 0) << "the stipple lets the background through";
+  const KvddColor blended = at(30, 10);
+  EXPECT_EQ(blended & 0xFF, 0xFFu);
+  EXPECT_NEAR(int(blended >> 8 & 0xFF), 127, 2) << "half of the white under it";
+}
+
+TEST_F(GdiGeometry, GlyphModeFollowsTextSizeAndPlaneAndTallGlyphsAreFilled) {
+  beginOnBitmap();
+  const KvGiTextStyle style;
+  struct Case {
+    bool checkDirection;
+    double height;
+    bool outOfPlane;
+    int32_t glyphMode;
+  };
+  const Case cases[] = {
+      {true, 4, false, 1},     // small-text substitute
+      {true, 6, false, -6},    // outlines between the substitute and the font
+      {true, 9, false, 2},     // a Windows font from 9 pixels
+      {true, 1000, false, 2},  // up to 1000
+      {true, 1001, false, -1001},
+      {true, 12, true, -12},   // out of the screen plane: glyphs
+      {false, 3, false, 1},
+      {false, 9, false, -9},
+  };
+  for (const Case& c : cases) {
+    geometry.beginText(style, c.checkDirection);
+    const KvGeVector3d direction = c.outOfPlane ? KvGeVector3d(0.6, 0, 0.8) * 10.0 : KvGeVector3d(10, 0, 0);
+    geometry.setupTextGlyphs(direction, KvGeVector3d(0, -c.height, 0));
+    EXPECT_EQ(geometry.glyphMode(), c.glyphMode) << c.height << (c.outOfPlane ? " rotated" : "");
+    geometry.endText();
+  }
+
+  // A square glyph contour: filled at 9 pixels high, outlined at 8.
+  geometry.setRgbColor(kvddRgb(0, 0, 255));
+  const KvGePoint3d square[4] = {{2, 2, 0}, {14, 2, 0}, {14, 14, 0}, {2, 14, 0}};
+  const KvGePoint3d moved[4] = {{22, 2, 0}, {34, 2, 0}, {34, 14, 0}, {22, 14, 0}};
+  const int32_t contour[6] = {5, 0, 1, 2, 3, 0};
+  for (const auto& [points, height] : {std::pair{square, 9.0}, std::pair{moved, 8.0}}) {
+    geometry.beginText(style, false);
+    geometry.setupTextGlyphs(KvGeVector3d(10, 0, 0), KvGeVector3d(0, -height, 0));
+    geometry.ttfPolyDrawProc(4, points, 6, contour, nullptr, nullptr);
+    geometry.endText();
+  }
+  end();
+  EXPECT_EQ(at(8, 8), kvddRgb(0, 0, 255)) << "filled";
+  EXPECT_EQ(at(28, 8), kBackground) << "outlined only";
+  EXPECT_EQ(at(22, 8), kvddRgb(0, 0, 255));
 }
 
 TEST_F(GdiGeometry, AShadedShellOrMeshIsOneGradientFillOfAllItsTriangles) {
