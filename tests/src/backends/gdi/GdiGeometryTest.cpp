@@ -350,6 +350,53 @@ TEST_F(GdiGeometry, ShadingOnAMetafileIsWrittenAsRectanglesInTheirOwnColours) {
   EXPECT_LT(redX, blueX) << "red and blue are swapped";
 }
 
+TEST(GdiMetafileShading, AShapeWiderThan512PixelsIsRenderedSmallerAndStretchedBackOverItsWidth) {
+  constexpr int kWide = 600;
+  constexpr int kTall = 40;
+  KvSmartPtr<TestDevice> device = KvRxObjectImpl<TestDevice>::createObject();
+  device->setBackgroundColor(kBackground);
+  device->onSize(KvGsDCRect(0, kWide, kTall, 0));
+  KvSmartPtr<TestView> view = KvRxObjectImpl<TestView>::createObject();
+  device->add(view.get());
+  view->setViewport(KvGsDCRect(0, kWide, kTall, 0));
+  const HDC screen = GetDC(nullptr);
+  const RECT frame{0, 0, MulDiv(kWide, GetDeviceCaps(screen, HORZSIZE) * 100, GetDeviceCaps(screen, HORZRES)),
+                   MulDiv(kTall, GetDeviceCaps(screen, VERTSIZE) * 100, GetDeviceCaps(screen, VERTRES))};
+  const HDC metafile = CreateEnhMetaFileW(screen, nullptr, &frame, nullptr);
+  ReleaseDC(nullptr, screen);
+  KvStaticRxObject<KvGsGDIBitmapDevice> output;
+  output.setWindowDC(reinterpret_cast<intptr_t>(metafile));
+  output.setOutputRect(KvGsDCRect(0, kWide, kTall, 0));
+  output.createContext(nullptr);
+  KvGiGDIGeometry geometry;
+  geometry.setupForView(device.get(), &output);
+  geometry.beginViewport(view.get(), false, false);
+  // One shell of two faces, red on the left half and blue on the right.
+  const KvGePoint3d corners[8] = {{0, 0, 0},   {299, 0, 0}, {299, 39, 0}, {0, 39, 0},
+                                  {300, 0, 0}, {599, 0, 0}, {599, 39, 0}, {300, 39, 0}};
+  const KvCmEntityColor colors[8] = {rgb(255, 0, 0), rgb(255, 0, 0), rgb(255, 0, 0), rgb(255, 0, 0),
+                                     rgb(0, 0, 255), rgb(0, 0, 255), rgb(0, 0, 255), rgb(0, 0, 255)};
+  KvGiVertexData vertexData;
+  vertexData.setTrueColors(colors);
+  const int32_t faces[10] = {4, 0, 1, 2, 3, 4, 4, 5, 6, 7};
+  geometry.forceFill(true);
+  geometry.shellProc(8, corners, 10, faces, nullptr, nullptr, &vertexData);
+  geometry.endViewport();
+  geometry.endView();
+  const HENHMETAFILE picture = CloseEnhMetaFile(metafile);
+  output.deleteContext();
+
+  DibCanvas canvas(kWide, kTall, true, kBackground);
+  const RECT all{0, 0, kWide, kTall};
+  ASSERT_TRUE(PlayEnhMetaFile(canvas.dc(), picture, &all));
+  DeleteEnhMetaFile(picture);
+  GdiFlush();
+  for (int x : {2, 150, 290})
+    EXPECT_EQ(canvas.at(x, 20), kvddRgb(255, 0, 0)) << "column " << x;
+  for (int x : {310, 450, 590})
+    EXPECT_EQ(canvas.at(x, 20), kvddRgb(0, 0, 255)) << "column " << x;
+}
+
 TEST(GdiShadingRectangles, AOneToOneBlockCoversAllItsPixelsAndAScaledOneIsStretchedBack) {
   DibCanvas canvas(16, 16, true, kBackground);
   // A 3 x 3 block of green at (1, 1) in a 4 x 4 DIB of background pixels (bytes blue, green, red).
