@@ -6,6 +6,7 @@
 #include "classic/view/KvGsVisualView.h"
 #include "module/contexts/KvGiGraphicContext.h"
 #include "module/entry/KvGsModuleEx.h"
+#include "module/layout/KvGsModelSpaceLayout.h"
 #include "module/model/KvixGsModel.h"
 #include "module/service/KvixGraphicSystemServiceImpl.h"
 
@@ -25,6 +26,8 @@ const KvGsClassRow kClassicClasses[] = {
     kvgsClassRow<KvGsBaseTraditionalView, KvGsBaseVectorizeViewMT>(),
     kvgsClassRow<KvGsVectorizeView, KvGsBaseTraditionalView>(createVectorizeView),
     kvgsClassRow<KvGsVisualView, KvGsVectorizeView>(createVisualView),
+    kvgsClassRow<KvGsLayout, KvRxObject>(),
+    kvgsClassRow<KvGsModelSpaceLayout, KvGsLayout>(createModelSpaceLayout),
     kvgsClassRow<KvGsBaseTraditionalDevice, KvGsBaseDevice>(),
 #ifdef _WIN32
     kvgsClassRow<KvGiDibRasterImage, KvGiRasterImage>(KvGiDibRasterImage::pseudoConstructor),
