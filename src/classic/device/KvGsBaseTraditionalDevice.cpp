@@ -10,6 +10,7 @@
 #include "kvbase/gs/KvGsModel.h"
 #include "kvcore/CJnSettings.h"
 #include "kvcore/CJnSystem.h"
+#include "module/model/KvixGsModel.h"
 #include "kvdb/KvDbBlockTableRecord.h"
 #include "kvdb/KvDbDatabase.h"
 
@@ -535,3 +536,5 @@ void KvGsBaseTraditionalDevice::changeCompatibleCacheViewport(KvGsView* view) {
   if (classic && !classic->isPaperSpaceView())
     takeOutOfCacheRelation(view, true);
 }
+
+KvGsModel* KvGsBaseTraditionalDevice::createModel() { return static_cast<KvixGsModel*>(createKvixGsModel()); }

@@ -50,6 +50,8 @@ class KvGsBaseTraditionalDevice : public KvGsBaseDevice {
   bool erase(KvGsView* view) override;
   bool eraseView(int index) override;
   void eraseAll() override;
+  // The database's graphics model, whose change record the drawing surface reads after each update.
+  KvGsModel* createModel() override;
 
   virtual void beginUpdate(int32_t status) { m_updateStatus = status; }
   virtual void endUpdate() { m_updateStatus = kNotUpdating; }

@@ -6,13 +6,13 @@
 #include "classic/view/KvGsVisualView.h"
 #include "module/contexts/KvGiGraphicContext.h"
 #include "module/entry/KvGsModuleEx.h"
-#include "module/layout/KvGsModelSpaceLayout.h"
 #include "module/model/KvixGsModel.h"
 #include "module/service/KvixGraphicSystemServiceImpl.h"
 
-// Classes over Windows objects exist on the Windows leg only; the native leg registers the rest in the same order.
+// Classes over Windows objects (DIB images, layouts on a window) exist on the Windows leg only; the native leg registers the rest in the same order.
 #ifdef _WIN32
 #include "backends/win32/KvGiDibRasterImage.h"
+#include "module/layout/KvGsModelSpaceLayout.h"
 #endif
 
 namespace {
@@ -26,8 +26,10 @@ const KvGsClassRow kClassicClasses[] = {
     kvgsClassRow<KvGsBaseTraditionalView, KvGsBaseVectorizeViewMT>(),
     kvgsClassRow<KvGsVectorizeView, KvGsBaseTraditionalView>(createVectorizeView),
     kvgsClassRow<KvGsVisualView, KvGsVectorizeView>(createVisualView),
+#ifdef _WIN32
     kvgsClassRow<KvGsLayout, KvRxObject>(),
     kvgsClassRow<KvGsModelSpaceLayout, KvGsLayout>(createModelSpaceLayout),
+#endif
     kvgsClassRow<KvGsBaseTraditionalDevice, KvGsBaseDevice>(),
 #ifdef _WIN32
     kvgsClassRow<KvGiDibRasterImage, KvGiRasterImage>(KvGiDibRasterImage::pseudoConstructor),
