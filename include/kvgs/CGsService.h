@@ -2,10 +2,18 @@
 // at unload. The host holds it in between and never deletes it.
 #pragma once
 
+class CJnView;
+class KvixGraphicsManager;
+
 class CGsService {
  public:
   CGsService() = default;
   CGsService(const CGsService&) = delete;
   CGsService& operator=(const CGsService&) = delete;
   virtual ~CGsService();
+
+  // The graphics manager of a host view's window, with one reference for the caller; null for a null view.
+  virtual KvixGraphicsManager* createGsManager(CJnView* hostView, void* window) const;
+  // Gives one reference of a manager back; null is ignored.
+  virtual void releaseGsManager(KvixGraphicsManager* manager) const;
 };

@@ -25,6 +25,7 @@ constexpr const wchar_t* kModuleFile = L"kvgs.dll";
 const KvHostClassEntry kRegisteredClasses[] = {
     {L"KvGsModuleEx", L"KvGsBaseModule"},
     {L"KvixGraphicSystemServiceImpl", L"KvRxObject"},
+    {L"KvixGraphicsManager", L"KvRxObject"},
     {L"KvGsBaseTraditionalView", L"KvGsBaseVectorizeViewMT"},
     {L"KvGsVectorizeView", L"KvGsBaseTraditionalView"},
     {L"KvGsVisualView", L"KvGsVectorizeView"},

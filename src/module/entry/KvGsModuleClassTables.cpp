@@ -13,6 +13,7 @@
 #ifdef _WIN32
 #include "backends/win32/KvGiDibRasterImage.h"
 #include "module/layout/KvGsModelSpaceLayout.h"
+#include "module/service/KvixGraphicsManager.h"
 #endif
 
 namespace {
@@ -23,6 +24,9 @@ KvRxObject* createVisualView() { return new KvRxObjectImpl<KvGsVisualView>(); }
 const KvGsClassRow kClassicClasses[] = {
     kvgsClassRow<KvGsModuleEx, KvGsBaseModule>(),
     kvgsClassRow<KvixGraphicSystemServiceImpl, KvRxObject>(createGraphicSystemService),
+#ifdef _WIN32
+    kvgsClassRow<KvixGraphicsManager, KvRxObject>(),
+#endif
     kvgsClassRow<KvGsBaseTraditionalView, KvGsBaseVectorizeViewMT>(),
     kvgsClassRow<KvGsVectorizeView, KvGsBaseTraditionalView>(createVectorizeView),
     kvgsClassRow<KvGsVisualView, KvGsVectorizeView>(createVisualView),
