@@ -8,8 +8,8 @@ class KvGsInnerCreator : public KvGsClassCreator {
  public:
   KvGsBaseDevice* device() override;
   KvGsBaseVectorizeView* view() override;
-  // The bitmap device "Preview(GDI)" pairs the GDI bitmap device with the GDI geometry; null until those exist.
-  KvGsBaseDevice* bitmapDevice() override { return nullptr; }
+  // The bitmap device "Preview(GDI)" pairs the GDI bitmap device with the GDI geometry.
+  KvGsBaseDevice* bitmapDevice() override;
   KvGsBaseVectorizeView* secondView() override;
 };
 

@@ -2,3 +2,4 @@
 #include "classic/device/KvGsInnerCreator.h"
 
 KvGsBaseDevice* KvGsInnerCreator::device() { return nullptr; }
+KvGsBaseDevice* KvGsInnerCreator::bitmapDevice() { return nullptr; }

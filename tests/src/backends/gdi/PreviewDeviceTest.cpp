@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "../output/SelfDrawFixture.h"
+#include "classic/device/KvGsInnerCreator.h"
 #include "kvbase/rx/KvRxVariant.h"
 
 namespace {
@@ -50,6 +51,13 @@ TEST(PreviewDevice, AnUpdateMakesTheDibAndAPassDrawsIntoTheImageItHandsOut) {
   EXPECT_EQ(top[3 * 20 + 2], 255) << "the red line along the top";
   EXPECT_EQ(top[3 * 20 + 0], 0);
   EXPECT_EQ(top[3 * 39 + 2], 255) << "with its last pixel";
+}
+
+TEST(PreviewDevice, TheClassicCreatorMakesItAsItsBitmapDevice) {
+  const KvSmartPtr<KvGsBaseDevice> device(kvgsInnerCreator()->bitmapDevice(), kKvRxObjAttach);
+  const auto* preview = dynamic_cast<const KvGsInnerBitmapVectorizeDevice*>(device.get());
+  ASSERT_NE(preview, nullptr);
+  EXPECT_STREQ(preview->deviceName(), L"Preview(GDI)");
 }
 
 }  // namespace
