@@ -1,6 +1,8 @@
 // The runtime classes of the database library, registered as the library loads, so that modules can derive from
 // them by name (registering "KvGsLayoutReactor" under "KvDbObjectReactor", say) before any database exists.
+#include "kvbase/gi/KvGiDefaultContext.h"
 #include "kvdb/KvDbAbstractViewPE.h"
+#include "kvdb/KvDbObject.h"
 #include "kvdb/KvDbBlockTableRecord.h"
 #include "kvdb/KvDbDatabase.h"
 #include "kvdb/KvDbLayerTableRecord.h"
@@ -52,6 +54,7 @@ void kvdbRegisterClasses() {
     for (auto desc : classes)
       desc();
     kvdbInitViewExtensions();
+    KvGiContextForDbDatabase::setOpenDrawableFn(&kvdbOpenDrawable);
     return true;
   }();
   (void)registered;

@@ -1,6 +1,7 @@
 // The default behaviour of contexts: no plot styles, and the standard text engine for text, shapes and their
 // extents.
 #include <algorithm>
+#include <atomic>
 
 #include "kvbase/ge/KvGePoint3d.h"
 #include "kvbase/gi/KvGiConveyorGeometry.h"
@@ -88,4 +89,17 @@ void KvGiDefaultContext::shapeExtentsBox(const KvGiTextStyle& style, int32_t sha
   const double width = height * style.xScale();
   min = KvGePoint3d(x0 * width, y0 * height, 0.0);
   max = KvGePoint3d(x1 * width, y1 * height, 0.0);
+}
+
+namespace {
+
+std::atomic<KvGiContextForDbDatabase::OpenDrawableFn> g_openDrawable{nullptr};
+
+}  // namespace
+
+void KvGiContextForDbDatabase::setOpenDrawableFn(OpenDrawableFn fn) { g_openDrawable.store(fn); }
+
+KvGiDrawable* KvGiContextForDbDatabase::openDrawable(KvGiObjectId id) const {
+  const OpenDrawableFn open = g_openDrawable.load();
+  return open != nullptr && id != nullptr ? open(id) : nullptr;
 }

@@ -36,6 +36,12 @@ class KvGiContextForDbDatabase : public KvGiDefaultContext {
   void setDatabase(void* database) { m_database = database; }
   void* database() const override { return m_database; }
 
+  // The opener of the drawables behind ids; the database library installs its own when it loads. Without one,
+  // nothing opens.
+  using OpenDrawableFn = KvGiDrawable* (*)(KvGiObjectId id);
+  static void setOpenDrawableFn(OpenDrawableFn fn);
+  KvGiDrawable* openDrawable(KvGiObjectId id) const override;
+
   void setTtfPolyDrawMode(bool on) { m_ttfPolyDraw = on; }
   bool ttfPolyDrawMode() const override { return m_ttfPolyDraw; }
   // Whether TrueType text is drawn whatever its height on screen (no size window).

@@ -10,6 +10,7 @@
 #include "kvdb/KvDbLayerTableRecord.h"
 #include "kvdb/KvDbObject.h"
 #include "kvdb/KvDbViewport.h"
+#include "module/contexts/KvGiDefaultContextEx.h"
 #include "module/service/KvColorResolution.h"
 
 namespace {
@@ -85,6 +86,16 @@ TEST_F(ColorResolution, ClipEntityColourOnlyWhileClippingIsOn) {
   EXPECT_EQ(resolveClipEntityColor(*viewport, table, nullptr), table[2]);
   viewport->setNonRectClipEntityId(KvDbObjectId());
   EXPECT_EQ(resolveClipEntityColor(*viewport, table, nullptr), table[4]) << "no clip entity";
+}
+
+TEST_F(ColorResolution, ContextsOpenTheDrawablesOfTheDatabase) {
+  KvSmartPtr<KvGiDefaultContextEx> context(new KvRxObjectImpl<KvGiDefaultContextEx>(), kKvRxObjAttach);
+  context->setDatabase(db.get());
+  KvGiDrawable* layer = context->openDrawable(layerId.impl());
+  ASSERT_NE(layer, nullptr);
+  EXPECT_NE(kvrxCast<KvDbLayerTableRecord>(layer), nullptr);
+  kvrxRelease(layer);
+  EXPECT_EQ(context->openDrawable(nullptr), nullptr);
 }
 
 }  // namespace
