@@ -58,4 +58,29 @@ TEST_F(GraphicsManager, TheHostSettingPicksTheModuleAndTheSurfaceTakesTheWindow)
   }
 }
 
+TEST_F(GraphicsManager, SwitchingModulesKeepsTheSurfaceAndKernelsAreAlwaysClassic) {
+  KvixGraphicsManager* manager = service->createGsManager(&view, window);
+  ASSERT_TRUE(manager);
+  KvGsDrawingSurface* surface = manager->drawingSurface();
+  EXPECT_TRUE(manager->switchModule(0));
+  EXPECT_FALSE(manager->usesShaderRenderer());
+  EXPECT_TRUE(manager->switchModule(1));
+  EXPECT_TRUE(manager->usesShaderRenderer());
+  EXPECT_EQ(manager->drawingSurface(), surface);
+  EXPECT_EQ(surface->windowHandle(), window);
+  EXPECT_TRUE(manager->switchModule(-1)) << "the host setting is 0";
+  EXPECT_FALSE(manager->usesShaderRenderer());
+
+  KvGsGraphicsKernel* base = manager->graphicsKernel(7);
+  KvGsGraphicsKernel* openGL = manager->graphicsKernel(1);
+  KvGsGraphicsKernel* selfDraw = manager->graphicsKernel(2);
+  EXPECT_EQ(manager->graphicsKernel(0), base);
+  EXPECT_NE(base, openGL);
+  EXPECT_NE(base, selfDraw);
+  EXPECT_NE(openGL, selfDraw);
+  manager->switchModule(1);
+  EXPECT_EQ(manager->graphicsKernel(2), selfDraw) << "also on a shader-renderer window";
+  service->releaseGsManager(manager);
+}
+
 }  // namespace

@@ -32,16 +32,16 @@ class KvixGraphicsManager : public KvGsManager, public KvRxObject {
   // setting and its surface attached to the window; null for a null view.
   static KvixGraphicsManager* create(CJnView* hostView, void* window);
 
-  KvGsModel* createModel();
-  KvGsView* createView(KvGiDrawable* drawable);
-  KvGsModel* currentModel() const;
-  KvGsDevice* currentDevice() const;
+  virtual KvGsModel* createModel();
+  virtual KvGsView* createView(KvGiDrawable* drawable);
+  virtual KvGsModel* currentModel() const;
+  virtual KvGsDevice* currentDevice() const;
   KvGsDrawingSurface* drawingSurface() const { return m_surface; }
   // Always a kernel of the classic module, whichever module serves the window.
-  KvGsGraphicsKernel* graphicsKernel(int32_t kind) const;
+  virtual KvGsGraphicsKernel* graphicsKernel(int32_t kind) const;
   // 0 the classic pipeline, positive the shader renderer, negative what the host setting says. False without a
   // surface.
-  bool switchModule(int32_t mode);
+  virtual bool switchModule(int32_t mode);
 
   KvGsModuleEx* module() const { return m_module; }
   bool usesShaderRenderer() const { return m_shaderRenderer; }
