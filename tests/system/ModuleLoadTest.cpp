@@ -10,6 +10,7 @@
 #include "kvbase/rx/KvRxRegistry.h"
 #include "kvcore/CJnSystem.h"
 #include "kvdb/KvDbApiVersion.h"
+#include "kvdb/KvDbLayout.h"
 #include "kvgs/KvgsEntry.h"
 #include "kvgs/KvixGraphicSystemService.h"
 #include "lib/KvHostModules.h"
@@ -64,9 +65,11 @@ TEST(ModuleLoad, LoadUnloadAndLoadAgain) {
     SCOPED_TRACE(round);
     auto module = kvhostLoadModule(kModuleFile);
     expectLoaded(kvhostRegistryState());
+    EXPECT_NE(KvDbLayout::desc()->getX(KvDbLayoutPaperPE::desc()), nullptr) << "the layouts carry the paper";
     module->unload();
     const KvHostRegistryState after = kvhostRegistryState();
     expectUnloaded(after);
+    EXPECT_EQ(KvDbLayout::desc()->getX(KvDbLayoutPaperPE::desc()), nullptr);
     if (!afterFirstUnload) {
       afterFirstUnload = after;
       continue;

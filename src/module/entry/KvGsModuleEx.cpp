@@ -1,11 +1,14 @@
 // The classic module's start-up and shut-down.
 #include "module/entry/KvGsModuleEx.h"
 
+#include <utility>
+
 #include "kvbase/rx/KvRxRegistry.h"
 #include "kvgs/KvixGraphicSystemService.h"
 #include "classic/device/KvGsInnerCreator.h"
 #include "module/entry/KvGsClassCreator.h"
 #include "module/entry/KvGsModuleClassTables.h"
+#include "module/layout/KvGsLayoutPaper.h"
 #include "module/service/KvixGraphicSystemServiceImpl.h"
 
 KVGS_DEFINE_MEMBERS(KvGsModuleEx)
@@ -33,6 +36,7 @@ KvGsModuleEx::~KvGsModuleEx() = default;
 void KvGsModuleEx::initApp() {
   KvGsBaseModule::initApp();
   kvgsRegisterClasses(kvgsClassicClasses());
+  m_layoutPaper = kvgsAttachLayoutPaper();
   publishGraphicSystemService();
   kvgsRegisterClasses(kvgsMetafileClasses());
   kvgsRegisterClasses(kvgsSelectionClasses());
@@ -42,6 +46,7 @@ void KvGsModuleEx::uninitApp() {
   kvgsDeleteClasses(kvgsSelectionClasses());
   kvgsDeleteClasses(kvgsMetafileClasses());
   withdrawGraphicSystemService();
+  kvgsDetachLayoutPaper(std::exchange(m_layoutPaper, nullptr));
   kvgsDeleteClasses(kvgsClassicClasses());
   KvGsBaseModule::uninitApp();
 }

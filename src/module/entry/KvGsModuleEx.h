@@ -11,6 +11,8 @@
 
 class KvGsClassCreator;
 
+class KvGsLayoutPaper;
+
 class KvGsModuleEx : public KvGsBaseModule {
  public:
   // The module object that the dynamic linker reported for this library; null when it reported none.
@@ -52,4 +54,6 @@ class KvGsModuleEx : public KvGsBaseModule {
   KvixGsGraphicsKernelSelfDraw m_selfDrawKernel{this};
   // Process-wide and never freed; the classic devices' creator, once it exists, is installed here.
   KvGsClassCreator* m_classCreator = nullptr;
+  // The paper protocol extension on the database's layout class, from initApp to uninitApp.
+  KvGsLayoutPaper* m_layoutPaper = nullptr;
 };
