@@ -6,6 +6,7 @@ namespace {
 const KvHostCommand kCommands[] = {
     {"modules", installModulesCommand},
     {"scene", installSceneCommand},
+    {"render", installRenderCommand},
 };
 
 }  // namespace

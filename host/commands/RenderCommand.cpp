@@ -1,0 +1,376 @@
+// The render command: a real window of the requested size, the module's device drawing the scene's model space into
+// it through a top view of the scene's extents, and the window's pixels read back after the device presented.
+#include "commands/RenderCommand.h"
+
+#include <windows.h>
+
+#include <CLI/CLI.hpp>
+#include <array>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <vector>
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STBI_WRITE_NO_STDIO
+#include "stb/stb_image_write.h"
+
+#include "commands/KvHostCommands.h"
+#include "kvbase/cm/KvCmPalette.h"
+#include "kvbase/gs/KvGsBaseModule.h"
+#include "kvbase/gs/KvGsDevice.h"
+#include "kvbase/gs/KvGsModel.h"
+#include "kvbase/gs/KvGsView.h"
+#include "kvbase/rx/KvError.h"
+#include "kvbase/rx/KvRxRegistry.h"
+#include "kvbase/rx/KvRxVariant.h"
+#include "kvcore/CJnDisplayColors.h"
+#include "kvcore/CJnSystem.h"
+#include "kvdb/KvDbBlockTableRecord.h"
+#include "kvgs/KvixGraphicSystemService.h"
+#include "lib/KvHostMain.h"
+#include "lib/KvHostModules.h"
+#include "scenes/KvSceneError.h"
+#include "scenes/KvSceneReader.h"
+
+namespace {
+
+// Input of the user that the command refuses: an output file that cannot be written.
+class RenderBadInput : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The device each --device word names.
+struct RenderDevice {
+  const char* option;
+  const wchar_t* name;
+  bool bitmap;
+};
+constexpr RenderDevice kRenderDevices[] = {
+    {"window", L"Default(OPT2d+OGL3d)", false},
+    {"preview", L"Preview(GDI)", true},
+    {"wireframe", L"Wireframe(Optimized2d)", false},
+};
+
+const RenderDevice& renderDevice(const std::string& option) {
+  for (const RenderDevice& device : kRenderDevices)
+    if (option == device.option)
+      return device;
+  throw KvHostError("unknown device " + option);
+}
+
+std::string narrow(const wchar_t* text) {
+  std::string out;
+  for (; *text; ++text)
+    out += static_cast<char>(*text);
+  return out;
+}
+
+// Pixels of the picture, top row first, three bytes (red, green, blue) each.
+struct Picture {
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<unsigned char> rgb;
+};
+
+// A 32-bit top-down DIB section selected into a memory DC; the device's output is copied into it, or drawn there by
+// a bitmap device.
+class DibTarget {
+ public:
+  DibTarget(int32_t width, int32_t height) : m_width(width), m_height(height) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    m_dc = CreateCompatibleDC(nullptr);
+    m_bitmap = CreateDIBSection(m_dc, &info, DIB_RGB_COLORS, &m_bits, nullptr, 0);
+    if (!m_dc || !m_bitmap)
+      throw KvHostError("no bitmap of " + std::to_string(width) + "x" + std::to_string(height) + " pixels");
+    m_previous = SelectObject(m_dc, m_bitmap);
+  }
+  DibTarget(const DibTarget&) = delete;
+  DibTarget& operator=(const DibTarget&) = delete;
+  ~DibTarget() {
+    if (m_dc && m_previous)
+      SelectObject(m_dc, m_previous);
+    if (m_bitmap)
+      DeleteObject(m_bitmap);
+    if (m_dc)
+      DeleteDC(m_dc);
+  }
+  HDC dc() const { return m_dc; }
+
+  Picture picture() const {
+    GdiFlush();
+    Picture out{m_width, m_height, {}};
+    out.rgb.resize(size_t(m_width) * m_height * 3);
+    const auto* bgra = static_cast<const unsigned char*>(m_bits);
+    for (size_t i = 0, n = size_t(m_width) * m_height; i < n; ++i) {
+      out.rgb[i * 3 + 0] = bgra[i * 4 + 2];
+      out.rgb[i * 3 + 1] = bgra[i * 4 + 1];
+      out.rgb[i * 3 + 2] = bgra[i * 4 + 0];
+    }
+    return out;
+  }
+
+ private:
+  int32_t m_width, m_height;
+  HDC m_dc = nullptr;
+  HBITMAP m_bitmap = nullptr;
+  HGDIOBJ m_previous = nullptr;
+  void* m_bits = nullptr;
+};
+
+// A shown top-level window whose client area is exactly width x height, destroyed with the object.
+class RenderWindow {
+ public:
+  RenderWindow(int32_t width, int32_t height) {
+    static const wchar_t* const kClass = L"KvHostRenderWindow";
+    static const bool registered = [] {
+      WNDCLASSEXW windowClass{};
+      windowClass.cbSize = sizeof(windowClass);
+      windowClass.lpfnWndProc = DefWindowProcW;
+      windowClass.hInstance = GetModuleHandleW(nullptr);
+      windowClass.lpszClassName = kClass;
+      return RegisterClassExW(&windowClass) != 0;
+    }();
+    if (registered)
+      m_window = CreateWindowExW(0, kClass, L"kvhost render", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr,
+                                 nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (!m_window)
+      throw KvHostError("no window of " + std::to_string(width) + "x" + std::to_string(height) + " pixels");
+    ShowWindow(m_window, SW_SHOW);
+    UpdateWindow(m_window);
+    pumpMessages();
+    m_dc = GetDC(m_window);
+  }
+  RenderWindow(const RenderWindow&) = delete;
+  RenderWindow& operator=(const RenderWindow&) = delete;
+  ~RenderWindow() {
+    if (m_dc)
+      ReleaseDC(m_window, m_dc);
+    DestroyWindow(m_window);
+  }
+  HWND handle() const { return m_window; }
+  HDC dc() const { return m_dc; }
+
+  static void pumpMessages() {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+  }
+
+ private:
+  HWND m_window = nullptr;
+  HDC m_dc = nullptr;
+};
+
+void putProperty(KvGsDevice& device, const wchar_t* key, const KvVariant& value) {
+  KvSmartPtr<KvRxDictionary> properties = device.properties();
+  if (!properties || !properties->putAt(KvString(key), makeRxVariant(value).get()))
+    throw KvHostError("the device refuses its property " + narrow(key));
+}
+
+// The scene's model-space background on the host's display colours and on the device with the palette that suits it.
+void applyBackground(KvGsDevice& device, uint32_t background) {
+  CJnSystem::instance()->displayColors()->setBackgroundColor(static_cast<int32_t>(CJnColorElement::kModelSpace),
+                                                             background);
+  std::array<uint32_t, kKvCmPaletteSize> palette;
+  const uint32_t* standard = kvcmDispPalette(background);
+  std::copy(standard, standard + kKvCmPaletteSize, palette.begin());
+  palette[0] = background;
+  device.setLogicalPalette(palette.data(), kKvCmPaletteSize);
+  device.setBackgroundColor(background);
+}
+
+// A top view of the scene's extents (EXTMIN to EXTMAX), as large as fits the window's shape, centred.
+void setTopView(KvGsView& view, const KvDbDatabase& database, int32_t width, int32_t height) {
+  KvGePoint3d min = database.extmin(), max = database.extmax();
+  if (!(min.x <= max.x && min.y <= max.y)) {
+    min = KvGePoint3d(0, 0, 0);
+    max = KvGePoint3d(width, height, 0);
+  }
+  double fieldWidth = std::max(max.x - min.x, 1e-9);
+  double fieldHeight = std::max(max.y - min.y, 1e-9);
+  const double aspect = double(width) / double(height);
+  if (fieldWidth / fieldHeight < aspect)
+    fieldWidth = fieldHeight * aspect;
+  else
+    fieldHeight = fieldWidth / aspect;
+  const KvGePoint3d target((min.x + max.x) / 2, (min.y + max.y) / 2, (min.z + max.z) / 2);
+  const KvGePoint3d position(target.x, target.y, target.z + 1.0);
+  view.setView(position, target, KvGeVector3d::kYAxis, fieldWidth, fieldHeight);
+}
+
+KvGsBaseModule* graphicsModule() {
+  const auto* service =
+      dynamic_cast<const KvixGraphicSystemService*>(kvrxSysRegistry()->at(kKvixGraphicsSystemServiceKey));
+  auto* module = service ? kvrxCast<KvGsBaseModule>(service->graphicsModule()) : nullptr;
+  if (!module)
+    throw KvHostError("kvgs.dll published no graphics module");
+  return module;
+}
+
+// Draws the scene through the device and answers its picture. Everything made here is released before it returns,
+// so that the module can be unloaded after.
+Picture draw(const KvRenderRequest& request, const KvScene& scene, const RenderDevice& choice) {
+  KvGsBaseModule* module = graphicsModule();
+  // The module makes its window and bitmap devices; the self-draw kernel's device has no way to the host yet.
+  KvGsDevice* made = nullptr;
+  if (choice.bitmap)
+    made = module->createBitmapDevice();
+  else if (choice.name == kRenderDevices[0].name)
+    made = module->createDevice();
+  KvSmartPtr<KvGsDevice> device(made, kKvRxObjAttach);
+  if (!device)
+    throw KvHostError("the device \"" + narrow(choice.name) + "\" is not available to the host");
+
+  std::unique_ptr<RenderWindow> window;
+  DibTarget target(request.width, request.height);
+  if (choice.bitmap) {
+    putProperty(*device, L"WindowHDC", static_cast<int64_t>(reinterpret_cast<intptr_t>(target.dc())));
+  } else {
+    window = std::make_unique<RenderWindow>(request.width, request.height);
+    putProperty(*device, L"WindowHWND", static_cast<int64_t>(reinterpret_cast<intptr_t>(window->handle())));
+    putProperty(*device, L"WindowHDC", static_cast<int64_t>(reinterpret_cast<intptr_t>(window->dc())));
+  }
+  putProperty(*device, L"EnableMultithread", request.threads > 1);
+  putProperty(*device, L"MaxRegenThreads", request.threads);
+  applyBackground(*device, scene.background);
+  device->onSize(KvGsDCRect(0, request.width, request.height, 0));
+
+  KvSmartPtr<KvGsView> view(device->createView(), kKvRxObjAttach);
+  if (!view)
+    throw KvHostError("the device \"" + narrow(choice.name) + "\" makes no view");
+  device->add(view.get());
+  setTopView(*view, *scene.database, request.width, request.height);
+  KvSmartPtr<KvGsModel> model(device->createModel(), kKvRxObjAttach);
+  KvDbBlockTableRecordPtr modelSpace = kvdbOpenObjectAs<KvDbBlockTableRecord>(scene.database->modelSpaceId());
+  if (!model || !modelSpace)
+    throw KvHostError("the device \"" + narrow(choice.name) + "\" makes no model for the scene");
+  view->add(modelSpace.get(), model.get());
+  device->update();
+  if (window) {
+    RenderWindow::pumpMessages();
+    GdiFlush();
+    BitBlt(target.dc(), 0, 0, request.width, request.height, window->dc(), 0, 0, SRCCOPY);
+  }
+  Picture picture = target.picture();
+
+  view->eraseAll();
+  device->eraseAll();
+  modelSpace->close();
+  return picture;
+}
+
+void appendBytes(void* context, void* data, int size) {
+  auto* out = static_cast<std::vector<unsigned char>*>(context);
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  out->insert(out->end(), bytes, bytes + size);
+}
+
+// Writes the whole file or none of it.
+void writePng(const std::string& path, const Picture& picture) {
+  std::vector<unsigned char> png;
+  if (!stbi_write_png_to_func(appendBytes, &png, picture.width, picture.height, 3, picture.rgb.data(),
+                              picture.width * 3))
+    throw KvHostError("the picture could not be encoded as PNG");
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file)
+    throw RenderBadInput("cannot write " + path);
+  const bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
+  const bool closed = std::fclose(file) == 0;
+  if (!written || !closed) {
+    std::remove(path.c_str());
+    throw RenderBadInput("cannot write " + path);
+  }
+}
+
+}  // namespace
+
+bool kvParseRenderSize(const std::string& text, int32_t& width, int32_t& height) {
+  const size_t x = text.find('x');
+  if (x == std::string::npos || x == 0 || x + 1 == text.size() || x > 5 || text.size() - x - 1 > 5)
+    return false;
+  auto side = [&](size_t from, size_t to, int32_t& value) {
+    value = 0;
+    for (size_t i = from; i < to; ++i) {
+      if (text[i] < '0' || text[i] > '9')
+        return false;
+      value = value * 10 + (text[i] - '0');
+    }
+    return value >= 1 && value <= kRenderMaxSide;
+  };
+  int32_t w = 0, h = 0;
+  if (!side(0, x, w) || !side(x + 1, text.size(), h))
+    return false;
+  width = w;
+  height = h;
+  return true;
+}
+
+int runRenderCommand(const KvRenderRequest& request, const std::wstring& builtinFolder, std::ostream& err) {
+  try {
+    const RenderDevice& choice = renderDevice(request.device);
+    KvSceneOptions options;
+    options.builtinFolder = builtinFolder;
+    KvScene scene = kvLoadScene(request.scene, options);
+    std::unique_ptr<KvHostModule> module = kvhostLoadModule(L"kvgs.dll");
+    Picture picture;
+    try {
+      picture = draw(request, scene, choice);
+    } catch (...) {
+      scene = {};
+      module->unload();
+      throw;
+    }
+    scene = {};
+    module->unload();
+    writePng(request.output, picture);
+    return 0;
+  } catch (const KvSceneError& error) {
+    err << "kvhost: " << error.what() << "\n";
+    return kKvHostBadInput;
+  } catch (const RenderBadInput& error) {
+    err << "kvhost: " << error.what() << "\n";
+    return kKvHostBadInput;
+  } catch (const KvHostError& error) {
+    err << "kvhost: " << error.what() << "\n";
+    return kKvHostFailure;
+  } catch (const KvError& error) {
+    err << "kvhost: " << error.what() << "\n";
+    return kKvHostFailure;
+  }
+}
+
+void installRenderCommand(CLI::App& app, int& exitCode) {
+  CLI::App* command = app.add_subcommand("render", "draw a scene through a device and write what it shows as PNG");
+  // The options live as long as the command line, which outlives the callback.
+  static KvRenderRequest request;
+  static std::string size = "400x300";
+  command->add_option("scene", request.scene, "a built-in scene (probe, plan, parts, lines) or a scene file")
+      ->required();
+  command->add_option("-o,--output", request.output, "the PNG file to write")->required();
+  command->add_option("--device", request.device, "window, preview or wireframe")
+      ->check(CLI::IsMember({"window", "preview", "wireframe"}));
+  command->add_option("--size", size, "the window's client size WxH, each side 1 to 16384")
+      ->check(CLI::Validator(
+          [](std::string& text) {
+            int32_t w = 0, h = 0;
+            return kvParseRenderSize(text, w, h) ? std::string()
+                                                 : "bad size " + text + ": expected WxH, each side 1 to 16384";
+          },
+          "WxH"));
+  command->add_option("--view", request.view, "the view: top")->check(CLI::IsMember({"top"}));
+  command->add_option("--threads", request.threads, "regeneration threads")->check(CLI::Range(1, 64));
+  command->callback([&exitCode] {
+    kvParseRenderSize(size, request.width, request.height);
+    exitCode = runRenderCommand(request, kvhostExecutableFolder() + L"scenes", std::cerr);
+  });
+}

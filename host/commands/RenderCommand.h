@@ -1,0 +1,26 @@
+// `kvhost render SCENE -o FILE.png`: draws a scene through a device of the loaded kvgs.dll and writes what it shows.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+
+struct KvRenderRequest {
+  std::string scene;
+  std::string output;
+  // window: the module's window device on a real window; preview: its bitmap device; wireframe: the self-draw
+  // kernel's window device.
+  std::string device = "window";
+  int32_t width = 400;
+  int32_t height = 300;
+  std::string view = "top";
+  uint16_t threads = 1;
+};
+
+inline constexpr int32_t kRenderMaxSide = 16384;
+
+// Parses "WxH" with both sides from 1 to kRenderMaxSide; false leaves width and height as they were.
+bool kvParseRenderSize(const std::string& text, int32_t& width, int32_t& height);
+
+// Draws the scene and writes the PNG; a failure writes one line to err and no file. Answers the exit code.
+int runRenderCommand(const KvRenderRequest& request, const std::wstring& builtinFolder, std::ostream& err);
