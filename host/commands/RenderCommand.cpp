@@ -17,6 +17,7 @@
 
 #include "commands/KvHostCommands.h"
 #include "kvbase/cm/KvCmPalette.h"
+#include "kvbase/gi/KvGiRasterImage.h"
 #include "kvbase/gs/KvGsBaseModule.h"
 #include "kvbase/gs/KvGsDevice.h"
 #include "kvbase/gs/KvGsModel.h"
@@ -208,6 +209,32 @@ void setTopView(KvGsView& view, const KvDbDatabase& database, int32_t width, int
   view.setView(position, target, KvGeVector3d::kYAxis, fieldWidth, fieldHeight);
 }
 
+// The picture of a bitmap device: its "RasterImage", bottom-up rows of 24-bit or 32-bit pixels.
+Picture rasterImagePicture(KvGsDevice& device, const RenderDevice& choice) {
+  GdiFlush();
+  KvSmartPtr<KvRxDictionary> properties = device.properties();
+  const KvRxObjectPtr value = properties ? properties->getAt(KvString(L"RasterImage")) : KvRxObjectPtr();
+  const auto* image = value ? kvrxCast<KvGiRasterImage>(kvrxVariantOf(value.get()).getRxObject()) : nullptr;
+  const KvGiRasterImage::PixelFormatInfo format = image ? image->pixelFormat() : KvGiRasterImage::PixelFormatInfo{};
+  if (!image || !image->scanLines() || (format.bitsPerPixel != 24 && format.bitsPerPixel != 32))
+    throw KvHostError("the device \"" + narrow(choice.name) + "\" handed out no picture");
+  Picture out{static_cast<int32_t>(image->pixelWidth()), static_cast<int32_t>(image->pixelHeight()), {}};
+  out.rgb.resize(size_t(out.width) * out.height * 3);
+  const uint32_t step = format.bitsPerPixel / 8;
+  const uint32_t rowSize = KvGiRasterImage::calcBMPScanLineSize(image->pixelWidth(), format.bitsPerPixel);
+  for (int32_t row = 0; row < out.height; ++row) {
+    const uint8_t* line = image->scanLines() + size_t(out.height - 1 - row) * rowSize;
+    for (int32_t x = 0; x < out.width; ++x) {
+      const uint8_t* p = line + size_t(x) * step;
+      unsigned char* q = &out.rgb[(size_t(row) * out.width + x) * 3];
+      q[0] = p[format.redOffset / 8];
+      q[1] = p[format.greenOffset / 8];
+      q[2] = p[format.blueOffset / 8];
+    }
+  }
+  return out;
+}
+
 KvGsBaseModule* graphicsModule() {
   const auto* service =
       dynamic_cast<const KvixGraphicSystemService*>(kvrxSysRegistry()->at(kKvixGraphicsSystemServiceKey));
@@ -233,9 +260,7 @@ Picture draw(const KvRenderRequest& request, const KvScene& scene, const RenderD
 
   std::unique_ptr<RenderWindow> window;
   DibTarget target(request.width, request.height);
-  if (choice.bitmap) {
-    putProperty(*device, L"WindowHDC", static_cast<int64_t>(reinterpret_cast<intptr_t>(target.dc())));
-  } else {
+  if (!choice.bitmap) {
     window = std::make_unique<RenderWindow>(request.width, request.height);
     putProperty(*device, L"WindowHWND", static_cast<int64_t>(reinterpret_cast<intptr_t>(window->handle())));
     putProperty(*device, L"WindowHDC", static_cast<int64_t>(reinterpret_cast<intptr_t>(window->dc())));
@@ -249,19 +274,25 @@ Picture draw(const KvRenderRequest& request, const KvScene& scene, const RenderD
   if (!view)
     throw KvHostError("the device \"" + narrow(choice.name) + "\" makes no view");
   device->add(view.get());
+  view->setViewport(KvGsDCRect(0, request.width, request.height, 0));
   setTopView(*view, *scene.database, request.width, request.height);
   KvSmartPtr<KvGsModel> model(device->createModel(), kKvRxObjAttach);
   KvDbBlockTableRecordPtr modelSpace = kvdbOpenObjectAs<KvDbBlockTableRecord>(scene.database->modelSpaceId());
   if (!model || !modelSpace)
     throw KvHostError("the device \"" + narrow(choice.name) + "\" makes no model for the scene");
   view->add(modelSpace.get(), model.get());
+  device->invalidate();
   device->update();
+
+  Picture picture;
   if (window) {
     RenderWindow::pumpMessages();
     GdiFlush();
     BitBlt(target.dc(), 0, 0, request.width, request.height, window->dc(), 0, 0, SRCCOPY);
+    picture = target.picture();
+  } else {
+    picture = rasterImagePicture(*device, choice);
   }
-  Picture picture = target.picture();
 
   view->eraseAll();
   device->eraseAll();
