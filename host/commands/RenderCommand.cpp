@@ -283,7 +283,6 @@ Picture draw(const KvRenderRequest& request, const KvScene& scene, const RenderD
   view->add(modelSpace.get(), model.get());
   device->invalidate();
   device->update();
-
   Picture picture;
   if (window) {
     RenderWindow::pumpMessages();
