@@ -60,6 +60,10 @@ unsigned KvGsBaseTraditionalView::maxRegenThreads() const {
   KvGsBaseTraditionalDevice* device = traditionalDevice();
   if (!device || !device->hasFlag(KvGsBaseVectorizeDevice::kMtRegen))
     return 1;
+  // Without a metafile cache every entity goes straight into the device's one output geometry, which only one
+  // thread may draw into.
+  if (directOutputGeometry() && !const_cast<KvGsBaseTraditionalView*>(this)->newGsMetafile())
+    return 1;
   const KvSmartPtr<KvRxDictionary> properties = device->properties();
   const KvString key(L"MaxRegenThreads");
   if (!properties || !properties->has(key))
@@ -72,6 +76,19 @@ unsigned KvGsBaseTraditionalView::maxRegenThreads() const {
   return std::max<unsigned>(variant->getUInt16(), 1u);
 }
 
+void KvGsBaseTraditionalView::Vectorizer::onTraitsModified() {
+  KvGsBaseVectorizer::onTraitsModified();
+  if (directDevice)
+    kvgsSetDeviceTraits(directDevice, effectiveTraits());
+}
+
+void KvGsBaseTraditionalView::loadViewport() {
+  auto* device = dynamic_cast<KvGsBaseTraditionalDevice*>(baseDevice());
+  kvgsBeginDeviceViewport(baseDevice(), this, device && device->isClearScreen());
+}
+
+void KvGsBaseTraditionalView::drawViewportFrame() { kvgsEndDeviceViewport(baseDevice()); }
+
 KvGiConveyorGeometry* KvGsBaseTraditionalView::directOutputGeometry() const {
   return kvgsDeviceOutputGeometry(baseDevice());
 }
@@ -81,6 +98,7 @@ void KvGsBaseTraditionalView::beginViewVectorization() {
   m_vectorizer.setUp(*mainView(), *this);
   m_vectorizer.beginViewVectorization();
   m_directOutput = directOutputGeometry();
+  m_vectorizer.directDevice = m_directOutput ? baseDevice() : nullptr;
   m_discard.setDeviation(static_cast<const KvGiDeviation*>(&m_vectorizer));
   m_discard.setDrawContext(&m_vectorizer);
   if (!m_directOutput) {

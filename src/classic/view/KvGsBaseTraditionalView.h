@@ -39,6 +39,10 @@ class KvGsBaseTraditionalView : public KvGsBaseVectorizeViewMT, public KvGsTradi
 
   void beginViewVectorization() override;
   void endViewVectorization() override;
+  // The viewport bracket of the device's output geometry: the viewport is cleared (when the device clears the
+  // screen) before the view draws, and its frame is drawn after.
+  void loadViewport() override;
+  void drawViewportFrame() override;
   bool vectorizeDrawable(const KvGiDrawable* drawable) override;
   uint32_t drawnDrawableFlags() const override { return m_vectorizer.drawnDrawableFlags(); }
 
@@ -98,7 +102,13 @@ class KvGsBaseTraditionalView : public KvGsBaseVectorizeViewMT, public KvGsTradi
   uint32_t m_changeWord = kNeedsRegen;
 
  private:
-  KvGsBaseVectorizer m_vectorizer;
+  // The view's vectorizer: the traits it resolves also go to the output geometry that the view draws straight into.
+  class Vectorizer : public KvGsBaseVectorizer {
+   public:
+    KvGsBaseVectorizeDevice* directDevice = nullptr;
+    void onTraitsModified() override;
+  };
+  Vectorizer m_vectorizer;
   // Receives what a vectorization without an output geometry draws, so that the vectorizer always has a destination.
   KvGiGeometrySimplifier m_discard;
   KvGiConveyorGeometry* m_directOutput = nullptr;
@@ -115,3 +125,8 @@ class KvGsBaseTraditionalView : public KvGsBaseVectorizeViewMT, public KvGsTradi
 
 // The output geometry of a classic device, or null: the window device draws through its self-draw geometry.
 KvGiConveyorGeometry* kvgsDeviceOutputGeometry(KvGsBaseVectorizeDevice* device);
+// Opens and closes one view's viewport on that output geometry; nothing without one.
+void kvgsBeginDeviceViewport(KvGsBaseVectorizeDevice* device, KvGsViewImpl* view, bool clearScreen);
+void kvgsEndDeviceViewport(KvGsBaseVectorizeDevice* device);
+// Hands resolved traits to that output geometry.
+void kvgsSetDeviceTraits(KvGsBaseVectorizeDevice* device, const KvGiSubEntityTraitsData& traits);

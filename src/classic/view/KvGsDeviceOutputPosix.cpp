@@ -2,3 +2,9 @@
 
 // Away from Windows no classic device has an output geometry: views draw into their metafiles or nowhere.
 KvGiConveyorGeometry* kvgsDeviceOutputGeometry(KvGsBaseVectorizeDevice*) { return nullptr; }
+
+void kvgsBeginDeviceViewport(KvGsBaseVectorizeDevice*, KvGsViewImpl*, bool) {}
+
+void kvgsEndDeviceViewport(KvGsBaseVectorizeDevice*) {}
+
+void kvgsSetDeviceTraits(KvGsBaseVectorizeDevice*, const KvGiSubEntityTraitsData&) {}
