@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
@@ -19,13 +20,14 @@ struct Rgb {
 };
 
 // The probe's window is 400 x 300 pixels showing (0,0)-(400,300): a world point (x, y) is the pixel at column x,
-// row 300 - y.
-class RenderedProbe : public ::testing::Test {
+// row 300 - y. The window device and the bitmap device must show the same picture.
+class RenderedProbe : public ::testing::TestWithParam<const wchar_t*> {
  protected:
   void SetUp() override {
     const std::filesystem::path out = std::filesystem::temp_directory_path() / "kvhost-render-probe.png";
     std::filesystem::remove(out);
-    const ChildResult run = runChild(L"kvhost.exe", L"render probe -o \"" + out.wstring() + L"\"");
+    const ChildResult run = runChild(L"kvhost.exe",
+                                     L"render probe --device " + std::wstring(GetParam()) + L" -o \"" + out.wstring() + L"\"");
     ASSERT_TRUE(run.started);
     ASSERT_EQ(run.exitCode, 0u) << run.output;
     int channels = 0;
@@ -59,7 +61,7 @@ class RenderedProbe : public ::testing::Test {
 
 constexpr Rgb kBlack{0, 0, 0}, kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kYellow{255, 255, 0};
 
-TEST_F(RenderedProbe, EachEntityInItsColourOnTheBlackBackground) {
+TEST_P(RenderedProbe, EachEntityInItsColourOnTheBlackBackground) {
   ASSERT_EQ(width, 400);
   ASSERT_EQ(height, 300);
   const struct {
@@ -84,5 +86,10 @@ TEST_F(RenderedProbe, EachEntityInItsColourOnTheBlackBackground) {
   for (const auto& s : samples)
     EXPECT_TRUE(shows(s.x, s.y, s.colour)) << s.what << " at (" << s.x << "," << s.y << ")";
 }
+
+INSTANTIATE_TEST_SUITE_P(Devices, RenderedProbe, ::testing::Values(L"window", L"preview"),
+                         [](const ::testing::TestParamInfo<const wchar_t*>& info) {
+                           return std::wstring(info.param) == L"window" ? "Window" : "Preview";
+                         });
 
 }  // namespace

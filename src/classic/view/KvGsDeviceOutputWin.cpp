@@ -1,22 +1,34 @@
+// The output geometries that classic views draw straight into: the window device's self-draw geometry and the
+// bitmap device's GDI geometry.
+#include "backends/gdi/KvGsInnerBitmapVectorizeDevice.h"
 #include "classic/device/KvGsInnerWrapupDevice.h"
 #include "classic/view/KvGsBaseTraditionalView.h"
 
-KvGiConveyorGeometry* kvgsDeviceOutputGeometry(KvGsBaseVectorizeDevice* device) {
-  auto* wrapup = dynamic_cast<KvGsInnerWrapupDevice*>(device);
-  return wrapup ? &wrapup->selfDrawGeometry() : nullptr;
+namespace {
+
+KvGiBaseGeometry* outputGeometryOf(KvGsBaseVectorizeDevice* device) {
+  if (auto* wrapup = dynamic_cast<KvGsInnerWrapupDevice*>(device))
+    return &wrapup->selfDrawGeometry();
+  if (auto* bitmap = dynamic_cast<KvGsInnerBitmapVectorizeDevice*>(device))
+    return &bitmap->geometry();
+  return nullptr;
 }
 
+}  // namespace
+
+KvGiConveyorGeometry* kvgsDeviceOutputGeometry(KvGsBaseVectorizeDevice* device) { return outputGeometryOf(device); }
+
 void kvgsBeginDeviceViewport(KvGsBaseVectorizeDevice* device, KvGsViewImpl* view, bool clearScreen) {
-  if (auto* wrapup = dynamic_cast<KvGsInnerWrapupDevice*>(device))
-    wrapup->selfDrawGeometry().beginViewport(view, clearScreen, false);
+  if (KvGiBaseGeometry* geometry = outputGeometryOf(device))
+    geometry->beginViewport(view, clearScreen, false);
 }
 
 void kvgsEndDeviceViewport(KvGsBaseVectorizeDevice* device) {
-  if (auto* wrapup = dynamic_cast<KvGsInnerWrapupDevice*>(device))
-    wrapup->selfDrawGeometry().endViewport();
+  if (KvGiBaseGeometry* geometry = outputGeometryOf(device))
+    geometry->endViewport();
 }
 
 void kvgsSetDeviceTraits(KvGsBaseVectorizeDevice* device, const KvGiSubEntityTraitsData& traits) {
-  if (auto* wrapup = dynamic_cast<KvGsInnerWrapupDevice*>(device))
-    wrapup->selfDrawGeometry().setTraits(traits);
+  if (KvGiBaseGeometry* geometry = outputGeometryOf(device))
+    geometry->setTraits(traits);
 }
