@@ -188,45 +188,21 @@ void KvDbDatabase::removeReactor(KvDbDatabaseReactor* reactor) {
   std::erase_if(m_reactors, [reactor](const auto& held) { return held.get() == reactor; });
 }
 
-void KvDbDatabase::setExtmin(const KvGePoint3d& point) {
-  m_extmin = point;
-  notifyHeaderChange(L"EXTMIN");
-}
+void KvDbDatabase::setExtmin(const KvGePoint3d& point) { setHeaderValue(m_extmin, point, L"EXTMIN"); }
 
-void KvDbDatabase::setExtmax(const KvGePoint3d& point) {
-  m_extmax = point;
-  notifyHeaderChange(L"EXTMAX");
-}
+void KvDbDatabase::setExtmax(const KvGePoint3d& point) { setHeaderValue(m_extmax, point, L"EXTMAX"); }
 
-void KvDbDatabase::setPextmin(const KvGePoint3d& point) {
-  m_pextmin = point;
-  notifyHeaderChange(L"PEXTMIN");
-}
+void KvDbDatabase::setPextmin(const KvGePoint3d& point) { setHeaderValue(m_pextmin, point, L"PEXTMIN"); }
 
-void KvDbDatabase::setPextmax(const KvGePoint3d& point) {
-  m_pextmax = point;
-  notifyHeaderChange(L"PEXTMAX");
-}
+void KvDbDatabase::setPextmax(const KvGePoint3d& point) { setHeaderValue(m_pextmax, point, L"PEXTMAX"); }
 
-void KvDbDatabase::setLimmin(const KvGePoint2d& point) {
-  m_limmin = point;
-  notifyHeaderChange(L"LIMMIN");
-}
+void KvDbDatabase::setLimmin(const KvGePoint2d& point) { setHeaderValue(m_limmin, point, L"LIMMIN"); }
 
-void KvDbDatabase::setLimmax(const KvGePoint2d& point) {
-  m_limmax = point;
-  notifyHeaderChange(L"LIMMAX");
-}
+void KvDbDatabase::setLimmax(const KvGePoint2d& point) { setHeaderValue(m_limmax, point, L"LIMMAX"); }
 
-void KvDbDatabase::setPlimmin(const KvGePoint2d& point) {
-  m_plimmin = point;
-  notifyHeaderChange(L"PLIMMIN");
-}
+void KvDbDatabase::setPlimmin(const KvGePoint2d& point) { setHeaderValue(m_plimmin, point, L"PLIMMIN"); }
 
-void KvDbDatabase::setPlimmax(const KvGePoint2d& point) {
-  m_plimmax = point;
-  notifyHeaderChange(L"PLIMMAX");
-}
+void KvDbDatabase::setPlimmax(const KvGePoint2d& point) { setHeaderValue(m_plimmax, point, L"PLIMMAX"); }
 
 Kvix::ErrorStatus KvDbDatabase::setTilemode(bool on) {
   if (on == m_tilemode)

@@ -147,6 +147,12 @@ class KvDbDatabase : public KvRxObject {
   void setPaperSpaceId(const KvDbObjectId& block) { m_paperSpaceId = block; }
   void setTilemodeValue(bool on) { m_tilemode = on; }
   void notifyHeaderChange(const wchar_t* name);
+  // Stores a header value and tells the reactors which variable changed.
+  template <class T>
+  void setHeaderValue(T& field, const T& value, const wchar_t* name) {
+    field = value;
+    notifyHeaderChange(name);
+  }
   template <class Notify>
   void notifyReactors(Notify notify) const;
 

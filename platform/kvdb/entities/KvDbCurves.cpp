@@ -72,13 +72,13 @@ bool KvDbLine::subWorldDraw(KvGiWorldDraw* worldDraw) const {
   return true;
 }
 
-Kvix::ErrorStatus KvDbRay::setBasePoint(const KvGePoint3d& point) {
+Kvix::ErrorStatus KvDbBaseAndDirection::setBasePoint(const KvGePoint3d& point) {
   assertWriteEnabled();
   m_base = point;
   return Kvix::eOk;
 }
 
-Kvix::ErrorStatus KvDbRay::setUnitDir(const KvGeVector3d& direction) {
+Kvix::ErrorStatus KvDbBaseAndDirection::setUnitDir(const KvGeVector3d& direction) {
   assertWriteEnabled();
   if (!KvDbGeometry::isUsableDirection(direction))
     return Kvix::eInvalidInput;
@@ -89,20 +89,6 @@ Kvix::ErrorStatus KvDbRay::setUnitDir(const KvGeVector3d& direction) {
 bool KvDbRay::subWorldDraw(KvGiWorldDraw* worldDraw) const {
   worldDraw->geometry().ray(m_base, m_base + m_direction);
   return true;
-}
-
-Kvix::ErrorStatus KvDbXline::setBasePoint(const KvGePoint3d& point) {
-  assertWriteEnabled();
-  m_base = point;
-  return Kvix::eOk;
-}
-
-Kvix::ErrorStatus KvDbXline::setUnitDir(const KvGeVector3d& direction) {
-  assertWriteEnabled();
-  if (!KvDbGeometry::isUsableDirection(direction))
-    return Kvix::eInvalidInput;
-  m_direction = direction.normal();
-  return Kvix::eOk;
 }
 
 bool KvDbXline::subWorldDraw(KvGiWorldDraw* worldDraw) const {

@@ -30,11 +30,9 @@ class KvDbLine : public KvDbEntity {
   KvGePoint3d m_end;
 };
 
-// A half-infinite line from its base point along its direction.
-class KvDbRay : public KvDbEntity {
+// The shared part of the ray and the construction line: a base point and a unit direction.
+class KvDbBaseAndDirection : public KvDbEntity {
  public:
-  KVRX_DECLARE_MEMBERS(KvDbRay);
-
   KvGePoint3d basePoint() const { return m_base; }
   KvGeVector3d unitDir() const { return m_direction; }
   Kvix::ErrorStatus setBasePoint(const KvGePoint3d& point);
@@ -42,29 +40,26 @@ class KvDbRay : public KvDbEntity {
   Kvix::ErrorStatus setUnitDir(const KvGeVector3d& direction);
 
  protected:
-  bool subWorldDraw(KvGiWorldDraw* worldDraw) const override;
-
- private:
   KvGePoint3d m_base;
   KvGeVector3d m_direction{1.0, 0.0, 0.0};
 };
 
-// An infinite construction line through its base point along its direction.
-class KvDbXline : public KvDbEntity {
+// A half-infinite line from its base point along its direction.
+class KvDbRay : public KvDbBaseAndDirection {
  public:
-  KVRX_DECLARE_MEMBERS(KvDbXline);
-
-  KvGePoint3d basePoint() const { return m_base; }
-  KvGeVector3d unitDir() const { return m_direction; }
-  Kvix::ErrorStatus setBasePoint(const KvGePoint3d& point);
-  Kvix::ErrorStatus setUnitDir(const KvGeVector3d& direction);
+  KVRX_DECLARE_MEMBERS(KvDbRay);
 
  protected:
   bool subWorldDraw(KvGiWorldDraw* worldDraw) const override;
+};
 
- private:
-  KvGePoint3d m_base;
-  KvGeVector3d m_direction{1.0, 0.0, 0.0};
+// An infinite construction line through its base point along its direction.
+class KvDbXline : public KvDbBaseAndDirection {
+ public:
+  KVRX_DECLARE_MEMBERS(KvDbXline);
+
+ protected:
+  bool subWorldDraw(KvGiWorldDraw* worldDraw) const override;
 };
 
 class KvDbPoint : public KvDbEntity {
