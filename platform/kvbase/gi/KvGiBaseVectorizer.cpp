@@ -285,6 +285,31 @@ void KvGiBaseVectorizer::setHighlightFlags(bool on, uint32_t flags) {
   highlight(on);
 }
 
+void KvGiBaseVectorizer::setLockFlags(uint32_t lockFlags) {
+  m_entityTraits.setLockFlags(lockFlags);
+  markChanged(kvgiBit(KvGiTraitsChange::kLockFlags));
+}
+uint32_t KvGiBaseVectorizer::lockFlags() const { return m_entityTraits.lockFlags(); }
+void KvGiBaseVectorizer::setLineStyleModifiers(const KvGiLineStyleModifiers* modifiers) {
+  m_entityTraits.setLineStyleModifiers(modifiers);
+  markChanged(kvgiBit(KvGiTraitsChange::kLineStyleModifiers));
+}
+const KvGiLineStyleModifiers* KvGiBaseVectorizer::lineStyleModifiers() const {
+  return m_entityTraits.lineStyleModifiers();
+}
+void KvGiBaseVectorizer::setAuxData(const KvRxObject* data) { m_entityTraits.setAuxData(data); }
+const KvRxObject* KvGiBaseVectorizer::auxData() const { return m_entityTraits.auxData(); }
+void KvGiBaseVectorizer::setFillPlane(const KvGeVector3d* normal) {
+  m_hasFillPlane = normal != nullptr;
+  if (normal)
+    m_fillPlane = *normal;
+}
+bool KvGiBaseVectorizer::fillPlane(KvGeVector3d& normal) const {
+  if (m_hasFillPlane)
+    normal = m_fillPlane;
+  return m_hasFillPlane;
+}
+
 bool KvGiBaseVectorizer::highlightFlags(uint32_t* flags) const {
   if (flags)
     *flags = m_highlightWord;

@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "kvbase/ge/KvGeVector3d.h"
 #include "kvbase/gi/KvGiCommonDraw.h"
 #include "kvbase/gi/KvGiConveyorNode.h"
 #include "kvbase/gi/KvGiDrawableDesc.h"
@@ -233,6 +234,14 @@ class KvGiBaseVectorizer : public KvGiWorldDraw_,
   int32_t lineType2() const override;
   void setHighlightFlags(bool on, uint32_t flags) override;
   bool highlightFlags(uint32_t* flags) const override;
+  void setLockFlags(uint32_t lockFlags) override;
+  uint32_t lockFlags() const override;
+  void setLineStyleModifiers(const KvGiLineStyleModifiers* modifiers) override;
+  const KvGiLineStyleModifiers* lineStyleModifiers() const override;
+  void setAuxData(const KvRxObject* data) override;
+  const KvRxObject* auxData() const override;
+  void setFillPlane(const KvGeVector3d* normal) override;
+  bool fillPlane(KvGeVector3d& normal) const override;
 
  protected:
   // Hooks of the graphics system around each drawable: beginDrawable may refuse it (answer false).
@@ -279,6 +288,8 @@ class KvGiBaseVectorizer : public KvGiWorldDraw_,
   mutable KvGiSubEntityTraitsData m_effective;
   mutable bool m_effectiveValid = false;
   const KvGiSubEntityTraitsData* m_byBlock = nullptr;
+  bool m_hasFillPlane = false;
+  KvGeVector3d m_fillPlane;
   std::unique_ptr<KvGiXform> m_xform;
   std::unique_ptr<KvGiOrthoClipper> m_clipper;
   std::unique_ptr<KvGiLayerTraitsCache> m_layers;

@@ -12,6 +12,8 @@ class KvCmEntityColor;
 class KvCmTransparency;
 class KvGiFill;
 class KvGiMapper;
+class KvGeVector3d;
+struct KvGiLineStyleModifiers;
 
 // Which traits changed since the geometry last saw them; the vectorizer hands the word to onTraitsModified
 // listeners. kAllChanged marks a fresh start (every trait must be taken as new).
@@ -135,4 +137,18 @@ class KvGiSubEntityTraitsEx : public KvGiSubEntityTraits {
   virtual void setHighlightFlags(bool on, uint32_t flags) = 0;
   // Whether highlighting is on; flags receives the highlight word when given.
   virtual bool highlightFlags(uint32_t* flags = nullptr) const = 0;
+
+  // Extended traits that only some traits keep; the defaults ignore what is set and answer nothing.
+  virtual void setLockFlags(uint32_t lockFlags) {}
+  virtual uint32_t lockFlags() const { return 0; }
+  // The modifiers are copied; null removes them.
+  virtual void setLineStyleModifiers(const KvGiLineStyleModifiers* modifiers) {}
+  virtual const KvGiLineStyleModifiers* lineStyleModifiers() const { return nullptr; }
+  // Data a caller attaches to the traits; shared, reference counted. Null removes it.
+  virtual void setAuxData(const KvRxObject* data) {}
+  virtual const KvRxObject* auxData() const { return nullptr; }
+  // The normal of the plane that filled geometry lies in, or null when none is known; fillPlane answers whether
+  // one is set and writes it to normal.
+  virtual void setFillPlane(const KvGeVector3d* normal) {}
+  virtual bool fillPlane(KvGeVector3d& normal) const { return false; }
 };
