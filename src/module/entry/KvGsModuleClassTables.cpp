@@ -5,6 +5,8 @@
 #include "classic/device/KvGsBaseTraditionalDevice.h"
 #include "classic/view/KvGsVisualView.h"
 #include "module/contexts/KvGiGraphicContext.h"
+#include "metafile/base/KvMfMetafilerBase.h"
+#include "metafile/players/KvMfGeoRecordPlayer.h"
 #include "module/entry/KvGsModuleEx.h"
 #include "module/model/KvixGsModel.h"
 #include "module/service/KvixGraphicSystemServiceImpl.h"
@@ -44,6 +46,11 @@ const KvGsClassRow kClassicClasses[] = {
 
 const KvGsClassRow kMetafileClasses[] = {
     kvgsClassRow<KvixGsModel, KvGsBaseModel>(createKvixGsModel),
+    kvgsClassRow<KvMfGeometryContainer, KvRxObject>(),
+    // The base library's conveyor nodes are no runtime classes: the node's runtime parent is the root.
+    kvgsClassRow<KvMfConveyorNode, KvRxObject>(),
+    kvgsClassRow<KvMfMetafilerBase, KvMfConveyorNode>(),
+    kvgsClassRow<KvMfGeoRecordPlayer, KvRxObject>(),
 };
 
 }  // namespace

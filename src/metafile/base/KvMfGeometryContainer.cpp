@@ -1,0 +1,3 @@
+#include "metafile/base/KvMfGeometryContainer.h"
+
+KVGS_DEFINE_MEMBERS(KvMfGeometryContainer)

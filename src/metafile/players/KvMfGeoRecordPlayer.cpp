@@ -1,0 +1,3 @@
+#include "metafile/players/KvMfGeoRecordPlayer.h"
+
+KVGS_DEFINE_MEMBERS(KvMfGeoRecordPlayer)
