@@ -1,5 +1,6 @@
-// The render command: a real window of the requested size, the module's device drawing the scene's model space into
-// it through a top view of the scene's extents, and the window's pixels read back after the device presented.
+// The render command: a real window of the requested size opened as the host opens a view window of a drawing (a
+// document, its view and the graphics manager that the module's service makes for it), the chosen device drawing
+// the scene's model space through a top view of the scene's extents, and the pixels read back after it presented.
 #include "commands/RenderCommand.h"
 
 #include <windows.h>
@@ -16,19 +17,20 @@
 #include "stb/stb_image_write.h"
 
 #include "commands/KvHostCommands.h"
-#include "kvbase/cm/KvCmPalette.h"
 #include "kvbase/gi/KvGiRasterImage.h"
-#include "kvbase/gs/KvGsBaseModule.h"
+#include "kvbase/gs/KvGsGraphicsKernel.h"
 #include "kvbase/gs/KvGsDevice.h"
 #include "kvbase/gs/KvGsModel.h"
 #include "kvbase/gs/KvGsView.h"
 #include "kvbase/rx/KvError.h"
-#include "kvbase/rx/KvRxRegistry.h"
 #include "kvbase/rx/KvRxVariant.h"
 #include "kvcore/CJnDisplayColors.h"
 #include "kvcore/CJnSystem.h"
 #include "kvdb/KvDbBlockTableRecord.h"
-#include "kvgs/KvixGraphicSystemService.h"
+#include "kvcore/CJnDocumentManager.h"
+#include "kvgs/CGsService.h"
+#include "kvgs/IKvixDrawingSurface.h"
+#include "kvgs/IKvixGraphicsManager.h"
 #include "lib/KvHostMain.h"
 #include "lib/KvHostModules.h"
 #include "scenes/KvSceneError.h"
@@ -42,16 +44,22 @@ class RenderBadInput : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The device each --device word names.
+// Where the host finds the device that a --device word names.
+enum class RenderDeviceKind {
+  kSurface,    // the window device of the view window's drawing surface
+  kOffScreen,  // the base kernel's off-screen device
+  kSelfDraw,   // the self-draw kernel's window device on the view window
+};
+
 struct RenderDevice {
   const char* option;
   const wchar_t* name;
-  bool bitmap;
+  RenderDeviceKind kind;
 };
 constexpr RenderDevice kRenderDevices[] = {
-    {"window", L"Default(OPT2d+OGL3d)", false},
-    {"preview", L"Preview(GDI)", true},
-    {"wireframe", L"Wireframe(Optimized2d)", false},
+    {"window", L"Default(OPT2d+OGL3d)", RenderDeviceKind::kSurface},
+    {"preview", L"Preview(GDI)", RenderDeviceKind::kOffScreen},
+    {"wireframe", L"Wireframe(Optimized2d)", RenderDeviceKind::kSelfDraw},
 };
 
 const RenderDevice& renderDevice(const std::string& option) {
@@ -178,16 +186,16 @@ void putProperty(KvGsDevice& device, const wchar_t* key, const KvVariant& value)
     throw KvHostError("the device refuses its property " + narrow(key));
 }
 
-// The scene's model-space background on the host's display colours and on the device with the palette that suits it.
-void applyBackground(KvGsDevice& device, uint32_t background) {
-  CJnSystem::instance()->displayColors()->setBackgroundColor(static_cast<int32_t>(CJnColorElement::kModelSpace),
-                                                             background);
-  std::array<uint32_t, kKvCmPaletteSize> palette;
-  const uint32_t* standard = kvcmDispPalette(background);
-  std::copy(standard, standard + kKvCmPaletteSize, palette.begin());
-  palette[0] = background;
-  device.setLogicalPalette(palette.data(), kKvCmPaletteSize);
-  device.setBackgroundColor(background);
+// Sets a property the device's dictionary holds; a key it does not hold is left alone.
+void putPropertyIfKnown(KvGsDevice& device, const wchar_t* key, const KvVariant& value) {
+  KvSmartPtr<KvRxDictionary> properties = device.properties();
+  if (properties && properties->has(KvString(key)))
+    putProperty(device, key, value);
+}
+
+void applyThreads(KvGsDevice& device, const KvRenderRequest& request) {
+  putProperty(device, L"EnableMultithread", request.threads > 1);
+  putProperty(device, L"MaxRegenThreads", request.threads);
 }
 
 // A top view of the scene's extents (EXTMIN to EXTMAX), as large as fits the window's shape, centred.
@@ -235,68 +243,140 @@ Picture rasterImagePicture(KvGsDevice& device, const RenderDevice& choice) {
   return out;
 }
 
-KvGsBaseModule* graphicsModule() {
-  const auto* service =
-      dynamic_cast<const KvixGraphicSystemService*>(kvrxSysRegistry()->at(kKvixGraphicsSystemServiceKey));
-  auto* module = service ? kvrxCast<KvGsBaseModule>(service->graphicsModule()) : nullptr;
-  if (!module)
-    throw KvHostError("kvgs.dll published no graphics module");
-  return module;
-}
-
-// Draws the scene through the device and answers its picture. Everything made here is released before it returns,
+// The host's side of one drawing: a document of the scene's database with one view window, whose graphics manager
+// the module's graphics service made, as the host opens a drawing. Everything goes in reverse order with the object,
 // so that the module can be unloaded after.
-Picture draw(const KvRenderRequest& request, const KvScene& scene, const RenderDevice& choice) {
-  KvGsBaseModule* module = graphicsModule();
-  // The module makes its window and bitmap devices; the self-draw kernel's device has no way to the host yet.
+class HostDrawing {
+ public:
+  HostDrawing(KvDbDatabase* database, const RenderWindow& window) {
+    m_service = CJnSystem::instance()->graphicsService();
+    if (!m_service)
+      throw KvHostError("kvgs.dll handed the host no graphics service");
+    CJnDocumentManager* documents = CJnSystem::instance()->documentManager();
+    m_document = documents->openDocument(database);
+    CJnWindow* hostWindow = m_document->frame().addWindow(window.handle(), kRedrawMessage);
+    m_view = m_document->viewHolder().addView(hostWindow);
+    m_manager = m_service->createGsManager(m_view, window.handle());
+    if (!m_manager) {
+      close();
+      throw KvHostError("the graphics service made no manager for the window");
+    }
+    m_view->setGraphicsManager(m_manager);
+    m_view->setDrawingSurface(m_manager->drawingSurface());
+  }
+  HostDrawing(const HostDrawing&) = delete;
+  HostDrawing& operator=(const HostDrawing&) = delete;
+  ~HostDrawing() { close(); }
+
+  IKvixGraphicsManager& manager() const { return *m_manager; }
+  IKvixDrawingSurface& surface() const { return *m_manager->drawingSurface(); }
+
+ private:
+  // The message a view window of this host handles as "redraw".
+  static constexpr uint32_t kRedrawMessage = WM_APP + 1;
+
+  void close() {
+    if (m_manager) {
+      m_view->setDrawingSurface(nullptr);
+      m_view->setGraphicsManager(nullptr);
+      m_service->releaseGsManager(m_manager);
+      m_manager = nullptr;
+    }
+    if (m_document) {
+      CJnSystem::instance()->documentManager()->closeDocument(m_document);
+      m_document = nullptr;
+    }
+  }
+
+  const CGsService* m_service = nullptr;
+  CJnDocument* m_document = nullptr;
+  CJnView* m_view = nullptr;
+  IKvixGraphicsManager* m_manager = nullptr;
+};
+
+// The device that --device names, reached through the window's graphics manager: the drawing surface's own window
+// device, the base kernel's off-screen device, or the self-draw kernel's window device. Null for the surface's
+// device, which the surface keeps; the others belong to the caller.
+KvSmartPtr<KvGsDevice> kernelDevice(const HostDrawing& drawing, const RenderWindow& window,
+                                    const RenderDevice& choice) {
+  if (choice.kind == RenderDeviceKind::kSurface)
+    return nullptr;
+  const bool bitmap = choice.kind == RenderDeviceKind::kOffScreen;
+  KvGsGraphicsKernel* kernel = drawing.manager().graphicsKernel(bitmap ? IKvixGraphicsManager::kBaseKernel
+                                                                       : IKvixGraphicsManager::kSelfDrawKernel);
   KvGsDevice* made = nullptr;
-  if (choice.bitmap)
-    made = module->createBitmapDevice();
-  else if (choice.name == kRenderDevices[0].name)
-    made = module->createDevice();
+  if (kernel)
+    made = bitmap ? kernel->createOffScreenDevice() : kernel->createDevice(window.handle());
   KvSmartPtr<KvGsDevice> device(made, kKvRxObjAttach);
   if (!device)
     throw KvHostError("the device \"" + narrow(choice.name) + "\" is not available to the host");
+  if (!bitmap)
+    putPropertyIfKnown(*device, L"WindowHDC", static_cast<int64_t>(reinterpret_cast<intptr_t>(window.dc())));
+  return device;
+}
 
-  std::unique_ptr<RenderWindow> window;
-  DibTarget target(request.width, request.height);
-  if (!choice.bitmap) {
-    window = std::make_unique<RenderWindow>(request.width, request.height);
-    putProperty(*device, L"WindowHWND", static_cast<int64_t>(reinterpret_cast<intptr_t>(window->handle())));
-    putProperty(*device, L"WindowHDC", static_cast<int64_t>(reinterpret_cast<intptr_t>(window->dc())));
-  }
-  putProperty(*device, L"EnableMultithread", request.threads > 1);
-  putProperty(*device, L"MaxRegenThreads", request.threads);
-  applyBackground(*device, scene.background);
-  device->onSize(KvGsDCRect(0, request.width, request.height, 0));
-
-  KvSmartPtr<KvGsView> view(device->createView(), kKvRxObjAttach);
+// A view of a kernel's device over the scene's model space, drawn once; the view and model go before it returns.
+void drawWithKernelDevice(KvGsDevice& device, const KvRenderRequest& request, const KvScene& scene,
+                          const RenderDevice& choice) {
+  device.onSize(KvGsDCRect(0, request.width, request.height, 0));
+  KvSmartPtr<KvGsView> view(device.createView(), kKvRxObjAttach);
   if (!view)
     throw KvHostError("the device \"" + narrow(choice.name) + "\" makes no view");
-  device->add(view.get());
+  device.add(view.get());
   view->setViewport(KvGsDCRect(0, request.width, request.height, 0));
   setTopView(*view, *scene.database, request.width, request.height);
-  KvSmartPtr<KvGsModel> model(device->createModel(), kKvRxObjAttach);
+  KvSmartPtr<KvGsModel> model(device.createModel(), kKvRxObjAttach);
   KvDbBlockTableRecordPtr modelSpace = kvdbOpenObjectAs<KvDbBlockTableRecord>(scene.database->modelSpaceId());
   if (!model || !modelSpace)
     throw KvHostError("the device \"" + narrow(choice.name) + "\" makes no model for the scene");
   view->add(modelSpace.get(), model.get());
-  device->invalidate();
-  device->update();
-  Picture picture;
-  if (window) {
-    RenderWindow::pumpMessages();
-    GdiFlush();
-    BitBlt(target.dc(), 0, 0, request.width, request.height, window->dc(), 0, 0, SRCCOPY);
-    picture = target.picture();
-  } else {
-    picture = rasterImagePicture(*device, choice);
-  }
-
+  device.invalidate();
+  device.update();
   view->eraseAll();
-  device->eraseAll();
+  device.eraseAll();
   modelSpace->close();
-  return picture;
+}
+
+// The surface's window device draws the layout's view of model space, looking down on the scene's extents.
+void drawWithSurface(IKvixDrawingSurface& surface, const KvRenderRequest& request, const KvScene& scene) {
+  KvGsDevice* device = surface.device();
+  KvGsView* view = surface.activeView();
+  if (!device || !view)
+    throw KvHostError("the drawing surface of the window has no device and view");
+  applyThreads(*device, request);
+  view->setViewport(KvGePoint2d(0, 0), KvGePoint2d(1, 1));
+  setTopView(*view, *scene.database, request.width, request.height);
+  surface.regenAll(false);
+  surface.updateImmediately();
+}
+
+// Reads back what the window shows.
+Picture windowPicture(const RenderWindow& window, const KvRenderRequest& request) {
+  DibTarget target(request.width, request.height);
+  RenderWindow::pumpMessages();
+  GdiFlush();
+  BitBlt(target.dc(), 0, 0, request.width, request.height, window.dc(), 0, 0, SRCCOPY);
+  return target.picture();
+}
+
+// Draws the scene through the chosen device and answers its picture. Everything made here is released before it
+// returns, so that the module can be unloaded after.
+Picture draw(const KvRenderRequest& request, const KvScene& scene, const RenderDevice& choice) {
+  // The scene's background is the host's model-space colour, which devices and layouts take when they are made.
+  CJnSystem::instance()->displayColors()->setBackgroundColor(static_cast<int32_t>(CJnColorElement::kModelSpace),
+                                                             scene.background);
+  RenderWindow window(request.width, request.height);
+  HostDrawing drawing(scene.database.get(), window);
+  if (choice.kind == RenderDeviceKind::kSurface) {
+    drawWithSurface(drawing.surface(), request, scene);
+    return windowPicture(window, request);
+  }
+  KvSmartPtr<KvGsDevice> device = kernelDevice(drawing, window, choice);
+  applyThreads(*device, request);
+  drawWithKernelDevice(*device, request, scene, choice);
+  if (choice.kind == RenderDeviceKind::kOffScreen)
+    return rasterImagePicture(*device, choice);
+  return windowPicture(window, request);
 }
 
 void appendBytes(void* context, void* data, int size) {

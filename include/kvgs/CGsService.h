@@ -3,7 +3,7 @@
 #pragma once
 
 class CJnView;
-class KvixGraphicsManager;
+class IKvixGraphicsManager;
 
 class CGsService {
  public:
@@ -12,8 +12,9 @@ class CGsService {
   CGsService& operator=(const CGsService&) = delete;
   virtual ~CGsService();
 
-  // The graphics manager of a host view's window, with one reference for the caller; null for a null view.
-  virtual KvixGraphicsManager* createGsManager(CJnView* hostView, void* window) const;
-  // Gives one reference of a manager back; null is ignored.
-  virtual void releaseGsManager(KvixGraphicsManager* manager) const;
+  // The graphics manager of a host view's window, with one reference for the caller; null for a null view. The
+  // manager's drawing surface is attached to the window and holds the first layout of the view's drawing.
+  virtual IKvixGraphicsManager* createGsManager(CJnView* hostView, void* window) const;
+  // Gives one reference of a manager back; the last one destroys the manager and its surface. Null is ignored.
+  virtual void releaseGsManager(IKvixGraphicsManager* manager) const;
 };

@@ -11,7 +11,7 @@
 #include "kvdb/KvDbDatabase.h"
 
 class IKvixDrawingSurface;
-class KvixGraphicsManager;
+class IKvixGraphicsManager;
 class CJnDocument;
 
 // A view window of a frame: its window handle (opaque, an HWND on Windows), the message id that the window handles
@@ -57,15 +57,15 @@ class CJnView {
   CJnDocument* document() const { return m_document; }
   KvDbDatabase* database() const;
   CJnWindow* window() const { return m_window; }
-  KvixGraphicsManager* graphicsManager() const { return m_graphicsManager; }
-  void setGraphicsManager(KvixGraphicsManager* manager) { m_graphicsManager = manager; }
+  IKvixGraphicsManager* graphicsManager() const { return m_graphicsManager; }
+  void setGraphicsManager(IKvixGraphicsManager* manager) { m_graphicsManager = manager; }
   IKvixDrawingSurface* drawingSurface() const { return m_drawingSurface; }
   void setDrawingSurface(IKvixDrawingSurface* surface) { m_drawingSurface = surface; }
 
  private:
   CJnDocument* m_document;
   CJnWindow* m_window;
-  KvixGraphicsManager* m_graphicsManager = nullptr;
+  IKvixGraphicsManager* m_graphicsManager = nullptr;
   IKvixDrawingSurface* m_drawingSurface = nullptr;
 };
 

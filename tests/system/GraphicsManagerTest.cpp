@@ -47,7 +47,7 @@ TEST_F(GraphicsManager, NullHostViewGivesNoManager) {
 TEST_F(GraphicsManager, TheHostSettingPicksTheModuleAndTheSurfaceTakesTheWindow) {
   for (int16_t setting : {int16_t{0}, int16_t{1}, int16_t{-7}}) {
     CJnSystem::instance()->settings()->setShaderRenderer(setting);
-    KvixGraphicsManager* manager = service->createGsManager(&view, window);
+    KvixGraphicsManager* manager = KvixGraphicsManager::of(service->createGsManager(&view, window));
     ASSERT_TRUE(manager) << setting;
     EXPECT_EQ(manager->usesShaderRenderer(), setting != 0);
     EXPECT_EQ(manager->hostView(), &view);
@@ -59,9 +59,9 @@ TEST_F(GraphicsManager, TheHostSettingPicksTheModuleAndTheSurfaceTakesTheWindow)
 }
 
 TEST_F(GraphicsManager, SwitchingModulesKeepsTheSurfaceAndKernelsAreAlwaysClassic) {
-  KvixGraphicsManager* manager = service->createGsManager(&view, window);
+  KvixGraphicsManager* manager = KvixGraphicsManager::of(service->createGsManager(&view, window));
   ASSERT_TRUE(manager);
-  KvGsDrawingSurface* surface = manager->drawingSurface();
+  IKvixDrawingSurface* surface = manager->drawingSurface();
   EXPECT_TRUE(manager->switchModule(0));
   EXPECT_FALSE(manager->usesShaderRenderer());
   EXPECT_TRUE(manager->switchModule(1));

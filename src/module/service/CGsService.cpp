@@ -7,7 +7,7 @@
 CGsService::~CGsService() = default;
 
 // Drawing surfaces live on windows: without a window system there is no manager to make.
-KvixGraphicsManager* CGsService::createGsManager(CJnView* hostView, void* window) const {
+IKvixGraphicsManager* CGsService::createGsManager(CJnView* hostView, void* window) const {
 #ifdef _WIN32
   return KvixGraphicsManager::create(hostView, window);
 #else
@@ -17,6 +17,10 @@ KvixGraphicsManager* CGsService::createGsManager(CJnView* hostView, void* window
 #endif
 }
 
-void CGsService::releaseGsManager(KvixGraphicsManager* manager) const {
-  if (manager != nullptr) kvrxRelease(manager);
+void CGsService::releaseGsManager(IKvixGraphicsManager* manager) const {
+#ifdef _WIN32
+  if (manager != nullptr) kvrxRelease(KvixGraphicsManager::of(manager));
+#else
+  (void)manager;
+#endif
 }

@@ -59,6 +59,8 @@ KvGsModel* KvixGraphicsManager::currentModel() const {
   return m_surface != nullptr ? m_surface->currentModel() : nullptr;
 }
 
+IKvixDrawingSurface* KvixGraphicsManager::drawingSurface() const { return m_surface; }
+
 KvGsDevice* KvixGraphicsManager::currentDevice() const {
   KvGsLayout* layout = m_surface != nullptr ? m_surface->currentLayout() : nullptr;
   return layout != nullptr ? m_surface->device() : nullptr;

@@ -1,29 +1,22 @@
 // The graphics manager of one host view window: it owns the window's drawing surface, knows which module (classic
 // or shader renderer) serves the window and can switch between them. Reference counted; the surface goes with the
-// last reference.
+// last reference. The host sees it through IKvixGraphicsManager.
 #pragma once
 
 #include <cstdint>
 
 #include "kvbase/gs/KvGsManager.h"
 #include "kvbase/rx/KvRxObject.h"
+#include "kvgs/IKvixGraphicsManager.h"
 #include "module/registration/KvGsClassCache.h"
 
 class CJnView;
-class KvGiDrawable;
-class KvGsDevice;
 class KvGsDrawingSurface;
-class KvGsGraphicsKernel;
-class KvGsModel;
 class KvGsModuleEx;
-class KvGsView;
 
-class KvixGraphicsManager : public KvGsManager, public KvRxObject {
+class KvixGraphicsManager : public KvGsManager, public KvRxObject, public IKvixGraphicsManager {
  public:
   KVGS_DECLARE_MEMBERS(KvixGraphicsManager);
-
-  // The kernels graphicsKernel answers by kind; every other kind is the base kernel.
-  enum KernelKind : int32_t { kBaseKernel = 0, kOpenGLKernel = 1, kSelfDrawKernel = 2 };
 
   KvixGraphicsManager() = default;
   ~KvixGraphicsManager() override;
@@ -31,18 +24,18 @@ class KvixGraphicsManager : public KvGsManager, public KvRxObject {
   // Makes the manager of a host view's window with one reference for the caller, its module chosen by the host
   // setting and its surface attached to the window; null for a null view.
   static KvixGraphicsManager* create(CJnView* hostView, void* window);
+  // The manager behind the host's face of it; null for null.
+  static KvixGraphicsManager* of(IKvixGraphicsManager* manager) { return static_cast<KvixGraphicsManager*>(manager); }
 
-  virtual KvGsModel* createModel();
-  virtual KvGsView* createView(KvGiDrawable* drawable);
-  virtual KvGsModel* currentModel() const;
-  virtual KvGsDevice* currentDevice() const;
-  KvGsDrawingSurface* drawingSurface() const { return m_surface; }
-  // Always a kernel of the classic module, whichever module serves the window.
-  virtual KvGsGraphicsKernel* graphicsKernel(int32_t kind) const;
-  // 0 the classic pipeline, positive the shader renderer, negative what the host setting says. False without a
-  // surface.
-  virtual bool switchModule(int32_t mode);
+  KvGsModel* createModel() override;
+  KvGsView* createView(KvGiDrawable* drawable) override;
+  KvGsModel* currentModel() const override;
+  KvGsDevice* currentDevice() const override;
+  IKvixDrawingSurface* drawingSurface() const override;
+  KvGsGraphicsKernel* graphicsKernel(int32_t kind) const override;
+  bool switchModule(int32_t mode) override;
 
+  KvGsDrawingSurface* surface() const { return m_surface; }
   KvGsModuleEx* module() const { return m_module; }
   bool usesShaderRenderer() const { return m_shaderRenderer; }
   CJnView* hostView() const { return m_hostView; }
