@@ -1,13 +1,15 @@
-// Draw devices present to a real window; the picture is read back from the window's device context.
+// Draw devices present to a real window (the picture read back from the window's device context) or through GL.
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
 
 #include <memory>
 
+#include "backends/opengl/KvGsDeviceContext.h"
 #include "backends/selfdraw/KvddSelfDraw32Device.h"
 #include "backends/selfdraw/KvddWinGDIDrawDevice.h"
 #include "TestDeviceProperty.h"
+#include "gdi/DibCanvas.h"
 #include "TestWindow.h"
 
 namespace {
@@ -31,32 +33,6 @@ void drawScene(KvddDrawDevice& device) {
 }
 
 uint32_t at(const std::vector<uint32_t>& picture, int x, int y) { return picture[size_t(y) * kWidth + x]; }
-
-// An OpenGL context on the window, current for the scope.
-class GlOnWindow {
- public:
-  explicit GlOnWindow(HDC dc) : m_dc(dc) {
-    PIXELFORMATDESCRIPTOR format = {};
-    format.nSize = sizeof format;
-    format.nVersion = 1;
-    format.dwFlags = PFD_DOUBLEBUFFER | PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL;
-    format.iPixelType = PFD_TYPE_RGBA;
-    format.cColorBits = 32;
-    format.cDepthBits = 32;
-    SetPixelFormat(dc, ChoosePixelFormat(dc, &format), &format);
-    m_context = wglCreateContext(dc);
-    wglMakeCurrent(dc, m_context);
-  }
-  ~GlOnWindow() {
-    wglMakeCurrent(nullptr, nullptr);
-    wglDeleteContext(m_context);
-  }
-  bool valid() const { return m_context != nullptr; }
-
- private:
-  HDC m_dc;
-  HGLRC m_context;
-};
 
 }  // namespace
 
@@ -97,28 +73,41 @@ TEST(Presenting, TheGdiDeviceDrawsOnTheWindowOrPresentsItsCompatibleBitmap) {
   EXPECT_EQ(at(picture, 40, 40), 0x00FF00u);
 }
 
+// What OpenGL draws on a window exists only on the screen, where a window of another program may cover it or where
+// it may land before the window is mapped; so the present goes into a bitmap that carries the GL context, and the
+// picture is read from its pixels once GL has finished.
 TEST(Presenting, ThroughOpenGLThePictureAndEveryPartialRectangleLandWhereTheyBelong) {
-  TestWindow window(kWidth, kHeight);
-  GlOnWindow gl(window.dc());
-  ASSERT_TRUE(gl.valid());
-  TestDeviceProperty property(window.dc(), kWidth, kHeight);
+  DibCanvas screen(kWidth, kHeight, false, RGB(0, 0, 0));
+  KvGsOpenGLBitmapContext gl;
+  ASSERT_TRUE(gl.begin(screen.dc()));
+  TestDeviceProperty property(screen.dc(), kWidth, kHeight);
   std::unique_ptr<KvddDrawDevice> device(kvddCreateDrawDevice(&property, kKvddBackBuffer));
-  ASSERT_NE(device, nullptr);
+  ASSERT_NE(dynamic_cast<KvddSelfDraw32Device*>(device.get()), nullptr);
   // The device only needs to know that presenting goes through GL; the owner keeps the context current.
-  device->setPresentContext(reinterpret_cast<KvGsDeviceContext*>(&gl));
+  KvGsOpenGLOnScreenContext presentContext;
+  device->setPresentContext(&presentContext);
   drawScene(*device);
   ASSERT_TRUE(device->present());
-  const auto picture = window.readBack();
-  EXPECT_EQ(at(picture, 2, 40), 0x0000FFu);
-  EXPECT_EQ(at(picture, 20, 12), 0xFF0000u);  // the top-down picture is not flipped
-  EXPECT_EQ(at(picture, 29, 19), 0xFF0000u);
-  EXPECT_EQ(at(picture, 5, 5), 0x00FF00u);
+  glFinish();
+  EXPECT_EQ(screen.at(2, 40), RGB(0, 0, 255));
+  EXPECT_EQ(screen.at(20, 12), RGB(255, 0, 0));  // the top-down picture is not flipped
+  EXPECT_EQ(screen.at(29, 19), RGB(255, 0, 0));
+  EXPECT_EQ(screen.at(30, 19), RGB(0, 0, 255));
+  EXPECT_EQ(screen.at(5, 5), RGB(0, 255, 0));
+  EXPECT_EQ(screen.at(40, 40), RGB(0, 255, 0));
 
   device->clear(kGreen);
   dynamic_cast<KvddSelfDraw32Device&>(*device).fillRect(40, 30, 10, 6, kRed);
   ASSERT_TRUE(device->presentRect(40, 30, 10, 6));
-  const auto partial = window.readBack();
-  EXPECT_EQ(at(partial, 41, 31), 0xFF0000u);
-  EXPECT_EQ(at(partial, 48, 34), 0xFF0000u);
-  EXPECT_EQ(at(partial, 20, 12), 0xFF0000u);  // outside the rectangle the previous picture stays
+  glFinish();
+  GLint viewport[4] = {};
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  EXPECT_EQ(viewport[0], 40) << "the rectangle was drawn by GL, in GL's rows from the bottom";
+  EXPECT_EQ(viewport[1], kHeight - 30 - 6);
+  EXPECT_EQ(screen.at(41, 31), RGB(255, 0, 0));
+  EXPECT_EQ(screen.at(48, 34), RGB(255, 0, 0));
+  EXPECT_EQ(screen.at(39, 32), RGB(0, 0, 255)) << "outside the rectangle the previous picture stays";
+  EXPECT_EQ(screen.at(20, 12), RGB(255, 0, 0));
+  device.reset();
+  gl.end();
 }
