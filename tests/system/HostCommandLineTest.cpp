@@ -12,16 +12,15 @@ using ::testing::HasSubstr;
 
 constexpr const wchar_t* kHost = L"kvhost.exe";
 
-// The classes grow as the module grows; the listing's shape does not: the module class first, every class with its
-// parent, the registry entry and the host's service after the classes, and nothing left after each unload.
+// The classes grow as the module grows; the listing's shape does not: the traditional view first (the first row of
+// the classic table), every class with its parent, the registry entry and the host's service after the classes, and nothing left after each unload.
 TEST(HostCommandLine, ModulesListsEachLoadAndNothingLeftAfterEachUnload) {
   const ChildResult run = runChild(kHost, L"modules");
   ASSERT_TRUE(run.started);
   EXPECT_EQ(run.exitCode, 0u) << run.output;
   const std::string head =
       "load kvgs.dll\n"
-      "  class KvGsModuleEx : KvGsBaseModule\n"
-      "  class KvixGraphicSystemServiceImpl : KvRxObject\n";
+      "  class KvGsBaseTraditionalView : KvGsBaseVectorizeViewMT\n";
   const std::string tail =
       "  registry KvixGraphicsSystemService : KvixGraphicSystemServiceImpl\n"
       "  graphics service held by the host\n"
@@ -32,6 +31,8 @@ TEST(HostCommandLine, ModulesListsEachLoadAndNothingLeftAfterEachUnload) {
   EXPECT_EQ(run.output.substr(half), cycle) << "the second load lists what the first did";
   EXPECT_THAT(cycle, ::testing::StartsWith(head));
   EXPECT_THAT(cycle, ::testing::EndsWith(tail));
+  EXPECT_THAT(cycle, HasSubstr("  class KvGsModuleEx : KvGsBaseModule\n"
+                              "  class KvixGraphicSystemServiceImpl : KvRxObject\n"));
   EXPECT_THAT(cycle, HasSubstr("  class KvGsBaseTraditionalDevice : KvGsBaseDevice\n"));
 }
 

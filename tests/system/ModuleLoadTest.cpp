@@ -24,12 +24,14 @@ constexpr const wchar_t* kModuleFile = L"kvgs.dll";
 
 // Every class that the load registers, in registration order, with its parent.
 const KvHostClassEntry kRegisteredClasses[] = {
-    {L"KvGsModuleEx", L"KvGsBaseModule"},
-    {L"KvixGraphicSystemServiceImpl", L"KvRxObject"},
-    {L"KvixGraphicsManager", L"KvRxObject"},
     {L"KvGsBaseTraditionalView", L"KvGsBaseVectorizeViewMT"},
     {L"KvGsVectorizeView", L"KvGsBaseTraditionalView"},
     {L"KvGsVisualView", L"KvGsVectorizeView"},
+    {L"KvGsModuleEx", L"KvGsBaseModule"},
+    {L"KvixGraphicSystemServiceImpl", L"KvRxObject"},
+    {L"KvixGraphicsManager", L"KvRxObject"},
+    {L"KvGsLayout", L"KvRxObject"},
+    {L"KvGsModelSpaceLayout", L"KvGsLayout"},
     {L"KvGsBaseTraditionalDevice", L"KvGsBaseDevice"},
     {L"KvGiDefaultContextEx", L"KvGiContextForDbDatabase"},
     {L"KvGiGraphicContext", L"KvGiDefaultContextEx"},

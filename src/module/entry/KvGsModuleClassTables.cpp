@@ -24,15 +24,15 @@ KvRxObject* createVectorizeView() { return new KvRxObjectImpl<KvGsVectorizeView>
 KvRxObject* createVisualView() { return new KvRxObjectImpl<KvGsVisualView>(); }
 
 const KvGsClassRow kClassicClasses[] = {
+    // The traditional view derives from the base library's multithreaded view, so casts to that view succeed.
+    kvgsClassRow<KvGsBaseTraditionalView, KvGsBaseVectorizeViewMT>(),
+    // The classic creator's views answer isA with their own classes, which must exist for casts to find them.
+    kvgsClassRow<KvGsVectorizeView, KvGsBaseTraditionalView>(createVectorizeView),
+    kvgsClassRow<KvGsVisualView, KvGsVectorizeView>(createVisualView),
     kvgsClassRow<KvGsModuleEx, KvGsBaseModule>(),
     kvgsClassRow<KvixGraphicSystemServiceImpl, KvRxObject>(createGraphicSystemService),
 #ifdef _WIN32
     kvgsClassRow<KvixGraphicsManager, KvRxObject>(),
-#endif
-    kvgsClassRow<KvGsBaseTraditionalView, KvGsBaseVectorizeViewMT>(),
-    kvgsClassRow<KvGsVectorizeView, KvGsBaseTraditionalView>(createVectorizeView),
-    kvgsClassRow<KvGsVisualView, KvGsVectorizeView>(createVisualView),
-#ifdef _WIN32
     kvgsClassRow<KvGsLayout, KvRxObject>(),
     kvgsClassRow<KvGsModelSpaceLayout, KvGsLayout>(createModelSpaceLayout),
 #endif
