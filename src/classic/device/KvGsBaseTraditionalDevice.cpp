@@ -308,7 +308,9 @@ void KvGsBaseTraditionalDevice::updateModelSpaceScreen() {
       vectorizeView->drawViewportFrame();
       vectorizeView->endViewVectorization();
       // An aborted view stays invalid, so that the next update draws it again.
-      if (!context || !context->regenAbort())
+      const bool aborted = context && context->regenAbort();
+      classic->setRegenAborted(aborted);
+      if (!aborted)
         view->setValid(true);
     }
     if (classic)
@@ -332,11 +334,6 @@ void KvGsBaseTraditionalDevice::drawViewsToImage(intptr_t, bool withGrid) {
     vectorizeView->drawViewportFrame();
     vectorizeView->endViewVectorization();
   }
-}
-
-void KvGsBaseTraditionalDevice::drawViewportExtras(bool before, KvGsView* view) {
-  if (KvGsTraditionalViewOps* classic = traditionalView(view))
-    classic->drawViewDecorations(before);
 }
 
 void KvGsBaseTraditionalDevice::onSize(const KvGsDCRect& outputRect) {
@@ -396,20 +393,27 @@ void KvGsBaseTraditionalDevice::insertView(int index, KvGsView* view) {
     m_cacheRegistry.pendingViews().push_back(classic);
 }
 
-bool KvGsBaseTraditionalDevice::erase(KvGsView* view) {
+void KvGsBaseTraditionalDevice::forgetView(KvGsView* view) {
+  if (view && view == cursorView())
+    KvGsBaseDevice::setCursor(cursorDrawable(), nullptr);
   takeOutOfCacheRelation(view, false);
+}
+
+bool KvGsBaseTraditionalDevice::erase(KvGsView* view) {
+  forgetView(view);
   return KvGsBaseDevice::erase(view);
 }
 
 bool KvGsBaseTraditionalDevice::eraseView(int index) {
-  takeOutOfCacheRelation(viewImplAt(index), false);
+  forgetView(viewImplAt(index));
   return KvGsBaseDevice::eraseView(index);
 }
 
 void KvGsBaseTraditionalDevice::eraseAll() {
+  KvGsBaseDevice::eraseAll();
+  KvGsBaseDevice::setCursor(cursorDrawable(), nullptr);
   m_cacheRegistry.setEnabled(false);
   m_cacheRegistry.clear();
-  KvGsBaseDevice::eraseAll();
 }
 
 KvGsView* KvGsBaseTraditionalDevice::getOverallView() const {

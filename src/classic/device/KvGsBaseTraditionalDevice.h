@@ -6,8 +6,11 @@
 
 #include <cstdint>
 #include <mutex>
+#include <span>
+#include <vector>
 
 #include "classic/device/KvGsCompatibleCacheRegistry.h"
+#include "classic/device/KvGsTransientRecord.h"
 #include "kvbase/gs/KvGsBaseDevice.h"
 #include "module/registration/KvGsClassCache.h"
 
@@ -67,8 +70,33 @@ class KvGsBaseTraditionalDevice : public KvGsBaseDevice {
   // Draws the views that need it straight through the current output, for a picture of the device.
   virtual void drawViewsToImage(intptr_t dc, bool withGrid);
 
-  // The viewport bracket that a view calls around its viewport update while the device updates.
+  // The viewport bracket that a view calls around its viewport update while the device updates: the output's
+  // traits back to their defaults, the view's decorations, then the transients of this pass (the before list
+  // before the geometry, the after list and the transient manager's entries after it).
   virtual void drawViewportExtras(bool before, KvGsView* view);
+
+  // Transients (KvGsBaseTraditionalDeviceTransients.cpp). A transient kind maps to its drawing code.
+  static uint32_t transientCode(int32_t kind);
+  // Draws at once with the kind's code in the listed views (all views when none is listed).
+  virtual bool drawTransientDrawable(KvGiDrawable* drawable, int32_t kind, std::span<KvGsView* const> views,
+                                     uint32_t drawFlags);
+  // Draws at once in one view: highlighted for kKvGsTransientKindHighlightedEx, else in XOR with kDrawXor.
+  virtual bool drawTransientDrawableEx(KvGiDrawable* drawable, int32_t kind, KvGsView* view, uint32_t drawFlags);
+  // Keeps the drawable in the before or after list (KvGsTransientAddFlag bits), drawn at every viewport redraw.
+  virtual bool addTransientDrawable(KvGiDrawable* drawable, KvGsTransientOwner* owner, int32_t kind,
+                                    std::span<KvGsView* const> views, uint32_t addFlags);
+  // Takes the first record of the drawable out of the lists (the after list first).
+  virtual bool removeTransient(KvGiDrawable* drawable);
+  // A notifier given is told first, and again when the record is removed through the same notifier.
+  bool storeTransientRecord(KvGsTransientRecord record, KvGsTransientNotifier* notifier = nullptr);
+  void removeTransientRecord(KvGiDrawable* drawable, KvGsTransientNotifier* notifier = nullptr);
+  // Every after-list record of the drawable in that view gets the transform (none for a null one).
+  void setTransientRecordValue(KvGiDrawable* drawable, KvGsView* view, const KvGeMatrix3d* transform);
+  const std::vector<KvGsTransientRecord>& beforeList() const { return m_beforeList; }
+  const std::vector<KvGsTransientRecord>& afterList() const { return m_afterList; }
+  // Draws the drawable at once in the listed views (every view when none is listed), outside the lists.
+  void drawInViews(KvGiDrawable* drawable, uint32_t code, std::span<KvGsView* const> views,
+                   KvGsTransientDrawMode mode = KvGsTransientDrawMode::kAsCoded);
 
   // Called by the views for every top-level drawable that they draw during a geometry update; steps the host's
   // progress every kDrawablesPerProgressStep drawables. Safe from the regeneration workers.
@@ -134,14 +162,21 @@ class KvGsBaseTraditionalDevice : public KvGsBaseDevice {
   // Switches the output geometry's lineweights off (with a pen width of 0) and on again around an update of a
   // drawing whose lineweight display is off.
   virtual void setOutputLineweightDisplay(bool on) {}
+  // Puts the current output geometry's traits back to the defaults of a fresh viewport (true-colour white).
+  virtual void resetOutputTraits() {}
 
  private:
   bool isDrawableView(KvGsView* view) const;
+  // A view leaving the device: it is no longer the cursor's view nor in a cache relation.
+  void forgetView(KvGsView* view);
   void fixTinyViewport(KvGsView* view, bool topDown);
   void takeOutOfCacheRelation(KvGsView* view, bool allowDisable);
   void startRegenProgress();
   void updateViewsInRect(const KvGsDCRect* rect);
   void updateModelSpaceScreen();
+  void drawTransientRecords(bool before, KvGsView* view, KvGsTraditionalViewOps& classic);
+  void drawTransientManagerEntries(bool before, KvGsTraditionalViewOps& classic);
+  void drawInView(KvGsView* view, const KvGiDrawable* drawable, uint32_t code, KvGsTransientDrawMode mode);
 
   KvGsCompatibleCacheRegistry m_cacheRegistry;
   KvGsDCRect m_outputRect{0, 1, 0, 1};
@@ -167,4 +202,6 @@ class KvGsBaseTraditionalDevice : public KvGsBaseDevice {
   uint32_t m_updateOptimized = kOptimizeNone;
   bool m_deviceFlag = false;
   bool m_displaySnapshot = false;
+  std::vector<KvGsTransientRecord> m_beforeList;
+  std::vector<KvGsTransientRecord> m_afterList;
 };

@@ -3,7 +3,15 @@
 // every loop that needs one.
 #pragma once
 
+#include <cstdint>
+
+class KvGiDrawable;
 class KvGsBaseVectorizeView;
+
+// The draw operators with which a view brackets each decoration and transient it draws around its geometry; the
+// data is a word of KvGsTransientBracketFlag bits.
+enum class KvGsViewDrawOperator : int32_t { kTransientBegin = 5, kTransientEnd = 6 };
+enum KvGsTransientBracketFlag : int32_t { kBracketBeforeGeometry = 0x1, kBracketTopmost = 0x2 };
 
 class KvGsTraditionalViewOps {
  public:
@@ -30,6 +38,18 @@ class KvGsTraditionalViewOps {
   virtual void drawGridInImage() {}
   // The view's decorations, drawn inside the device's viewport bracket before and after its geometry.
   virtual void drawViewDecorations(bool before) {}
+
+  // Draws one drawable at once into the device's current output geometry, with a drawing code of
+  // KvGsTransientCode (the low byte the output mode, the second the highlight style); nothing while invisible.
+  virtual void drawInViewport(const KvGiDrawable* drawable, uint32_t code, bool flag) {}
+  // The vectorizer's draw operator (the bracket of one decoration or transient).
+  virtual void drawOperator(KvGsViewDrawOperator op, int32_t data) {}
+  // The number of the view's viewport window, by which transient-manager entries choose their views; 0 for none.
+  virtual uint16_t windowId() const { return 0; }
+  // The mark of a transient drawn at once in KvGsTransientDrawMode::kMarked, set for the draw and cleared after.
+  virtual void setTransientDrawMark(bool on) {}
+  // Whether the context reported a regeneration abort during the view's last screen update.
+  virtual void setRegenAborted(bool aborted) {}
 };
 
 // The change record of a graphics model that the classic device reads: bits of the kinds of change since the

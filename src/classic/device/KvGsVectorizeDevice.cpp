@@ -8,6 +8,7 @@
 #include "classic/device/KvGsDeviceGeometry.h"
 #include "classic/properties/KvGsWin32Device.h"
 #include "kvbase/cm/KvCmPalette.h"
+#include "kvbase/gi/KvGiSubEntityTraitsData.h"
 #include "kvbase/gs/KvGsViewImpl.h"
 
 namespace {
@@ -363,4 +364,18 @@ void KvGsVectorizeDevice::setOutputLineweightDisplay(bool on) {
   geometry->setLineweightDisplay(on);
   if (!on)
     geometry->setPenWidth(0);
+}
+
+void KvGsVectorizeDevice::resetOutputTraits() {
+  auto* geometry = dynamic_cast<KvGiBaseGeometry*>(primaryGeometry());
+  if (!geometry)
+    return;
+  // Built once; every other trait keeps its default.
+  static const KvGiSubEntityTraitsData defaults = [] {
+    KvGiSubEntityTraitsData traits;
+    traits.setTrueColor(KvCmEntityColor(255, 255, 255));
+    return traits;
+  }();
+  geometry->resetTraits();
+  geometry->setTraits(defaults);
 }

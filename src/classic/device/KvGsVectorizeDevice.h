@@ -68,6 +68,7 @@ class KvGsVectorizeDevice : public KvGsBaseTraditionalDevice, public KvGsDeviceP
  protected:
   void setPartialUpdate(bool on) { m_partialUpdate = on; }
   void setOutputLineweightDisplay(bool on) override;
+  void resetOutputTraits() override;
 
  private:
   // Steps of update and updateView before their own work.

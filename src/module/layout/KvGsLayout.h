@@ -15,6 +15,7 @@
 #include "kvbase/ge/KvGeExtents3d.h"
 #include "kvbase/gs/KvGsDCRect.h"
 #include "kvbase/rx/KvRxObject.h"
+#include "classic/device/KvGsTransientRecord.h"
 #include "kvdb/KvDbObjectId.h"
 #include "module/registration/KvGsClassCache.h"
 
@@ -27,7 +28,7 @@ class KvGsModuleEx;
 class KvGsView;
 class KvixGsModel;
 
-class KvGsLayout : public KvRxObject {
+class KvGsLayout : public KvRxObject, public KvGsTransientOwner {
  public:
   KVGS_DECLARE_MEMBERS(KvGsLayout);
 
@@ -76,9 +77,9 @@ class KvGsLayout : public KvRxObject {
   bool activateViewportAtPoint(double x, double y) { return activateViewportById(viewportIdAtPoint(x, y)); }
   KvDbObjectId activeViewportId() const;
   bool activateView(KvGsView* view);
-  KvGsView* activeView() const;
-  virtual KvGsView* overallView() const { return nullptr; }
-  virtual KvGsView* innerActiveView() const { return nullptr; }
+  KvGsView* activeView() const override;
+  KvGsView* overallView() const override { return nullptr; }
+  KvGsView* innerActiveView() const override { return nullptr; }
   virtual void refreshViewBorders() = 0;
   virtual void setBorderSettings(int32_t activeWeight, int32_t lockedWeight, int32_t lockedColorIndex);
   virtual void refreshViewBorder(KvGsView* view) {}
