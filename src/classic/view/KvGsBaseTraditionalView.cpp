@@ -4,34 +4,65 @@
 #include <cmath>
 
 #include "classic/device/KvGsBaseTraditionalDevice.h"
+#include "classic/device/KvGsTransientRecord.h"
+#include "kvbase/gi/KvGiContext.h"
+#include "kvbase/gi/KvGiDrawable.h"
+#include "kvbase/gs/KvGsBaseModel.h"
 #include "kvbase/gs/KvGsModel.h"
+#include "kvbase/gs/KvGsNode.h"
 #include "kvbase/rx/KvError.h"
 #include "kvbase/rx/KvRxDictionary.h"
 #include "kvbase/rx/KvRxVariant.h"
+#include "kvdb/KvDbDatabase.h"
+#include "util/KvScopedValue.h"
 
 KVGS_DEFINE_MEMBERS(KvGsBaseTraditionalView)
 
 namespace {
 
-// Puts a counter back however the scope is left.
-struct DepthScope {
-  int& depth;
-  explicit DepthScope(int& counter) : depth(counter) { ++depth; }
-  ~DepthScope() { --depth; }
-};
-
-bool sameDouble(double a, double b) {
-  const double scale = std::max({1.0, std::fabs(a), std::fabs(b)});
-  return std::fabs(a - b) <= 1e-10 * scale;
+uint32_t inheritedMark(const KvGiDrawable* drawable) {
+  KvGiDrawableAccessory* accessory = KvGiDrawableAccessory::getImpl(drawable);
+  return accessory ? accessory->getUnknown(drawable, KvGsBaseTraditionalView::kInheritedMarkWord) : 0;
 }
 
-bool samePoint(const KvGePoint3d& a, const KvGePoint3d& b) {
-  return sameDouble(a.x, b.x) && sameDouble(a.y, b.y) && sameDouble(a.z, b.z);
+void setInheritedMark(const KvGiDrawable* drawable, uint32_t mark) {
+  if (KvGiDrawableAccessory* accessory = KvGiDrawableAccessory::getImpl(drawable))
+    accessory->setUnknown(drawable, KvGsBaseTraditionalView::kInheritedMarkWord, mark);
+}
+
+// The output geometry's draw modes that the drawing codes choose (the output's own numbering).
+constexpr int32_t kDrawModeNormal = 0;
+constexpr int32_t kDrawModeFillXor = 2;
+constexpr int32_t kDrawModeXor = 3;
+constexpr int32_t kDrawModeBackground = 5;
+
+// The draw mode that a drawing code sets, or -1 for none.
+int32_t immediateDrawMode(uint32_t output) {
+  switch (output) {
+    case KvGsTransientCode::kDraw:
+      return kDrawModeNormal;
+    case KvGsTransientCode::kDrawBackground:
+      return kDrawModeBackground;
+    case KvGsTransientCode::kXor:
+    case KvGsTransientCode::kXorHighlight:
+      return kDrawModeXor;
+    case KvGsTransientCode::kFillXor:
+      return kDrawModeFillXor;
+    default:
+      return -1;
+  }
+}
+
+bool isHighlightCode(uint32_t output) {
+  return output == KvGsTransientCode::kHighlight || output == KvGsTransientCode::kXorHighlight;
 }
 
 }  // namespace
 
-KvGsBaseTraditionalView::KvGsBaseTraditionalView() { m_vectorizer.setUp(*this, *this); }
+KvGsBaseTraditionalView::KvGsBaseTraditionalView() {
+  m_vectorizer.owner = this;
+  m_vectorizer.setUp(*this, *this);
+}
 
 KvGsBaseTraditionalView::~KvGsBaseTraditionalView() = default;
 
@@ -45,11 +76,7 @@ void KvGsBaseTraditionalView::update() {
     if (device->isOnUpdate() || m_askedDevice) {
       KvGsBaseVectorizeViewMT::update();
     } else {
-      m_askedDevice = true;
-      struct Reset {
-        bool& flag;
-        ~Reset() { flag = false; }
-      } reset{m_askedDevice};
+      KvScopedValue asked(m_askedDevice, true);
       device->updateView(this);
     }
   }
@@ -59,10 +86,6 @@ void KvGsBaseTraditionalView::update() {
 unsigned KvGsBaseTraditionalView::maxRegenThreads() const {
   KvGsBaseTraditionalDevice* device = traditionalDevice();
   if (!device || !device->hasFlag(KvGsBaseVectorizeDevice::kMtRegen))
-    return 1;
-  // Without a metafile cache every entity goes straight into the device's one output geometry, which only one
-  // thread may draw into.
-  if (directOutputGeometry() && !const_cast<KvGsBaseTraditionalView*>(this)->newGsMetafile())
     return 1;
   const KvSmartPtr<KvRxDictionary> properties = device->properties();
   const KvString key(L"MaxRegenThreads");
@@ -78,16 +101,11 @@ unsigned KvGsBaseTraditionalView::maxRegenThreads() const {
 
 void KvGsBaseTraditionalView::Vectorizer::onTraitsModified() {
   KvGsBaseVectorizer::onTraitsModified();
-  if (directDevice)
-    kvgsSetDeviceTraits(directDevice, effectiveTraits());
+  if (immediate)
+    kvgsSetDeviceTraits(owner->baseDevice(), effectiveTraits());
+  else
+    owner->onVectorizerTraitsModified();
 }
-
-void KvGsBaseTraditionalView::loadViewport() {
-  auto* device = dynamic_cast<KvGsBaseTraditionalDevice*>(baseDevice());
-  kvgsBeginDeviceViewport(baseDevice(), this, device && device->isClearScreen());
-}
-
-void KvGsBaseTraditionalView::drawViewportFrame() { kvgsEndDeviceViewport(baseDevice()); }
 
 KvGiConveyorGeometry* KvGsBaseTraditionalView::directOutputGeometry() const {
   return kvgsDeviceOutputGeometry(baseDevice());
@@ -97,31 +115,14 @@ void KvGsBaseTraditionalView::beginViewVectorization() {
   // A clone draws for the view it was cloned from, through its own node walk.
   m_vectorizer.setUp(*mainView(), *this);
   m_vectorizer.beginViewVectorization();
-  m_directOutput = directOutputGeometry();
-  m_vectorizer.directDevice = m_directOutput ? baseDevice() : nullptr;
-  m_discard.setDeviation(static_cast<const KvGiDeviation*>(&m_vectorizer));
-  m_discard.setDrawContext(&m_vectorizer);
-  if (!m_directOutput) {
-    m_vectorizer.output().setDestinationGeometry(m_discard);
-  } else {
-    if (auto* simplifier = dynamic_cast<KvGiGeometrySimplifier*>(m_directOutput)) {
-      const double pixels[5] = {kDevicePixelDeviation, kDevicePixelDeviation, kDevicePixelDeviation,
-                                kDevicePixelDeviation, kDevicePixelDeviation};
-      simplifier->setDeviation(pixels);
-      simplifier->setDrawContext(&m_vectorizer);
-    }
-    m_toDevice.setTransform(mainView()->worldToDeviceMatrix());
-    m_toDevice.output().setDestinationGeometry(*m_directOutput);
-    m_vectorizer.output().setDestinationGeometry(m_toDevice);
-  }
   if (mainView()->mode() > k2DOptimized)
     m_changeWord = kNeedsRegen;
+  m_vectorizer.setDrawContextFlag(KvGiDrawContextFlag::kDisableLayerTraits, false);
 }
 
 void KvGsBaseTraditionalView::endViewVectorization() {
   m_changeWord = kNeedsRegen;
   m_vectorizer.endViewVectorization();
-  m_directOutput = nullptr;
   if (KvGsBaseTraditionalDevice* device = traditionalDevice())
     device->onViewVectorized();
 }
@@ -130,79 +131,169 @@ bool KvGsBaseTraditionalView::vectorizeDrawable(const KvGiDrawable* drawable) {
   if (!drawable)
     return false;
   const bool topLevel = m_drawDepth == 0;
+  // A top-level drawable hands its inherited mark word on to the drawables it draws, for the time they draw.
+  if (topLevel)
+    m_inheritedMark = inheritedMark(drawable);
+  const bool marksNested = !topLevel && m_inheritedMark != 0;
+  if (marksNested)
+    setInheritedMark(drawable, m_inheritedMark);
   bool drawn = false;
   {
-    DepthScope nested(m_drawDepth);
+    KvScopedValue depth(m_drawDepth, m_drawDepth + 1);
     drawn = m_vectorizer.drawDirect(drawable);
   }
-  // Clones count into the device of the view they draw for; the device serialises the count and the host's step.
-  if (topLevel)
+  if (topLevel) {
+    // Clones count into the device of the view they draw for; the device serialises the count and the host's step.
     if (KvGsBaseTraditionalDevice* device = traditionalDevice())
       device->onTopLevelDrawableDrawn();
+    m_inheritedMark = 0;
+  } else if (marksNested) {
+    setInheritedMark(drawable, 0);
+  }
   return drawn;
 }
 
+void KvGsBaseTraditionalView::drawImmediate(const KvGiDrawable* drawable, uint32_t code, bool) {
+  KvGiConveyorGeometry* output = directOutputGeometry();
+  if (!drawable || !isVisible() || !output)
+    return;
+  KvGsBaseVectorizeDevice* device = baseDevice();
+  const uint32_t kind = KvGsTransientCode::output(code);
+  const auto style = static_cast<int32_t>(KvGsTransientCode::highlightStyle(code));
+  KvGsDeviceOutputState saved;
+  const bool hasState = kvgsDeviceOutputState(device, saved);
+  KvGsDeviceOutputState drawing = saved;
+  if (const int32_t mode = immediateDrawMode(kind); mode >= 0)
+    drawing.drawMode = mode;
+  if (isHighlightCode(kind)) {
+    drawing.highlighted = true;
+    drawing.highlightStyle = style;
+  }
+  // The drawable goes past every cache straight into device pixels, and its traits straight to the output.
+  KvGiConveyorOutput& vectorizerOutput = m_vectorizer.output();
+  KvGiConveyorGeometry& before = vectorizerOutput.destinationGeometry();
+  m_toDevice.setTransform(mainView()->worldToDeviceMatrix());
+  m_toDevice.output().setDestinationGeometry(*output);
+  vectorizerOutput.setDestinationGeometry(m_toDevice);
+  struct Restore {
+    KvGsBaseTraditionalView& view;
+    KvGiConveyorGeometry& destination;
+    KvGsBaseVectorizeDevice* device;
+    const KvGsDeviceOutputState* state;
+    ~Restore() {
+      view.m_vectorizer.output().setDestinationGeometry(destination);
+      if (state)
+        kvgsSetDeviceOutputState(device, *state);
+    }
+  } restore{*this, before, device, hasState ? &saved : nullptr};
+  if (hasState)
+    kvgsSetDeviceOutputState(device, drawing);
+  KvScopedValue immediate(m_vectorizer.immediate, true);
+  m_vectorizer.drawDirect(drawable);
+}
+
+void KvGsBaseTraditionalView::drawInViewport(const KvGiDrawable* drawable, uint32_t code, bool flag) {
+  if (!drawable || !isVisible())
+    return;
+  loadViewport();
+  drawImmediate(drawable, code, flag);
+  drawViewportFrame();
+}
+
+uint16_t KvGsBaseTraditionalView::windowId() const {
+  return static_cast<uint16_t>(getClientViewInfo().acadWindowId);
+}
+
+void KvGsBaseTraditionalView::invalidateModelsForThisView() {
+  for (KvGsModel* model : models())
+    model->invalidate(this);
+}
+
 void KvGsBaseTraditionalView::resetForRegen(bool keepGeometry) {
-  if (!keepGeometry)
-    for (KvGsModel* model : models())
-      model->invalidate(this);
+  // Either way the metafiles recorded for this view go; without keepGeometry the view is invalid as a whole too.
+  invalidateModelsForThisView();
   invalidate();
   KvGsBaseTraditionalDevice* device = traditionalDevice();
   if (device && !device->hasEntityChanged())
     m_changeWord = 0;
   else if (m_changeWord == 0)
     m_changeWord = kNeedsRegen;
+  (void)keepGeometry;
 }
 
 void KvGsBaseTraditionalView::invalidateCachedViewportGeometry() {
   // The device asks the views it takes out of a cache relation to rebuild; that must not come back here.
   if (m_resetting)
     return;
-  struct Reentry {
-    bool& flag;
-    ~Reentry() { flag = false; }
-  } reentry{m_resetting = true};
-  m_cachedState.valid = false;
+  KvScopedValue reentry(m_resetting, true);
   resetForRegen(true);
   if (KvGsBaseTraditionalDevice* device = traditionalDevice())
     device->changeCompatibleCacheViewport(this);
 }
 
-KvGsBaseTraditionalView::ViewState KvGsBaseTraditionalView::captureViewState() const {
-  ViewState state;
-  state.position = position();
-  state.target = target();
-  state.upVector = upVector();
-  state.fieldWidth = fieldWidth();
-  state.fieldHeight = fieldHeight();
-  state.lensLength = lensLength();
-  state.perspective = isPerspective();
-  const KvGsDCRect screen = screenRectNorm();
-  state.screenWidth = screen.width();
-  state.screenHeight = screen.height();
-  state.mode = mode();
-  state.valid = true;
-  return state;
+bool KvGsBaseTraditionalView::modelExtents(KvGeExtents3d& extents) const {
+  extents = KvGeExtents3d();
+  for (const RootDrawable& root : rootDrawables()) {
+    auto* model = kvrxCast<KvGsBaseModel>(root.model);
+    if (!model)
+      continue;
+    const uint32_t localId = localViewportId(model);
+    KvGeExtents3d part;
+    if (auto* container = KvGsContainerNode::cast(model->drawableGsNode(root.drawable.get()))) {
+      if (container->realExtents(localId, part) && part.isValidExtents())
+        extents.addExt(part);
+    } else if (auto* entity = dynamic_cast<KvGsEntityNode*>(model->drawableGsNode(root.drawable.get()))) {
+      if (entity->extents(localId, part) && part.isValidExtents())
+        extents.addExt(part);
+    }
+  }
+  return extents.isValidExtents();
 }
 
-bool KvGsBaseTraditionalView::ViewState::sameAs(const ViewState& other) const {
-  return valid && other.valid && samePoint(position, other.position) && samePoint(target, other.target) &&
-         samePoint(KvGePoint3d(upVector.x, upVector.y, upVector.z),
-                   KvGePoint3d(other.upVector.x, other.upVector.y, other.upVector.z)) &&
-         sameDouble(fieldWidth, other.fieldWidth) && sameDouble(fieldHeight, other.fieldHeight) &&
-         perspective == other.perspective && (!perspective || sameDouble(lensLength, other.lensLength)) &&
-         screenWidth == other.screenWidth && screenHeight == other.screenHeight && mode == other.mode;
+bool KvGsBaseTraditionalView::highlightedExtents(KvGeExtents3d& extents) const {
+  extents = KvGeExtents3d();
+  for (const RootDrawable& root : rootDrawables()) {
+    auto* model = kvrxCast<KvGsBaseModel>(root.model);
+    auto* container = model ? KvGsContainerNode::cast(model->drawableGsNode(root.drawable.get())) : nullptr;
+    KvGeExtents3d part;
+    if (container && container->getHLEntityExtents(localViewportId(model), part) && part.isValidExtents())
+      extents.addExt(part);
+  }
+  return extents.isValidExtents();
 }
 
-void KvGsBaseTraditionalView::cacheViewportParams() { m_cachedState = captureViewState(); }
+void KvGsBaseTraditionalView::eyeViewportCorners(KvGePoint2d& lowerLeft, KvGePoint2d& upperRight) const {
+  lowerLeft = {-fieldWidth() / 2.0, -fieldHeight() / 2.0};
+  upperRight = {fieldWidth() / 2.0, fieldHeight() / 2.0};
+}
 
-bool KvGsBaseTraditionalView::adoptCompatibleViewState(KvGsTraditionalViewOps& candidate) {
-  auto* primary = dynamic_cast<KvGsBaseTraditionalView*>(&candidate);
-  if (!primary || primary == this || !primary->m_cachedState.valid)
-    return false;
-  if (!captureViewState().sameAs(primary->m_cachedState))
-    return false;
-  m_cachedState = primary->m_cachedState;
+bool KvGsBaseTraditionalView::viewHelperExtents(KvGeExtents3d& extents) const {
+  if (modelExtents(extents))
+    return true;
+  bool kernelDevice = false;
+  if (KvGsBaseTraditionalDevice* device = traditionalDevice()) {
+    const KvSmartPtr<KvRxDictionary> properties = device->properties();
+    const KvString key(L"KernelDevice");
+    if (properties && properties->has(key)) {
+      const auto* variant = dynamic_cast<const KvRxVariant*>(properties->getAt(key).get());
+      kernelDevice = variant && variant->getBool();
+    }
+  }
+  const KvGiContext* context = userGiContext();
+  const auto* database = context ? static_cast<const KvDbDatabase*>(context->database()) : nullptr;
+  if (!kernelDevice && database) {
+    extents = isPaperSpaceView() ? KvGeExtents3d(database->pextmin(), database->pextmax())
+                                 : KvGeExtents3d(database->extmin(), database->extmax());
+    if (extents.isValidExtents())
+      return true;
+  }
+  // The view's field, taken into world coordinates.
+  KvGePoint2d lowerLeft, upperRight;
+  eyeViewportCorners(lowerLeft, upperRight);
+  const KvGeMatrix3d eyeToWorld = eyeToWorldMatrix();
+  extents = KvGeExtents3d();
+  extents.addPoint(eyeToWorld * KvGePoint3d(lowerLeft.x, lowerLeft.y, 0.0));
+  extents.addPoint(eyeToWorld * KvGePoint3d(upperRight.x, upperRight.y, 0.0));
   return true;
 }
 

@@ -2,8 +2,8 @@
 // and adds what the classic device needs of a view: an update asked from outside the device's update loop goes
 // through the device; the number of regeneration threads comes from the device's multithreading decision and its
 // "MaxRegenThreads" property; every top-level drawable drawn is counted towards the host's regeneration progress;
-// drawables without a cache draw straight into the device's output geometry; and the view state that the device
-// compares when views share a compatible metafile cache.
+// transient drawables can be drawn at once straight into the device's output geometry; and the extents that the
+// view's models hold for it.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +26,8 @@ class KvGsBaseTraditionalView : public KvGsBaseVectorizeViewMT, public KvGsTradi
   static constexpr unsigned kDefaultRegenThreads = 8;
   // The change word while the view needs regeneration.
   static constexpr uint32_t kNeedsRegen = 0xFFFFFFFFu;
+  // The drawable's mark word that a top-level drawable hands on to the drawables it draws.
+  static constexpr int kInheritedMarkWord = 1;
 
   KvGsBaseTraditionalView();
   ~KvGsBaseTraditionalView() override;
@@ -39,82 +41,79 @@ class KvGsBaseTraditionalView : public KvGsBaseVectorizeViewMT, public KvGsTradi
 
   void beginViewVectorization() override;
   void endViewVectorization() override;
-  // The viewport bracket of the device's output geometry: the viewport is cleared (when the device clears the
-  // screen) before the view draws, and its frame is drawn after.
-  void loadViewport() override;
-  void drawViewportFrame() override;
   bool vectorizeDrawable(const KvGiDrawable* drawable) override;
   uint32_t drawnDrawableFlags() const override { return m_vectorizer.drawnDrawableFlags(); }
 
-  // Drops the cached geometry of the view's viewport, so that the next update regenerates it. With keepGeometry the
-  // entities' metafiles stay and only the view's own caches go; without it the models record them anew.
+  // Draws one drawable at once straight into the device's output geometry, without metafiles: the code's low byte
+  // chooses the draw mode or highlighting (KvGsTransientCode), its second byte the highlight style; both are put
+  // back afterwards. Nothing for a null drawable or a hidden view.
+  void drawImmediate(const KvGiDrawable* drawable, uint32_t code, bool flag);
+  // The same inside the view's viewport bracket.
+  void drawInViewport(const KvGiDrawable* drawable, uint32_t code, bool flag) override;
+  uint16_t windowId() const override;
+
+  // Drops the cached geometry of the view's viewport, so that the next update regenerates it. Without keepGeometry
+  // the view is also invalidated as a whole.
   virtual void resetForRegen(bool keepGeometry);
 
+  // The extents that the view's models hold for it, in world coordinates; false when none is valid.
+  bool modelExtents(KvGeExtents3d& extents) const;
+  bool highlightedExtents(KvGeExtents3d& extents) const;
+  // The model extents, else the drawing's extents from its database, else the view's field in world coordinates.
+  bool viewHelperExtents(KvGeExtents3d& extents) const;
+
   uint32_t changeWord() const { return m_changeWord; }
+  uint32_t extraWord() const { return m_extraWord; }
   bool isUpdatedOnce() const { return m_updatedOnce; }
   void setIsActive(bool active) { m_isActive = active; }
   bool isActive() const { return m_isActive; }
   void setOverallView(bool overall) { m_overallView = overall; }
   KvGsBaseVectorizer& vectorizer() { return m_vectorizer; }
+  const KvGsBaseVectorizer& vectorizer() const { return m_vectorizer; }
 
-  // KvGsTraditionalViewOps
+  // KvGsTraditionalViewOps. A view without a view-state record shares no cache.
   KvGsBaseVectorizeView* vectorizeView() override { return this; }
   bool isPaperSpaceView() const override { return m_overallView; }
   bool isOverallView() const override { return m_overallView; }
   bool isViewportSplitterBoxVisible() const override { return m_splitterBoxVisible; }
   void setViewportSplitterBoxVisibility(bool visible) override { m_splitterBoxVisible = visible; }
-  bool adoptCompatibleViewState(KvGsTraditionalViewOps& candidate) override;
-  void cacheViewportParams() override;
-  bool hasCachedViewState() const override { return m_cachedState.valid; }
+  bool adoptCompatibleViewState(KvGsTraditionalViewOps&) override { return false; }
+  void cacheViewportParams() override {}
+  bool hasCachedViewState() const override { return false; }
   void invalidateCachedViewportGeometry() override;
 
  protected:
-  // The camera and viewport that cached geometry was recorded for; views whose states are equal can play each
-  // other's metafiles.
-  struct ViewState {
-    KvGePoint3d position;
-    KvGePoint3d target;
-    KvGeVector3d upVector;
-    double fieldWidth = 0.0;
-    double fieldHeight = 0.0;
-    double lensLength = 0.0;
-    bool perspective = false;
-    int32_t screenWidth = 0;
-    int32_t screenHeight = 0;
-    RenderMode mode = k2DOptimized;
-    bool valid = false;
-    bool sameAs(const ViewState& other) const;
-  };
-  ViewState captureViewState() const;
-
   // Chord error of curves broken in device space, in pixels.
   static constexpr double kDevicePixelDeviation = 0.5;
-  // Where a vectorization without a cache draws, in device pixels: the device's output geometry; null when the
-  // device has none.
+  // The output geometry that the device draws with, in device pixels; null when the device has none.
   virtual KvGiConveyorGeometry* directOutputGeometry() const;
-  // Whether the running vectorization draws straight into the output geometry.
-  bool isDrawingDirectly() const { return m_directOutput != nullptr; }
+  // Called whenever the vectorizer resolved changed traits, before the primitive that follows.
+  virtual void onVectorizerTraitsModified() {}
 
   // Copies the settings a worker clone must share with this view into a fresh clone.
   void copySettingsTo(KvGsBaseTraditionalView& clone) const;
+  // Drops the views' cached geometry in every model the view shows.
+  void invalidateModelsForThisView();
+  // The view's field rectangle in eye coordinates (the target at the origin).
+  void eyeViewportCorners(KvGePoint2d& lowerLeft, KvGePoint2d& upperRight) const;
 
-  ViewState m_cachedState;
   uint32_t m_changeWord = kNeedsRegen;
+  uint32_t m_extraWord = kNeedsRegen;
 
  private:
-  // The view's vectorizer: the traits it resolves also go to the output geometry that the view draws straight into.
+  // The view's vectorizer: resolved traits go to the view's hook.
   class Vectorizer : public KvGsBaseVectorizer {
    public:
-    KvGsBaseVectorizeDevice* directDevice = nullptr;
+    KvGsBaseTraditionalView* owner = nullptr;
+    // Set while drawImmediate draws: traits then go straight to the device's output geometry.
+    bool immediate = false;
     void onTraitsModified() override;
   };
   Vectorizer m_vectorizer;
-  // Receives what a vectorization without an output geometry draws, so that the vectorizer always has a destination.
-  KvGiGeometrySimplifier m_discard;
-  KvGiConveyorGeometry* m_directOutput = nullptr;
-  // Maps what goes straight to the output from world coordinates to device pixels.
+  // Maps what drawImmediate draws from world coordinates to device pixels.
   KvGiXform m_toDevice;
   int m_drawDepth = 0;
+  uint32_t m_inheritedMark = 0;
   bool m_updatedOnce = false;
   bool m_isActive = false;
   bool m_overallView = false;
@@ -128,5 +127,16 @@ KvGiConveyorGeometry* kvgsDeviceOutputGeometry(KvGsBaseVectorizeDevice* device);
 // Opens and closes one view's viewport on that output geometry; nothing without one.
 void kvgsBeginDeviceViewport(KvGsBaseVectorizeDevice* device, KvGsViewImpl* view, bool clearScreen);
 void kvgsEndDeviceViewport(KvGsBaseVectorizeDevice* device);
+// Whether an output geometry is attached to its device for the running update (an output geometry of another kind
+// counts as attached).
+bool kvgsIsOutputAttached(KvGiConveyorGeometry* geometry);
 // Hands resolved traits to that output geometry.
 void kvgsSetDeviceTraits(KvGsBaseVectorizeDevice* device, const KvGiSubEntityTraitsData& traits);
+// The output geometry's draw mode and highlighting, saved and put back by drawImmediate.
+struct KvGsDeviceOutputState {
+  int32_t drawMode = 0;
+  bool highlighted = false;
+  int32_t highlightStyle = 0;
+};
+bool kvgsDeviceOutputState(KvGsBaseVectorizeDevice* device, KvGsDeviceOutputState& state);
+void kvgsSetDeviceOutputState(KvGsBaseVectorizeDevice* device, const KvGsDeviceOutputState& state);

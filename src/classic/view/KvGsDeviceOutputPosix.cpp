@@ -8,3 +8,9 @@ void kvgsBeginDeviceViewport(KvGsBaseVectorizeDevice*, KvGsViewImpl*, bool) {}
 void kvgsEndDeviceViewport(KvGsBaseVectorizeDevice*) {}
 
 void kvgsSetDeviceTraits(KvGsBaseVectorizeDevice*, const KvGiSubEntityTraitsData&) {}
+
+bool kvgsDeviceOutputState(KvGsBaseVectorizeDevice*, KvGsDeviceOutputState&) { return false; }
+
+void kvgsSetDeviceOutputState(KvGsBaseVectorizeDevice*, const KvGsDeviceOutputState&) {}
+
+bool kvgsIsOutputAttached(KvGiConveyorGeometry* geometry) { return geometry != nullptr; }

@@ -32,3 +32,29 @@ void kvgsSetDeviceTraits(KvGsBaseVectorizeDevice* device, const KvGiSubEntityTra
   if (KvGiBaseGeometry* geometry = outputGeometryOf(device))
     geometry->setTraits(traits);
 }
+
+bool kvgsDeviceOutputState(KvGsBaseVectorizeDevice* device, KvGsDeviceOutputState& state) {
+  KvGiBaseGeometry* geometry = outputGeometryOf(device);
+  if (!geometry)
+    return false;
+  state.drawMode = static_cast<int32_t>(geometry->drawMode());
+  state.highlighted = geometry->isHighlighted();
+  state.highlightStyle = geometry->highlightStyle();
+  return true;
+}
+
+void kvgsSetDeviceOutputState(KvGsBaseVectorizeDevice* device, const KvGsDeviceOutputState& state) {
+  KvGiBaseGeometry* geometry = outputGeometryOf(device);
+  if (!geometry)
+    return;
+  geometry->setDrawModeIfChanged(static_cast<KvGiDrawMode>(state.drawMode));
+  if (geometry->isHighlighted() != state.highlighted || geometry->highlightStyle() != state.highlightStyle)
+    geometry->setHighlight(state.highlighted, state.highlightStyle);
+}
+
+bool kvgsIsOutputAttached(KvGiConveyorGeometry* geometry) {
+  if (!geometry)
+    return false;
+  auto* base = dynamic_cast<KvGiBaseGeometry*>(geometry);
+  return !base || base->inViewPass();
+}

@@ -1,12 +1,36 @@
+// The vectorize view's conveyor, its choice between recording and drawing straight to the device, and its metafile
+// operations. The view-state record and the limits are in KvGsVectorizeViewLimits.cpp.
 #include "classic/view/KvGsVectorizeView.h"
 
 #include <algorithm>
 
 #include "classic/device/KvGsBaseTraditionalDevice.h"
+#include "kvbase/gi/KvGiConveyorGeometry.h"
+#include "kvbase/rx/KvRxClass.h"
+#include "metafile/base/KvMfGeometryContainer.h"
+#include "util/KvScopedValue.h"
 
 KVGS_DEFINE_MEMBERS(KvGsVectorizeView)
 
-KvGsVectorizeView::KvGsVectorizeView() = default;
+namespace {
+
+KvMfGeometryContainer* asContainer(const KvRxObject* object) {
+  return const_cast<KvMfGeometryContainer*>(kvrxCast<KvMfGeometryContainer>(object));
+}
+
+}  // namespace
+
+KvGsVectorizeView::KvGsVectorizeView() {
+  // Each node's input is fed by the previous node's output.
+  m_perspective.input().addSourceNode(m_clipper.output());
+  m_xform.input().addSourceNode(m_perspective.output());
+  m_hlRemover.input().addSourceNode(m_xform.output());
+  // The front comes from its runtime class, which the module registers while it is loaded; without it the view
+  // records nothing and draws straight to the device.
+  const KvRxClass* frontClass = kvrxFindKvRxClass(L"KvGiMetafilerEx");
+  KvRxObjectPtr front(frontClass ? frontClass->create() : nullptr, kKvRxObjAttach);
+  m_front = kvrxCast<KvGiMetafilerEx>(front.get());
+}
 
 KvGsVectorizeView::~KvGsVectorizeView() = default;
 
@@ -33,9 +57,7 @@ KvGsViewDeviceTraits KvGsVectorizeView::deviceTraits() const {
   return traits;
 }
 
-KvGiRegenType KvGsVectorizeView::vectorizerRegenType() const {
-  return const_cast<KvGsVectorizeView*>(this)->vectorizer().regenType();
-}
+KvGiRegenType KvGsVectorizeView::vectorizerRegenType() const { return vectorizer().regenType(); }
 
 bool KvGsVectorizeView::storeMode(const KvGsModeChoice& choice) {
   if (choice.mode == m_mode && choice.regenType == vectorizerRegenType())
@@ -49,25 +71,133 @@ bool KvGsVectorizeView::storeMode(const KvGsModeChoice& choice) {
 
 void KvGsVectorizeView::setMode(RenderMode mode) { storeMode(kvgsVectorizeViewMode(mode, deviceTraits())); }
 
+void KvGsVectorizeView::setTransientDrawMark(bool on) {
+  m_vectorizationState &= ~(kKvMfViewFillPass | kKvMfViewOtherPass);
+  if (on)
+    m_vectorizationState |= kKvMfViewOtherPass;
+}
+
+bool KvGsVectorizeView::exchangeWas2dOptimized(bool value) { return std::exchange(m_was2dOptimized, value); }
+
 KvGsMetafileKind KvGsVectorizeView::metafileKind() const { return kvgsVectorizeMetafileKind(m_twoDMetafiles); }
+
+bool KvGsVectorizeView::hasMetafileData(const KvRxObject* object) {
+  const KvMfGeometryContainer* container = asContainer(object);
+  return container && !container->isEmpty();
+}
+
+void KvGsVectorizeView::setVectorizerEyeToOutput(const KvGeMatrix3d& transform) {
+  vectorizer().setEyeToOutputTransform(transform);
+}
+
+bool KvGsVectorizeView::deviceUpdatesGeometry() const {
+  const KvGsBaseTraditionalDevice* device = traditionalDevice();
+  return m_geometryPass || (device && device->isUpdateGeometry());
+}
+
+bool KvGsVectorizeView::isOutputAttached() const { return kvgsIsOutputAttached(directOutputGeometry()); }
+
+void KvGsVectorizeView::updateGeometry() {
+  // The geometry pass only records: nothing of it is drawn straight to the device.
+  KvScopedValue pass(m_geometryPass, true);
+  KvGsBaseTraditionalView::updateGeometry();
+}
+
+void KvGsVectorizeView::setupClipping() {
+  bool clipFront = false, clipBack = false;
+  double front = 0.0, back = 0.0;
+  vectorizer().getFrontAndBackClipValues(clipFront, clipBack, front, back);
+  if (isPerspective()) {
+    // Nothing nearer than 0.9 of the focal length in front of the target reaches the projection.
+    const double limit = 0.9 * focalLength();
+    front = clipFront ? std::min(front, limit) : limit;
+    clipFront = true;
+    m_perspective.setDeviation(static_cast<const KvGiDeviation*>(&vectorizer()));
+    m_perspective.setDrawContext(&vectorizer());
+    // The camera sits at the focal length on the eye z axis, looking down it.
+    m_perspective.setPerspective(KvGePoint3d(0.0, 0.0, focalLength()), KvGeVector3d(0.0, 0.0, -1.0),
+                                 focalLength() - front);
+  } else {
+    m_perspective.setParallel();
+  }
+  while (m_clipper.isActive())
+    m_clipper.popBoundary();
+  if (clipFront || clipBack)
+    m_clipper.pushBoundary({}, KvGeMatrix3d::kIdentity, clipFront, front, clipBack, back);
+  m_clipper.setDeviation(static_cast<const KvGiDeviation*>(&vectorizer()));
+  m_clipper.setDrawContext(&vectorizer());
+}
 
 void KvGsVectorizeView::beginViewVectorization() {
   m_vectorizing = true;
+  vectorizer().setDrawContextFlag(KvGiDrawContextFlag::kDrawingDirect, true);
   KvGsBaseTraditionalView::beginViewVectorization();
+  setupClipping();
+  vectorizer().output().setDestinationGeometry(KvGiEmptyGeometry::kVoid);
+
   const RenderMode mainMode = mainView()->mode();
+  const bool useMetafiles = isMetafileCacheEnabled() || isClone();
   m_twoDMetafiles = kvgsRecordsTwoDMetafiles(mainMode, vectorizerRegenType(), isPerspective());
   // Only the main view switches the device's outputs; clones draw into metafiles.
-  if (!isClone())
-    if (KvGsBaseTraditionalDevice* device = traditionalDevice())
-      device->setOpenGLOutput(mainMode > k2DOptimized);
+  KvGsBaseTraditionalDevice* device = traditionalDevice();
+  if (!isClone() && device)
+    device->setOpenGLOutput(mainMode > k2DOptimized);
+
+  if (useMetafiles)
+    checkSceneLimits();
+  captureViewState(m_currentState);
+  m_currentState.valid = true;
+  fillFastTransform();
+  m_usingFront = m_front && m_front->setupForView(*this, useMetafiles);
+  connectConveyor();
+  updateRegenWindow();
+
+  // Hidden lines are removed in software only by devices that offer it, for hidden-line mode; the classic devices
+  // here offer none.
+  m_hlRemover.setEnabled(deviceTraits().usesSoftwareHLR && mainMode == kHiddenLine);
+  m_hlRemover.setDeviation(static_cast<const KvGiDeviation*>(&vectorizer()));
+  m_hlRemover.setDrawContext(&vectorizer());
+  m_hlRemover.output().setDestinationGeometry(KvGiEmptyGeometry::kVoid);
+  decideDirectOutput();
+}
+
+void KvGsVectorizeView::connectConveyor() {
+  const KvGeMatrix3d eyeToScreen = eyeToScreenMatrix();
+  if (m_usingFront) {
+    m_xform.setTransform(eyeToScreen);
+    return;
+  }
+  // Without a recording writer the vectorizer's output reaches the clipper through the view's own world-to-eye
+  // node. With nothing between that needs eye coordinates, it maps straight to the screen.
+  m_eyeInput.input().addSourceNode(vectorizer().output());
+  m_clipper.input().addSourceNode(m_eyeInput.output());
+  const KvGsBaseTraditionalDevice* device = traditionalDevice();
+  const bool direct = !m_clipper.isActive() && !isPerspective() && !(device && device->isOpenGLOutput());
+  m_eyeInput.setTransform(direct ? eyeToScreen * viewingMatrix() : viewingMatrix());
+  m_xform.setTransform(direct ? KvGeMatrix3d::kIdentity : eyeToScreen);
+}
+
+void KvGsVectorizeView::decideDirectOutput() {
+  m_largeCoordinateOffset = false;
+  m_offsetMatrix = KvGeMatrix3d::kIdentity;
+  m_directOutput = false;
+  KvGiConveyorGeometry* output = directOutputGeometry();
+  if (!output || isClone() || !isOutputAttached() || m_directOutputSuppressed || deviceUpdatesGeometry())
+    return;
+  m_directOutput = true;
   decideLargeCoordinateOffset();
+  if (auto* simplifier = dynamic_cast<KvGiGeometrySimplifier*>(output)) {
+    const double pixels[5] = {kDevicePixelDeviation, kDevicePixelDeviation, kDevicePixelDeviation,
+                              kDevicePixelDeviation, kDevicePixelDeviation};
+    simplifier->setDeviation(pixels);
+    simplifier->setDrawContext(&vectorizer());
+  }
+  m_hlRemover.output().setDestinationGeometry(*output);
 }
 
 void KvGsVectorizeView::decideLargeCoordinateOffset() {
-  m_largeCoordinateOffset = false;
-  m_offsetMatrix = KvGeMatrix3d::kIdentity;
   KvGsBaseTraditionalDevice* device = traditionalDevice();
-  if (isClone() || !isDrawingDirectly() || !device || !device->isOpenGLOutput())
+  if (!device || !device->isOpenGLOutput())
     return;
   const KvGeMatrix3d product = screenMatrix() * projectionMatrix() * viewingMatrix();
   double step = 0.0;
@@ -75,12 +205,112 @@ void KvGsVectorizeView::decideLargeCoordinateOffset() {
     step = std::max(step, kvgsPrecisionStep(product(axis, 3)));
   if (step >= 1.0) {
     m_largeCoordinateOffset = true;
-    m_offsetMatrix = worldToEyeMatrix();
+    m_offsetMatrix = viewingMatrix();
   }
 }
 
+bool KvGsVectorizeView::extraOutputTransform(KvGeMatrix3d& transform) const {
+  if (!m_largeCoordinateOffset)
+    return false;
+  transform = m_offsetMatrix;
+  return true;
+}
+
+void KvGsVectorizeView::loadViewport() {
+  if (KvMfMetafilerBase* writer = m_front ? m_front->current() : nullptr)
+    writer->setPlayTarget(this);
+  if (!m_directOutput)
+    return;
+  auto* device = traditionalDevice();
+  kvgsBeginDeviceViewport(baseDevice(), this, device && device->isClearScreen());
+  kvgsSetDeviceTraits(baseDevice(), vectorizer().effectiveTraits());
+}
+
+void KvGsVectorizeView::drawViewportFrame() {
+  if (m_directOutput)
+    kvgsEndDeviceViewport(baseDevice());
+}
+
 void KvGsVectorizeView::endViewVectorization() {
+  if (m_hlRemover.isEnabled())
+    m_hlRemover.flush();
+  m_directOutput = false;
+  if (m_front)
+    m_front->endForView(*this);
+  if (!m_usingFront) {
+    m_eyeInput.input().removeSourceNode(vectorizer().output());
+    m_clipper.input().removeSourceNode(m_eyeInput.output());
+  }
+  m_usingFront = false;
+  m_currentState.valid = false;
+  m_fastTransform.valid = false;
+  m_changeWord = kNeedsRegen;
+  m_extraWord = kNeedsRegen;
   KvGsBaseTraditionalView::endViewVectorization();
+  vectorizer().setDrawContextFlag(KvGiDrawContextFlag::kDrawingDirect, false);
   m_vectorizing = false;
   m_largeCoordinateOffset = false;
+}
+
+void KvGsVectorizeView::onVectorizerTraitsModified() {
+  KvGsBaseVectorizer& v = vectorizer();
+  KvMfMetafilerBase* writer = m_front ? m_front->current() : nullptr;
+  if (writer && writer->isRecording()) {
+    writer->setPendingTraits(v.lastTraitsChange(), &v.effectiveTraits(), v.byBlockTraits(), nullptr, nullptr);
+    return;
+  }
+  if (m_directOutput)
+    kvgsSetDeviceTraits(baseDevice(), v.effectiveTraits());
+}
+
+KvRxObjectPtr KvGsVectorizeView::newGsMetafile() {
+  KvMfMetafilerBase* writer = m_front ? m_front->current() : nullptr;
+  if (!writer)
+    return nullptr;
+  return KvRxObjectPtr(writer->newContainer());
+}
+
+void KvGsVectorizeView::beginMetafile(KvRxObject* metafile) {
+  KvMfMetafilerBase* writer = m_front ? m_front->current() : nullptr;
+  KvMfGeometryContainer* container = asContainer(metafile);
+  if (!writer || !container)
+    return;
+  m_highlightedAtRecording = vectorizer().isHighlighted();
+  if (!m_front->isConnected()) {
+    if (writer->metafilerKind() == KvMfMetafilerBase::kOpt2d && !m_cachedModel)
+      m_cachedModel = rootDrawables().empty() ? nullptr : rootDrawables().front().model;
+    m_front->connectForRecording(*this, static_cast<const KvGiDeviation*>(&vectorizer()));
+  }
+  writer->beginRecording(container);
+}
+
+void KvGsVectorizeView::endMetafile(KvRxObject* metafile) {
+  KvMfMetafilerBase* writer = m_front ? m_front->current() : nullptr;
+  KvMfGeometryContainer* container = asContainer(metafile);
+  if (!writer || !container)
+    return;
+  writer->endRecording(container);
+  if (!m_front->updatesGeometry())
+    m_front->updateTransform(*this);
+}
+
+void KvGsVectorizeView::playMetafile(const KvRxObject* metafile) {
+  KvMfMetafilerBase* writer = m_front ? m_front->current() : nullptr;
+  KvMfGeometryContainer* container = asContainer(metafile);
+  if (writer && container)
+    writer->playCached(container, this);
+}
+
+void KvGsVectorizeView::pushMetafileTransform(const KvGeMatrix3d& matrix, uint32_t flags) {
+  if (m_front)
+    m_front->pushMetafileTransform(matrix, flags);
+}
+
+void KvGsVectorizeView::popMetafileTransform(uint32_t flags) {
+  if (m_front)
+    m_front->popMetafileTransform(flags);
+}
+
+const KvGeMatrix3d& KvGsVectorizeView::metafileTransform() const {
+  return m_front ? m_front->metafileTransform() : KvGeMatrix3d::kIdentity;
 }

@@ -6,6 +6,7 @@
 #include "classic/view/KvGsVisualView.h"
 #include "module/contexts/KvGiGraphicContext.h"
 #include "metafile/base/KvMfMetafilerBase.h"
+#include "metafile/front/KvGiMetafilerEx.h"
 #include "metafile/players/KvMfGeoRecordPlayer.h"
 #include "module/entry/KvGsModuleEx.h"
 #include "module/model/KvixGsModel.h"
@@ -46,6 +47,7 @@ const KvGsClassRow kClassicClasses[] = {
 
 const KvGsClassRow kMetafileClasses[] = {
     kvgsClassRow<KvixGsModel, KvGsBaseModel>(createKvixGsModel),
+    kvgsClassRow<KvGiMetafilerEx, KvRxObject>(createKvGiMetafilerEx),
     kvgsClassRow<KvMfGeometryContainer, KvRxObject>(),
     // The base library's conveyor nodes are no runtime classes: the node's runtime parent is the root.
     kvgsClassRow<KvMfConveyorNode, KvRxObject>(),

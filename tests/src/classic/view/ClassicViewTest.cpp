@@ -286,16 +286,24 @@ TEST_F(ClassicViews, CacheResetFindsNoChangeWhenTheModelHasNone) {
   EXPECT_EQ(f.view->changeWord(), 0u);
 }
 
-TEST_F(ClassicViews, CacheOnlyAViewWithTheSameCameraAndSizeAdoptsAPrimarysState) {
+TEST_F(ClassicViews, CacheAViewLookingTheSameWayAdoptsAPrimarysRecordAtItsOwnScale) {
   Fixture<KvGsVectorizeView> f(kWindow);
   KvSmartPtr<KvGsVectorizeView> other = KvRxObjectImpl<KvGsVectorizeView>::createObject();
   f.device->add(other.get());
   other->setView({0, 0, 10}, {0, 0, 0}, KvGeVector3d::kYAxis, 200.0, 100.0);
   EXPECT_FALSE(other->adoptCompatibleViewState(*f.view)) << "the primary has cached nothing yet";
   f.view->cacheViewportParams();
-  EXPECT_TRUE(other->adoptCompatibleViewState(*f.view));
+  ASSERT_TRUE(other->adoptCompatibleViewState(*f.view));
+  EXPECT_DOUBLE_EQ(other->sceneScale(), 1.0);
+
+  // Zoomed in twice as far, the other view plays the same cache at half its own field.
   other->zoom(2.0);
-  EXPECT_FALSE(other->adoptCompatibleViewState(*f.view));
+  ASSERT_TRUE(other->adoptCompatibleViewState(*f.view));
+  EXPECT_DOUBLE_EQ(other->sceneScale(), 0.5);
+  EXPECT_DOUBLE_EQ(other->cachedState().fieldWidth, 200.0);
+
+  other->roll(0.5);
+  EXPECT_FALSE(other->adoptCompatibleViewState(*f.view)) << "a turned camera shares nothing";
 }
 
 // An output geometry that keeps the polylines it receives.
