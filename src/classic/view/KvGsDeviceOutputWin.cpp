@@ -1,17 +1,15 @@
-// The output geometries that classic views draw straight into: the window device's self-draw geometry and the
-// bitmap device's GDI geometry.
-#include "backends/gdi/KvGsInnerBitmapVectorizeDevice.h"
-#include "classic/device/KvGsInnerWrapupDevice.h"
+// The output geometries that classic views draw straight into: the primary geometry of every classic device (the
+// self-draw geometry of the window devices, the GDI geometry of the bitmap device).
+#include "backends/output/KvGiBaseGeometry.h"
+#include "classic/device/KvGsDeviceGeometry.h"
+#include "classic/device/KvGsVectorizeDevice.h"
 #include "classic/view/KvGsBaseTraditionalView.h"
 
 namespace {
 
 KvGiBaseGeometry* outputGeometryOf(KvGsBaseVectorizeDevice* device) {
-  if (auto* wrapup = dynamic_cast<KvGsInnerWrapupDevice*>(device))
-    return &wrapup->selfDrawGeometry();
-  if (auto* bitmap = dynamic_cast<KvGsInnerBitmapVectorizeDevice*>(device))
-    return &bitmap->geometry();
-  return nullptr;
+  auto* classic = dynamic_cast<KvGsVectorizeDevice*>(device);
+  return classic ? dynamic_cast<KvGiBaseGeometry*>(classic->primaryGeometry()) : nullptr;
 }
 
 }  // namespace
