@@ -103,9 +103,21 @@ class IKvixDrawingSurface {
   // Drops every layout but the current one; answers how many were dropped.
   virtual int32_t dropCachedLayouts() = 0;
 
-  // Transients routed to the views.
+  // Transient drawables. The host's mode decides how one is drawn: at once in the views that the flags choose
+  // (modes that map below 14), at once in the active view (14 to 16), or kept in the device's transient lists and
+  // drawn at every redraw (17 and above; such a drawable is also registered as a system transient unless the flags
+  // carry 0x100). Classic windows refuse modes 18 to 21. False when the surface is disabled or has no layout.
+  virtual bool addTransient(KvGiDrawable* drawable, int32_t mode, uint32_t flags) = 0;
+  // Takes the drawable out of the device's lists (and, without flag 0x100, out of the system transients).
+  virtual bool eraseTransient(KvGiDrawable* drawable, uint32_t flags) = 0;
   virtual void updateTransientViews(KvGsView* view, KvGiDrawable* drawable) = 0;
   virtual void updateTransientDrawable(KvGiDrawable* drawable, bool activeOnly) = 0;
+  // System transients: drawables that the surface adds again to every layout it makes or activates.
+  virtual bool registerSystemTransient(KvGiDrawable* drawable, int32_t mode, uint32_t flags) = 0;
+  virtual bool unregisterSystemTransient(KvGiDrawable* drawable) = 0;
+  virtual bool updateSystemTransients(KvGsView* view) = 0;
+  // 0 adds every system transient again, 5 erases them all, 3 and 4 update them on shader windows.
+  virtual bool systemTransientAction(int32_t code) = 0;
 
   // The window, its database and device.
   virtual KvDbDatabase* database() const = 0;
@@ -113,6 +125,9 @@ class IKvixDrawingSurface {
   virtual void* windowHandle() const = 0;
   virtual void* windowDC() const = 0;
   virtual bool hasLayout() const = 0;
+  // Remembers whether the device drags its drawing while transients are drawn at once; apply also tells the
+  // current device now.
+  virtual void setDrawDragging(bool on, bool apply) = 0;
   virtual bool drawDragging() const = 0;
   virtual void setRtPan(bool on) = 0;
   virtual bool isRtPan() const = 0;

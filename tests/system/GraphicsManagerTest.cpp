@@ -6,6 +6,7 @@
 
 #include "classic/surface/KvGsDrawingSurface.h"
 #include "kvcore/CJnDocumentManager.h"
+#include "kvdb/KvEditor.h"
 #include "kvcore/CJnSettings.h"
 #include "kvcore/CJnSystem.h"
 #include "kvgs/CGsService.h"
@@ -81,6 +82,23 @@ TEST_F(GraphicsManager, SwitchingModulesKeepsTheSurfaceAndKernelsAreAlwaysClassi
   manager->switchModule(1);
   EXPECT_EQ(manager->graphicsKernel(2), selfDraw) << "also on a shader-renderer window";
   service->releaseGsManager(manager);
+}
+
+// The surface holds its transient-object reactor in the host's editor while it lives, which shows from outside when
+// the surface goes.
+TEST_F(GraphicsManager, TheLastReleaseDestroysTheSurface) {
+  KvEditor* editor = KvEditor::registered();
+  ASSERT_TRUE(editor);
+  const size_t before = editor->numReactors();
+  IKvixGraphicsManager* manager = service->createGsManager(&view, window);
+  ASSERT_TRUE(manager);
+  EXPECT_EQ(editor->numReactors(), before + 1);
+  kvrxAddRef(KvixGraphicsManager::of(manager));
+  service->releaseGsManager(manager);
+  EXPECT_EQ(editor->numReactors(), before + 1) << "a reference is left";
+  EXPECT_EQ(manager->drawingSurface()->windowHandle(), window);
+  service->releaseGsManager(manager);
+  EXPECT_EQ(editor->numReactors(), before);
 }
 
 }  // namespace

@@ -116,6 +116,17 @@ bool KvGsDrawingSurface::trimLayoutCache(KvGsLayout* previous, KvGsLayout* next)
 }
 
 void KvGsDrawingSurface::activateLayout(const std::wstring& name, const KvDbObjectId& layoutId) {
+  // Shader devices keep the system transients in their own lists: they are erased here and added to the layout
+  // that ends up current.
+  if (m_shaderModule)
+    systemTransientAction(static_cast<int32_t>(KvGsSystemTransientAction::kEraseAll));
+  struct ReAdd {
+    KvGsDrawingSurface& surface;
+    ~ReAdd() {
+      if (surface.isGles2Module())
+        surface.systemTransientAction(static_cast<int32_t>(KvGsSystemTransientAction::kReAddAll));
+    }
+  } reAdd{*this};
   if (m_dragDepth.load() > 0)
     endDrag();
   if (m_layouts.empty())

@@ -55,10 +55,15 @@ void KvGsDrawingSurface::setFullChange() {
     model->setLayersChanged(true);
 }
 
+namespace {
+constexpr int32_t kUpdateSystemTransients = static_cast<int32_t>(KvGsSystemTransientAction::kUpdateInEveryView);
+}  // namespace
+
 bool KvGsDrawingSurface::regenView(KvGsView* view) {
   if (!isReady())
     return false;
   KvScopedValue<bool> held(m_enabled, false);
+  systemTransientAction(kUpdateSystemTransients);
   setFullChange();
   return currentLayout()->regenView(view);
 }
@@ -67,6 +72,7 @@ bool KvGsDrawingSurface::regenAll(bool notify) {
   if (!isReady())
     return false;
   KvScopedValue<bool> held(m_enabled, false);
+  systemTransientAction(kUpdateSystemTransients);
   setFullChange();
   return currentLayout()->regenAll(notify);
 }
@@ -75,6 +81,7 @@ bool KvGsDrawingSurface::resetTransients() {
   if (!isReady())
     return false;
   KvScopedValue<bool> held(m_enabled, false);
+  systemTransientAction(kUpdateSystemTransients);
   setFullChange();
   return true;
 }
@@ -85,6 +92,7 @@ bool KvGsDrawingSurface::onTransientsChanged(bool) {
   if (!isReady())
     return false;
   KvScopedValue<bool> held(m_enabled, false);
+  systemTransientAction(kUpdateSystemTransients);
   setFullChange();
   return currentLayout()->refresh();
 }
@@ -152,6 +160,9 @@ void KvGsDrawingSurface::updateLayoutNow() {
 }
 
 void KvGsDrawingSurface::markModelChanged(int32_t, bool light) {
+  if (m_layouts.empty())
+    return;
+  systemTransientAction(kUpdateSystemTransients);
   KvixGsModel* model = modelOf(*this);
   if (!model)
     return;

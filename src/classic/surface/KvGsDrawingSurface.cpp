@@ -12,15 +12,28 @@
 #include "kvdb/KvDbNames.h"
 #include "kvdb/KvDbObject.h"
 #include "kvdb/KvDbViewport.h"
+#include "kvdb/KvEditor.h"
 #include "module/layout/KvGsLayout.h"
 #include "module/model/KvixGsModel.h"
 #include "util/KvScopedValue.h"
 
 KvGsDrawingSurface::KvGsDrawingSurface(KvixGraphicsManager* owner, bool shaderModule)
     : m_owner(owner), m_immediateUpdate(!shaderModule), m_shaderModule(shaderModule),
-      m_freeMemory(&kvReadFreePhysicalMemoryMiB) {}
+      m_freeMemory(&kvReadFreePhysicalMemoryMiB) {
+  m_transientReactor = KvRxObjectImpl<GsTransientObjectReactor>::createObject(this);
+  if (KvEditor* editor = KvEditor::registered())
+    editor->addReactor(m_transientReactor.get());
+}
 
-KvGsDrawingSurface::~KvGsDrawingSurface() { releaseLayouts(); }
+KvGsDrawingSurface::~KvGsDrawingSurface() {
+  // The editor may outlive the surface: it must not keep a reactor that calls back into a surface that is gone.
+  if (m_transientReactor) {
+    if (KvEditor* editor = KvEditor::registered())
+      editor->removeReactor(m_transientReactor.get());
+    m_transientReactor->forgetOwner();
+  }
+  releaseLayouts();
+}
 
 void KvGsDrawingSurface::attachWindow(void* window, KvDbDatabase* database) {
   if (!window || !database)
@@ -37,10 +50,12 @@ void KvGsDrawingSurface::attachWindow(void* window, KvDbDatabase* database) {
 }
 
 void KvGsDrawingSurface::createFirstLayout() {
-  KvGsLayout::createForSurface(this);
+  if (KvGsLayout::createForSurface(this))
+    systemTransientAction(static_cast<int32_t>(KvGsSystemTransientAction::kReAddAll));
 }
 
 void KvGsDrawingSurface::recreateDevice(bool shaderModule) {
+  clearAllTransients();
   const int32_t hooks = numDrawHooks();
   std::vector<DrawHook> saved;
   for (int32_t i = 0; i < hooks; ++i)
@@ -50,6 +65,7 @@ void KvGsDrawingSurface::recreateDevice(bool shaderModule) {
   if (KvGsLayout::createForSurface(this)) {
     for (DrawHook hook : saved)
       addDrawHook(hook);
+    systemTransientAction(static_cast<int32_t>(KvGsSystemTransientAction::kReAddAll));
   }
 }
 

@@ -5,7 +5,7 @@
 //
 // Definitions by concern: KvGsDrawingSurface.cpp (construction, window, forwarding operations),
 // DrawingSurfaceLayouts.cpp (layout array, cache policy, activation), DrawingSurfaceUpdate.cpp (updates, redraw
-// requests, drag bracket).
+// requests, drag bracket), DrawingSurfaceTransients.cpp (transient drawables and the system transients).
 #pragma once
 
 #include <atomic>
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "classic/surface/GsTransientObjectReactor.h"
 #include "classic/surface/KvGsLayoutCachePolicy.h"
 #include "kvbase/rx/KvSmartPtr.h"
 #include "kvgs/IKvixDrawingSurface.h"
@@ -21,7 +22,9 @@ class KvixGraphicsManager;
 class KvGsLayout;
 class KvGsBaseDevice;
 
-class KvGsDrawingSurface final : public IKvixDrawingSurface, public IKvixGsModifiedMarker {
+class KvGsDrawingSurface final : public IKvixDrawingSurface,
+                                 public IKvixGsModifiedMarker,
+                                 public KvGsSystemTransientOwner {
  public:
   // owner is the window's graphics manager (not owned); shaderModule tells whether it runs the shader renderer.
   KvGsDrawingSurface(KvixGraphicsManager* owner, bool shaderModule);
@@ -100,14 +103,24 @@ class KvGsDrawingSurface final : public IKvixDrawingSurface, public IKvixGsModif
   KvGsModel* currentModel() const override;
   int32_t dropCachedLayouts() override;
 
+  bool addTransient(KvGiDrawable* drawable, int32_t mode, uint32_t flags) override;
+  bool eraseTransient(KvGiDrawable* drawable, uint32_t flags) override;
   void updateTransientViews(KvGsView* view, KvGiDrawable* drawable) override;
   void updateTransientDrawable(KvGiDrawable* drawable, bool activeOnly) override;
+  bool registerSystemTransient(KvGiDrawable* drawable, int32_t mode, uint32_t flags) override;
+  bool unregisterSystemTransient(KvGiDrawable* drawable) override;
+  bool updateSystemTransients(KvGsView* view) override;
+  bool systemTransientAction(int32_t code) override;
+  // Erases every system transient (and, later, the surface's own transient manager's drawables).
+  void clearAllTransients();
+  const GsTransientObjectReactor* transientReactor() const { return m_transientReactor.get(); }
 
   KvDbDatabase* database() const override { return m_database; }
   KvGsDevice* device() const override;
   void* windowHandle() const override { return m_window; }
   void* windowDC() const override { return m_windowDC; }
   bool hasLayout() const override { return !m_layouts.empty(); }
+  void setDrawDragging(bool on, bool apply) override;
   bool drawDragging() const override { return m_drawDragging; }
   void setRtPan(bool on) override;
   bool isRtPan() const override;
@@ -178,5 +191,7 @@ class KvGsDrawingSurface final : public IKvixDrawingSurface, public IKvixGsModif
   int32_t m_pendingRedrawLevel = 0;
   int32_t m_postedRedraws = 0;
   KvRxObject* m_layoutManagerReactor = nullptr;
+  // Also held by the host's editor while the surface lives.
+  KvSmartPtr<GsTransientObjectReactor> m_transientReactor;
   KvFreeMemoryReader m_freeMemory;
 };

@@ -11,6 +11,7 @@
 #include "kvbase/gs/KvGsViewImpl.h"
 #include "kvcore/CJnDocumentManager.h"
 #include "kvcore/CJnSystem.h"
+#include "kvdb/entities/KvDbMarkerEntities.h"
 #include "module/contexts/KvGiGraphicContext.h"
 #include "module/layout/KvGsLayout.h"
 #include "module/model/KvixGsModel.h"
@@ -30,6 +31,21 @@ int32_t workingSetMiB() {
 // Invalid extents, the start value of every extents query.
 KvGeExtents3d invalidExtents() {
   return KvGeExtents3d(KvGePoint3d(1e20, 1e20, 1e20), KvGePoint3d(-1e20, -1e20, -1e20));
+}
+
+// The update status that a layout hands its device while it draws a transient at once: in the views chosen by
+// flags, or in the active view.
+enum TransientUpdate : int32_t { kDrawInChosenViews = 1, kDrawInActiveView = 2 };
+// The kind with which a refreshed transient drawable is kept again.
+constexpr int32_t kRefreshedTransientKind = 0;
+// Flags of drawTransientInDevice whose bit chooses the active view alone.
+constexpr uint32_t kActiveViewOnlyBit = 0x1;
+
+// Block begin and end markers bracket a block's entities and have nothing to draw of their own.
+bool isBlockMarker(const KvGiDrawable* drawable) {
+  const auto* object = dynamic_cast<const KvRxObject*>(drawable);
+  const KvRxClass* cls = object ? object->isA() : nullptr;
+  return cls && (cls == KvDbBlockBegin::desc() || cls == KvDbBlockEnd::desc());
 }
 
 void sendRegenNotice(int32_t code) {
@@ -196,6 +212,9 @@ bool KvGsLayout::regenView(KvGsView* view) {
 void KvGsLayout::refreshDrawable(KvGiDrawable* drawable, uint32_t flags, bool geometryOnly) {
   if (!passesGuard())
     return;
+  // A transient drawable is kept again in the device's lists; a database object has its graphics in the model.
+  if (drawable && !drawable->isPersistent())
+    addTransient(drawable, kRefreshedTransientKind, flags);
   if (!drawable) {
     if (!m_device->isValid())
       invalidate(nullptr);
@@ -207,6 +226,54 @@ void KvGsLayout::refreshDrawable(KvGiDrawable* drawable, uint32_t flags, bool ge
     }
   }
   resetContext();
+}
+
+bool KvGsLayout::drawTransientInDevice(KvGiDrawable* drawable, int32_t kind, uint32_t flags) {
+  auto* device = kvrxCast<KvGsBaseTraditionalDevice>(m_device);
+  if (!passesGuard() || !device)
+    return true;
+  Scope scope(*this, kUpdating, false);
+  if (isBlockMarker(drawable))
+    return false;
+  const std::vector<KvGsView*> views = selectViews(flags & kActiveViewOnlyBit);
+  if (views.empty())
+    return false;
+  device->beginUpdate(kDrawInChosenViews);
+  struct End {
+    KvGsBaseTraditionalDevice* device;
+    ~End() { device->endUpdate(); }
+  } end{device};
+  device->drawTransientDrawable(drawable, kind, views, flags);
+  return true;
+}
+
+bool KvGsLayout::drawTransientInActiveView(KvGiDrawable* drawable, int32_t kind, uint32_t flags) {
+  auto* device = kvrxCast<KvGsBaseTraditionalDevice>(m_device);
+  if (!passesGuard() || !device)
+    return true;
+  Scope scope(*this, kUpdating, false);
+  device->beginUpdate(kDrawInActiveView);
+  struct End {
+    KvGsBaseTraditionalDevice* device;
+    ~End() { device->endUpdate(); }
+  } end{device};
+  device->drawTransientDrawableEx(drawable, kind, activeView(), flags);
+  return true;
+}
+
+bool KvGsLayout::addTransient(KvGiDrawable* drawable, int32_t kind, uint32_t flags) {
+  auto* device = kvrxCast<KvGsBaseTraditionalDevice>(m_device);
+  if (!device || !m_helper)
+    return false;
+  const std::vector<KvGsView*> views = selectViews(flags);
+  if (views.empty())
+    return false;
+  return device->addTransientDrawable(drawable, this, kind, views, flags);
+}
+
+bool KvGsLayout::removeTransient(KvGiDrawable* drawable) {
+  auto* device = kvrxCast<KvGsBaseTraditionalDevice>(m_device);
+  return device && device->removeTransient(drawable);
 }
 
 KvGsView* KvGsLayout::activeView() const { return m_helper ? m_helper->activeView() : nullptr; }

@@ -20,6 +20,7 @@
 #include "kvdb/KvDbDatabase.h"
 #include "kvdb/KvDbEntity.h"
 #include "kvdb/KvDbObject.h"
+#include "kvdb/KvEditor.h"
 #include "kvgs/KvgsExports.h"
 #include "classic/view/KvGsVisualView.h"
 #include "kvbase/gs/KvGsLayoutHelper.h"
@@ -44,6 +45,9 @@ class CallbackEntity : public KvDbEntity {
   static inline int draws = 0;
   static inline bool throwOnDraw = false;
   static inline bool enabledWhileDrawing = true;
+  // Added as a transient while drawing, when set.
+  static inline KvGiDrawable* transientToAdd = nullptr;
+  static inline bool addedWhileDrawing = false;
   double x = 0;
 
  protected:
@@ -51,6 +55,8 @@ class CallbackEntity : public KvDbEntity {
     ++draws;
     if (surface) {
       enabledWhileDrawing = surface->isEnabled();
+      if (transientToAdd)
+        addedWhileDrawing = surface->addTransient(transientToAdd, 22, 0);
       surface->updateImmediately();
       surface->regenAll(false);
     }
@@ -226,6 +232,101 @@ TEST_F(DrawingSurface, AnUpdateOptimizedWithoutChangesDoesNothing) {
   EXPECT_TRUE(surface->isDragging()) << "an empty change record leaves the drag bracket open";
   surface->endDrag();
   EXPECT_EQ(CallbackEntity::draws, drawn);
+}
+
+}  // namespace
+
+namespace {
+
+// A transient drawable of the host: nothing of the database.
+class HostTransient : public KvGiDrawable {
+ public:
+  bool isPersistent() const override { return false; }
+  KvGiObjectId id() const override { return nullptr; }
+
+ protected:
+  uint32_t subSetAttributes(KvGiSubEntityTraits*) const override { return 0; }
+  bool subWorldDraw(KvGiWorldDraw*) const override { return true; }
+  void subViewportDraw(KvGiViewportDraw*) const override {}
+};
+
+bool keptByDevice(const IKvixDrawingSurface& surface, const KvGiDrawable* drawable) {
+  auto* device = kvrxCast<KvGsBaseTraditionalDevice>(surface.device());
+  for (const auto* list : {&device->beforeList(), &device->afterList()})
+    for (const KvGsTransientRecord& record : *list)
+      if (record.drawable == drawable)
+        return true;
+  return false;
+}
+
+TEST_F(DrawingSurface, TransientModesAreDrawnAtOnceKeptByTheDeviceOrRefused) {
+  HostTransient transient;
+  for (int32_t mode : {18, 19, 20, 21})
+    EXPECT_FALSE(surface->addTransient(&transient, mode, 0)) << "classic windows refuse mode " << mode;
+  for (int32_t mode : {45, 13, 1}) {
+    EXPECT_TRUE(surface->addTransient(&transient, mode, 0)) << mode;
+    EXPECT_FALSE(keptByDevice(*surface, &transient)) << "mode " << mode << " is drawn at once";
+  }
+  EXPECT_FALSE(surface->directTransientDrawn());
+  EXPECT_TRUE(surface->addTransient(&transient, 15, 0));
+  EXPECT_TRUE(surface->directTransientDrawn()) << "drawn at once in the active view";
+  surface->updateImmediately();
+  EXPECT_FALSE(surface->directTransientDrawn()) << "an update draws everything again";
+  EXPECT_EQ(surface->transientReactor()->size(), 0u) << "nothing drawn at once is a system transient";
+
+  ASSERT_TRUE(surface->addTransient(&transient, 22, 0));
+  EXPECT_TRUE(keptByDevice(*surface, &transient));
+  EXPECT_EQ(surface->transientReactor()->modeOf(&transient), 22) << "kept drawables are system transients";
+  EXPECT_TRUE(surface->eraseTransient(&transient, 0));
+  EXPECT_FALSE(keptByDevice(*surface, &transient));
+  EXPECT_FALSE(surface->transientReactor()->holds(&transient));
+
+  ASSERT_TRUE(surface->addTransient(&transient, 22, 0x100));
+  EXPECT_FALSE(surface->transientReactor()->holds(&transient)) << "flag 0x100: already registered elsewhere";
+  EXPECT_TRUE(surface->eraseTransient(&transient, 0x100));
+  EXPECT_FALSE(keptByDevice(*surface, &transient));
+}
+
+TEST_F(DrawingSurface, ATransientAddedWhileTheSurfaceDrawsIsRefused) {
+  HostTransient transient;
+  addSegment(0.0);
+  CallbackEntity::transientToAdd = &transient;
+  surface->updateImmediately();
+  CallbackEntity::transientToAdd = nullptr;
+  EXPECT_EQ(CallbackEntity::draws, 1);
+  EXPECT_FALSE(CallbackEntity::addedWhileDrawing);
+  EXPECT_FALSE(keptByDevice(*surface, &transient));
+  EXPECT_FALSE(surface->transientReactor()->holds(&transient));
+}
+
+TEST_F(DrawingSurface, SystemTransientsAreAddedAgainToANewDevice) {
+  HostTransient transient;
+  ASSERT_TRUE(surface->addTransient(&transient, 22, 0));
+  ASSERT_TRUE(keptByDevice(*surface, &transient));
+  const KvGsDevice* before = surface->device();
+  surface->recreateDevice(false);
+  ASSERT_TRUE(surface->hasLayout());
+  EXPECT_NE(surface->device(), before);
+  EXPECT_TRUE(keptByDevice(*surface, &transient)) << "the new device draws it too";
+  EXPECT_TRUE(surface->transientReactor()->holds(&transient));
+  EXPECT_EQ(surface->transientReactor()->flagsOf(&transient), 0u) << "registered with the flags it came with";
+  surface->eraseTransient(&transient, 0);
+}
+
+TEST_F(DrawingSurface, TheEditorHoldsTheTransientReactorOnlyWhileTheSurfaceLives) {
+  KvEditor* editor = KvEditor::registered();
+  ASSERT_TRUE(editor);
+  const size_t withSurface = editor->numReactors();
+  auto* second = new KvGsDrawingSurface(nullptr, false);
+  EXPECT_EQ(editor->numReactors(), withSurface + 1);
+  second->release();
+  EXPECT_EQ(editor->numReactors(), withSurface);
+  surface->detach();
+  surface->release();
+  surface = nullptr;
+  EXPECT_EQ(editor->numReactors(), withSurface - 1);
+  // A change of a system variable reaches no reactor of a surface that is gone.
+  editor->fireSystemVariableChanged(L"GRIDMODE", true);
 }
 
 }  // namespace

@@ -1,0 +1,79 @@
+// The system transients of a drawing surface: drawables (the surface's cursor, UCS icon and navigation cube, and
+// whatever the host registers) that the surface adds again to each device it makes or activates, erases before a
+// layout switch, and updates in the views of the shader renderer. The reactor keeps each drawable with the mode and
+// flags it was registered with and acts on all of them at once by an action code. It is an editor reactor: the
+// surface adds it to the host's editor while the surface lives and removes it before the surface goes.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "kvdb/KvEditor.h"
+
+class KvGiDrawable;
+class KvGsView;
+
+// Transient flags that the surface and the reactor read.
+enum KvGsTransientFlag : uint32_t {
+  kTransientInFirstMap = 0x1,  // kept among the drawables that shader surfaces do not re-add by action 1
+  kTransientShaderTop = 0x80,  // set for shader mode 21
+  kTransientSystem = 0x100,    // a system transient being re-added or erased: its registration stays
+};
+
+// What the reactor's actions call back on its surface.
+class KvGsSystemTransientOwner {
+ public:
+  virtual ~KvGsSystemTransientOwner() = default;
+  virtual bool addTransient(KvGiDrawable* drawable, int32_t mode, uint32_t flags) = 0;
+  virtual bool eraseTransient(KvGiDrawable* drawable, uint32_t flags) = 0;
+  virtual void updateTransientViews(KvGsView* view, KvGiDrawable* drawable) = 0;
+  virtual void updateTransientDrawable(KvGiDrawable* drawable, bool activeOnly) = 0;
+  // Whether the surface runs the shader renderer.
+  virtual bool isGles2Module() const = 0;
+};
+
+// The action codes of act.
+enum class KvGsSystemTransientAction : int32_t {
+  kReAddAll = 0,            // every drawable through addTransient, with kTransientSystem added to its flags
+  kReAddSecondMap = 1,      // shader surfaces: the drawables registered without kTransientInFirstMap
+  kPlaceDecorations = 2,    // the decorations' own placement by layout kind
+  kUpdateInActiveView = 3,  // shader surfaces: updateTransientDrawable (drawable, active view only)
+  kUpdateInEveryView = 4,   // shader surfaces: updateTransientDrawable (drawable, every view)
+  kEraseAll = 5,            // every drawable through eraseTransient with kTransientSystem
+  kDecorationsOwn = 6,      // the decorations' own
+};
+
+class GsTransientObjectReactor : public KvEditorReactor {
+ public:
+  explicit GsTransientObjectReactor(KvGsSystemTransientOwner* owner) : m_owner(owner) {}
+
+  // Keeps the drawable with its mode and flags; a drawable kept before is kept again with the new ones. True.
+  bool add(KvGiDrawable* drawable, int32_t mode, uint32_t flags);
+  // Forgets the drawable. True.
+  bool remove(KvGiDrawable* drawable);
+  // Acts on every kept drawable by code (KvGsSystemTransientAction); codes above 6 do nothing. True.
+  bool act(int32_t code);
+  // updateTransientViews (view, drawable) on the owner for every kept drawable. True.
+  bool updateAll(KvGsView* view);
+
+  size_t size() const { return m_entries.size(); }
+  bool holds(const KvGiDrawable* drawable) const;
+  // The mode and flags the drawable was kept with; -1 and 0 when it is not kept.
+  int32_t modeOf(const KvGiDrawable* drawable) const;
+  uint32_t flagsOf(const KvGiDrawable* drawable) const;
+  // The owner goes before the reactor when the editor still holds it; the reactor then calls nothing.
+  void forgetOwner() { m_owner = nullptr; }
+
+ private:
+  struct Entry {
+    KvGiDrawable* drawable;
+    int32_t mode;
+    uint32_t flags;
+  };
+  // The entries as they stand: an action's callbacks may add or remove entries while it runs.
+  std::vector<Entry> snapshot() const { return m_entries; }
+
+  KvGsSystemTransientOwner* m_owner;
+  // In the order they were kept, which is the order in which they are added again.
+  std::vector<Entry> m_entries;
+};

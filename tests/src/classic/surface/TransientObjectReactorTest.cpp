@@ -1,0 +1,141 @@
+// The surface's system transients as the transient-object reactor keeps them and acts on them by code, against a
+// surface that records what it is asked.
+#include <gmock/gmock.h>
+
+#include <string>
+#include <vector>
+
+#include "classic/surface/GsTransientObjectReactor.h"
+#include "kvbase/rx/KvSmartPtr.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+// Stands for drawables; the reactor never looks inside them.
+KvGiDrawable* drawable(uintptr_t n) { return reinterpret_cast<KvGiDrawable*>(n * 16); }
+
+class RecordingSurface : public KvGsSystemTransientOwner {
+ public:
+  explicit RecordingSurface(bool shader) : shader(shader) {}
+  bool addTransient(KvGiDrawable* d, int32_t mode, uint32_t flags) override {
+    calls.push_back("add " + name(d) + " " + std::to_string(mode) + " " + std::to_string(flags));
+    return true;
+  }
+  bool eraseTransient(KvGiDrawable* d, uint32_t flags) override {
+    calls.push_back("erase " + name(d) + " " + std::to_string(flags));
+    return true;
+  }
+  void updateTransientViews(KvGsView*, KvGiDrawable* d) override { calls.push_back("views " + name(d)); }
+  void updateTransientDrawable(KvGiDrawable* d, bool activeOnly) override {
+    calls.push_back("update " + name(d) + (activeOnly ? " active" : " all"));
+  }
+  bool isGles2Module() const override { return shader; }
+
+  static std::string name(KvGiDrawable* d) { return std::to_string(reinterpret_cast<uintptr_t>(d) / 16); }
+  bool shader;
+  std::vector<std::string> calls;
+};
+
+// The cursor (18, flags 1), the UCS icon (19, flags 1) and the navigation cube (20, flags 0), as a surface keeps
+// its decorations.
+void keepDecorations(GsTransientObjectReactor& reactor) {
+  reactor.add(drawable(1), 18, 1);
+  reactor.add(drawable(2), 19, 1);
+  reactor.add(drawable(3), 20, 0);
+}
+
+TEST(TransientObjectReactor, ReAddsAndErasesEveryDrawableAsSystemTransientsInOrder) {
+  RecordingSurface surface(false);
+  GsTransientObjectReactor reactor(&surface);
+  keepDecorations(reactor);
+  EXPECT_TRUE(reactor.act(0));
+  EXPECT_TRUE(reactor.act(5));
+  EXPECT_THAT(surface.calls, ElementsAre("add 1 18 257", "add 2 19 257", "add 3 20 256", "erase 1 256",
+                                         "erase 2 256", "erase 3 256"));
+}
+
+TEST(TransientObjectReactor, ShaderOnlyActionsDoNothingOnClassicSurfaces) {
+  struct Case {
+    int32_t code;
+    std::vector<std::string> shader;
+  };
+  const Case cases[] = {
+      {1, {"add 3 20 256"}},
+      {3, {"update 1 active", "update 2 active", "update 3 active"}},
+      {4, {"update 1 all", "update 2 all", "update 3 all"}},
+  };
+  for (const Case& c : cases) {
+    for (bool shader : {false, true}) {
+      RecordingSurface surface(shader);
+      GsTransientObjectReactor reactor(&surface);
+      keepDecorations(reactor);
+      EXPECT_TRUE(reactor.act(c.code));
+      if (shader)
+        EXPECT_EQ(surface.calls, c.shader) << c.code;
+      else
+        EXPECT_THAT(surface.calls, IsEmpty()) << c.code;
+    }
+  }
+}
+
+TEST(TransientObjectReactor, UnknownCodesDoNothingAndUpdateAllReachesEveryDrawable) {
+  RecordingSurface surface(true);
+  GsTransientObjectReactor reactor(&surface);
+  keepDecorations(reactor);
+  for (int32_t code : {2, 6, 7, 100, -1})
+    EXPECT_TRUE(reactor.act(code));
+  EXPECT_THAT(surface.calls, IsEmpty());
+  EXPECT_TRUE(reactor.updateAll(nullptr));
+  EXPECT_THAT(surface.calls, ElementsAre("views 1", "views 2", "views 3"));
+}
+
+TEST(TransientObjectReactor, KeepsEachDrawableOnceAndForgetsIt) {
+  RecordingSurface surface(false);
+  GsTransientObjectReactor reactor(&surface);
+  keepDecorations(reactor);
+  reactor.add(drawable(2), 22, 0x80);
+  EXPECT_EQ(reactor.size(), 3u);
+  EXPECT_EQ(reactor.modeOf(drawable(2)), 22);
+  EXPECT_EQ(reactor.flagsOf(drawable(2)), 0x80u);
+  EXPECT_TRUE(reactor.remove(drawable(2)));
+  EXPECT_TRUE(reactor.remove(drawable(9))) << "an unknown drawable is no error";
+  EXPECT_FALSE(reactor.holds(drawable(2)));
+  EXPECT_EQ(reactor.modeOf(drawable(2)), -1);
+  reactor.act(0);
+  EXPECT_THAT(surface.calls, ElementsAre("add 1 18 257", "add 3 20 256"));
+}
+
+// A surface that erases a transient while the reactor re-adds: the action goes on over what it started with.
+TEST(TransientObjectReactor, CallbacksMayChangeTheDrawablesWhileAnActionRuns) {
+  struct Unregistering : RecordingSurface {
+    Unregistering() : RecordingSurface(false) {}
+    bool addTransient(KvGiDrawable* d, int32_t mode, uint32_t flags) override {
+      reactor->remove(drawable(3));
+      reactor->add(drawable(4), 30, 0);
+      return RecordingSurface::addTransient(d, mode, flags);
+    }
+    GsTransientObjectReactor* reactor = nullptr;
+  } surface;
+  GsTransientObjectReactor reactor(&surface);
+  surface.reactor = &reactor;
+  keepDecorations(reactor);
+  reactor.act(0);
+  EXPECT_THAT(surface.calls, ElementsAre("add 1 18 257", "add 2 19 257", "add 3 20 256"));
+  EXPECT_FALSE(reactor.holds(drawable(3)));
+  EXPECT_TRUE(reactor.holds(drawable(4)));
+}
+
+TEST(TransientObjectReactor, AReactorWhoseSurfaceWentCallsNothing) {
+  RecordingSurface surface(true);
+  GsTransientObjectReactor reactor(&surface);
+  keepDecorations(reactor);
+  reactor.forgetOwner();
+  for (int32_t code = 0; code <= 6; ++code)
+    EXPECT_TRUE(reactor.act(code));
+  EXPECT_TRUE(reactor.updateAll(nullptr));
+  EXPECT_THAT(surface.calls, IsEmpty());
+}
+
+}  // namespace
