@@ -28,6 +28,7 @@ class KvGsLayout;
 class KvGsModel;
 class KvGsView;
 class KvGsBaseDevice;
+class KvGiRegenAbortCallback;
 
 // A word of flags that the host keeps on the surface to remember what it has to bring up to date; the surface never
 // reads it. All bits are set when the surface is made.
@@ -76,6 +77,13 @@ class IKvixDrawingSurface {
   // The drag bracket; brackets nest, the device hears of the outermost only.
   virtual void beginDrag() = 0;
   virtual void endDrag() = 0;
+  // The regeneration-abort latch of the current layout's graphics context: cleared, set (also marking the active
+  // classic view), or cleared with a callback installed whose non-zero answer sets it. Every update and
+  // regeneration of the layout clears the latch and the callback when it ends.
+  virtual void clearRegenAbort() = 0;
+  virtual void abortRegen() = 0;
+  virtual void abortRegenAndMark() = 0;
+  virtual void setRegenAbortCallback(KvGiRegenAbortCallback* callback) = 0;
 
   // Views and viewports.
   virtual bool activateViewportById(const KvDbObjectId& viewportId) = 0;

@@ -13,6 +13,7 @@
 #include "kvbase/gs/KvGsView.h"
 #include "kvcore/CJnDocumentManager.h"
 #include "kvcore/CJnSystem.h"
+#include "module/contexts/KvGiGraphicContext.h"
 #include "module/layout/KvGsLayout.h"
 #include "module/model/KvixGsModel.h"
 #include "util/KvScopedValue.h"
@@ -257,4 +258,27 @@ void KvGsDrawingSurface::endDrag() {
   if (auto* device = kvrxCast<KvGsVectorizeDevice>(layout->device()))
     device->endDragDraw();
   layout->setDragDrawing(false);
+}
+
+// The latch is the current layout's context's; the views' own abort marks stay with the views.
+void KvGsDrawingSurface::clearRegenAbort() {
+  KvGsLayout* layout = currentLayout();
+  if (KvGiGraphicContext* context = layout ? layout->context() : nullptr)
+    context->clearRegenAbort();
+}
+
+void KvGsDrawingSurface::abortRegen() {
+  KvGsLayout* layout = currentLayout();
+  if (KvGiGraphicContext* context = layout ? layout->context() : nullptr)
+    context->abortRegen();
+}
+
+void KvGsDrawingSurface::abortRegenAndMark() { abortRegen(); }
+
+void KvGsDrawingSurface::setRegenAbortCallback(KvGiRegenAbortCallback* callback) {
+  KvGsLayout* layout = currentLayout();
+  if (KvGiGraphicContext* context = layout ? layout->context() : nullptr) {
+    context->clearRegenAbort();
+    context->setAbortCallback(callback);
+  }
 }

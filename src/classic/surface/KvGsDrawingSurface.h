@@ -81,6 +81,10 @@ class KvGsDrawingSurface final : public IKvixDrawingSurface,
   void performPendingRedraw() override;
   void beginDrag() override;
   void endDrag() override;
+  void clearRegenAbort() override;
+  void abortRegen() override;
+  void abortRegenAndMark() override;
+  void setRegenAbortCallback(KvGiRegenAbortCallback* callback) override;
 
   bool activateViewportById(const KvDbObjectId& viewportId) override;
   bool activateViewportAtPoint(const KvGePoint2d& screenPoint) override;

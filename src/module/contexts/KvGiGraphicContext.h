@@ -7,18 +7,11 @@
 #include <string>
 
 #include "kvbase/gs/KvGsModel.h"
+#include "kvgs/KvGiRegenAbortCallback.h"
 #include "module/contexts/KvGiDefaultContextEx.h"
 
 class KvPsPlotStyle;
 class KvPsPlotStyleTable;
-
-// The surface's question whether the user asked to stop the regeneration.
-class KvGiRegenAbortCallback {
- public:
-  virtual ~KvGiRegenAbortCallback() = default;
-  // Non-zero: stop.
-  virtual int32_t shouldAbort() = 0;
-};
 
 class KvGiGraphicContext : public KvGiDefaultContextEx, public KvGsModelReactor {
  public:
@@ -32,6 +25,8 @@ class KvGiGraphicContext : public KvGiDefaultContextEx, public KvGsModelReactor 
   // True once the abort callback has asked to stop, until the surface clears the latch. Read from worker threads.
   bool regenAbort() const override;
   void clearRegenAbort() { m_regenAborted.store(false, std::memory_order_relaxed); }
+  // Sets the latch as if the callback had asked to stop.
+  void abortRegen() { m_regenAborted.store(true, std::memory_order_relaxed); }
   void setAbortCallback(KvGiRegenAbortCallback* callback) { m_abortCallback = callback; }
   KvGiRegenAbortCallback* abortCallback() const { return m_abortCallback; }
 

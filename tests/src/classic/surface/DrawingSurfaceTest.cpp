@@ -24,6 +24,7 @@
 #include "kvgs/KvgsExports.h"
 #include "classic/view/KvGsVisualView.h"
 #include "kvbase/gs/KvGsLayoutHelper.h"
+#include "module/contexts/KvGiGraphicContext.h"
 #include "module/layout/KvGsLayout.h"
 
 namespace {
@@ -327,6 +328,35 @@ TEST_F(DrawingSurface, TheEditorHoldsTheTransientReactorOnlyWhileTheSurfaceLives
   EXPECT_EQ(editor->numReactors(), withSurface - 1);
   // A change of a system variable reaches no reactor of a surface that is gone.
   editor->fireSystemVariableChanged(L"GRIDMODE", true);
+}
+
+}  // namespace
+
+namespace {
+
+class StopAtOnce : public KvGiRegenAbortCallback {
+ public:
+  int32_t shouldAbort() override { return ++asked, 1; }
+  int asked = 0;
+};
+
+TEST_F(DrawingSurface, TheRegenAbortLatchLastsUntilTheNextUpdateEnds) {
+  KvGiGraphicContext* context = surface->currentLayout()->context();
+  ASSERT_TRUE(context);
+  surface->abortRegen();
+  EXPECT_TRUE(context->regenAbort());
+  surface->clearRegenAbort();
+  EXPECT_FALSE(context->regenAbort());
+
+  StopAtOnce callback;
+  surface->abortRegenAndMark();
+  surface->setRegenAbortCallback(&callback);
+  EXPECT_EQ(context->abortCallback(), &callback);
+  EXPECT_TRUE(context->regenAbort()) << "installing the callback cleared the latch, and the callback asks to stop";
+  EXPECT_EQ(callback.asked, 1);
+  surface->updateImmediately();
+  EXPECT_EQ(context->abortCallback(), nullptr) << "an update ends with the callback gone";
+  EXPECT_FALSE(context->regenAbort());
 }
 
 }  // namespace
