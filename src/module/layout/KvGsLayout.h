@@ -131,6 +131,7 @@ class KvGsLayout : public KvRxObject, public KvGsTransientOwner {
   class Scope;
 
   bool setupViews();
+  void touchLinetypeScale();
 
   KvGsModuleEx* m_module = nullptr;
   KvGsDrawingSurface* m_surface = nullptr;

@@ -10,7 +10,11 @@
 #include "kvbase/gs/KvGsLayoutHelper.h"
 #include "kvbase/gs/KvGsViewImpl.h"
 #include "kvcore/CJnDocumentManager.h"
+#include "kvcore/CJnHostAppService.h"
 #include "kvcore/CJnSystem.h"
+#include "kvdb/KvDbDatabase.h"
+#include "kvdb/KvDbLayout.h"
+#include "kvdb/KvDbObject.h"
 #include "kvdb/entities/KvDbMarkerEntities.h"
 #include "module/contexts/KvGiGraphicContext.h"
 #include "module/layout/KvGsLayout.h"
@@ -114,13 +118,15 @@ void KvGsLayout::update(KvGsDCRect* rect) {
     invalidate(rect);
   auto* traditional = kvrxCast<KvGsBaseTraditionalDevice>(m_device);
   // Without display optimisation the extents are stored after every update; with it only when they changed.
-  const bool track = traditional && traditional->getUpdateOptimized() != 0;
+  const bool track = traditional && traditional->getDisplayOptStatus() != 0;
   KvGeExtents3d before = invalidExtents();
   if (track)
     computeExtents(before);
   KvGsDevice* target = m_device;
-  if (m_helper && !layoutId().isErased())
+  if (m_helper && !layoutId().isErased()) {
     target = m_helper;
+    touchLinetypeScale();
+  }
   target->update(rect);
   KvGeExtents3d after = invalidExtents();
   if (track) {
@@ -132,6 +138,21 @@ void KvGsLayout::update(KvGsDCRect* rect) {
   }
   storeExtents();
   resetContext();
+}
+
+// While paper space is shown and the layout's own linetype-scale setting differs from PSLTSCALE, the variable is
+// toggled and set back, so that everything that follows it sees a change; its value ends as it was.
+void KvGsLayout::touchLinetypeScale() {
+  KvDbDatabase* database = m_surface ? m_surface->database() : nullptr;
+  if (!database || database->tilemode())
+    return;
+  const bool scale = database->psltscale();
+  const auto* layout = kvdbPeekObject<KvDbLayout>(layoutId());
+  CJnHostAppService* host = CJnHostAppService::get();
+  if (!layout || !host || host->layoutLinetypeScale(layout) == scale)
+    return;
+  database->setPsltscale(!scale);
+  database->setPsltscale(scale);
 }
 
 void KvGsLayout::invalidateAndUpdate() {
