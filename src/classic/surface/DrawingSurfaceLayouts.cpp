@@ -37,6 +37,15 @@ const KvLayoutCacheAccess<KvGsLayout>& cacheAccess() {
   return access;
 }
 
+// "WEBNOTESEL" of the database; false without one.
+bool webNotesSelected(const KvDbDatabase* database) {
+  CJnHostAppService* host = CJnHostAppService::get();
+  if (!database || !host)
+    return false;
+  KvResBufPtr value = host->getSysVar(database, L"WEBNOTESEL");
+  return value && value->getInt16() != 0;
+}
+
 bool matches(const KvGsLayout* layout, const std::wstring& name, const KvDbObjectId& layoutId) {
   if (!layout)
     return false;
@@ -145,6 +154,11 @@ void KvGsDrawingSurface::activateLayout(const std::wstring& name, const KvDbObje
   else if (KvixGsModel* nextModel = next->model())
     nextModel->relinkSuspendedNodes();
 
+  // Fading follows the web-note selection in the layout that becomes current.
+  if (CJnSystem::instance()->documentManager()->curDocumentContext()) {
+    previous->setFadingEntity(false);
+    next->setFadingEntity(webNotesSelected(m_database));
+  }
   kvrxAddRef(previous);
   const bool keep = trimLayoutCache(previous, next);
   if (!keep) {
@@ -179,6 +193,7 @@ void KvGsDrawingSurface::activateLayout(const std::wstring& name, const KvDbObje
   bool update = relink || !nextModel || !nextModel->isSuspended();
   if (nextModel && nextModel->isSuspended()) {
     nextModel->setTemporaryFile(L"");
+    nextModel->restoreDrawableLinks();
     nextModel->setSuspended(false);
     nextModel->resetLinkCount();
   }

@@ -205,6 +205,7 @@ bool KvGsLayout::suspendModelGraphics() {
     return false;
   if (!model->isSuspended()) {
     model->setSuspended(true);
+    model->cutDrawableLinks();
     model->setTemporaryFile(L"");
     model->resetLinkCount();
   }

@@ -164,6 +164,28 @@ bool KvixGsModel::unlinkNodes() {
   return true;
 }
 
+void KvixGsModel::cutDrawableLinks() {
+  m_nodeCount = 0;
+  forEachNode([this](KvGsNode* node) {
+    ++m_nodeCount;
+    const KvGiDrawable* drawable = node->underlyingDrawable();
+    if (KvGiDrawableAccessory* accessory = drawable ? KvGiDrawableAccessory::getImpl(drawable) : nullptr)
+      accessory->setGsNode(drawable, nullptr, nullptr);
+  });
+}
+
+void KvixGsModel::restoreDrawableLinks() {
+  m_nodeCount = 0;
+  forEachNode([this](KvGsNode* node) {
+    ++m_nodeCount;
+    const KvGiDrawable* drawable = node->underlyingDrawable();
+    if (!drawable || !node->hasFlag(KvGsNode::kLinked))
+      return;
+    if (KvGiDrawableAccessory* accessory = KvGiDrawableAccessory::getImpl(drawable))
+      accessory->setGsNode(drawable, this, node);
+  });
+}
+
 void KvixGsModel::markNodeModified(KvGsNode* node) {
   if (node->kind() == KvGsNode::Kind::kLayer) {
     auto* layer = static_cast<KvGsLayerNode*>(node);

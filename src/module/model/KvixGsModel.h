@@ -81,6 +81,12 @@ class KvixGsModel : public KvGsBaseModel {
   // Brings the nodes of suspended graphics up to date with the marks that notifications left meanwhile. Always
   // true; throws KvError_NotThatKindOfClass for a node whose object is not a drawable.
   bool relinkSuspendedNodes();
+  // Suspension while the layout stays cached but is not shown: the nodes are counted into the node count and each
+  // node's drawable stops referring to its node (the nodes and their graphics stay).
+  void cutDrawableLinks();
+  // Back from suspension: the nodes are counted again and every linked node (KvGsNode::kLinked) is referred to by
+  // its drawable again.
+  void restoreDrawableLinks();
   void markNodeModified(KvGsNode* node);
   void removeNode(KvGiDrawable* drawable, KvGsNode* node, KvGsContainerNode* container);
 

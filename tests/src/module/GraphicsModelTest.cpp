@@ -8,6 +8,7 @@
 #include "kvbase/rx/KvSmartPtr.h"
 #include "kvdb/KvDbLayerTableRecord.h"
 #include "kvdb/KvDbLayout.h"
+#include "kvbase/gs/KvGsNode.h"
 #include "module/model/KvixGsModel.h"
 #include "util/KvGiDrawableImpl.h"
 
@@ -108,6 +109,23 @@ TEST_F(GraphicsModel, UnlinkClearsEveryMarkAndTheLinkCount) {
   EXPECT_EQ(model->linkCount(), 0);
   EXPECT_EQ(model->nodeCount(), 2);
   EXPECT_FALSE(model->isCacheInvalid());
+}
+
+TEST_F(GraphicsModel, SuspensionCutsTheDrawablesLinksToTheirNodesAndResumingRestoresThem) {
+  KvSmartPtr<Shape> second(new KvRxObjectImpl<Shape>(), kKvRxObjAttach);
+  KvGsNode* secondNode = model->entityNode(second.get(), true);
+  KvGsNode* cachedNode = model->drawableGsNode(cached.get());
+  auto linked = [](const Shape& shape) { return KvGiDrawableAccessory::getImpl(&shape)->gsNode(&shape); };
+  ASSERT_EQ(linked(*cached), cachedNode);
+  model->cutDrawableLinks();
+  EXPECT_EQ(model->nodeCount(), 2);
+  EXPECT_EQ(linked(*cached), nullptr);
+  EXPECT_EQ(linked(*second), nullptr);
+  EXPECT_EQ(model->drawableGsNode(second.get()), secondNode) << "the nodes and their graphics stay";
+  model->restoreDrawableLinks();
+  EXPECT_EQ(linked(*cached), cachedNode);
+  EXPECT_EQ(linked(*second), secondNode);
+  EXPECT_EQ(model->nodeCount(), 2);
 }
 
 TEST_F(GraphicsModel, TemporaryFileGoesFromDiskWhenReplacedOrWithTheModel) {
