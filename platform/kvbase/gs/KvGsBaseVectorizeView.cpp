@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kvbase/gi/KvGiContext.h"
 #include "kvbase/gi/KvGiDrawable.h"
 #include "kvbase/gi/KvGiDrawableDesc.h"
 #include "kvbase/gi/KvGiSelectProc.h"
@@ -57,6 +58,11 @@ void KvGsBaseVectorizeView::updateScreen() {
   endViewVectorization();
   if (!regenAbort())
     setValid(true);
+}
+
+bool KvGsBaseVectorizeView::regenAbort() const {
+  const KvGiContext* context = userGiContext();
+  return context && context->regenAbort();
 }
 
 void KvGsBaseVectorizeView::beginViewVectorization() {}
@@ -140,6 +146,10 @@ void KvGsBaseVectorizeView::collectChildren(KvGsContainerNode& container) {
   m_collecting = nullptr;
   if (scratch)
     endMetafile(scratch.get());
+  // A collection cut short by an abort misses children: the container keeps what it had and is listed again by
+  // the next update.
+  if (regenAbort())
+    return;
 
   KvGsBaseModel& model = container.model();
   std::vector<KvGsEntityNode*> former;
@@ -199,6 +209,10 @@ void KvGsBaseVectorizeView::regenerateNode(KvGsEntityNode& node) {
     throw;
   }
   endMetafile(metafile.get());
+  // What an aborted regeneration recorded may lack the entity's geometry: the node stays stale, so that the next
+  // update records it again.
+  if (regenAbort())
+    return;
   node.setFlag(KvGsNode::kViewDependent,
                kvgiHasFlag(drawnDrawableFlags(), KvGiDrawableFlag::kViewDependentViewportDraw));
   KvGeExtents3d extents;

@@ -69,8 +69,8 @@ class KvGsBaseVectorizeView : public KvGsViewImpl {
   // test geometry override it.
   void select(const KvGsDCPoint* points, int count, KvGsSelectionReactor* reactor, SelectionMode mode) override;
 
-  // Polled between entities; true stops the walk.
-  virtual bool regenAbort() const { return false; }
+  // Polled between entities; true stops the walk. By default the view's context decides.
+  virtual bool regenAbort() const;
   // The maximum chord error allowed at a point, in world units, for a deviation type.
   virtual double calcDeviation(int deviationType, const KvGePoint3d& point) const;
 

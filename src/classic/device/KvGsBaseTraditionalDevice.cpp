@@ -13,6 +13,7 @@
 #include "module/model/KvixGsModel.h"
 #include "kvdb/KvDbBlockTableRecord.h"
 #include "kvdb/KvDbDatabase.h"
+#include "util/KvRects.h"
 
 KVGS_DEFINE_MEMBERS(KvGsBaseTraditionalDevice)
 
@@ -347,13 +348,7 @@ void KvGsBaseTraditionalDevice::onSize(const KvGsDCRect& outputRect) {
 
 void KvGsBaseTraditionalDevice::onSize(const KvGsDCRectDouble& outputRect) {
   // Coordinates beyond the 32-bit range stop at its ends.
-  auto round = [](double v) {
-    constexpr double kLimit = 2147483647.0;
-    if (std::isnan(v))
-      return 0;
-    return static_cast<int32_t>(std::nearbyint(std::clamp(v, -kLimit, kLimit)));
-  };
-  onSize(KvGsDCRect(round(outputRect.xMin), round(outputRect.xMax), round(outputRect.yMin), round(outputRect.yMax)));
+  onSize(roundDCRect(outputRect));
 }
 
 void KvGsBaseTraditionalDevice::fixTinyViewport(KvGsView* view, bool topDown) {

@@ -61,6 +61,9 @@ class KvGsBaseTraditionalDevice : public KvGsBaseDevice {
   int32_t updateStatus() const { return m_updateStatus; }
   bool isOnUpdate() const { return m_updateStatus >= 0; }
   virtual bool supportPartialUpdate() const { return false; }
+  // The drag bracket, which nests; nothing here (the vectorize device enters and leaves its outputs' drag surface).
+  virtual void beginDragDraw() {}
+  virtual void endDragDraw() {}
 
   // The invalid area: the stored one of an invalid device, else the union of the overlays' invalid areas; null
   // when nothing is invalid.

@@ -49,8 +49,8 @@ class KvGsVectorizeDevice : public KvGsBaseTraditionalDevice, public KvGsDeviceP
   void setCompareDrawBorder(bool on) override;
 
   // The drag bracket nests; the drag ends with the outermost endDragDraw.
-  void beginDragDraw();
-  void endDragDraw();
+  void beginDragDraw() override;
+  void endDragDraw() override;
   int32_t dragDepth() const { return m_dragCounter; }
   bool isDragMode() const { return m_dragMode; }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "TestScene.h"
+#include "kvbase/gi/KvGiDefaultContext.h"
 #include "kvbase/gi/KvGiDrawableDesc.h"
 #include "kvbase/gi/KvGiSelectProc.h"
 #include "kvbase/gs/KvGsLayoutHelper.h"
@@ -51,6 +52,42 @@ TEST(VectorizeFramework, RecordsEachEntityOnceAndPlaysItsMetafileOnRedraw) {
   ASSERT_EQ(afterEdit.size(), 4u);
   EXPECT_EQ(afterEdit[2].rfind("polyline c5 m1 ", 0), 0u) << afterEdit[2];
   EXPECT_EQ(scene.shapes[0]->draws, drawsBefore);
+}
+
+// Aborts once the view has drawn a given number of shapes.
+class AbortingContext : public KvGiDefaultContext {
+ public:
+  bool regenAbort() const override {
+    int drawn = 0;
+    for (const auto& shape : scene->shapes)
+      drawn += shape->draws;
+    return abortAfter >= 0 && drawn >= abortAfter;
+  }
+  const Scene* scene = nullptr;
+  int abortAfter = -1;
+};
+
+TEST(VectorizeFramework, AnAbortedRegenerationKeepsWhatItDidNotDrawForTheNextUpdate) {
+  for (unsigned threads : {1u, 2u}) {
+    SCOPED_TRACE(threads);
+    // Before the scene: the worker clones keep the context until they go.
+    KvStaticRxObject<AbortingContext> context;
+    Scene scene(6);
+    scene.view->threads = threads;
+    context.scene = &scene;
+    context.abortAfter = 2;
+    scene.device->setUserGiContext(&context);
+    scene.update();
+    EXPECT_FALSE(scene.view->isValid());
+    EXPECT_FALSE(scene.device->isValid());
+
+    context.abortAfter = -1;
+    const std::vector<std::string> record = scene.update();
+    EXPECT_EQ(record.size(), 8u) << "six shapes, two of them with a circle";
+    EXPECT_TRUE(scene.device->isValid());
+    for (const auto& shape : scene.shapes)
+      EXPECT_GE(shape->draws, 1);
+  }
 }
 
 TEST(VectorizeFramework, AddedAndErasedEntitiesFollowTheirNotifications) {
