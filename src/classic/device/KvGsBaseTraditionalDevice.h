@@ -155,6 +155,8 @@ class KvGsBaseTraditionalDevice : public KvGsBaseDevice {
   // The name under which the host knows the device; the concrete devices give theirs.
   virtual const wchar_t* deviceName() const { return L"Unknown"; }
   virtual bool isXORDrawSupported() const { return true; }
+  // Whether the device draws a drag (the drawing devices answer their drag mode).
+  virtual bool isDrawDragging() const { return false; }
   virtual bool isOptimized2dSupported() const { return false; }
   virtual bool is3dSupported() const { return false; }
   virtual bool isOpenGLOutput() const { return false; }

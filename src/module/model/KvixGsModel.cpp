@@ -16,6 +16,8 @@
 #include "kvdb/KvDbViewport.h"
 #include "kvdb/entities/KvDbSection.h"
 #include "kvgs/IKvixDrawingSurface.h"
+#include "classic/device/KvGsBaseTraditionalDevice.h"
+#include "module/model/KvGsHighlightList.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -53,9 +55,47 @@ void KvixGsModel::setMark(const KvGiDrawable* drawable, uint32_t mark) {
   if (accessory) accessory->setUnknown(drawable, kMarkWord, mark);
 }
 
+KvixGsModel::KvixGsModel() = default;
+
 KvixGsModel::~KvixGsModel() {
   m_beingDestroyed = true;
+  // The highlight drawable leaves the transients of the surface that shows this model, not another document's.
+  if (m_highlightList && m_surface)
+    m_surface->eraseTransient(&m_highlightList->drawable(), 0);
   deleteFileOnDisk(m_temporaryFile);
+}
+
+bool KvixGsModel::highlight(const KvDbFullSubentPath& path, bool on, const KvGsView*) {
+  if (!m_highlightList)
+    m_highlightList = std::make_unique<HLSUBENT::KvGsHighlightList>(*this);
+  const KvDb::SubentType type = path.subentId().type();
+  if (type != KvDb::SubentType::kFace && type != KvDb::SubentType::kEdge)
+    return false;
+  m_highlightList->update(path, on);
+  m_highlightChanged = true;
+  return true;
+}
+
+void KvixGsModel::clearHighlightList() {
+  if (m_highlightList)
+    m_highlightList->clear();
+}
+
+void KvixGsModel::registerHighlightDrawable(KvGiDrawable& drawable) {
+  if (m_surface)
+    m_surface->addTransient(&drawable, HLSUBENT::KvGsHighlightList::kTransientKind, 0);
+}
+
+void KvixGsModel::removeHighlightDrawable(KvGiDrawable& drawable) {
+  if (auto* device = dynamic_cast<KvGsBaseTraditionalDevice*>(m_device))
+    device->removeTransient(&drawable);
+}
+
+bool KvixGsModel::isDeviceDraggingOrPanning() const {
+  if (!m_device)
+    return false;
+  const auto* classic = dynamic_cast<const KvGsBaseTraditionalDevice*>(m_device);
+  return (classic && classic->isDrawDragging()) || m_device->isRtdisplay();
 }
 
 void KvixGsModel::setTemporaryFile(const std::wstring& path) {

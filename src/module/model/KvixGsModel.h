@@ -5,13 +5,18 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "kvbase/gs/KvGsBaseModel.h"
 #include "module/registration/KvGsClassCache.h"
 
+class KvDbFullSubentPath;
 class KvGsBaseDevice;
 class IKvixDrawingSurface;
+namespace HLSUBENT {
+class KvGsHighlightList;
+}
 
 class KvixGsModel : public KvGsBaseModel {
  public:
@@ -28,7 +33,7 @@ class KvixGsModel : public KvGsBaseModel {
   };
   static constexpr int kMarkWord = 0;
 
-  KvixGsModel() = default;
+  KvixGsModel();
   ~KvixGsModel() override;
 
   void setEnableSectioning(bool on) { m_sectioning = on; }
@@ -41,6 +46,18 @@ class KvixGsModel : public KvGsBaseModel {
   void onModifiedGraphics(KvGiDrawable* drawable, KvGiDrawable* parent);
   void highlight(const KvGiPathNode& path, const KvGsMarker* markers, uint32_t markerCount, bool on,
                  const KvGsView* view = nullptr) override;
+
+  // Highlights one face or edge of an entity (sub-entity types 1 and 2; any other type answers false), drawn as
+  // solid geometry on top of the picture by the model's highlight drawable.
+  bool highlight(const KvDbFullSubentPath& path, bool on, const KvGsView* view = nullptr);
+  // Empties the list of highlighted sub-entities; nothing without one.
+  void clearHighlightList();
+  HLSUBENT::KvGsHighlightList* highlightList() const { return m_highlightList.get(); }
+  // The highlight drawable joins the transients of the model's own surface, and leaves its device's lists.
+  void registerHighlightDrawable(KvGiDrawable& drawable);
+  void removeHighlightDrawable(KvGiDrawable& drawable);
+  // Whether the model's device draws a drag or a real-time pan or zoom, while which highlights are not drawn.
+  bool isDeviceDraggingOrPanning() const;
 
   // The change record that the surface reads and clears after each update.
   uint32_t changeKinds() const { return m_changeKinds; }
@@ -121,6 +138,7 @@ class KvixGsModel : public KvGsBaseModel {
   std::wstring m_temporaryFile;
   KvGsBaseDevice* m_device = nullptr;
   IKvixDrawingSurface* m_surface = nullptr;
+  std::unique_ptr<HLSUBENT::KvGsHighlightList> m_highlightList;
   bool m_beingDestroyed = false;
 };
 

@@ -1,0 +1,156 @@
+// Faces and edges highlighted through the graphics model of a drawing surface on a real window: the highlight
+// drawable joins the device's transient lists with the first sub-entity and leaves them with the last, each
+// sub-entity is listed once, the sub-entities are fetched when the device draws, and an erased entity's
+// sub-entities go at the next draw.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include "classic/device/KvGsBaseTraditionalDevice.h"
+#include "classic/surface/KvGsDrawingSurface.h"
+#include "classic/view/KvGsVisualView.h"
+#include "kvbase/gs/KvGsLayoutHelper.h"
+#include "kvbase/rx/KvRxDynamicLinker.h"
+#include "kvbase/rx/KvRxModule.h"
+#include "kvbase/rx/KvRxRegistry.h"
+#include "kvcore/CJnDocumentManager.h"
+#include "kvcore/CJnSystem.h"
+#include "kvdb/KvDbBlockTableRecord.h"
+#include "kvdb/KvDbDatabase.h"
+#include "kvdb/entities/KvDb3dSolid.h"
+#include "kvgs/KvgsExports.h"
+#include "module/layout/KvGsLayout.h"
+#include "module/model/KvGsHighlightList.h"
+#include "module/model/KvixGsModel.h"
+
+namespace {
+
+constexpr uint32_t kLoad = static_cast<uint32_t>(KvRxAppMessage::kLoad);
+constexpr uint32_t kUnload = static_cast<uint32_t>(KvRxAppMessage::kUnload);
+
+class LoadingModule : public KvRxModule {
+ public:
+  void* moduleHandle() const override { return const_cast<LoadingModule*>(this); }
+};
+
+class HighlightedSubentities : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kvrxSetLoadingModule(&m_loadingModule);
+    ASSERT_EQ(kvrxEntryPoint(kLoad), 0u);
+    kvrxSetLoadingModule(nullptr);
+    document = CJnSystem::instance()->documentManager()->openDocument();
+    window = CreateWindowExW(0, L"STATIC", L"highlight", WS_POPUP | WS_VISIBLE, 0, 0, 200, 150, nullptr, nullptr,
+                             nullptr, nullptr);
+    ASSERT_TRUE(window);
+    surface = new KvGsDrawingSurface(nullptr, false);
+    surface->attachWindow(window, document->database());
+    ASSERT_TRUE(surface->hasLayout());
+    if (surface->device()->numViews() == 0)
+      addTiledView();
+    model = kvrxCast<KvixGsModel>(surface->currentModel());
+    ASSERT_TRUE(model);
+    solid = addBox();
+  }
+  void TearDown() override {
+    if (surface) {
+      surface->detach();
+      surface->release();
+    }
+    if (window)
+      DestroyWindow(window);
+    CJnSystem::instance()->resetHostParts();
+    kvrxEntryPoint(kUnload);
+  }
+
+  void addTiledView() {
+    KvGsLayoutHelper* helper = surface->currentLayout()->helper();
+    KvSmartPtr<KvGsVisualView> view = KvRxObjectImpl<KvGsVisualView>::createObject();
+    view->init(kvrxCast<KvGsBaseVectorizeDevice>(surface->device()), nullptr, false);
+    ASSERT_TRUE(helper->add(view.get()));
+    view->setUserGiContext(helper->userGiContext());
+    view->setViewport(KvGePoint2d(0, 0), KvGePoint2d(1, 1));
+    view->setView(KvGePoint3d(5, 5, 10), KvGePoint3d(5, 5, 0), KvGeVector3d(0, 1, 0), 20, 15);
+    auto space = kvdbOpenObjectAs<KvDbBlockTableRecord>(document->database()->modelSpaceId());
+    view->add(space.get(), helper->gsModel());
+    space->close();
+    helper->makeViewActive(view.get());
+  }
+
+  KvDbObjectId addBox() {
+    auto space = kvdbOpenObjectAs<KvDbBlockTableRecord>(document->database()->modelSpaceId(), KvDb::OpenMode::kForWrite);
+    auto box = KvRxObjectImpl<KvDb3dSolid>::createObject();
+    EXPECT_EQ(box->createBox({2, 2, 0}, {6, 6, 2}), Kvix::eOk);
+    KvDbObjectId id;
+    space->appendKvDbEntity(id, box.get());
+    space->close();
+    return id;
+  }
+
+  KvDbFullSubentPath face(int index) const { return {solid, KvDbSubentId(KvDb::SubentType::kFace, index)}; }
+
+  bool keptByDevice() const {
+    auto* device = kvrxCast<KvGsBaseTraditionalDevice>(surface->device());
+    const KvGiDrawable* drawable = &model->highlightList()->drawable();
+    for (const auto* list : {&device->beforeList(), &device->afterList()})
+      for (const KvGsTransientRecord& record : *list)
+        if (record.drawable == drawable)
+          return true;
+    return false;
+  }
+
+  LoadingModule m_loadingModule;
+  CJnDocument* document = nullptr;
+  HWND window = nullptr;
+  KvGsDrawingSurface* surface = nullptr;
+  KvixGsModel* model = nullptr;
+  KvDbObjectId solid;
+};
+
+TEST_F(HighlightedSubentities, TheDrawableComesWithTheFirstFaceAndGoesWithTheLast) {
+  ASSERT_TRUE(model->highlight(face(1), true));
+  EXPECT_TRUE(keptByDevice());
+  EXPECT_EQ(surface->transientReactor()->modeOf(&model->highlightList()->drawable()),
+            HLSUBENT::KvGsHighlightList::kTransientKind);
+  EXPECT_TRUE(model->highlightChanged());
+
+  EXPECT_TRUE(model->highlight(face(1), true));
+  EXPECT_TRUE(model->highlight(face(2), true));
+  EXPECT_TRUE(model->highlight(face(3), false)) << "removing a face that is not listed changes nothing";
+  const auto& entries = model->highlightList()->entries();
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].subEntries.size(), 2u) << "the same face twice is listed once";
+
+  const KvDbFullSubentPath vertex(solid, KvDbSubentId(KvDb::SubentType::kVertex, 1));
+  EXPECT_FALSE(model->highlight(vertex, true)) << "only faces and edges are highlighted";
+
+  EXPECT_TRUE(model->highlight(face(1), false));
+  EXPECT_TRUE(keptByDevice()) << "one face is left";
+  EXPECT_TRUE(model->highlight(face(2), false));
+  EXPECT_TRUE(entries.empty());
+  EXPECT_FALSE(keptByDevice());
+}
+
+TEST_F(HighlightedSubentities, SubentitiesAreFetchedAtTheDrawAndGoWithTheirErasedEntity) {
+  const KvDbFullSubentPath edge(solid, KvDbSubentId(KvDb::SubentType::kEdge, 1));
+  ASSERT_TRUE(model->highlight(edge, true));
+  const auto& entries = model->highlightList()->entries();
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_FALSE(entries[0].subEntries[0].entity) << "nothing is fetched before the device draws";
+
+  surface->invalidateRect(nullptr);
+  surface->updateImmediately();
+  ASSERT_EQ(entries.size(), 1u);
+  ASSERT_TRUE(entries[0].subEntries[0].entity);
+  EXPECT_EQ(entries[0].subEntries[0].entity->layerId(), kvdbOpenObjectAs<KvDbEntity>(solid)->layerId());
+  EXPECT_FALSE(model->highlightList()->isDirty());
+
+  KvDbObjectPtr box = KvDbObjectIdImpl::safeOpenObject(solid, KvDb::OpenMode::kForWrite);
+  ASSERT_TRUE(box);
+  ASSERT_EQ(box->erase(), Kvix::eOk);
+  box = nullptr;
+  surface->invalidateRect(nullptr);
+  surface->updateImmediately();
+  EXPECT_TRUE(entries.empty());
+}
+
+}  // namespace
