@@ -200,6 +200,11 @@ void KvGsBaseTraditionalView::drawInViewport(const KvGiDrawable* drawable, uint3
   drawViewportFrame();
 }
 
+bool KvGsBaseTraditionalView::isDrawDragging() const {
+  const KvGsBaseTraditionalDevice* device = traditionalDevice();
+  return device && device->isDrawDragging();
+}
+
 uint16_t KvGsBaseTraditionalView::windowId() const {
   return static_cast<uint16_t>(getClientViewInfo().acadWindowId);
 }
@@ -300,5 +305,5 @@ bool KvGsBaseTraditionalView::viewHelperExtents(KvGeExtents3d& extents) const {
 void KvGsBaseTraditionalView::copySettingsTo(KvGsBaseTraditionalView& clone) const {
   clone.m_mode = m_mode;
   clone.m_overallView = m_overallView;
-  clone.m_vectorizer.setRegenType(m_vectorizer.regenType());
+  clone.m_vectorizer.setRegenType(m_vectorizer.storedRegenType());
 }

@@ -89,6 +89,11 @@ class KvGsBaseTraditionalView : public KvGsBaseVectorizeViewMT, public KvGsTradi
   virtual KvGiConveyorGeometry* directOutputGeometry() const;
   // Called whenever the vectorizer resolved changed traits, before the primitive that follows.
   virtual void onVectorizerTraitsModified() {}
+  // The regeneration type that drawables see; the stored one unless a subclass says otherwise.
+  virtual KvGiRegenType regenKvType() const { return m_vectorizer.storedRegenType(); }
+  // Whether the device draws a drag.
+  bool isDrawDragging() const;
+  KvGiRegenType storedRegenType() const { return m_vectorizer.storedRegenType(); }
 
   // Copies the settings a worker clone must share with this view into a fresh clone.
   void copySettingsTo(KvGsBaseTraditionalView& clone) const;
@@ -108,6 +113,10 @@ class KvGsBaseTraditionalView : public KvGsBaseVectorizeViewMT, public KvGsTradi
     // Set while drawImmediate draws: traits then go straight to the device's output geometry.
     bool immediate = false;
     void onTraitsModified() override;
+    // What drawables see: the view's answers, which may differ from the stored regeneration type.
+    KvGiRegenType regenType() const override { return owner->regenKvType(); }
+    bool isDragging() const override { return owner->isDrawDragging(); }
+    KvGiRegenType storedRegenType() const { return KvGsBaseVectorizer::regenType(); }
   };
   Vectorizer m_vectorizer;
   // Maps what drawImmediate draws from world coordinates to device pixels.

@@ -57,7 +57,7 @@ KvGsViewDeviceTraits KvGsVectorizeView::deviceTraits() const {
   return traits;
 }
 
-KvGiRegenType KvGsVectorizeView::vectorizerRegenType() const { return vectorizer().regenType(); }
+KvGiRegenType KvGsVectorizeView::vectorizerRegenType() const { return storedRegenType(); }
 
 bool KvGsVectorizeView::storeMode(const KvGsModeChoice& choice) {
   if (choice.mode == m_mode && choice.regenType == vectorizerRegenType())

@@ -62,6 +62,13 @@ KvGsMetafileKind KvGsVisualView::metafileKind() const {
   return kvgsVisualMetafileKind(deviceTraits().is3dSupported, vectorizerRegenType(), m_twoDMetafiles);
 }
 
+KvGiRegenType KvGsVisualView::regenKvType() const {
+  const KvGiRegenType stored = storedRegenType();
+  if (stored == KvGiRegenType::kRender && mainView()->mode() == kWireframe)
+    return KvGiRegenType::kStandardDisplay;
+  return stored;
+}
+
 int32_t KvGsVisualView::visualStyleTrait() const {
   // A worker clone answers the trait of the view it draws for.
   const auto* main = dynamic_cast<const KvGsVisualView*>(mainView());

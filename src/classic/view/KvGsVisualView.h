@@ -30,6 +30,10 @@ class KvGsVisualView : public KvGsVectorizeView {
   // Whether the render mode was last set by a caller, so that a visual style does not override it.
   bool isModeSetByCaller() const { return m_modeSetByCaller; }
 
+ protected:
+  // Rendering regenerations are drawn as standard display while the main view shows wireframe.
+  KvGiRegenType regenKvType() const override;
+
  private:
   bool m_modeSetByCaller = false;
   // The display-style trait of a style that leaves the optimized 2D mode: backgrounds and lighting.

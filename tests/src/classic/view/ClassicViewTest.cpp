@@ -170,6 +170,15 @@ TEST_F(ClassicViews, ModeVisualViewKeepsShadedModesOnlyWith3dSupport) {
   }
 }
 
+TEST_F(ClassicViews, ModeDrawablesOfAWireframeVisualViewSeeStandardDisplay) {
+  Fixture<KvGsVisualView> f(kWindow);
+  f.view->setMode(KvGsView::kWireframe);
+  EXPECT_EQ(f.view->regenType(), Regen::kRender);
+  EXPECT_EQ(f.view->vectorizer().regenType(), Regen::kStandardDisplay);
+  f.view->setMode(KvGsView::kGouraudShaded);
+  EXPECT_EQ(f.view->vectorizer().regenType(), Regen::kRender);
+}
+
 TEST_F(ClassicViews, ModeUnchangedModeNeitherInvalidatesNorSwitchesOutputs) {
   Fixture<KvGsVisualView> f(kWindow);
   f.view->setMode(KvGsView::kFlatShaded);
