@@ -101,6 +101,8 @@ KvGsLayout* KvGsLayout::createForSurface(KvGsDrawingSurface* surface) {
   }
   context->setDatabase(surface->database());
   context->setTtfPolyDrawMode(kTtfPolyDraw);
+  // The database's own graphics node belongs to no layout's model.
+  kvdbSetDatabaseGsNode(surface->database(), nullptr);
   KvGsLayoutHelper* helper = KvDbGsManager::setupActiveLayoutViews(device, context.get());
   if (!helper) {
     kvrxRelease(device);
@@ -125,6 +127,8 @@ KvGsLayout* KvGsLayout::createForSurface(KvGsDrawingSurface* surface) {
   layout->m_device = device;
   layout->m_helper = helper;
   layout->m_surface = surface;
+  if (!layout->installViewportReactors())
+    return nullptr;
   if (KvixGsModel* model = layout->model()) {
     model->setDevice(device);
     model->setSurface(surface);

@@ -81,6 +81,8 @@ class KvGsLayout : public KvRxObject, public KvGsTransientOwner {
   KvGsView* overallView() const override { return nullptr; }
   KvGsView* innerActiveView() const override { return nullptr; }
   virtual void refreshViewBorders() = 0;
+  // Runs once the layout's views exist: marks the active one; false fails the layout's creation.
+  virtual bool installViewportReactors() = 0;
   virtual void setBorderSettings(int32_t activeWeight, int32_t lockedWeight, int32_t lockedColorIndex);
   virtual void refreshViewBorder(KvGsView* view) {}
   virtual void onActiveViewChanged(KvGsView* newView, KvGsView* oldView) {}

@@ -13,7 +13,13 @@
 #include "kvcore/CJnSystem.h"
 #include "kvdb/KvDbDatabase.h"
 #include "kvdb/KvDbObject.h"
+#include "kvdb/KvDbAbstractViewPE.h"
+#include "kvdb/KvDbBlockTableRecord.h"
 #include "kvdb/KvDbViewportTableRecord.h"
+#include "kvbase/gi/KvGiDefaultContext.h"
+#include "kvbase/rx/KvError.h"
+#include "classic/view/KvGsBaseTraditionalView.h"
+#include "module/layout/KvGsLineweightTable.h"
 #include "module/contexts/KvGiGraphicContext.h"
 
 KVGS_DEFINE_MEMBERS(KvGsModelSpaceLayout);
@@ -27,6 +33,11 @@ constexpr uint32_t kActiveViewOnlyFlags = 0x21;
 // The display-palette entry that view borders take.
 constexpr int kBorderPaletteEntry = 7;
 constexpr int kPaletteSize = 256;
+
+void setActive(KvGsView* view, bool active) {
+  if (auto* classic = kvrxCast<KvGsBaseTraditionalView>(view))
+    classic->setIsActive(active);
+}
 
 }  // namespace
 
@@ -97,9 +108,11 @@ void KvGsModelSpaceLayout::onActiveViewChanged(KvGsView* newView, KvGsView* oldV
     if (oldView) {
       oldView->setViewportBorderVisibility(true);
       oldView->setViewportBorderProperties(c, kInactiveBorderWeight);
+      setActive(oldView, false);
     }
     newView->setViewportBorderVisibility(true);
     newView->setViewportBorderProperties(c, kActiveBorderWeight);
+    setActive(newView, true);
   }
   invalidate(nullptr);
 }
@@ -152,3 +165,52 @@ KvGsView* KvGsModelSpaceLayout::viewForViewportNumber(int32_t number) const {
 }
 
 bool KvGsModelSpaceLayout::vetoUpdate() const { return helper() && helper()->isUpdateVetoed(); }
+
+KvGsView* KvGsModelSpaceLayout::addViewForViewport(const KvDbObject* object) {
+  const auto* record = kvrxCast<KvDbViewportTableRecord>(object);
+  if (!record || !helper())
+    return nullptr;
+  auto* context = kvrxCast<KvGiContextForDbDatabase>(helper()->userGiContext());
+  if (!context)
+    throw KvError(Kvix::eNotThatKindOfClass);
+  auto* database = static_cast<KvDbDatabase*>(context->database());
+  KvGsClientViewInfo info;
+  info.viewportId = record->number();
+  info.acadWindowId = static_cast<int16_t>(record->number());
+  info.viewportObjectId = record->id();
+  // A plot shows no line weights on screen.
+  const bool showLineweights = !context->isPlotGeneration() && database && database->lineWeightDisplay();
+  CJnHostAppService* host = CJnHostAppService::get();
+  const double scale = host && database ? host->lineWeightDisplayScale(database) : 1.0;
+  // Held until the helper holds it, so that a view the record cannot be shown in goes again.
+  KvSmartPtr<KvGsView> view(helper()->createView(&info, false), kKvRxObjAttach);
+  if (view) {
+    if (showLineweights)
+      view->setLineweightEnum(kvBuildLineweightTable(scale));
+    else
+      view->setLineweightToDcScale(0.0);
+    view->setUserGiContext(context);
+    KvAbstractViewPE::copyView(view.get(), record);
+    if (database) {
+      if (KvSmartPtr<KvDbBlockTableRecord> space = kvdbOpenObjectAs<KvDbBlockTableRecord>(database->modelSpaceId())) {
+        view->add(space.get(), helper()->gsModel());
+        space->close();
+      }
+    }
+    if (!helper()->add(view.get()))
+      view = nullptr;
+  }
+  if (view) {
+    // The active view keeps the active border and the new view gets the inactive one.
+    onActiveViewChanged(activeView(), view.get());
+  }
+  if (surface())
+    surface()->systemTransientAction(static_cast<int32_t>(KvGsSystemTransientAction::kReAddSecondMap));
+  return view.get();
+}
+
+bool KvGsModelSpaceLayout::installViewportReactors() {
+  for (int i = 0; helper() && i < helper()->numViews(); ++i)
+    setActive(helper()->viewAt(i), helper()->viewAt(i) == activeView());
+  return true;
+}

@@ -27,6 +27,12 @@ class KvGsModelSpaceLayout : public KvGsLayout {
   void refreshViewBorders() override;
   void onActiveViewChanged(KvGsView* newView, KvGsView* oldView) override;
   std::vector<KvGsView*> selectViews(uint32_t flags) const override;
+  // A new view of the helper for a tiled viewport record that the database added, showing model space with the
+  // record's view and the database's line weights, inactive beside the active view. Null for null or anything but
+  // a viewport table record, or when the helper makes no view; throws KvError_NotThatKindOfClass when the context
+  // is no database context or the view cannot take the record's view, and the layout then keeps no part of it.
+  KvGsView* addViewForViewport(const KvDbObject* record);
+  bool installViewportReactors() override;
   KvGsView* viewForViewportNumber(int32_t number) const override;
   bool vetoUpdate() const override;
   uint32_t background() const { return m_background; }

@@ -26,6 +26,10 @@
 #include "kvbase/gs/KvGsLayoutHelper.h"
 #include "module/contexts/KvGiGraphicContext.h"
 #include "module/layout/KvGsLayout.h"
+#include "module/layout/KvGsModelSpaceLayout.h"
+#include "kvdb/KvDbLayerTableRecord.h"
+#include "kvdb/KvDbViewportTableRecord.h"
+#include "classic/view/KvGsBaseTraditionalView.h"
 
 namespace {
 
@@ -357,6 +361,56 @@ TEST_F(DrawingSurface, TheRegenAbortLatchLastsUntilTheNextUpdateEnds) {
   surface->updateImmediately();
   EXPECT_EQ(context->abortCallback(), nullptr) << "an update ends with the callback gone";
   EXPECT_FALSE(context->regenAbort());
+}
+
+}  // namespace
+
+namespace {
+
+int borderWidth(const KvGsView* view) {
+  uint32_t color = 0;
+  int width = 0;
+  view->getViewportBorderProperties(color, width);
+  return width;
+}
+
+TEST_F(DrawingSurface, ANewTiledViewportGetsAnInactiveViewOfModelSpace) {
+  auto* layout = kvrxCast<KvGsModelSpaceLayout>(surface->currentLayout());
+  ASSERT_TRUE(layout);
+  KvGsView* active = surface->activeView();
+  ASSERT_TRUE(active);
+  const int before = layout->helper()->numViews();
+  // The window has been drawn before the user adds a tile.
+  surface->updateImmediately();
+
+  KvDbDatabase* db = document->database();
+  auto table = kvdbOpenObjectAs<KvDbViewportTable>(db->viewportTableId(), KvDb::OpenMode::kForWrite);
+  auto record = KvRxObjectImpl<KvDbViewportTableRecord>::createObject();
+  record->setName(L"*Active");
+  record->setCorners(KvGePoint2d(0.5, 0), KvGePoint2d(1, 1));
+  KvDbObjectId id;
+  ASSERT_EQ(table->add(id, record.get()), Kvix::eOk);
+  table->close();
+
+  KvGsView* view = layout->addViewForViewport(record.get());
+  ASSERT_TRUE(view);
+  EXPECT_EQ(layout->helper()->numViews(), before + 1);
+  EXPECT_EQ(surface->activeView(), active) << "the new view does not take over";
+  EXPECT_EQ(borderWidth(active), KvGsModelSpaceLayout::kActiveBorderWeight);
+  EXPECT_EQ(borderWidth(view), KvGsModelSpaceLayout::kInactiveBorderWeight);
+  EXPECT_TRUE(kvrxCast<KvGsBaseTraditionalView>(active)->isActive());
+  EXPECT_FALSE(kvrxCast<KvGsBaseTraditionalView>(view)->isActive());
+
+  // Anything but a viewport table record gets no view.
+  auto layer = KvRxObjectImpl<KvDbLayerTableRecord>::createObject();
+  EXPECT_EQ(layout->addViewForViewport(layer.get()), nullptr);
+  EXPECT_EQ(layout->addViewForViewport(nullptr), nullptr);
+  EXPECT_EQ(layout->helper()->numViews(), before + 1);
+
+  // The new view draws model space with the others.
+  addSegment(0.0);
+  surface->updateImmediately();
+  EXPECT_EQ(CallbackEntity::draws, before + 1);
 }
 
 }  // namespace
