@@ -281,7 +281,7 @@ bool KvGsBaseTraditionalView::viewHelperExtents(KvGeExtents3d& extents) const {
     const KvString key(L"KernelDevice");
     if (properties && properties->has(key)) {
       const auto* variant = dynamic_cast<const KvRxVariant*>(properties->getAt(key).get());
-      kernelDevice = variant && variant->getBool();
+      kernelDevice = variant && variant->type() == KvVariant::Type::kBool && variant->getBool();
     }
   }
   const KvGiContext* context = userGiContext();
