@@ -73,6 +73,7 @@ class KvMfMetafilerBase : public KvMfConveyorNode {
  protected:
   void setSelectMode(bool on) { m_selectMode = on; }
   void setBusy(bool on) { m_busy = on; }
+  bool& busyFlag() { return m_busy; }
   void setTarget(KvMfViewAccess* target) { m_target = target; }
 
  private:

@@ -7,7 +7,9 @@
 #include "module/contexts/KvGiGraphicContext.h"
 #include "metafile/base/KvMfMetafilerBase.h"
 #include "metafile/front/KvGiMetafilerEx.h"
-#include "metafile/players/KvMfGeoRecordPlayer.h"
+#include "metafile/opt2d/KvMfGeoContainerOpt2d.h"
+#include "metafile/opt2d/KvMfMetafilerOpt2d.h"
+#include "metafile/players/KvMfGeoRecordPlayerOpt2d.h"
 #include "module/entry/KvGsModuleEx.h"
 #include "module/model/KvixGsModel.h"
 #include "module/service/KvixGraphicSystemServiceImpl.h"
@@ -53,6 +55,9 @@ const KvGsClassRow kMetafileClasses[] = {
     kvgsClassRow<KvMfConveyorNode, KvRxObject>(),
     kvgsClassRow<KvMfMetafilerBase, KvMfConveyorNode>(),
     kvgsClassRow<KvMfGeoRecordPlayer, KvRxObject>(),
+    kvgsClassRow<KvMfGeoContainerOpt2d, KvMfGeometryContainer>(kvMfCreateGeoContainerOpt2d),
+    kvgsClassRow<KvMfMetafilerOpt2d, KvMfMetafilerBase>(kvMfCreateMetafilerOpt2d),
+    kvgsClassRow<KvMfGeoRecordPlayerOpt2d, KvMfGeoRecordPlayer>(kvMfCreateGeoRecordPlayerOpt2d),
 };
 
 }  // namespace

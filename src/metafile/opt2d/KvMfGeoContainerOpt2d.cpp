@@ -1,0 +1,57 @@
+#include "metafile/opt2d/KvMfGeoContainerOpt2d.h"
+
+#include "kvbase/rx/KvSmartPtr.h"
+#include "metafile/opt2d/KvMfMetafilerOpt2d.h"
+#include "metafile/players/KvMfGeoRecordPlayerOpt2d.h"
+#include "metafile/record2d/KvMfGeoRecord2d.h"
+
+KVGS_DEFINE_MEMBERS(KvMfGeoContainerOpt2d)
+
+KvRxObject* kvMfCreateGeoContainerOpt2d() { return new KvRxObjectImpl<KvMfGeoContainerOpt2d>(); }
+
+KvMfGeoContainerOpt2d::~KvMfGeoContainerOpt2d() { clear(); }
+
+void KvMfGeoContainerOpt2d::endRecord() {
+  if (m_first && !m_first->next && m_first->isTraitRecord())
+    clear();
+}
+
+void KvMfGeoContainerOpt2d::clear() {
+  KvMfGeoRecord2d* record = m_first;
+  m_first = nullptr;
+  while (record) {
+    KvMfGeoRecord2d* next = record->next;
+    delete record;
+    record = next;
+  }
+}
+
+bool KvMfGeoContainerOpt2d::hasGeometry() const {
+  for (const KvMfGeoRecord2d* record = m_first; record; record = record->next) {
+    if (!record->isTraitRecord())
+      return true;
+  }
+  return false;
+}
+
+bool KvMfGeoContainerOpt2d::play(KvMfMetafilerBase& metafiler, KvMfPlayMode mode) {
+  auto* opt2d = dynamic_cast<KvMfMetafilerOpt2d*>(&metafiler);
+  KvMfGeoRecordPlayerOpt2d* player = opt2d ? opt2d->player() : nullptr;
+  if (!player)
+    return false;
+  player->setContext(metafiler.target());
+  if (mode == KvMfPlayMode::kFillPass || mode == KvMfPlayMode::kOtherPass) {
+    for (const KvMfGeoRecord2d* record = m_first; record; record = record->next) {
+      if (player->stopRequested())
+        break;
+      if (record->isPlayedInMode(mode))
+        record->play(*player);
+      if (player->isDone())
+        break;
+    }
+    return true;
+  }
+  for (const KvMfGeoRecord2d* record = m_first; record; record = record->next)
+    record->play(*player);
+  return true;
+}

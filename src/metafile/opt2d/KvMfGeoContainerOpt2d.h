@@ -1,0 +1,37 @@
+// The record container of the optimized two-dimensional metafiler: the head of a singly linked chain of records
+// (linked through their `next`), which it owns.
+#pragma once
+
+#include "metafile/base/KvMfGeometryContainer.h"
+
+class KvMfGeoRecord2d;
+
+class KvMfGeoContainerOpt2d : public KvMfGeometryContainer {
+ public:
+  KVGS_DECLARE_MEMBERS(KvMfGeoContainerOpt2d);
+  KvMfGeoContainerOpt2d() = default;
+  ~KvMfGeoContainerOpt2d() override;
+  KvMfGeoContainerOpt2d(const KvMfGeoContainerOpt2d&) = delete;
+  KvMfGeoContainerOpt2d& operator=(const KvMfGeoContainerOpt2d&) = delete;
+
+  int32_t containerKind() const override { return kOpt2d; }
+  // A chain of a single trait record is emptied: the entity drew nothing.
+  void endRecord() override;
+  void clear() override;
+  bool isEmpty() const override { return m_first == nullptr; }
+  bool hasGeometry() const override;
+  // Plays every record in order; in the two-pass modes only the records of the pass, stopping when the player is
+  // told to stop or is done.
+  bool play(KvMfMetafilerBase& metafiler, KvMfPlayMode mode) override;
+  // Picking in 2D containers is done by the record selector, which is not part of this system yet: nothing is hit.
+  bool select(KvMfMetafilerBase& metafiler) override { return false; }
+
+  KvMfGeoRecord2d* firstRecord() const { return m_first; }
+  // Takes ownership of a chain that starts empty.
+  void setFirstRecord(KvMfGeoRecord2d* record) { m_first = record; }
+
+ private:
+  KvMfGeoRecord2d* m_first = nullptr;
+};
+
+KvRxObject* kvMfCreateGeoContainerOpt2d();

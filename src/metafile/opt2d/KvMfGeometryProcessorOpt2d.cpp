@@ -1,0 +1,516 @@
+#include "metafile/opt2d/KvMfGeometryProcessorOpt2d.h"
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "kvbase/ge/KvGeExtents3d.h"
+#include "kvbase/ge/KvGePoint2d.h"
+#include "kvbase/gi/KvGeEllipArc3d.h"
+#include "kvbase/gi/KvGiConveyorNode.h"
+#include "kvbase/gi/KvGiPolyline.h"
+#include "kvbase/gi/KvGiPrimitiveData.h"
+#include "kvbase/gi/KvGiTextStyle.h"
+#include "kvbase/gi/KvGiViewport.h"
+#include "kvbase/gi/KvPsPlotStyleData.h"
+#include "metafile/opt2d/KvMfGeoContainerOpt2d.h"
+#include "metafile/opt2d/KvMfTransformSet2d.h"
+#include "metafile/record2d/KvMfCurveRecords2d.h"
+#include "metafile/record2d/KvMfGeometryRecords2d.h"
+#include "metafile/record2d/KvMfGradientRecord2d.h"
+#include "metafile/record2d/KvMfTraitRecords2d.h"
+#include "metafile/record2d/KvMfWidePolylineRecord2d.h"
+#include "util/KvScopedValue.h"
+
+namespace {
+
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
+// An arc of at least this sweep is recorded as a full circle.
+constexpr double kFullCircleSweep = 2.0 * std::numbers::pi - 1e-6;
+
+template <class Record>
+Record* newPointsRecord(uint32_t count, const KvGePoint3d* points, bool close = false) {
+  auto* record = new Record();
+  record->setPoints(int32_t(count), points, close);
+  return record;
+}
+
+}  // namespace
+
+// Sets the primitive kind for the length of a scope.
+#define KV_MF_KIND(kind) KvScopedValue kindScope(m_kind, kind)
+
+KvMfGeometryProcessorOpt2d::KvMfGeometryProcessorOpt2d() = default;
+
+KvMfGeometryProcessorOpt2d::~KvMfGeometryProcessorOpt2d() = default;
+
+KvMfGeoContainerOpt2d* KvMfGeometryProcessorOpt2d::opt2dContainer() const {
+  return dynamic_cast<KvMfGeoContainerOpt2d*>(container());
+}
+
+int32_t KvMfGeometryProcessorOpt2d::beginContainer(KvMfGeometryContainer* newContainer) {
+  KvMfGeometryProcessor::beginContainer(newContainer);
+  m_triangles.clear();
+  m_kind = KvMfPrimitiveKind::kNone;
+  m_tailHead = nullptr;
+  m_tailRecord = nullptr;
+  // A batch left open by the previous entity belongs to that entity's container.
+  m_segmentBatch = nullptr;
+  return 0;
+}
+
+void KvMfGeometryProcessorOpt2d::appendRecord(KvMfGeoRecord2d* record) {
+  KvMfGeoContainerOpt2d* target = opt2dContainer();
+  if (!target) {
+    delete record;
+    return;
+  }
+  KvMfGeoRecord2d* first = target->firstRecord();
+  if (!first) {
+    target->setFirstRecord(record);
+    m_tailHead = record;
+  } else if (first == m_tailHead && m_tailRecord) {
+    m_tailRecord->next = record;
+  } else {
+    m_tailHead = first;
+    KvMfGeoRecord2d* last = first;
+    while (last->next)
+      last = last->next;
+    last->next = record;
+  }
+  m_tailRecord = record;
+}
+
+bool KvMfGeometryProcessorOpt2d::setPendingTraits(uint32_t changedFlags, const KvGiSubEntityTraitsData* traits,
+                                                  const KvGiSubEntityTraitsData* blockTraits,
+                                                  const KvPsPlotStyleData* plotStyle, const KvGeVector3d*) {
+  if (!isRecording())
+    return false;
+  setPending(traits, blockTraits);
+  if (traits)
+    recordTraits(changedFlags, *traits, plotStyle);
+  return true;
+}
+
+void KvMfGeometryProcessorOpt2d::recordTraits(uint32_t flags, const KvGiSubEntityTraitsData& traits,
+                                              const KvPsPlotStyleData* plotStyle) {
+  const auto plotStyleRecord = [&] {
+    auto* record = new KvMfPlotStyleRecord2d();
+    record->plotStyle = *plotStyle;
+    appendRecord(record);
+  };
+  if ((flags & kKvMfAllTraitsChanged) == kKvMfAllTraitsChanged) {
+    auto* record = new KvMfAllTraitsRecord2d();
+    record->color = traits.trueColor();
+    record->transparency = traits.transparency();
+    record->marker = traits.selectionMarker();
+    record->lineWeight = traits.lineWeight();
+    appendRecord(record);
+    if (plotStyle)
+      plotStyleRecord();
+    m_lastTraits = traits;
+    return;
+  }
+  if (flags & kKvMfColorIndexChanged)
+    flags |= kKvMfColorChanged | kKvMfLineWeightChanged;
+  bool plotStyleDue = (flags & kKvMfPlotStyleChanged) != 0;
+  if ((flags & kKvMfColorChanged) && traits.trueColor() != m_lastTraits.trueColor()) {
+    auto* record = new KvMfColorRecord2d();
+    record->color = traits.trueColor();
+    appendRecord(record);
+    if (plotStyle && plotStyle->color != traits.trueColor())
+      plotStyleDue = true;
+  }
+  if ((flags & kKvMfTransparencyChanged) && traits.transparency() != m_lastTraits.transparency()) {
+    auto* record = new KvMfTransparencyRecord2d();
+    record->transparency = traits.transparency();
+    appendRecord(record);
+  }
+  if ((flags & kKvMfLineWeightChanged) && traits.lineWeight() != m_lastTraits.lineWeight()) {
+    auto* record = new KvMfLineWeightRecord2d();
+    record->lineWeight = traits.lineWeight();
+    appendRecord(record);
+    if (plotStyle && int32_t(plotStyle->lineweight * 100.0) != int32_t(traits.lineWeight()))
+      plotStyleDue = true;
+  }
+  if ((flags & kKvMfMarkerChanged) && !m_segmentBatch && traits.selectionMarker() != m_lastTraits.selectionMarker()) {
+    auto* record = new KvMfGsMarkerRecord2d();
+    record->marker = traits.selectionMarker();
+    appendRecord(record);
+  }
+  if (plotStyle && plotStyleDue)
+    plotStyleRecord();
+  m_lastTraits = traits;
+}
+
+int32_t KvMfGeometryProcessorOpt2d::inOutputArea(const KvGeExtents3d& extents) const {
+  if (!m_transforms || !extents.isValidExtents())
+    return -1;
+  KvGeExtents3d mapped = extents;
+  mapped.transformBy(m_transforms->worldToScreen);
+  const double tol = KvGeContext::gTol.equalPoint();
+  const KvMfScreenBounds& screen = m_transforms->screenBounds;
+  const bool apart = mapped.maxPoint().x + tol < screen.minX || mapped.minPoint().x - tol > screen.maxX ||
+                     mapped.maxPoint().y + tol < screen.minY || mapped.minPoint().y - tol > screen.maxY;
+  return apart ? 0 : 1;
+}
+
+void KvMfGeometryProcessorOpt2d::polylineProc(uint32_t pointCount, const KvGePoint3d* points,
+                                              const KvGeVector3d* normal, const KvGeVector3d* extrusion,
+                                              KvGsMarker baseMarker) {
+  if (pointCount < 1 || !points)
+    return;
+  KV_MF_KIND(KvMfPrimitiveKind::kPolyline);
+  KvGiGeometrySimplifier::polylineProc(pointCount, points, normal, extrusion, baseMarker);
+}
+
+void KvMfGeometryProcessorOpt2d::polylineProc(const KvGiPolyline& polyline, const KvGeMatrix3d* transform,
+                                              uint32_t fromIndex, uint32_t segmentCount) {
+  if (polyline.hasWidth() || polyline.hasBulges() || polyline.numVerts() < 2) {
+    KV_MF_KIND(KvMfPrimitiveKind::kBulgedPolyline);
+    KvGiGeometrySimplifier::polylineProc(polyline, transform, fromIndex, segmentCount);
+    return;
+  }
+  // A part of the polyline is not the whole constant-width record.
+  if ((fromIndex == 0 && segmentCount == 0) && wideRecord(polyline, transform))
+    return;
+  KV_MF_KIND(KvMfPrimitiveKind::kSimplifiedPolyline);
+  KvGiGeometrySimplifier::polylineProc(polyline, transform, fromIndex, segmentCount);
+}
+
+bool KvMfGeometryProcessorOpt2d::wideRecord(const KvGiPolyline& polyline, const KvGeMatrix3d* transform) {
+  const double width = polyline.getConstantWidth();
+  if (std::fabs(width) <= 1e-10)
+    return false;
+  KvGeVector3d normal = polyline.normal();
+  if (transform) {
+    if (!transform->isUniScaledOrtho())
+      return false;
+    const KvGeVector3d x = *transform * KvGeVector3d(1.0, 0.0, 0.0);
+    const KvGeVector3d y = *transform * KvGeVector3d(0.0, 1.0, 0.0);
+    const KvGeVector3d z = x.crossProduct(y);
+    if (z.length() <= 1e-10)
+      return false;
+    normal = (*transform * normal).normal();
+  }
+  const KvGiConveyorContext* context = drawContext();
+  const KvGiViewport* viewport = context ? context->giViewport() : nullptr;
+  if (!viewport || !normal.isParallelTo(viewport->viewDir()))
+    return false;
+  KV_MF_KIND(KvMfPrimitiveKind::kWidePolyline);
+  KvGeMatrix3d toWorld = KvGeMatrix3d::planeToWorld(polyline.normal());
+  if (transform)
+    toWorld.preMultBy(*transform);
+  auto* record = new KvMfCWPLineRecord2d();
+  const uint32_t count = polyline.numVerts();
+  record->filled = fillMode();
+  record->closed = polyline.isClosed() && count >= 3;
+  record->halfWidth = toWorld * KvGeVector3d(width / 2.0, 0.0, 0.0);
+  record->vertices.reserve(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    const KvGePoint2d p = polyline.getPointAt(i);
+    record->vertices.push_back(toWorld * KvGePoint3d(p.x, p.y, polyline.elevation()));
+  }
+  appendRecord(record);
+  return true;
+}
+
+void KvMfGeometryProcessorOpt2d::polylineExProc(uint32_t pointCount, const KvGePoint3d* points,
+                                                const KvGeVector3d* normal, const KvGeVector3d* extrusion,
+                                                KvGsMarker baseMarker, uint32_t flags) {
+  if (pointCount < 1 || !points)
+    return;
+  if (flags & (kKvMfFramePlain | kKvMfFrameHighlight | kKvMfFrameGrips)) {
+    auto* record = newPointsRecord<KvMfFrameRecord2d>(pointCount, points);
+    record->flags = flags;
+    appendRecord(record);
+    return;
+  }
+  polylineProc(pointCount, points, normal, extrusion, baseMarker);
+}
+
+void KvMfGeometryProcessorOpt2d::polygonProc(uint32_t pointCount, const KvGePoint3d* points,
+                                             const KvGeVector3d* normal, const KvGeVector3d* extrusion) {
+  if (pointCount < 1 || !points)
+    return;
+  if (pointCount < 3) {
+    KV_MF_KIND(KvMfPrimitiveKind::kPolyline);
+    KvGiGeometrySimplifier::polylineProc(pointCount, points, normal, extrusion, kKvGiNoMarker);
+    return;
+  }
+  KV_MF_KIND(KvMfPrimitiveKind::kPolygon);
+  KvGiGeometrySimplifier::polygonProc(pointCount, points, normal, extrusion);
+}
+
+bool KvMfGeometryProcessorOpt2d::dynCircleSample(double radius, const KvGeVector3d* extrusion) const {
+  if (extrusion || std::fabs(radius) <= 1e-6)
+    return false;
+  return !circleArcFillMode();
+}
+
+bool KvMfGeometryProcessorOpt2d::dynCircularArcSample(double radius, double sweep, KvGiArcType arcType,
+                                                      const KvGeVector3d* extrusion) const {
+  return arcType == KvGiArcType::kSimple && !extrusion && std::fabs(radius) > 1e-6 && std::fabs(sweep) > 1e-6;
+}
+
+void KvMfGeometryProcessorOpt2d::appendCircle(const KvGePoint3d& center, double radius, const KvGeVector3d& normal,
+                                              const KvGeVector3d& startVector, double sweep) {
+  const KvGeVector3d unitNormal = normal.normal();
+  KvGeVector3d reference = startVector - unitNormal * startVector.dotProduct(unitNormal);
+  if (reference.isZeroLength())
+    reference = unitNormal.perpVector();
+  reference.normalize();
+  // A negative sweep runs clockwise: the same arc, counter-clockwise from its other end.
+  double start = 0.0;
+  if (sweep < 0.0) {
+    start = sweep;
+    sweep = -sweep;
+  }
+  const double end = sweep >= kFullCircleSweep ? start + kTwoPi : start + sweep;
+  appendRecord(new KvMfCircArcRecord2d(KvGeCircArc3d(center, unitNormal, reference, std::fabs(radius), start, end)));
+}
+
+void KvMfGeometryProcessorOpt2d::circleProc(const KvGePoint3d& center, double radius, const KvGeVector3d& normal,
+                                            const KvGeVector3d* extrusion) {
+  KV_MF_KIND(KvMfPrimitiveKind::kCircle);
+  if (isRecording() && dynCircleSample(radius, extrusion)) {
+    appendCircle(center, radius, normal, normal.perpVector(), kTwoPi);
+    return;
+  }
+  KvGiGeometrySimplifier::circleProc(center, radius, normal, extrusion);
+}
+
+void KvMfGeometryProcessorOpt2d::circleProc(const KvGePoint3d& first, const KvGePoint3d& second,
+                                            const KvGePoint3d& third, const KvGeVector3d* extrusion) {
+  KV_MF_KIND(KvMfPrimitiveKind::kCircle);
+  KvGiGeometrySimplifier::circleProc(first, second, third, extrusion);
+}
+
+void KvMfGeometryProcessorOpt2d::circleProc2(const KvGePoint3d& center, double radius, const KvGeVector3d& normal,
+                                             const KvGeVector3d& startVector, const KvGeVector3d* extrusion) {
+  KV_MF_KIND(KvMfPrimitiveKind::kCircle);
+  if (isRecording() && dynCircleSample(radius, extrusion)) {
+    appendCircle(center, radius, normal, startVector, kTwoPi);
+    return;
+  }
+  KvGiGeometrySimplifier::circleProc2(center, radius, normal, startVector, extrusion);
+}
+
+void KvMfGeometryProcessorOpt2d::circularArcProc(const KvGePoint3d& center, double radius,
+                                                 const KvGeVector3d& normal, const KvGeVector3d& startVector,
+                                                 double sweepAngle, KvGiArcType arcType,
+                                                 const KvGeVector3d* extrusion) {
+  KV_MF_KIND(KvMfPrimitiveKind(int32_t(KvMfPrimitiveKind::kCircularArc) + int32_t(arcType)));
+  if (isRecording() && dynCircularArcSample(radius, sweepAngle, arcType, extrusion)) {
+    appendCircle(center, radius, normal, startVector, sweepAngle);
+    return;
+  }
+  KvGiGeometrySimplifier::circularArcProc(center, radius, normal, startVector, sweepAngle, arcType, extrusion);
+}
+
+void KvMfGeometryProcessorOpt2d::circularArcProc(const KvGePoint3d& start, const KvGePoint3d& point,
+                                                 const KvGePoint3d& end, KvGiArcType arcType,
+                                                 const KvGeVector3d* extrusion) {
+  KV_MF_KIND(KvMfPrimitiveKind(int32_t(KvMfPrimitiveKind::kCircularArc) + int32_t(arcType)));
+  KvGiGeometrySimplifier::circularArcProc(start, point, end, arcType, extrusion);
+}
+
+void KvMfGeometryProcessorOpt2d::ellipArcProc(const KvGeEllipArc3d& arc, const KvGePoint3d* endPointOverrides,
+                                              KvGiArcType arcType, const KvGeVector3d* extrusion) {
+  KV_MF_KIND(KvMfPrimitiveKind(int32_t(KvMfPrimitiveKind::kEllipticalArc) + int32_t(arcType)));
+  if (isRecording() && !endPointOverrides && arcType == KvGiArcType::kSimple && !extrusion &&
+      arc.majorRadius() > 0.0) {
+    appendRecord(new KvMfEllipseRecord2d(arc));
+    return;
+  }
+  KvGiGeometrySimplifier::ellipArcProc(arc, endPointOverrides, arcType, extrusion);
+}
+
+void KvMfGeometryProcessorOpt2d::nurbsProc(const KvGeNurbCurve3d& curve) {
+  KV_MF_KIND(KvMfPrimitiveKind::kNurbs);
+  KvGiGeometrySimplifier::nurbsProc(curve);
+}
+
+void KvMfGeometryProcessorOpt2d::xlineProc(const KvGePoint3d& first, const KvGePoint3d& second) {
+  KV_MF_KIND(KvMfPrimitiveKind::kXline);
+  KvGiGeometrySimplifier::xlineProc(first, second);
+}
+
+void KvMfGeometryProcessorOpt2d::rayProc(const KvGePoint3d& base, const KvGePoint3d& through) {
+  KV_MF_KIND(KvMfPrimitiveKind::kRay);
+  KvGiGeometrySimplifier::rayProc(base, through);
+}
+
+void KvMfGeometryProcessorOpt2d::textProc(const KvGePoint3d& position, const KvGeVector3d& direction,
+                                          const KvGeVector3d& upVector, const wchar_t* message, int32_t length,
+                                          bool raw, const KvGiTextStyle& style, const KvGeVector3d* extrusion) {
+  KV_MF_KIND(style.isShxFont() ? KvMfPrimitiveKind::kShxText : m_kind);
+  KvGiGeometrySimplifier::textProc(position, direction, upVector, message, length, raw, style, extrusion);
+}
+
+void KvMfGeometryProcessorOpt2d::shapeProc(const KvGePoint3d& position, const KvGeVector3d& direction,
+                                           const KvGeVector3d& upVector, int32_t shapeNumber,
+                                           const KvGiTextStyle& style, const KvGeVector3d* extrusion) {
+  KV_MF_KIND(KvMfPrimitiveKind::kShape);
+  KvGiGeometrySimplifier::shapeProc(position, direction, upVector, shapeNumber, style, extrusion);
+}
+
+void KvMfGeometryProcessorOpt2d::polyPointsProc(uint32_t pointCount, const KvGePoint3d* points, KvGsMarker marker) {
+  if (pointCount < 1 || !points)
+    return;
+  KV_MF_KIND(KvMfPrimitiveKind::kPointList);
+  auto* record = newPointsRecord<KvMfBaseGsMaker<KvMfPolyPointsRecord2d>>(pointCount, points);
+  record->marker = marker;
+  appendRecord(record);
+}
+
+void KvMfGeometryProcessorOpt2d::polypointProc(uint32_t pointCount, const KvGePoint3d* points,
+                                               const KvCmEntityColor* colors, const KvCmTransparency* transparencies,
+                                               const KvGeVector3d* normals, const KvGeVector3d* extrusions,
+                                               const KvGsMarker* markers, int32_t pointSize) {
+  if (!colors && !transparencies && !normals && !extrusions && !markers) {
+    polyPointsProc(pointCount, points, kKvGiNoMarker);
+    return;
+  }
+  KvGiGeometrySimplifier::polypointProc(pointCount, points, colors, transparencies, normals, extrusions, markers,
+                                        pointSize);
+}
+
+void KvMfGeometryProcessorOpt2d::meshProc(uint32_t rows, uint32_t columns, const KvGePoint3d* vertices,
+                                          const KvGiEdgeData* edgeData, const KvGiFaceData* faceData,
+                                          const KvGiVertexData* vertexData) {
+  KV_MF_KIND(KvMfPrimitiveKind::kMesh);
+  KvGiGeometrySimplifier::meshProc(rows, columns, vertices, edgeData, faceData, vertexData);
+}
+
+void KvMfGeometryProcessorOpt2d::shellProc(uint32_t vertexCount, const KvGePoint3d* vertices, uint32_t faceListSize,
+                                           const int32_t* faceList, const KvGiEdgeData* edgeData,
+                                           const KvGiFaceData* faceData, const KvGiVertexData* vertexData) {
+  const KvCmEntityColor* trueColors = vertexData ? vertexData->trueColors() : nullptr;
+  const bool gradient = fillMode() && trueColors && vertices && vertexCount > 0;
+  std::vector<KvMfGradientColor> colors;
+  if (gradient) {
+    m_triangles.clear();
+    m_triangles.setCapacity(std::max<int64_t>(m_triangles.capacity(), vertexCount));
+    colors.reserve(std::max<uint32_t>(vertexCount, 256));
+    for (uint32_t i = 0; i < vertexCount; ++i) {
+      const KvCmEntityColor& c = trueColors[i];
+      colors.push_back({uint16_t(c.red() << 8), uint16_t(c.green() << 8), uint16_t(c.blue() << 8), 0});
+    }
+  }
+  {
+    KV_MF_KIND(gradient ? KvMfPrimitiveKind::kGradientShell : KvMfPrimitiveKind::kShell);
+    KvGiGeometrySimplifier::shellProc(vertexCount, vertices, faceListSize, faceList, edgeData, faceData, vertexData);
+  }
+  if (!gradient || m_triangles.isEmpty())
+    return;
+  KvMfGradientRecord2d* record = vertexCount < uint32_t(kKvMfGradientExtentsCount) ? new KvMfGradientRecord2d()
+                                                                                    : new KvMfGradientRecordOpt2d();
+  record->set(int32_t(vertexCount), vertices, colors.data(), m_triangles.size(), m_triangles.data());
+  if (auto* withExtents = dynamic_cast<KvMfGradientRecordOpt2d*>(record))
+    kvMfExtentsOfPoints(withExtents->extents, int32_t(vertexCount), vertices);
+  appendRecord(record);
+  m_triangles.clear();
+}
+
+bool KvMfGeometryProcessorOpt2d::drawOperatorProc(KvGiDrawOperator op, int32_t* data) {
+  switch (op) {
+    case KvGiDrawOperator::kQueryEdges:
+    case KvGiDrawOperator::kQueryFill:
+      if (data)
+        *data = 1;
+      return true;
+    case KvGiDrawOperator::kSegmentsBegin:
+      if (data && !m_segmentBatch && isRecording() && *data >= kKvMfSegmentBatchCount) {
+        m_segmentBatch = new KvMfLineSegsRecordOpt2d();
+        m_segmentBatch->points.setCapacity(2 * int64_t(*data));
+        appendRecord(m_segmentBatch);
+        *data = -1;
+      }
+      return true;
+    case KvGiDrawOperator::kSegmentsEnd:
+      m_segmentBatch = nullptr;
+      return true;
+    default:
+      return false;
+  }
+}
+
+void KvMfGeometryProcessorOpt2d::polylineOut(uint32_t pointCount, const KvGePoint3d* points) {
+  if (pointCount < 1 || !points)
+    return;
+  KvMfPolylineRecord2d* record = nullptr;
+  if (m_baseMarker <= 0) {
+    if (pointCount == 2 && m_segmentBatch) {
+      m_segmentBatch->addSegment(points[0], points[1]);
+      return;
+    }
+    if (pointCount == 2) {
+      auto* line = new KvMfLineRecord2d();
+      line->points[0] = points[0];
+      line->points[1] = points[1];
+      appendRecord(line);
+      return;
+    }
+    if (pointCount == 3) {
+      auto* line = new KvMfTriPolylineRecord2d();
+      std::copy(points, points + 3, line->points);
+      appendRecord(line);
+      return;
+    }
+    if (pointCount < uint32_t(kKvMfExtentsPointCount))
+      record = new KvMfPolylineRecord2d();
+    else
+      record = new KvMfPolylineRecordOpt2d();
+  } else if (pointCount < uint32_t(kKvMfExtentsPointCount)) {
+    auto* marked = new KvMfBaseGsMaker<KvMfPolylineRecord2d>();
+    marked->marker = m_baseMarker;
+    record = marked;
+  } else {
+    auto* marked = new KvMfBaseGsMaker<KvMfPolylineRecordOpt2d>();
+    marked->marker = m_baseMarker;
+    record = marked;
+  }
+  record->setPoints(int32_t(pointCount), points);
+  record->updateExtents();
+  appendRecord(record);
+}
+
+void KvMfGeometryProcessorOpt2d::polygonOut(uint32_t pointCount, const KvGePoint3d* points, const KvGeVector3d*) {
+  if (pointCount < 1 || !points)
+    return;
+  const KvGiSubEntityTraitsData* traits = pendingTraits();
+  if (!traits || traits->fillType() != KvGiFillType::kFillAlways) {
+    auto* outline = newPointsRecord<KvMfPolylineRecord2d>(pointCount, points, true);
+    outline->updateExtents();
+    appendRecord(outline);
+    return;
+  }
+  constexpr uint8_t kSolidFillSelection = 1;
+  const bool solidFill = traits->selectionFlags() == kSolidFillSelection;
+  if (pointCount == 3 && !solidFill) {
+    auto* triangle = new KvMfTriPolygonRecord2d();
+    std::copy(points, points + 3, triangle->points);
+    appendRecord(triangle);
+    return;
+  }
+  if (solidFill) {
+    auto* record = newPointsRecord<KvMfPolygonRecordSI2d>(pointCount, points);
+    const KvMfGeoContainerOpt2d* target = opt2dContainer();
+    if (target && m_tailRecord && target->firstRecord() == m_tailHead &&
+        m_tailRecord->type() == KvMfRecordType2d::kAllTraits)
+      record->traits = static_cast<const KvMfAllTraitsRecord2d*>(m_tailRecord);
+    appendRecord(record);
+    return;
+  }
+  appendRecord(newPointsRecord<KvMfPolygonRecord2d>(pointCount, points));
+}
+
+void KvMfGeometryProcessorOpt2d::triangleOut(const int32_t* vertexIndices, const KvGeVector3d* normal) {
+  if (m_kind == KvMfPrimitiveKind::kGradientShell) {
+    if (vertexIndices)
+      m_triangles.append({{uint32_t(vertexIndices[0]), uint32_t(vertexIndices[1]), uint32_t(vertexIndices[2])}});
+    return;
+  }
+  KvGiGeometrySimplifier::triangleOut(vertexIndices, normal);
+}

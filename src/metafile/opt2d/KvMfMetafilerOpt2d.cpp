@@ -1,0 +1,125 @@
+#include "metafile/opt2d/KvMfMetafilerOpt2d.h"
+
+#include "kvbase/ge/KvGePoint3d.h"
+#include "metafile/base/KvMfViewAccess.h"
+#include "metafile/opt2d/KvMfGeoContainerOpt2d.h"
+#include "metafile/opt2d/KvMfGeometryProcessorOpt2d.h"
+#include "metafile/players/KvMfGeoRecordPlayerOpt2d.h"
+#include "metafile/players/KvMfOutput2d.h"
+#include "util/KvScopedValue.h"
+#include "util/KvVector.h"
+
+KVGS_DEFINE_MEMBERS(KvMfMetafilerOpt2d)
+
+KvRxObject* kvMfCreateMetafilerOpt2d() { return new KvRxObjectImpl<KvMfMetafilerOpt2d>(); }
+KvRxObject* kvMfCreateGeoRecordPlayerOpt2d() { return new KvRxObjectImpl<KvMfGeoRecordPlayerOpt2d>(); }
+
+KvMfMetafilerOpt2d::KvMfMetafilerOpt2d()
+    : KvMfMetafilerBase(nullptr), m_processor(std::make_unique<KvMfGeometryProcessorOpt2d>()) {
+  setProcessor(m_processor.get());
+  m_player = KvRxObjectImpl<KvMfGeoRecordPlayerOpt2d>::createObject();
+  m_player->setTransforms(&m_transforms);
+  m_processor->setTransformSet(&m_transforms);
+}
+
+// The processor goes first: it may still refer to the transform set.
+KvMfMetafilerOpt2d::~KvMfMetafilerOpt2d() {
+  setProcessor(nullptr);
+  m_processor.reset();
+}
+
+KvSmartPtr<KvMfGeometryContainer> KvMfMetafilerOpt2d::newContainer() {
+  return KvSmartPtr<KvMfGeometryContainer>(new KvRxObjectImpl<KvMfGeoContainerOpt2d>(), kKvRxObjAttach);
+}
+
+void KvMfMetafilerOpt2d::attachView(KvMfViewAccess* view) {
+  setTarget(view);
+  setDrawContext(view ? view->conveyorDrawContext() : nullptr);
+  if (view)
+    kvMfAttachTransformSet(m_transforms, *view);
+}
+
+void KvMfMetafilerOpt2d::detachView() {
+  m_player->setOutput(nullptr);
+  m_player->setContext(nullptr);
+  m_player->connectTarget();
+  m_deviceOutput.reset();
+  setTarget(nullptr);
+}
+
+void KvMfMetafilerOpt2d::setPlayTarget(KvMfViewAccess* view) {
+  if (!view)
+    return;
+  m_player->connectTarget();
+  if (m_fixedOutput) {
+    m_player->setOutput(m_fixedOutput);
+  } else {
+    m_deviceOutput = kvMfMakeDeviceOutput2d(view->outputGeometry(), *view);
+    m_player->setOutput(m_deviceOutput.get());
+  }
+  m_transforms.currentModelMatrix = KvGeMatrix3d::kIdentity;
+  m_transforms.firstLevelModelMatrix = KvGeMatrix3d::kIdentity;
+  kvMfChooseTransform(m_transforms, m_transforms.worldToScreen);
+}
+
+void KvMfMetafilerOpt2d::beginSelect(KvMfViewAccess* view, KvGiSelectProc* selectProc) {
+  KvMfMetafilerBase::beginSelect(view, selectProc);
+  m_transforms.currentModelMatrix = KvGeMatrix3d::kIdentity;
+  m_transforms.firstLevelModelMatrix = KvGeMatrix3d::kIdentity;
+  kvMfChooseTransform(m_transforms, m_transforms.worldToScreen);
+}
+
+void KvMfMetafilerOpt2d::endSelect() { KvMfMetafilerBase::endSelect(); }
+
+void KvMfMetafilerOpt2d::setModelTransform(const KvGeMatrix3d& matrix, uint32_t kind, int32_t depth) {
+  if (!target())
+    return;
+  if (depth == -1) {
+    m_transforms.currentModelMatrix = KvGeMatrix3d::kIdentity;
+    m_transforms.firstLevelModelMatrix = KvGeMatrix3d::kIdentity;
+    kvMfChooseTransform(m_transforms, m_transforms.worldToScreen);
+    return;
+  }
+  kvMfChooseTransform(m_transforms, m_transforms.worldToScreen * matrix);
+  m_transforms.currentModelMatrix = matrix;
+  if (depth == 1)
+    m_transforms.firstLevelModelMatrix = matrix;
+}
+
+namespace {
+
+KvddPoint fastPixel(const KvMfFastTransform& t, const KvGePoint3d& p) {
+  if (t.axisAligned)
+    return {kvMfRoundPixel(t.scaleX * p.x + t.originX), kvMfRoundPixel(t.scaleY * p.y + t.originY)};
+  const KvGeMatrix3d& m = t.worldToScreen;
+  return {kvMfRoundPixel(m(0, 0) * p.x + m(0, 1) * p.y + m(0, 2) * p.z + m(0, 3)),
+          kvMfRoundPixel(m(1, 0) * p.x + m(1, 1) * p.y + m(1, 2) * p.z + m(1, 3))};
+}
+
+}  // namespace
+
+void KvMfMetafilerOpt2d::drawPolylineDirect(const KvGePoint3d* points, int32_t count, const KvCmEntityColor& color,
+                                            KvGiLineWeight lineWeight) {
+  KvMfViewAccess* view = target();
+  const KvMfFastTransform* fast = view ? view->fastTransform() : nullptr;
+  if (!fast || !fast->valid || !points || count < 1 || isBusy())
+    return;
+  bool busy = true;
+  KvScopedValue guard(busy, true);
+  setBusy(true);
+  constexpr int32_t kStackPoints = 256;
+  KvddPoint stackPixels[kStackPoints];
+  KvVector<KvddPoint> heapPixels;
+  KvddPoint* pixels = stackPixels;
+  if (count > kStackPoints) {
+    heapPixels.resize(count);
+    pixels = heapPixels.data();
+  }
+  for (int32_t i = 0; i < count; ++i)
+    pixels[i] = fastPixel(*fast, points[i]);
+  if (!isSelectMode()) {
+    if (KvMfOutput2d* output = m_player->output())
+      output->directPolyline(count, pixels, color, lineWeight);
+  }
+  setBusy(false);
+}

@@ -1,0 +1,55 @@
+// The optimized two-dimensional metafiler: records entities for 2D views into chains of two-dimensional records
+// (through its Opt2d geometry processor) and plays them through its record player, mapping world points to pixels
+// with the transform chosen from the attached view.
+#pragma once
+
+#include <memory>
+
+#include "metafile/base/KvMfMetafilerBase.h"
+#include "metafile/opt2d/KvMfTransformSet2d.h"
+
+class KvMfGeometryProcessorOpt2d;
+class KvMfGeoRecordPlayerOpt2d;
+class KvMfOutput2d;
+
+class KvMfMetafilerOpt2d : public KvMfMetafilerBase {
+ public:
+  KVGS_DECLARE_MEMBERS(KvMfMetafilerOpt2d);
+  KvMfMetafilerOpt2d();
+  ~KvMfMetafilerOpt2d() override;
+
+  int32_t metafilerKind() const override { return kOpt2d; }
+  KvSmartPtr<KvMfGeometryContainer> newContainer() override;
+  void attachView(KvMfViewAccess* view) override;
+  void detachView() override;
+  void setPlayTarget(KvMfViewAccess* view) override;
+  void beginSelect(KvMfViewAccess* view, KvGiSelectProc* selectProc) override;
+  void endSelect() override;
+  KvGeMatrix3d metafileMatrix() const override { return m_transforms.metafileMatrix; }
+  void setModelTransform(const KvGeMatrix3d& matrix, uint32_t kind, int32_t depth) override;
+  // Converts with the attached view's fast transform and draws integer pixels straight to the output; nothing while
+  // the view keeps no valid fast transform. In select mode there is no record selector yet: nothing is hit.
+  void drawPolylineDirect(const KvGePoint3d* points, int32_t count, const KvCmEntityColor& color,
+                          KvGiLineWeight lineWeight) override;
+
+  KvMfGeoRecordPlayerOpt2d* player() const { return m_player.get(); }
+  KvMfGeometryProcessorOpt2d* opt2dProcessor() const { return m_processor.get(); }
+  KvMfTransformSet2d& transformSet() { return m_transforms; }
+  // An output that setPlayTarget uses in place of the device's (null: the device's again).
+  void setFixedOutput(KvMfOutput2d* output) { m_fixedOutput = output; }
+
+ private:
+  std::unique_ptr<KvMfGeometryProcessorOpt2d> m_processor;
+  KvSmartPtr<KvMfGeoRecordPlayerOpt2d> m_player;
+  KvMfTransformSet2d m_transforms;
+  // The adapter over the device's output geometry of the last setPlayTarget.
+  std::unique_ptr<KvMfOutput2d> m_deviceOutput;
+  KvMfOutput2d* m_fixedOutput = nullptr;
+};
+
+KvRxObject* kvMfCreateMetafilerOpt2d();
+KvRxObject* kvMfCreateGeoRecordPlayerOpt2d();
+
+// The two-dimensional output over a device's output geometry, for the view that plays into it; null when the
+// geometry has none (and away from Windows).
+std::unique_ptr<KvMfOutput2d> kvMfMakeDeviceOutput2d(KvGiConveyorGeometry* geometry, KvMfViewAccess& view);

@@ -1,0 +1,136 @@
+#include "metafile/players/KvMfGeoRecordPlayerOpt2d.h"
+
+#include "kvbase/ge/KvGePoint3d.h"
+#include "kvbase/gs/KvGsBaseVectorizeView.h"
+#include "metafile/base/KvMfViewAccess.h"
+#include "metafile/opt2d/KvMfTransformSet2d.h"
+#include "metafile/players/KvMfOutput2d.h"
+
+KVGS_DEFINE_MEMBERS(KvMfGeoRecordPlayerOpt2d)
+
+namespace {
+
+constexpr int32_t kPreallocatedIntPoints = 1024;
+
+}  // namespace
+
+KvMfGeoRecordPlayerOpt2d::KvMfGeoRecordPlayerOpt2d() { m_intPoints.setCapacity(kPreallocatedIntPoints); }
+
+KvMfGeoRecordPlayerOpt2d::~KvMfGeoRecordPlayerOpt2d() = default;
+
+void KvMfGeoRecordPlayerOpt2d::setEntityColor(const KvCmEntityColor& color) {
+  if (m_output)
+    m_output->setColor(color);
+}
+
+void KvMfGeoRecordPlayerOpt2d::setLineWeight(KvGiLineWeight lineWeight) {
+  if (m_output)
+    m_output->setLineWeight(lineWeight);
+}
+
+void KvMfGeoRecordPlayerOpt2d::setTransparency(const KvCmTransparency& transparency) {
+  if (m_output)
+    m_output->setTransparency(transparency);
+}
+
+void KvMfGeoRecordPlayerOpt2d::setPlotStyle(const KvPsPlotStyleData& plotStyle) {
+  if (m_output)
+    m_output->setPlotStyle(plotStyle);
+}
+
+void KvMfGeoRecordPlayerOpt2d::setOutputTraits(const KvGiSubEntityTraitsData& traits) {
+  if (m_output)
+    m_output->setTraits(traits);
+}
+
+bool KvMfGeoRecordPlayerOpt2d::targetHighlighted() const { return m_output && m_output->isHighlighted(); }
+
+double KvMfGeoRecordPlayerOpt2d::curveDeviation(int32_t index, const KvGePoint3d& at) const {
+  if (m_output) {
+    if (const double given = m_output->deviation(index); given > 0.0)
+      return given;
+  }
+  if (!m_context)
+    return 0.0;
+  const auto type = index == 0 ? KvGiDeviationType::kMaxDevForCircle : KvGiDeviationType::kMaxDevForCurve;
+  return m_context->metafileView().calcDeviation(int(type), at);
+}
+
+KvddPoint* KvMfGeoRecordPlayerOpt2d::intPoints(int32_t count) {
+  m_intPoints.resize(count);
+  return m_intPoints.data();
+}
+
+KvddPointD* KvMfGeoRecordPlayerOpt2d::doublePoints(int32_t count) {
+  m_doublePoints.resize(count);
+  return m_doublePoints.data();
+}
+
+namespace {
+
+// The player's output and transform, or null when either is missing (a detached player draws nothing).
+KvMfOutput2d* readyOutput(KvMfGeoRecordPlayerOpt2d& player) {
+  return player.transforms() ? player.output() : nullptr;
+}
+
+}  // namespace
+
+void kvMfPlayPolylineOpt2d(KvMfGeoRecordPlayerOpt2d& player, int32_t count, const KvGePoint3d* points,
+                           KvMfClipMode mode) {
+  KvMfOutput2d* output = readyOutput(player);
+  if (!output || count < 1 || !points)
+    return;
+  const KvMfTransformSet2d& set = *player.transforms();
+  const auto& transform = set.active();
+  switch (mode) {
+    case KvMfClipMode::kUndecided:
+      if (set.checkRange) {
+        KvddPoint* pixels = player.intPoints(count);
+        KvddPointD* doubles = player.doublePoints(count);
+        if (transform.toPixelsChecked(count, points, pixels, doubles))
+          output->polyline(count, doubles);
+        else
+          output->polyline(count, pixels);
+        return;
+      }
+      [[fallthrough]];
+    case KvMfClipMode::kInteger:
+      output->polyline(count, transform.toPixelsInt(count, points, player.intPoints(count)));
+      return;
+    case KvMfClipMode::kDouble:
+      output->polyline(count, transform.toPixels(count, points, player.doublePoints(count)));
+      return;
+  }
+}
+
+void kvMfPlayPolygonOpt2d(KvMfGeoRecordPlayerOpt2d& player, int32_t count, const KvGePoint3d* points) {
+  KvMfOutput2d* output = readyOutput(player);
+  if (!output || count < 1 || !points)
+    return;
+  const KvMfTransformSet2d& set = *player.transforms();
+  if (set.checkRange) {
+    KvddPoint* pixels = player.intPoints(count);
+    KvddPointD* doubles = player.doublePoints(count);
+    if (set.active().toPixelsChecked(count, points, pixels, doubles))
+      output->polygon(count, doubles);
+    else
+      output->polygon(count, pixels);
+    return;
+  }
+  output->polygon(count, set.active().toPixelsInt(count, points, player.intPoints(count)));
+}
+
+void kvMfPlayPointsOpt2d(KvMfGeoRecordPlayerOpt2d& player, int32_t count, const KvGePoint3d* points) {
+  KvMfOutput2d* output = readyOutput(player);
+  if (!output || count < 1 || !points)
+    return;
+  output->points(count, player.transforms()->active().toPixelsInt(count, points, player.intPoints(count)));
+}
+
+void kvMfPlaySegmentsOpt2d(KvMfGeoRecordPlayerOpt2d& player, int32_t pairCount, const KvGePoint3d* points) {
+  KvMfOutput2d* output = readyOutput(player);
+  if (!output || pairCount < 1 || !points)
+    return;
+  const int32_t count = 2 * pairCount;
+  output->segments(pairCount, player.transforms()->active().toPixelsInt(count, points, player.intPoints(count)));
+}

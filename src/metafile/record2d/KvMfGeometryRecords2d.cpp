@@ -1,0 +1,125 @@
+#include "metafile/record2d/KvMfGeometryRecords2d.h"
+
+#include <optional>
+
+#include "kvdb/KvDbHostApplicationServices.h"
+#include "metafile/opt2d/KvMfTransformSet2d.h"
+#include "metafile/players/KvMfGeoRecordPlayerOpt2d.h"
+#include "metafile/players/KvMfOutput2d.h"
+#include "metafile/record2d/KvMfTraitRecords2d.h"
+#include "util/KvScopedValue.h"
+
+void KvMfPolylineRecord2d::play(KvMfGeoRecordPlayerOpt2d& player) const {
+  kvMfPlayPolylineOpt2d(player, numPoints(), points(), KvMfClipMode::kUndecided);
+}
+
+void KvMfPolylineRecordOpt2d::play(KvMfGeoRecordPlayerOpt2d& player) const {
+  const int32_t count = numPoints();
+  if (kvMfCollapsedToPixels(extents, player, kvMfCollapseLevel(count)))
+    return;
+  KvMfClipMode mode = KvMfClipMode::kUndecided;
+  if (extents.isValid()) {
+    mode = KvMfClipMode::kInteger;
+    const KvMfTransformSet2d* set = player.transforms();
+    if (set && set->checkRange) {
+      const KvddPointD low = set->active().toPixel({extents.minX, extents.minY, extents.minZ});
+      const KvddPointD high = set->active().toPixel({extents.maxX, extents.maxY, extents.maxZ});
+      if (kvMfOutOfPixelRange(low.x) || kvMfOutOfPixelRange(low.y) || kvMfOutOfPixelRange(high.x) ||
+          kvMfOutOfPixelRange(high.y))
+        mode = KvMfClipMode::kDouble;
+    }
+  }
+  kvMfPlayPolylineOpt2d(player, count, points(), mode);
+}
+
+void KvMfPolyPointsRecord2d::play(KvMfGeoRecordPlayerOpt2d& player) const {
+  kvMfPlayPointsOpt2d(player, numPoints(), points());
+}
+
+void KvMfPolygonRecord2d::play(KvMfGeoRecordPlayerOpt2d& player) const {
+  kvMfPlayPolygonOpt2d(player, numPoints(), points());
+}
+
+namespace {
+
+// Puts the output's highlighting back as it was, also when drawing throws.
+class HighlightRestore {
+ public:
+  explicit HighlightRestore(KvMfOutput2d& output)
+      : m_output(output), m_on(output.isHighlighted()), m_style(output.highlightStyle()) {}
+  ~HighlightRestore() { m_output.setHighlight(m_on, m_style); }
+  HighlightRestore(const HighlightRestore&) = delete;
+  HighlightRestore& operator=(const HighlightRestore&) = delete;
+
+ private:
+  KvMfOutput2d& m_output;
+  bool m_on;
+  int32_t m_style;
+};
+
+class TextColorRestore {
+ public:
+  explicit TextColorRestore(KvMfOutput2d& output)
+      : m_output(output), m_color(output.textColor()), m_inUse(output.textColorInUse()) {}
+  ~TextColorRestore() { m_output.setTextColor(m_color, m_inUse); }
+  TextColorRestore(const TextColorRestore&) = delete;
+  TextColorRestore& operator=(const TextColorRestore&) = delete;
+
+ private:
+  KvMfOutput2d& m_output;
+  int32_t m_color;
+  bool m_inUse;
+};
+
+bool highlightWhileFilling() {
+  const KvDbHostApplicationServices* services = kvdbHostApplicationServices();
+  return services && services->highlightWhileFilling() != 0;
+}
+
+}  // namespace
+
+void KvMfPolygonRecordSI2d::play(KvMfGeoRecordPlayerOpt2d& player) const {
+  KvMfOutput2d* output = player.output();
+  if (!output)
+    return;
+  std::optional<HighlightRestore> highlight;
+  if (output->isHighlighted() && !highlightWhileFilling()) {
+    highlight.emplace(*output);
+    output->setHighlight(false, output->highlightStyle());
+    if (traits)
+      traits->play(player);
+  }
+  uint32_t background = 0;
+  if (output->paletteBackground(background) && output->textColorInUse()) {
+    TextColorRestore restore(*output);
+    output->setTextColor(int32_t(background), true);
+    kvMfPlayPolygonOpt2d(player, numPoints(), points());
+    return;
+  }
+  kvMfPlayPolygonOpt2d(player, numPoints(), points());
+}
+
+void KvMfLineSegsRecordOpt2d::addSegment(const KvGePoint3d& from, const KvGePoint3d& to) {
+  points.append(from);
+  points.append(to);
+  extents.add(from);
+  extents.add(to);
+}
+
+void KvMfLineSegsRecordOpt2d::play(KvMfGeoRecordPlayerOpt2d& player) const {
+  if (kvMfCollapsedToPixels(extents, player, 2))
+    return;
+  kvMfPlaySegmentsOpt2d(player, points.size() / 2, points.data());
+}
+
+void KvMfLineRecord2d::play(KvMfGeoRecordPlayerOpt2d& player) const {
+  kvMfPlayPolylineOpt2d(player, 2, points, KvMfClipMode::kUndecided);
+}
+
+void KvMfTriPolylineRecord2d::play(KvMfGeoRecordPlayerOpt2d& player) const {
+  kvMfPlayPolylineOpt2d(player, 3, points, KvMfClipMode::kUndecided);
+}
+
+void KvMfTriPolygonRecord2d::play(KvMfGeoRecordPlayerOpt2d& player) const {
+  kvMfPlayPolygonOpt2d(player, 3, points);
+}

@@ -1,0 +1,124 @@
+// The plain geometry records of the two-dimensional metafile: they hand their points to the record player.
+// Short polylines are small fixed records; polylines of 17 points and more keep extents, so that an entity shrunk
+// to a few pixels plays as one short line; batches of segments keep extents too. The marker variants carry the
+// sub-entity marker of their geometry.
+#pragma once
+
+#include <type_traits>
+
+#include "kvbase/gi/KvGiTypes.h"
+#include "metafile/record2d/KvMfGeoRecord2d.h"
+#include "util/KvVector.h"
+
+class KvMfAllTraitsRecord2d;
+
+// An open polyline.
+class KvMfPolylineRecord2d : public KvMfGeometryRecord2d {
+ public:
+  KvMfRecordType2d type() const override { return KvMfRecordType2d::kPolyline; }
+  void play(KvMfGeoRecordPlayerOpt2d& player) const override;
+  // Called once the points are in place.
+  virtual void updateExtents() {}
+};
+
+// An open polyline with its extents: culled to a dot when it shrinks to a few pixels, and played through the
+// integer path when its extents stay within the 32-bit pixel range.
+class KvMfPolylineRecordOpt2d : public KvMfPolylineRecord2d {
+ public:
+  void play(KvMfGeoRecordPlayerOpt2d& player) const override;
+  void updateExtents() override { kvMfExtentsOfPoints(extents, numPoints(), points()); }
+
+  KvMfExtents2d extents;
+};
+
+// A record class with the selection marker of its geometry behind its own fields.
+template <class Record>
+class KvMfBaseGsMaker final : public Record {
+ public:
+  KvMfRecordType2d type() const override;
+  bool readFrom(KvMfByteStream& stream) override {
+    Record::readFrom(stream);
+    int64_t value = 0;
+    kvMfRead(stream, value);
+    marker = KvGsMarker(value);
+    return true;
+  }
+  bool writeTo(KvMfByteStream& stream) const override {
+    Record::writeTo(stream);
+    kvMfWrite(stream, int64_t(marker));
+    return true;
+  }
+
+  KvGsMarker marker = kKvGiNullMarker;
+};
+
+// Independent points; only recorded with a marker.
+class KvMfPolyPointsRecord2d : public KvMfGeometryRecord2d {
+ public:
+  KvMfRecordType2d type() const override { return KvMfRecordType2d::kMarkerPoints; }
+  void play(KvMfGeoRecordPlayerOpt2d& player) const override;
+};
+
+template <class Record>
+KvMfRecordType2d KvMfBaseGsMaker<Record>::type() const {
+  if constexpr (std::is_base_of_v<KvMfPolylineRecord2d, Record>)
+    return KvMfRecordType2d::kMarkerPolyline;
+  else
+    return KvMfRecordType2d::kMarkerPoints;
+}
+
+// A filled polygon, the last point not repeated.
+class KvMfPolygonRecord2d : public KvMfGeometryRecord2d {
+ public:
+  KvMfRecordType2d type() const override { return KvMfRecordType2d::kPolygon; }
+  void play(KvMfGeoRecordPlayerOpt2d& player) const override;
+};
+
+// A solid fill of a hatch or a wipe-out: played in the fill pass, in the context's background text colour, and not
+// highlighted unless the host asks for highlighting while filling (then with the traits that preceded it).
+class KvMfPolygonRecordSI2d final : public KvMfPolygonRecord2d {
+ public:
+  void play(KvMfGeoRecordPlayerOpt2d& player) const override;
+  bool isPlayedInMode(KvMfPlayMode mode) const override { return mode != KvMfPlayMode::kOtherPass; }
+
+  const KvMfAllTraitsRecord2d* traits = nullptr;  // not owned
+};
+
+// A batch of separate segments, two points each.
+class KvMfLineSegsRecordOpt2d final : public KvMfGeoRecord2d {
+ public:
+  KvMfRecordType2d type() const override { return KvMfRecordType2d::kLineSegs; }
+  void play(KvMfGeoRecordPlayerOpt2d& player) const override;
+  void addSegment(const KvGePoint3d& from, const KvGePoint3d& to);
+
+  KvVector<KvGePoint3d> points{8};
+  KvMfExtents2d extents;
+};
+
+// Points held inline: a line, a three-point polyline and a filled triangle.
+template <int32_t kCount>
+class KvMfInlinePointsRecord2d : public KvMfGeoRecord2d {
+ public:
+  bool readFrom(KvMfByteStream& stream) override { return stream.readBytes(points, sizeof points), true; }
+  bool writeTo(KvMfByteStream& stream) const override { return stream.writeBytes(points, sizeof points), true; }
+
+  KvGePoint3d points[kCount];
+};
+
+class KvMfLineRecord2d final : public KvMfInlinePointsRecord2d<2> {
+ public:
+  KvMfRecordType2d type() const override { return KvMfRecordType2d::kLine; }
+  void play(KvMfGeoRecordPlayerOpt2d& player) const override;
+};
+
+class KvMfTriPolylineRecord2d : public KvMfInlinePointsRecord2d<3> {
+ public:
+  KvMfRecordType2d type() const override { return KvMfRecordType2d::kTriPolyline; }
+  void play(KvMfGeoRecordPlayerOpt2d& player) const override;
+};
+
+class KvMfTriPolygonRecord2d final : public KvMfTriPolylineRecord2d {
+ public:
+  KvMfRecordType2d type() const override { return KvMfRecordType2d::kTriPolygon; }
+  void play(KvMfGeoRecordPlayerOpt2d& player) const override;
+};

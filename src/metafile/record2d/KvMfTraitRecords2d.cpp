@@ -1,0 +1,73 @@
+#include "metafile/record2d/KvMfTraitRecords2d.h"
+
+#include "metafile/players/KvMfGeoRecordPlayerOpt2d.h"
+
+void KvMfAllTraitsRecord2d::play(KvMfGeoRecordPlayerOpt2d& player) const {
+  player.setEntityColor(color);
+  player.setLineWeight(lineWeight);
+  player.setTransparency(transparency);
+}
+
+bool KvMfAllTraitsRecord2d::readFrom(KvMfByteStream& stream) {
+  uint32_t rgbm = 0;
+  kvMfRead(stream, rgbm);
+  color.setColor(rgbm);
+  int32_t weight = 0;
+  kvMfRead(stream, weight);
+  lineWeight = KvGiLineWeight(weight);
+  int64_t value = 0;
+  kvMfRead(stream, value);
+  marker = KvGsMarker(value);
+  return true;
+}
+
+bool KvMfAllTraitsRecord2d::writeTo(KvMfByteStream& stream) const {
+  kvMfWrite(stream, color.color());
+  kvMfWrite(stream, int32_t(lineWeight));
+  kvMfWrite(stream, int64_t(marker));
+  return true;
+}
+
+void KvMfColorRecord2d::play(KvMfGeoRecordPlayerOpt2d& player) const { player.setEntityColor(color); }
+
+bool KvMfColorRecord2d::readFrom(KvMfByteStream& stream) {
+  uint32_t rgbm = 0;
+  kvMfRead(stream, rgbm);
+  color.setColor(rgbm);
+  return true;
+}
+
+bool KvMfColorRecord2d::writeTo(KvMfByteStream& stream) const {
+  kvMfWrite(stream, color.color());
+  return true;
+}
+
+void KvMfTransparencyRecord2d::play(KvMfGeoRecordPlayerOpt2d& player) const { player.setTransparency(transparency); }
+
+void KvMfPlotStyleRecord2d::play(KvMfGeoRecordPlayerOpt2d& player) const { player.setPlotStyle(plotStyle); }
+
+void KvMfLineWeightRecord2d::play(KvMfGeoRecordPlayerOpt2d& player) const { player.setLineWeight(lineWeight); }
+
+bool KvMfLineWeightRecord2d::readFrom(KvMfByteStream& stream) {
+  int32_t weight = 0;
+  kvMfRead(stream, weight);
+  lineWeight = KvGiLineWeight(weight);
+  return true;
+}
+
+bool KvMfLineWeightRecord2d::writeTo(KvMfByteStream& stream) const {
+  kvMfWrite(stream, int32_t(lineWeight));
+  return true;
+}
+
+bool KvMfGsMarkerRecord2d::readFrom(KvMfByteStream& stream) {
+  int64_t value = 0;
+  kvMfRead(stream, value);
+  marker = KvGsMarker(value);
+  return true;
+}
+
+bool KvMfGsMarkerRecord2d::writeTo(KvMfByteStream& stream) const {
+  kvMfWrite(stream, int64_t(marker));
+  return true;
+}

@@ -1,0 +1,266 @@
+#include "metafile/record2d/KvMfWidePolylineRecord2d.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "metafile/opt2d/KvMfTransformSet2d.h"
+#include "metafile/players/KvMfGeoRecordPlayerOpt2d.h"
+#include "metafile/players/KvMfOutput2d.h"
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+constexpr uint32_t kFilledFlag = 0x1;
+constexpr uint32_t kClosedFlag = 0x2;
+
+KvddPointD offset(const KvddPointD& p, double length, double angle) {
+  return {p.x + length * std::cos(angle), p.y + length * std::sin(angle)};
+}
+
+// Walks the polyline in pixels: each segment becomes a quad between its start edge and its end edge, which are
+// the mitre of a join or square ends.
+class OutlineBuilder {
+ public:
+  OutlineBuilder(const KvMfCWPLineRecord2d& record, CWPLinePlayer& player, const KvMfTransformSet2d& set)
+      : m_v(record.vertices), m_player(player), m_t(set.active()), m_closed(record.closed) {
+    const KvddPointD h = m_t.vectorToPixel(record.halfWidth);
+    m_w = std::hypot(h.x, h.y);
+  }
+
+  void run() {
+    const size_t n = m_v.size();
+    if (n < 2)
+      return;
+    if (m_closed) {
+      // The start is the join with the closing segment.
+      const Edge start = join(n - 1, 0, 1);
+      m_start = start.corners;
+      m_squareStart = start.square ? true : false;
+      if (start.square)
+        m_start = squareEdge(0, angleOf(0, 1));
+      m_closingEnd = start.square ? squareEdge(0, angleOf(n - 1, 0)) : start.corners;
+    } else {
+      if (n == 2 && isSame(0, 1)) {
+        const KvddPointD p = pixel(0);
+        const KvddPointD corners[4] = {p, p, p, p};
+        m_player.takeQuad(corners, true);
+        return;
+      }
+      m_start = squareEdge(0, angleOf(0, 1));
+      m_squareStart = true;
+    }
+    for (size_t i = 1; i + 1 < n; ++i) {
+      if (!inner(i - 1, i, i + 1))
+        return;
+    }
+    if (m_closed) {
+      if (!inner(n - 2, n - 1, 0))
+        return;
+      emit(m_closingEnd);
+      return;
+    }
+    if (isSame(n - 2, n - 1))
+      return;
+    emit(squareEdge(n - 1, angleOf(n - 2, n - 1)));
+  }
+
+ private:
+  struct Corners {
+    KvddPointD left;
+    KvddPointD right;
+  };
+  struct Edge {
+    Corners corners;
+    bool square;
+  };
+
+  KvddPointD pixel(size_t i) const { return m_t.toPixel(m_v[i]); }
+  bool isSame(size_t i, size_t j) const { return m_v[i].isEqualTo(m_v[j]); }
+  double angleOf(size_t i, size_t j) const {
+    const KvddPointD d = m_t.vectorToPixel(m_v[j] - m_v[i]);
+    return std::atan2(d.y, d.x);
+  }
+  Corners squareEdge(size_t i, double angle) const {
+    const KvddPointD p = pixel(i);
+    return {offset(p, m_w, angle + kPi / 2), offset(p, -m_w, angle + kPi / 2)};
+  }
+  // The join at vertex i between the segments (prev, i) and (i, next): a mitre when the turn allows it.
+  Edge join(size_t prev, size_t i, size_t next) const {
+    const double a = angleOf(prev, i);
+    const double b = angleOf(i, next);
+    double t = a - b + kPi;
+    if (t < 0.0)
+      t += 2 * kPi;
+    else if (t > 2 * kPi)
+      t -= 2 * kPi;
+    if (!isSame(prev, i) && !isSame(i, next) && t >= kPi / 6 && t <= 11 * kPi / 6) {
+      const KvddPointD p = pixel(i);
+      const double length = m_w / std::sin(t / 2);
+      return {{offset(p, -length, a - t / 2), offset(p, length, a - t / 2)}, false};
+    }
+    return {squareEdge(i, a), true};
+  }
+  bool inner(size_t prev, size_t i, size_t next) {
+    const Edge edge = join(prev, i, next);
+    if (!edge.square)
+      return emit(edge.corners) && (m_start = edge.corners, m_squareStart = false, true);
+    if (!emit(edge.corners))
+      return false;
+    m_start = squareEdge(i, angleOf(i, next));
+    m_squareStart = true;
+    return true;
+  }
+  bool emit(const Corners& end) {
+    const KvddPointD corners[4] = {m_start.left, end.left, end.right, m_start.right};
+    return m_player.takeQuad(corners, m_squareStart);
+  }
+
+  const std::vector<KvGePoint3d>& m_v;
+  CWPLinePlayer& m_player;
+  const KvMfTransOpt2d::KvMfPlayerTrans& m_t;
+  bool m_closed;
+  double m_w = 0.0;
+  Corners m_start;
+  bool m_squareStart = true;
+  Corners m_closingEnd;
+};
+
+class FillPlayer final : public CWPLinePlayer {
+ public:
+  explicit FillPlayer(KvMfOutput2d& output) : m_output(output) {}
+  bool takeQuad(const KvddPointD corners[4], bool) override {
+    m_output.polygon(4, corners);
+    return true;
+  }
+
+ private:
+  KvMfOutput2d& m_output;
+};
+
+// The quad outlines, without the mitre edge a quad shares with the one before it; with an extrusion also the
+// extrusion edges and the offset copy of the outline.
+class WireframePlayer final : public CWPLinePlayer {
+ public:
+  WireframePlayer(KvMfOutput2d& output, bool hasExtrusion, KvddPointD extrusion)
+      : m_output(output), m_hasExtrusion(hasExtrusion), m_extrusion(extrusion) {}
+
+  bool takeQuad(const KvddPointD c[4], bool squareStart) override {
+    KvddPointD line[5];
+    int32_t count = 0;
+    if (squareStart) {
+      line[0] = c[0], line[1] = c[1], line[2] = c[2], line[3] = c[3], line[4] = c[0];
+      count = 5;
+    } else {
+      line[0] = c[0], line[1] = c[1], line[2] = c[2], line[3] = c[3];
+      count = 4;
+    }
+    drawLine(count, line);
+    if (!m_hasExtrusion)
+      return true;
+    for (int32_t i = squareStart ? 0 : 1; i < 4; ++i) {
+      const KvddPointD edge[2] = {c[i], shifted(c[i])};
+      drawLine(2, edge);
+    }
+    for (int32_t i = 0; i < count; ++i)
+      line[i] = shifted(line[i]);
+    drawLine(count, line);
+    return true;
+  }
+
+  // A polyline of pixel doubles.
+  void drawLine(int32_t count, const KvddPointD* points) { m_output.polyline(count, points); }
+  KvddPointD shifted(const KvddPointD& p) const { return {p.x + m_extrusion.x, p.y + m_extrusion.y}; }
+  bool hasExtrusion() const { return m_hasExtrusion; }
+
+ private:
+  KvMfOutput2d& m_output;
+  bool m_hasExtrusion;
+  KvddPointD m_extrusion;
+};
+
+void playThin(KvMfGeoRecordPlayerOpt2d& player, WireframePlayer& wireframe, const KvMfCWPLineRecord2d& record) {
+  const std::vector<KvGePoint3d>& v = record.vertices;
+  const int32_t n = int32_t(v.size());
+  if (n < 1)
+    return;
+  if (wireframe.hasExtrusion()) {
+    const auto& t = player.transforms()->active();
+    if (!record.closed) {
+      const KvddPointD edge[2] = {t.toPixel(v[0]), wireframe.shifted(t.toPixel(v[0]))};
+      wireframe.drawLine(2, edge);
+    }
+    const auto face = [&](int32_t i, int32_t j) {
+      const KvddPointD p = t.toPixel(v[i]), q = t.toPixel(v[j]);
+      const KvddPointD line[4] = {p, q, wireframe.shifted(q), wireframe.shifted(p)};
+      wireframe.drawLine(4, line);
+    };
+    for (int32_t i = 1; i < n; ++i)
+      face(i - 1, i);
+    if (record.closed)
+      face(n - 1, 0);
+    return;
+  }
+  kvMfPlayPolylineOpt2d(player, n, v.data(), KvMfClipMode::kUndecided);
+  if (record.closed) {
+    const KvGePoint3d closing[2] = {v[n - 1], v[0]};
+    kvMfPlayPolylineOpt2d(player, 2, closing, KvMfClipMode::kUndecided);
+  }
+}
+
+}  // namespace
+
+void kvMfWidePolylineOutline(const KvMfCWPLineRecord2d& record, CWPLinePlayer& player,
+                             const KvMfTransformSet2d& set) {
+  OutlineBuilder(record, player, set).run();
+}
+
+void KvMfCWPLineRecord2d::play(KvMfGeoRecordPlayerOpt2d& player) const {
+  KvMfOutput2d* output = player.output();
+  const KvMfTransformSet2d* set = player.transforms();
+  if (!output || !set)
+    return;
+  const KvddPointD h = set->active().vectorToPixel(halfWidth);
+  const bool thin = kvMfRoundPixel(h.x) == 0 && kvMfRoundPixel(h.y) == 0;
+  if (!thin && filled) {
+    FillPlayer fill(*output);
+    kvMfWidePolylineOutline(*this, fill, *set);
+    return;
+  }
+  bool hasExtrusion = false;
+  KvddPointD e{};
+  if (!filled && !extrusion.isZeroLength()) {
+    e = set->active().vectorToPixel(extrusion);
+    hasExtrusion = kvMfRoundPixel(e.x) != 0 || kvMfRoundPixel(e.y) != 0;
+  }
+  WireframePlayer wireframe(*output, hasExtrusion, e);
+  if (thin)
+    playThin(player, wireframe, *this);
+  else
+    kvMfWidePolylineOutline(*this, wireframe, *set);
+}
+
+bool KvMfCWPLineRecord2d::readFrom(KvMfByteStream& stream) {
+  uint32_t flags = 0;
+  kvMfRead(stream, flags);
+  filled = (flags & kFilledFlag) != 0;
+  closed = (flags & kClosedFlag) != 0;
+  kvMfRead(stream, halfWidth);
+  kvMfRead(stream, extrusion);
+  int32_t count = 0;
+  kvMfRead(stream, count);
+  vertices.assign(size_t(std::max(count, 0)), KvGePoint3d());
+  if (count >= 1)
+    stream.readBytes(vertices.data(), uint32_t(count) * uint32_t(sizeof(KvGePoint3d)));
+  return true;
+}
+
+bool KvMfCWPLineRecord2d::writeTo(KvMfByteStream& stream) const {
+  kvMfWrite(stream, uint32_t((filled ? kFilledFlag : 0) | (closed ? kClosedFlag : 0)));
+  kvMfWrite(stream, halfWidth);
+  kvMfWrite(stream, extrusion);
+  kvMfWrite(stream, int32_t(vertices.size()));
+  if (!vertices.empty())
+    stream.writeBytes(vertices.data(), uint32_t(vertices.size() * sizeof(KvGePoint3d)));
+  return true;
+}

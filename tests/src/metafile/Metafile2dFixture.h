@@ -1,0 +1,177 @@
+// Shared pieces of the two-dimensional metafile tests: a view that a metafiler can attach to (a plan view of a
+// 400 x 300 pixel viewport over a 40 x 30 field), an output that writes down every pixel call, and helpers that
+// record primitives through the Opt2d metafiler and play them back.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "kvbase/cm/KvCmEntityColor.h"
+#include "kvbase/ge/KvGeExtents3d.h"
+#include "kvbase/gs/KvGsBaseVectorizeView.h"
+#include "kvbase/gs/KvGsDCRect.h"
+#include "metafile/base/KvMfViewAccess.h"
+#include "metafile/opt2d/KvMfGeoContainerOpt2d.h"
+#include "metafile/opt2d/KvMfGeometryProcessorOpt2d.h"
+#include "metafile/opt2d/KvMfMetafilerOpt2d.h"
+#include "metafile/players/KvMfGeoRecordPlayerOpt2d.h"
+#include "metafile/players/KvMfOutput2d.h"
+#include "metafile/record2d/KvMfGeoRecord2d.h"
+
+namespace mftest {
+
+class PlanView final : public KvGsBaseVectorizeView, public KvMfViewAccess {
+ public:
+  PlanView() {
+    setViewport(KvGsDCRect(0, 400, 300, 0));
+    setView({0, 0, 1}, {0, 0, 0}, {0, 1, 0}, 40.0, 30.0);
+  }
+  bool vectorizeDrawable(const KvGiDrawable*) override { return false; }
+
+  KvGsBaseVectorizeView& metafileView() override { return *this; }
+  KvGiConveyorContext* conveyorDrawContext() override { return nullptr; }
+  uint32_t vectorizationState() const override { return state; }
+  KvGeMatrix3d cachedWorldToEye() const override { return worldToEyeMatrix(); }
+  void cachedViewRect(KvGePoint2d& lowerLeft, KvGePoint2d& upperRight) const override {
+    lowerLeft = {-fieldWidth() / 2, -fieldHeight() / 2};
+    upperRight = {fieldWidth() / 2, fieldHeight() / 2};
+  }
+  const KvMfFastTransform* fastTransform() const override { return fast.valid ? &fast : nullptr; }
+  KvGiConveyorGeometry* outputGeometry() override { return nullptr; }
+  bool viewExtents(KvGeExtents3d& extents) const override {
+    extents = sceneExtents;
+    return extents.isValidExtents();
+  }
+
+  uint32_t state = 0;
+  KvMfFastTransform fast;
+  KvGeExtents3d sceneExtents{{-10, -10, 0}, {10, 10, 0}};
+};
+
+// One call that reached the output, with its integer pixels (double pixels rounded are kept apart by the flag).
+struct OutputCall {
+  std::string what;  // "polyline", "polygon", "points", "segments", "color", "lineweight", "gradient", ...
+  std::vector<KvddPoint> pixels;
+  std::vector<KvddPointD> doubles;
+  bool viaDoubles = false;
+  uint32_t value = 0;
+};
+
+class RecordingOutput : public KvMfOutput2d {
+ public:
+  std::vector<OutputCall> calls;
+  bool highlighted = false;
+  int32_t style = 0;
+  std::function<void()> onPolyline;
+
+  std::vector<OutputCall> only(const std::string& what) const {
+    std::vector<OutputCall> result;
+    for (const OutputCall& call : calls)
+      if (call.what == what)
+        result.push_back(call);
+    return result;
+  }
+
+  bool isHighlighted() const override { return highlighted; }
+  int32_t highlightStyle() const override { return style; }
+  void setHighlight(bool on, int32_t s) override {
+    calls.push_back({on ? "highlight-on" : "highlight-off"});
+    highlighted = on;
+    style = s;
+  }
+  void setLineWeight(KvGiLineWeight w) override { calls.push_back({"lineweight", {}, {}, false, uint32_t(w)}); }
+  void setColor(const KvCmEntityColor& c) override { calls.push_back({"color", {}, {}, false, c.color()}); }
+  void setTransparency(const KvCmTransparency& t) override {
+    calls.push_back({"transparency", {}, {}, false, t.serializeOut()});
+  }
+  void setPlotStyle(const KvPsPlotStyleData&) override { calls.push_back({"plotstyle"}); }
+  void setTraits(const KvGiSubEntityTraitsData&) override { calls.push_back({"traits"}); }
+  void polyline(int32_t n, const KvddPointD* p) override {
+    addDoubles("polyline", n, p);
+    if (onPolyline)
+      onPolyline();
+  }
+  void polyline(int32_t n, const KvddPoint* p) override {
+    add("polyline", n, p);
+    if (onPolyline)
+      onPolyline();
+  }
+  void polygon(int32_t n, const KvddPointD* p) override { addDoubles("polygon", n, p); }
+  void polygon(int32_t n, const KvddPoint* p) override { add("polygon", n, p); }
+  void points(int32_t n, const KvddPoint* p) override { add("points", n, p); }
+  void segments(int32_t n, const KvddPoint* p) override { add("segments", 2 * n, p); }
+  void polyPolygon(const KvddPoint* p, const int32_t* counts, int32_t n) override {
+    int32_t total = 0;
+    for (int32_t i = 0; i < n; ++i)
+      total += counts[i];
+    add("polypolygon", total, p);
+  }
+  void directPolyline(int32_t n, const KvddPoint* p, const KvCmEntityColor& c, KvGiLineWeight) override {
+    add("direct", n, p);
+    calls.back().value = c.color();
+  }
+  void gradientFill(const KvMfGradientVertex* v, uint32_t n, const KvMfGradientTriangle*, uint32_t t) override {
+    OutputCall call{"gradient"};
+    for (uint32_t i = 0; i < n; ++i)
+      call.pixels.push_back({v[i].x, v[i].y});
+    call.value = t;
+    calls.push_back(call);
+  }
+
+ private:
+  void add(const char* what, int32_t n, const KvddPoint* p) { calls.push_back({what, {p, p + n}}); }
+  void addDoubles(const char* what, int32_t n, const KvddPointD* p) {
+    OutputCall call{what};
+    call.viaDoubles = true;
+    call.doubles.assign(p, p + n);
+    for (int32_t i = 0; i < n; ++i)
+      call.pixels.push_back({kvMfRoundPixel(p[i].x), kvMfRoundPixel(p[i].y)});
+    calls.push_back(call);
+  }
+};
+
+// A metafiler attached to a plan view and playing into a recording output.
+struct Opt2dBench {
+  PlanView view;
+  RecordingOutput output;
+  KvSmartPtr<KvMfMetafilerOpt2d> metafiler = KvRxObjectImpl<KvMfMetafilerOpt2d>::createObject();
+
+  Opt2dBench() {
+    metafiler->attachView(&view);
+    metafiler->setFixedOutput(&output);
+  }
+  KvMfGeometryProcessorOpt2d& processor() { return *metafiler->opt2dProcessor(); }
+  KvMfGeoRecordPlayerOpt2d& player() { return *metafiler->player(); }
+
+  // Records what the callback draws into the processor, starting with all traits changed.
+  KvSmartPtr<KvMfGeoContainerOpt2d> record(const std::function<void(KvMfGeometryProcessorOpt2d&)>& draw,
+                                           const KvGiSubEntityTraitsData& traits = {}) {
+    KvSmartPtr<KvMfGeometryContainer> created = metafiler->newContainer();
+    KvSmartPtr<KvMfGeoContainerOpt2d> container(static_cast<KvMfGeoContainerOpt2d*>(created.detach()), kKvRxObjAttach);
+    metafiler->beginRecording(container.get());
+    metafiler->setPendingTraits(kKvMfAllTraitsChanged, &traits, nullptr, nullptr);
+    // Without a draw context the simplifier takes its fill mode from here.
+    processor().forceFill(traits.fillType() == KvGiFillType::kFillAlways);
+    draw(processor());
+    processor().unforceFill();
+    metafiler->endRecording(container.get());
+    return container;
+  }
+  // The types of the container's records in chain order.
+  static std::vector<int32_t> types(const KvMfGeoContainerOpt2d& container) {
+    std::vector<int32_t> result;
+    for (const KvMfGeoRecord2d* r = container.firstRecord(); r; r = r->next)
+      result.push_back(int32_t(r->type()));
+    return result;
+  }
+  // Plays the container for the view and answers what reached the output.
+  std::vector<OutputCall> play(KvMfGeoContainerOpt2d& container) {
+    output.calls.clear();
+    metafiler->setPlayTarget(&view);
+    metafiler->playCached(&container, &view);
+    return output.calls;
+  }
+};
+
+}  // namespace mftest

@@ -1,0 +1,208 @@
+// What the Opt2d geometry processor records for each kind of primitive, and which trait records it writes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "Metafile2dFixture.h"
+#include "kvbase/gi/KvGiPrimitiveData.h"
+#include "kvbase/gi/KvGiSubEntityTraits.h"
+#include "metafile/record2d/KvMfGradientRecord2d.h"
+#include "metafile/record2d/KvMfCurveRecords2d.h"
+#include "metafile/record2d/KvMfGeometryRecords2d.h"
+#include "metafile/record2d/KvMfTraitRecords2d.h"
+
+namespace {
+
+using mftest::Opt2dBench;
+using Types = std::vector<int32_t>;
+
+std::vector<KvGePoint3d> zigzag(int n) {
+  std::vector<KvGePoint3d> points;
+  for (int i = 0; i < n; ++i)
+    points.push_back({double(i), double(i % 2), 0.0});
+  return points;
+}
+
+TEST(Opt2dRecording, PolylinesBecomeRecordsByTheirLengthAndMarker) {
+  const struct {
+    int points;
+    KvGsMarker marker;
+    Types types;
+  } cases[] = {
+      {2, kKvGiNoMarker, {1, 1012}}, {3, kKvGiNoMarker, {1, 1023}}, {16, kKvGiNoMarker, {1, 1001}},
+      {17, kKvGiNoMarker, {1, 1001}}, {2, 5, {1, 2035}},          {17, 5, {1, 2035}},
+  };
+  for (const auto& c : cases) {
+    Opt2dBench bench;
+    const std::vector<KvGePoint3d> points = zigzag(c.points);
+    auto container = bench.record([&](auto& p) { p.polylineProc(points.size(), points.data(), nullptr, nullptr, c.marker); });
+    EXPECT_EQ(Opt2dBench::types(*container), c.types) << c.points << " points, marker " << c.marker;
+    const KvMfGeoRecord2d* geometry = container->firstRecord()->next;
+    const bool withExtents = c.points >= 17;
+    if (c.marker > 0 && withExtents)
+      EXPECT_TRUE(dynamic_cast<const KvMfBaseGsMaker<KvMfPolylineRecordOpt2d>*>(geometry));
+    else if (c.marker <= 0 && c.points > 3)
+      EXPECT_EQ(dynamic_cast<const KvMfPolylineRecordOpt2d*>(geometry) != nullptr, withExtents);
+  }
+}
+
+TEST(Opt2dRecording, AnnouncedRunsOfSeventeenSegmentsShareOneRecord) {
+  for (int announced : {16, 17}) {
+    Opt2dBench bench;
+    int32_t value = announced;
+    auto container = bench.record([&](auto& p) {
+      p.drawOperatorProc(KvGiDrawOperator::kSegmentsBegin, &value);
+      for (int i = 0; i < announced; ++i) {
+        const KvGePoint3d segment[2] = {{double(i), 0, 0}, {double(i), 1, 0}};
+        p.polylineProc(2, segment);
+      }
+      // A marked piece is never batched.
+      const KvGePoint3d marked[2] = {{0, 5, 0}, {1, 5, 0}};
+      p.polylineProc(2, marked, nullptr, nullptr, 9);
+      p.drawOperatorProc(KvGiDrawOperator::kSegmentsEnd);
+    });
+    const Types types = Opt2dBench::types(*container);
+    if (announced == 16) {
+      EXPECT_EQ(value, 16);
+      EXPECT_EQ(types.size(), 18u);
+    } else {
+      EXPECT_EQ(value, -1);
+      EXPECT_EQ(types, (Types{1, 1006, 2035}));
+      const auto* batch = static_cast<const KvMfLineSegsRecordOpt2d*>(container->firstRecord()->next);
+      EXPECT_EQ(batch->points.size(), 34);
+      EXPECT_DOUBLE_EQ(batch->extents.maxX, 16.0);
+    }
+  }
+}
+
+TEST(Opt2dRecording, PolygonsBecomeOutlinesTrianglesOrFills) {
+  const KvGePoint3d pentagon[5] = {{0, 0, 0}, {4, 0, 0}, {5, 3, 0}, {2, 5, 0}, {-1, 3, 0}};
+  const KvGePoint3d triangle[3] = {{0, 0, 0}, {4, 0, 0}, {2, 3, 0}};
+  KvGiSubEntityTraitsData filled;
+  filled.setFillType(KvGiFillType::kFillAlways);
+  KvGiSubEntityTraitsData solid = filled;
+  solid.setSelectionFlags(1);
+  {
+    Opt2dBench bench;
+    auto container = bench.record([&](auto& p) { p.polygonProc(5, pentagon); });
+    ASSERT_EQ(Opt2dBench::types(*container), (Types{1, 1001}));
+    const auto* outline = static_cast<const KvMfPolylineRecord2d*>(container->firstRecord()->next);
+    EXPECT_EQ(outline->numPoints(), 6);
+    EXPECT_TRUE(outline->points()[5].isEqualTo(pentagon[0]));
+  }
+  {
+    Opt2dBench bench;
+    auto container = bench.record([&](auto& p) { p.polygonProc(3, triangle); }, filled);
+    EXPECT_EQ(Opt2dBench::types(*container), (Types{1, 1024}));
+  }
+  {
+    Opt2dBench bench;
+    auto container = bench.record([&](auto& p) { p.polygonProc(3, triangle); }, solid);
+    ASSERT_EQ(Opt2dBench::types(*container), (Types{1, 1003}));
+    const auto* fill = dynamic_cast<const KvMfPolygonRecordSI2d*>(container->firstRecord()->next);
+    ASSERT_TRUE(fill);
+    EXPECT_EQ(fill->traits, container->firstRecord());  // the all-traits record just before it
+  }
+}
+
+TEST(Opt2dRecording, CirclesAndArcsStayCurvesUnlessTinyExtrudedOrFilled) {
+  const KvGeVector3d z(0, 0, 1), x(1, 0, 0), extrusion(0, 0, 2);
+  const struct {
+    const char* name;
+    std::function<void(KvMfGeometryProcessorOpt2d&)> draw;
+    bool curve;
+  } cases[] = {
+      {"circle", [&](auto& p) { p.circleProc({0, 0, 0}, 5.0, z); }, true},
+      {"tiny circle", [&](auto& p) { p.circleProc({0, 0, 0}, 1e-7, z); }, false},
+      {"extruded circle", [&](auto& p) { p.circleProc({0, 0, 0}, 5.0, z, &extrusion); }, false},
+      {"arc", [&](auto& p) { p.circularArcProc({0, 0, 0}, 5.0, z, x, 1.0); }, true},
+      {"sector", [&](auto& p) { p.circularArcProc({0, 0, 0}, 5.0, z, x, 1.0, KvGiArcType::kSector); }, false},
+      {"ellipse", [&](auto& p) { p.ellipArcProc(KvGeEllipArc3d({0, 0, 0}, x, {0, 1, 0}, 5.0, 2.0)); }, true},
+  };
+  for (const auto& c : cases) {
+    Opt2dBench bench;
+    auto container = bench.record(c.draw);
+    const Types types = Opt2dBench::types(*container);
+    ASSERT_GE(types.size(), 2u) << c.name;
+    const bool curve = types[1] == 1018 || types[1] == 1019;
+    EXPECT_EQ(curve, c.curve) << c.name;
+  }
+  // An arc short of a full turn by less than 1e-6 is a full circle.
+  Opt2dBench bench;
+  auto container = bench.record([&](auto& p) {
+    p.circularArcProc({0, 0, 0}, 5.0, z, x, 2 * std::numbers::pi - 1e-7);
+  });
+  const auto* arc = static_cast<const KvMfCircArcRecord2d*>(container->firstRecord()->next);
+  EXPECT_DOUBLE_EQ(arc->curve.endAng() - arc->curve.startAng(), 2 * std::numbers::pi);
+}
+
+TEST(Opt2dRecording, TraitRecordsOnlyForTraitsThatChanged) {
+  Opt2dBench bench;
+  KvGiSubEntityTraitsData red;
+  red.setTrueColor(KvCmEntityColor(255, 0, 0));
+  KvGiSubEntityTraitsData blue = red;
+  blue.setTrueColor(KvCmEntityColor(0, 0, 255));
+  blue.setLineWeight(KvGiLineWeight::k050);
+  const KvGePoint3d line[2] = {{0, 0, 0}, {1, 1, 0}};
+  auto container = bench.record(
+      [&](KvMfGeometryProcessorOpt2d& p) {
+        p.polylineProc(2, line);
+        p.setPendingTraits(kKvMfColorChanged, &red, nullptr, nullptr, nullptr);  // the same colour: nothing
+        p.polylineProc(2, line);
+        p.setPendingTraits(kKvMfColorIndexChanged | kKvMfMarkerChanged, &blue, nullptr, nullptr, nullptr);
+        p.polylineProc(2, line);
+        p.setPendingTraits(kKvMfAllTraitsChanged, &blue, nullptr, nullptr, nullptr);  // always written
+      },
+      red);
+  EXPECT_EQ(Opt2dBench::types(*container), (Types{1, 1012, 1012, 2, 5, 1012, 1}));
+}
+
+TEST(Opt2dRecording, AContainerOfOneTraitRecordEndsEmpty) {
+  Opt2dBench bench;
+  auto container = bench.record([](auto&) {});
+  EXPECT_TRUE(container->isEmpty());
+  EXPECT_FALSE(container->hasGeometry());
+  // Without a container nothing is recorded and nothing leaks.
+  const KvGePoint3d line[2] = {{0, 0, 0}, {1, 1, 0}};
+  bench.processor().polylineProc(2, line);
+  EXPECT_FALSE(bench.metafiler->setPendingTraits(kKvMfAllTraitsChanged, nullptr, nullptr, nullptr));
+}
+
+TEST(Opt2dRecording, ColouredShellsBecomeGradientsWithExtentsFrom65Vertices) {
+  for (int columns : {32, 33}) {
+    // Two rows of vertices: 2 * columns vertices, quads between them.
+    std::vector<KvGePoint3d> vertices;
+    std::vector<KvCmEntityColor> colors;
+    for (int row = 0; row < 2; ++row)
+      for (int column = 0; column < columns; ++column) {
+        vertices.push_back({double(column), double(row), 0.0});
+        colors.push_back(KvCmEntityColor(uint8_t(column * 7), uint8_t(row * 200), 9));
+      }
+    std::vector<int32_t> faces;
+    for (int column = 0; column + 1 < columns; ++column)
+      faces.insert(faces.end(), {4, column, column + 1, columns + column + 1, columns + column});
+    KvGiVertexData vertexData;
+    vertexData.setTrueColors(colors.data());
+    KvGiSubEntityTraitsData filled;
+    filled.setFillType(KvGiFillType::kFillAlways);
+    Opt2dBench bench;
+    auto container = bench.record(
+        [&](auto& p) {
+          p.shellProc(vertices.size(), vertices.data(), faces.size(), faces.data(), nullptr, nullptr, &vertexData);
+        },
+        filled);
+    const Types types = Opt2dBench::types(*container);
+    ASSERT_EQ(types.back(), 1031) << columns;
+    const KvMfGeoRecord2d* last = container->firstRecord();
+    while (last->next)
+      last = last->next;
+    const auto* gradient = static_cast<const KvMfGradientRecord2d*>(last);
+    EXPECT_EQ(gradient->vertexCount(), 2 * columns);
+    EXPECT_EQ(gradient->triangleCount(), 2 * (columns - 1));
+    EXPECT_EQ(dynamic_cast<const KvMfGradientRecordOpt2d*>(gradient) != nullptr, 2 * columns >= 65);
+    EXPECT_EQ(gradient->colors()[1].red, uint16_t(7 << 8));
+  }
+}
+
+}  // namespace
