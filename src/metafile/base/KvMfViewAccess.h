@@ -7,6 +7,7 @@
 #include "kvbase/ge/KvGeMatrix3d.h"
 #include "kvbase/ge/KvGePoint2d.h"
 
+class KvGeExtents3d;
 class KvGiConveyorContext;
 class KvGiConveyorGeometry;
 class KvGsBaseVectorizeView;
@@ -49,6 +50,9 @@ class KvMfViewAccess {
   virtual const KvMfFastTransform* fastTransform() const = 0;
   // The device's current output geometry (a KvGiBaseGeometry on the classic devices); null when there is none.
   virtual KvGiConveyorGeometry* outputGeometry() = 0;
+  // The world extents of what the view shows, from which a metafiler judges whether pixels may leave the 32-bit
+  // range; false when unknown. By default the bounds of the view's root drawables.
+  virtual bool sceneExtents(KvGeExtents3d& extents);
   // The view's extra output transform, when one is switched on.
   virtual bool extraOutputTransform(KvGeMatrix3d& transform) const { return false; }
 };

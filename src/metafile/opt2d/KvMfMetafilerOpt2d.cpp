@@ -12,7 +12,6 @@
 KVGS_DEFINE_MEMBERS(KvMfMetafilerOpt2d)
 
 KvRxObject* kvMfCreateMetafilerOpt2d() { return new KvRxObjectImpl<KvMfMetafilerOpt2d>(); }
-KvRxObject* kvMfCreateGeoRecordPlayerOpt2d() { return new KvRxObjectImpl<KvMfGeoRecordPlayerOpt2d>(); }
 
 KvMfMetafilerOpt2d::KvMfMetafilerOpt2d()
     : KvMfMetafilerBase(nullptr), m_processor(std::make_unique<KvMfGeometryProcessorOpt2d>()) {

@@ -48,7 +48,6 @@ class KvMfMetafilerOpt2d : public KvMfMetafilerBase {
 };
 
 KvRxObject* kvMfCreateMetafilerOpt2d();
-KvRxObject* kvMfCreateGeoRecordPlayerOpt2d();
 
 // The two-dimensional output over a device's output geometry, for the view that plays into it; null when the
 // geometry has none (and away from Windows).

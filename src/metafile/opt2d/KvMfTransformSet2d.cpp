@@ -67,7 +67,7 @@ void kvMfAttachTransformSet(KvMfTransformSet2d& set, KvMfViewAccess& access) {
 
   set.checkRange = false;
   KvGeExtents3d extents;
-  if (view.viewExtents(extents) && extents.isValidExtents()) {
+  if (access.sceneExtents(extents) && extents.isValidExtents()) {
     const KvMfScreenBounds onScreen = boundsOf(extents, set.worldToScreen);
     set.checkRange = kvMfOutOfPixelRange(onScreen.minX) || kvMfOutOfPixelRange(onScreen.minY) ||
                      kvMfOutOfPixelRange(onScreen.maxX) || kvMfOutOfPixelRange(onScreen.maxY);

@@ -1,12 +1,15 @@
 #include "metafile/players/KvMfGeoRecordPlayerOpt2d.h"
 
 #include "kvbase/ge/KvGePoint3d.h"
+#include "kvbase/rx/KvSmartPtr.h"
 #include "kvbase/gs/KvGsBaseVectorizeView.h"
 #include "metafile/base/KvMfViewAccess.h"
 #include "metafile/opt2d/KvMfTransformSet2d.h"
 #include "metafile/players/KvMfOutput2d.h"
 
 KVGS_DEFINE_MEMBERS(KvMfGeoRecordPlayerOpt2d)
+
+KvRxObject* kvMfCreateGeoRecordPlayerOpt2d() { return new KvRxObjectImpl<KvMfGeoRecordPlayerOpt2d>(); }
 
 namespace {
 

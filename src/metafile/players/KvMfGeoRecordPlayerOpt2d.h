@@ -60,6 +60,8 @@ class KvMfGeoRecordPlayerOpt2d : public KvMfGeoRecordPlayer {
   KvVector<KvddPointD, KvVectorSlots::kZeroFilled> m_doublePoints{8};
 };
 
+KvRxObject* kvMfCreateGeoRecordPlayerOpt2d();
+
 // The player's output functions; points are world points.
 void kvMfPlayPolylineOpt2d(KvMfGeoRecordPlayerOpt2d& player, int32_t count, const KvGePoint3d* points,
                            KvMfClipMode mode);

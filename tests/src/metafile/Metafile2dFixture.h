@@ -39,14 +39,14 @@ class PlanView final : public KvGsBaseVectorizeView, public KvMfViewAccess {
   }
   const KvMfFastTransform* fastTransform() const override { return fast.valid ? &fast : nullptr; }
   KvGiConveyorGeometry* outputGeometry() override { return nullptr; }
-  bool viewExtents(KvGeExtents3d& extents) const override {
-    extents = sceneExtents;
+  bool sceneExtents(KvGeExtents3d& extents) override {
+    extents = scene;
     return extents.isValidExtents();
   }
 
   uint32_t state = 0;
   KvMfFastTransform fast;
-  KvGeExtents3d sceneExtents{{-10, -10, 0}, {10, 10, 0}};
+  KvGeExtents3d scene{{-10, -10, 0}, {10, 10, 0}};
 };
 
 // One call that reached the output, with its integer pixels (double pixels rounded are kept apart by the flag).

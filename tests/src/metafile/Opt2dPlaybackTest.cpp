@@ -180,7 +180,7 @@ TEST(Opt2dPlayback, OffRangePolylinesTakeTheDoublePathOnlyWhileTheRangeIsChecked
   for (bool checked : {false, true}) {
     Opt2dBench bench;
     if (checked) {
-      bench.view.sceneExtents = KvGeExtents3d({-5e8, -1, 0}, {5e8, 1, 0});
+      bench.view.scene = KvGeExtents3d({-5e8, -1, 0}, {5e8, 1, 0});
       bench.metafiler->attachView(&bench.view);
     }
     auto container = bench.record([&](auto& p) { p.polylineProc(far.size(), far.data()); });

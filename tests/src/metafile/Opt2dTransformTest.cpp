@@ -130,7 +130,7 @@ TEST(Opt2dTransforms, AttachTakesTheViewMatricesBoundsAndRangeFlag) {
   EXPECT_DOUBLE_EQ(set.screenBounds.minY, 0.0);
   EXPECT_DOUBLE_EQ(set.screenBounds.maxY, 300.0);
   EXPECT_FALSE(set.checkRange);
-  view.sceneExtents = KvGeExtents3d({-1e9, 0, 0}, {1, 1, 0});
+  view.scene = KvGeExtents3d({-1e9, 0, 0}, {1, 1, 0});
   kvMfAttachTransformSet(set, view);
   EXPECT_TRUE(set.checkRange);
 }
