@@ -46,7 +46,7 @@ class KvGsBaseDevice : public KvGsBaseVectorizeDevice {
   virtual bool isRtdisplay() const { return m_rtDisplay; }
   void setRtdisplay(bool on) { m_rtDisplay = on; }
   virtual bool isRtpan() const { return m_rtPan; }
-  void setRtpan(bool on) { m_rtPan = on; }
+  virtual void setRtpan(bool on) { m_rtPan = on; }
   // The real-time jig: the device redraws only the listed transient drawable while it is set.
   virtual void setRtJigTo(KvGiDrawable* jig) { m_rtJig = jig; }
   KvGiDrawable* rtJig() const { return m_rtJig; }

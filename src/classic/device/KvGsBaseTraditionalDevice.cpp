@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "classic/device/KvGsScreenBackup.h"
 #include "classic/device/KvGsTraditionalViewOps.h"
 #include "kvbase/gi/KvGiDefaultContext.h"
 #include "kvbase/gs/KvGsBaseVectorizeView.h"
@@ -282,41 +283,15 @@ void KvGsBaseTraditionalDevice::updateGeometryOfView(KvGsView* view) {
 }
 
 void KvGsBaseTraditionalDevice::updateScreen() {
+  // The picture of an older drawing must not be shifted for a real-time pan.
+  if (hasEntityChanged())
+    m_screenBackupValid = false;
   ScopedFlag drawing(m_updateDraw, true);
   ScopedFlag clear(m_clearScreen, true);
   if (isPaperSpaceDrawing())
     KvGsBaseDevice::updateScreen();
   else
     updateModelSpaceScreen();
-}
-
-void KvGsBaseTraditionalDevice::updateModelSpaceScreen() {
-  const KvGiContext* context = userGiContext();
-  for (int i = 0; i < numViews(); ++i) {
-    if (context && context->regenAbort())
-      break;
-    KvGsViewImpl* view = viewImplAt(i);
-    KvGsTraditionalViewOps* classic = traditionalView(view);
-    if (classic)
-      classic->setViewportSplitterBoxVisibility(m_splitterVisibility);
-    if (isDrawableView(view)) {
-      KvGsBaseVectorizeView* vectorizeView = classic->vectorizeView();
-      vectorizeView->beginViewVectorization();
-      vectorizeView->loadViewport();
-      drawViewportExtras(true, view);
-      vectorizeView->display(false);
-      drawViewportExtras(false, view);
-      vectorizeView->drawViewportFrame();
-      vectorizeView->endViewVectorization();
-      // An aborted view stays invalid, so that the next update draws it again.
-      const bool aborted = context && context->regenAbort();
-      classic->setRegenAborted(aborted);
-      if (!aborted)
-        view->setValid(true);
-    }
-    if (classic)
-      classic->setViewportSplitterBoxVisibility(true);
-  }
 }
 
 void KvGsBaseTraditionalDevice::drawViewsToImage(intptr_t, bool withGrid) {

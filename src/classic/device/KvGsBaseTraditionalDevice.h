@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <vector>
@@ -16,6 +17,7 @@
 
 class CJnRegenProgress;
 class KvGsDrawingSurface;
+class KvGsScreenBackup;
 class KvGsTraditionalViewOps;
 
 class KvGsBaseTraditionalDevice : public KvGsBaseDevice {
@@ -152,6 +154,16 @@ class KvGsBaseTraditionalDevice : public KvGsBaseDevice {
   bool isLockGroupActive() const { return m_lockGroupActive; }
   KvGsView* getOverallView() const;
 
+  // Real-time pan (KvGsBaseTraditionalDeviceScreen.cpp): while it is on, a single view in model space is shown by
+  // shifting the picture captured after a slow redraw by the pan offset, and only the uncovered strips are drawn.
+  void setRtpan(bool on) override;
+  // The picture that the real-time pan shifts, and whether it shows the current drawing.
+  const KvGsScreenBackup* screenBackup() const { return m_screenBackup.get(); }
+  bool isScreenBackupValid() const { return m_screenBackupValid; }
+  KvGsView* rtPanView() const { return m_rtPanView; }
+  // The DC that the output device draws into (its back buffer), from which pictures are captured; 0 here.
+  virtual intptr_t outputWindowDC() const { return 0; }
+
   // The name under which the host knows the device; the concrete devices give theirs.
   virtual const wchar_t* deviceName() const { return L"Unknown"; }
   virtual bool isXORDrawSupported() const { return true; }
@@ -169,6 +181,8 @@ class KvGsBaseTraditionalDevice : public KvGsBaseDevice {
   virtual void setOutputLineweightDisplay(bool on) {}
   // Puts the current output geometry's traits back to the defaults of a fresh viewport (true-colour white).
   virtual void resetOutputTraits() {}
+  // Milliseconds of a steady clock, by which slow redraws are told from fast ones.
+  virtual uint64_t tickMilliseconds() const;
 
  private:
   bool isDrawableView(KvGsView* view) const;
@@ -179,6 +193,12 @@ class KvGsBaseTraditionalDevice : public KvGsBaseDevice {
   void startRegenProgress();
   void updateViewsInRect(const KvGsDCRect* rect);
   void updateModelSpaceScreen();
+  // One view's viewport redraw inside the bracket: begin, load, extras, display, extras, frame, end. With
+  // allowCapture, a display that took (with elapsed) more than kSlowRedrawMs leaves its picture in the backup.
+  void displayView(KvGsViewImpl& view, KvGsTraditionalViewOps& classic, bool allowCapture, uint64_t elapsed);
+  void presentWithPanOffset(KvGsViewImpl& view, KvGsTraditionalViewOps& classic, uint64_t elapsed);
+  void captureView(KvGsViewImpl& view, KvGsTraditionalViewOps& classic);
+  void createDeviceScreenBackup(intptr_t dc, int32_t width, int32_t height);
   void drawTransientRecords(bool before, KvGsView* view, KvGsTraditionalViewOps& classic);
   void drawTransientManagerEntries(bool before, KvGsTraditionalViewOps& classic);
   void drawInView(KvGsView* view, const KvGiDrawable* drawable, uint32_t code, KvGsTransientDrawMode mode);
@@ -209,4 +229,7 @@ class KvGsBaseTraditionalDevice : public KvGsBaseDevice {
   bool m_displaySnapshot = false;
   std::vector<KvGsTransientRecord> m_beforeList;
   std::vector<KvGsTransientRecord> m_afterList;
+  KvGsView* m_rtPanView = nullptr;
+  std::unique_ptr<KvGsScreenBackup> m_screenBackup;
+  bool m_screenBackupValid = false;
 };

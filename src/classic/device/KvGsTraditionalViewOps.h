@@ -7,6 +7,7 @@
 
 class KvGiDrawable;
 class KvGsBaseVectorizeView;
+struct KvGsPanReference;
 
 // The draw operators with which a view brackets each decoration and transient it draws around its geometry; the
 // data is a word of KvGsTransientBracketFlag bits.
@@ -50,6 +51,9 @@ class KvGsTraditionalViewOps {
   virtual void setTransientDrawMark(bool on) {}
   // Whether the context reported a regeneration abort during the view's last screen update.
   virtual void setRegenAborted(bool aborted) {}
+  // What the view keeps for the device's real-time pan; null for a view that keeps nothing (it is then always
+  // drawn, never shifted).
+  virtual KvGsPanReference* panReference() { return nullptr; }
 };
 
 // The change record of a graphics model that the classic device reads: bits of the kinds of change since the

@@ -379,3 +379,8 @@ void KvGsVectorizeDevice::resetOutputTraits() {
   geometry->resetTraits();
   geometry->setTraits(defaults);
 }
+
+intptr_t KvGsVectorizeDevice::outputWindowDC() const {
+  KvGsWin32Device* output = outputWindowDevice();
+  return output ? output->drawingDC() : 0;
+}

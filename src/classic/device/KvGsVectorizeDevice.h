@@ -54,6 +54,9 @@ class KvGsVectorizeDevice : public KvGsBaseTraditionalDevice, public KvGsDeviceP
   int32_t dragDepth() const { return m_dragCounter; }
   bool isDragMode() const { return m_dragMode; }
 
+  // The back buffer of the window (or bitmap) device: what a real-time pan captures and shifts.
+  intptr_t outputWindowDC() const override;
+
   // KvGsDeviceProps
   KvGsBaseDevice* device() override { return this; }
   const KvGsDCRect& deviceOutputRect() const override { return KvGsBaseTraditionalDevice::deviceOutputRect(); }

@@ -2,12 +2,14 @@
 // (not re-entrant, closed when an exception passes), the drag bracket, progress steps and the abort test, and the
 // smallest client area.
 #include <gmock/gmock.h>
+#include <windows.h>
 
 #include <functional>
 
 #include "classic/device/KvGsDeviceGeometry.h"
 #include "classic/device/KvGsInnerCreator.h"
 #include "classic/device/KvGsInnerWrapupDevice.h"
+#include "classic/device/KvGsScreenBackup.h"
 #include "classic/device/KvGsTraditionalViewOps.h"
 #include "classic/device/KvGsVectorizeDevice.h"
 #include "classic/properties/KvGsWin32Device.h"
@@ -68,6 +70,10 @@ class CountingGeometry : public KvGsDeviceGeometry {
 
 class TestDevice : public KvGsVectorizeDevice {
  public:
+  // A clock that moves on by tickStep milliseconds at every reading.
+  uint64_t tickMilliseconds() const override { return tick += tickStep; }
+  mutable uint64_t tick = 0;
+  uint64_t tickStep = 0;
   KvGsDeviceKind kind() const override { return KvGsDeviceKind::kWindow; }
   KvGsWin32Device* outputWindowDevice() const override { return &output; }
   KvGsWin32Device* currentOutputDevice() const override { return &output; }
@@ -111,6 +117,14 @@ class CountingView : public KvGsBaseVectorizeView, public KvGsTraditionalViewOps
     }
   }
 
+  void display(bool update) override {
+    ++displays;
+    if (paint)
+      paint();
+    KvGsBaseVectorizeView::display(update);
+  }
+  KvGsPanReference* panReference() override { return &pan; }
+
   KvGsBaseVectorizeView* vectorizeView() override { return this; }
   bool isPaperSpaceView() const override { return false; }
   bool adoptCompatibleViewState(KvGsTraditionalViewOps&) override { return false; }
@@ -122,7 +136,10 @@ class CountingView : public KvGsBaseVectorizeView, public KvGsTraditionalViewOps
   int cacheDrops = 0;
   int drawn = 0;
   int regenerated = 0;
+  int displays = 0;
   std::function<void()> onDraw;
+  std::function<void()> paint;
+  KvGsPanReference pan;
 };
 
 // Stops the regeneration once the view has drawn a given number of drawables.
@@ -523,6 +540,138 @@ TEST(DeviceDisplayStatus, SnapshotsFlaggedAndSlowDevices) {
   }
   CJnSystem::instance()->resetSettings();
   kvgsDeleteClasses(kvgsClassicClasses());
+}
+
+}  // namespace
+
+namespace {
+
+// A 200 x 100 memory DC with a 32-bit DIB section, standing in for the window device's back buffer.
+class BackBuffer {
+ public:
+  BackBuffer() {
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), kWidth, -kHeight, 1, 32, BI_RGB};
+    dc = CreateCompatibleDC(nullptr);
+    bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&pixels), nullptr, 0);
+    replaced = SelectObject(dc, bitmap);
+  }
+  ~BackBuffer() {
+    SelectObject(dc, replaced);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+  }
+  void fill(int left, int top, int right, int bottom, COLORREF color) {
+    RECT rect{left, top, right, bottom};
+    HBRUSH brush = CreateSolidBrush(color);
+    FillRect(dc, &rect, brush);
+    DeleteObject(brush);
+  }
+  // The columns of row y that are red, as a range [first, last]; {-1, -1} for none.
+  std::pair<int, int> redColumns(int y) const {
+    GdiFlush();
+    int first = -1, last = -1;
+    for (int x = 0; x < kWidth; ++x) {
+      if ((pixels[y * kWidth + x] & 0x00FFFFFF) == 0x00FF0000) {
+        first = first < 0 ? x : first;
+        last = x;
+      }
+    }
+    return {first, last};
+  }
+  static constexpr int kWidth = 200;
+  static constexpr int kHeight = 100;
+  HDC dc = nullptr;
+
+ private:
+  HBITMAP bitmap = nullptr;
+  HGDIOBJ replaced = nullptr;
+  uint32_t* pixels = nullptr;
+};
+
+class RealTimePan : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { kvgsRegisterClasses(kvgsClassicClasses()); }
+  static void TearDownTestSuite() { kvgsDeleteClasses(kvgsClassicClasses()); }
+  void SetUp() override {
+    device->output.setWindowDC(reinterpret_cast<intptr_t>(buffer.dc));
+    device->onSize(BackBuffer::kWidth, BackBuffer::kHeight);
+    view->add(KvRxObjectImpl<Drawable>::createObject().get(), nullptr);
+    ASSERT_TRUE(device->add(view.get()));
+    // One world unit a pixel.
+    view->setView({0, 0, 10}, {0, 0, 0}, KvGeVector3d::kYAxis, BackBuffer::kWidth, BackBuffer::kHeight);
+    // The view paints a red square at columns 10 to 19, and black everywhere else.
+    view->paint = [this] {
+      buffer.fill(0, 0, BackBuffer::kWidth, BackBuffer::kHeight, RGB(0, 0, 0));
+      buffer.fill(10, 10, 20, 20, RGB(255, 0, 0));
+    };
+  }
+  // Pans the camera dx world units (pixels) to the left, so that the picture moves dx pixels to the right.
+  void panRight(double dx) {
+    const KvGePoint3d target = view->target() - KvGeVector3d(dx, 0, 0);
+    view->setView(target + KvGeVector3d(0, 0, 10), target, KvGeVector3d::kYAxis, BackBuffer::kWidth,
+                  BackBuffer::kHeight);
+  }
+  // The first update of the drawing: a slow one, whose picture is kept.
+  void slowFirstUpdate() {
+    device->tickStep = 150;
+    device->update();
+    device->tickStep = 0;
+    ASSERT_TRUE(device->isScreenBackupValid());
+    ASSERT_EQ(buffer.redColumns(15), (std::pair{10, 19}));
+    // From now on the view paints nothing, so that what the buffer shows is the shifted picture.
+    view->paint = nullptr;
+    view->displays = 0;
+    device->setRtpan(true);
+  }
+
+  BackBuffer buffer;
+  KvSmartPtr<TestDevice> device = KvRxObjectImpl<TestDevice>::createObject();
+  KvSmartPtr<CountingView> view = KvRxObjectImpl<CountingView>::createObject();
+};
+
+TEST_F(RealTimePan, AFastFirstRedrawKeepsNoPicture) {
+  device->update();
+  EXPECT_FALSE(device->isScreenBackupValid());
+  EXPECT_EQ(view->displays, 1);
+}
+
+TEST_F(RealTimePan, AShiftOfTwoPixelsOnlyMovesThePicture) {
+  slowFirstUpdate();
+  panRight(2);
+  device->update();
+  EXPECT_EQ(buffer.redColumns(15), (std::pair{12, 21}));
+  EXPECT_EQ(view->displays, 0) << "a strip of 2 pixels is not drawn";
+  EXPECT_TRUE(device->isValid());
+}
+
+TEST_F(RealTimePan, AShiftOfThreePixelsDrawsTheUncoveredStripAtTheLeft) {
+  slowFirstUpdate();
+  panRight(3);
+  device->update();
+  EXPECT_EQ(buffer.redColumns(15), (std::pair{13, 22}));
+  EXPECT_EQ(view->displays, 1);
+  EXPECT_TRUE(device->isScreenBackupValid());
+
+  // A pan of a quarter of the picture (50 pixels) redraws slowly: the picture is taken again afterwards.
+  view->paint = [this] { buffer.fill(60, 50, 70, 60, RGB(255, 0, 0)); };
+  device->tickStep = 150;
+  panRight(50);
+  device->update();
+  device->tickStep = 0;
+  view->paint = nullptr;
+  panRight(0);
+  device->update();
+  EXPECT_EQ(buffer.redColumns(55), (std::pair{60, 69})) << "the new picture, not shifted";
+}
+
+TEST_F(RealTimePan, WithoutRealTimePanTheViewIsDrawnAndNothingShifted) {
+  slowFirstUpdate();
+  device->setRtpan(false);
+  panRight(3);
+  device->update();
+  EXPECT_EQ(view->displays, 1);
+  EXPECT_EQ(buffer.redColumns(15), (std::pair{10, 19}));
 }
 
 }  // namespace
