@@ -308,10 +308,11 @@ TEST_F(DrawingSurface, SystemTransientsAreAddedAgainToANewDevice) {
   HostTransient transient;
   ASSERT_TRUE(surface->addTransient(&transient, 22, 0));
   ASSERT_TRUE(keptByDevice(*surface, &transient));
-  const KvGsDevice* before = surface->device();
+  // Held, so that the new device cannot take the old one's address.
+  const KvSmartPtr<KvGsDevice> before(surface->device());
   surface->recreateDevice(false);
   ASSERT_TRUE(surface->hasLayout());
-  EXPECT_NE(surface->device(), before);
+  EXPECT_NE(surface->device(), before.get());
   EXPECT_TRUE(keptByDevice(*surface, &transient)) << "the new device draws it too";
   EXPECT_TRUE(surface->transientReactor()->holds(&transient));
   EXPECT_EQ(surface->transientReactor()->flagsOf(&transient), 0u) << "registered with the flags it came with";
