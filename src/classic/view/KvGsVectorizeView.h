@@ -108,6 +108,12 @@ class KvGsVectorizeView : public KvGsBaseTraditionalView, public KvGiMetafilerEx
   void invalidateCachedViewportGeometry() override;
   void resetForRegen(bool keepGeometry) override;
   int32_t exceededMaxViewExtents() const override;
+  // Zoom and pan that keep the camera inside the maximum view extents: a change that leaves them is undone
+  // exactly and answers false.
+  bool safeZoom(const KvGsDCPoint& pixel, double factor) override;
+  bool safePan(const KvGsDCPoint& offset) override;
+  // Zooms as if nothing were cached.
+  void zoomUncached(double factor);
   bool isWithinLimits() const { return m_withinLimits; }
   int32_t regenWindowState() const { return m_regenWindowState; }
   void updateRegenWindow();
@@ -165,6 +171,12 @@ class KvGsVectorizeView : public KvGsBaseTraditionalView, public KvGiMetafilerEx
   void computeSceneLimitsExtents(bool sceneFound);
   void fillFastTransform();
   void rescaleRecord(double factor, const KvGeVector2d* offset);
+  struct SavedCamera {
+    KvGePoint3d position, target;
+    double fieldWidth, fieldHeight;
+  };
+  SavedCamera saveCamera() const { return {m_position, m_target, m_fieldWidth, m_fieldHeight}; }
+  bool keepOrRestore(const SavedCamera& saved);
 
   // The conveyor, in drawing order after the vectorizer.
   KvGiXform m_eyeInput;

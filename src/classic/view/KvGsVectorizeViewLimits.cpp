@@ -416,6 +416,44 @@ void KvGsVectorizeView::onWorldToEyeChanged() {
     m_regenWindowState = kRegenWindowValid;
 }
 
+bool KvGsVectorizeView::keepOrRestore(const SavedCamera& saved) {
+  if (m_cachedState.valid && !m_withinLimits) {
+    m_position = saved.position;
+    m_target = saved.target;
+    m_fieldWidth = saved.fieldWidth;
+    m_fieldHeight = saved.fieldHeight;
+    onWorldToEyeChanged();
+    return false;
+  }
+  if (KvGsBaseVectorizeDevice* device = baseDevice())
+    device->setFlags(device->flags() | KvGsBaseVectorizeDevice::kKeepFlags);
+  return true;
+}
+
+bool KvGsVectorizeView::safeZoom(const KvGsDCPoint& pixel, double factor) {
+  m_zoomingIn = factor > 1.0;
+  const SavedCamera saved = saveCamera();
+  KvGsBaseTraditionalView::safeZoom(pixel, factor);
+  return keepOrRestore(saved);
+}
+
+bool KvGsVectorizeView::safePan(const KvGsDCPoint& offset) {
+  const SavedCamera saved = saveCamera();
+  KvGsBaseTraditionalView::safePan(offset);
+  return keepOrRestore(saved);
+}
+
+void KvGsVectorizeView::zoomUncached(double factor) {
+  const bool valid = m_cachedState.valid;
+  m_cachedState.valid = false;
+  struct Restore {
+    ViewState& state;
+    bool valid;
+    ~Restore() { state.valid = valid; }
+  } restore{m_cachedState, valid};
+  zoom(factor);
+}
+
 bool KvGsVectorizeView::adoptCompatibleViewState(KvGsTraditionalViewOps& candidate) {
   auto* other = dynamic_cast<KvGsVectorizeView*>(&candidate);
   if (!other || other == this)

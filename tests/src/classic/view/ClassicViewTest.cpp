@@ -315,6 +315,28 @@ TEST_F(ClassicViews, CacheAViewLookingTheSameWayAdoptsAPrimarysRecordAtItsOwnSca
   EXPECT_FALSE(other->adoptCompatibleViewState(*f.view)) << "a turned camera shares nothing";
 }
 
+TEST_F(ClassicViews, LimitsAZoomTooFarIntoTheCachedRecordIsUndoneExactly) {
+  Fixture<KvGsVectorizeView> f(kWindow);
+  f.view->cacheViewportParams();
+  const KvGsDCPoint middle{100, 50};
+  EXPECT_TRUE(f.view->safeZoom(middle, 2.0));
+  EXPECT_DOUBLE_EQ(f.view->fieldWidth(), 100.0);
+  EXPECT_TRUE(f.view->isWithinLimits());
+
+  const KvGePoint3d target = f.view->target();
+  // 196608 times the cached pixel density is the limit; half a million times is beyond it.
+  EXPECT_FALSE(f.view->safeZoom({150, 20}, 5e5));
+  EXPECT_EQ(f.view->fieldWidth(), 100.0);
+  EXPECT_EQ(f.view->target().x, target.x);
+  EXPECT_EQ(f.view->target().y, target.y);
+  EXPECT_TRUE(f.view->isWithinLimits()) << "the restored camera is inside the limits again";
+
+  // Panning a hundred view widths away leaves the maximum view extents (five scene rectangles).
+  EXPECT_FALSE(f.view->safePan({-20000, 0}));
+  EXPECT_EQ(f.view->target().x, target.x);
+  EXPECT_TRUE(f.view->safePan({-20, 0}));
+}
+
 // An output geometry that keeps the polylines it receives.
 class RecordingOutput : public KvGiGeometrySimplifier {
  public:
