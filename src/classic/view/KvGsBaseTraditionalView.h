@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "classic/device/KvGsScreenBackup.h"
 #include "classic/device/KvGsTraditionalViewOps.h"
 #include "kvbase/gs/KvGsBaseVectorizeViewMT.h"
 #include "kvbase/gs/KvGsBaseVectorizer.h"
@@ -51,6 +52,8 @@ class KvGsBaseTraditionalView : public KvGsBaseVectorizeViewMT, public KvGsTradi
   // The same inside the view's viewport bracket.
   void drawInViewport(const KvGiDrawable* drawable, uint32_t code, bool flag) override;
   uint16_t windowId() const override;
+  // The target and field of the picture that the device's real-time pan shifts, and the view's own picture.
+  KvGsPanReference* panReference() override { return &m_panReference; }
 
   // Drops the cached geometry of the view's viewport, so that the next update regenerates it. Without keepGeometry
   // the view is also invalidated as a whole.
@@ -127,6 +130,7 @@ class KvGsBaseTraditionalView : public KvGsBaseVectorizeViewMT, public KvGsTradi
   bool m_isActive = false;
   bool m_overallView = false;
   bool m_splitterBoxVisible = true;
+  KvGsPanReference m_panReference;
   bool m_resetting = false;
   bool m_askedDevice = false;
 };
