@@ -8,6 +8,7 @@
 #include "metafile/base/KvMfMetafilerBase.h"
 #include "metafile/front/KvGiMetafilerEx.h"
 #include "metafile/opt2d/KvMfGeoContainerOpt2d.h"
+#include "metafile/opt2d/KvMfMetafilerOpt2d.h"
 #include "metafile/players/KvMfGeoRecordPlayerOpt2d.h"
 #include "module/entry/KvGsModuleEx.h"
 #include "module/model/KvixGsModel.h"
@@ -55,7 +56,7 @@ const KvGsClassRow kMetafileClasses[] = {
     kvgsClassRow<KvMfMetafilerBase, KvMfConveyorNode>(),
     kvgsClassRow<KvMfGeoRecordPlayer, KvRxObject>(),
     kvgsClassRow<KvMfGeoContainerOpt2d, KvMfGeometryContainer>(kvMfCreateGeoContainerOpt2d),
-    // "KvMfMetafilerOpt2d" joins here when the classic views' metafile path reads their device's properties safely.
+    kvgsClassRow<KvMfMetafilerOpt2d, KvMfMetafilerBase>(kvMfCreateMetafilerOpt2d),
     kvgsClassRow<KvMfGeoRecordPlayerOpt2d, KvMfGeoRecordPlayer>(kvMfCreateGeoRecordPlayerOpt2d),
 };
 
