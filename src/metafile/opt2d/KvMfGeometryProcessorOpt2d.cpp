@@ -479,15 +479,19 @@ void KvMfGeometryProcessorOpt2d::polylineOut(uint32_t pointCount, const KvGePoin
 void KvMfGeometryProcessorOpt2d::polygonOut(uint32_t pointCount, const KvGePoint3d* points, const KvGeVector3d*) {
   if (pointCount < 1 || !points)
     return;
-  const KvGiSubEntityTraitsData* traits = pendingTraits();
-  if (!traits || traits->fillType() != KvGiFillType::kFillAlways) {
+  // The simplifier has decided whether this piece is filled: by the traits' fill type, or forced (shell faces,
+  // solid hatches).
+  if (!fillMode()) {
     auto* outline = newPointsRecord<KvMfPolylineRecord2d>(pointCount, points, true);
     outline->updateExtents();
     appendRecord(outline);
     return;
   }
   constexpr uint8_t kSolidFillSelection = 1;
-  const bool solidFill = traits->selectionFlags() == kSolidFillSelection;
+  const KvGiSubEntityTraitsData* traits = pendingTraits();
+  if (!traits && drawContext())
+    traits = &drawContext()->effectiveTraits();
+  const bool solidFill = traits && traits->selectionFlags() == kSolidFillSelection;
   if (pointCount == 3 && !solidFill) {
     auto* triangle = new KvMfTriPolygonRecord2d();
     std::copy(points, points + 3, triangle->points);
