@@ -66,7 +66,10 @@ std::optional<bool> drawDraggingOf(KvGsDevice* device) {
   if (!properties || !properties->has(KvString(kDrawDraggingKey)))
     return std::nullopt;
   const KvRxObjectPtr value = properties->getAt(KvString(kDrawDraggingKey));
-  return value ? std::optional<bool>(kvrxVariantOf(value.get()).getBool()) : std::nullopt;
+  // A device that has the key but answers no value keeps its state.
+  if (!value || !kvrxVariantOf(value.get()).isInteger())
+    return std::nullopt;
+  return kvrxVariantOf(value.get()).getBool();
 }
 
 void setDrawDraggingOf(KvGsDevice* device, bool on) {
