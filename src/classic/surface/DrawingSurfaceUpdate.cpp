@@ -7,6 +7,9 @@
 #include <limits>
 
 #include "classic/device/KvGsBaseTraditionalDevice.h"
+#include "backends/output/KvGiBaseGeometry.h"
+#include "backends/players/KvGsSlideGeometryPlayer2d.h"
+#include "classic/device/KvGsDeviceGeometry.h"
 #include "classic/device/KvGsVectorizeDevice.h"
 #include "classic/surface/KvGsDrawingSurface.h"
 #include "classic/surface/KvGsUpdateOptimization.h"
@@ -140,6 +143,30 @@ void KvGsDrawingSurface::updateCurrentLayout(KvGsDCRect* rect) {
     return;
   currentLayout()->update(rect);
   clearChangeRecord();
+}
+
+bool KvGsDrawingSurface::showSlide(KvGsSlideSink* slide, KvGsDCRect* rect) {
+  if (m_shaderModule)
+    return true;
+  if (!slide || !isReady())
+    return false;
+  invalidateRect(rect);
+  KvScopedValue<bool> held(m_enabled, false);
+  auto* device = kvrxCast<KvGsVectorizeDevice>(currentLayout()->device());
+  auto* geometry = device ? dynamic_cast<KvGiBaseGeometry*>(device->primaryGeometry()) : nullptr;
+  KvGsSlideGeometryPlayer2d& player = slideGeometryPlayer();
+  // The geometry gets its own player back also when the update throws.
+  struct Recording {
+    KvGsSlideGeometryPlayer2d* player = nullptr;
+    ~Recording() {
+      if (player)
+        player->end();
+    }
+  } recording;
+  if (geometry && geometry->currentPlayer() && player.begin(*geometry, *slide))
+    recording.player = &player;
+  updateCurrentLayout(rect);
+  return true;
 }
 
 void KvGsDrawingSurface::updateImmediately() {

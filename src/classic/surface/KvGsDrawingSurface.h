@@ -20,6 +20,7 @@
 
 class KvixGraphicsManager;
 class KvGsLayout;
+class KvGsSlideSink;
 class KvGsBaseDevice;
 
 class KvGsDrawingSurface final : public IKvixDrawingSurface,
@@ -58,6 +59,10 @@ class KvGsDrawingSurface final : public IKvixDrawingSurface,
   int32_t lockedBorderColorIndex() const { return m_lockedBorderColorIndex; }
   int32_t pendingRedrawLevel() const { return m_pendingRedrawLevel; }
   int32_t postedRedraws() const { return m_postedRedraws; }
+  // Redraws the rectangle (null: the whole window) of the current layout with every two-dimensional record that
+  // the device plays also written to the slide. True on shader windows, which record no slides; false for a null
+  // slide, a disabled surface or one without a layout.
+  bool showSlide(KvGsSlideSink* slide, KvGsDCRect* rect);
   // Called by the transient manager after it changed (dropOwned: it drops the drawables it owns first).
   bool onTransientsChanged(bool dropOwned);
 

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <windows.h>
 
+#include <functional>
 #include <stdexcept>
 
 #include "classic/device/KvGsBaseTraditionalDevice.h"
@@ -27,6 +28,10 @@
 #include "module/contexts/KvGiGraphicContext.h"
 #include "module/layout/KvGsLayout.h"
 #include "module/layout/KvGsModelSpaceLayout.h"
+#include "backends/output/KvGiBaseGeometry.h"
+#include "backends/players/KvGsSlideGeometryPlayer2d.h"
+#include "classic/device/KvGsDeviceGeometry.h"
+#include "classic/device/KvGsVectorizeDevice.h"
 #include "kvdb/KvDbLayerTableRecord.h"
 #include "kvdb/KvDbViewportTableRecord.h"
 #include "classic/view/KvGsBaseTraditionalView.h"
@@ -53,11 +58,15 @@ class CallbackEntity : public KvDbEntity {
   // Added as a transient while drawing, when set.
   static inline KvGiDrawable* transientToAdd = nullptr;
   static inline bool addedWhileDrawing = false;
+  // Runs at every draw, when set.
+  static inline std::function<void()> onDraw;
   double x = 0;
 
  protected:
   bool subWorldDraw(KvGiWorldDraw* worldDraw) const override {
     ++draws;
+    if (onDraw)
+      onDraw();
     if (surface) {
       enabledWhileDrawing = surface->isEnabled();
       if (transientToAdd)
@@ -93,6 +102,7 @@ class DrawingSurface : public ::testing::Test {
     CallbackEntity::surface = surface;
     CallbackEntity::draws = 0;
     CallbackEntity::throwOnDraw = false;
+    CallbackEntity::onDraw = nullptr;
   }
   void TearDown() override {
     CallbackEntity::surface = nullptr;
@@ -412,6 +422,43 @@ TEST_F(DrawingSurface, ANewTiledViewportGetsAnInactiveViewOfModelSpace) {
   addSegment(0.0);
   surface->updateImmediately();
   EXPECT_EQ(CallbackEntity::draws, before + 1);
+}
+
+}  // namespace
+
+namespace {
+
+class CountingSlide : public KvGsSlideSink {
+ public:
+  void setColor(const KvCmEntityColor&) override {}
+  void polyline(int32_t, const KvddPoint*, bool) override { ++shapes; }
+  void polygon(int32_t, const KvddPoint*, bool) override { ++shapes; }
+  int shapes = 0;
+};
+
+TEST_F(DrawingSurface, ASlideIsRecordedWhileTheLayoutRedrawsAndTheGeometryGetsItsPlayerBack) {
+  auto* device = kvrxCast<KvGsVectorizeDevice>(surface->device());
+  ASSERT_TRUE(device);
+  auto* geometry = dynamic_cast<KvGiBaseGeometry*>(device->primaryGeometry());
+  ASSERT_TRUE(geometry);
+  KvGsGeometryPlayer2d* own = geometry->currentPlayer();
+  ASSERT_TRUE(own);
+  addSegment(0.0);
+  bool recording = false;
+  CallbackEntity::onDraw = [&] { recording = geometry->currentPlayer() == &slideGeometryPlayer(); };
+  CountingSlide slide;
+  EXPECT_FALSE(surface->showSlide(nullptr, nullptr));
+  surface->regenAll(false);
+  EXPECT_TRUE(surface->showSlide(&slide, nullptr));
+  EXPECT_EQ(CallbackEntity::draws, 1);
+  EXPECT_TRUE(recording) << "the slide player stands in while the layout draws";
+  EXPECT_EQ(geometry->currentPlayer(), own);
+
+  CallbackEntity::throwOnDraw = true;
+  surface->regenAll(false);
+  EXPECT_ANY_THROW(surface->showSlide(&slide, nullptr));
+  EXPECT_EQ(geometry->currentPlayer(), own) << "also when the drawing throws";
+  EXPECT_TRUE(surface->isEnabled());
 }
 
 }  // namespace
