@@ -12,6 +12,7 @@ class KvGsDevice;
 class KvGsGraphicsKernel;
 class KvGsModel;
 class KvGsView;
+class KvRxObject;
 
 class IKvixGraphicsManager {
  public:
@@ -20,6 +21,9 @@ class IKvixGraphicsManager {
 
   // A new graphics model of the classic base kernel, with one reference for the caller.
   virtual KvGsModel* createModel() = 0;
+  // A new view of the classic base kernel with the view of a host object that shows one (a viewport, another view)
+  // copied in, with one reference for the caller; throws KvError_NotThatKindOfClass when the view cannot take it.
+  virtual KvGsView* createGsView(KvRxObject* source) = 0;
   // A new view of the classic base kernel that shows the drawable (when given) without a model.
   virtual KvGsView* createView(KvGiDrawable* drawable) = 0;
   // The drawing surface's current model and the device of its current layout; null without them.

@@ -6,6 +6,12 @@
 
 #include "classic/surface/KvGsDrawingSurface.h"
 #include "kvcore/CJnDocumentManager.h"
+#include "kvbase/gs/KvGsView.h"
+#include "kvbase/rx/KvError.h"
+#include "kvdb/KvDbAbstractViewPE.h"
+#include "kvdb/KvDbLayerTableRecord.h"
+#include "kvdb/KvDbObject.h"
+#include "kvdb/KvDbViewportTableRecord.h"
 #include "kvdb/KvEditor.h"
 #include "kvcore/CJnSettings.h"
 #include "kvcore/CJnSystem.h"
@@ -99,6 +105,35 @@ TEST_F(GraphicsManager, TheLastReleaseDestroysTheSurface) {
   EXPECT_EQ(manager->drawingSurface()->windowHandle(), window);
   service->releaseGsManager(manager);
   EXPECT_EQ(editor->numReactors(), before);
+}
+
+TEST_F(GraphicsManager, AViewMadeForAViewportTakesItsView) {
+  IKvixGraphicsManager* manager = service->createGsManager(&view, window);
+  ASSERT_TRUE(manager);
+  KvDbDatabase* db = document.database();
+  auto table = kvdbOpenObjectAs<KvDbViewportTable>(db->viewportTableId());
+  ASSERT_TRUE(table);
+  auto record = kvdbOpenObjectAs<KvDbViewportTableRecord>(table->currentViewportId(), KvDb::OpenMode::kForWrite);
+  ASSERT_TRUE(record);
+  KvDbViewCamera camera;
+  camera.target = KvGePoint3d(3, 4, 0);
+  camera.position = KvGePoint3d(3, 4, 10);
+  camera.fieldWidth = 40;
+  camera.fieldHeight = 30;
+  KvAbstractViewPE::of(record.get())->setCamera(record.get(), camera);
+
+  KvSmartPtr<KvGsView> made(manager->createGsView(record.get()), kKvRxObjAttach);
+  ASSERT_TRUE(made);
+  EXPECT_EQ(made->target(), KvGePoint3d(3, 4, 0));
+  EXPECT_EQ(made->position(), KvGePoint3d(3, 4, 10));
+  record->close();
+  table->close();
+
+  KvSmartPtr<KvGsView> plain(manager->createGsView(nullptr), kKvRxObjAttach);
+  EXPECT_TRUE(plain) << "without a source the view keeps its own";
+  auto layer = KvRxObjectImpl<KvDbLayerTableRecord>::createObject();
+  EXPECT_THROW(manager->createGsView(layer.get()), KvError) << "a layer shows no view";
+  service->releaseGsManager(manager);
 }
 
 }  // namespace

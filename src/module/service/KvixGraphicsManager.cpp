@@ -3,7 +3,9 @@
 
 #include "classic/surface/KvGsDrawingSurface.h"
 #include "kvbase/gs/KvGsViewImpl.h"
+#include "kvbase/rx/KvError.h"
 #include "kvbase/rx/KvSmartPtr.h"
+#include "kvdb/KvDbAbstractViewPE.h"
 #include "kvcore/CJnDocumentManager.h"
 #include "kvcore/CJnSettings.h"
 #include "kvcore/CJnSystem.h"
@@ -47,6 +49,17 @@ void KvixGraphicsManager::useModule(bool shader) {
 }
 
 KvGsModel* KvixGraphicsManager::createModel() { return classicModule()->baseKernel().createModel(0, true); }
+
+KvGsView* KvixGraphicsManager::createGsView(KvRxObject* source) {
+  // Held until it is handed out, so that a view that cannot take the source's view goes again.
+  KvSmartPtr<KvGsView> view(classicModule()->baseKernel().createView(nullptr, false, false), kKvRxObjAttach);
+  if (view && source) {
+    if (!KvAbstractViewPE::of(view.get()))
+      throw KvError(Kvix::eNotThatKindOfClass);
+    KvAbstractViewPE::copyView(view.get(), source);
+  }
+  return view.detach();
+}
 
 KvGsView* KvixGraphicsManager::createView(KvGiDrawable* drawable) {
   KvGsView* view = classicModule()->baseKernel().createView(nullptr, false, false);

@@ -28,6 +28,7 @@ class KvixGraphicsManager : public KvGsManager, public KvRxObject, public IKvixG
   static KvixGraphicsManager* of(IKvixGraphicsManager* manager) { return static_cast<KvixGraphicsManager*>(manager); }
 
   KvGsModel* createModel() override;
+  KvGsView* createGsView(KvRxObject* source) override;
   KvGsView* createView(KvGiDrawable* drawable) override;
   KvGsModel* currentModel() const override;
   KvGsDevice* currentDevice() const override;
