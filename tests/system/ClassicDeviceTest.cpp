@@ -11,6 +11,7 @@
 #include <mutex>
 #include <set>
 
+#include "backends/opengl/KvGsDeviceContext.h"
 #include "classic/device/KvGsVectorizeDevice.h"
 #include "kvbase/gi/KvGiDefaultContext.h"
 #include "kvbase/gs/KvGsBaseModule.h"
@@ -84,6 +85,33 @@ TEST_F(ClassicModule, TheWindowAndBitmapDevicesTellTheirNamesKindsAndSupport) {
   EXPECT_FALSE(bitmapDevice->isOptimized2dSupported());
   EXPECT_FALSE(bitmapDevice->is3dSupported());
   EXPECT_FALSE(bitmapDevice->supportPartialUpdate());
+}
+
+TEST_F(ClassicModule, TheWindowDeviceMakesAGLContextOnAnAcceleratedFormatOrWhenForced) {
+  HWND window = CreateWindowExW(0, L"STATIC", L"GL context", WS_POPUP | WS_VISIBLE, 0, 0, 64, 48, nullptr, nullptr,
+                                nullptr, nullptr);
+  ASSERT_TRUE(window);
+  HDC dc = GetDC(window);
+  {
+    KvSmartPtr<KvGsDevice> device(classic->createDevice(), kKvRxObjAttach);
+    KvSmartPtr<KvRxDictionary> properties = device->properties();
+    properties->putAt(KvString(L"WindowHWND"),
+                      makeRxVariant(KvVariant(static_cast<int64_t>(reinterpret_cast<intptr_t>(window)))).get());
+    properties->putAt(KvString(L"WindowHDC"),
+                      makeRxVariant(KvVariant(static_cast<int64_t>(reinterpret_cast<intptr_t>(dc)))).get());
+    KvGsDeviceProps* props = classicDevice(device.get());
+    ASSERT_EQ(GetPixelFormat(dc), 0) << "a new window has no pixel format";
+    EXPECT_EQ(props->openGLContext(false), nullptr) << "a window without an accelerated format gets none";
+    KvGsDeviceContext* context = props->openGLContext(true);
+    ASSERT_NE(context, nullptr);
+    EXPECT_TRUE(context->isValid());
+    EXPECT_EQ(props->openGLContext(false), context) << "the context is kept";
+
+    KvSmartPtr<KvGsDevice> bitmap(classic->createBitmapDevice(), kKvRxObjAttach);
+    EXPECT_EQ(static_cast<KvGsDeviceProps*>(classicDevice(bitmap.get()))->openGLContext(true), nullptr);
+  }
+  ReleaseDC(window, dc);
+  DestroyWindow(window);
 }
 
 class ClassicDevice : public ClassicModule {

@@ -1,6 +1,24 @@
 #include "classic/device/KvGsInnerWrapupDevice.h"
 
+#include <windows.h>
+
+#include "backends/opengl/KvGsDeviceContext.h"
 #include "kvbase/gi/KvGiDefaultContext.h"
+
+namespace {
+
+// A pixel format that OpenGL hardware draws: OpenGL without GDI drawing, not the generic (software) format and not
+// for bitmaps. A DC without a format, or one that cannot be described, counts as not accelerated.
+bool hasAcceleratedFormat(HDC dc) {
+  const int format = dc ? GetPixelFormat(dc) : 0;
+  PIXELFORMATDESCRIPTOR descriptor{};
+  if (format <= 0 || !DescribePixelFormat(dc, format, sizeof(descriptor), &descriptor))
+    return false;
+  return (descriptor.dwFlags & PFD_SUPPORT_OPENGL) &&
+         !(descriptor.dwFlags & (PFD_SUPPORT_GDI | PFD_GENERIC_FORMAT | PFD_DRAW_TO_BITMAP));
+}
+
+}  // namespace
 
 KvGsInnerWrapupDevice::KvGsInnerWrapupDevice()
     : m_selfDraw(KvRxObjectImpl<KvGsSelfDrawDevice>::createObject()),
@@ -12,3 +30,15 @@ KvGsInnerWrapupDevice::KvGsInnerWrapupDevice()
 
 // The property set is fixed, so the window keys are not taken out of it here: the output device's fields go with it.
 KvGsInnerWrapupDevice::~KvGsInnerWrapupDevice() = default;
+
+KvGsDeviceContext* KvGsInnerWrapupDevice::openGLContext(bool force) {
+  if (!m_openGLContext) {
+    const auto dc = reinterpret_cast<HDC>(m_selfDraw->windowDC());
+    if (!force && !hasAcceleratedFormat(dc))
+      return nullptr;
+    auto context = std::make_unique<KvGsOpenGLOnScreenContext>();
+    context->create(reinterpret_cast<HWND>(m_selfDraw->windowHandle()), dc);
+    m_openGLContext = std::move(context);
+  }
+  return m_openGLContext.get();
+}

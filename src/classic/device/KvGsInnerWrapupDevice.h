@@ -22,6 +22,7 @@ class KvGsInnerWrapupDevice : public KvGsVectorizeDevice, public KvGiOutputDevic
   // KvGsDeviceProps
   KvGsDeviceKind kind() const override { return KvGsDeviceKind::kWindow; }
   KvGsWin32Device* outputWindowDevice() const override { return m_selfDraw.get(); }
+  KvGsDeviceContext* openGLContext(bool force) override;
 
   KvGsWin32Device* currentOutputDevice() const override { return m_selfDraw.get(); }
   KvGsDeviceGeometry* primaryGeometry() const override { return m_selfDrawGeometry.get(); }
@@ -36,4 +37,5 @@ class KvGsInnerWrapupDevice : public KvGsVectorizeDevice, public KvGiOutputDevic
   // Reference counted: a caller may keep the device's property dictionary after the device is gone.
   KvSmartPtr<KvGsSelfDrawDevice> m_selfDraw;
   std::unique_ptr<KvGiSelfDrawGeometry> m_selfDrawGeometry;
+  std::unique_ptr<KvGsDeviceContext> m_openGLContext;
 };

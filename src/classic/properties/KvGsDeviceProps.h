@@ -7,6 +7,7 @@
 #include "kvbase/gs/KvGsDCRect.h"
 
 class KvGsBaseDevice;
+class KvGsDeviceContext;
 class KvGsWin32Device;
 class KvRxObject;
 
@@ -27,5 +28,8 @@ class KvGsDeviceProps {
   virtual KvGsWin32Device* outputWindowDevice() const = 0;
   // The OpenGL output device once one exists, else null.
   virtual KvGsWin32Device* openGLDevice() const = 0;
+  // The GL context of the device's window, made on first use; without force only on a hardware-accelerated pixel
+  // format (null otherwise). Null for devices without a window.
+  virtual KvGsDeviceContext* openGLContext(bool force) { return nullptr; }
   virtual bool isOpenGLDeviceMade() const { return false; }
 };
