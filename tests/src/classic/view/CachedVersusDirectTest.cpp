@@ -1,0 +1,210 @@
+// A drawing surface on a real window, with the module loaded in-process: the picture that the classic window view
+// plays from its optimized 2D metafiles is the picture it draws straight to the device with its cache switched off
+// (curves within a pixel, since each side breaks them into chords of its own), and the second update plays exactly
+// what the first one recorded.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cmath>
+#include <vector>
+
+#include "classic/device/KvGsBaseTraditionalDevice.h"
+#include "classic/surface/KvGsDrawingSurface.h"
+#include "classic/view/KvGsVisualView.h"
+#include "kvbase/gs/KvGsLayoutHelper.h"
+#include "kvbase/rx/KvRxDynamicLinker.h"
+#include "kvbase/rx/KvRxModule.h"
+#include "kvbase/rx/KvRxRegistry.h"
+#include "kvcore/CJnDocumentManager.h"
+#include "kvcore/CJnSystem.h"
+#include "kvdb/KvDbBlockTableRecord.h"
+#include "kvdb/KvDbDatabase.h"
+#include "kvdb/entities/KvDbCurves.h"
+#include "kvdb/entities/KvDbFilledEntities.h"
+#include "kvgs/KvgsExports.h"
+#include "module/layout/KvGsLayout.h"
+
+namespace {
+
+constexpr uint32_t kLoad = static_cast<uint32_t>(KvRxAppMessage::kLoad);
+constexpr uint32_t kUnload = static_cast<uint32_t>(KvRxAppMessage::kUnload);
+constexpr int kWidth = 240;
+constexpr int kHeight = 180;
+
+class LoadingModule : public KvRxModule {
+ public:
+  void* moduleHandle() const override { return const_cast<LoadingModule*>(this); }
+};
+
+class CachedVersusDirect : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kvrxSetLoadingModule(&m_loadingModule);
+    ASSERT_EQ(kvrxEntryPoint(kLoad), 0u);
+    kvrxSetLoadingModule(nullptr);
+    document = CJnSystem::instance()->documentManager()->openDocument();
+    window = CreateWindowExW(0, L"STATIC", L"cached", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr, nullptr,
+                             nullptr, nullptr);
+    ASSERT_TRUE(window);
+    surface = new KvGsDrawingSurface(nullptr, false);
+    surface->attachWindow(window, document->database());
+    ASSERT_TRUE(surface->hasLayout());
+    addDrawing();
+    view = findView();
+    ASSERT_TRUE(view);
+  }
+  void TearDown() override {
+    if (surface) {
+      surface->detach();
+      surface->release();
+    }
+    if (window)
+      DestroyWindow(window);
+    CJnSystem::instance()->resetHostParts();
+    kvrxEntryPoint(kUnload);
+  }
+
+  KvGsVisualView* findView() {
+    KvGsDevice* device = surface->device();
+    if (device->numViews() == 0) {
+      KvGsLayoutHelper* helper = surface->currentLayout()->helper();
+      KvSmartPtr<KvGsVisualView> made = KvRxObjectImpl<KvGsVisualView>::createObject();
+      made->init(kvrxCast<KvGsBaseVectorizeDevice>(device), nullptr, false);
+      if (!helper->add(made.get()))
+        return nullptr;
+      made->setUserGiContext(helper->userGiContext());
+      made->setViewport(KvGePoint2d(0, 0), KvGePoint2d(1, 1));
+      auto space = kvdbOpenObjectAs<KvDbBlockTableRecord>(document->database()->modelSpaceId());
+      made->add(space.get(), helper->gsModel());
+      space->close();
+      helper->makeViewActive(made.get());
+    }
+    auto* found = dynamic_cast<KvGsVisualView*>(device->viewAt(0));
+    if (found)
+      found->setView({60, 45, 10}, {60, 45, 0}, KvGeVector3d::kYAxis, 120, 90);
+    return found;
+  }
+
+  // Lines at several angles, a circle, an arc and a filled quadrilateral, in several colours.
+  void addDrawing() {
+    auto space = kvdbOpenObjectAs<KvDbBlockTableRecord>(document->database()->modelSpaceId(), KvDb::OpenMode::kForWrite);
+    auto add = [&](KvDbEntity* entity, uint16_t color) {
+      entity->setColorIndex(color);
+      KvDbObjectId id;
+      space->appendKvDbEntity(id, entity);
+    };
+    for (int i = 0; i < 8; ++i) {
+      const double angle = i * 0.4;
+      auto line = KvRxObjectImpl<KvDbLine>::createObject(KvGePoint3d(30, 45, 0),
+                                                          KvGePoint3d(30 + 25 * std::cos(angle), 45 + 25 * std::sin(angle), 0));
+      add(line.get(), static_cast<uint16_t>(1 + i % 6));
+    }
+    auto circle = KvRxObjectImpl<KvDbCircle>::createObject();
+    circle->setCenter({85, 60, 0});
+    circle->setRadius(17.5);
+    add(circle.get(), 3);
+    auto arc = KvRxObjectImpl<KvDbArc>::createObject();
+    arc->setCenter({85, 60, 0});
+    arc->setRadius(9.25);
+    arc->setStartAngle(0.3);
+    arc->setEndAngle(2.9);
+    add(arc.get(), 2);
+    auto solid = KvRxObjectImpl<KvDbSolid>::createObject();
+    const KvGePoint3d corners[4] = {{70, 10, 0}, {110, 12, 0}, {72, 30, 0}, {105, 33, 0}};
+    for (int i = 0; i < 4; ++i)
+      solid->setPointAt(i, corners[i]);
+    add(solid.get(), 5);
+    space->close();
+  }
+
+  std::vector<uint32_t> drawAndRead() {
+    surface->invalidateRect(nullptr);
+    surface->updateImmediately();
+    HDC windowDc = GetDC(window);
+    HDC memory = CreateCompatibleDC(windowDc);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = kWidth;
+    info.bmiHeader.biHeight = -kHeight;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    GdiFlush();
+    BitBlt(memory, 0, 0, kWidth, kHeight, windowDc, 0, 0, SRCCOPY);
+    GdiFlush();
+    const auto* pixels = static_cast<const uint32_t*>(bits);
+    std::vector<uint32_t> picture(pixels, pixels + kWidth * kHeight);
+    for (uint32_t& pixel : picture)
+      pixel &= 0x00FFFFFFu;
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(window, windowDc);
+    return picture;
+  }
+
+  static size_t drawn(const std::vector<uint32_t>& picture) {
+    const uint32_t background = picture[0];
+    size_t count = 0;
+    for (uint32_t pixel : picture)
+      count += pixel != background;
+    return count;
+  }
+  // The drawn pixels of a that have no pixel of their colour in b within one pixel.
+  static size_t strayPixels(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    const uint32_t background = a[0];
+    size_t count = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        const uint32_t pixel = a[size_t(y) * kWidth + x];
+        if (pixel == background)
+          continue;
+        bool matched = false;
+        for (int dy = -1; dy <= 1 && !matched; ++dy)
+          for (int dx = -1; dx <= 1 && !matched; ++dx) {
+            const int nx = x + dx, ny = y + dy;
+            matched = nx >= 0 && ny >= 0 && nx < kWidth && ny < kHeight && b[size_t(ny) * kWidth + nx] == pixel;
+          }
+        count += !matched;
+      }
+    return count;
+  }
+  static size_t differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    size_t count = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+      count += a[i] != b[i];
+    return count;
+  }
+
+  LoadingModule m_loadingModule;
+  CJnDocument* document = nullptr;
+  HWND window = nullptr;
+  KvGsDrawingSurface* surface = nullptr;
+  KvGsVisualView* view = nullptr;
+};
+
+TEST_F(CachedVersusDirect, ThePlayedMetafilesShowThePictureDrawnWithoutThem) {
+  ASSERT_EQ(view->mode(), KvGsView::k2DOptimized);
+  const std::vector<uint32_t> recorded = drawAndRead();
+  EXPECT_GT(view->statistics().played, 0u) << "the first update records and plays";
+  EXPECT_EQ(view->statistics().direct, 0u);
+  const std::vector<uint32_t> played = drawAndRead();
+  EXPECT_EQ(view->statistics().recorded, 0u) << "the second update only plays";
+  EXPECT_GT(view->statistics().played, 0u);
+  EXPECT_GT(drawn(played), size_t(kWidth * kHeight / 100)) << "the drawing shows";
+  EXPECT_EQ(differing(recorded, played), 0u);
+
+  view->setMetafileCacheEnabled(false);
+  const std::vector<uint32_t> direct = drawAndRead();
+  EXPECT_EQ(view->statistics().played, 0u);
+  EXPECT_GT(view->statistics().direct, 0u);
+  // Curves are broken into chords once by the metafile and once by the output, so their pixels may lie one apart;
+  // everything else lands on the same pixels.
+  EXPECT_EQ(strayPixels(direct, played), 0u);
+  EXPECT_EQ(strayPixels(played, direct), 0u);
+  EXPECT_LT(differing(direct, played), drawn(direct) / 10);
+}
+
+}  // namespace
