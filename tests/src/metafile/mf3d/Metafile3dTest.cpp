@@ -1,0 +1,536 @@
+// Three-dimensional metafiles: an entity recorded once and played back reaches the output as it does when drawn
+// directly (same pieces, points, colours, lineweights, fills and markers); trait records are written only for what
+// changed; the processor's frame, marker and draw-operator rules; the playback shortcuts of dense shells.
+#include <gmock/gmock.h>
+
+#include <functional>
+#include <sstream>
+#include <typeinfo>
+
+#include "support/gi/KvGiRecordingGeometry.h"
+#include "kvbase/gi/KvGiBaseVectorizer.h"
+#include "kvbase/gi/KvGiDrawable.h"
+#include "kvbase/gi/KvGiPrimitiveData.h"
+#include "kvbase/gi/KvGiRasterImage.h"
+#include "kvbase/rx/KvSmartPtr.h"
+#include "kvdb/entities/KvDb3dSolid.h"
+#include "kvdb/entities/KvDbPolylines.h"
+#include "kvdb/entities/KvDbTextEntities.h"
+#include "metafile/mf3d/KvMfGeoContainer3d.h"
+#include "metafile/mf3d/KvMfGeoRecordPlayer3d.h"
+#include "metafile/mf3d/KvMfGeometryProcessor3d.h"
+#include "metafile/mf3d/KvMfImageRecords3d.h"
+#include "metafile/mf3d/KvMfShellRecords3d.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+using Save = KvSubEntityTraitsSave3d;
+
+constexpr double kDeviations[5] = {0.01, 0.01, 0.01, 0.01, 0.01};
+
+KvGiObjectId fakeId(uintptr_t n) { return reinterpret_cast<KvGiObjectId>(n); }
+
+// A drawable whose attributes and world draw are the test's functions.
+class Drawable : public KvGiDrawable {
+ public:
+  std::function<void(KvGiSubEntityTraits*)> attributes = [](KvGiSubEntityTraits*) {};
+  std::function<void(KvGiWorldDraw*)> world = [](KvGiWorldDraw*) {};
+  bool isPersistent() const override { return false; }
+  KvGiObjectId id() const override { return nullptr; }
+
+ protected:
+  uint32_t subSetAttributes(KvGiSubEntityTraits* traits) const override {
+    attributes(traits);
+    return 0;
+  }
+  bool subWorldDraw(KvGiWorldDraw* draw) const override {
+    world(draw);
+    return true;
+  }
+  void subViewportDraw(KvGiViewportDraw*) const override {}
+};
+
+KvSmartPtr<Drawable> drawable(std::function<void(KvGiWorldDraw*)> world,
+                              std::function<void(KvGiSubEntityTraits*)> attributes = {}) {
+  auto d = KvRxObjectImpl<Drawable>::createObject();
+  d->world = std::move(world);
+  if (attributes)
+    d->attributes = std::move(attributes);
+  return d;
+}
+
+// The vectorizer a view would be: every traits change goes on to the processor that records (if any).
+class Vectorizer : public KvGiBaseVectorizer {
+ public:
+  KvMfGeometryProcessor* processor = nullptr;
+  void onTraitsModified() override {
+    KvGiBaseVectorizer::onTraitsModified();
+    if (processor)
+      processor->setPendingTraits(lastTraitsChange(), &effectiveTraits(), byBlockTraits(), nullptr, nullptr);
+  }
+};
+
+struct VectorizerSetup {
+  KvStaticRxObject<Vectorizer> vectorizer;
+  explicit VectorizerSetup(KvGiRegenType regen) {
+    vectorizer.setDeviations(kDeviations);
+    vectorizer.setRegenType(regen);
+  }
+};
+
+KvSmartPtr<KvMfGeoContainer3d> record(const KvGiDrawable& entity,
+                                      KvGiRegenType regen = KvGiRegenType::kStandardDisplay) {
+  VectorizerSetup setup(regen);
+  KvMfGeometryProcessor3d processor;
+  processor.setDeviation(kDeviations);
+  processor.setDrawContext(&setup.vectorizer);
+  setup.vectorizer.processor = &processor;
+  setup.vectorizer.output().setDestinationGeometry(processor);
+  auto container = KvRxObjectImpl<KvMfGeoContainer3d>::createObject();
+  processor.beginContainer(container.get());
+  setup.vectorizer.draw(&entity);
+  processor.endContainer();
+  return container;
+}
+
+std::vector<KvGiRecord> direct(const KvGiDrawable& entity, KvGiRegenType regen = KvGiRegenType::kStandardDisplay) {
+  VectorizerSetup setup(regen);
+  KvGiRecordingGeometry output;
+  output.setDeviation(kDeviations);
+  output.setDrawContext(&setup.vectorizer);
+  setup.vectorizer.output().setDestinationGeometry(output);
+  setup.vectorizer.draw(&entity);
+  return output.records;
+}
+
+std::vector<KvGiRecord> played(KvMfGeoContainer3d& container, KvGiRegenType regen = KvGiRegenType::kStandardDisplay,
+                               KvGiRecordingGeometry::Mode mode = KvGiRecordingGeometry::Mode::kSimplified) {
+  VectorizerSetup setup(regen);
+  KvGiRecordingGeometry output(mode);
+  output.setDeviation(kDeviations);
+  output.setDrawContext(&setup.vectorizer);
+  auto player = KvRxObjectImpl<KvMfGeoRecordPlayer3d>::createObject();
+  player->setTarget(&output);
+  player->connectTarget();
+  container.playThrough(player.get());
+  return output.records;
+}
+
+std::string describe(const std::vector<KvGiRecord>& records) {
+  std::ostringstream out;
+  for (const KvGiRecord& r : records) {
+    // Markers serve picking and are not compared: played records carry none of the traits' markers.
+    // A filled triangle reaches the output as a triangle or as a three-point polygon: both are filled alike.
+    const bool triangle = r.kind == KvGiRecord::Kind::kTriangle ||
+                          (r.kind == KvGiRecord::Kind::kPolygon && r.filled && r.points.size() == 3);
+    out << (triangle ? "triangle" : std::to_string(int(r.kind))) << " c" << std::hex << r.color.getRGBM() << std::dec << " lw" << int(r.lineWeight)
+        << (r.filled ? " filled" : "");
+    for (const KvGePoint3d& p : r.points)
+      out << " (" << p.x << "," << p.y << "," << p.z << ")";
+    out << "\n";
+  }
+  return out.str();
+}
+
+std::string typesOf(const KvMfGeoContainer3d& container) {
+  std::string names;
+  for (const auto& r : container.records())
+    names += std::string(typeid(*r).name()) + "\n";
+  return names;
+}
+
+template <class T>
+size_t countOf(const KvMfGeoContainer3d& container) {
+  size_t n = 0;
+  for (const auto& r : container.records())
+    n += dynamic_cast<const T*>(r.get()) != nullptr;
+  return n;
+}
+
+// The trait records of a container, by their place in the record list.
+template <class T>
+bool isA(const std::unique_ptr<KvMfGeoRecord3d>& record) {
+  return dynamic_cast<const T*>(record.get()) != nullptr;
+}
+
+KvSmartPtr<KvDb3dSolid> box() {
+  auto solid = KvRxObjectImpl<KvDb3dSolid>::createObject();
+  solid->createBox(KvGePoint3d(-40, -40, 0), KvGeVector3d(80, 80, 50));
+  solid->setFaceColor(1, KvCmColor::fromRGB(255, 0, 0));
+  solid->setFaceColor(3, KvCmColor::fromRGB(0, 0, 255));
+  return solid;
+}
+
+struct ReplayCase {
+  const char* name;
+  std::function<KvSmartPtr<KvGiDrawable>()> make;
+  KvGiRegenType regen = KvGiRegenType::kStandardDisplay;
+};
+
+class Replay : public ::testing::TestWithParam<ReplayCase> {};
+
+TEST_P(Replay, PlaysBackWhatDirectDrawingSends) {
+  const ReplayCase& c = GetParam();
+  const KvSmartPtr<KvGiDrawable> entity = c.make();
+  const std::vector<KvGiRecord> expected = direct(*entity, c.regen);
+  ASSERT_FALSE(expected.empty());
+  const KvSmartPtr<KvMfGeoContainer3d> container = record(*entity, c.regen);
+  EXPECT_TRUE(container->hasGeometry());
+  EXPECT_EQ(describe(played(*container, c.regen)), describe(expected)) << typesOf(*container).substr(0, 2000);
+  // A second playback of the same container draws the same again.
+  EXPECT_EQ(describe(played(*container, c.regen)), describe(expected));
+}
+
+const ReplayCase kReplayCases[] = {
+    {"BoxEdges", [] { return KvSmartPtr<KvGiDrawable>(box().get()); }},
+    {"BoxFacesWithColours", [] { return KvSmartPtr<KvGiDrawable>(box().get()); }, KvGiRegenType::kHideOrShade},
+    {"Text",
+     [] {
+       auto text = KvRxObjectImpl<KvDbText>::createObject();
+       text->setPosition(KvGePoint3d(1, 2, 0));
+       text->setHeight(5);
+       text->setTextString(L"Kv 3d");
+       return KvSmartPtr<KvGiDrawable>(text.get());
+     }},
+    {"WidePolyline",
+     [] {
+       auto pline = KvRxObjectImpl<KvDbPolyline>::createObject();
+       pline->setVertices({{{0, 0}}, {{10, 0}, 0.5}, {{10, 10}}});
+       pline->setConstantWidth(1.5);
+       return KvSmartPtr<KvGiDrawable>(pline.get());
+     }},
+    {"TraitsChangeBetweenPieces",
+     [] {
+       return KvSmartPtr<KvGiDrawable>(drawable([](KvGiWorldDraw* draw) {
+                                         KvGiSubEntityTraits& traits = draw->subEntityTraits();
+                                         const KvGePoint3d line[2] = {{0, 0, 0}, {5, 0, 0}};
+                                         traits.setSelectionMarker(3);
+                                         draw->geometry().polyline(2, line, nullptr, 7);
+                                         traits.setTrueColor(KvCmEntityColor(10, 200, 30));
+                                         traits.setLineWeight(KvGiLineWeight::k050);
+                                         draw->geometry().circle(KvGePoint3d(1, 1, 0), 2, KvGeVector3d::kZAxis);
+                                         traits.setColor(3);
+                                         traits.setFillType(KvGiFillType::kFillAlways);
+                                         const KvGePoint3d square[4] = {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}};
+                                         draw->geometry().polygon(4, square);
+                                         traits.setLayer(fakeId(9));
+                                         draw->geometry().polyline(2, line, nullptr, kKvGiNoMarker);
+                                       }, [](KvGiSubEntityTraits* traits) { traits->setColor(1); })
+                                           .get());
+     }},
+    {"ShellWithFaceColoursAndMarkers",
+     [] {
+       return KvSmartPtr<KvGiDrawable>(drawable([](KvGiWorldDraw* draw) {
+                                         static const KvGePoint3d v[4] = {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 1}};
+                                         static const int32_t faces[] = {3, 0, 1, 2, 3, 0, 2, 3};
+                                         static const uint16_t colors[2] = {1, 5};
+                                         static const KvGsMarker markers[2] = {11, 12};
+                                         KvGiFaceData faceData;
+                                         faceData.setColors(colors);
+                                         faceData.setSelectionMarkers(markers);
+                                         draw->subEntityTraits().setFillType(KvGiFillType::kFillAlways);
+                                         draw->geometry().shell(4, v, 8, faces, nullptr, &faceData, nullptr);
+                                         // The entity's colour after the shell, unchanged by its faces.
+                                         const KvGePoint3d line[2] = {{0, 0, 0}, {5, 5, 0}};
+                                         draw->geometry().polyline(2, line, nullptr, kKvGiNoMarker);
+                                       }, [](KvGiSubEntityTraits* traits) { traits->setColor(2); })
+                                           .get());
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Metafile3d, Replay, ::testing::ValuesIn(kReplayCases),
+                         [](const ::testing::TestParamInfo<ReplayCase>& info) { return std::string(info.param.name); });
+
+// What one traits change between two polylines records.
+struct TraitsCase {
+  const char* name;
+  std::function<void(KvGiSubEntityTraits&)> change;
+  std::function<bool(const KvMfGeoContainer3d&, size_t from, size_t to)> expect;
+};
+
+class TraitsRecording : public ::testing::TestWithParam<TraitsCase> {};
+
+template <class... Records>
+std::function<bool(const KvMfGeoContainer3d&, size_t, size_t)> recordsAre() {
+  return [](const KvMfGeoContainer3d& container, size_t from, size_t to) {
+    const auto records = container.records();
+    if (to - from != sizeof...(Records))
+      return false;
+    size_t i = from;
+    return (isA<Records>(records[i++]) && ...);
+  };
+}
+
+TEST_P(TraitsRecording, WritesOnlyWhatChanged) {
+  const TraitsCase& c = GetParam();
+  const KvGePoint3d line[2] = {{0, 0, 0}, {1, 0, 0}};
+  const auto entity = drawable([&](KvGiWorldDraw* draw) {
+    draw->geometry().polyline(2, line, nullptr, kKvGiNoMarker);
+    c.change(draw->subEntityTraits());
+    draw->geometry().polyline(2, line, nullptr, kKvGiNoMarker);
+  }, [](KvGiSubEntityTraits* traits) { traits->setColor(1); });
+  const auto container = record(*entity);
+  const auto records = container->records();
+  // The first recording writes the whole traits; then the first polyline.
+  ASSERT_TRUE(isA<KvMfTraitsRecord3d>(records[0]));
+  size_t first = 0;
+  while (!isA<KvMfPolylineRecord3d>(records[first]))
+    ++first;
+  size_t second = first + 1;
+  while (second < records.size() && !isA<KvMfPolylineRecord3d>(records[second]))
+    ++second;
+  ASSERT_LT(second, records.size());
+  // The block recorder writes its whole record once, before the first polyline.
+  EXPECT_EQ(countOf<KvByBlockTraitsSave3d::RecByLayerTraits3d>(*container), 1u);
+  EXPECT_TRUE(c.expect(*container, first + 1, second)) << c.name;
+}
+
+void setNineTraits(KvGiSubEntityTraits& t) {
+  t.setColor(5);
+  t.setFillType(KvGiFillType::kFillAlways);
+  t.setLineType(fakeId(2));
+  t.setLineWeight(KvGiLineWeight::k030);
+  t.setPlotStyleName(1, fakeId(3));
+  t.setMaterial(fakeId(4));
+  t.setVisualStyle(fakeId(5));
+  t.setTransparency(KvCmTransparency(uint8_t{100}));
+  t.setDrawFlags(0x10);
+}
+
+const TraitsCase kTraitsCases[] = {
+    {"ColourOnly", [](KvGiSubEntityTraits& t) { t.setColor(4); }, recordsAre<Save::RecTraitsSubTrueColorTM>()},
+    {"LayerCarriesColour",
+     [](KvGiSubEntityTraits& t) {
+       t.setColor(4);
+       t.setLayer(fakeId(7));
+     },
+     recordsAre<Save::RecTraitsSubLayerTM>()},
+    {"ColourLineweightMaterial",
+     [](KvGiSubEntityTraits& t) {
+       t.setColor(4);
+       t.setLineWeight(KvGiLineWeight::k020);
+       t.setMaterial(fakeId(3));
+     },
+     recordsAre<Save::RecTraitsSubTrueColor, Save::RecTraitsSubLineWeight, Save::RecTraitsSubMaterialTM>()},
+    {"NineChanges", setNineTraits,
+     recordsAre<Save::RecTraitsSubTrueColor, Save::RecTraitsSubFillType, Save::RecTraitsSubLineType,
+                Save::RecTraitsSubLineWeight, Save::RecTraitsSubPlotStyle, Save::RecTraitsSubMaterial,
+                Save::RecTraitsSubVisualStyle, Save::RecTraitsSubTransparency, Save::RecTraitsSubDrawFlagsTM>()},
+    {"TenChangesMakeOneFullRecord",
+     [](KvGiSubEntityTraits& t) {
+       setNineTraits(t);
+       t.setShadowFlags(2);
+     },
+     recordsAre<KvMfTraitsRecord3d>()},
+    {"FillPlaneAloneIsNotNotified",
+     [](KvGiSubEntityTraits& t) {
+       const KvGeVector3d normal(0, 1, 0);
+       KvGiSubEntityTraitsEx::safeCast(&t)->setFillPlane(&normal);
+       // The same colour again: the traits are handed over, and only the fill plane differs.
+       t.setColor(1);
+     },
+     recordsAre<Save::RecTraitsSubFillPlane>()},
+    {"NoChangeNoRecord", [](KvGiSubEntityTraits& t) { t.setColor(1); }, recordsAre<>()},
+};
+
+INSTANTIATE_TEST_SUITE_P(Metafile3d, TraitsRecording, ::testing::ValuesIn(kTraitsCases),
+                         [](const ::testing::TestParamInfo<TraitsCase>& info) { return std::string(info.param.name); });
+
+TEST(Metafile3dTraits, FaceColoursForceTheColourAgainAfterTheShell) {
+  const auto entity = drawable([](KvGiWorldDraw* draw) {
+    static const KvGePoint3d v[3] = {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}};
+    static const int32_t faces[] = {3, 0, 1, 2};
+    static const uint16_t colors[1] = {5};
+    KvGiFaceData faceData;
+    faceData.setColors(colors);
+    draw->geometry().shell(3, v, 4, faces, nullptr, &faceData, nullptr);
+    const KvGePoint3d line[2] = {{0, 0, 0}, {1, 0, 0}};
+    draw->geometry().polyline(2, line, nullptr, kKvGiNoMarker);
+  }, [](KvGiSubEntityTraits* traits) { traits->setColor(2); });
+  const auto container = record(*entity);
+  const auto records = container->records();
+  size_t shell = 0;
+  while (!isA<KvMfShellRecord3d>(records[shell]))
+    ++shell;
+  ASSERT_LT(shell + 2, records.size()) << typesOf(*container);
+  ASSERT_TRUE(isA<Save::RecTraitsSubTrueColorTM>(records[shell + 1]));
+  EXPECT_EQ(static_cast<const Save::RecTraitsSubTrueColorTM&>(*records[shell + 1]).value(),
+            KvCmEntityColor::fromIndex(2));
+  EXPECT_TRUE(isA<KvMfPolylineRecord3d>(records[shell + 2]));
+}
+
+// The processor's own rules, seen in the records it writes.
+struct ProcessorFixture : ::testing::Test {
+  KvMfGeometryProcessor3d processor;
+  KvSmartPtr<KvMfGeoContainer3d> container = KvRxObjectImpl<KvMfGeoContainer3d>::createObject();
+  const KvGePoint3d points[3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}};
+  ProcessorFixture() { processor.beginContainer(container.get()); }
+  const KvMfGeoRecord3d& last() const { return *container->records().back(); }
+};
+
+TEST_F(ProcessorFixture, MarkersOfOneAndAboveAreKeptWithThePolyline) {
+  processor.polylineProc(2, points, nullptr, nullptr, 0);
+  EXPECT_EQ(last().marker(), kKvGiNoMarker);
+  processor.polylineProc(2, points, nullptr, nullptr, 4);
+  EXPECT_EQ(last().marker(), 4);
+  processor.polyPointsProc(3, points, 6);
+  EXPECT_EQ(last().marker(), 6);
+  EXPECT_EQ(container->records().size(), 3u);
+}
+
+TEST_F(ProcessorFixture, TwoPointPiecesBetweenFrameOperatorsAreFrames) {
+  processor.drawOperatorProc(KvGiDrawOperator::kFrameBegin, nullptr);
+  processor.polylineProc(2, points, nullptr, nullptr, kKvGiNoMarker);
+  processor.polygonProc(2, points, nullptr, nullptr);
+  processor.drawOperatorProc(KvGiDrawOperator::kFrameEnd, nullptr);
+  processor.polylineProc(2, points, nullptr, nullptr, kKvGiNoMarker);
+  for (uint32_t flags : {1u, 4u, 8u, 13u})
+    processor.polylineExProc(2, points, nullptr, nullptr, kKvGiNoMarker, flags);
+  processor.polylineExProc(2, points, nullptr, nullptr, kKvGiNoMarker, 2);
+  std::vector<uint32_t> frames;
+  size_t polylines = 0;
+  for (const auto& r : container->records()) {
+    if (auto* frame = dynamic_cast<const KvMfFrameRecord3d*>(r.get()))
+      frames.push_back(frame->flags());
+    polylines += isA<KvMfPolylineRecord3d>(r);
+  }
+  EXPECT_THAT(frames, ElementsAre(1u, 1u, 1u, 4u, 8u, 13u));
+  EXPECT_EQ(polylines, 2u);
+}
+
+TEST_F(ProcessorFixture, DrawOperatorsAnswerOrAreRecorded) {
+  int32_t word = 0;
+  EXPECT_TRUE(processor.drawOperatorProc(KvGiDrawOperator::kQuerySupported, &word));
+  EXPECT_EQ(word, 1);
+  processor.drawOperatorProc(KvGiDrawOperator::kQueryEdges, &word);
+  processor.drawOperatorProc(KvGiDrawOperator::kQueryDepth, nullptr);
+  EXPECT_TRUE(container->isEmpty());
+  processor.drawOperatorProc(KvGiDrawOperator::kSegmentsBegin, nullptr);
+  ASSERT_EQ(container->records().size(), 1u);
+  EXPECT_EQ(dynamic_cast<const KvMfDrawOperator3d&>(last()).operation(), 17);
+  EXPECT_FALSE(container->hasGeometry());
+}
+
+TEST_F(ProcessorFixture, NothingIsWrittenWithoutAContainerOrPoints) {
+  processor.polylineProc(0, points, nullptr, nullptr, kKvGiNoMarker);
+  processor.polygonProc(3, nullptr, nullptr, nullptr);
+  processor.rasterImageProc(points[0], KvGeVector3d::kXAxis, KvGeVector3d::kYAxis, nullptr, nullptr, 0, false, 50, 50, 0);
+  EXPECT_TRUE(container->isEmpty());
+  processor.endContainer();
+  processor.polylineProc(2, points, nullptr, nullptr, kKvGiNoMarker);
+  EXPECT_FALSE(processor.setPendingTraits(0, nullptr, nullptr, nullptr, nullptr));
+  EXPECT_TRUE(container->isEmpty());
+}
+
+TEST_F(ProcessorFixture, ImagesOverCallerMemoryAreCopied) {
+  uint32_t pixels[4] = {0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFFFFFFFF};
+  const auto image = KvRxObjectImpl<KvGiRasterImageBGRA32>::createObject(pixels, 2u, 2u);
+  processor.rasterImageProc(points[0], KvGeVector3d::kXAxis, KvGeVector3d::kYAxis, image.get(), nullptr, 0, false, 50,
+                            50, 0);
+  const auto& kept = dynamic_cast<const KvMfRasterImageRecord3d&>(last());
+  ASSERT_NE(kept.image(), nullptr);
+  EXPECT_NE(kept.image(), image.get());
+  EXPECT_EQ(kept.image()->imageSource(), KvGiRasterImage::ImageSource::kFromPixelBuffer);
+  // Without a boundary the image's own rectangle, outset by half a pixel.
+  EXPECT_THAT(kept.boundary(), ElementsAre(KvGePoint2d(-0.5, -0.5), KvGePoint2d(-0.5, 1.5), KvGePoint2d(1.5, 1.5),
+                                           KvGePoint2d(1.5, -0.5)));
+}
+
+// A player whose target is in real-time display, and whose model-to-device matrix maps a unit to a pixel.
+class RealtimePlayer : public KvMfGeoRecordPlayer3d {
+ public:
+  bool realtime = true;
+  bool isRealtimeDisplay() const override { return realtime; }
+};
+
+struct ShellCase {
+  const char* name;
+  uint32_t vertices;
+  double side;  // the shell spans side x side units, one pixel each
+  bool realtime;
+  std::vector<std::string> expected;
+};
+
+class ShellShortcut : public ::testing::TestWithParam<ShellCase> {};
+
+TEST_P(ShellShortcut, FastDisplayDrawsCheaperForms) {
+  const ShellCase& c = GetParam();
+  std::vector<KvGePoint3d> vertices;
+  for (uint32_t i = 0; i < c.vertices; ++i)
+    vertices.emplace_back(c.side * (i % 2), c.side * ((i / 2) % 2), 0.0);
+  vertices.back() = KvGePoint3d(c.side, c.side, 0.0);
+  const int32_t faces[] = {3, 0, 1, 2};
+  KvMfShellRecord3d shell(c.vertices, vertices.data(), 4, faces, nullptr, nullptr, nullptr, 0);
+
+  VectorizerSetup setup(KvGiRegenType::kStandardDisplay);
+  KvGiRecordingGeometry output(KvGiRecordingGeometry::Mode::kPrimitives);
+  output.setDrawContext(&setup.vectorizer);
+  struct OperatorLog : KvGiRecordingGeometry {
+    using KvGiRecordingGeometry::KvGiRecordingGeometry;
+    std::vector<std::string>* log = nullptr;
+    bool drawOperatorProc(KvGiDrawOperator op, int32_t* data) override {
+      log->push_back("op" + std::to_string(int(op)) + (data ? ":" + std::to_string(*data) : ""));
+      return true;
+    }
+    void polypointProc(uint32_t n, const KvGePoint3d*, const KvCmEntityColor*, const KvCmTransparency*,
+                       const KvGeVector3d*, const KvGeVector3d*, const KvGsMarker*, int32_t size) override {
+      log->push_back("points" + std::to_string(n));
+    }
+    void shellProc(uint32_t n, const KvGePoint3d*, uint32_t, const int32_t*, const KvGiEdgeData*,
+                   const KvGiFaceData*, const KvGiVertexData*) override {
+      log->push_back("shell");
+    }
+    void polylineProc(uint32_t n, const KvGePoint3d*, const KvGeVector3d*, const KvGeVector3d*,
+                      KvGsMarker) override {
+      log->push_back("line" + std::to_string(n));
+    }
+  } log(KvGiRecordingGeometry::Mode::kPrimitives);
+  std::vector<std::string> drawn;
+  log.log = &drawn;
+  log.setDrawContext(&setup.vectorizer);
+  auto player = KvRxObjectImpl<RealtimePlayer>::createObject();
+  player->realtime = c.realtime;
+  player->setTarget(&log);
+  player->connectTarget();
+  shell.playThrough(*player);
+  EXPECT_EQ(drawn, c.expected) << c.name;
+}
+
+const ShellCase kShellCases[] = {
+    {"NineteenVerticesDrawnNormally", 19, 4, true, {"shell"}},
+    {"TwentyVerticesOnFewPixelsAsPoints", 20, 4, true, {"points20"}},
+    {"TwentyVerticesOnManyPixelsBracketed", 20, 5, true, {"op23:8", "shell", "op24"}},
+    {"UnderTenPixelsNotDrawn", 40, 3, true, {}},
+    {"TinyOutsideFastDisplayIsItsDiagonal", 40, 2, false, {"op3", "line2", "op4"}},
+    {"LargerOutsideFastDisplayDrawnNormally", 400, 3, false, {"shell"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Metafile3d, ShellShortcut, ::testing::ValuesIn(kShellCases),
+                         [](const ::testing::TestParamInfo<ShellCase>& info) { return std::string(info.param.name); });
+
+TEST(Metafile3dPlayer, BlockTransformsLeadThroughTheTransformNode) {
+  auto player = KvRxObjectImpl<KvMfGeoRecordPlayer3d>::createObject();
+  EXPECT_EQ(player->entryGeometry(), nullptr);
+  EXPECT_FALSE(player->targetHighlighted());
+  KvGiRecordingGeometry output(KvGiRecordingGeometry::Mode::kPrimitives);
+  player->setTarget(&output);
+  player->connectTarget();
+  EXPECT_EQ(player->entryGeometry(), &output);
+
+  KvGeMatrix3d shift;
+  shift.setToTranslation(KvGeVector3d(10, 0, 0));
+  player->setBlockTransform(shift, true);
+  player->recomputeTransform();
+  const KvGePoint3d line[2] = {{0, 0, 0}, {1, 0, 0}};
+  KvMfPolylineRecord3d record(2, line);
+  record.playThrough(*player);
+  ASSERT_EQ(output.records.size(), 1u);
+  EXPECT_EQ(output.records[0].points[0], KvGePoint3d(10, 0, 0));
+
+  player->setBlockTransform(KvGeMatrix3d(), false);
+  player->recomputeTransform();
+  EXPECT_EQ(player->entryGeometry(), &output);
+}
+
+}  // namespace
