@@ -25,7 +25,23 @@ void KvMfGeoRecordPlayer3d::setTransparency(const KvCmTransparency& transparency
 bool KvMfGeoRecordPlayer3d::targetHighlighted() const { return m_target && kvmfTargetState(m_target).highlighted; }
 
 void KvMfGeoRecordPlayer3d::connectTarget() {
+  // Routed through the view, the node's destination is the view's conveyor.
+  if (m_viewInput)
+    return;
   m_transform->output().setDestinationGeometry(m_target ? *m_target : KvGiEmptyGeometry::kVoid);
+}
+
+void KvMfGeoRecordPlayer3d::routeThroughView(KvGiConveyorInput* eyeInput, const KvGeMatrix3d& worldToEye) {
+  if (m_viewInput != eyeInput) {
+    if (m_viewInput)
+      m_viewInput->removeSourceNode(m_transform->output());
+    m_viewInput = eyeInput;
+    if (m_viewInput)
+      m_viewInput->addSourceNode(m_transform->output());
+  }
+  m_worldToEye = worldToEye;
+  connectTarget();
+  recomputeTransform();
 }
 
 void KvMfGeoRecordPlayer3d::setBlockTransform(const KvGeMatrix3d& transform, bool inUse) {
@@ -40,6 +56,12 @@ void KvMfGeoRecordPlayer3d::setViewTransform(const KvGeMatrix3d& transform, bool
 
 void KvMfGeoRecordPlayer3d::recomputeTransform() {
   const KvGeMatrix3d worldToDevice = m_view ? m_view->worldToDeviceMatrix() : m_modelToDevice;
+  if (m_viewInput) {
+    m_transform->setTransform(m_blockInUse ? m_worldToEye * m_blockTransform : m_worldToEye);
+    if (m_view)
+      m_modelToDevice = m_blockInUse ? worldToDevice * m_blockTransform : worldToDevice;
+    return;
+  }
   if (!m_blockInUse && !m_viewInUse) {
     m_transform->setTransform(KvGeMatrix3d());
     if (m_view)
@@ -57,7 +79,8 @@ void KvMfGeoRecordPlayer3d::recomputeTransform() {
 KvGiConveyorGeometry* KvMfGeoRecordPlayer3d::entryGeometry() const {
   if (!m_target)
     return nullptr;
-  return (m_blockInUse || m_viewInUse) ? static_cast<KvGiConveyorGeometry*>(m_transform.get()) : m_target;
+  return (m_viewInput || m_blockInUse || m_viewInUse) ? static_cast<KvGiConveyorGeometry*>(m_transform.get())
+                                                      : m_target;
 }
 
 KvGiConveyorContext* KvMfGeoRecordPlayer3d::targetDrawContext() const { return kvmfTargetDrawContext(m_target); }

@@ -1,7 +1,10 @@
 // The player through which cached three-dimensional records reach the device on redraw. It hands records the
 // geometry to replay into: the device's current output geometry itself, or, while a block or view transform is in
-// force, a transform node in front of it. It also keeps the model-to-device matrix with which records judge their
-// size on screen, and answers the output's state (fast display modes, pen width) for the records' shortcuts.
+// force, a transform node in front of it. When the view's own conveyor leads from eye coordinates to the output
+// (clipping, projection, the screen transform), the transform node maps the world-space records into eye
+// coordinates and feeds that conveyor, so that played records take the path that directly drawn geometry takes.
+// It also keeps the model-to-device matrix with which records judge their size on screen, and answers the output's
+// state (fast display modes, pen width) for the records' shortcuts.
 //
 // What the player asks of its target is KvMfPlayTarget3d.h's.
 #pragma once
@@ -46,6 +49,10 @@ class KvMfGeoRecordPlayer3d : public KvMfGeoRecordPlayer {
   bool isViewTransformInUse() const { return m_viewInUse; }
   // Sets the transform node from the transforms in use and the model-to-device matrix from the view.
   void recomputeTransform();
+  // Feeds the view's conveyor (its eye-coordinate input, null: none) through the transform node, which then maps
+  // world to eye coordinates. The view's extra output transform is then the conveyor's to apply.
+  void routeThroughView(KvGiConveyorInput* eyeInput, const KvGeMatrix3d& worldToEye);
+  bool isRoutedThroughView() const { return m_viewInput != nullptr; }
   void setModelToDevice(const KvGeMatrix3d& matrix) { m_modelToDevice = matrix; }
   const KvGeMatrix3d& modelToDevice() const { return m_modelToDevice; }
   const KvGiXform& transformNode() const { return *m_transform; }
@@ -72,4 +79,6 @@ class KvMfGeoRecordPlayer3d : public KvMfGeoRecordPlayer {
   KvGeMatrix3d m_viewTransform;
   KvGeMatrix3d m_modelToDevice;
   std::unique_ptr<KvGiXform> m_transform;
+  KvGiConveyorInput* m_viewInput = nullptr;
+  KvGeMatrix3d m_worldToEye;
 };

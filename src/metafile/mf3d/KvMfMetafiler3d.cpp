@@ -2,6 +2,7 @@
 
 #include "kvbase/gs/KvGsBaseVectorizeView.h"
 #include "metafile/base/KvMfViewAccess.h"
+#include "metafile/front/KvGiMetafilerEx.h"
 #include "metafile/mf3d/KvMfGeoContainer3d.h"
 #include "metafile/mf3d/KvMfGeoRecordPlayer3d.h"
 #include "metafile/mf3d/KvMfGeometryProcessor3d.h"
@@ -55,6 +56,7 @@ void KvMfMetafiler3d::attachView(KvMfViewAccess* view) {
 
 void KvMfMetafiler3d::detachView() {
   if (m_player) {
+    m_player->routeThroughView(nullptr, KvGeMatrix3d());
     m_player->setTarget(nullptr);
     m_player->connectTarget();
     m_player->setBlockTransform(KvGeMatrix3d(), false);
@@ -69,6 +71,12 @@ void KvMfMetafiler3d::setPlayTarget(KvMfViewAccess* view) {
     return;
   m_player->setTarget(view->outputGeometry());
   m_player->connectTarget();
+  // A classic view's conveyor takes eye coordinates and brings them to the output as it does for geometry drawn
+  // directly; played records join it there.
+  if (auto* frontView = dynamic_cast<KvGiMetafilerExView*>(view)) {
+    m_player->routeThroughView(&frontView->geometryConveyorInput(), frontView->frontWorldToEye());
+    return;
+  }
   KvGeMatrix3d extra;
   if (view->extraOutputTransform(extra)) {
     m_player->setViewTransform(extra, true);

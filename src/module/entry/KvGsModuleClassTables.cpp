@@ -7,8 +7,12 @@
 #include "module/contexts/KvGiGraphicContext.h"
 #include "metafile/base/KvMfMetafilerBase.h"
 #include "metafile/front/KvGiMetafilerEx.h"
+#include "metafile/mf3d/KvMfGeoContainer3d.h"
+#include "metafile/mf3d/KvMfGeoRecordPlayer3d.h"
+#include "metafile/mf3d/KvMfMetafiler3d.h"
 #include "metafile/opt2d/KvMfGeoContainerOpt2d.h"
 #include "metafile/opt2d/KvMfMetafilerOpt2d.h"
+#include "metafile/players/KvMfGeoRecordPlayer.h"
 #include "metafile/players/KvMfGeoRecordPlayerOpt2d.h"
 #include "module/entry/KvGsModuleEx.h"
 #include "module/model/KvixGsModel.h"
@@ -58,6 +62,9 @@ const KvGsClassRow kMetafileClasses[] = {
     kvgsClassRow<KvMfGeoContainerOpt2d, KvMfGeometryContainer>(kvMfCreateGeoContainerOpt2d),
     kvgsClassRow<KvMfMetafilerOpt2d, KvMfMetafilerBase>(kvMfCreateMetafilerOpt2d),
     kvgsClassRow<KvMfGeoRecordPlayerOpt2d, KvMfGeoRecordPlayer>(kvMfCreateGeoRecordPlayerOpt2d),
+    kvgsClassRow<KvMfGeoContainer3d, KvMfGeometryContainer>(KvMfGeoContainer3d::pseudoConstructor),
+    kvgsClassRow<KvMfMetafiler3d, KvMfMetafilerBase>(KvMfMetafiler3d::pseudoConstructor),
+    kvgsClassRow<KvMfGeoRecordPlayer3d, KvMfGeoRecordPlayer>(KvMfGeoRecordPlayer3d::pseudoConstructor),
 };
 
 }  // namespace

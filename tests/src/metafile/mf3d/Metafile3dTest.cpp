@@ -3,9 +3,9 @@
 // changed; the processor's frame, marker and draw-operator rules; the playback shortcuts of dense shells.
 #include <gmock/gmock.h>
 
+#include <cstdlib>
 #include <functional>
 #include <sstream>
-#include <typeinfo>
 
 #include "support/gi/KvGiRecordingGeometry.h"
 #include "kvbase/gi/KvGiBaseVectorizer.h"
@@ -20,7 +20,11 @@
 #include "metafile/mf3d/KvMfGeoRecordPlayer3d.h"
 #include "metafile/mf3d/KvMfGeometryProcessor3d.h"
 #include "metafile/mf3d/KvMfImageRecords3d.h"
+#include "metafile/mf3d/KvMfMetafiler3d.h"
 #include "metafile/mf3d/KvMfShellRecords3d.h"
+#include "module/entry/KvGsModuleClassTables.h"
+#include "metafile/base/KvMfViewAccess.h"
+#include "kvbase/gs/KvGsBaseVectorizeView.h"
 
 namespace {
 
@@ -133,13 +137,6 @@ std::string describe(const std::vector<KvGiRecord>& records) {
   return out.str();
 }
 
-std::string typesOf(const KvMfGeoContainer3d& container) {
-  std::string names;
-  for (const auto& r : container.records())
-    names += std::string(typeid(*r).name()) + "\n";
-  return names;
-}
-
 template <class T>
 size_t countOf(const KvMfGeoContainer3d& container) {
   size_t n = 0;
@@ -177,7 +174,7 @@ TEST_P(Replay, PlaysBackWhatDirectDrawingSends) {
   ASSERT_FALSE(expected.empty());
   const KvSmartPtr<KvMfGeoContainer3d> container = record(*entity, c.regen);
   EXPECT_TRUE(container->hasGeometry());
-  EXPECT_EQ(describe(played(*container, c.regen)), describe(expected)) << typesOf(*container).substr(0, 2000);
+  EXPECT_EQ(describe(played(*container, c.regen)), describe(expected));
   // A second playback of the same container draws the same again.
   EXPECT_EQ(describe(played(*container, c.regen)), describe(expected));
 }
@@ -353,7 +350,7 @@ TEST(Metafile3dTraits, FaceColoursForceTheColourAgainAfterTheShell) {
   size_t shell = 0;
   while (!isA<KvMfShellRecord3d>(records[shell]))
     ++shell;
-  ASSERT_LT(shell + 2, records.size()) << typesOf(*container);
+  ASSERT_LT(shell + 2, records.size());
   ASSERT_TRUE(isA<Save::RecTraitsSubTrueColorTM>(records[shell + 1]));
   EXPECT_EQ(static_cast<const Save::RecTraitsSubTrueColorTM&>(*records[shell + 1]).value(),
             KvCmEntityColor::fromIndex(2));
@@ -534,3 +531,59 @@ TEST(Metafile3dPlayer, BlockTransformsLeadThroughTheTransformNode) {
 }
 
 }  // namespace
+
+// The metafiler made by class name, as the metafile front makes it, with a view that only plays.
+class PlayingView : public KvMfViewAccess {
+ public:
+  KvGiRecordingGeometry output{KvGiRecordingGeometry::Mode::kPrimitives};
+  // Only attachView asks for the view itself, and the test never attaches this one.
+  KvGsBaseVectorizeView& metafileView() override { std::abort(); }
+  KvGiConveyorContext* conveyorDrawContext() override { return nullptr; }
+  uint32_t vectorizationState() const override { return 0; }
+  KvGeMatrix3d cachedWorldToEye() const override { return {}; }
+  void cachedViewRect(KvGePoint2d&, KvGePoint2d&) const override {}
+  const KvMfFastTransform* fastTransform() const override { return nullptr; }
+  KvGiConveyorGeometry* outputGeometry() override { return &output; }
+};
+
+struct Metafiler3d : ::testing::Test {
+  static void SetUpTestSuite() { kvgsRegisterClasses(kvgsMetafileClasses()); }
+  static void TearDownTestSuite() { kvgsDeleteClasses(kvgsMetafileClasses()); }
+};
+
+TEST_F(Metafiler3d, PlaysThroughPushedBlockTransformsUntilTheyArePopped) {
+  KvRxObjectPtr object(KvMfMetafiler3d::desc()->create(), kKvRxObjAttach);
+  auto* metafiler = kvrxCast<KvMfMetafiler3d>(object.get());
+  ASSERT_TRUE(metafiler && metafiler->player());
+  EXPECT_EQ(metafiler->metafilerKind(), KvMfMetafilerBase::k3d);
+  KvSmartPtr<KvMfGeometryContainer> container = metafiler->newContainer();
+  ASSERT_TRUE(kvrxCast<KvMfGeoContainer3d>(container.get()));
+
+  const KvGePoint3d line[2] = {{0, 0, 0}, {1, 0, 0}};
+  metafiler->beginRecording(container.get());
+  EXPECT_TRUE(metafiler->isRecording());
+  metafiler->processor3d()->polylineProc(2, line, nullptr, nullptr, kKvGiNoMarker);
+  metafiler->endRecording(container.get());
+
+  PlayingView view;
+  metafiler->setPlayTarget(&view);
+  KvGeMatrix3d shift;
+  shift.setToTranslation(KvGeVector3d(0, 5, 0));
+  metafiler->setModelTransform(shift, KvMfMetafiler3d::kBlockTransform, 1);
+  metafiler->playCached(container.get(), nullptr);
+  // Another kind of transform changes nothing; the pop to the bottom (the complement of depth 0) ends the block.
+  metafiler->setModelTransform(KvGeMatrix3d(), 2, 2);
+  metafiler->playCached(container.get(), nullptr);
+  metafiler->setModelTransform(KvGeMatrix3d(), KvMfMetafiler3d::kBlockTransform, -1);
+  metafiler->playCached(container.get(), nullptr);
+  ASSERT_EQ(view.output.records.size(), 3u);
+  EXPECT_EQ(view.output.records[0].points[1], KvGePoint3d(1, 5, 0));
+  EXPECT_EQ(view.output.records[1].points[1], KvGePoint3d(1, 5, 0));
+  EXPECT_EQ(view.output.records[2].points[1], KvGePoint3d(1, 0, 0));
+
+  // Detached, the player leads nowhere.
+  metafiler->detachView();
+  metafiler->playCached(container.get(), nullptr);
+  EXPECT_EQ(view.output.records.size(), 3u);
+  EXPECT_EQ(metafiler->player()->entryGeometry(), nullptr);
+}
