@@ -17,6 +17,7 @@
 #include "kvbase/gs/KvGsBaseModule.h"
 #include "kvbase/gs/KvGsDevice.h"
 #include "kvbase/gs/KvGsBaseVectorizeView.h"
+#include "kvbase/gs/KvGsBaseVectorizeViewMT.h"
 #include "kvbase/gs/KvGsModel.h"
 #include "kvbase/gs/KvGsView.h"
 #include "kvbase/rx/KvError.h"
@@ -507,6 +508,19 @@ TEST_F(WindowUpdate, TheWindowClosesAfterUseAndTheTableOutlivesTheDevice) {
   dc = nullptr;
   EXPECT_TRUE(DestroyWindow(window));
   window = nullptr;
+}
+
+// The counter behind the host's progress is shared by the regeneration workers: four of them record the forty
+// entities into their metafiles and step the progress exactly as often as one does.
+TEST_F(WindowUpdate, FourRegenerationWorkersStepTheProgressAsOneDoes) {
+  put(L"EnableMultithread", KvVariant(true));
+  put(L"MaxRegenThreads", KvVariant(uint16_t{4}));
+  redrawAll();
+  auto* vectorizeView = static_cast<KvGsBaseVectorizeViewMT*>(view.get());
+  EXPECT_EQ(vectorizeView->statistics().recorded, static_cast<uint32_t>(kEntities));
+  EXPECT_EQ(drawn.size(), static_cast<size_t>(kEntities));
+  EXPECT_EQ(vectorizeView->numThreadClones(), 3) << "workers 2 to 4 draw through clones of the view";
+  EXPECT_EQ(progress.steps, kEntities / 16);
 }
 
 }  // namespace
