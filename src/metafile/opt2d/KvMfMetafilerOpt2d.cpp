@@ -103,9 +103,7 @@ void KvMfMetafilerOpt2d::drawPolylineDirect(const KvGePoint3d* points, int32_t c
   const KvMfFastTransform* fast = view ? view->fastTransform() : nullptr;
   if (!fast || !fast->valid || !points || count < 1 || isBusy())
     return;
-  bool busy = true;
-  KvScopedValue guard(busy, true);
-  setBusy(true);
+  KvScopedValue busy(busyFlag(), true);
   constexpr int32_t kStackPoints = 256;
   KvddPoint stackPixels[kStackPoints];
   KvVector<KvddPoint> heapPixels;
@@ -120,5 +118,4 @@ void KvMfMetafilerOpt2d::drawPolylineDirect(const KvGePoint3d* points, int32_t c
     if (KvMfOutput2d* output = m_player->output())
       output->directPolyline(count, pixels, color, lineWeight);
   }
-  setBusy(false);
 }

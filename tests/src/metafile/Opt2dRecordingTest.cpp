@@ -163,6 +163,12 @@ TEST(Opt2dRecording, AContainerOfOneTraitRecordEndsEmpty) {
   auto container = bench.record([](auto&) {});
   EXPECT_TRUE(container->isEmpty());
   EXPECT_FALSE(container->hasGeometry());
+  // Two trait records stay, and still draw nothing.
+  KvGiSubEntityTraitsData blue;
+  blue.setTrueColor(KvCmEntityColor(0, 0, 255));
+  auto traitsOnly = bench.record([&](auto& p) { p.setPendingTraits(kKvMfColorChanged, &blue, nullptr, nullptr, nullptr); });
+  EXPECT_FALSE(traitsOnly->isEmpty());
+  EXPECT_FALSE(traitsOnly->hasGeometry());
   // Without a container nothing is recorded and nothing leaks.
   const KvGePoint3d line[2] = {{0, 0, 0}, {1, 1, 0}};
   bench.processor().polylineProc(2, line);
