@@ -59,7 +59,11 @@ class KvGsBaseTraditionalDevice : public KvGsBaseDevice {
   KvGsModel* createModel() override;
 
   virtual void beginUpdate(int32_t status) { m_updateStatus = status; }
-  virtual void endUpdate() { m_updateStatus = kNotUpdating; }
+  // Also ends the lock group's activity, which lives for one update.
+  virtual void endUpdate() {
+    m_updateStatus = kNotUpdating;
+    m_lockGroupActive = false;
+  }
   int32_t updateStatus() const { return m_updateStatus; }
   bool isOnUpdate() const { return m_updateStatus >= 0; }
   virtual bool supportPartialUpdate() const { return false; }

@@ -276,12 +276,18 @@ TEST_F(VectorizeDevice, AnUpdateFromInsideAnUpdateReturnsAtOnce) {
 }
 
 TEST_F(VectorizeDevice, AnExceptionInsideAnUpdateClosesItAndTheNextUpdateDraws) {
+  bool lockGroupWhileDrawing = false;
   view->onDraw = [&] {
+    lockGroupWhileDrawing = device->isLockGroupActive();
     if (view->drawn == 5)
       throw KvError(Kvix::eInvalidInput, "drawable failed");
   };
+  device->output.setEnableMultithread(true);
   EXPECT_THROW(device->update(), KvError);
   EXPECT_EQ(device->updateStatus(), KvGsBaseTraditionalDevice::kNotUpdating);
+  EXPECT_TRUE(lockGroupWhileDrawing) << "a multithreaded update";
+  EXPECT_FALSE(device->isLockGroupActive()) << "no workers run after the update";
+  EXPECT_EQ(device->flags(), 0u);
   EXPECT_FALSE(device->isValid());
   view->onDraw = nullptr;
   view->drawn = 0;
