@@ -68,8 +68,10 @@ KvSmartPtr<Drawable> drawable(std::function<void(KvGiWorldDraw*)> world,
 class Vectorizer : public KvGiBaseVectorizer {
  public:
   KvMfGeometryProcessor* processor = nullptr;
+  int notifications = 0;
   void onTraitsModified() override {
     KvGiBaseVectorizer::onTraitsModified();
+    ++notifications;
     if (processor)
       processor->setPendingTraits(lastTraitsChange(), &effectiveTraits(), byBlockTraits(), nullptr, nullptr);
   }
@@ -432,6 +434,52 @@ TEST_F(ProcessorFixture, ImagesOverCallerMemoryAreCopied) {
   // Without a boundary the image's own rectangle, outset by half a pixel.
   EXPECT_THAT(kept.boundary(), ElementsAre(KvGePoint2d(-0.5, -0.5), KvGePoint2d(-0.5, 1.5), KvGePoint2d(1.5, 1.5),
                                            KvGePoint2d(1.5, -0.5)));
+}
+
+TEST(Metafile3dProcessor, FacesAndEdgesSetTheirOwnTraitsAndInvisibleOnesAreSkipped) {
+  VectorizerSetup setup(KvGiRegenType::kStandardDisplay);
+  Vectorizer& traits = setup.vectorizer;
+  KvMfGeometryProcessor3d processor;
+  EXPECT_TRUE(processor.applyFaceTraits(nullptr, 0));
+  processor.setDrawContext(&traits);
+
+  const uint16_t colors[2] = {3, 5};
+  const KvGsMarker markers[2] = {21, 22};
+  const uint8_t visibility[2] = {1, 0};
+  const KvCmTransparency transparencies[2] = {KvCmTransparency(uint8_t{100}), KvCmTransparency(uint8_t{50})};
+  KvGiFaceData faces;
+  faces.setColors(colors);
+  faces.setSelectionMarkers(markers);
+  faces.setVisibility(visibility);
+  faces.setTransparency(transparencies);
+  EXPECT_TRUE(processor.applyFaceTraits(&faces, 0));
+  EXPECT_EQ(traits.color(), 3);
+  EXPECT_EQ(traits.selectionMarker(), 21);
+  EXPECT_EQ(traits.transparency(), KvCmTransparency(uint8_t{100}));
+  EXPECT_EQ(traits.notifications, 1);
+  // An invisible face takes its marker and nothing else, and is not drawn.
+  EXPECT_FALSE(processor.applyFaceTraits(&faces, 1));
+  EXPECT_EQ(traits.selectionMarker(), 22);
+  EXPECT_EQ(traits.color(), 3);
+  EXPECT_EQ(traits.notifications, 1);
+  // Face data with only normals changes nothing.
+  const KvGeVector3d normals[1] = {KvGeVector3d::kZAxis};
+  KvGiFaceData normalsOnly;
+  normalsOnly.setNormals(normals);
+  EXPECT_TRUE(processor.applyFaceTraits(&normalsOnly, 0));
+  EXPECT_EQ(traits.notifications, 1);
+
+  const KvGiObjectId linetypes[1] = {fakeId(8)};
+  KvGiEdgeData edges;
+  edges.setLinetypes(linetypes);
+  EXPECT_TRUE(processor.applyEdgeTraits(&edges, 0));
+  EXPECT_EQ(traits.lineType(), fakeId(8));
+  EXPECT_EQ(traits.notifications, 2);
+  const uint8_t hidden[1] = {0};
+  KvGiEdgeData hiddenEdges;
+  hiddenEdges.setVisibility(hidden);
+  EXPECT_FALSE(processor.applyEdgeTraits(&hiddenEdges, 0));
+  EXPECT_EQ(traits.notifications, 2);
 }
 
 // A player whose target is in real-time display, and whose model-to-device matrix maps a unit to a pixel.
