@@ -42,6 +42,9 @@ void KvGsEntityNode::setMetafile(uint32_t localViewportId, KvRxObjectPtr metafil
   slot.extents = extents;
   slot.valid = true;
   setFlag(kNeedsRegen, false);
+  // The container's extents in that view include the new ones at their next use.
+  if (m_container)
+    m_container->setRealExtDirty(localViewportId);
 }
 
 bool KvGsEntityNode::extents(uint32_t localViewportId, KvGeExtents3d& extents) const {

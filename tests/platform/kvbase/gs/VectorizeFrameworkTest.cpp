@@ -274,4 +274,23 @@ TEST(VectorizeFramework, HighlightingAPathMarksItsEntityAndRecordsItAgain) {
   EXPECT_FALSE(container->getHLEntityExtents(id, highlighted));
 }
 
+// The block's extents in a view follow what its entities record, also when they were read while an entity was
+// waiting to be recorded again.
+TEST(VectorizeFramework, ABlocksExtentsFollowAnEntityRecordedAgain) {
+  Scene scene(2);
+  scene.update();
+  KvGsContainerNode* container = scene.baseModel().containerNode(&scene.block, false);
+  ASSERT_TRUE(container);
+  const uint32_t id = scene.view->localViewportId(scene.model.get());
+  scene.shapes[1]->polylines.push_back({KvGePoint3d(100, 100, 0), KvGePoint3d(150, 110, 0)});
+  scene.model->onModified(scene.shapes[1].get(), &scene.block);
+  KvGeExtents3d waiting;
+  ASSERT_TRUE(container->realExtents(id, waiting));
+  EXPECT_LT(waiting.maxPoint().x, 150.0) << "the modified entity has no extents until it is recorded";
+  scene.update();
+  KvGeExtents3d after;
+  ASSERT_TRUE(container->realExtents(id, after));
+  EXPECT_DOUBLE_EQ(after.maxPoint().x, 150.0);
+}
+
 }  // namespace

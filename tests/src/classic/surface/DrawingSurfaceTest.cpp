@@ -62,6 +62,12 @@ class CallbackEntity : public KvDbEntity {
   static inline std::function<void()> onDraw;
   double x = 0;
 
+  // The segment's box, which the views keep as the entity's extents when they record it.
+  bool bounds(KvGeExtents3d& extents) const override {
+    extents = KvGeExtents3d(KvGePoint3d(x, 0, 0), KvGePoint3d(x + 1.0, 2.0, 0));
+    return true;
+  }
+
  protected:
   bool subWorldDraw(KvGiWorldDraw* worldDraw) const override {
     ++draws;
@@ -168,9 +174,9 @@ TEST_F(DrawingSurface, TheFirstDeviceIsSizedFromTheClientRectangle) {
   EXPECT_TRUE(surface->windowDC());
 }
 
-// Views learn an entity's extents when they record its metafile; until the classic metafile cache exists they draw
-// directly and record none, so the layout has no extents to write back.
-TEST_F(DrawingSurface, DISABLED_AnUpdateWritesTheDrawingExtentsBack) {
+// The layout writes the union of the extents that the active view recorded for model space's entities back into the
+// database, and again when they change.
+TEST_F(DrawingSurface, AnUpdateWritesTheDrawingExtentsBack) {
   addSegment(3.0);
   addSegment(10.0);
   surface->updateImmediately();
@@ -179,6 +185,11 @@ TEST_F(DrawingSurface, DISABLED_AnUpdateWritesTheDrawingExtentsBack) {
   EXPECT_NEAR(db->extmin().y, 0.0, 1e-9);
   EXPECT_NEAR(db->extmax().x, 11.0, 1e-9);
   EXPECT_NEAR(db->extmax().y, 2.0, 1e-9);
+
+  addSegment(-4.0);
+  surface->updateOptimized();
+  EXPECT_NEAR(db->extmin().x, -4.0, 1e-9);
+  EXPECT_NEAR(db->extmax().x, 11.0, 1e-9);
 }
 
 TEST_F(DrawingSurface, ADrawableThatCallsBackIsDrawnOncePerUpdate) {
