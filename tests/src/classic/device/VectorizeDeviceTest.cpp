@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <thread>
 
 #include "classic/device/KvGsDeviceGeometry.h"
 #include "classic/device/KvGsInnerCreator.h"
@@ -109,6 +110,18 @@ class CountingView : public KvGsBaseVectorizeView, public KvGsTraditionalViewOps
   }
   void updateGeometry() override {
     auto* classic = static_cast<KvGsBaseTraditionalDevice*>(device());
+    if (workers > 1) {
+      // Every worker draws every drawable once, as clones of a view do for their shares.
+      std::vector<std::thread> threads;
+      for (int w = 0; w < workers; ++w)
+        threads.emplace_back([this, classic] {
+          for (size_t i = 0; i < rootDrawables().size(); ++i)
+            classic->onTopLevelDrawableDrawn();
+        });
+      for (std::thread& thread : threads)
+        thread.join();
+      return;
+    }
     for (size_t i = 0; i < rootDrawables().size(); ++i) {
       if (regenAbort())
         return;
@@ -116,6 +129,7 @@ class CountingView : public KvGsBaseVectorizeView, public KvGsTraditionalViewOps
       classic->onTopLevelDrawableDrawn();
     }
   }
+  int workers = 1;
 
   void display(bool update) override {
     ++displays;
@@ -347,6 +361,12 @@ TEST_F(WithDrawing, FortyTopLevelDrawablesGiveTwoProgressSteps) {
   EXPECT_EQ(progress.range, 40 / 16);
   EXPECT_EQ(progress.starts, 1);
   EXPECT_EQ(progress.steps, 2);
+}
+
+TEST_F(WithDrawing, DrawablesCountedFromWorkerThreadsStepTheProgressOncePerSixteen) {
+  view->workers = 4;
+  device->update();
+  EXPECT_EQ(progress.steps, 4 * 40 / 16);
 }
 
 TEST_F(WithDrawing, AnAbortLeavesTheDeviceInvalidAndTheNextUpdateDrawsEverything) {
