@@ -11,6 +11,7 @@
 #include "kvbase/gs/KvGsModel.h"
 #include "kvbase/gs/KvGsNode.h"
 #include "kvbase/rx/KvError.h"
+#include "kvbase/rx/KvRxClass.h"
 #include "kvbase/rx/KvRxDictionary.h"
 #include "kvbase/rx/KvRxVariant.h"
 #include "kvdb/KvDbDatabase.h"
@@ -97,6 +98,13 @@ unsigned KvGsBaseTraditionalView::maxRegenThreads() const {
     throw KvError_NotThatKindOfClass(nullptr, L"KvRxVariant");
   // A count of 0 would leave the regeneration without a worker.
   return std::max<unsigned>(variant->getUInt16(), 1u);
+}
+
+bool KvGsBaseTraditionalView::add(KvGiDrawable* drawable, KvGsModel* model) {
+  const KvRxClass* databaseModel = kvrxFindKvRxClass(L"KvixGsModel");
+  if (model && !(databaseModel && model->isKindOf(databaseModel)))
+    model->invalidate(KvGsModel::kInvalidateAll);
+  return KvGsBaseVectorizeViewMT::add(drawable, model);
 }
 
 void KvGsBaseTraditionalView::Vectorizer::onTraitsModified() {

@@ -39,6 +39,9 @@ class KvGsBaseTraditionalView : public KvGsBaseVectorizeViewMT, public KvGsTradi
   // Inside the device's update loop the framework's update runs; outside it the device updates this view.
   void update() override;
   unsigned maxRegenThreads() const override;
+  // A drawable shown through a model of another kind than the database's graphics model: that model drops all its
+  // cached graphics first.
+  bool add(KvGiDrawable* drawable, KvGsModel* model) override;
 
   void beginViewVectorization() override;
   void endViewVectorization() override;

@@ -11,6 +11,7 @@
 #include "classic/view/KvGsMetafileChoice.h"
 #include "classic/view/KvGsVisualView.h"
 #include "kvbase/gi/KvGiCommonDraw.h"
+#include "kvbase/gs/KvGsBaseModel.h"
 #include "kvbase/gi/KvGiDrawable.h"
 #include "kvbase/gi/KvGiGeometry.h"
 #include "kvbase/gi/KvGiGeometrySimplifier.h"
@@ -358,6 +359,27 @@ class LineDrawable : public KvGiDrawable {
   }
   void subViewportDraw(KvGiViewportDraw*) const override {}
 };
+
+// A model that is not the database's graphics model, counting what it is told to drop.
+class OtherModel : public KvGsBaseModel {
+ public:
+  std::vector<InvalidationHint> hints;
+  void invalidate(InvalidationHint hint) override {
+    hints.push_back(hint);
+    KvGsBaseModel::invalidate(hint);
+  }
+  using KvGsBaseModel::invalidate;
+};
+
+TEST_F(ClassicViews, ADrawableOfAnotherModelKindDropsThatModelsGraphicsFirst) {
+  Fixture<KvGsVectorizeView> f(kWindow);
+  KvSmartPtr<OtherModel> other = KvRxObjectImpl<OtherModel>::createObject();
+  KvSmartPtr<LineDrawable> line = KvRxObjectImpl<LineDrawable>::createObject();
+  EXPECT_TRUE(f.view->add(line.get(), other.get()));
+  EXPECT_EQ(other->hints, std::vector<KvGsModel::InvalidationHint>{KvGsModel::kInvalidateAll});
+  EXPECT_TRUE(f.view->add(KvRxObjectImpl<LineDrawable>::createObject().get(), nullptr));
+  EXPECT_EQ(other->hints.size(), 1u) << "a drawable without a model tells no model";
+}
 
 class DirectView : public KvGsVectorizeView {
  public:
