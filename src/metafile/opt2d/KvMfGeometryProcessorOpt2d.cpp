@@ -18,6 +18,7 @@
 #include "metafile/record2d/KvMfCurveRecords2d.h"
 #include "metafile/record2d/KvMfGeometryRecords2d.h"
 #include "metafile/record2d/KvMfGradientRecord2d.h"
+#include "metafile/record2d/KvMfOwnerDrawRecord2d.h"
 #include "metafile/record2d/KvMfTraitRecords2d.h"
 #include "metafile/record2d/KvMfWidePolylineRecord2d.h"
 #include "util/KvScopedValue.h"
@@ -517,4 +518,33 @@ void KvMfGeometryProcessorOpt2d::triangleOut(const int32_t* vertexIndices, const
     return;
   }
   KvGiGeometrySimplifier::triangleOut(vertexIndices, normal);
+}
+
+void KvMfGeometryProcessorOpt2d::appendOwnerDraw(const KvGePoint3d& origin, const KvGeVector3d& widthEdge,
+                                                 const KvGeVector3d& heightEdge, const KvGiSelfGdiDrawable* object,
+                                                 bool firstOption, bool secondOption, bool deviceSpace) {
+  if (!object)
+    return;
+  KV_MF_KIND(KvMfPrimitiveKind::kOwnerDraw);
+  auto* record = new KvMfeOwnerDrawRecord2d();
+  record->object = object;
+  record->origin = origin;
+  record->widthEdge = widthEdge;
+  record->heightEdge = heightEdge;
+  record->firstOption = firstOption;
+  record->secondOption = secondOption;
+  record->deviceSpace = deviceSpace;
+  appendRecord(record);
+}
+
+void KvMfGeometryProcessorOpt2d::ownerDrawRecord(const KvGePoint3d& origin, const KvGeVector3d& widthEdge,
+                                                 const KvGeVector3d& heightEdge, const KvGiSelfGdiDrawable* object,
+                                                 bool firstOption, bool secondOption) {
+  appendOwnerDraw(origin, widthEdge, heightEdge, object, firstOption, secondOption, true);
+}
+
+void KvMfGeometryProcessorOpt2d::ownerDrawRecord2(const KvGePoint3d& origin, const KvGeVector3d& widthEdge,
+                                                  const KvGeVector3d& heightEdge, const KvGiSelfGdiDrawable* object,
+                                                  bool firstOption, bool secondOption) {
+  appendOwnerDraw(origin, widthEdge, heightEdge, object, firstOption, secondOption, false);
 }

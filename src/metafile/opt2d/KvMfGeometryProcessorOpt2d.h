@@ -121,6 +121,12 @@ class KvMfGeometryProcessorOpt2d : public KvMfGeometryProcessor {
                  const KvGiEdgeData* edgeData, const KvGiFaceData* faceData,
                  const KvGiVertexData* vertexData) override;
   bool drawOperatorProc(KvGiDrawOperator op, int32_t* data = nullptr) override;
+  // An owner-draw record with final coordinates (ownerDrawRecord) or before the first-level block transform
+  // (ownerDrawRecord2).
+  void ownerDrawRecord(const KvGePoint3d& origin, const KvGeVector3d& widthEdge, const KvGeVector3d& heightEdge,
+                       const KvGiSelfGdiDrawable* object, bool firstOption, bool secondOption) override;
+  void ownerDrawRecord2(const KvGePoint3d& origin, const KvGeVector3d& widthEdge, const KvGeVector3d& heightEdge,
+                        const KvGiSelfGdiDrawable* object, bool firstOption, bool secondOption) override;
 
   void polylineOut(uint32_t pointCount, const KvGePoint3d* points) override;
   void polygonOut(uint32_t pointCount, const KvGePoint3d* points, const KvGeVector3d* normal = nullptr) override;
@@ -137,6 +143,8 @@ class KvMfGeometryProcessorOpt2d : public KvMfGeometryProcessor {
   void recordTraits(uint32_t flags, const KvGiSubEntityTraitsData& traits, const KvPsPlotStyleData* plotStyle);
   void appendCircle(const KvGePoint3d& center, double radius, const KvGeVector3d& normal,
                     const KvGeVector3d& startVector, double sweep);
+  void appendOwnerDraw(const KvGePoint3d& origin, const KvGeVector3d& widthEdge, const KvGeVector3d& heightEdge,
+                       const KvGiSelfGdiDrawable* object, bool firstOption, bool secondOption, bool deviceSpace);
   bool wideRecord(const KvGiPolyline& polyline, const KvGeMatrix3d* transform);
   KvMfGeoContainerOpt2d* opt2dContainer() const;
 

@@ -63,6 +63,7 @@ class RecordingOutput : public KvMfOutput2d {
   std::vector<OutputCall> calls;
   bool highlighted = false;
   int32_t style = 0;
+  bool refuseRaster = false;
   std::function<void()> onPolyline;
 
   std::vector<OutputCall> only(const std::string& what) const {
@@ -110,6 +111,14 @@ class RecordingOutput : public KvMfOutput2d {
   void directPolyline(int32_t n, const KvddPoint* p, const KvCmEntityColor& c, KvGiLineWeight) override {
     add("direct", n, p);
     calls.back().value = c.color();
+  }
+  bool refusesRaster() const override { return refuseRaster; }
+  void drawOwnerDraw(const KvGiSelfGdiDrawable*, const KvGePoint3d& origin, const KvGeVector3d& width,
+                     const KvGeVector3d& height, bool axisAlignedOnly) override {
+    OutputCall call{"ownerdraw"};
+    call.doubles = {{origin.x, origin.y}, {width.x, width.y}, {height.x, height.y}};
+    call.value = axisAlignedOnly;
+    calls.push_back(call);
   }
   void gradientFill(const KvMfGradientVertex* v, uint32_t n, const KvMfGradientTriangle*, uint32_t t) override {
     OutputCall call{"gradient"};

@@ -5,6 +5,7 @@
 
 #include "Metafile2dFixture.h"
 #include "metafile/record2d/KvMfCurveRecords2d.h"
+#include "kvbase/gi/KvGiPolyline.h"
 #include "metafile/record2d/KvMfGeometryRecords2d.h"
 #include "metafile/record2d/KvMfTraitRecords2d.h"
 #include "metafile/record2d/KvMfWidePolylineRecord2d.h"
@@ -95,6 +96,40 @@ TEST(Opt2dRecords, SolidFillsPlayUnhighlightedWithTheirTraitsAndRestoreTheHighli
   EXPECT_EQ(order, (std::vector<std::string>{"color", "lineweight", "transparency", "highlight-off", "color",
                                              "lineweight", "transparency", "polygon", "highlight-on"}));
   EXPECT_EQ(bench.output.style, 2);
+}
+
+// An owner-drawn object that is never asked to draw here: the output stands in for the device.
+class NoDrawing : public KvGiSelfGdiDrawable {
+ public:
+  bool draw(void*, void*, const int32_t[4]) const override { return false; }
+};
+
+TEST(Opt2dRecords, OwnerDrawnObjectsReachTheDeviceWithTheirFirstLevelBlockTransform) {
+  const NoDrawing object;
+  for (bool refuse : {false, true}) {
+    Opt2dBench bench;
+    auto container = bench.record([&](auto& p) {
+      p.ownerDrawRecord({1, 2, 0}, {3, 0, 0}, {0, 2, 0}, &object, true, false);
+      p.ownerDrawRecord2({1, 2, 0}, {3, 0, 0}, {0, 2, 0}, &object, false, false);
+      p.ownerDrawRecord({1, 2, 0}, {3, 0, 0}, {0, 2, 0}, nullptr, false, false);  // no object: no record
+    });
+    EXPECT_EQ(Opt2dBench::types(*container), (std::vector<int32_t>{1, 1032, 1032}));
+    KvGeMatrix3d block;
+    block(0, 3) = 10.0;
+    bench.output.refuseRaster = refuse;
+    bench.metafiler->setPlayTarget(&bench.view);
+    bench.metafiler->setModelTransform(block, 1, 1);
+    bench.output.calls.clear();
+    bench.metafiler->playCached(container.get(), &bench.view);
+    const auto drawn = bench.output.only("ownerdraw");
+    ASSERT_EQ(drawn.size(), refuse ? 0u : 2u);
+    if (refuse)
+      continue;
+    EXPECT_DOUBLE_EQ(drawn[0].doubles[0].x, 1.0);
+    EXPECT_EQ(drawn[0].value, 1u);
+    EXPECT_DOUBLE_EQ(drawn[1].doubles[0].x, 11.0);
+    EXPECT_DOUBLE_EQ(drawn[1].doubles[1].x, 3.0);  // edges are vectors: not moved
+  }
 }
 
 // A byte stream in memory.

@@ -1,0 +1,17 @@
+#include "metafile/record2d/KvMfOwnerDrawRecord2d.h"
+
+#include "metafile/opt2d/KvMfTransformSet2d.h"
+#include "metafile/players/KvMfGeoRecordPlayerOpt2d.h"
+#include "metafile/players/KvMfOutput2d.h"
+
+void KvMfeOwnerDrawRecord2d::play(KvMfGeoRecordPlayerOpt2d& player) const {
+  KvMfOutput2d* output = player.output();
+  if (!output || output->refusesRaster() || !object)
+    return;
+  if (deviceSpace || !player.transforms()) {
+    output->drawOwnerDraw(object, origin, widthEdge, heightEdge, firstOption);
+    return;
+  }
+  const KvGeMatrix3d& block = player.transforms()->firstLevelModelMatrix;
+  output->drawOwnerDraw(object, block * origin, block * widthEdge, block * heightEdge, firstOption);
+}
