@@ -139,6 +139,15 @@ class IKvixDrawingSurface {
   virtual bool drawDragging() const = 0;
   virtual void setRtPan(bool on) = 0;
   virtual bool isRtPan() const = 0;
+  // Real-time display of the current device; the layout's graphics context carries it as host flag 0x10.
+  virtual void setRtDisplay(bool on) = 0;
+  virtual bool isRtDisplay() const = 0;
+  // The classic device's flag of the host's display options; false without a classic device.
+  virtual void setDeviceFlag(bool on) = 0;
+  virtual bool deviceFlag() const = 0;
+  // A word of the host's kept in the current layout's graphics context; 0 without a layout.
+  virtual void setContextValue(uint32_t value) = 0;
+  virtual uint32_t contextValue() const = 0;
   virtual void setNotifyEnabled(bool on) = 0;
   virtual bool isNotifyEnabled() const = 0;
   virtual void setImmediateUpdate(bool on) = 0;

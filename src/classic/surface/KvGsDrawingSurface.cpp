@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "classic/device/KvGsBaseTraditionalDevice.h"
 #include "kvbase/gs/KvGsBaseDevice.h"
 #include "kvbase/gs/KvGsLayoutHelper.h"
 #include "kvbase/gs/KvGsViewImpl.h"
@@ -13,6 +14,7 @@
 #include "kvdb/KvDbObject.h"
 #include "kvdb/KvDbViewport.h"
 #include "kvdb/KvEditor.h"
+#include "module/contexts/KvGiGraphicContext.h"
 #include "module/layout/KvGsLayout.h"
 #include "module/model/KvixGsModel.h"
 #include "util/KvScopedValue.h"
@@ -250,6 +252,43 @@ void KvGsDrawingSurface::setRtPan(bool on) {
 bool KvGsDrawingSurface::isRtPan() const {
   KvGsBaseDevice* device = baseDevice();
   return device && device->isRtpan();
+}
+
+void KvGsDrawingSurface::setRtDisplay(bool on) {
+  KvGsLayout* layout = currentLayout();
+  KvGsBaseDevice* device = baseDevice();
+  if (!layout || !device)
+    return;
+  device->setRtdisplay(on);
+  if (KvGiGraphicContext* context = layout->context())
+    context->setHostFlag(KvGiDefaultContextEx::kHostFlag10, on);
+}
+
+bool KvGsDrawingSurface::isRtDisplay() const {
+  KvGsBaseDevice* device = baseDevice();
+  return device && device->isRtdisplay();
+}
+
+void KvGsDrawingSurface::setDeviceFlag(bool on) {
+  if (auto* device = kvrxCast<KvGsBaseTraditionalDevice>(baseDevice()))
+    device->setDeviceFlag(on);
+}
+
+bool KvGsDrawingSurface::deviceFlag() const {
+  auto* device = kvrxCast<KvGsBaseTraditionalDevice>(baseDevice());
+  return device && device->deviceFlag();
+}
+
+void KvGsDrawingSurface::setContextValue(uint32_t value) {
+  KvGsLayout* layout = currentLayout();
+  if (KvGiGraphicContext* context = layout ? layout->context() : nullptr)
+    context->setReactorValue(value);
+}
+
+uint32_t KvGsDrawingSurface::contextValue() const {
+  KvGsLayout* layout = currentLayout();
+  KvGiGraphicContext* context = layout ? layout->context() : nullptr;
+  return context ? context->reactorValue() : 0;
 }
 
 void KvGsDrawingSurface::setNotifyEnabled(bool on) {

@@ -133,6 +133,12 @@ class KvGsDrawingSurface final : public IKvixDrawingSurface,
   bool drawDragging() const override { return m_drawDragging; }
   void setRtPan(bool on) override;
   bool isRtPan() const override;
+  void setRtDisplay(bool on) override;
+  bool isRtDisplay() const override;
+  void setDeviceFlag(bool on) override;
+  bool deviceFlag() const override;
+  void setContextValue(uint32_t value) override;
+  uint32_t contextValue() const override;
   void setNotifyEnabled(bool on) override;
   bool isNotifyEnabled() const override;
   void setImmediateUpdate(bool on) override { m_immediateUpdate = on; }

@@ -164,7 +164,11 @@ KvGsView* KvGsModelSpaceLayout::viewForViewportNumber(int32_t number) const {
   return nullptr;
 }
 
-bool KvGsModelSpaceLayout::vetoUpdate() const { return helper() && helper()->isUpdateVetoed(); }
+// Only a model-space helper can veto; any other helper is not taken for one.
+bool KvGsModelSpaceLayout::vetoUpdate() const {
+  const auto* modelHelper = kvrxCast<KvGsModelLayoutHelper>(helper());
+  return modelHelper && modelHelper->isUpdateVetoed();
+}
 
 KvGsView* KvGsModelSpaceLayout::addViewForViewport(const KvDbObject* object) {
   const auto* record = kvrxCast<KvDbViewportTableRecord>(object);

@@ -473,3 +473,40 @@ TEST_F(DrawingSurface, ASlideIsRecordedWhileTheLayoutRedrawsAndTheGeometryGetsIt
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DrawingSurface, DeviceSwitchesAndTheContextValueReachTheCurrentLayout) {
+  KvGiGraphicContext* context = surface->currentLayout()->context();
+  surface->setRtDisplay(true);
+  EXPECT_TRUE(surface->isRtDisplay());
+  EXPECT_TRUE(context->hostFlags() & KvGiDefaultContextEx::kHostFlag10) << "the context draws for real-time display";
+  surface->setRtDisplay(false);
+  EXPECT_FALSE(surface->isRtDisplay());
+  EXPECT_FALSE(context->hostFlags() & KvGiDefaultContextEx::kHostFlag10);
+
+  surface->setDeviceFlag(true);
+  EXPECT_TRUE(surface->deviceFlag());
+  EXPECT_TRUE(kvrxCast<KvGsBaseTraditionalDevice>(surface->device())->deviceFlag());
+  surface->setContextValue(0x1234);
+  EXPECT_EQ(surface->contextValue(), 0x1234u);
+  EXPECT_EQ(context->reactorValue(), 0x1234u);
+
+  surface->detach();
+  EXPECT_FALSE(surface->isRtDisplay());
+  EXPECT_FALSE(surface->deviceFlag());
+  EXPECT_EQ(surface->contextValue(), 0u) << "without a layout";
+  surface->setRtDisplay(true);
+  surface->setContextValue(7);
+}
+
+// The layout deletes its helper, which only wraps the device, and then the device, each once.
+TEST_F(DrawingSurface, ALayoutReleasesItsDeviceOnce) {
+  KvSmartPtr<KvGsDevice> device(surface->device());
+  const uint32_t held = kvrxNumRefs(device.get());
+  ASSERT_GE(held, 2u);
+  surface->detach();
+  EXPECT_EQ(kvrxNumRefs(device.get()), held - 1) << "the layout's reference went, and only it";
+}
+
+}  // namespace
