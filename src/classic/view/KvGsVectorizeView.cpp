@@ -138,13 +138,21 @@ void KvGsVectorizeView::beginViewVectorization() {
   const RenderMode mainMode = mainView()->mode();
   const bool useMetafiles = isMetafileCacheEnabled() || isClone();
   m_twoDMetafiles = kvgsRecordsTwoDMetafiles(mainMode, vectorizerRegenType(), isPerspective());
+  // The main view prepares the shared state before the regeneration workers start: when it runs as the first
+  // worker itself, its clones are reading that state (the device's outputs, the cached record) at the same time.
+  const bool asWorker = !isClone() && vectThreadIndex() >= 0;
   // Only the main view switches the device's outputs; clones draw into metafiles.
   KvGsBaseTraditionalDevice* device = traditionalDevice();
-  if (!isClone() && device)
+  if (!isClone() && !asWorker && device)
     device->setOpenGLOutput(mainMode > k2DOptimized);
 
-  if (useMetafiles)
+  if (useMetafiles && !asWorker) {
     checkSceneLimits();
+    // The record that two-dimensional metafiles are recorded against is made here, before any worker needs it,
+    // rather than by the first recording: a worker's clone only copies it.
+    if (!isClone() && m_twoDMetafiles)
+      cacheViewportRecord();
+  }
   captureViewState(m_currentState);
   m_currentState.valid = true;
   fillFastTransform();
