@@ -337,9 +337,15 @@ class WindowUpdate : public ClassicDevice {
   Progress progress;
 };
 
+int hookCalls = 0;
+void countingHook(const KvGsView*) { ++hookCalls; }
+
 TEST_F(WindowUpdate, AnUpdateDrawsEveryEntityAndFortyOfThemGiveTwoProgressSteps) {
   EXPECT_EQ(value(L"DPI"), KvVariant(int32_t{96}));
+  hookCalls = 0;
+  ASSERT_TRUE(KvGsBaseDevice::cast(device.get())->addDrawHook(countingHook));
   device->update();
+  EXPECT_EQ(hookCalls, 1) << "the host's draw hook sees the drawn view";
   EXPECT_EQ(drawn.size(), static_cast<size_t>(kEntities));
   EXPECT_TRUE(device->isValid());
   EXPECT_EQ(progress.range, kEntities / 16);

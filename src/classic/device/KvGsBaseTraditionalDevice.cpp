@@ -289,7 +289,7 @@ void KvGsBaseTraditionalDevice::updateScreen() {
   ScopedFlag drawing(m_updateDraw, true);
   ScopedFlag clear(m_clearScreen, true);
   if (isPaperSpaceDrawing())
-    KvGsBaseDevice::updateScreen();
+    updatePaperSpaceScreen();
   else
     updateModelSpaceScreen();
 }

@@ -197,12 +197,19 @@ class KvGsBaseTraditionalDevice : public KvGsBaseDevice {
   void startRegenProgress();
   void updateViewsInRect(const KvGsDCRect* rect);
   void updateModelSpaceScreen();
+  void updatePaperSpaceScreen();
+  // A model-space viewport of paper space during a real-time pan: its own picture when it still fits, else drawn.
+  void redrawPaperSpaceViewport(KvGsViewImpl& view, KvGsTraditionalViewOps& classic);
+  // A view drawn without the viewport bracket (no decorations, no transients).
+  void displayWithoutBracket(KvGsTraditionalViewOps& classic);
   // One view's viewport redraw inside the bracket: begin, load, extras, display, extras, frame, end. With
   // allowCapture, a display that took (with elapsed) more than kSlowRedrawMs leaves its picture in the backup.
   void displayView(KvGsViewImpl& view, KvGsTraditionalViewOps& classic, bool allowCapture, uint64_t elapsed);
   void presentWithPanOffset(KvGsViewImpl& view, KvGsTraditionalViewOps& classic, uint64_t elapsed);
   void captureView(KvGsViewImpl& view, KvGsTraditionalViewOps& classic);
   void createDeviceScreenBackup(intptr_t dc, int32_t width, int32_t height);
+  // After a view's screen update: its abort state, its validity and the host's draw hooks.
+  void finishViewScreen(KvGsViewImpl& view, KvGsTraditionalViewOps& classic);
   void drawTransientRecords(bool before, KvGsView* view, KvGsTraditionalViewOps& classic);
   void drawTransientManagerEntries(bool before, KvGsTraditionalViewOps& classic);
   void drawInView(KvGsView* view, const KvGiDrawable* drawable, uint32_t code, KvGsTransientDrawMode mode);

@@ -1,12 +1,14 @@
-// The classic device's model-space screen update and its real-time pan: each view's viewport redraw inside the
-// device's bracket, the capture of a slow redraw's picture, and the shifted copy of that picture while the user
-// pans, with only the uncovered strips drawn again.
+// The classic device's screen updates of model space and paper space and their real-time pan: each view's
+// viewport redraw inside the device's bracket, the capture of a slow redraw's picture, and the shifted copy of that
+// picture while the user pans, with only the uncovered strips drawn again. In paper space the sheet is panned, and
+// its model-space viewports travel with its picture or show their own.
 #include "classic/device/KvGsBaseTraditionalDevice.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "classic/device/KvGsScreenBackup.h"
 #include "classic/device/KvGsTraditionalViewOps.h"
@@ -48,6 +50,20 @@ void panOffsetPixels(const KvGsViewImpl& view, const KvGsPanReference& reference
 }
 
 // Whether the backup (the view's own without one) still shows the view: same field, same screen size.
+// Paper-space viewports this small (or smaller) in either direction are not drawn.
+constexpr int32_t kTinyViewportPixels = 10;
+
+bool isTiny(const KvGsDCRect& screen) {
+  return screen.width() <= kTinyViewportPixels || screen.height() <= kTinyViewportPixels;
+}
+
+bool isNonRectClipped(const KvGsViewImpl& view) {
+  std::vector<int> counts;
+  std::vector<KvGePoint2d> points;
+  view.viewportClipRegion(counts, points);
+  return !counts.empty();
+}
+
 bool isPanReferenceValid(const KvGsViewImpl& view, const KvGsPanReference& reference, const KvGsScreenBackup* backup) {
   if (!backup)
     backup = reference.backup.get();
@@ -214,13 +230,123 @@ void KvGsBaseTraditionalDevice::updateModelSpaceScreen() {
         const bool capture = views == 1 && supportPartialUpdate() && invalid() && view->mode() == KvGsView::k2DOptimized;
         displayView(*view, *classic, capture, 0);
       }
-      // An aborted view stays invalid, so that the next update draws it again.
-      const bool aborted = context && context->regenAbort();
-      classic->setRegenAborted(aborted);
-      if (!aborted)
-        view->setValid(true);
+      finishViewScreen(*view, *classic);
     }
     if (classic)
       classic->setViewportSplitterBoxVisibility(true);
+  }
+}
+
+void KvGsBaseTraditionalDevice::finishViewScreen(KvGsViewImpl& view, KvGsTraditionalViewOps& classic) {
+  // An aborted view stays invalid, so that the next update draws it again.
+  const KvGiContext* context = userGiContext();
+  const bool aborted = context && context->regenAbort();
+  classic.setRegenAborted(aborted);
+  if (aborted)
+    return;
+  view.setValid(true);
+  // The host's draw hooks see each view once it is drawn; a hook may add or remove hooks.
+  std::vector<DrawHook> hooks;
+  for (int i = 0; i < numDrawHooks(); ++i)
+    hooks.push_back(getDrawHook(i));
+  for (DrawHook hook : hooks)
+    hook(&view);
+}
+
+void KvGsBaseTraditionalDevice::displayWithoutBracket(KvGsTraditionalViewOps& classic) {
+  KvGsBaseVectorizeView* vectorizeView = classic.vectorizeView();
+  vectorizeView->beginViewVectorization();
+  vectorizeView->loadViewport();
+  vectorizeView->display(false);
+  vectorizeView->drawViewportFrame();
+  vectorizeView->endViewVectorization();
+}
+
+void KvGsBaseTraditionalDevice::redrawPaperSpaceViewport(KvGsViewImpl& view, KvGsTraditionalViewOps& classic) {
+  KvGsBaseVectorizeView* vectorizeView = classic.vectorizeView();
+  const KvGsDCRect screen = view.screenRectNorm();
+  if (isTiny(screen)) {
+    vectorizeView->beginViewVectorization();
+    vectorizeView->endViewVectorization();
+    return;
+  }
+  KvGsPanReference* reference = classic.panReference();
+  KvGsScreenBackup* own = reference ? reference->backup.get() : nullptr;
+  const KvGsDCRect& out = deviceOutputRect();
+  if (screen.width() >= out.width() || screen.height() >= out.height()) {
+    if (own)
+      own->markEmpty();
+    displayView(view, classic, false, 0);
+    return;
+  }
+  if (own && own->holdsPicture() && own->width() == screen.width() && own->height() == screen.height()) {
+    // The picture goes where the viewport is now, clipped to the output.
+    KvGsDCRect shown = screen;
+    shown &= out;
+    if (shown.width() >= 2 && shown.height() >= 2)
+      own->present(outputWindowDC(), shown.m_min.x, shown.m_min.y, shown.width(), shown.height(),
+                   shown.m_min.x - screen.m_min.x, shown.m_min.y - screen.m_min.y);
+    return;
+  }
+  const bool hadBackup = own != nullptr;
+  if (own)
+    own->markEmpty();
+  displayView(view, classic, false, 0);
+  const bool inside = screen.m_min.x >= out.m_min.x && screen.m_min.y >= out.m_min.y &&
+                      screen.m_max.x <= out.m_max.x && screen.m_max.y <= out.m_max.y;
+  if (reference && inside && (hadBackup || !isNonRectClipped(view))) {
+    if (!reference->backup)
+      reference->backup = std::make_unique<KvGsScreenBackup>(outputWindowDC(), screen.width(), screen.height());
+    else if (reference->backup->width() != screen.width() || reference->backup->height() != screen.height() ||
+             !reference->backup->holdsPicture())
+      reference->backup->resize(screen.width(), screen.height());
+    reference->backup->capture(outputWindowDC(), screen.m_min.x, screen.m_min.y);
+  }
+}
+
+void KvGsBaseTraditionalDevice::updatePaperSpaceScreen() {
+  const KvGiContext* context = userGiContext();
+  auto* panned = kvrxCast<KvGsViewImpl>(m_rtPanView);
+  KvGsTraditionalViewOps* pannedClassic = traditionalView(m_rtPanView);
+  bool offsetKnown = false;
+  const uint64_t start = tickMilliseconds();
+  if (isRtpan() && supportPartialUpdate() && !invalid() && panned && pannedClassic && m_screenBackupValid) {
+    const KvGsPanReference* reference = pannedClassic->panReference();
+    offsetKnown = reference && isPanReferenceValid(*panned, *reference, m_screenBackup.get());
+  }
+  // The sheet is being panned when its view is the device's first and is active.
+  KvGsTraditionalViewOps* first = numViews() > 0 ? traditionalView(viewImplAt(0)) : nullptr;
+  const bool sheetPanned = isRtpan() && panned && first && first->isActiveView();
+  for (int i = 0; i < numViews(); ++i) {
+    if (context && context->regenAbort())
+      break;
+    KvGsViewImpl* view = viewImplAt(i);
+    if (!isDrawableView(view))
+      continue;
+    KvGsTraditionalViewOps& classic = *traditionalView(view);
+    if (sheetPanned) {
+      if (offsetKnown) {
+        // The model-space viewports travel with the sheet's picture.
+        if (view == panned)
+          presentWithPanOffset(*view, classic, 0);
+        else if (classic.isPaperSpaceView())
+          displayWithoutBracket(classic);
+      } else if (view == panned) {
+        presentWithPanOffset(*view, classic, tickMilliseconds() - start);
+      } else {
+        displayView(*view, classic, false, 0);
+      }
+    } else if (isRtpan()) {
+      if (!classic.isPaperSpaceView() && !classic.isActiveView())
+        redrawPaperSpaceViewport(*view, classic);
+      else
+        displayView(*view, classic, false, 0);
+    } else if (!classic.isPaperSpaceView() && isTiny(view->screenRectNorm())) {
+      classic.vectorizeView()->beginViewVectorization();
+      classic.vectorizeView()->endViewVectorization();
+    } else {
+      displayView(*view, classic, false, 0);
+    }
+    finishViewScreen(*view, classic);
   }
 }

@@ -23,6 +23,8 @@ class KvGsTraditionalViewOps {
   // The paper-space view of a layout (the sheet), which never shares a cache.
   virtual bool isPaperSpaceView() const = 0;
   virtual bool isOverallView() const { return false; }
+  // The view the user works in (the layout marks it).
+  virtual bool isActiveView() const { return false; }
   virtual bool isViewportSplitterBoxVisible() const { return true; }
   virtual void setViewportSplitterBoxVisibility(bool visible) {}
 

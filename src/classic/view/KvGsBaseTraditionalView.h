@@ -81,6 +81,7 @@ class KvGsBaseTraditionalView : public KvGsBaseVectorizeViewMT, public KvGsTradi
   KvGsBaseVectorizeView* vectorizeView() override { return this; }
   bool isPaperSpaceView() const override { return m_overallView; }
   bool isOverallView() const override { return m_overallView; }
+  bool isActiveView() const override { return m_isActive; }
   bool isViewportSplitterBoxVisible() const override { return m_splitterBoxVisible; }
   void setViewportSplitterBoxVisibility(bool visible) override { m_splitterBoxVisible = visible; }
   bool adoptCompatibleViewState(KvGsTraditionalViewOps&) override { return false; }

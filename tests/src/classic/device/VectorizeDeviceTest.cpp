@@ -140,7 +140,9 @@ class CountingView : public KvGsBaseVectorizeView, public KvGsTraditionalViewOps
   KvGsPanReference* panReference() override { return &pan; }
 
   KvGsBaseVectorizeView* vectorizeView() override { return this; }
-  bool isPaperSpaceView() const override { return false; }
+  bool isPaperSpaceView() const override { return paper; }
+  bool isActiveView() const override { return active; }
+  void drawViewDecorations(bool before) override { decorations += before ? 1 : 0; }
   bool adoptCompatibleViewState(KvGsTraditionalViewOps&) override { return false; }
   void cacheViewportParams() override { ++paramsCached; }
   bool hasCachedViewState() const override { return paramsCached > 0; }
@@ -151,6 +153,9 @@ class CountingView : public KvGsBaseVectorizeView, public KvGsTraditionalViewOps
   int drawn = 0;
   int regenerated = 0;
   int displays = 0;
+  int decorations = 0;
+  bool paper = false;
+  bool active = false;
   std::function<void()> onDraw;
   std::function<void()> paint;
   KvGsPanReference pan;
@@ -698,6 +703,91 @@ TEST_F(RealTimePan, WithoutRealTimePanTheViewIsDrawnAndNothingShifted) {
   device->update();
   EXPECT_EQ(view->displays, 1);
   EXPECT_EQ(buffer.redColumns(15), (std::pair{10, 19}));
+}
+
+}  // namespace
+
+namespace {
+
+const KvGsView* hookedView = nullptr;
+int hookCalls = 0;
+void countingHook(const KvGsView* view) {
+  hookedView = view;
+  ++hookCalls;
+}
+
+TEST_F(VectorizeDevice, TheHostsDrawHooksSeeEachViewOnceItIsDrawn) {
+  hookCalls = 0;
+  ASSERT_TRUE(device->addDrawHook(countingHook));
+  device->update();
+  EXPECT_EQ(hookCalls, 1);
+  EXPECT_EQ(hookedView, view.get());
+  device->update();
+  EXPECT_EQ(hookCalls, 1) << "a valid view is not drawn again";
+  device->removeDrawHook(countingHook);
+}
+
+// A sheet (the paper-space view, covering the window) and a model-space viewport on it, in a 200 x 100 window.
+class PaperSpace : public RealTimePan {
+ protected:
+  void SetUp() override {
+    device->setLayoutKind(KvGsBaseTraditionalDevice::LayoutKind::kPaperSpace);
+    view->paper = true;
+    RealTimePan::SetUp();
+    viewport->add(KvRxObjectImpl<Drawable>::createObject().get(), nullptr);
+    ASSERT_TRUE(device->add(viewport.get()));
+  }
+  // The viewport at columns 100 to 150 and rows 20 to 70 (the rows of a view grow upwards from the bottom).
+  void placeViewport(double width, double height) {
+    viewport->setViewport(KvGePoint2d(0.5, 0.3), KvGePoint2d(0.5 + width / 200.0, 0.3 + height / 100.0));
+  }
+  void redraw() {
+    device->invalidate();
+    device->update();
+  }
+  KvSmartPtr<CountingView> viewport = KvRxObjectImpl<CountingView>::createObject();
+};
+
+TEST_F(PaperSpace, ViewportsOfTenPixelsOrLessAreNotDrawnAndTheOthersGetTheBracket) {
+  view->paint = nullptr;
+  const struct {
+    double width;
+    double height;
+    int displays;
+  } kCases[] = {{10, 50, 0}, {50, 10, 0}, {11, 11, 1}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+    placeViewport(c.width, c.height);
+    viewport->displays = 0;
+    viewport->decorations = 0;
+    redraw();
+    EXPECT_EQ(viewport->displays, c.displays);
+    EXPECT_EQ(viewport->decorations, c.displays) << "decorations inside the viewport bracket";
+    EXPECT_TRUE(viewport->isValid());
+  }
+}
+
+TEST_F(PaperSpace, DuringARealTimePanAnInactiveViewportShowsItsOwnPicture) {
+  view->paint = nullptr;
+  placeViewport(50, 50);
+  viewport->paint = [this] { buffer.fill(110, 40, 120, 50, RGB(255, 0, 0)); };
+  redraw();
+  device->setRtpan(true);
+  EXPECT_EQ(device->rtPanView(), view.get()) << "the sheet is the paper-space view";
+  viewport->displays = 0;
+  redraw();
+  EXPECT_EQ(viewport->displays, 1) << "no picture of its own yet: drawn, and its picture kept";
+  ASSERT_TRUE(viewport->pan.backup && viewport->pan.backup->holdsPicture());
+
+  viewport->paint = nullptr;
+  buffer.fill(0, 0, BackBuffer::kWidth, BackBuffer::kHeight, RGB(0, 0, 0));
+  redraw();
+  EXPECT_EQ(viewport->displays, 1) << "its picture is copied instead";
+  EXPECT_EQ(buffer.redColumns(45), (std::pair{110, 119}));
+
+  device->setRtpan(false);
+  EXPECT_EQ(viewport->pan.backup->width(), 0) << "the end of the pan empties the viewports' pictures";
+  EXPECT_EQ(device->rtPanView(), nullptr);
 }
 
 }  // namespace
