@@ -402,8 +402,6 @@ TEST_F(DrawingSurface, ANewTiledViewportGetsAnInactiveViewOfModelSpace) {
   KvGsView* active = surface->activeView();
   ASSERT_TRUE(active);
   const int before = layout->helper()->numViews();
-  // The window has been drawn before the user adds a tile.
-  surface->updateImmediately();
 
   KvDbDatabase* db = document->database();
   auto table = kvdbOpenObjectAs<KvDbViewportTable>(db->viewportTableId(), KvDb::OpenMode::kForWrite);
