@@ -109,7 +109,12 @@ void KvGsDrawingSurface::countModelNodes() {
     dropCachedLayouts();
     return;
   }
-  if (model->linkCount() > kLayoutCacheLinkThreshold && kvLinksCrowdOutCache(model->linkCount(), model->nodeCount()))
+  if (model->linkCount() <= kLayoutCacheLinkThreshold)
+    return;
+  // A model that was never counted is counted now.
+  if (model->nodeCount() == 0)
+    model->countNodes();
+  if (kvLinksCrowdOutCache(model->linkCount(), model->nodeCount()))
     dropCachedLayouts();
 }
 

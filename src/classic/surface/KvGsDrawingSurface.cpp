@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "classic/device/KvGsBaseTraditionalDevice.h"
 #include "kvbase/gs/KvGsBaseDevice.h"
@@ -13,6 +14,7 @@
 #include "kvdb/KvDbNames.h"
 #include "kvdb/KvDbObject.h"
 #include "kvdb/KvDbViewport.h"
+#include "kvdb/KvDbViewportTableRecord.h"
 #include "kvdb/KvEditor.h"
 #include "module/contexts/KvGiGraphicContext.h"
 #include "module/layout/KvGsLayout.h"
@@ -169,12 +171,19 @@ int32_t KvGsDrawingSurface::activeViewportNumber() const {
   const KvDbObjectId id = activeViewportId();
   if (!id.isValid())
     return -1;
-  KvSmartPtr<KvDbViewport> viewport = kvdbOpenObjectAs<KvDbViewport>(id);
-  if (!viewport)
+  KvDbObjectPtr object = KvDbObjectIdImpl::safeOpenObject(id, KvDb::OpenMode::kForRead, false);
+  if (!object)
     return -1;
-  const int32_t number = viewport->number();
-  viewport->close();
-  return number;
+  // Model space shows tiled viewport records, paper space viewport entities; both carry the number.
+  std::optional<int32_t> number;
+  if (const auto* viewport = kvrxCast<KvDbViewport>(object.get()))
+    number = viewport->number();
+  else if (const auto* record = kvrxCast<KvDbViewportTableRecord>(object.get()))
+    number = record->number();
+  object->close();
+  if (!number)
+    throw KvError_NotThatKindOfClass(object->isA()->name(), KvDbViewport::desc()->name());
+  return *number;
 }
 
 KvGsView* KvGsDrawingSurface::viewForViewportNumber(int32_t number) const {

@@ -214,6 +214,11 @@ void KvixGsModel::cutDrawableLinks() {
   });
 }
 
+void KvixGsModel::countNodes() {
+  m_nodeCount = 0;
+  forEachNode([this](KvGsNode*) { ++m_nodeCount; });
+}
+
 void KvixGsModel::restoreDrawableLinks() {
   m_nodeCount = 0;
   forEachNode([this](KvGsNode* node) {

@@ -101,6 +101,8 @@ class KvixGsModel : public KvGsBaseModel {
   // Suspension while the layout stays cached but is not shown: the nodes are counted into the node count and each
   // node's drawable stops referring to its node (the nodes and their graphics stay).
   void cutDrawableLinks();
+  // Counts the nodes of the five lists into the node count (queued layer nodes not).
+  void countNodes();
   // Back from suspension: the nodes are counted again and every linked node (KvGsNode::kLinked) is referred to by
   // its drawable again.
   void restoreDrawableLinks();

@@ -117,6 +117,8 @@ TEST_F(GraphicsModel, SuspensionCutsTheDrawablesLinksToTheirNodesAndResumingRest
   KvGsNode* cachedNode = model->drawableGsNode(cached.get());
   auto linked = [](const Shape& shape) { return KvGiDrawableAccessory::getImpl(&shape)->gsNode(&shape); };
   ASSERT_EQ(linked(*cached), cachedNode);
+  model->countNodes();
+  EXPECT_EQ(model->nodeCount(), 2);
   model->cutDrawableLinks();
   EXPECT_EQ(model->nodeCount(), 2);
   EXPECT_EQ(linked(*cached), nullptr);

@@ -499,6 +499,17 @@ TEST_F(DrawingSurface, DeviceSwitchesAndTheContextValueReachTheCurrentLayout) {
 }
 
 // The layout deletes its helper, which only wraps the device, and then the device, each once.
+TEST_F(DrawingSurface, TheActiveViewportNumberIsTheTiledRecordsInModelSpace) {
+  const KvDbObjectId id = surface->activeViewportId();
+  ASSERT_TRUE(id.isValid());
+  const auto* record = kvdbPeekObject<KvDbViewportTableRecord>(id);
+  ASSERT_TRUE(record);
+  EXPECT_EQ(surface->activeViewportNumber(), record->number());
+  EXPECT_GE(surface->activeViewportNumber(), 2);
+  surface->detach();
+  EXPECT_EQ(surface->activeViewportNumber(), -1);
+}
+
 TEST_F(DrawingSurface, ALayoutReleasesItsDeviceOnce) {
   KvSmartPtr<KvGsDevice> device(surface->device());
   const uint32_t held = kvrxNumRefs(device.get());
