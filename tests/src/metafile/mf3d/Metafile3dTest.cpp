@@ -4,12 +4,17 @@
 #include <gmock/gmock.h>
 
 #include <cstdlib>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 #include <functional>
 #include <sstream>
 
 #include "support/gi/KvGiRecordingGeometry.h"
+#include "support/gs/KvGsRecordingView.h"
 #include "kvbase/gi/KvGiBaseVectorizer.h"
 #include "kvbase/gi/KvGiDrawable.h"
+#include "kvbase/gi/KvGiPolyline.h"
 #include "kvbase/gi/KvGiPrimitiveData.h"
 #include "kvbase/gi/KvGiRasterImage.h"
 #include "kvbase/rx/KvSmartPtr.h"
@@ -359,6 +364,54 @@ TEST(Metafile3dTraits, FaceColoursForceTheColourAgainAfterTheShell) {
   EXPECT_TRUE(isA<KvMfPolylineRecord3d>(records[shell + 2]));
 }
 
+TEST(Metafile3dTraits, BlockTraitsAreRecordedApartAndLentToTheVectorizerOnlyWhilePlaying) {
+  KvMfGeometryProcessor3d processor;
+  auto container = KvRxObjectImpl<KvMfGeoContainer3d>::createObject();
+  processor.beginContainer(container.get());
+  KvGiSubEntityTraitsData traits;
+  KvGiSubEntityTraitsData block;
+  block.setTrueColor(KvCmEntityColor(9, 9, 9));
+  const KvGePoint3d line[2] = {{0, 0, 0}, {1, 0, 0}};
+  processor.setPendingTraits(0, &traits, &block, nullptr, nullptr);
+  processor.polylineProc(2, line, nullptr, nullptr, kKvGiNoMarker);
+  block.setTrueColor(KvCmEntityColor(7, 7, 7));
+  processor.setPendingTraits(0, &traits, &block, nullptr, nullptr);
+  processor.polylineProc(2, line, nullptr, nullptr, kKvGiNoMarker);
+  processor.endContainer();
+
+  using Block = KvByBlockTraitsSave3d;
+  const auto records = container->records();
+  ASSERT_EQ(records.size(), 5u);
+  EXPECT_TRUE(isA<KvMfTraitsRecord3d>(records[0]));
+  EXPECT_TRUE(isA<Block::RecByLayerTraits3d>(records[1]));
+  EXPECT_TRUE(isA<Block::RecTraitsSubTrueColorTM>(records[3]));
+
+  VectorizerSetup setup(KvGiRegenType::kStandardDisplay);
+  KvGiRecordingGeometry output;
+  output.setDrawContext(&setup.vectorizer);
+  auto player = KvRxObjectImpl<KvMfGeoRecordPlayer3d>::createObject();
+  player->setTarget(&output);
+  player->connectTarget();
+  const KvGiSubEntityTraitsData* lent = nullptr;
+  struct Spy : KvMfGeoRecord3d {
+    const KvGiBaseVectorizer* vectorizer;
+    const KvGiSubEntityTraitsData** seen;
+    bool isGeometry() const override { return false; }
+    bool play(KvGiConveyorGeometry&, KvGiConveyorContext*) override {
+      *seen = vectorizer->byBlockTraits();
+      return false;
+    }
+  };
+  auto spy = std::make_unique<Spy>();
+  spy->vectorizer = &setup.vectorizer;
+  spy->seen = &lent;
+  container->appendRecord(std::move(spy));
+  container->playThrough(player.get());
+  ASSERT_TRUE(lent);
+  EXPECT_EQ(lent->trueColor(), KvCmEntityColor(7, 7, 7));
+  EXPECT_EQ(setup.vectorizer.byBlockTraits(), nullptr);
+}
+
 // The processor's own rules, seen in the records it writes.
 struct ProcessorFixture : ::testing::Test {
   KvMfGeometryProcessor3d processor;
@@ -553,6 +606,186 @@ const ShellCase kShellCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Metafile3d, ShellShortcut, ::testing::ValuesIn(kShellCases),
                          [](const ::testing::TestParamInfo<ShellCase>& info) { return std::string(info.param.name); });
+
+// Records played in a view's vectorization: the draw context is a view's vectorizer, and one unit is one pixel.
+struct InView : ::testing::Test {
+  KvSmartPtr<kvtest::RecordingView> view = KvRxObjectImpl<kvtest::RecordingView>::createObject();
+  KvGsBaseVectorizer vectorizer;
+  KvGiRecordingGeometry output{KvGiRecordingGeometry::Mode::kPrimitives};
+  KvSmartPtr<RealtimePlayer> player = KvRxObjectImpl<RealtimePlayer>::createObject();
+  InView() {
+    vectorizer.setUp(*view, *view);
+    view->setView(KvGePoint3d(0, 0, 10), KvGePoint3d(0, 0, 0), KvGeVector3d::kYAxis, 100, 100);
+    output.setDrawContext(&vectorizer);
+    player->setTarget(&output);
+    player->connectTarget();
+    player->realtime = false;
+  }
+  std::vector<std::string> names() const {
+    std::vector<std::string> out;
+    for (const KvGiRecord& r : output.records)
+      out.push_back(r.name.empty() ? "piece" + std::to_string(r.points.size()) : r.name);
+    return out;
+  }
+};
+
+TEST_F(InView, GlyphOutlinesOfTwoByTwoPixelsBecomeTheirDiagonal) {
+  const KvGePoint3d square[4] = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}};
+  const KvGePoint3d wide[4] = {{0, 0, 0}, {3, 0, 0}, {3, 1, 0}, {0, 1, 0}};
+  const int32_t faces[] = {4, 0, 1, 2, 3};
+  KvMfTtfRecord3d tiny(4, square, 5, faces, nullptr, nullptr);
+  KvMfTtfRecord3d normal(4, wide, 5, faces, nullptr, nullptr);
+  tiny.playThrough(*player);
+  ASSERT_EQ(output.records.size(), 1u);
+  EXPECT_THAT(output.records[0].points, ElementsAre(KvGePoint3d(0, 0, 0), KvGePoint3d(2, 2, 0)));
+  output.clear();
+  normal.playThrough(*player);
+  // Glyph outlines are not recorded by name: they arrive as the simplifier's pieces.
+  EXPECT_FALSE(output.records.empty());
+  for (const KvGiRecord& r : output.records)
+    EXPECT_NE(r.points.size(), 2u);
+}
+
+TEST_F(InView, DuringRealTimeDisplayMeshesAreSkippedOrDrawnAsPoints) {
+  player->realtime = true;
+  auto grid = [](uint32_t rows, uint32_t columns, double width, double height) {
+    std::vector<KvGePoint3d> v;
+    for (uint32_t r = 0; r < rows; ++r)
+      for (uint32_t c = 0; c < columns; ++c)
+        v.emplace_back(width * c / (columns - 1), height * r / (rows - 1), 0.0);
+    return v;
+  };
+  const struct {
+    uint32_t rows, columns;
+    double width, height;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {2, 2, 3, 3, {}},                     // 9 pixels: not drawn
+      {2, 2, 4, 3, {"mesh"}},               // 12 pixels, 4 vertices: drawn normally
+      {5, 6, 4, 3, {"points"}},             // 30 vertices on 12 pixels: its vertices
+      {5, 6, 10, 10, {"mesh"}},             // 30 vertices on 100 pixels: drawn normally
+  };
+  struct MeshLog : KvGiRecordingGeometry {
+    using KvGiRecordingGeometry::KvGiRecordingGeometry;
+    void meshProc(uint32_t, uint32_t, const KvGePoint3d*, const KvGiEdgeData*, const KvGiFaceData*,
+                  const KvGiVertexData*) override {
+      records.push_back({});
+      records.back().name = "mesh";
+    }
+    void polypointProc(uint32_t, const KvGePoint3d*, const KvCmEntityColor*, const KvCmTransparency*,
+                       const KvGeVector3d*, const KvGeVector3d*, const KvGsMarker*, int32_t) override {
+      records.push_back({});
+      records.back().name = "points";
+    }
+  } log(KvGiRecordingGeometry::Mode::kPrimitives);
+  log.setDrawContext(&vectorizer);
+  player->setTarget(&log);
+  player->connectTarget();
+  for (const auto& c : cases) {
+    log.clear();
+    const std::vector<KvGePoint3d> vertices = grid(c.rows, c.columns, c.width, c.height);
+    KvMfMeshRecord3d mesh(c.rows, c.columns, vertices.data(), nullptr, nullptr, nullptr);
+    mesh.playThrough(*player);
+    std::vector<std::string> drawn;
+    for (const KvGiRecord& r : log.records)
+      drawn.push_back(r.name);
+    EXPECT_EQ(drawn, c.expected) << c.rows << "x" << c.columns << " on " << c.width << "x" << c.height;
+  }
+}
+
+TEST_F(InView, FillPlanesUnfillWhatIsNotSeenFaceOnInWireframe) {
+  view->setMode(KvGsView::kWireframe);
+  vectorizer.setFillType(KvGiFillType::kFillAlways);
+  KvMfFillPlaneRecord3d faceOn(KvGeVector3d(0, 0, -3));
+  faceOn.play(output, &vectorizer);
+  EXPECT_EQ(vectorizer.fillType(), KvGiFillType::kFillAlways);
+  KvMfFillPlaneRecord3d tilted(KvGeVector3d(0, 1, 1));
+  tilted.play(output, &vectorizer);
+  EXPECT_EQ(vectorizer.fillType(), KvGiFillType::kFillNever);
+
+  // Other render modes keep the fill.
+  view->setMode(KvGsView::kFlatShaded);
+  vectorizer.setFillType(KvGiFillType::kFillAlways);
+  tilted.play(output, &vectorizer);
+  EXPECT_EQ(vectorizer.fillType(), KvGiFillType::kFillAlways);
+}
+
+TEST_F(InView, HighlightedFramesDrawAnOutlineInTheFrameColourAndPutTheTraitsBack) {
+  const KvGePoint3d frame[3] = {{0, 0, 0}, {5, 0, 0}, {5, 5, 0}};
+  vectorizer.setTrueColor(KvCmEntityColor(1, 2, 3));
+  KvMfFrameRecord3d plain(3, frame, 1);
+  KvMfFrameRecord3d outline(3, frame, 4);
+  KvGiRecordingGeometry simplified;
+  simplified.setDrawContext(&vectorizer);
+  plain.play(simplified, &vectorizer);
+  outline.play(simplified, &vectorizer);
+  ASSERT_EQ(simplified.records.size(), 2u);
+  EXPECT_EQ(simplified.records[0].color, KvCmEntityColor(1, 2, 3));
+  EXPECT_EQ(simplified.records[1].color, KvCmEntityColor::fromIndex(34));
+  EXPECT_EQ(vectorizer.trueColor(), KvCmEntityColor(1, 2, 3));
+  EXPECT_FALSE(vectorizer.highlightFlags(nullptr));
+  // Without a draw context a highlighted frame draws nothing.
+  EXPECT_FALSE(outline.play(simplified, nullptr));
+}
+
+// An owner-drawn object that paints its rectangle red.
+class RedObject : public KvGiSelfGdiDrawable {
+ public:
+  mutable int draws = 0;
+  bool draw(void*, void* deviceContext, const int32_t rect[4]) const override {
+    ++draws;
+#ifdef _WIN32
+    const RECT area{rect[0], rect[1], rect[2], rect[3]};
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    FillRect(static_cast<HDC>(deviceContext), &area, red);
+    DeleteObject(red);
+#endif
+    return true;
+  }
+};
+
+TEST(Metafile3dOwnerDraw, RendersOnceIntoAnImageSpanningItsParallelogram) {
+  const KvMfOwnerDrawBitmapSize size = kvmfOwnerDrawBitmapSize(KvGeVector3d(200, 0, 0), KvGeVector3d(0, 100, 0));
+  EXPECT_EQ(size.width, 1000u);
+  EXPECT_EQ(size.height, 500u);
+  EXPECT_EQ(kvmfOwnerDrawBitmapSize(KvGeVector3d(), KvGeVector3d(0, 1, 0)).width, 0u);
+
+  struct ImageLog : KvGiConveyorGeometry {
+    std::vector<std::pair<KvGePoint3d, KvGeVector3d>> placements;
+    const KvGiRasterImage* image = nullptr;
+    void rasterImageProc(const KvGePoint3d& origin, const KvGeVector3d& u, const KvGeVector3d& v,
+                         const KvGiRasterImage* drawn, const KvGePoint2d*, uint32_t, bool, double, double,
+                         double) override {
+      placements.emplace_back(origin, v);
+      image = drawn;
+      EXPECT_EQ(u, KvGeVector3d(0.2, 0, 0));
+    }
+  } log;
+  VectorizerSetup setup(KvGiRegenType::kStandardDisplay);
+  auto object = KvRxObjectImpl<RedObject>::createObject();
+  KvMfeOwnerDrawRecord3d record(KvGePoint3d(10, 20, 0), KvGeVector3d(200, 0, 0), KvGeVector3d(0, 100, 0),
+                                object.get());
+  record.play(log, &setup.vectorizer);
+  record.play(log, &setup.vectorizer);
+#ifdef _WIN32
+  EXPECT_EQ(object->draws, 1);
+  ASSERT_EQ(log.placements.size(), 2u);
+  // The first row is at the top: the image starts at origin + v and steps down.
+  EXPECT_EQ(log.placements[0].first, KvGePoint3d(10, 120, 0));
+  EXPECT_EQ(log.placements[0].second, KvGeVector3d(0, -0.2, 0));
+  ASSERT_TRUE(log.image);
+  EXPECT_EQ(log.image->pixelWidth(), 1000u);
+  EXPECT_EQ(log.image->pixelHeight(), 500u);
+  const uint8_t* pixel = log.image->scanLines();
+  ASSERT_TRUE(pixel);
+  EXPECT_EQ(pixel[2], 255);  // red, in B, G, R, A order
+  EXPECT_EQ(pixel[0], 0);
+  EXPECT_EQ(pixel[3], 255);
+#else
+  // Without a device context nothing is rendered, and the record draws nothing.
+  EXPECT_TRUE(log.placements.empty());
+#endif
+}
 
 TEST(Metafile3dPlayer, BlockTransformsLeadThroughTheTransformNode) {
   auto player = KvRxObjectImpl<KvMfGeoRecordPlayer3d>::createObject();
