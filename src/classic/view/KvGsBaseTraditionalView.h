@@ -96,6 +96,9 @@ class KvGsBaseTraditionalView : public KvGsBaseVectorizeViewMT, public KvGsTradi
   virtual KvGiConveyorGeometry* directOutputGeometry() const;
   // Called whenever the vectorizer resolved changed traits, before the primitive that follows.
   virtual void onVectorizerTraitsModified() {}
+  // An owner-drawn object spanned by origin and two edges, in model coordinates: recorded, or drawn by the output.
+  virtual void drawOwnerDraw(const KvGePoint3d& origin, const KvGeVector3d& u, const KvGeVector3d& v,
+                             const KvGiSelfGdiDrawable* drawable, bool deviceAligned, bool allowClipping) {}
   // The regeneration type that drawables see; the stored one unless a subclass says otherwise.
   virtual KvGiRegenType regenKvType() const { return m_vectorizer.storedRegenType(); }
   // Whether the device draws a drag.
@@ -123,6 +126,11 @@ class KvGsBaseTraditionalView : public KvGsBaseVectorizeViewMT, public KvGsTradi
     // What drawables see: the view's answers, which may differ from the stored regeneration type.
     KvGiRegenType regenType() const override { return owner->regenKvType(); }
     bool isDragging() const override { return owner->isDrawDragging(); }
+    bool ownerDrawDc(const KvGePoint3d& origin, const KvGeVector3d& u, const KvGeVector3d& v,
+                     const KvGiSelfGdiDrawable* drawable, bool deviceAligned, bool allowClipping) override {
+      owner->drawOwnerDraw(origin, u, v, drawable, deviceAligned, allowClipping);
+      return KvGsBaseVectorizer::ownerDrawDc(origin, u, v, drawable, deviceAligned, allowClipping);
+    }
     KvGiRegenType storedRegenType() const { return KvGsBaseVectorizer::regenType(); }
   };
   Vectorizer m_vectorizer;
@@ -149,6 +157,10 @@ void kvgsEndDeviceViewport(KvGsBaseVectorizeDevice* device);
 bool kvgsIsOutputAttached(KvGiConveyorGeometry* geometry);
 // Hands resolved traits to that output geometry.
 void kvgsSetDeviceTraits(KvGsBaseVectorizeDevice* device, const KvGiSubEntityTraitsData& traits);
+// Hands an owner-drawn object (world coordinates) to that output geometry.
+void kvgsDeviceOwnerDraw(KvGsBaseVectorizeDevice* device, KvGsViewImpl* view, const KvGePoint3d& origin,
+                         const KvGeVector3d& u, const KvGeVector3d& v, const KvGiSelfGdiDrawable* drawable,
+                         bool deviceAligned, bool allowClipping);
 // The output geometry's draw mode and highlighting, saved and put back by drawImmediate.
 struct KvGsDeviceOutputState {
   int32_t drawMode = 0;

@@ -14,3 +14,6 @@ bool kvgsDeviceOutputState(KvGsBaseVectorizeDevice*, KvGsDeviceOutputState&) { r
 void kvgsSetDeviceOutputState(KvGsBaseVectorizeDevice*, const KvGsDeviceOutputState&) {}
 
 bool kvgsIsOutputAttached(KvGiConveyorGeometry* geometry) { return geometry != nullptr; }
+
+void kvgsDeviceOwnerDraw(KvGsBaseVectorizeDevice*, KvGsViewImpl*, const KvGePoint3d&, const KvGeVector3d&,
+                         const KvGeVector3d&, const KvGiSelfGdiDrawable*, bool, bool) {}

@@ -56,3 +56,10 @@ bool kvgsIsOutputAttached(KvGiConveyorGeometry* geometry) {
   auto* base = dynamic_cast<KvGiBaseGeometry*>(geometry);
   return !base || base->inViewPass();
 }
+
+void kvgsDeviceOwnerDraw(KvGsBaseVectorizeDevice* device, KvGsViewImpl* view, const KvGePoint3d& origin,
+                         const KvGeVector3d& u, const KvGeVector3d& v, const KvGiSelfGdiDrawable* drawable,
+                         bool deviceAligned, bool allowClipping) {
+  if (KvGiBaseGeometry* geometry = outputGeometryOf(device))
+    geometry->ownerDrawDc(view, origin, u, v, drawable, deviceAligned, allowClipping);
+}

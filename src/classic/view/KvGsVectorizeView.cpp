@@ -8,6 +8,7 @@
 #include "kvbase/gi/KvGiConveyorGeometry.h"
 #include "kvbase/rx/KvRxClass.h"
 #include "metafile/base/KvMfGeometryContainer.h"
+#include "metafile/base/KvMfGeometryProcessor.h"
 #include "util/KvScopedValue.h"
 
 KVGS_DEFINE_MEMBERS(KvGsVectorizeView)
@@ -269,6 +270,39 @@ void KvGsVectorizeView::onVectorizerTraitsModified() {
   }
   if (m_directOutput)
     kvgsSetDeviceTraits(baseDevice(), v.effectiveTraits());
+}
+
+void KvGsVectorizeView::drawOwnerDraw(const KvGePoint3d& origin, const KvGeVector3d& u, const KvGeVector3d& v,
+                                      const KvGiSelfGdiDrawable* drawable, bool deviceAligned, bool allowClipping) {
+  if (m_directOutputSuppressed)
+    return;
+  KvGsBaseVectorizer& v2 = vectorizer();
+  const KvGeMatrix3d modelToWorld = v2.getModelToWorldTransform();
+  const KvGePoint3d worldOrigin = modelToWorld * origin;
+  KvGeVector3d worldU = u, worldV = v;
+  worldU.transformBy(modelToWorld);
+  worldV.transformBy(modelToWorld);
+  KvMfMetafilerBase* writer = m_front ? m_front->current() : nullptr;
+  if (writer && writer->isRecording()) {
+    v2.onTraitsModified();
+    if (writer->metafilerKind() == KvMfMetafilerBase::kOpt2d) {
+      // The 2D metafile keeps owner-drawn objects as screen rectangles only.
+      KvGeVector3d onScreenU = worldU, onScreenV = worldV;
+      onScreenU.transformBy(m_front->transformStack().base().matrix);
+      onScreenV.transformBy(m_front->transformStack().base().matrix);
+      const bool straight = (onScreenU.isParallelTo(KvGeVector3d::kXAxis) && onScreenV.isParallelTo(KvGeVector3d::kYAxis)) ||
+                            (onScreenU.isParallelTo(KvGeVector3d::kYAxis) && onScreenV.isParallelTo(KvGeVector3d::kXAxis));
+      if (!straight)
+        return;
+    }
+    if (KvMfGeometryProcessor* processor = writer->processor())
+      processor->ownerDrawRecord(worldOrigin, worldU, worldV, drawable, deviceAligned, allowClipping);
+    return;
+  }
+  if (m_directOutput) {
+    v2.onTraitsModified();
+    kvgsDeviceOwnerDraw(baseDevice(), this, worldOrigin, worldU, worldV, drawable, deviceAligned, allowClipping);
+  }
 }
 
 KvRxObjectPtr KvGsVectorizeView::newGsMetafile() {

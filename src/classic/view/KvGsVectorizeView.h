@@ -156,6 +156,10 @@ class KvGsVectorizeView : public KvGsBaseTraditionalView, public KvGiMetafilerEx
   bool storeMode(const KvGsModeChoice& choice);
   void onWorldToEyeChanged() override;
   void onVectorizerTraitsModified() override;
+  // Recorded while an entity records (the 2D metafile only when the edges lie along the axes), else drawn by the
+  // output when the view draws straight to it; nothing while a pick runs.
+  void drawOwnerDraw(const KvGePoint3d& origin, const KvGeVector3d& u, const KvGeVector3d& v,
+                     const KvGiSelfGdiDrawable* drawable, bool deviceAligned, bool allowClipping) override;
   // Whether the output geometry is attached to its device for the running update.
   virtual bool isOutputAttached() const;
 

@@ -4,6 +4,7 @@
 // writers' class names, which count what they are given.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "classic/device/KvGsBaseTraditionalDevice.h"
@@ -28,6 +29,11 @@ class CountingProcessor : public KvMfGeometryProcessor {
     return isRecording();
   }
   void flushTraitsIf(bool) override {}
+  void ownerDrawRecord(const KvGePoint3d& origin, const KvGeVector3d&, const KvGeVector3d&,
+                       const KvGiSelfGdiDrawable*, bool, bool) override {
+    ownerDrawn.push_back(origin);
+  }
+  std::vector<KvGePoint3d> ownerDrawn;
   void polylineOut(uint32_t, const KvGePoint3d*) override { ++polylines; }
   using KvGiGeometrySimplifier::polylineOut;
 };
@@ -108,6 +114,31 @@ class LineDrawable : public KvGiDrawable {
     return true;
   }
   void subViewportDraw(KvGiViewportDraw*) const override {}
+};
+
+// An owner-drawn object at (5, 5) under a model transform that moves it by (10, 0), its edges turned by an angle.
+class OwnerDrawn : public KvGiDrawable {
+ public:
+  explicit OwnerDrawn(double angle) : m_angle(angle) {}
+  bool isPersistent() const override { return false; }
+  KvGiObjectId id() const override { return nullptr; }
+
+ protected:
+  uint32_t subSetAttributes(KvGiSubEntityTraits*) const override { return 0; }
+  bool subWorldDraw(KvGiWorldDraw* draw) const override {
+    KvGeMatrix3d move;
+    move.setToTranslation({10, 0, 0});
+    draw->geometry().pushModelTransform(move);
+    const KvGeVector3d u(8 * std::cos(m_angle), 8 * std::sin(m_angle), 0);
+    const KvGeVector3d v(-4 * std::sin(m_angle), 4 * std::cos(m_angle), 0);
+    draw->geometry().ownerDrawDc({5, 5, 0}, u, v, nullptr, false, true);
+    draw->geometry().popModelTransform();
+    return true;
+  }
+  void subViewportDraw(KvGiViewportDraw*) const override {}
+
+ private:
+  double m_angle;
 };
 
 const KvGsClassRow kFrontRows[] = {
@@ -204,6 +235,20 @@ TEST_F(MetafileFront, WithoutWriterClassesTheViewDrawsStraightToTheDevice) {
   EXPECT_EQ(plain->output.polylines, 1);
   plain->endViewVectorization();
   newKvRxClass(Opt2dWriter::className(), L"KvMfMetafilerBase", 0, &Opt2dWriter::create);
+}
+
+TEST_F(MetafileFront, OwnerDrawnObjectsAreRecordedInWorldCoordinatesOnlyAlongTheAxesIn2d) {
+  view->beginViewVectorization();
+  auto* writer = static_cast<Opt2dWriter*>(front().current());
+  for (const double angle : {0.0, std::acos(0.0), 0.5}) {
+    KvRxObjectPtr metafile = view->newGsMetafile();
+    view->beginMetafile(metafile.get());
+    view->vectorizeDrawable(KvRxObjectImpl<OwnerDrawn>::createObject(angle).get());
+    view->endMetafile(metafile.get());
+  }
+  ASSERT_EQ(writer->processor.ownerDrawn.size(), 2u) << "the turned object is not kept by the 2D metafile";
+  EXPECT_TRUE(writer->processor.ownerDrawn[0].isEqualTo({15, 5, 0}));
+  view->endViewVectorization();
 }
 
 TEST_F(MetafileFront, BlockTransformsComposeAndTheWriterHearsTheDepth) {
