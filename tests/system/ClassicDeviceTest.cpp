@@ -6,7 +6,6 @@
 #include <gmock/gmock.h>
 #include <windows.h>
 
-#include <cstdio>
 #include <functional>
 #include <mutex>
 #include <set>
@@ -350,16 +349,9 @@ TEST_F(WindowUpdate, AnUpdateDrawsEveryEntityAndFortyOfThemGiveTwoProgressSteps)
   EXPECT_TRUE(device->isValid());
   EXPECT_EQ(progress.range, kEntities / 16);
   EXPECT_EQ(progress.starts, 1);
-  // The host's progress lives for the geometry update, where entities are recorded into their metafiles; a view
-  // without metafile writers records nothing there and draws every entity straight to the window afterwards.
-  const uint32_t recorded = static_cast<KvGsBaseVectorizeView*>(view.get())->statistics().recorded;
-  if (recorded > 0) {
-    EXPECT_EQ(recorded, static_cast<uint32_t>(kEntities));
-    EXPECT_EQ(progress.steps, 2);
-  } else {
-    std::fprintf(stderr, "note: the view records no metafiles, so no entity steps the progress\n");
-    EXPECT_EQ(progress.steps, 0);
-  }
+  // The host's progress lives for the geometry update, where the entities are recorded into their metafiles.
+  EXPECT_EQ(static_cast<KvGsBaseVectorizeView*>(view.get())->statistics().recorded, static_cast<uint32_t>(kEntities));
+  EXPECT_EQ(progress.steps, 2);
   EXPECT_EQ(classicView->updateStatus(), KvGsBaseTraditionalDevice::kNotUpdating);
 }
 
