@@ -7,6 +7,7 @@
 #include "kvcore/CJnDocumentManager.h"
 #include "kvcore/CJnHostAppService.h"
 #include "kvcore/CJnLayoutDisplayOptions.h"
+#include "kvcore/CJnRasterImageService.h"
 #include "kvcore/CJnSettings.h"
 #include "kvcore/CJnSystem.h"
 #include "kvcore/CJnViewportNumbering.h"
@@ -37,6 +38,7 @@ struct HostServices {
   KvStaticRxObject<CJnPickBoxService> pickBox;
   KvDbHostApplicationServices database;
   CJnPlotStyleFiles plotStyles;
+  KvStaticRxObject<CJnRasterImageService> rasterImages;
 };
 
 HostServices& services() {
@@ -68,6 +70,7 @@ void CJnSystem::installHostServices() {
   kvrxSetService(KvRxServiceId::kHostApplication, &s.application);
   kvrxSetService(KvRxServiceId::kNewPaperViewport, &s.newViewport);
   kvrxSetService(KvRxServiceId::kPickBoxSize, &s.pickBox);
+  kvrxSetService(KvRxServiceId::kRasterImage, &s.rasterImages);
   kvdbSetHostApplicationServices(&s.database);
   // Plot-style tables and other files named by a drawing are looked for beside the host's working folder.
   if (s.database.searchFolders().empty())
@@ -90,6 +93,7 @@ void CJnSystem::removeHostServices() {
   kvrxSetService(KvRxServiceId::kHostApplication, nullptr);
   kvrxSetService(KvRxServiceId::kNewPaperViewport, nullptr);
   kvrxSetService(KvRxServiceId::kPickBoxSize, nullptr);
+  kvrxSetService(KvRxServiceId::kRasterImage, nullptr);
   kvdbSetHostApplicationServices(nullptr);
   KvRxObjectPtr editor(kvrxSysRegistry()->remove(kKvEditorRegistryKey), kKvRxObjAttach);
 }

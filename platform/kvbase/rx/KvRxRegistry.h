@@ -25,6 +25,7 @@ enum class KvRxServiceId : int {
   kHostApplication = 3,
   kNewPaperViewport = 4,
   kPickBoxSize = 12,
+  kRasterImage = 114,  // draws raster images into device contexts (KvGiRasterImageService)
 };
 KvRxObject* kvrxGetService(int id);
 KvRxObject* kvrxGetService(KvRxServiceId id);

@@ -8,6 +8,7 @@
 #include "kvbase/gi/KvGiSubEntityTraits.h"
 #include "kvbase/rx/KvSmartPtr.h"
 #include "kvdb/entities/KvDbEntityGeometry.h"
+#include "kvdb/entities/KvDbGradientShell.h"
 
 KVRX_DEFINE_MEMBERS(KvDbQuadEntity, KvDbEntity, nullptr)
 KVRX_DEFINE_MEMBERS(KvDbSolid, KvDbQuadEntity, nullptr)
@@ -155,6 +156,10 @@ bool KvDbHatch::subWorldDraw(KvGiWorldDraw* worldDraw) const {
                             : m_kind == FillKind::kSolid  ? KvGiDrawFlag::kDrawSolidFill
                                                           : KvGiDrawFlag::kDrawHatchGroup;
   traits.setDrawFlags(traits.drawFlags() | static_cast<uint32_t>(flag));
+  if (const auto* gradient = m_kind == FillKind::kGradient ? dynamic_cast<const KvGiGradientFill*>(m_fill.get()) : nullptr) {
+    kvdbDrawGradientShell(worldDraw, *gradient, vertices, faceList);
+    return true;
+  }
   worldDraw->geometry().shell(static_cast<uint32_t>(vertices.size()), vertices.data(),
                               static_cast<uint32_t>(faceList.size()), faceList.data());
   return true;

@@ -2,13 +2,56 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <unordered_set>
 
 #include "kvbase/rx/KvSmartPtr.h"
 
 KVRX_DEFINE_MEMBERS(KvRasterImageBGRA, KvGiRasterImage, nullptr)
 
+namespace {
+
+// The images alive now, so that a native form handed back by a drawing service can be checked before it is read.
+struct LiveImages {
+  std::mutex mutex;
+  std::unordered_set<const void*> images;
+};
+
+LiveImages& liveImages() {
+  static LiveImages live;
+  return live;
+}
+
+void addLive(const void* image) {
+  LiveImages& live = liveImages();
+  std::lock_guard<std::mutex> lock(live.mutex);
+  live.images.insert(image);
+}
+
+void removeLive(const void* image) {
+  LiveImages& live = liveImages();
+  std::lock_guard<std::mutex> lock(live.mutex);
+  live.images.erase(image);
+}
+
+}  // namespace
+
+const KvRasterImageBGRA* kvRasterNativeImage(const void* data) {
+  LiveImages& live = liveImages();
+  std::lock_guard<std::mutex> lock(live.mutex);
+  return data && live.images.count(data) ? static_cast<const KvRasterImageBGRA*>(data) : nullptr;
+}
+
+KvRasterImageBGRA::KvRasterImageBGRA() { addLive(this); }
+
 KvRasterImageBGRA::KvRasterImageBGRA(uint32_t width, uint32_t height, std::vector<uint8_t> pixels)
-    : m_width(width), m_height(height), m_pixels(std::move(pixels)) {}
+    : m_width(width), m_height(height), m_pixels(std::move(pixels)) {
+  addLive(this);
+}
+
+KvRasterImageBGRA::~KvRasterImageBGRA() { removeLive(this); }
+
+void* KvRasterImageBGRA::internalData() const { return const_cast<KvRasterImageBGRA*>(this); }
 
 void KvRasterImageBGRA::scanLines(uint8_t* buffer, uint32_t firstRow, uint32_t rowCount) const {
   if (!buffer || firstRow >= m_height)

@@ -15,12 +15,19 @@ class KvRasterImageBGRA;
 // counting and deleting code of the image is this library's too, not the module's that decoded it.
 KvSmartPtr<KvGiRasterImage> kvRasterNewImageBGRA(uint32_t width, uint32_t height, std::vector<uint8_t> pixels);
 
+// The image whose internalData is `data`, while it lives; null for anything else (another kind of image's native
+// form, an image already deleted), so that a drawing service never reads memory it does not know.
+const KvRasterImageBGRA* kvRasterNativeImage(const void* data);
+
 class KvRasterImageBGRA : public KvGiRasterImage {
  public:
   KVRX_DECLARE_MEMBERS(KvRasterImageBGRA);
-  KvRasterImageBGRA() = default;
+  KvRasterImageBGRA();
   // pixels holds width x height BGRA quadruples, bottom row first.
   KvRasterImageBGRA(uint32_t width, uint32_t height, std::vector<uint8_t> pixels);
+  ~KvRasterImageBGRA() override;
+  KvRasterImageBGRA(const KvRasterImageBGRA&) = delete;
+  KvRasterImageBGRA& operator=(const KvRasterImageBGRA&) = delete;
 
   uint32_t pixelWidth() const override { return m_width; }
   uint32_t pixelHeight() const override { return m_height; }
@@ -30,6 +37,8 @@ class KvRasterImageBGRA : public KvGiRasterImage {
   const uint8_t* scanLines() const override { return m_pixels.empty() ? nullptr : m_pixels.data(); }
   ImageSource imageSource() const override { return m_source; }
   void changeImageSource(ImageSource source) override { m_source = source; }
+  // The image itself is its native form: the host's raster-image service draws it (kvRasterNativeImage).
+  void* internalData() const override;
   KvRxObject* clone() const override;
 
   // The pixel at column x of row y counted from the bottom, as 0xAARRGGBB.

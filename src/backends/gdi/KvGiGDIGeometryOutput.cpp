@@ -410,12 +410,28 @@ void KvGiGDIGeometry::ttfPolyDrawProc(uint32_t vertexCount, const KvGePoint3d* v
 void KvGiGDIGeometry::ttfTextProc(const KvGePoint3d& position, const KvGeVector3d& direction,
                                   const KvGeVector3d& upVector, const wchar_t* message, uint32_t length,
                                   const double* advances, const KvGiTextStyle& style, double width, double height) {
+  if (!inTextRun()) {
+    // Text drawn straight, not replayed from a record, comes without a run of its own. It gets one, so that its
+    // size and axes choose a font, a small-text substitute or glyph outlines as they do for recorded text.
+    beginText(style, true);
+    setupTextGlyphs(direction, upVector);
+    ttfTextProc(position, direction, upVector, message, length, advances, style, width, height);
+    endText();
+    return;
+  }
+  if (m_glyphMode > 0) {
+    checkTextAxes(direction, upVector);
+    // Text that cannot stay a font continues as glyph outlines, chosen by its height as outline runs are.
+    if (isTextAsGeometry()) {
+      m_checkGlyphDirection = false;
+      setupTextGlyphs(direction, upVector);
+    }
+  }
   if (m_glyphMode <= 0) {
     KvGiGeometrySimplifier::ttfTextProc(position, direction, upVector, message, length, advances, style, width,
                                         height);
     return;
   }
-  checkTextAxes(direction, upVector);
   if (isTextAsGeometry())
     return;
   std::wstring typeface;

@@ -125,6 +125,7 @@ void KvGiBaseGeometry::applyChangedTraits(uint32_t changes, const KvGiSubEntityT
 void KvGiBaseGeometry::beginText(const KvGiTextStyle& style, bool) {
   m_textAsGeometry = false;
   m_textIsTrueType = style.isTtfFont();
+  m_inTextRun = true;
 }
 
 void KvGiBaseGeometry::setupTextGlyphs(const KvGeVector3d&, const KvGeVector3d&) {}
@@ -132,6 +133,7 @@ void KvGiBaseGeometry::setupTextGlyphs(const KvGeVector3d&, const KvGeVector3d&)
 void KvGiBaseGeometry::endText() {
   m_textAsGeometry = false;
   m_textIsTrueType = false;
+  m_inTextRun = false;
 }
 
 void KvGiBaseGeometry::drawPolylineWithTraits(const KvGePoint3d* points, uint32_t count, const KvCmEntityColor& color,

@@ -86,6 +86,8 @@ class KvGiBaseGeometry : public KvGiGeometrySimplifier {
   virtual void setupTextGlyphs(const KvGeVector3d& direction, const KvGeVector3d& up);
   bool isTextAsGeometry() const { return m_textAsGeometry; }
   virtual void endText();
+  // Between beginText and endText.
+  bool inTextRun() const { return m_inTextRun; }
 
   void drawPolylineWithTraits(const KvGePoint3d* points, uint32_t count, const KvCmEntityColor& color,
                               KvGiLineWeight lineWeight);
@@ -134,6 +136,12 @@ class KvGiBaseGeometry : public KvGiGeometrySimplifier {
   virtual void ownerDrawDc(KvGsViewImpl* view, const KvGePoint3d& origin, const KvGeVector3d& u,
                            const KvGeVector3d& v, const KvGiSelfGdiDrawable* drawable, bool deviceAligned,
                            bool clip);
+  // Images go through the 2D player's device context to the host's raster-image service; a geometry without a
+  // player simplifies them. Origin, u and v are in device pixels (u along a pixel row, v up the image).
+  void rasterImageProc(const KvGePoint3d& origin, const KvGeVector3d& u, const KvGeVector3d& v,
+                       const KvGiRasterImage* image, const KvGePoint2d* boundary, uint32_t boundaryCount,
+                       bool transparent = false, double brightness = 50.0, double contrast = 50.0,
+                       double fade = 0.0) override;
 
   // The state the players and back ends read.
   KvGsBaseVectorizeDevice* device() const { return m_device; }
@@ -168,6 +176,7 @@ class KvGiBaseGeometry : public KvGiGeometrySimplifier {
   bool m_textIsTrueType = false;
 
  private:
+  bool m_inTextRun = false;
   KvGsBaseVectorizeDevice* m_device = nullptr;
   KvGsViewImpl* m_view = nullptr;
   bool m_inViewPass = false;

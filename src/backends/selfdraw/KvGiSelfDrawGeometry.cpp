@@ -566,17 +566,30 @@ void KvGiSelfDrawGeometry::ttfTextProc(const KvGePoint3d& position, const KvGeVe
                                        const KvGeVector3d& upVector, const wchar_t* message, uint32_t length,
                                        const double* advances, const KvGiTextStyle& style, double width,
                                        double height) {
+  if (!inTextRun()) {
+    // Text drawn straight, not replayed from a record, comes without a run of its own. It gets one, so that its
+    // size and axes choose a font, a small-text substitute or glyph outlines as they do for recorded text.
+    beginText(style, true);
+    setupTextGlyphs(direction, upVector);
+    ttfTextProc(position, direction, upVector, message, length, advances, style, width, height);
+    endText();
+    return;
+  }
+  if (m_glyphMode > 0) {
+    checkTextAxes(direction, upVector);
+    // Text that cannot stay a font continues as glyph outlines, chosen by its height as outline runs are.
+    if (isTextAsGeometry()) {
+      m_fontPath = false;
+      setupTextGlyphs(direction, upVector);
+    }
+  }
   if (m_glyphMode <= 0) {
     KvGiGeometrySimplifier::ttfTextProc(position, direction, upVector, message, length, advances, style, width,
                                         height);
     return;
   }
-  checkTextAxes(direction, upVector);
-  if (isTextAsGeometry()) {
-    KvGiGeometrySimplifier::ttfTextProc(position, direction, upVector, message, length, advances, style, width,
-                                        height);
+  if (isTextAsGeometry())
     return;
-  }
   switchForFill();
   std::wstring typeface;
   bool bold = false;

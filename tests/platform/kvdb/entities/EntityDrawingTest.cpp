@@ -185,6 +185,46 @@ TEST(EntityDrawing, HatchFillsItsOutlineAroundItsHoles) {
   EXPECT_EQ(hatch->setPattern({KvGiHatchPatternLine{0, 0, 0, 5, 0, {}}}), Kvix::eInvalidInput);
 }
 
+// A gradient reaches the outputs as triangles whose corners carry its colours: exact at every corner for a linear
+// gradient, and refined into small triangles for the kinds whose colour is not linear in the position.
+TEST(EntityDrawing, GradientHatchColoursTheCornersOfItsTriangles) {
+  auto hatch = make<KvDbHatch>();
+  ASSERT_EQ(hatch->setLoops(squareWithHole()), Kvix::eOk);
+  ASSERT_EQ(hatch->setGradient(KvGiGradientFill::Kind::kLinear, 0x0000FF, 0xFF0000, kPi / 2), Kvix::eOk);
+  auto trianglesOf = [](const RecordedPrimitive& shell) {
+    double area = 0.0;
+    size_t count = 0;
+    for (size_t i = 0; i < shell.faceList.size(); i += 4, ++count) {
+      EXPECT_EQ(shell.faceList[i], 3);
+      const KvGePoint3d& a = shell.points[shell.faceList[i + 1]];
+      const KvGePoint3d& b = shell.points[shell.faceList[i + 2]];
+      const KvGePoint3d& c = shell.points[shell.faceList[i + 3]];
+      area += std::fabs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) / 2.0;
+    }
+    EXPECT_NEAR(area, 96.0, 1e-6) << "the square less its hole";
+    return count;
+  };
+  const RecordedPrimitive linear = recordOf(*hatch).primitives().at(0);
+  ASSERT_EQ(linear.kind, "shell");
+  ASSERT_EQ(linear.vertexColors.size(), linear.points.size());
+  const size_t linearTriangles = trianglesOf(linear);
+  for (size_t i = 0; i < linear.points.size(); ++i) {
+    // The first colour (red, 0x0000FF as a host colour) at y = 0, the second (blue) at y = 10.
+    const double t = linear.points[i].y / 10.0;
+    EXPECT_NEAR(linear.vertexColors[i].red(), 255.0 * (1.0 - t), 0.6) << i;
+    EXPECT_NEAR(linear.vertexColors[i].blue(), 255.0 * t, 0.6) << i;
+  }
+
+  ASSERT_EQ(hatch->setGradient(KvGiGradientFill::Kind::kSpherical, 0x0000FF, 0xFF0000, 0.0), Kvix::eOk);
+  const RecordedPrimitive spherical = recordOf(*hatch).primitives().at(0);
+  EXPECT_GT(trianglesOf(spherical), 16 * linearTriangles);
+  for (size_t i = 0; i < spherical.points.size(); ++i) {
+    const double fromCentre = std::hypot(spherical.points[i].x - 5.0, spherical.points[i].y - 5.0);
+    EXPECT_NEAR(spherical.vertexColors[i].blue(), 255.0 * (1.0 - fromCentre / std::hypot(5.0, 5.0)), 0.6)
+        << spherical.points[i].x << "," << spherical.points[i].y;
+  }
+}
+
 TEST(EntityDrawing, BulgedLoopsBreakIntoArcsWithinTheDeviation) {
   auto hatch = make<KvDbHatch>();
   // A half disc: the bulge 1 from (0, 0) to (2, 0) runs below the chord, back along the chord.

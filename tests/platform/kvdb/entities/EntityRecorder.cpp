@@ -110,9 +110,11 @@ bool RecordingGeometry::mesh(uint32_t rows, uint32_t columns, const KvGePoint3d*
 
 bool RecordingGeometry::shell(uint32_t vertexCount, const KvGePoint3d* vertices, uint32_t faceListSize,
                               const int32_t* faceList, const KvGiEdgeData* edgeData, const KvGiFaceData*,
-                              const KvGiVertexData*) {
+                              const KvGiVertexData* vertexData) {
   RecordedPrimitive& p = add("shell", std::vector<KvGePoint3d>(vertices, vertices + vertexCount));
   p.faceList.assign(faceList, faceList + faceListSize);
+  if (vertexData && vertexData->trueColors())
+    p.vertexColors.assign(vertexData->trueColors(), vertexData->trueColors() + vertexCount);
   if (edgeData && edgeData->visibility()) {
     // One visibility per edge; the faces of the recorded shells in these tests have one loop each.
     const size_t edges = faceListSize > 0 ? static_cast<size_t>(faceList[0]) : 0;

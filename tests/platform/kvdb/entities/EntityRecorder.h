@@ -21,6 +21,7 @@ struct RecordedPrimitive {
   std::vector<KvGePoint3d> points;  // in world coordinates (through the model transform)
   std::vector<int32_t> faceList;
   std::vector<uint8_t> edgeVisibility;
+  std::vector<KvCmEntityColor> vertexColors;  // a shell's vertex colours, when it has them
   double radius = 0.0;
   double sweep = 0.0;
   std::wstring text;
