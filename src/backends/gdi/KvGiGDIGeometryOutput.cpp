@@ -411,9 +411,9 @@ void KvGiGDIGeometry::ttfTextProc(const KvGePoint3d& position, const KvGeVector3
                                   const KvGeVector3d& upVector, const wchar_t* message, uint32_t length,
                                   const double* advances, const KvGiTextStyle& style, double width, double height) {
   if (!inTextRun()) {
-    // Text drawn straight, not replayed from a record, comes without a run of its own. It gets one, so that its
-    // size and axes choose a font, a small-text substitute or glyph outlines as they do for recorded text.
-    beginText(style, true);
+    // Text drawn straight, not replayed from a record, comes without a run of its own. It gets an outline run, so
+    // that it looks as the cached glyphs do: filled above 8 pixels, outlined below, a substitute under 5.
+    beginText(style, false);
     setupTextGlyphs(direction, upVector);
     ttfTextProc(position, direction, upVector, message, length, advances, style, width, height);
     endText();

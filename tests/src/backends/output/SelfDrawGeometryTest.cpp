@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "SelfDrawFixture.h"
+#include "kvbase/ge/KvGePoint2d.h"
 #include "kvbase/gi/KvGiTextStyle.h"
+#include "kvdb/entities/KvRasterImageBGRA.h"
 
 namespace {
 
@@ -177,6 +179,39 @@ TEST_F(SelfDrawGeometry, ThickTrackingSplittersFillAFivePixelBar) {
   EXPECT_EQ(at(28, 12), kBackground);
   EXPECT_EQ(at(15, 15), kBackground);
   EXPECT_EQ(count(kIndexRed), 21 * 5);
+}
+
+// A 4 x 2 image drawn at 5 pixels a pixel: each of its pixels a 5 x 5 square of the device, rows down from the
+// top-left corner; a boundary of two points keeps the rectangle between them.
+TEST_F(SelfDrawGeometry, RasterImagesLandPixelForPixelThroughTheHostServiceAndTheirBoundaryClipsThem) {
+  // Bottom row first, blue, green, red, alpha: the top row red, green, blue, white; the bottom row all black.
+  std::vector<uint8_t> bgra = {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255,
+                               0, 0, 255, 255, 0, 255, 0, 255, 255, 0, 0, 255, 255, 255, 255, 255};
+  const KvSmartPtr<KvGiRasterImage> image = kvRasterNewImageBGRA(4, 2, std::move(bgra));
+  beginWholeView();
+  const KvGePoint3d origin(10, 20, 0);  // the lower-left corner; v runs up the image, so up the screen
+  const KvGeVector3d u(5, 0, 0), v(0, -5, 0);
+  geometry.rasterImageProc(origin, u, v, image.get(), nullptr, 0);
+  EXPECT_EQ(at(12, 12), kvddRgb(255, 0, 0));
+  EXPECT_EQ(at(17, 12), kvddRgb(0, 255, 0));
+  EXPECT_EQ(at(22, 14), kvddRgb(0, 0, 255));
+  EXPECT_EQ(at(27, 12), kvddRgb(255, 255, 255));
+  EXPECT_EQ(at(12, 17), kvddRgb(0, 0, 0));
+  EXPECT_EQ(at(12, 21), kBackground) << "below the image";
+  EXPECT_EQ(at(31, 12), kBackground) << "right of the image";
+
+  geometry.beginViewport(views.back().get(), true, false);
+  // The boundary's points are moved to their pixels' centres: from the centre of the top-left pixel to the centre
+  // of the third pixel of the bottom row, device (12.5, 12.5) to (22.5, 17.5).
+  const KvGePoint2d boundary[2] = {{0, 0}, {2, 1}};
+  geometry.rasterImageProc(origin, u, v, image.get(), boundary, 2);
+  EXPECT_EQ(at(14, 14), kvddRgb(255, 0, 0));
+  EXPECT_EQ(at(19, 14), kvddRgb(0, 255, 0));
+  EXPECT_EQ(at(19, 16), kvddRgb(0, 0, 0));
+  EXPECT_EQ(at(11, 14), kBackground) << "left of the boundary";
+  EXPECT_EQ(at(24, 14), kBackground) << "right of the boundary";
+  EXPECT_EQ(at(14, 19), kBackground) << "below the boundary";
+  endPass();
 }
 
 // Exposes the shared TrueType output, which the geometry's text procedures call.
