@@ -436,12 +436,31 @@ TEST_F(WindowUpdate, AnAbortLeavesTheDeviceInvalidAndTheNextUpdateDrawsEverythin
     everDrawn.insert(&entity);
     if (++draws == 10)
       context->abort = true;
-
   };
   device->update();
   EXPECT_EQ(draws, 10) << "the regeneration stops at the abort";
   EXPECT_FALSE(device->isValid());
   EXPECT_FALSE(view->isValid());
+
+  context->abort = false;
+  device->update();
+  EXPECT_EQ(everDrawn.size(), static_cast<size_t>(kEntities));
+  EXPECT_TRUE(device->isValid());
+}
+
+TEST_F(WindowUpdate, AnAbortOnFourWorkersLeavesNothingHalfRecorded) {
+  put(L"EnableMultithread", KvVariant(true));
+  put(L"MaxRegenThreads", KvVariant(uint16_t{4}));
+  std::set<const Entity*> everDrawn;
+  onDraw = [&](const Entity& entity) {
+    std::lock_guard lock(drawLock);
+    everDrawn.insert(&entity);
+    if (++draws == 10)
+      context->abort = true;
+  };
+  device->update();
+  EXPECT_LT(draws, kEntities) << "the workers stop at the abort";
+  EXPECT_FALSE(device->isValid());
 
   context->abort = false;
   device->update();
