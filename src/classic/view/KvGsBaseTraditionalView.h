@@ -96,6 +96,8 @@ class KvGsBaseTraditionalView : public KvGsBaseVectorizeViewMT, public KvGsTradi
   virtual KvGiConveyorGeometry* directOutputGeometry() const;
   // Called whenever the vectorizer resolved changed traits, before the primitive that follows.
   virtual void onVectorizerTraitsModified() {}
+  // The vectorizer's highlighting changed; the highlight word is the vectorizer's.
+  virtual void onHighlightChanged(bool on) {}
   // An owner-drawn object spanned by origin and two edges, in model coordinates: recorded, or drawn by the output.
   virtual void drawOwnerDraw(const KvGePoint3d& origin, const KvGeVector3d& u, const KvGeVector3d& v,
                              const KvGiSelfGdiDrawable* drawable, bool deviceAligned, bool allowClipping) {}
@@ -126,6 +128,13 @@ class KvGsBaseTraditionalView : public KvGsBaseVectorizeViewMT, public KvGsTradi
     // What drawables see: the view's answers, which may differ from the stored regeneration type.
     KvGiRegenType regenType() const override { return owner->regenKvType(); }
     bool isDragging() const override { return owner->isDrawDragging(); }
+    // Every change of highlighting (setHighlightFlags and setLineType2 come here too) also reaches the view.
+    void highlight(bool on) override {
+      const bool was = isHighlighted();
+      KvGsBaseVectorizer::highlight(on);
+      if (was != on)
+        owner->onHighlightChanged(on);
+    }
     bool ownerDrawDc(const KvGePoint3d& origin, const KvGeVector3d& u, const KvGeVector3d& v,
                      const KvGiSelfGdiDrawable* drawable, bool deviceAligned, bool allowClipping) override {
       owner->drawOwnerDraw(origin, u, v, drawable, deviceAligned, allowClipping);

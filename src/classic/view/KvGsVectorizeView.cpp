@@ -272,6 +272,19 @@ void KvGsVectorizeView::onVectorizerTraitsModified() {
     kvgsSetDeviceTraits(baseDevice(), v.effectiveTraits());
 }
 
+void KvGsVectorizeView::onHighlightChanged(bool on) {
+  if (!m_directOutput)
+    return;
+  KvGsDeviceOutputState state;
+  if (!kvgsDeviceOutputState(baseDevice(), state))
+    return;
+  uint32_t word = 0;
+  vectorizer().highlightFlags(&word);
+  state.highlighted = on;
+  state.highlightStyle = on ? static_cast<int32_t>(word) : 0;
+  kvgsSetDeviceOutputState(baseDevice(), state);
+}
+
 void KvGsVectorizeView::drawOwnerDraw(const KvGePoint3d& origin, const KvGeVector3d& u, const KvGeVector3d& v,
                                       const KvGiSelfGdiDrawable* drawable, bool deviceAligned, bool allowClipping) {
   if (m_directOutputSuppressed)

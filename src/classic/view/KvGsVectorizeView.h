@@ -156,6 +156,8 @@ class KvGsVectorizeView : public KvGsBaseTraditionalView, public KvGiMetafilerEx
   bool storeMode(const KvGsModeChoice& choice);
   void onWorldToEyeChanged() override;
   void onVectorizerTraitsModified() override;
+  // Drawing straight to the device, the output geometry highlights with the vectorizer.
+  void onHighlightChanged(bool on) override;
   // Recorded while an entity records (the 2D metafile only when the edges lie along the axes), else drawn by the
   // output when the view draws straight to it; nothing while a pick runs.
   void drawOwnerDraw(const KvGePoint3d& origin, const KvGeVector3d& u, const KvGeVector3d& v,
