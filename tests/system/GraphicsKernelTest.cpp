@@ -11,6 +11,7 @@
 #include "kvbase/gs/KvGsBaseDevice.h"
 #include "kvbase/gs/KvGsGraphicsKernel.h"
 #include "kvbase/gs/KvGsModel.h"
+#include "kvbase/gs/KvGsView.h"
 #include "kvbase/rx/KvRxClass.h"
 #include "kvcore/CJnDisplayColors.h"
 #include "kvcore/CJnSystem.h"
@@ -80,6 +81,15 @@ TEST_F(GraphicsKernel, WindowDeviceIsSizedToTheClientAreaWithThePaletteOfTheHost
   EXPECT_STREQ(typeid(*offScreen).name(), typeid(*direct).name());
   EXPECT_STRNE(typeid(*offScreen).name(), typeid(*device).name());
   EXPECT_EQ(kernel->createDevice(window, 2), nullptr) << "kind 2 makes no device";
+}
+
+// The self-draw kernel, which acquire hands out, makes the classic vectorize view for its devices.
+TEST_F(GraphicsKernel, TheSelfDrawKernelMakesVectorizeViews) {
+  KvGsGraphicsKernel* kernel = acquire(KvGsKernelDescriptor());
+  ASSERT_TRUE(kernel);
+  KvSmartPtr<KvGsView> view(kernel->createView(), kKvRxObjAttach);
+  ASSERT_TRUE(view);
+  EXPECT_EQ(std::wstring(view->isA()->name()), L"KvGsVectorizeView");
 }
 
 TEST_F(GraphicsKernel, ModelsOfKindsZeroAndTwoOnlyAndADefaultContext) {

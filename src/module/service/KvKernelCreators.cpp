@@ -5,19 +5,20 @@
 
 #ifdef _WIN32
 #include "backends/selfdraw/KvGsSelfDrawVectorizeDevices.h"
+#include "classic/view/KvGsVectorizeView.h"
 #endif
 
 namespace {
 
 #ifdef _WIN32
-// The self-draw family: "Wireframe(Optimized2d)" for windows and "Preview(GDI)" off screen. Its views are the
-// classic views, which the family does not make itself.
+// The self-draw family: "Wireframe(Optimized2d)" for windows and "Preview(GDI)" off screen, both shown through
+// vectorize views.
 class KvGsSelfDrawCreator final : public KvGsClassCreator {
  public:
   KvGsBaseDevice* device() override { return new KvRxObjectImpl<KvGsSelfDrawVectorizeDevice>(); }
-  KvGsBaseVectorizeView* view() override { return nullptr; }
+  KvGsBaseVectorizeView* view() override { return new KvRxObjectImpl<KvGsVectorizeView>(); }
   KvGsBaseDevice* bitmapDevice() override { return new KvRxObjectImpl<KvGsBitmapVectorizeDeviceForSD>(); }
-  KvGsBaseVectorizeView* secondView() override { return nullptr; }
+  KvGsBaseVectorizeView* secondView() override { return new KvRxObjectImpl<KvGsVectorizeView>(); }
 };
 #endif
 
