@@ -101,6 +101,9 @@ class IKvixDrawingSurface {
   // Whether a device point lies in the view (null: the active view).
   virtual bool isPointInView(const KvGePoint2d& screenPoint, KvGsView* view) const = 0;
   virtual bool hasNon2dView() const = 0;
+  // The extents of the current layout's block (model space, or the paper sheet's block) as the active view
+  // recorded them; false when it recorded none.
+  virtual bool layoutBlockNodeQuery(KvGeExtents3d& extents) const = 0;
 
   // Layouts.
   virtual KvDbObjectId currentLayoutId() const = 0;

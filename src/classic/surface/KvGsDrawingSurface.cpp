@@ -11,6 +11,7 @@
 #include "kvbase/gs/KvGsBaseDevice.h"
 #include "kvbase/gs/KvGsLayoutHelper.h"
 #include "kvbase/gs/KvGsViewImpl.h"
+#include "kvdb/KvDbLayout.h"
 #include "kvdb/KvDbNames.h"
 #include "kvdb/KvDbObject.h"
 #include "kvdb/KvDbViewport.h"
@@ -224,6 +225,22 @@ bool KvGsDrawingSurface::hasNon2dView() const {
       return true;
   }
   return false;
+}
+
+KvDbObjectPtr KvGsDrawingSurface::openLayoutBlockRecord(const KvDbObjectId& layoutId) const {
+  KvSmartPtr<KvDbLayout> layout = kvdbOpenObjectAs<KvDbLayout>(layoutId, KvDb::OpenMode::kForRead, true);
+  if (!layout)
+    return nullptr;
+  const KvDbObjectId blockId = layout->getBlockTableRecordId();
+  layout->close();
+  if (blockId.isNull())
+    return nullptr;
+  return KvDbObjectIdImpl::safeOpenObject(blockId, KvDb::OpenMode::kForRead, false);
+}
+
+bool KvGsDrawingSurface::layoutBlockNodeQuery(KvGeExtents3d& extents) const {
+  KvGsLayout* layout = currentLayout();
+  return layout && layout->layoutBlockNodeQuery(extents);
 }
 
 KvDbObjectId KvGsDrawingSurface::currentLayoutId() const {

@@ -16,6 +16,7 @@
 #include "classic/surface/GsTransientObjectReactor.h"
 #include "classic/surface/KvGsLayoutCachePolicy.h"
 #include "kvbase/rx/KvSmartPtr.h"
+#include "kvdb/KvDbObject.h"
 #include "kvgs/IKvixDrawingSurface.h"
 
 class KvixGraphicsManager;
@@ -43,6 +44,9 @@ class KvGsDrawingSurface final : public IKvixDrawingSurface,
   // Layout array.
   KvGsLayout* findLayout(const std::wstring& name, const KvDbObjectId& layoutId) const;
   bool removeLayout(const std::wstring& name, const KvDbObjectId& layoutId);
+  // The block table record of a layout, held open for read; null when the id or its block opens nothing. Throws
+  // KvError_NotThatKindOfClass when the id is no layout.
+  KvDbObjectPtr openLayoutBlockRecord(const KvDbObjectId& layoutId) const;
   // Makes the named layout (or the one with the id) current; the cache policy decides what stays of the others.
   void activateLayout(const std::wstring& name, const KvDbObjectId& layoutId);
   // For layouts made outside the surface (the layout-manager reactor): current goes first, cached ones last.
@@ -104,6 +108,7 @@ class KvGsDrawingSurface final : public IKvixDrawingSurface,
   KvDbObjectId viewportIdAtPoint(const KvGePoint2d& screenPoint) const override;
   bool isPointInView(const KvGePoint2d& screenPoint, KvGsView* view) const override;
   bool hasNon2dView() const override;
+  bool layoutBlockNodeQuery(KvGeExtents3d& extents) const override;
 
   KvDbObjectId currentLayoutId() const override;
   bool isCurrentLayoutNamed(const std::wstring& name) const override;

@@ -203,6 +203,21 @@ bool KvGsLayout::blockExtents(const KvDbObjectId& blockId, KvGeExtents3d& extent
   return extents.isValidExtents();
 }
 
+bool KvGsLayout::layoutBlockNodeQuery(KvGeExtents3d& extents) const {
+  if (!m_helper || !m_surface)
+    return false;
+  KvDbObjectPtr block = m_surface->openLayoutBlockRecord(layoutId());
+  if (!block)
+    return false;
+  const KvDbObjectId blockId(static_cast<KvDbStub*>(block->id()));
+  block->close();
+  KvGeExtents3d found(KvGePoint3d(1e20, 1e20, 1e20), KvGePoint3d(-1e20, -1e20, -1e20));
+  if (!blockExtents(blockId, found, true))
+    return false;
+  extents = found;
+  return true;
+}
+
 bool KvGsLayout::suspendModelGraphics() {
   KvixGsModel* model = this->model();
   if (!model)

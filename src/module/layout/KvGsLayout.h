@@ -85,6 +85,8 @@ class KvGsLayout : public KvRxObject, public KvGsTransientOwner {
   virtual bool installViewportReactors() = 0;
   virtual void setBorderSettings(int32_t activeWeight, int32_t lockedWeight, int32_t lockedColorIndex);
   virtual void refreshViewBorder(KvGsView* view) {}
+  // The extents that the active view recorded for the layout's block; false when it recorded none.
+  bool layoutBlockNodeQuery(KvGeExtents3d& extents) const;
   virtual void onActiveViewChanged(KvGsView* newView, KvGsView* oldView) {}
   // The views that transient drawables go to, chosen by flags.
   virtual std::vector<KvGsView*> selectViews(uint32_t flags) const = 0;

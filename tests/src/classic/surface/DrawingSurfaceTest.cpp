@@ -190,6 +190,12 @@ TEST_F(DrawingSurface, AnUpdateWritesTheDrawingExtentsBack) {
   surface->updateOptimized();
   EXPECT_NEAR(db->extmin().x, -4.0, 1e-9);
   EXPECT_NEAR(db->extmax().x, 11.0, 1e-9);
+
+  KvGeExtents3d block;
+  ASSERT_TRUE(surface->layoutBlockNodeQuery(block)) << "the layout's block as the active view recorded it";
+  EXPECT_TRUE(block.isEqualTo(KvGeExtents3d(db->extmin(), db->extmax())));
+  EXPECT_FALSE(surface->openLayoutBlockRecord(KvDbObjectId()));
+  EXPECT_THROW(surface->openLayoutBlockRecord(db->modelSpaceId()), KvError) << "a block is no layout";
 }
 
 TEST_F(DrawingSurface, ADrawableThatCallsBackIsDrawnOncePerUpdate) {
