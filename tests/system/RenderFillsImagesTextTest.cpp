@@ -29,6 +29,7 @@ constexpr const char* kScene = R"({
     {"kind": "image", "image": "emblem", "at": [230, 150], "size": [160, 120]},
     {"kind": "image", "image": "emblem", "at": [230, 20], "size": [160, 120], "clip": [[0, 0], [31, 47]]},
     {"kind": "text", "color": 7, "at": [192, 100], "height": 60, "string": "l", "style": "Sans"},
+    {"kind": "ole", "at": [186, 20], "size": [38, 60], "caption": "x"},
     {"kind": "line", "layer": "Hidden", "from": [200, 295], "to": [400, 295]},
     {"kind": "solid", "layer": "Frozen", "points": [[185, 280], [215, 280], [185, 298], [215, 298]]}
   ]
@@ -116,6 +117,13 @@ TEST_P(RenderedFills, TrueTypeTextIsFilled) {
     }
   }
   EXPECT_GE(longest, 3);
+}
+
+TEST_P(RenderedFills, TheOleFramePaintsItsPageInItsRectangle) {
+  EXPECT_TRUE(near(at(192, 28), {255, 255, 255}, 0)) << show(at(192, 28));
+  EXPECT_TRUE(near(at(218, 72), {255, 255, 255}, 0)) << show(at(218, 72));
+  EXPECT_TRUE(near(at(183, 50), {0, 0, 0}, 0)) << "left of the frame";
+  EXPECT_TRUE(near(at(205, 84), {0, 0, 0}, 0)) << "above the frame";
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, RenderedFills, ::testing::Values(L"window", L"preview", L"wireframe"),

@@ -1,13 +1,18 @@
 // The OLE frame's picture through GDI: a white page with a thin border and the caption centred on it.
 #include <windows.h>
 
+#include <algorithm>
+
 #include "kvdb/entities/KvDbOle2Frame.h"
 
 bool KvDbOle2FramePainter::draw(void* drawContext, void* deviceContext, const int32_t rect[4]) const {
   HDC dc = static_cast<HDC>(deviceContext);
-  if (!dc || rect[2] <= rect[0] || rect[3] <= rect[1])
+  // The graphics system hands the rectangle with its top and bottom swapped (top = y + height, bottom = y); either
+  // order paints the same area.
+  RECT area{std::min(rect[0], rect[2]), std::min(rect[1], rect[3]), std::max(rect[0], rect[2]),
+            std::max(rect[1], rect[3])};
+  if (!dc || area.right <= area.left || area.bottom <= area.top)
     return false;
-  RECT area{rect[0], rect[1], rect[2], rect[3]};
   FillRect(dc, &area, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
   FrameRect(dc, &area, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
   const std::wstring& caption = m_frame.caption();
