@@ -29,7 +29,14 @@ KvGsInnerWrapupDevice::KvGsInnerWrapupDevice()
 }
 
 // The property set is fixed, so the window keys are not taken out of it here: the output device's fields go with it.
-KvGsInnerWrapupDevice::~KvGsInnerWrapupDevice() = default;
+// The OpenGL geometry goes before its device, the device before the context it draws through.
+KvGsInnerWrapupDevice::~KvGsInnerWrapupDevice() {
+  m_openGLGeometry.reset();
+  if (m_openGLDevice)
+    m_openGLDevice->deleteContext();
+  m_openGLDevice.release();
+  m_openGLContext.reset();
+}
 
 KvGsDeviceContext* KvGsInnerWrapupDevice::openGLContext(bool force) {
   if (!m_openGLContext) {
@@ -41,4 +48,42 @@ KvGsDeviceContext* KvGsInnerWrapupDevice::openGLContext(bool force) {
     m_openGLContext = std::move(context);
   }
   return m_openGLContext.get();
+}
+
+KvGsWin32Device* KvGsInnerWrapupDevice::currentOutputDevice() const {
+  if (m_openGLOutput && m_openGLDevice)
+    return m_openGLDevice.get();
+  return m_selfDraw.get();
+}
+
+KvGsDeviceGeometry* KvGsInnerWrapupDevice::currentGeometry() const {
+  if (m_openGLOutput && m_openGLGeometry)
+    return m_openGLGeometry.get();
+  return m_selfDrawGeometry.get();
+}
+
+// The OpenGL device draws on the self-draw device's window and device context, through the window's context.
+void KvGsInnerWrapupDevice::makeOpenGLDevice() {
+  m_openGLDevice = KvRxObjectImpl<KvGsOpenGLDevice>::createObject();
+  m_openGLDevice->setWindowHandle(m_selfDraw->KvGsWin32Device::windowHandle());
+  m_openGLDevice->setWindowDC(m_selfDraw->windowDC());
+  m_openGLDevice->setDoubleBufferEnabled(m_selfDraw->isDoubleBufferEnabled());
+  m_openGLDevice->setGLContext(openGLContext(true));
+  m_openGLDevice->setOutputRect(KvGsDCRect(0, m_selfDraw->width(), m_selfDraw->height(), 0));
+  m_openGLDevice->realizePalette(this);
+}
+
+void KvGsInnerWrapupDevice::setOpenGLOutput(bool on) {
+  if (on == m_openGLOutput || isOnUpdate())
+    return;
+  m_openGLOutput = on;
+  if (!on)
+    return;
+  if (!m_openGLDevice)
+    makeOpenGLDevice();
+  if (!m_openGLGeometry) {
+    m_openGLGeometry = std::make_unique<KvGiOpenGLGeometry>();
+    m_openGLGeometry->setDeviceRect(deviceOutputRect());
+    m_openGLGeometry->setDevicePalette(getPalette());
+  }
 }

@@ -29,7 +29,7 @@ std::array<KvGsVectorizeDevice::Output, 2> KvGsVectorizeDevice::outputs() const 
   KvGsWin32Device* gl = openGLDevice();
   if (gl == current)
     gl = nullptr;
-  return {{{current, primaryGeometry()}, {gl, gl ? openGLGeometry() : nullptr}}};
+  return {{{current, currentGeometry()}, {gl, gl ? openGLGeometry() : nullptr}}};
 }
 
 KvSmartPtr<KvRxDictionary> KvGsVectorizeDevice::properties() {

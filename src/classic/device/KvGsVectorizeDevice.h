@@ -66,6 +66,8 @@ class KvGsVectorizeDevice : public KvGsBaseTraditionalDevice, public KvGsDeviceP
   // OpenGL geometry once one is made.
   virtual KvGsWin32Device* currentOutputDevice() const = 0;
   virtual KvGsDeviceGeometry* primaryGeometry() const = 0;
+  // The geometry paired with the current output device: the primary one unless the device switched outputs.
+  virtual KvGsDeviceGeometry* currentGeometry() const { return primaryGeometry(); }
   virtual KvGsDeviceGeometry* openGLGeometry() const { return nullptr; }
 
  protected:

@@ -14,6 +14,7 @@ class KvRxObject;
 // The kinds that the classic devices answer.
 enum class KvGsDeviceKind : int32_t {
   kWindow = 0,
+  kOpenGLWindow = 2,
   kBitmap = 3,
 };
 

@@ -180,7 +180,9 @@ void KvGsBaseTraditionalView::drawImmediate(const KvGiDrawable* drawable, uint32
   // The drawable goes past every cache straight into device pixels, and its traits straight to the output.
   KvGiConveyorOutput& vectorizerOutput = m_vectorizer.output();
   KvGiConveyorGeometry& before = vectorizerOutput.destinationGeometry();
-  m_toDevice.setTransform(mainView()->worldToDeviceMatrix());
+  // An output in world coordinates (OpenGL) projects the drawable itself.
+  m_toDevice.setTransform(kvgsDeviceOutputInWorld(device) ? KvGeMatrix3d::kIdentity
+                                                          : mainView()->worldToDeviceMatrix());
   m_toDevice.output().setDestinationGeometry(*output);
   vectorizerOutput.setDestinationGeometry(m_toDevice);
   struct Restore {

@@ -161,6 +161,9 @@ KvGiConveyorGeometry* kvgsDeviceOutputGeometry(KvGsBaseVectorizeDevice* device);
 // Opens and closes one view's viewport on that output geometry; nothing without one.
 void kvgsBeginDeviceViewport(KvGsBaseVectorizeDevice* device, KvGsViewImpl* view, bool clearScreen);
 void kvgsEndDeviceViewport(KvGsBaseVectorizeDevice* device);
+// Whether that output geometry takes world coordinates (the OpenGL output projects them itself) rather than device
+// pixels.
+bool kvgsDeviceOutputInWorld(KvGsBaseVectorizeDevice* device);
 // Whether an output geometry is attached to its device for the running update (an output geometry of another kind
 // counts as attached).
 bool kvgsIsOutputAttached(KvGiConveyorGeometry* geometry);

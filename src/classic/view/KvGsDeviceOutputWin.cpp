@@ -1,5 +1,7 @@
-// The output geometries that classic views draw straight into: the primary geometry of every classic device (the
-// self-draw geometry of the window devices, the GDI geometry of the bitmap device).
+// The output geometries that classic views draw straight into: the geometry paired with every classic device's
+// current output (the self-draw geometry of the window devices, or the window device's OpenGL geometry while it
+// shows a shaded mode; the GDI geometry of the bitmap device; the OpenGL devices' geometry).
+#include "backends/opengl/KvGiOpenGLGeometry.h"
 #include "backends/output/KvGiBaseGeometry.h"
 #include "classic/device/KvGsDeviceGeometry.h"
 #include "classic/device/KvGsVectorizeDevice.h"
@@ -9,12 +11,16 @@ namespace {
 
 KvGiBaseGeometry* outputGeometryOf(KvGsBaseVectorizeDevice* device) {
   auto* classic = dynamic_cast<KvGsVectorizeDevice*>(device);
-  return classic ? dynamic_cast<KvGiBaseGeometry*>(classic->primaryGeometry()) : nullptr;
+  return classic ? dynamic_cast<KvGiBaseGeometry*>(classic->currentGeometry()) : nullptr;
 }
 
 }  // namespace
 
 KvGiConveyorGeometry* kvgsDeviceOutputGeometry(KvGsBaseVectorizeDevice* device) { return outputGeometryOf(device); }
+
+bool kvgsDeviceOutputInWorld(KvGsBaseVectorizeDevice* device) {
+  return dynamic_cast<KvGiOpenGLGeometry*>(outputGeometryOf(device)) != nullptr;
+}
 
 void kvgsBeginDeviceViewport(KvGsBaseVectorizeDevice* device, KvGsViewImpl* view, bool clearScreen) {
   if (KvGiBaseGeometry* geometry = outputGeometryOf(device))

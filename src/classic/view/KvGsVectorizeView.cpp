@@ -171,7 +171,11 @@ void KvGsVectorizeView::beginViewVectorization() {
 }
 
 void KvGsVectorizeView::connectConveyor() {
-  const KvGeMatrix3d eyeToScreen = eyeToScreenMatrix();
+  const KvGsBaseTraditionalDevice* device = traditionalDevice();
+  // The OpenGL output projects itself: it takes world coordinates (eye coordinates under a large-coordinate offset,
+  // which the output then applies as its model-view transform).
+  const bool toWorld = device && device->isOpenGLOutput() && kvgsDeviceOutputInWorld(baseDevice());
+  const KvGeMatrix3d eyeToScreen = toWorld ? eyeToWorldMatrix() : eyeToScreenMatrix();
   if (m_usingFront) {
     m_xform.setTransform(eyeToScreen);
     return;
@@ -180,7 +184,6 @@ void KvGsVectorizeView::connectConveyor() {
   // node. With nothing between that needs eye coordinates, it maps straight to the screen.
   m_eyeInput.input().addSourceNode(vectorizer().output());
   m_clipper.input().addSourceNode(m_eyeInput.output());
-  const KvGsBaseTraditionalDevice* device = traditionalDevice();
   const bool direct = !m_clipper.isActive() && !isPerspective() && !(device && device->isOpenGLOutput());
   m_eyeInput.setTransform(direct ? eyeToScreen * viewingMatrix() : viewingMatrix());
   m_xform.setTransform(direct ? KvGeMatrix3d::kIdentity : eyeToScreen);
@@ -198,7 +201,11 @@ void KvGsVectorizeView::decideDirectOutput() {
   if (auto* simplifier = dynamic_cast<KvGiGeometrySimplifier*>(output)) {
     const double pixels[5] = {kDevicePixelDeviation, kDevicePixelDeviation, kDevicePixelDeviation,
                               kDevicePixelDeviation, kDevicePixelDeviation};
-    simplifier->setDeviation(pixels);
+    // An output in world coordinates breaks curves by the view's own deviation.
+    if (kvgsDeviceOutputInWorld(baseDevice()))
+      simplifier->setDeviation(static_cast<const KvGiDeviation*>(&vectorizer()));
+    else
+      simplifier->setDeviation(pixels);
     simplifier->setDrawContext(&vectorizer());
   }
   m_hlRemover.output().setDestinationGeometry(*output);

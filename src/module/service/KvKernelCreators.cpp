@@ -4,8 +4,10 @@
 #include "module/entry/KvGsClassCreator.h"
 
 #ifdef _WIN32
+#include "backends/opengl/KvGsOpenGLVectorizeDevices.h"
 #include "backends/selfdraw/KvGsSelfDrawVectorizeDevices.h"
 #include "classic/view/KvGsVectorizeView.h"
+#include "classic/view/KvGsVisualView.h"
 #endif
 
 namespace {
@@ -20,6 +22,16 @@ class KvGsSelfDrawCreator final : public KvGsClassCreator {
   KvGsBaseDevice* bitmapDevice() override { return new KvRxObjectImpl<KvGsBitmapVectorizeDeviceForSD>(); }
   KvGsBaseVectorizeView* secondView() override { return new KvRxObjectImpl<KvGsVectorizeView>(); }
 };
+
+// The fixed-function OpenGL family: "Shader(OpenGL3d)" for windows and "Preview(OpenGL)" off screen, both with the
+// visual view, which keeps the shaded render modes.
+class KvGsCreatorForOpenGL final : public KvGsClassCreator {
+ public:
+  KvGsBaseDevice* device() override { return new KvRxObjectImpl<KvGsVectorizeDeviceOpenGL>(); }
+  KvGsBaseVectorizeView* view() override { return new KvRxObjectImpl<KvGsVisualView>(); }
+  KvGsBaseDevice* bitmapDevice() override { return new KvRxObjectImpl<KvGsBitmapVectorizeDeviceOpenGL>(); }
+  KvGsBaseVectorizeView* secondView() override { return new KvRxObjectImpl<KvGsVisualView>(); }
+};
 #endif
 
 }  // namespace
@@ -33,5 +45,11 @@ KvGsClassCreator* kvgsSelfDrawCreator() {
 #endif
 }
 
-// The classic pipeline has no OpenGL device family here: its kernel makes no devices or views.
-KvGsClassCreator* kvgsOpenGLCreator() { return nullptr; }
+KvGsClassCreator* kvgsOpenGLCreator() {
+#ifdef _WIN32
+  static KvGsCreatorForOpenGL creator;
+  return &creator;
+#else
+  return nullptr;
+#endif
+}
