@@ -49,6 +49,7 @@ enum class RenderDeviceKind {
   kSurface,    // the window device of the view window's drawing surface
   kOffScreen,  // the base kernel's off-screen device
   kSelfDraw,   // the self-draw kernel's window device on the view window
+  kOpenGL,     // the OpenGL kernel's window device on the view window
 };
 
 struct RenderDevice {
@@ -60,6 +61,7 @@ constexpr RenderDevice kRenderDevices[] = {
     {"window", L"Default(OPT2d+OGL3d)", RenderDeviceKind::kSurface},
     {"preview", L"Preview(GDI)", RenderDeviceKind::kOffScreen},
     {"wireframe", L"Wireframe(Optimized2d)", RenderDeviceKind::kSelfDraw},
+    {"opengl", L"Shader(OpenGL3d)", RenderDeviceKind::kOpenGL},
 };
 
 const RenderDevice& renderDevice(const std::string& option) {
@@ -302,8 +304,10 @@ KvSmartPtr<KvGsDevice> kernelDevice(const HostDrawing& drawing, const RenderWind
   if (choice.kind == RenderDeviceKind::kSurface)
     return nullptr;
   const bool bitmap = choice.kind == RenderDeviceKind::kOffScreen;
-  KvGsGraphicsKernel* kernel = drawing.manager().graphicsKernel(bitmap ? IKvixGraphicsManager::kBaseKernel
-                                                                       : IKvixGraphicsManager::kSelfDrawKernel);
+  const int32_t kind = bitmap                                     ? IKvixGraphicsManager::kBaseKernel
+                       : choice.kind == RenderDeviceKind::kOpenGL ? IKvixGraphicsManager::kOpenGLKernel
+                                                                  : IKvixGraphicsManager::kSelfDrawKernel;
+  KvGsGraphicsKernel* kernel = drawing.manager().graphicsKernel(kind);
   KvGsDevice* made = nullptr;
   if (kernel)
     made = bitmap ? kernel->createOffScreenDevice() : kernel->createDevice(window.handle());
@@ -325,6 +329,7 @@ void drawWithKernelDevice(KvGsDevice& device, const KvRenderRequest& request, co
   device.add(view.get());
   view->setViewport(KvGsDCRect(0, request.width, request.height, 0));
   setTopView(*view, *scene.database, request.width, request.height);
+  view->setMode(static_cast<KvGsView::RenderMode>(request.mode));
   KvSmartPtr<KvGsModel> model(device.createModel(), kKvRxObjAttach);
   KvDbBlockTableRecordPtr modelSpace = kvdbOpenObjectAs<KvDbBlockTableRecord>(scene.database->modelSpaceId());
   if (!model || !modelSpace)
@@ -346,6 +351,7 @@ void drawWithSurface(IKvixDrawingSurface& surface, const KvRenderRequest& reques
   applyThreads(*device, request);
   view->setViewport(KvGePoint2d(0, 0), KvGePoint2d(1, 1));
   setTopView(*view, *scene.database, request.width, request.height);
+  view->setMode(static_cast<KvGsView::RenderMode>(request.mode));
   surface.regenAll(false);
   surface.updateImmediately();
 }
@@ -467,8 +473,8 @@ void installRenderCommand(CLI::App& app, int& exitCode) {
   command->add_option("scene", request.scene, "a built-in scene (probe, plan, parts, lines) or a scene file")
       ->required();
   command->add_option("-o,--output", request.output, "the PNG file to write")->required();
-  command->add_option("--device", request.device, "window, preview or wireframe")
-      ->check(CLI::IsMember({"window", "preview", "wireframe"}));
+  command->add_option("--device", request.device, "window, preview, wireframe or opengl")
+      ->check(CLI::IsMember({"window", "preview", "wireframe", "opengl"}));
   command->add_option("--size", size, "the window's client size WxH, each side 1 to 16384")
       ->check(CLI::Validator(
           [](std::string& text) {
@@ -479,6 +485,8 @@ void installRenderCommand(CLI::App& app, int& exitCode) {
           "WxH"));
   command->add_option("--view", request.view, "the view: top")->check(CLI::IsMember({"top"}));
   command->add_option("--threads", request.threads, "regeneration threads")->check(CLI::Range(1, 64));
+  command->add_option("--mode", request.mode, "the render mode, -1 to 6 (0 the optimized 2D mode, 3 to 6 shaded)")
+      ->check(CLI::Range(-1, 6));
   command->callback([&exitCode] {
     kvParseRenderSize(size, request.width, request.height);
     exitCode = runRenderCommand(request, kvhostExecutableFolder() + L"scenes", std::cerr);

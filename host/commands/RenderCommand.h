@@ -14,6 +14,9 @@ struct KvRenderRequest {
   int32_t width = 400;
   int32_t height = 300;
   std::string view = "top";
+  // The view's render mode: -1 bounding boxes, 0 the optimized 2D mode, 1 wireframe, 2 hidden line, 3 to 6 the
+  // shaded modes (flat, Gouraud, each also with edges).
+  int32_t mode = 0;
   uint16_t threads = 1;
 };
 

@@ -161,6 +161,12 @@ KvGsDevice* KvixGsGraphicsKernelOpenGL::makeBitmapDevice() {
   return creator ? creator->bitmapDevice() : nullptr;
 }
 
+// The module makes the devices' views, so that views made by the device are the module's own.
+void KvixGsGraphicsKernelOpenGL::adoptDevice(KvGsBaseDevice* device, bool bitmap) {
+  if (device->baseModule() != module()) device->setBaseModule(module());
+  KvixGsGraphicsKernel::adoptDevice(device, bitmap);
+}
+
 KvixGsGraphicsKernelSelfDraw::KvixGsGraphicsKernelSelfDraw(KvGsModuleEx* module) : KvixGsGraphicsKernel(module) {}
 
 KvGsView* KvixGsGraphicsKernelSelfDraw::makeView(bool) { return creatorView(kvgsSelfDrawCreator(), module()); }

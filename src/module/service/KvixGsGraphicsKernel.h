@@ -69,6 +69,7 @@ class KvixGsGraphicsKernelOpenGL : public KvixGsGraphicsKernel {
   KvGsView* makeView(bool preview) override;
   KvGsDevice* makeDevice() override;
   KvGsDevice* makeBitmapDevice() override;
+  void adoptDevice(KvGsBaseDevice* device, bool bitmap) override;
 };
 
 class KvixGsGraphicsKernelSelfDraw : public KvixGsGraphicsKernel {
