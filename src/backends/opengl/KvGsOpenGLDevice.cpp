@@ -137,6 +137,8 @@ void KvGsOpenGLDevice::onEndUpdate() {
   glFinish();
   readPicture();
   m_drawing = false;
+  if (KvGsDeviceContext* context = glContext())
+    context->makeCurrent(false);
 }
 
 // GL's back buffer before the swap is the picture; after it the front reads black on some drivers.

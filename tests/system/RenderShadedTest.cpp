@@ -1,0 +1,94 @@
+// kvhost render drawing the parts scene in the render modes through OpenGL: on the classic window device, which
+// switches to its OpenGL output for the shaded modes, and on the OpenGL kernel's own window device. Shaded solids
+// are filled and lit, hidden-line solids show only their visible edges, the optimized 2D mode their isolines.
+#include <gmock/gmock.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "stb/stb_image.h"
+
+#include "ChildProcess.h"
+
+namespace {
+
+struct Rgb {
+  int r, g, b;
+};
+
+// The parts scene seen from above in a 400 x 300 window: the sphere (orange, 200, 120, 40) shows as a disk about
+// (265, 150) of radius 40 pixels (rows from the top), the box's top (red) as the square (15..110, 103..197).
+constexpr int kSphereX = 265, kSphereY = 150, kSphereRadius = 30;
+
+class RenderedParts : public ::testing::TestWithParam<const wchar_t*> {
+ protected:
+  void render(int mode) {
+    const std::filesystem::path out = std::filesystem::temp_directory_path() / "kvhost-render-parts.png";
+    std::filesystem::remove(out);
+    const ChildResult run = runChild(L"kvhost.exe", L"render parts --device " + std::wstring(GetParam()) +
+                                                        L" --mode " + std::to_wstring(mode) + L" -o \"" +
+                                                        out.wstring() + L"\"");
+    ASSERT_TRUE(run.started);
+    ASSERT_EQ(run.exitCode, 0u) << run.output;
+    int channels = 0;
+    pixels.reset(stbi_load(out.string().c_str(), &width, &height, &channels, 3));
+    ASSERT_TRUE(pixels) << "no PNG at " << out;
+    std::filesystem::remove(out);
+    ASSERT_EQ(width, 400);
+    ASSERT_EQ(height, 300);
+  }
+  Rgb at(int x, int row) const {
+    const unsigned char* p = pixels.get() + (size_t(row) * width + x) * 3;
+    return {p[0], p[1], p[2]};
+  }
+  static bool orange(Rgb p) { return p.r > 120 && p.g > 50 && p.g < p.r && p.b < p.g; }
+  static int brightness(Rgb p) { return p.r + p.g + p.b; }
+  // The share of the sphere's inner disk that shows the sphere's colour.
+  double sphereCover() const {
+    int inside = 0, coloured = 0;
+    for (int dy = -kSphereRadius; dy <= kSphereRadius; ++dy)
+      for (int dx = -kSphereRadius; dx <= kSphereRadius; ++dx) {
+        if (dx * dx + dy * dy > kSphereRadius * kSphereRadius)
+          continue;
+        ++inside;
+        coloured += orange(at(kSphereX + dx, kSphereY + dy));
+      }
+    return double(coloured) / inside;
+  }
+
+  struct Free {
+    void operator()(unsigned char* p) const { stbi_image_free(p); }
+  };
+  std::unique_ptr<unsigned char, Free> pixels;
+  int width = 0, height = 0;
+};
+
+TEST_P(RenderedParts, ShadedSolidsAreFilledAndLitTowardsTheLights) {
+  render(4);
+  EXPECT_GT(sphereCover(), 0.95);
+  // The default lights come from the upper left: the sphere is brighter there than at its lower right.
+  const int upperLeft = brightness(at(kSphereX - 20, kSphereY - 20));
+  const int lowerRight = brightness(at(kSphereX + 20, kSphereY + 20));
+  EXPECT_GT(upperLeft, lowerRight + 10);
+  EXPECT_GT(brightness(at(kSphereX, kSphereY)), upperLeft + 30) << "brightest where it faces the viewer";
+  const Rgb top = at(60, 150);
+  EXPECT_GT(top.r, 200);
+  EXPECT_LT(top.g + top.b, 40) << "the box's top face in its own colour";
+}
+
+TEST_P(RenderedParts, HiddenLineAndTheTwoDimensionalModeLeaveTheSolidsOpen) {
+  for (int mode : {0, 2}) {
+    SCOPED_TRACE(mode);
+    render(mode);
+    EXPECT_LT(sphereCover(), 0.5) << "isolines or visible edges only";
+    const Rgb inside = at(60, 150);
+    EXPECT_LT(inside.r, 100) << "the box's top is not filled";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, RenderedParts, ::testing::Values(L"window", L"opengl"),
+                         [](const auto& info) { return info.param[0] == L'w' ? "Window" : "OpenGL"; });
+
+}  // namespace
