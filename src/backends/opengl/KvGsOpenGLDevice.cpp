@@ -151,7 +151,15 @@ void KvGsOpenGLDevice::readPicture() {
   GdiFlush();
 }
 
+// With a picture buffer the window gets the picture by a block transfer, which GDI completes before anyone reads the
+// window again; without one GL shows its back buffer.
 void KvGsOpenGLDevice::defaultPresent() {
+  if (m_picture.dc() && dc()) {
+    SetWindowOrgEx(dc(), 0, 0, nullptr);
+    BitBlt(dc(), 0, 0, m_picture.width(), m_picture.height(), m_picture.dc(), 0, 0, SRCCOPY);
+    GdiFlush();
+    return;
+  }
   KvGsDeviceContext* context = glContext();
   if (!context || !dc())
     return;
