@@ -130,6 +130,9 @@ void KvGsVectorizeView::setupClipping() {
 }
 
 void KvGsVectorizeView::beginViewVectorization() {
+  // A vectorization that an exception cut short never ended: its writer and connections go first.
+  if (m_vectorizing)
+    disconnectConveyor();
   m_vectorizing = true;
   vectorizer().setDrawContextFlag(KvGiDrawContextFlag::kDrawingDirect, true);
   KvGsBaseTraditionalView::beginViewVectorization();
@@ -247,9 +250,7 @@ void KvGsVectorizeView::drawViewportFrame() {
     kvgsEndDeviceViewport(baseDevice());
 }
 
-void KvGsVectorizeView::endViewVectorization() {
-  if (m_hlRemover.isEnabled())
-    m_hlRemover.flush();
+void KvGsVectorizeView::disconnectConveyor() {
   m_directOutput = false;
   if (m_front)
     m_front->endForView(*this);
@@ -258,6 +259,12 @@ void KvGsVectorizeView::endViewVectorization() {
     m_clipper.input().removeSourceNode(m_eyeInput.output());
   }
   m_usingFront = false;
+}
+
+void KvGsVectorizeView::endViewVectorization() {
+  if (m_hlRemover.isEnabled())
+    m_hlRemover.flush();
+  disconnectConveyor();
   m_currentState.valid = false;
   m_fastTransform.valid = false;
   m_changeWord = kNeedsRegen;

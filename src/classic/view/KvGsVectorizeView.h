@@ -169,6 +169,7 @@ class KvGsVectorizeView : public KvGsBaseTraditionalView, public KvGiMetafilerEx
 
  private:
   void connectConveyor();
+  void disconnectConveyor();
   void setupClipping();
   void decideDirectOutput();
   void decideLargeCoordinateOffset();

@@ -90,6 +90,7 @@ void KvGiMetafilerEx::endForView(KvGiMetafilerExView& view) {
     m_stack.setBase(KvGeMatrix3d::kIdentity);
   }
   m_updateGeometry = false;
+  m_connected = false;
   releaseCurrent();
   m_endWord = kEndedWord;
 }

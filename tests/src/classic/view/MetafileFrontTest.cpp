@@ -224,6 +224,26 @@ TEST_F(MetafileFront, ARecordingTakesTheVectorizerOutputAndGivesItBack) {
   view->endViewVectorization();
 }
 
+TEST_F(MetafileFront, AVectorizationCutShortByAnExceptionLeavesTheNextOneRecordingAsUsual) {
+  KvSmartPtr<LineDrawable> line = KvRxObjectImpl<LineDrawable>::createObject();
+  view->beginViewVectorization();
+  KvRxObjectPtr cut = view->newGsMetafile();
+  view->beginMetafile(cut.get());
+  ASSERT_TRUE(front().isConnected());
+  // An exception passed here: neither the recording nor the vectorization ended.
+  view->beginViewVectorization();
+  EXPECT_FALSE(front().isConnected());
+  auto* writer = static_cast<Opt2dWriter*>(front().current());
+  const int before = writer->processor.polylines;
+  KvRxObjectPtr metafile = view->newGsMetafile();
+  view->beginMetafile(metafile.get());
+  view->vectorizeDrawable(line.get());
+  view->endMetafile(metafile.get());
+  EXPECT_EQ(writer->processor.polylines, before + 1);
+  EXPECT_EQ(view->output.polylines, 0);
+  view->endViewVectorization();
+}
+
 TEST_F(MetafileFront, WithoutWriterClassesTheViewDrawsStraightToTheDevice) {
   deleteKvRxClass(kvrxFindKvRxClass(Opt2dWriter::className()));
   KvSmartPtr<FrontView> plain = KvRxObjectImpl<FrontView>::createObject();
