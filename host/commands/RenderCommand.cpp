@@ -436,6 +436,7 @@ int runRenderCommand(const KvRenderRequest& request, const std::wstring& builtin
     const RenderDevice& choice = renderDevice(request.device);
     KvSceneOptions options;
     options.builtinFolder = builtinFolder;
+    options.lineCount = request.entities;
     KvScene scene = kvLoadScene(request.scene, options);
     std::unique_ptr<KvHostModule> module = kvhostLoadModule(L"kvgs.dll");
     Picture picture;
@@ -487,6 +488,8 @@ void installRenderCommand(CLI::App& app, int& exitCode) {
   command->add_option("--threads", request.threads, "regeneration threads")->check(CLI::Range(1, 64));
   command->add_option("--mode", request.mode, "the render mode, -1 to 6 (0 the optimized 2D mode, 3 to 6 shaded)")
       ->check(CLI::Range(-1, 6));
+  command->add_option("--entities", request.entities, "segments of the scene \"lines\"")
+      ->check(CLI::Range(size_t(1), kSceneMaxLineCount));
   command->callback([&exitCode] {
     kvParseRenderSize(size, request.width, request.height);
     exitCode = runRenderCommand(request, kvhostExecutableFolder() + L"scenes", std::cerr);

@@ -1,6 +1,7 @@
 // `kvhost render SCENE -o FILE.png`: draws a scene through a device of the loaded kvgs.dll and writes what it shows.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <string>
@@ -18,6 +19,8 @@ struct KvRenderRequest {
   // shaded modes (flat, Gouraud, each also with edges).
   int32_t mode = 0;
   uint16_t threads = 1;
+  // The segment count of the scene "lines"; other scenes have no such size and ignore it.
+  size_t entities = 100000;
 };
 
 inline constexpr int32_t kRenderMaxSide = 16384;

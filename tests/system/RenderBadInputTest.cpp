@@ -28,6 +28,8 @@ TEST(RenderCommand, BadInputExitsNonZeroWithOneLineAndWritesNoFile) {
       {L"render probe --size -4x3" + o, "-4x3"},
       {L"render probe --view sideways" + o, "sideways"},
       {L"render probe --threads 0" + o, "--threads"},
+      {L"render lines --entities 0" + o, "--entities"},
+      {L"render lines --entities 10000001" + o, "--entities"},
       {L"render probe", "--output"},
       {L"render probe -o /no/such/folder/probe.png", "/no/such/folder/probe.png"},
   };
