@@ -114,6 +114,12 @@ class KvGsVectorizeView : public KvGsBaseTraditionalView, public KvGiMetafilerEx
   bool safePan(const KvGsDCPoint& offset) override;
   // Zooms as if nothing were cached.
   void zoomUncached(double factor);
+  // The stack of saved view-state records (at most kMaxViewStack, the oldest dropped first). popView always drops
+  // the newest record; with restore it puts that camera back only when the camera now exceeds the limits, and then
+  // answers true.
+  void pushView() override;
+  bool popView(bool restore) override;
+  size_t viewStateStackSize() const { return m_viewStack.size(); }
   bool isWithinLimits() const { return m_withinLimits; }
   int32_t regenWindowState() const { return m_regenWindowState; }
   void updateRegenWindow();
@@ -211,6 +217,7 @@ class KvGsVectorizeView : public KvGsBaseTraditionalView, public KvGiMetafilerEx
   KvGeExtents2d m_maxViewExtents;
   ViewState m_currentState;
   KvMfFastTransform m_fastTransform;
+  std::vector<ViewState> m_viewStack;
   int32_t m_regenWindowState = kRegenWindowRecompute;
   bool m_regenWindowFromView = false;
   bool m_planView = true;

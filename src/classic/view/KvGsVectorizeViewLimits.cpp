@@ -454,6 +454,30 @@ void KvGsVectorizeView::zoomUncached(double factor) {
   zoom(factor);
 }
 
+void KvGsVectorizeView::pushView() {
+  if (m_viewStack.size() >= kMaxViewStack)
+    m_viewStack.erase(m_viewStack.begin());
+  m_viewStack.emplace_back();
+  captureViewState(m_viewStack.back());
+}
+
+bool KvGsVectorizeView::popView(bool restore) {
+  if (m_viewStack.empty())
+    return false;
+  const ViewState record = m_viewStack.back();
+  m_viewStack.pop_back();
+  const int32_t exceeded = exceededMaxViewExtents();
+  if (!restore || exceeded == kInsideLimits)
+    return false;
+  m_target = record.target;
+  m_position = record.position;
+  m_upVector = record.upVector;
+  m_fieldWidth = record.fieldWidth;
+  m_fieldHeight = record.fieldHeight;
+  onWorldToEyeChanged();
+  return true;
+}
+
 bool KvGsVectorizeView::adoptCompatibleViewState(KvGsTraditionalViewOps& candidate) {
   auto* other = dynamic_cast<KvGsVectorizeView*>(&candidate);
   if (!other || other == this)

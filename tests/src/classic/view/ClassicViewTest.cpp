@@ -360,6 +360,30 @@ class LineDrawable : public KvGiDrawable {
   void subViewportDraw(KvGiViewportDraw*) const override {}
 };
 
+TEST_F(ClassicViews, LimitsTheViewStackKeeps33RecordsAndRestoresOnlyAViewBeyondTheLimits) {
+  Fixture<KvGsVectorizeView> f(kWindow);
+  for (int i = 0; i < 34; ++i) {
+    f.view->setView({double(i), 0, 10}, {double(i), 0, 0}, KvGeVector3d::kYAxis, 200.0, 100.0);
+    f.view->pushView();
+  }
+  EXPECT_EQ(f.view->viewStateStackSize(), 33u);
+
+  f.view->setView({0, 0, 10}, {0, 0, 0}, KvGeVector3d::kYAxis, 200.0, 100.0);
+  f.view->cacheViewportParams();
+  f.view->pushView();
+  f.view->pan(10, 0);
+  EXPECT_FALSE(f.view->popView(true)) << "inside the limits nothing is restored";
+  EXPECT_EQ(f.view->viewStateStackSize(), 32u) << "but the record is dropped";
+  EXPECT_DOUBLE_EQ(f.view->target().x, 10.0);
+
+  f.view->pushView();
+  f.view->pan(1e6, 0);
+  ASSERT_EQ(f.view->exceededMaxViewExtents(), KvGsVectorizeView::kBeyondMaxExtents);
+  EXPECT_TRUE(f.view->popView(true));
+  EXPECT_DOUBLE_EQ(f.view->target().x, 10.0);
+  EXPECT_FALSE(KvRxObjectImpl<KvGsVectorizeView>::createObject()->popView(true)) << "an empty stack";
+}
+
 // A model that is not the database's graphics model, counting what it is told to drop.
 class OtherModel : public KvGsBaseModel {
  public:
