@@ -22,6 +22,7 @@
 #include "kvdb/KvDbEntity.h"
 #include "kvdb/KvDbObject.h"
 #include "kvdb/KvEditor.h"
+#include "kvdb/entities/KvDbCurves.h"
 #include "kvgs/KvgsExports.h"
 #include "classic/view/KvGsVisualView.h"
 #include "kvbase/gs/KvGsLayoutHelper.h"
@@ -196,6 +197,23 @@ TEST_F(DrawingSurface, AnUpdateWritesTheDrawingExtentsBack) {
   EXPECT_TRUE(block.isEqualTo(KvGeExtents3d(db->extmin(), db->extmax())));
   EXPECT_FALSE(surface->openLayoutBlockRecord(KvDbObjectId()));
   EXPECT_THROW(surface->openLayoutBlockRecord(db->modelSpaceId()), KvError) << "a block is no layout";
+}
+
+// A database line records its extents as the views draw it.
+TEST_F(DrawingSurface, ALineAloneGivesTheDrawingItsExtents) {
+  KvDbDatabase* db = document->database();
+  auto space = kvdbOpenObjectAs<KvDbBlockTableRecord>(db->modelSpaceId(), KvDb::OpenMode::kForWrite);
+  auto line = KvRxObjectImpl<KvDbLine>::createObject();
+  line->setStartPoint(KvGePoint3d(1, 1, 0));
+  line->setEndPoint(KvGePoint3d(5, 3, 0));
+  KvDbObjectId id;
+  space->appendKvDbEntity(id, line.get());
+  space->close();
+  surface->updateImmediately();
+  EXPECT_NEAR(db->extmin().x, 1.0, 1e-9);
+  EXPECT_NEAR(db->extmin().y, 1.0, 1e-9);
+  EXPECT_NEAR(db->extmax().x, 5.0, 1e-9);
+  EXPECT_NEAR(db->extmax().y, 3.0, 1e-9);
 }
 
 TEST_F(DrawingSurface, ADrawableThatCallsBackIsDrawnOncePerUpdate) {
