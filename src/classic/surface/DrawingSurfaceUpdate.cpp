@@ -267,7 +267,7 @@ void KvGsDrawingSurface::beginDrag() {
   if (!layout || !layout->isComplete() || !layout->isCurrent())
     return;
   layout->setDragDrawing(true);
-  if (auto* device = kvrxCast<KvGsVectorizeDevice>(layout->device()))
+  if (auto* device = kvrxCast<KvGsBaseTraditionalDevice>(layout->device()))
     device->beginDragDraw();
 }
 
@@ -282,7 +282,7 @@ void KvGsDrawingSurface::endDrag() {
   KvGsLayout* layout = currentLayout();
   if (!layout || !layout->isComplete() || !layout->isCurrent())
     return;
-  if (auto* device = kvrxCast<KvGsVectorizeDevice>(layout->device()))
+  if (auto* device = kvrxCast<KvGsBaseTraditionalDevice>(layout->device()))
     device->endDragDraw();
   layout->setDragDrawing(false);
 }
