@@ -543,3 +543,27 @@ TEST_F(DrawingSurface, ALayoutReleasesItsDeviceOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// Shader windows redraw from the host window's message queue: the surface posts the window's redraw message and
+// remembers the highest level asked for.
+TEST_F(DrawingSurface, ShaderWindowsPostRedrawsThroughTheHostWindow) {
+  constexpr UINT kRedrawMessage = WM_APP + 7;
+  document->frame().addWindow(window, kRedrawMessage);
+  auto* shader = new KvGsDrawingSurface(nullptr, true);
+  EXPECT_TRUE(shader->postRedraw(nullptr, 1, false)) << "no immediate update: nothing is posted";
+  EXPECT_EQ(shader->postedRedraws(), 0);
+  EXPECT_TRUE(shader->postRedraw(nullptr, 3, true));
+  EXPECT_TRUE(shader->postRedraw(nullptr, 1, true));
+  EXPECT_EQ(shader->postedRedraws(), 2);
+  EXPECT_EQ(shader->pendingRedrawLevel(), 3);
+  MSG message;
+  int posted = 0;
+  while (PeekMessageW(&message, window, kRedrawMessage, kRedrawMessage, PM_REMOVE))
+    ++posted;
+  EXPECT_EQ(posted, 2);
+  shader->release();
+}
+
+}  // namespace
