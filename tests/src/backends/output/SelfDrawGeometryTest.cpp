@@ -8,6 +8,7 @@
 #include "kvbase/ge/KvGePoint2d.h"
 #include "kvbase/gi/KvGiTextStyle.h"
 #include "kvdb/entities/KvRasterImageBGRA.h"
+#include "module/layout/KvGsLineweightTable.h"
 
 namespace {
 
@@ -164,6 +165,42 @@ TEST_F(SelfDrawGeometry, ASingleViewHasNoBorderAndAViewportWithoutLineweightsDra
   geometry.endViewport();
   endPass();
   EXPECT_EQ(count(kBackground), kWidth * kHeight);
+}
+
+// A view with the display's line-weight table draws each line weight with the table's width; the default weight is
+// the host's (0.25 mm), and with line-weight display off the drawing keeps one-pixel lines.
+TEST_F(SelfDrawGeometry, LineWeightsDrawWithTheViewTablesWidths) {
+  TestView& view = addView(KvGsDCRect(0, kWidth, kHeight, 0));
+  view.setLineweightEnum(kvBuildLineweightTable(1.0));
+  beginPass();
+  auto litRowsOfLine = [&](KvGiLineWeight weight) {
+    geometry.beginViewport(&view, true, false);
+    geometry.setRgbColor(kIndexRed);
+    geometry.setLineWeight(weight);
+    const KvGePoint3d ends[2] = {{5, 15, 0}, {35, 15, 0}};
+    geometry.polylineOut(2, ends);
+    int rows = 0;
+    for (int y = 0; y < kHeight; ++y)
+      rows += at(20, y) == kIndexRed;
+    geometry.endViewport();
+    return rows;
+  };
+  struct Case {
+    KvGiLineWeight weight;
+    int pixels;
+  };
+  const Case cases[] = {{KvGiLineWeight::k000, 1}, {KvGiLineWeight::k050, 10}, {KvGiLineWeight::k070, 14},
+                        {KvGiLineWeight::kByDefault, 2}};
+  for (const Case& c : cases) {
+    const int rows = litRowsOfLine(c.weight);
+    EXPECT_GE(rows, c.pixels) << int(c.weight);
+    EXPECT_LE(rows, c.pixels + 1) << int(c.weight);
+  }
+  // The device switches the display off as it does before a view update: the switch, then the thinnest pen.
+  geometry.setLineweightDisplay(false);
+  geometry.setPenWidth(0);
+  EXPECT_EQ(litRowsOfLine(KvGiLineWeight::k070), 1) << "line weights not displayed";
+  endPass();
 }
 
 TEST_F(SelfDrawGeometry, ThickTrackingSplittersFillAFivePixelBar) {
