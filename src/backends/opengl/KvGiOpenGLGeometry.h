@@ -160,6 +160,19 @@ class KvGiOpenGLGeometry : public KvGiBaseGeometry, public KvGsDeviceGeometry {
   void ttfPolyDrawProc(uint32_t vertexCount, const KvGePoint3d* vertices, uint32_t faceListSize,
                        const int32_t* faceList, const uint8_t* curveTypes, const KvGiFaceData* faceData) override;
   bool drawOperatorProc(KvGiDrawOperator op, int32_t* data = nullptr) override;
+
+  // Raster images: the texture the simplifier's fill of an image's outline is drawn with, and its end.
+  void initTexture(const KvGePoint3d& origin, const KvGeVector3d& u, const KvGeVector3d& v,
+                   const KvGiRasterImage* image, bool transparent, double brightness, double contrast,
+                   double fade) override;
+  void uninitTexture() override;
+  // Uploads pixels in a GL format (GL_BGRA_EXT: alpha kept only with the alpha test) and generates texture
+  // coordinates from the planes (four doubles each, in GL's memory until drawn).
+  virtual void uploadImageTexture(bool alphaTest, uint32_t format, int32_t width, int32_t height,
+                                  const void* pixels, int32_t filter, int32_t environmentMode,
+                                  const double* sPlane, const double* tPlane, bool halfAlpha);
+  void setupTextureGeneration(bool alphaTest, bool halfAlpha, int32_t environmentMode, const double* sPlane,
+                              const double* tPlane);
   bool drawOperator(int32_t operation, void* data);
 
   // Shells and meshes.

@@ -9,11 +9,13 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "backends/opengl/KvGsDeviceContext.h"
 #include "gdi/DibCanvas.h"
 #include "kvbase/gi/KvGiLayerTraitsTaker.h"
+#include "kvbase/gi/KvGiRasterImage.h"
 #include "kvbase/gs/KvGsBaseVectorizeDevice.h"
 #include "kvbase/gs/KvGsViewImpl.h"
 #include "kvbase/rx/KvSmartPtr.h"
@@ -360,6 +362,27 @@ TEST_F(OpenGLGeometry, AUserDistantLightReplacesTheDefaultLightsUntilTheStateTur
   geometry.addDistantLight(light);
   EXPECT_EQ(geometry.userLightCount(), 0) << "the view's default lighting ignores user lights";
   end();
+}
+
+TEST_F(OpenGLGeometry, RasterImagesAreTexturedOntoTheirOutlineUnlit) {
+  // Two rows of two pixels, the bottom row first: red, green; blue, white.
+  const auto image = KvGiRasterImagePixels::createObject(2, 2, KvGiRasterImage::PixelFormatInfo::bgra32());
+  const uint32_t bgra[] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu};
+  std::memcpy(image->pixels(), bgra, sizeof(bgra));
+  for (auto mode : {KvGsView::k2DOptimized, KvGsView::kGouraudShaded}) {
+    SCOPED_TRACE(int(mode));
+    begin(mode);
+    setColor(RGB(90, 90, 90));
+    // The image covers x 16.5..48.5 and y 7.5..39.5: its pixels' centres fall on pixel centres of the canvas.
+    geometry.rasterImageProc({16.5, 7.5, 0}, {16, 0, 0}, {0, 16, 0}, image.get(), nullptr, 0);
+    end();
+    EXPECT_LE(channelDistance(at(24.5, 15.5), RGB(255, 0, 0)), kTolerance) << std::hex << at(24.5, 15.5);
+    EXPECT_LE(channelDistance(at(40.5, 15.5), RGB(0, 255, 0)), kTolerance) << std::hex << at(40.5, 15.5);
+    EXPECT_LE(channelDistance(at(24.5, 31.5), RGB(0, 0, 255)), kTolerance) << std::hex << at(24.5, 31.5);
+    EXPECT_LE(channelDistance(at(40.5, 31.5), RGB(255, 255, 255)), kTolerance) << std::hex << at(40.5, 31.5);
+    EXPECT_EQ(at(10, 24), kBackground);
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D)) << "texturing ends with the image";
+  }
 }
 
 TEST_F(OpenGLGeometry, ExtensionsCountAsWholeWordsAndTwoAreNeverUsed) {
