@@ -248,6 +248,21 @@ TEST_F(SelfDrawGeometry, RasterImagesLandPixelForPixelThroughTheHostServiceAndTh
   EXPECT_EQ(at(11, 14), kBackground) << "left of the boundary";
   EXPECT_EQ(at(24, 14), kBackground) << "right of the boundary";
   EXPECT_EQ(at(14, 19), kBackground) << "below the boundary";
+
+  // Translucent: half the red over the white background; with its own transparency the image's clear pixels
+  // (alpha 0, its bottom-left one here) let the background through.
+  geometry.beginViewport(views.back().get(), true, false);
+  geometry.setTransparencyAlpha(128);
+  geometry.rasterImageProc(origin, u, v, image.get(), nullptr, 0);
+  EXPECT_EQ(at(12, 12), kvddRgb(255, 127, 127));
+  geometry.setTransparencyAlpha(kKvddOpaque);
+  geometry.beginViewport(views.back().get(), true, false);
+  std::vector<uint8_t> clear = {0, 0, 0, 0, 0, 0, 0, 255, 0, 0, 255, 255, 0, 0, 255, 255};
+  const KvSmartPtr<KvGiRasterImage> holed = kvRasterNewImageBGRA(2, 2, std::move(clear));
+  geometry.rasterImageProc(origin, u, v, holed.get(), nullptr, 0, true);
+  EXPECT_EQ(at(12, 17), kBackground) << "a clear pixel of a transparent image";
+  EXPECT_EQ(at(17, 17), kvddRgb(0, 0, 0));
+  EXPECT_EQ(at(12, 12), kvddRgb(255, 0, 0));
   endPass();
 }
 
