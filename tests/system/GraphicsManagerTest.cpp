@@ -6,6 +6,7 @@
 
 #include "classic/surface/KvGsDrawingSurface.h"
 #include "kvcore/CJnDocumentManager.h"
+#include "kvbase/gs/KvGsBaseDevice.h"
 #include "kvbase/gs/KvGsView.h"
 #include "kvbase/rx/KvError.h"
 #include "kvdb/KvDbAbstractViewPE.h"
@@ -61,6 +62,15 @@ TEST_F(GraphicsManager, TheHostSettingPicksTheModuleAndTheSurfaceTakesTheWindow)
     ASSERT_TRUE(manager->drawingSurface());
     EXPECT_EQ(manager->drawingSurface()->windowHandle(), window);
     EXPECT_EQ(manager->drawingSurface()->database(), document.database());
+    if (setting == 0) {
+      // The classic window device is sized from the window's client rectangle.
+      auto* device = KvGsBaseDevice::cast(manager->currentDevice());
+      ASSERT_TRUE(device);
+      RECT client{};
+      GetClientRect(window, &client);
+      EXPECT_EQ(device->outputRect(), KvGsDCRect(0, client.right, client.bottom, 0));
+      EXPECT_EQ(manager->currentModel(), manager->drawingSurface()->currentModel());
+    }
     service->releaseGsManager(manager);
   }
 }
