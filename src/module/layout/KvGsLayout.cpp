@@ -17,6 +17,7 @@
 #include "kvdb/KvDbBlockTableRecord.h"
 #include "kvdb/KvDbDatabase.h"
 #include "kvdb/KvDbGsManager.h"
+#include "kvdb/KvDbHostApplicationServices.h"
 #include "kvdb/KvDbLayout.h"
 #include "kvdb/KvDbObject.h"
 #include "module/contexts/KvGiGraphicContext.h"
@@ -140,6 +141,7 @@ KvGsLayout* KvGsLayout::createForSurface(KvGsDrawingSurface* surface) {
   layout->applyBackground(false);
   layout->refreshViewBorders();
   helper->onSize(surface->getClientRect());
+  layout->applyPlotStyleTable();
   if (!surface->database())
     return nullptr;
   layout->setBorderSettings(surface->activeBorderWeight(), surface->lockedBorderWeight(),
@@ -201,6 +203,31 @@ bool KvGsLayout::blockExtents(const KvDbObjectId& blockId, KvGeExtents3d& extent
   if (!view || !node->realExtents(view->localViewportId(m_helper->gsModel()), extents))
     return false;
   return extents.isValidExtents();
+}
+
+bool KvGsLayout::applyPlotStyleTable() {
+  if (!m_context || !m_helper || layoutId().isErased())
+    return false;
+  try {
+    KvSmartPtr<KvDbLayout> layout = kvdbOpenObjectAs<KvDbLayout>(layoutId());
+    if (!layout)
+      return false;
+    m_context->releasePlotStyleTable();
+    const bool show = m_context->isPlotGeneration() ? layout->plotPlotStyles() : layout->showPlotStyles();
+    std::wstring name;
+    if (show)
+      layout->getCurrentStyleSheet(name);
+    layout->close();
+    if (name.empty())
+      return false;
+    const KvDbHostApplicationServices* host = kvdbHostApplicationServices();
+    const std::wstring path = host ? host->findFile(name.c_str(), nullptr, KvDb::FindFileHint::kPlotStyleFile)
+                                   : std::wstring();
+    return !path.empty() && m_context->loadPlotStyleTable(path.c_str());
+  } catch (const KvError&) {
+    m_context->releasePlotStyleTable();
+    return false;
+  }
 }
 
 bool KvGsLayout::layoutBlockNodeQuery(KvGeExtents3d& extents) const {

@@ -112,6 +112,10 @@ class KvGsLayout : public KvRxObject, public KvGsTransientOwner {
   // Whether the layout skips the surface's immediate update right now.
   virtual bool vetoUpdate() const { return false; }
 
+  // Loads the plot-style table that the layout shows (or plots, while the context generates a plot) into the
+  // context, found by name through the host; false, with the context left without a table, when the layout shows
+  // none or it is not found.
+  bool applyPlotStyleTable();
   // Cuts the links between the model's nodes and their drawables while the layout stays cached but not shown.
   bool suspendModelGraphics();
   void setModelNotify(bool on);

@@ -196,6 +196,7 @@ bool KvGsLayout::regenAll(bool notify) {
   Scope scope(*this, kRegenerating, false);
   if (notify)
     sendRegenNotice(1);
+  applyPlotStyleTable();
   if (auto* traditional = kvrxCast<KvGsBaseTraditionalDevice>(m_device))
     traditional->changeCompatibleCacheViewport(nullptr);
   for (int i = 0; i < m_device->numViews(); ++i) {
@@ -217,6 +218,7 @@ bool KvGsLayout::regenView(KvGsView* view) {
   if (!view)
     view = activeView();
   sendRegenNotice(0);
+  applyPlotStyleTable();
   if (view) {
     if (KvGsTraditionalViewOps* classic = KvGsBaseTraditionalDevice::traditionalView(view))
       classic->invalidateCachedViewportGeometry();

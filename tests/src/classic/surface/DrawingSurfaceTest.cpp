@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <functional>
 #include <stdexcept>
 
@@ -22,6 +23,9 @@
 #include "kvdb/KvDbEntity.h"
 #include "kvdb/KvDbObject.h"
 #include "kvdb/KvEditor.h"
+#include "kvdb/KvDbLayout.h"
+#include "kvcore/CJnSettings.h"
+#include "kvcore/KvPsPlotStyleTable.h"
 #include "kvdb/entities/KvDbCurves.h"
 #include "kvgs/KvgsExports.h"
 #include "classic/view/KvGsVisualView.h"
@@ -564,6 +568,59 @@ TEST_F(DrawingSurface, ShaderWindowsPostRedrawsThroughTheHostWindow) {
     ++posted;
   EXPECT_EQ(posted, 2);
   shader->release();
+}
+
+}  // namespace
+
+namespace {
+
+// Loads a table for any file that exists, as the host's plot-style files do.
+class FileTables : public CJnPlotStyleService {
+ public:
+  KvPsPlotStyleTable* loadPlotStyleTable(const wchar_t* name) override {
+    loaded.push_back(name);
+    return new KvPsPlotStyleTable(name, {0.25}, {});
+  }
+  std::vector<std::wstring> loaded;
+};
+
+TEST_F(DrawingSurface, TheLayoutShowsThePlotStylesOfItsPlotSettings) {
+  wchar_t folder[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, folder);
+  const std::wstring path = std::wstring(folder) + L"kvgs-surface-pens.ctb";
+  std::FILE* file = _wfopen(path.c_str(), L"wb");
+  ASSERT_TRUE(file);
+  std::fclose(file);
+  FileTables tables;
+  CJnSettings* settings = CJnSystem::instance()->settings();
+  CJnPlotStyleService* saved = settings->plotStyleService();
+  settings->setPlotStyleService(&tables);
+
+  KvGiGraphicContext* context = surface->currentLayout()->context();
+  auto layout = kvdbOpenObjectAs<KvDbLayout>(surface->currentLayoutId(), KvDb::OpenMode::kForWrite);
+  ASSERT_TRUE(layout);
+  layout->setCurrentStyleSheet(path.c_str());
+  layout->setShowPlotStyles(false);
+  layout->close();
+  surface->regenAll(false);
+  EXPECT_EQ(context->plotStyleTable(), nullptr) << "the layout shows no plot styles";
+
+  layout = kvdbOpenObjectAs<KvDbLayout>(surface->currentLayoutId(), KvDb::OpenMode::kForWrite);
+  layout->setShowPlotStyles(true);
+  layout->close();
+  surface->regenAll(false);
+  ASSERT_TRUE(context->plotStyleTable());
+  EXPECT_EQ(context->getPlotStyleFullName(), path);
+
+  layout = kvdbOpenObjectAs<KvDbLayout>(surface->currentLayoutId(), KvDb::OpenMode::kForWrite);
+  layout->setCurrentStyleSheet(L"kvgs-no-such-pens.ctb");
+  layout->close();
+  surface->regenView(nullptr);
+  EXPECT_EQ(context->plotStyleTable(), nullptr) << "a sheet the host cannot find leaves no table";
+  EXPECT_EQ(tables.loaded.size(), 1u);
+
+  settings->setPlotStyleService(saved);
+  _wremove(path.c_str());
 }
 
 }  // namespace
