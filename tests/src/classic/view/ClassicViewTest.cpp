@@ -360,6 +360,29 @@ class LineDrawable : public KvGiDrawable {
   void subViewportDraw(KvGiViewportDraw*) const override {}
 };
 
+TEST_F(ClassicViews, LimitsTheMaximumViewExtentsShrinkOnScreensWiderThan2048Pixels) {
+  const struct {
+    int32_t screen;
+    double factor;
+  } rows[] = {{400, 5.0}, {2048, 5.0}, {4096, 2.5}};
+  for (const auto& row : rows) {
+    Fixture<KvGsVectorizeView> f(kWindow);
+    f.device->onSize(KvGsDCRect(0, row.screen, row.screen / 2, 0));
+    f.view->setViewport(KvGsDCRect(0, row.screen, row.screen / 2, 0));
+    f.view->setView({3, 4, 10}, {3, 4, 0}, KvGeVector3d::kYAxis, 200.0, 100.0);
+    f.view->cacheViewportParams();
+    const KvGeExtents2d& limits = f.view->maxViewExtents();
+    // Without a scene the view's own field is the scene rectangle, centred on the target (the eye origin).
+    EXPECT_NEAR(limits.maxPoint().x - limits.minPoint().x, 200.0 * row.factor, 1e-9) << row.screen;
+    EXPECT_NEAR(limits.maxPoint().y - limits.minPoint().y, 100.0 * row.factor, 1e-9) << row.screen;
+    EXPECT_NEAR(limits.center().x, 0.0, 1e-9);
+    EXPECT_FALSE(f.view->isSceneBeyondLimits());
+    EXPECT_EQ(f.view->regenWindowState(), KvGsVectorizeView::kRegenWindowRecompute);
+    f.view->updateRegenWindow();
+    EXPECT_EQ(f.view->regenWindowState(), KvGsVectorizeView::kRegenWindowNoPaperSpace) << "model space keeps none";
+  }
+}
+
 TEST_F(ClassicViews, LimitsTheViewStackKeeps33RecordsAndRestoresOnlyAViewBeyondTheLimits) {
   Fixture<KvGsVectorizeView> f(kWindow);
   for (int i = 0; i < 34; ++i) {
