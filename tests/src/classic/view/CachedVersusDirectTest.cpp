@@ -207,4 +207,21 @@ TEST_F(CachedVersusDirect, ThePlayedMetafilesShowThePictureDrawnWithoutThem) {
   EXPECT_LT(differing(direct, played), drawn(direct) / 10);
 }
 
+TEST_F(CachedVersusDirect, AfterAPanAndAZoomTheCacheStillShowsTheDirectPicture) {
+  drawAndRead();
+  const uint32_t firstRecorded = view->statistics().recorded;
+  EXPECT_GT(firstRecorded, 0u);
+  view->dolly(7.25, -4.5, 0.0);
+  view->zoom(1.5);
+  EXPECT_TRUE(view->isWithinLimits());
+  const std::vector<uint32_t> played = drawAndRead();
+  EXPECT_EQ(view->statistics().recorded, 0u) << "inside the cache's limits the metafiles are played, not recorded";
+  EXPECT_GT(drawn(played), size_t(kWidth * kHeight / 100));
+
+  view->setMetafileCacheEnabled(false);
+  const std::vector<uint32_t> direct = drawAndRead();
+  EXPECT_EQ(strayPixels(direct, played), 0u);
+  EXPECT_EQ(strayPixels(played, direct), 0u);
+}
+
 }  // namespace
