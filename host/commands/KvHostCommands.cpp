@@ -7,6 +7,7 @@ const KvHostCommand kCommands[] = {
     {"modules", installModulesCommand},
     {"scene", installSceneCommand},
     {"render", installRenderCommand},
+    {"bench", installBenchCommand},
 };
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "stb/stb_image_write.h"
 
 #include "commands/KvHostCommands.h"
+#include "commands/KvHostDrawing.h"
 #include "kvbase/gi/KvGiRasterImage.h"
 #include "kvbase/gs/KvGsGraphicsKernel.h"
 #include "kvbase/gs/KvGsDevice.h"
@@ -136,87 +137,11 @@ class DibTarget {
   void* m_bits = nullptr;
 };
 
-// A shown top-level window whose client area is exactly width x height, destroyed with the object.
-class RenderWindow {
- public:
-  RenderWindow(int32_t width, int32_t height) {
-    static const wchar_t* const kClass = L"KvHostRenderWindow";
-    static const bool registered = [] {
-      WNDCLASSEXW windowClass{};
-      windowClass.cbSize = sizeof(windowClass);
-      windowClass.lpfnWndProc = DefWindowProcW;
-      windowClass.hInstance = GetModuleHandleW(nullptr);
-      windowClass.lpszClassName = kClass;
-      return RegisterClassExW(&windowClass) != 0;
-    }();
-    if (registered)
-      m_window = CreateWindowExW(0, kClass, L"kvhost render", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr,
-                                 nullptr, GetModuleHandleW(nullptr), nullptr);
-    if (!m_window)
-      throw KvHostError("no window of " + std::to_string(width) + "x" + std::to_string(height) + " pixels");
-    ShowWindow(m_window, SW_SHOW);
-    UpdateWindow(m_window);
-    pumpMessages();
-    m_dc = GetDC(m_window);
-  }
-  RenderWindow(const RenderWindow&) = delete;
-  RenderWindow& operator=(const RenderWindow&) = delete;
-  ~RenderWindow() {
-    if (m_dc)
-      ReleaseDC(m_window, m_dc);
-    DestroyWindow(m_window);
-  }
-  HWND handle() const { return m_window; }
-  HDC dc() const { return m_dc; }
-
-  static void pumpMessages() {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-    }
-  }
-
- private:
-  HWND m_window = nullptr;
-  HDC m_dc = nullptr;
-};
-
-void putProperty(KvGsDevice& device, const wchar_t* key, const KvVariant& value) {
-  KvSmartPtr<KvRxDictionary> properties = device.properties();
-  if (!properties || !properties->putAt(KvString(key), makeRxVariant(value).get()))
-    throw KvHostError("the device refuses its property " + narrow(key));
-}
-
 // Sets a property the device's dictionary holds; a key it does not hold is left alone.
 void putPropertyIfKnown(KvGsDevice& device, const wchar_t* key, const KvVariant& value) {
   KvSmartPtr<KvRxDictionary> properties = device.properties();
   if (properties && properties->has(KvString(key)))
-    putProperty(device, key, value);
-}
-
-void applyThreads(KvGsDevice& device, const KvRenderRequest& request) {
-  putProperty(device, L"EnableMultithread", request.threads > 1);
-  putProperty(device, L"MaxRegenThreads", request.threads);
-}
-
-// A top view of the scene's extents (EXTMIN to EXTMAX), as large as fits the window's shape, centred.
-void setTopView(KvGsView& view, const KvDbDatabase& database, int32_t width, int32_t height) {
-  KvGePoint3d min = database.extmin(), max = database.extmax();
-  if (!(min.x <= max.x && min.y <= max.y)) {
-    min = KvGePoint3d(0, 0, 0);
-    max = KvGePoint3d(width, height, 0);
-  }
-  double fieldWidth = std::max(max.x - min.x, 1e-9);
-  double fieldHeight = std::max(max.y - min.y, 1e-9);
-  const double aspect = double(width) / double(height);
-  if (fieldWidth / fieldHeight < aspect)
-    fieldWidth = fieldHeight * aspect;
-  else
-    fieldHeight = fieldWidth / aspect;
-  const KvGePoint3d target((min.x + max.x) / 2, (min.y + max.y) / 2, (min.z + max.z) / 2);
-  const KvGePoint3d position(target.x, target.y, target.z + 1.0);
-  view.setView(position, target, KvGeVector3d::kYAxis, fieldWidth, fieldHeight);
+    kvhostPutDeviceProperty(device, key, value);
 }
 
 // The picture of a bitmap device: its "RasterImage", bottom-up rows of 24-bit or 32-bit pixels.
@@ -245,61 +170,10 @@ Picture rasterImagePicture(KvGsDevice& device, const RenderDevice& choice) {
   return out;
 }
 
-// The host's side of one drawing: a document of the scene's database with one view window, whose graphics manager
-// the module's graphics service made, as the host opens a drawing. Everything goes in reverse order with the object,
-// so that the module can be unloaded after.
-class HostDrawing {
- public:
-  HostDrawing(KvDbDatabase* database, const RenderWindow& window) {
-    m_service = CJnSystem::instance()->graphicsService();
-    if (!m_service)
-      throw KvHostError("kvgs.dll handed the host no graphics service");
-    CJnDocumentManager* documents = CJnSystem::instance()->documentManager();
-    m_document = documents->openDocument(database);
-    CJnWindow* hostWindow = m_document->frame().addWindow(window.handle(), kRedrawMessage);
-    m_view = m_document->viewHolder().addView(hostWindow);
-    m_manager = m_service->createGsManager(m_view, window.handle());
-    if (!m_manager) {
-      close();
-      throw KvHostError("the graphics service made no manager for the window");
-    }
-    m_view->setGraphicsManager(m_manager);
-    m_view->setDrawingSurface(m_manager->drawingSurface());
-  }
-  HostDrawing(const HostDrawing&) = delete;
-  HostDrawing& operator=(const HostDrawing&) = delete;
-  ~HostDrawing() { close(); }
-
-  IKvixGraphicsManager& manager() const { return *m_manager; }
-  IKvixDrawingSurface& surface() const { return *m_manager->drawingSurface(); }
-
- private:
-  // The message a view window of this host handles as "redraw".
-  static constexpr uint32_t kRedrawMessage = WM_APP + 1;
-
-  void close() {
-    if (m_manager) {
-      m_view->setDrawingSurface(nullptr);
-      m_view->setGraphicsManager(nullptr);
-      m_service->releaseGsManager(m_manager);
-      m_manager = nullptr;
-    }
-    if (m_document) {
-      CJnSystem::instance()->documentManager()->closeDocument(m_document);
-      m_document = nullptr;
-    }
-  }
-
-  const CGsService* m_service = nullptr;
-  CJnDocument* m_document = nullptr;
-  CJnView* m_view = nullptr;
-  IKvixGraphicsManager* m_manager = nullptr;
-};
-
 // The device that --device names, reached through the window's graphics manager: the drawing surface's own window
 // device, the base kernel's off-screen device, or the self-draw kernel's window device. Null for the surface's
 // device, which the surface keeps; the others belong to the caller.
-KvSmartPtr<KvGsDevice> kernelDevice(const HostDrawing& drawing, const RenderWindow& window,
+KvSmartPtr<KvGsDevice> kernelDevice(const KvHostDrawing& drawing, const KvHostWindow& window,
                                     const RenderDevice& choice) {
   if (choice.kind == RenderDeviceKind::kSurface)
     return nullptr;
@@ -328,7 +202,7 @@ void drawWithKernelDevice(KvGsDevice& device, const KvRenderRequest& request, co
     throw KvHostError("the device \"" + narrow(choice.name) + "\" makes no view");
   device.add(view.get());
   view->setViewport(KvGsDCRect(0, request.width, request.height, 0));
-  setTopView(*view, *scene.database, request.width, request.height);
+  kvhostSetTopView(*view, *scene.database, request.width, request.height);
   view->setMode(static_cast<KvGsView::RenderMode>(request.mode));
   KvSmartPtr<KvGsModel> model(device.createModel(), kKvRxObjAttach);
   KvDbBlockTableRecordPtr modelSpace = kvdbOpenObjectAs<KvDbBlockTableRecord>(scene.database->modelSpaceId());
@@ -348,18 +222,18 @@ void drawWithSurface(IKvixDrawingSurface& surface, const KvRenderRequest& reques
   KvGsView* view = surface.activeView();
   if (!device || !view)
     throw KvHostError("the drawing surface of the window has no device and view");
-  applyThreads(*device, request);
+  kvhostSetRegenThreads(*device, request.threads);
   view->setViewport(KvGePoint2d(0, 0), KvGePoint2d(1, 1));
-  setTopView(*view, *scene.database, request.width, request.height);
+  kvhostSetTopView(*view, *scene.database, request.width, request.height);
   view->setMode(static_cast<KvGsView::RenderMode>(request.mode));
   surface.regenAll(false);
   surface.updateImmediately();
 }
 
 // Reads back what the window shows.
-Picture windowPicture(const RenderWindow& window, const KvRenderRequest& request) {
+Picture windowPicture(const KvHostWindow& window, const KvRenderRequest& request) {
   DibTarget target(request.width, request.height);
-  RenderWindow::pumpMessages();
+  KvHostWindow::pumpMessages();
   GdiFlush();
   BitBlt(target.dc(), 0, 0, request.width, request.height, window.dc(), 0, 0, SRCCOPY);
   return target.picture();
@@ -371,14 +245,14 @@ Picture draw(const KvRenderRequest& request, const KvScene& scene, const RenderD
   // The scene's background is the host's model-space colour, which devices and layouts take when they are made.
   CJnSystem::instance()->displayColors()->setBackgroundColor(static_cast<int32_t>(CJnColorElement::kModelSpace),
                                                              scene.background);
-  RenderWindow window(request.width, request.height);
-  HostDrawing drawing(scene.database.get(), window);
+  KvHostWindow window(request.width, request.height);
+  KvHostDrawing drawing(scene.database.get(), window);
   if (choice.kind == RenderDeviceKind::kSurface) {
     drawWithSurface(drawing.surface(), request, scene);
     return windowPicture(window, request);
   }
   KvSmartPtr<KvGsDevice> device = kernelDevice(drawing, window, choice);
-  applyThreads(*device, request);
+  kvhostSetRegenThreads(*device, request.threads);
   drawWithKernelDevice(*device, request, scene, choice);
   if (choice.kind == RenderDeviceKind::kOffScreen)
     return rasterImagePicture(*device, choice);

@@ -1,0 +1,64 @@
+// What the commands that draw share: a shown view window, the host's side of a drawing opened in it (a document,
+// its view and the graphics manager that the module's service makes for it), and the device settings they make.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "kvbase/gs/KvGsDevice.h"
+#include "kvbase/gs/KvGsView.h"
+#include "kvbase/rx/KvRxVariant.h"
+#include "kvdb/KvDbDatabase.h"
+#include "kvgs/IKvixDrawingSurface.h"
+#include "kvgs/IKvixGraphicsManager.h"
+
+class CGsService;
+class CJnDocument;
+class CJnView;
+
+// A shown top-level window whose client area is exactly width x height, destroyed with the object.
+class KvHostWindow {
+ public:
+  KvHostWindow(int32_t width, int32_t height);
+  KvHostWindow(const KvHostWindow&) = delete;
+  KvHostWindow& operator=(const KvHostWindow&) = delete;
+  ~KvHostWindow();
+  HWND handle() const { return m_window; }
+  HDC dc() const { return m_dc; }
+
+  static void pumpMessages();
+
+ private:
+  HWND m_window = nullptr;
+  HDC m_dc = nullptr;
+};
+
+// The host's side of one drawing: a document of the database with one view window, whose graphics manager the
+// module's graphics service made, as the host opens a drawing. Everything goes in reverse order with the object, so
+// that the module can be unloaded after.
+class KvHostDrawing {
+ public:
+  KvHostDrawing(KvDbDatabase* database, const KvHostWindow& window);
+  KvHostDrawing(const KvHostDrawing&) = delete;
+  KvHostDrawing& operator=(const KvHostDrawing&) = delete;
+  ~KvHostDrawing() { close(); }
+
+  IKvixGraphicsManager& manager() const { return *m_manager; }
+  IKvixDrawingSurface& surface() const { return *m_manager->drawingSurface(); }
+
+ private:
+  void close();
+
+  const CGsService* m_service = nullptr;
+  CJnDocument* m_document = nullptr;
+  CJnView* m_view = nullptr;
+  IKvixGraphicsManager* m_manager = nullptr;
+};
+
+// Sets a property of the device's dictionary; throws KvHostError when the device refuses it.
+void kvhostPutDeviceProperty(KvGsDevice& device, const wchar_t* key, const KvVariant& value);
+// Regeneration on `threads` workers ("EnableMultithread" above one).
+void kvhostSetRegenThreads(KvGsDevice& device, uint16_t threads);
+// A top view of the database's extents (EXTMIN to EXTMAX), as large as fits the window's shape, centred.
+void kvhostSetTopView(KvGsView& view, const KvDbDatabase& database, int32_t width, int32_t height);
