@@ -92,7 +92,6 @@ void KvGiMetafilerEx::endForView(KvGiMetafilerExView& view) {
   m_updateGeometry = false;
   m_connected = false;
   releaseCurrent();
-  m_endWord = kEndedWord;
 }
 
 void KvGiMetafilerEx::pushMetafileTransform(const KvGeMatrix3d& matrix, uint32_t flags) {

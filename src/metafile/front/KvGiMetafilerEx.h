@@ -94,9 +94,6 @@ class KvGiMetafilerEx : public KvRxObject {
   KvGiMetafileTransformStack m_stack;
   KvGiXform m_xform;
   bool m_updateGeometry = false;
-  // Set to kEndedWord by every end of a view vectorization.
-  static constexpr int32_t kEndedWord = 2;
-  int32_t m_endWord = 0;
   KvSmartPtr<KvMfMetafilerBase> m_opt2d;
   KvSmartPtr<KvMfMetafilerBase> m_mf3d;
 };
