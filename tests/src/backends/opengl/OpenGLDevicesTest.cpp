@@ -93,3 +93,29 @@ TEST(OpenGLDevices, AnUpdateOfTheWindowDeviceShowsOnTheWindowAndCopiesFromItsPic
 }
 
 }  // namespace
+
+namespace {
+
+TEST(OpenGLDevices, TheBitmapDeviceDrawsIntoItsOwnDibSectionForOneUpdate) {
+  HDC screen = GetDC(nullptr);
+  auto device = KvRxObjectImpl<KvGsOpenGLBitmapDevice>::createObject();
+  device->setWindowDC(reinterpret_cast<intptr_t>(screen));
+  device->setOutputRect(KvGsDCRect(0, kWidth, kHeight, 0));
+  device->createContext(nullptr);
+  device->copyDeviceState({});
+  ASSERT_TRUE(device->isValid());
+  glViewport(0, 0, kWidth, kHeight);
+  glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  device->onEndUpdate();
+  EXPECT_FALSE(device->isValid()) << "its context lives for one update";
+
+  DibCanvas copy(kWidth, kHeight, true, 0);
+  EXPECT_TRUE(device->copyPicture(reinterpret_cast<intptr_t>(copy.dc()), 0, 0, kWidth, kHeight));
+  EXPECT_EQ(copy.at(5, 5), RGB(0, 255, 0));
+  EXPECT_EQ(copy.count(RGB(0, 255, 0)), kWidth * kHeight);
+  device->deleteContext();
+  ReleaseDC(nullptr, screen);
+}
+
+}  // namespace

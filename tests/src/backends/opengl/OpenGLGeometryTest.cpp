@@ -296,6 +296,45 @@ TEST_F(OpenGLGeometry, AHighlightedWideLineShowsABackgroundCentreLine) {
   EXPECT_EQ(at(32, 26.5), RGB(255, 255, 255));
 }
 
+TEST_F(OpenGLGeometry, HighlightStylesChooseTheLineWidthAndTheStipples) {
+  const struct {
+    int32_t style;
+    float width;
+    bool stippled;
+  } styles[] = {{0, 1, true}, {1, 3, false}, {2, 3, true}, {3, 1, true}, {4, 1, true}, {5, 1, true}};
+  begin(KvGsView::k2DOptimized, false);
+  for (const auto& s : styles) {
+    SCOPED_TRACE(s.style);
+    geometry.setHighlight(true, s.style);
+    GLfloat width = 0;
+    glGetFloatv(GL_LINE_WIDTH, &width);
+    EXPECT_EQ(width, s.width);
+    EXPECT_EQ(glIsEnabled(GL_LINE_STIPPLE) != GL_FALSE, s.stippled);
+    EXPECT_EQ(glIsEnabled(GL_POLYGON_STIPPLE) != GL_FALSE, s.stippled);
+    geometry.setHighlight(false, s.style);
+    glGetFloatv(GL_LINE_WIDTH, &width);
+    EXPECT_EQ(width, 1.0f);
+    EXPECT_FALSE(glIsEnabled(GL_LINE_STIPPLE));
+    EXPECT_FALSE(glIsEnabled(GL_POLYGON_STIPPLE));
+  }
+  end();
+}
+
+TEST_F(OpenGLGeometry, TranslucentFacesBlendWithWhatLiesBehind) {
+  const KvGePoint3d quad[] = {{8, 8, 0}, {56, 8, 0}, {56, 40, 0}, {8, 40, 0}};
+  const int32_t faces[] = {4, 0, 1, 2, 3};
+  begin(KvGsView::k2DOptimized);
+  setColor(RGB(255, 255, 255));
+  geometry.shellProc(4, quad, 5, faces, nullptr, nullptr, nullptr);
+  setColor(RGB(0, 0, 0));
+  geometry.setTransparencyAlpha(64);
+  geometry.shellProc(4, quad, 5, faces, nullptr, nullptr, nullptr);
+  geometry.setTransparencyAlpha(kKvddOpaque);
+  end();
+  // A quarter of black over white.
+  EXPECT_LE(channelDistance(at(32, 24), RGB(191, 191, 191)), kTolerance) << std::hex << at(32, 24);
+}
+
 TEST_F(OpenGLGeometry, FilledPolygonsInTheBackgroundOrFullyTransparentAreNotDrawn) {
   const KvGePoint3d quad[] = {{8, 8, 0}, {56, 8, 0}, {56, 40, 0}, {8, 40, 0}};
   begin(KvGsView::k2DOptimized);
