@@ -81,9 +81,10 @@ void KvGsInnerWrapupDevice::setOpenGLOutput(bool on) {
     return;
   if (!m_openGLDevice)
     makeOpenGLDevice();
-  if (!m_openGLGeometry) {
+  if (!m_openGLGeometry)
     m_openGLGeometry = std::make_unique<KvGiOpenGLGeometry>();
-    m_openGLGeometry->setDeviceRect(deviceOutputRect());
-    m_openGLGeometry->setDevicePalette(getPalette());
-  }
+  // The size and palette may have changed while the self-draw pair was drawing.
+  m_openGLDevice->setOutputRect(deviceOutputRect());
+  m_openGLGeometry->setDeviceRect(deviceOutputRect());
+  m_openGLGeometry->setDevicePalette(getPalette());
 }

@@ -53,8 +53,13 @@ TEST(OpenGLDevices, TheWindowDeviceSwitchesToItsOpenGLPairAndBack) {
   device->setOpenGLOutput(false);
   EXPECT_EQ(device->currentOutputDevice(), selfDraw);
   EXPECT_EQ(device->currentGeometry(), selfDrawGeometry);
+  // A new size while the self-draw pair draws reaches the OpenGL pair when it takes over again.
+  device->onSize(KvGsDCRect(0, kWidth / 2, kHeight / 2, 0));
   device->setOpenGLOutput(true);
   EXPECT_EQ(device->openGLGeometry(), gl) << "the OpenGL geometry is made once";
+  const KvddRect& rect = device->openGLOutputGeometry()->deviceRect();
+  EXPECT_EQ(rect.right - rect.left, kWidth / 2);
+  EXPECT_EQ(rect.bottom - rect.top, kHeight / 2);
 }
 
 TEST(OpenGLDevices, AnUpdateOfTheWindowDeviceShowsOnTheWindowAndCopiesFromItsPicture) {
