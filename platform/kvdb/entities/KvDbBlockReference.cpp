@@ -101,8 +101,10 @@ Kvix::ErrorStatus KvDbBlockReference::appendAttribute(KvDbObjectId& attributeId,
 bool KvDbBlockReference::drawBlock(KvGiWorldDraw* worldDraw, const KvGeMatrix3d& transform) const {
   KvGiWorldGeometry& geometry = worldDraw->geometry();
   geometry.pushModelTransform(transform);
+  // The geometry's draw answers whether the entity was drawn; only the regeneration's abort ends the walk.
   const bool aborted = forEachShownEntity(m_blockId, [&](const KvDbEntity& entity) {
-    return geometry.draw(&entity) || worldDraw->regenAbort();
+    geometry.draw(&entity);
+    return worldDraw->regenAbort();
   });
   geometry.popModelTransform();
   return aborted;
@@ -113,9 +115,9 @@ bool KvDbBlockReference::drawAttributes(KvGiWorldDraw* worldDraw) const {
     KvDbEntityPtr attribute = KvDbEntityPtr::cast(KvDbObjectIdImpl::safeOpenObject(id).get());
     if (!attribute)
       continue;
-    const bool aborted = worldDraw->geometry().draw(attribute.get());
+    worldDraw->geometry().draw(attribute.get());
     attribute->close();
-    if (aborted)
+    if (worldDraw->regenAbort())
       return true;
   }
   return false;

@@ -162,7 +162,8 @@ bool RecordingGeometry::draw(const KvGiDrawable* drawable) {
   drawable->worldDraw(&m_owner);
   --m_owner.m_depth;
   static_cast<RecordingTraits&>(m_owner.m_traits) = saved;
-  return false;
+  // The vectorizer answers whether the drawable was drawn; a block must go on drawing after such an answer.
+  return true;
 }
 
 bool RecordingGeometry::ownerDrawDc(const KvGePoint3d& origin, const KvGeVector3d& u, const KvGeVector3d& v,
