@@ -46,6 +46,23 @@ bool KvGiGeometrySimplifier::fillMode() const {
 void KvGiGeometrySimplifier::forceFill(bool on) { m_forcedFill = on ? 1 : 0; }
 void KvGiGeometrySimplifier::unforceFill() { m_forcedFill = -1; }
 
+void KvGiGeometrySimplifier::setPatternTransform(const KvGeMatrix3d& worldToInput) {
+  KvGeMatrix3d inverse;
+  if (!worldToInput.inverse(inverse)) {
+    resetPatternTransform();
+    return;
+  }
+  m_hasPatternTransform = true;
+  m_worldToInput = worldToInput;
+  m_inputToWorld = inverse;
+}
+
+void KvGiGeometrySimplifier::resetPatternTransform() {
+  m_hasPatternTransform = false;
+  m_worldToInput = KvGeMatrix3d();
+  m_inputToWorld = KvGeMatrix3d();
+}
+
 void KvGiGeometrySimplifier::setVertexData(uint32_t count, const KvGePoint3d* vertices,
                                            const KvGiVertexData* vertexData) {
   m_vertexCount = vertices ? count : 0;

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "kvbase/ge/KvGeMatrix3d.h"
 #include "kvbase/ge/KvGePoint3d.h"
 #include "kvbase/ge/KvGeVector3d.h"
 #include "kvbase/gi/KvGiConveyorGeometry.h"
@@ -47,6 +48,12 @@ class KvGiGeometrySimplifier : public KvGiConveyorGeometry {
   // Forces filling on or off regardless of the traits; reset by unforceFill.
   void forceFill(bool on);
   void unforceFill();
+
+  // The transform from world coordinates to those the primitives arrive in (identity by default). Hatch patterns
+  // are laid out in the world units of their plane, so a simplifier that receives device pixels is given its
+  // world-to-device transform; without it the pattern's spacing would be taken as pixels.
+  void setPatternTransform(const KvGeMatrix3d& worldToInput);
+  void resetPatternTransform();
 
   // The marker of the polyline being broken into pieces (kKvGiNoMarker outside one).
   KvGsMarker baseSubEntMarker() const { return m_baseMarker; }
@@ -147,6 +154,9 @@ class KvGiGeometrySimplifier : public KvGiConveyorGeometry {
   double m_deviations[5] = {0, 0, 0, 0, 0};
   const KvGiDeviation* m_deviationSource = nullptr;
   int m_forcedFill = -1;  // -1 follows the traits, 0 never, 1 always
+  bool m_hasPatternTransform = false;
+  KvGeMatrix3d m_worldToInput;
+  KvGeMatrix3d m_inputToWorld;
   uint32_t m_vertexCount = 0;
   const KvGePoint3d* m_vertices = nullptr;
   const KvGiVertexData* m_vertexData = nullptr;

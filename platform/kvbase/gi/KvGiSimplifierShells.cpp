@@ -404,8 +404,28 @@ void KvGiGeometrySimplifier::hatchLoops(const std::vector<std::vector<KvGePoint3
       m_context ? dynamic_cast<const KvGiHatchPattern*>(m_context->effectiveTraits().fill()) : nullptr;
   if (!hatch)
     return;
-  const KvGeMatrix3d toPlane = KvGeMatrix3d::worldToPlane(normal);
-  const KvGeMatrix3d toWorld = KvGeMatrix3d::planeToWorld(normal);
+  // The pattern lies in the face's plane in world units: input points go back to the world first, and the dash
+  // lines come forward again. The plane's normal there is that of the outer loop's winding in the world, as a
+  // simplifier that receives world points finds it; a device transform that mirrors (rows running down) would
+  // otherwise mirror the pattern. A degenerate loop takes the given normal mapped back (by the transpose).
+  KvGeVector3d worldNormal = normal;
+  if (m_hasPatternTransform) {
+    KvGeVector3d newell;
+    if (!loops.empty()) {
+      const std::vector<KvGePoint3d>& outer = loops.front();
+      for (size_t i = 0, n = outer.size(); i < n; ++i) {
+        const KvGePoint3d a = m_inputToWorld * outer[i];
+        const KvGePoint3d b = m_inputToWorld * outer[(i + 1) % n];
+        newell += KvGeVector3d((a.y - b.y) * (a.z + b.z), (a.z - b.z) * (a.x + b.x), (a.x - b.x) * (a.y + b.y));
+      }
+    }
+    worldNormal = newell.isZeroLength() ? m_worldToInput.transpose() * normal : newell;
+    if (worldNormal.isZeroLength())
+      return;
+    worldNormal.normalize();
+  }
+  const KvGeMatrix3d toPlane = KvGeMatrix3d::worldToPlane(worldNormal) * m_inputToWorld;
+  const KvGeMatrix3d toWorld = m_worldToInput * KvGeMatrix3d::planeToWorld(worldNormal);
   double z = 0.0;
   size_t pointCount = 0;
   std::vector<std::vector<KvGePoint3d>> plane;

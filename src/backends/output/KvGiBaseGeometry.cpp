@@ -64,6 +64,11 @@ void KvGiBaseGeometry::beginViewport(KvGsViewImpl* view, bool, bool frame) {
   m_currentColor = 0;
   m_pendingFrame = frame ? 2 : 1;
   m_screenRect = view ? view->screenRectNorm() : KvGsDCRect();
+  // Primitives reach the output in device pixels; hatch patterns are spaced in world units.
+  if (view)
+    setPatternTransform(view->worldToDeviceMatrix());
+  else
+    resetPatternTransform();
   const KvGiOutputDeviceQueries* queries = deviceQueries(m_device);
   if (!(queries && queries->isUpdateDraw()) && !m_dragging)
     m_translucencyOn = true;
@@ -80,6 +85,7 @@ void KvGiBaseGeometry::endViewport() {
   if (m_frameDrawingEnabled && m_pendingFrame != 0)
     drawViewportFrame(m_view, m_pendingFrame == 2);
   m_viewportLineweights = true;
+  resetPatternTransform();
   m_view = nullptr;
   m_pendingFrame = 0;
 }

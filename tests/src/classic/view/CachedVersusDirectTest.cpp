@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "classic/device/KvGsBaseTraditionalDevice.h"
@@ -21,6 +22,7 @@
 #include "kvdb/KvDbDatabase.h"
 #include "kvdb/entities/KvDbCurves.h"
 #include "kvdb/entities/KvDbFilledEntities.h"
+#include "kvdb/entities/KvDbLoops.h"
 #include "kvgs/KvgsExports.h"
 #include "module/layout/KvGsLayout.h"
 
@@ -222,6 +224,48 @@ TEST_F(CachedVersusDirect, AfterAPanAndAZoomTheCacheStillShowsTheDirectPicture) 
   const std::vector<uint32_t> direct = drawAndRead();
   EXPECT_EQ(strayPixels(direct, played), 0u);
   EXPECT_EQ(strayPixels(played, direct), 0u);
+}
+
+// A hatch strip below the drawing: 45-degree lines 4 units apart and dashed horizontal lines 2 units apart. Drawn
+// straight, the device-end simplifier lays the pattern out in world units, as the recorded metafile does.
+TEST_F(CachedVersusDirect, HatchPatternsKeepTheirWorldSpacingWithoutTheCache) {
+  {
+    auto space = kvdbOpenObjectAs<KvDbBlockTableRecord>(document->database()->modelSpaceId(), KvDb::OpenMode::kForWrite);
+    auto hatch = KvRxObjectImpl<KvDbHatch>::createObject();
+    ASSERT_EQ(hatch->setLoops({KvDbLoop{{KvGePoint2d(5, 0)}, {KvGePoint2d(115, 0)}, {KvGePoint2d(115, 8)},
+                                        {KvGePoint2d(5, 8)}}}),
+              Kvix::eOk);
+    ASSERT_EQ(hatch->setPattern({KvGiHatchPatternLine{std::numbers::pi / 4, 0, 0, -4 / std::numbers::sqrt2,
+                                                      4 / std::numbers::sqrt2, {}},
+                                 KvGiHatchPatternLine{0, 0, 1, 0, 2, {3, -2}}}),
+              Kvix::eOk);
+    hatch->setColorIndex(4);
+    KvDbObjectId id;
+    space->appendKvDbEntity(id, hatch.get());
+    space->close();
+  }
+  const std::vector<uint32_t> cached = drawAndRead();
+  view->setMetafileCacheEnabled(false);
+  const std::vector<uint32_t> direct = drawAndRead();
+  ASSERT_GT(view->statistics().direct, 0u);
+
+  // Runs of hatch pixels along the row through world y 4, between two dash rows: the diagonal family crosses it
+  // every 4 * sqrt 2 units, about 19 times over the 110 units of the strip.
+  const auto runsAlongStrip = [&](const std::vector<uint32_t>& picture) {
+    const int row = kHeight / 2 + (45 - 4) * 2;
+    int runs = 0;
+    bool inRun = false;
+    for (int x = 0; x < kWidth; ++x) {
+      const bool on = picture[size_t(row) * kWidth + x] != picture[0];
+      runs += on && !inRun;
+      inRun = on;
+    }
+    return runs;
+  };
+  EXPECT_NEAR(runsAlongStrip(cached), 19, 2);
+  EXPECT_NEAR(runsAlongStrip(direct), runsAlongStrip(cached), 1);
+  EXPECT_EQ(strayPixels(direct, cached), 0u);
+  EXPECT_EQ(strayPixels(cached, direct), 0u);
 }
 
 }  // namespace
