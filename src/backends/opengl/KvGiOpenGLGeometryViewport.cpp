@@ -10,6 +10,7 @@
 
 #include "backends/opengl/KvGiOpenGLGeometry.h"
 #include "backends/opengl/KvOpenGLWideLineBatch.h"
+#include "classic/device/KvGsTraditionalViewOps.h"
 #include "kvbase/ge/KvGeExtents3d.h"
 #include "kvbase/gs/KvGsBaseVectorizeDevice.h"
 #include "kvbase/gs/KvGsViewImpl.h"
@@ -112,7 +113,15 @@ void KvGiOpenGLGeometry::computeProjection(KvGeMatrix3d& projection, bool& mirro
   double nearZ = kFallbackDepthFields * std::max(current->fieldWidth(), current->fieldHeight());
   double farZ = -nearZ;
   KvGeExtents3d extents;
-  if (current->viewExtents(extents)) {
+  KvGeExtents3d world;
+  const auto* classic = dynamic_cast<const KvGsTraditionalViewOps*>(current);
+  bool known = current->viewExtents(extents);
+  if (!known && classic && classic->sceneWorldExtents(world) && world.isValidExtents()) {
+    world.transformBy(current->viewingMatrix());
+    extents = world;
+    known = true;
+  }
+  if (known) {
     const double depth = std::max(extents.maxPoint().z - extents.minPoint().z,
                                   std::max(current->fieldWidth(), current->fieldHeight()));
     nearZ = extents.maxPoint().z + depth;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+class KvGeExtents3d;
 class KvGiDrawable;
 class KvGsBaseVectorizeView;
 struct KvGsPanReference;
@@ -27,6 +28,9 @@ class KvGsTraditionalViewOps {
   virtual bool isActiveView() const { return false; }
   virtual bool isViewportSplitterBoxVisible() const { return true; }
   virtual void setViewportSplitterBoxVisibility(bool visible) {}
+  // The world extents of the scene the view shows (its models' drawn extents, else the drawing's); false when
+  // unknown. The OpenGL output takes its depth range from them.
+  virtual bool sceneWorldExtents(KvGeExtents3d& extents) const { return false; }
 
   // Cache sharing in render mode 0: whether this view's cached view state fits the candidate primary's, so that
   // it can play the primary's metafiles (run inside this view's begin/end vectorization); the capture of this

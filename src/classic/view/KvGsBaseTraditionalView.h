@@ -82,6 +82,7 @@ class KvGsBaseTraditionalView : public KvGsBaseVectorizeViewMT, public KvGsTradi
   bool isPaperSpaceView() const override { return m_overallView; }
   bool isOverallView() const override { return m_overallView; }
   bool isActiveView() const override { return m_isActive; }
+  bool sceneWorldExtents(KvGeExtents3d& extents) const override { return viewHelperExtents(extents); }
   bool isViewportSplitterBoxVisible() const override { return m_splitterBoxVisible; }
   void setViewportSplitterBoxVisibility(bool visible) override { m_splitterBoxVisible = visible; }
   bool adoptCompatibleViewState(KvGsTraditionalViewOps&) override { return false; }

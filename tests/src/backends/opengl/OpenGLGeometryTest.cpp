@@ -13,6 +13,8 @@
 #include <numbers>
 
 #include "backends/opengl/KvGsDeviceContext.h"
+#include "classic/device/KvGsTraditionalViewOps.h"
+#include "kvbase/ge/KvGeExtents3d.h"
 #include "gdi/DibCanvas.h"
 #include "kvbase/gi/KvGiLayerTraitsTaker.h"
 #include "kvbase/gi/KvGiRasterImage.h"
@@ -34,10 +36,22 @@ class TestDevice : public KvGsBaseVectorizeDevice, public KvGiOutputDeviceQuerie
   bool isUpdateDraw() const override { return true; }
 };
 
-class TestView : public KvGsViewImpl {
+class TestView : public KvGsViewImpl, public KvGsTraditionalViewOps {
  public:
   void update() override {}
   void select(const KvGsDCPoint*, int, KvGsSelectionReactor*, SelectionMode) override {}
+  // The scene's world extents, as a classic view answers them; none unless a test sets them.
+  bool sceneWorldExtents(KvGeExtents3d& extents) const override {
+    extents = scene;
+    return scene.isValidExtents();
+  }
+  KvGsBaseVectorizeView* vectorizeView() override { return nullptr; }
+  bool isPaperSpaceView() const override { return false; }
+  bool adoptCompatibleViewState(KvGsTraditionalViewOps&) override { return false; }
+  void cacheViewportParams() override {}
+  bool hasCachedViewState() const override { return false; }
+  void invalidateCachedViewportGeometry() override {}
+  KvGeExtents3d scene;
 };
 
 // The traits of the drawable being drawn; every change reaches the geometry, as the classic view hands them on.
@@ -368,6 +382,24 @@ TEST_F(OpenGLGeometry, AViewportPartlyOffTheDeviceKeepsItsVisiblePartInPlace) {
   end();
   EXPECT_EQ(canvas.picture({{RGB(255, 255, 0), '#'}, {kBackground, '.'}}), whole);
   EXPECT_FALSE(geometry.isProjectionMirrored());
+}
+
+TEST_F(OpenGLGeometry, TheDepthRangeReachesAsFarAsTheSceneTheViewReports) {
+  // A square far below the target: beyond the range taken when nothing tells the scene's depth.
+  const KvGePoint3d deep[] = {{8, 8, -20000}, {56, 8, -20000}, {56, 40, -20000}, {8, 40, -20000}};
+  const int32_t faces[] = {4, 0, 1, 2, 3};
+  begin(KvGsView::kFlatShaded);
+  setColor(RGB(255, 255, 255));
+  geometry.shellProc(4, deep, 5, faces, nullptr, nullptr, nullptr);
+  end();
+  EXPECT_EQ(at(32, 24), kBackground);
+
+  view->scene = KvGeExtents3d(KvGePoint3d(0, 0, -20000), KvGePoint3d(64, 48, 0));
+  begin(KvGsView::kFlatShaded);
+  setColor(RGB(255, 255, 255));
+  geometry.shellProc(4, deep, 5, faces, nullptr, nullptr, nullptr);
+  end();
+  EXPECT_NE(at(32, 24), kBackground);
 }
 
 TEST_F(OpenGLGeometry, AUserDistantLightReplacesTheDefaultLightsUntilTheStateTurnsBack) {
