@@ -363,6 +363,29 @@ TEST_F(OpenGLGeometry, FilledPolygonsInTheBackgroundOrFullyTransparentAreNotDraw
   EXPECT_EQ(canvas.count(RGB(255, 0, 0)), 48 * 32);
 }
 
+TEST_F(OpenGLGeometry, BackgroundShellsAndFramePolylinesDrawOnlyWhereTheyShould) {
+  const KvGePoint3d quad[] = {{8, 8, 0}, {56, 8, 0}, {56, 40, 0}, {8, 40, 0}};
+  const int32_t faces[] = {4, 0, 1, 2, 3};
+  const KvGePoint3d frame[] = {{4, 44.5, 0}, {60, 44.5, 0}};
+  for (bool highlighted : {false, true}) {
+    SCOPED_TRACE(highlighted);
+    canvas.fill(RGB(1, 2, 3));
+    begin(KvGsView::kFlatShaded);
+    setColor(RGB(255, 0, 0));
+    geometry.shellProc(4, quad, 5, faces, nullptr, nullptr, nullptr);
+    // A shell in the background colour, without face or edge data, leaves what lies below it.
+    setColor(kBackground);
+    geometry.shellProc(4, quad, 5, faces, nullptr, nullptr, nullptr);
+    geometry.setHighlight(highlighted, 1);
+    setColor(RGB(0, 255, 0));
+    geometry.polylineExProc(2, frame, nullptr, nullptr, kKvGiNoMarker, 1);
+    geometry.setHighlight(false, 1);
+    end();
+    EXPECT_NE(at(32, 24), kBackground);
+    EXPECT_EQ(at(32, 44.5) == RGB(0, 255, 0), highlighted) << "a frame polyline shows only while highlighted";
+  }
+}
+
 TEST_F(OpenGLGeometry, AViewportPartlyOffTheDeviceKeepsItsVisiblePartInPlace) {
   const KvGePoint3d quad[] = {{10, 10, 0}, {20, 10, 0}, {20, 20, 0}, {10, 20, 0}};
   const int32_t faces[] = {4, 0, 1, 2, 3};
