@@ -238,6 +238,7 @@ class KvGiOpenGLGeometry : public KvGiBaseGeometry, public KvGsDeviceGeometry {
   bool isWide() const;
   void drawWidePolyline(uint32_t count, const KvGePoint3d* points, const int32_t* indices);
   void bindVertexArray(uint32_t count, const KvGePoint3d* points);
+  void restoreVertexArray(const KvGePoint3d* vertices, const KvGePoint3d* array, uint32_t count);
   void setVertexArrays(uint32_t count, const KvGePoint3d* vertices, const KvGiVertexData* vertexData);
   void bindPointColors(uint32_t count, const KvCmEntityColor* colors, const KvCmTransparency* transparencies);
   void endShell(KvddColor rememberedColor, bool hadVertexData);
@@ -289,6 +290,7 @@ class KvGiOpenGLGeometry : public KvGiBaseGeometry, public KvGsDeviceGeometry {
   KvGLStagingBuffer m_indexStaging;
   // The vertex array bound for the shell or mesh being drawn (the caller's list, copied into the staging buffer).
   const KvGePoint3d* m_boundVertices = nullptr;
+  const KvGePoint3d* m_boundArray = nullptr;
   uint32_t m_boundCount = 0;
   // GL was handed the caller's memory, and must finish before the call returns.
   bool m_fallbackWait = false;

@@ -84,9 +84,21 @@ void KvGiOpenGLGeometry::bindVertexArray(uint32_t count, const KvGePoint3d* poin
   }
   glVertexPointerFor(array);
   glEnableClientState(GL_VERTEX_ARRAY);
+  m_boundArray = array;
   m_boundVertices = points;
   m_boundCount = count;
   m_fallbackWait = !lease.data();
+}
+
+// Puts back the array of the shell or mesh that a primitive drawn inside it replaced.
+void KvGiOpenGLGeometry::restoreVertexArray(const KvGePoint3d* vertices, const KvGePoint3d* array, uint32_t count) {
+  m_boundVertices = vertices;
+  m_boundArray = array;
+  m_boundCount = count;
+  if (!array)
+    return;
+  glVertexPointerFor(array);
+  glEnableClientState(GL_VERTEX_ARRAY);
 }
 
 void KvGiOpenGLGeometry::drawWidePolyline(uint32_t count, const KvGePoint3d* points, const int32_t* indices) {
@@ -125,14 +137,14 @@ void KvGiOpenGLGeometry::polylineOut(uint32_t pointCount, const KvGePoint3d* poi
   if (pointCount > kImmediatePolylineMax) {
     // Its own array, so that a shell's array bound around it stays as it is for the shell.
     const KvGePoint3d* savedBound = m_boundVertices;
+    const KvGePoint3d* savedArray = m_boundArray;
     const uint32_t savedCount = m_boundCount;
     bindVertexArray(pointCount, points);
     glDrawArrays(GL_LINE_STRIP, 0, GLsizei(pointCount));
     glDisableClientState(GL_VERTEX_ARRAY);
     if (m_fallbackWait)
       m_vertexStaging.waitAfterFallback();
-    m_boundVertices = savedBound;
-    m_boundCount = savedCount;
+    restoreVertexArray(savedBound, savedArray, savedCount);
     return;
   }
   glBegin(GL_LINE_STRIP);
@@ -201,6 +213,7 @@ void KvGiOpenGLGeometry::polygonOut(uint32_t pointCount, const KvGePoint3d* poin
   const uint32_t savedCount = vertexDataCount();
   const KvGiVertexData* savedData = vertexData();
   const KvGePoint3d* savedBound = m_boundVertices;
+  const KvGePoint3d* savedArray = m_boundArray;
   const uint32_t savedBoundCount = m_boundCount;
   setVertexArrays(pointCount, points, nullptr);
   setVertexData(pointCount, points, nullptr);
@@ -218,8 +231,7 @@ void KvGiOpenGLGeometry::polygonOut(uint32_t pointCount, const KvGePoint3d* poin
     m_vertexStaging.waitAfterFallback();
   m_faceNormalsOn = faceNormals;
   setVertexData(savedCount, savedVertices, savedData);
-  m_boundVertices = savedBound;
-  m_boundCount = savedBoundCount;
+  restoreVertexArray(savedBound, savedArray, savedBoundCount);
 }
 
 // Point colours: the entity colour's own bytes for true colours, the palette for the others; a fourth byte when

@@ -129,6 +129,7 @@ void KvGiOpenGLGeometry::endShell(KvddColor rememberedColor, bool hadVertexData)
     m_vertexStaging.waitAfterFallback();
   m_fallbackWait = false;
   m_boundVertices = nullptr;
+  m_boundArray = nullptr;
   m_boundCount = 0;
   m_vertexStaging.recycle();
   m_indexStaging.recycle();
