@@ -8,7 +8,8 @@
 // Index of the definitions: KvGiOpenGLGeometry.cpp (life, pass brackets, output state, extensions, draw
 // operators); KvGiOpenGLGeometryViewport.cpp (viewport set-up, projection, default and user lights);
 // KvGiOpenGLGeometryPrimitives.cpp (points, polylines, wide lines, polygons, glyphs, images);
-// KvGiOpenGLGeometryShells.cpp (shells, meshes, face and edge passes, normals).
+// KvGiOpenGLGeometryShells.cpp (shells, meshes, face and edge passes, normals); KvGiOpenGLGeometryTextures.cpp
+// (raster images as textures).
 #pragma once
 
 #include <array>
@@ -224,7 +225,6 @@ class KvGiOpenGLGeometry : public KvGiBaseGeometry, public KvGsDeviceGeometry {
   friend class KvOpenGLWideLineBatch;
 
   // Viewport set-up steps.
-  void readViewportLighting(KvGsViewImpl* view);
   void computeProjection(KvGeMatrix3d& projection, bool& mirrored, KvddRect& rect) const;
   void loadMatrix(uint32_t matrixMode, const KvGeMatrix3d& rowMajor);
   void setupDefaultLights();

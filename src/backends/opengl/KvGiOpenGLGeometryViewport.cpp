@@ -136,13 +136,6 @@ void KvGiOpenGLGeometry::computeProjection(KvGeMatrix3d& projection, bool& mirro
   projection = clip * eyeToClip;
 }
 
-void KvGiOpenGLGeometry::readViewportLighting(KvGsViewImpl* current) {
-  m_lightIntensity = 1.0;
-  // The view's default lighting and the viewport's ambient colour keep what was set for them; views without
-  // viewport traits light with the defaults.
-  (void)current;
-}
-
 void KvGiOpenGLGeometry::setDefaultLighting(bool on, int32_t type) {
   m_defaultLightingOn = on;
   m_defaultLightType = type;
@@ -154,8 +147,10 @@ void KvGiOpenGLGeometry::beginViewport(KvGsViewImpl* current, bool clearScreen, 
     return;
   const int32_t mode = renderMode();
   const bool shaded = mode > int32_t(KvGiRenderMode::kHiddenLine);
+  // Views carry no viewport lighting traits here: the default lights shine at full intensity, and the default
+  // lighting and its type keep what setDefaultLighting gave.
   if (shaded)
-    readViewportLighting(current);
+    m_lightIntensity = 1.0;
 
   KvddRect rect;
   computeProjection(m_projection, m_mirrored, rect);
