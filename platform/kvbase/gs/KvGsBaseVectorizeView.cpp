@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "kvbase/gi/KvGiContext.h"
 #include "kvbase/gi/KvGiDrawable.h"
 #include "kvbase/gi/KvGiDrawableDesc.h"
+#include "kvbase/gi/KvGiLayerTraitsTaker.h"
 #include "kvbase/gi/KvGiSelectProc.h"
 #include "kvbase/gs/KvGsSpatialQuery.h"
 #include "kvbase/si/KvSiSpatialIndex.h"
@@ -21,6 +23,21 @@ namespace {
 // Cached graphics are kept while the view's circle deviation stays within this factor of the one they were recorded
 // with; beyond it curves would show their chords (zooming in) or carry needless points (zooming out).
 constexpr double kDeviationDrift = 2.0;
+
+// A root that says it is an entity and not a compound object is cached as one entity; anything else (a block, a
+// compound drawable whose geometry is drawing other drawables, a drawable that answers nothing) lists what it draws.
+// The traits are a scratch sink: drawables may set traits while they answer, and what they set is not used here.
+bool isPlainEntity(const KvGiDrawable& drawable) {
+  KvGiLayerTraitsTaker traits;
+  const uint32_t flags = drawable.setAttributes(&traits);
+  return kvgiHasFlag(flags, KvGiDrawableFlag::kIsAnEntity) && !kvgiHasFlag(flags, KvGiDrawableFlag::kIsCompoundObject);
+}
+
+// Keeps the first of repeated nodes, in order.
+void removeRepeats(std::vector<KvGsEntityNode*>& nodes) {
+  std::unordered_set<const KvGsEntityNode*> seen;
+  std::erase_if(nodes, [&seen](const KvGsEntityNode* node) { return !seen.insert(node).second; });
+}
 
 }  // namespace
 
@@ -79,21 +96,29 @@ void KvGsBaseVectorizeView::display(bool update) {
     if (regenAbort())
       return;
     auto* model = kvrxCast<KvGsBaseModel>(root.model);
-    if (!model || !m_useMetafiles) {
+    KvGsNode* node = model && m_useMetafiles ? rootNode(*model, root.drawable.get()) : nullptr;
+    if (KvGsContainerNode* container = KvGsContainerNode::cast(node)) {
+      if (!container->childrenUpToDate())
+        collectChildren(*container);
+      displayContainer(*container, localViewportId(model));
+    } else if (node && node->kind() == KvGsNode::Kind::kEntity) {
+      if (!node->hasFlag(KvGsNode::kHidden))
+        displayEntity(*static_cast<KvGsEntityNode*>(node), localViewportId(model));
+    } else {
       vectorizeDrawable(root.drawable.get());
       ++m_statistics.direct;
-      continue;
     }
-    KvGsContainerNode* container = model->containerNode(root.drawable.get(), true);
-    if (!container) {
-      vectorizeDrawable(root.drawable.get());
-      ++m_statistics.direct;
-      continue;
-    }
-    if (!container->childrenUpToDate())
-      collectChildren(*container);
-    displayContainer(*container, localViewportId(model));
   }
+}
+
+KvGsNode* KvGsBaseVectorizeView::rootNode(KvGsBaseModel& model, const KvGiDrawable* root) {
+  if (KvGsNode* node = model.drawableGsNode(root))
+    return node;
+  if (!root)
+    return nullptr;
+  if (isPlainEntity(*root))
+    return model.entityNode(root, true);
+  return model.containerNode(root, true);
 }
 
 void KvGsBaseVectorizeView::displayContainer(KvGsContainerNode& container, uint32_t localId) {
@@ -171,24 +196,37 @@ void KvGsBaseVectorizeView::collectChildren(KvGsContainerNode& container) {
 
 std::vector<KvGsEntityNode*> KvGsBaseVectorizeView::staleEntityNodes() {
   std::vector<KvGsEntityNode*> stale;
+  // An entity root may also be a child of a container root, or be added twice: it is listed once.
+  bool rootEntities = false;
   for (const RootDrawable& root : rootDrawables()) {
     auto* model = kvrxCast<KvGsBaseModel>(root.model);
     if (!model)
       continue;
-    KvGsContainerNode* container = model->containerNode(root.drawable.get(), true);
-    if (!container)
+    KvGsNode* node = rootNode(*model, root.drawable.get());
+    if (!node)
       continue;
-    if (!container->childrenUpToDate())
-      collectChildren(*container);
     const uint32_t localId = localViewportId(model);
     const auto slots = static_cast<uint32_t>(model->views().size());
-    for (KvGsEntityNode* node = container->firstEntityNode(); node; node = node->nextEntity()) {
-      node->reserveSlots(slots);
-      if (!node->hasFlag(KvGsNode::kHidden) && !node->isValid(localId))
-        stale.push_back(node);
+    auto listIfStale = [&](KvGsEntityNode* entity) {
+      entity->reserveSlots(slots);
+      if (!entity->hasFlag(KvGsNode::kHidden) && !entity->isValid(localId))
+        stale.push_back(entity);
+    };
+    if (KvGsContainerNode* container = KvGsContainerNode::cast(node)) {
+      if (!container->childrenUpToDate())
+        collectChildren(*container);
+      for (KvGsEntityNode* child = container->firstEntityNode(); child; child = child->nextEntity())
+        listIfStale(child);
+    } else if (node->kind() == KvGsNode::Kind::kEntity) {
+      listIfStale(static_cast<KvGsEntityNode*>(node));
+      rootEntities = true;
+    } else {
+      continue;
     }
     model->setInvalidVp(localId, false);
   }
+  if (rootEntities)
+    removeRepeats(stale);
   return stale;
 }
 
@@ -317,11 +355,18 @@ void KvGsBaseVectorizeView::select(const KvGsDCPoint* points, int count, KvGsSel
   ExtentsSelectVisitor visitor(*reactor, wholeOnly);
   for (const RootDrawable& root : rootDrawables()) {
     auto* model = kvrxCast<KvGsBaseModel>(root.model);
-    KvGsContainerNode* container = model ? model->containerNode(root.drawable.get(), false) : nullptr;
-    if (!container)
-      continue;
-    if (KvSiSpatialIndex* index = container->spatialIndex(localViewportId(model)))
-      index->query(shape, visitor, KvGeContext::gTol.equalPoint());
+    KvGsNode* node = model ? model->drawableGsNode(root.drawable.get()) : nullptr;
+    const double tolerance = KvGeContext::gTol.equalPoint();
+    if (KvGsContainerNode* container = KvGsContainerNode::cast(node)) {
+      if (KvSiSpatialIndex* index = container->spatialIndex(localViewportId(model)))
+        index->query(shape, visitor, tolerance);
+    } else if (node && node->kind() == KvGsNode::Kind::kEntity) {
+      // An entity root is tested as the index would test one of its entities.
+      auto* entity = static_cast<KvGsEntityNode*>(node);
+      KvGeExtents3d box;
+      if (entity->extents(localViewportId(model), box) && shape.intersects(box, false, tolerance))
+        visitor.visit(entity, shape.contains(box, false, tolerance));
+    }
     if (visitor.stopped())
       return;
   }

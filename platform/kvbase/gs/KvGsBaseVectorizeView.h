@@ -1,6 +1,7 @@
-// The view of the vectorization framework. It draws its root drawables through the graphics model: for every root
-// with a model, the model's container node lists the drawables the root draws (entity nodes, in drawing order), and
-// each entity node either plays the metafile recorded for this view or has a new one recorded. Roots without a model
+// The view of the vectorization framework. It draws its root drawables through the graphics model. A root that is a
+// container (a block, a compound drawable) gets a container node that lists the drawables the root draws (entity
+// nodes, in drawing order); a root that is a plain entity (its attributes say so) gets an entity node of its own.
+// Each entity node either plays the metafile recorded for this view or has a new one recorded. Roots without a model
 // are vectorized straight into the output.
 //
 // The view is joined with a vectorizer (KvGsBaseVectorizer) by the module's view classes. The join supplies
@@ -18,6 +19,7 @@
 class KvGsBaseModel;
 class KvGsContainerNode;
 class KvGsEntityNode;
+class KvGsNode;
 
 class KvGsBaseVectorizeView : public KvGsViewImpl {
  public:
@@ -87,8 +89,8 @@ class KvGsBaseVectorizeView : public KvGsViewImpl {
 
   // Records one entity node's metafile for this view's main view, without playing it.
   void regenerateNode(KvGsEntityNode& node);
-  // The stale entity nodes of every root container, in drawing order; lists the containers' children first where
-  // they are out of date.
+  // The stale entity nodes of every root, in drawing order and each once: the children of root containers (listed
+  // first where they are out of date) and the entity roots themselves.
   std::vector<KvGsEntityNode*> staleEntityNodes();
 
   // Counters of the last update, for tests and measurements.
@@ -102,6 +104,9 @@ class KvGsBaseVectorizeView : public KvGsViewImpl {
 
  protected:
   void onWorldToEyeChanged() override;
+  // The node of a root drawable in a model, made when it has none: an entity node for a plain entity, else a container
+  // node.
+  KvGsNode* rootNode(KvGsBaseModel& model, const KvGiDrawable* root);
   // Lists the children of a container node by vectorizing its drawable in collecting mode.
   void collectChildren(KvGsContainerNode& container);
   void displayContainer(KvGsContainerNode& container, uint32_t localId);

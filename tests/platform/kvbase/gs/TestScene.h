@@ -11,6 +11,7 @@
 
 #include "kvbase/ge/KvGeExtents3d.h"
 #include "kvbase/gi/KvGiDrawable.h"
+#include "kvbase/gi/KvGiSubEntityTraits.h"
 #include "kvbase/gs/KvGsBaseDevice.h"
 #include "kvbase/gs/KvGsBaseModel.h"
 #include "kvbase/gs/KvGsBaseModule.h"
@@ -47,6 +48,8 @@ class Shape : public KvGiDrawable {
   };
   std::vector<Circle> circles;
   std::vector<const KvGiDrawable*> children;
+  // What setAttributes answers (KvGiDrawableFlag bits); it also sets the colour, so it needs traits to set it on.
+  uint32_t attributes = 0;
   mutable std::atomic<int> draws{0};
 
   bool isPersistent() const override { return false; }
@@ -56,7 +59,10 @@ class Shape : public KvGiDrawable {
   void emit(View& view, Recording& out) const;
 
  protected:
-  uint32_t subSetAttributes(KvGiSubEntityTraits*) const override { return 0; }
+  uint32_t subSetAttributes(KvGiSubEntityTraits* traits) const override {
+    traits->setColor(color);
+    return attributes;
+  }
   bool subWorldDraw(KvGiWorldDraw*) const override { return true; }
   void subViewportDraw(KvGiViewportDraw*) const override {}
 };

@@ -190,6 +190,82 @@ TEST(VectorizeFramework, PicksFindEntitiesByTheirRecordedExtents) {
   EXPECT_EQ(fenced.drawables, expected) << "a vertical fence through the first column";
 }
 
+// A plain entity added to the view as a root of its own, at x 100..120, y 100..115.
+void makeLooseEntity(gstest::Shape& loose) {
+  loose.color = 6;
+  loose.attributes = static_cast<uint32_t>(KvGiDrawableFlag::kIsAnEntity);
+  loose.polylines.push_back({{100, 100, 0}, {120, 100, 0}, {120, 110, 0}});
+  loose.circles.push_back({{110, 110, 0}, 5.0});
+}
+
+TEST(VectorizeFramework, APlainEntityRootShowsBesideABlockRootWithAndWithoutMetafiles) {
+  std::vector<std::string> reference;
+  for (const bool metafiles : {true, false}) {
+    for (const unsigned threads : {1u, 4u}) {
+      SCOPED_TRACE(testing::Message() << (metafiles ? "metafiles, " : "no metafiles, ") << threads << " workers");
+      KvStaticRxObject<gstest::Shape> loose;
+      makeLooseEntity(loose);
+      Scene scene(3);
+      scene.view->threads = threads;
+      scene.view->setMetafileCacheEnabled(metafiles);
+      scene.view->add(&loose, scene.model.get());
+
+      const std::vector<std::string> first = scene.update();
+      // The block's three entities draw four records, the loose entity its polyline and circle after them.
+      ASSERT_EQ(first.size(), 6u);
+      EXPECT_EQ(first[4].rfind("polyline c6 m1 (100.000000,100.000000", 0), 0u) << first[4];
+      EXPECT_EQ(first[5].rfind("circle c6 m2 ", 0), 0u) << first[5];
+      if (reference.empty())
+        reference = first;
+      EXPECT_EQ(first, reference);
+      const auto& stats = scene.view->statistics();
+      EXPECT_EQ(stats.recorded, metafiles ? 4u : 0u);
+      EXPECT_EQ(stats.played, metafiles ? 4u : 0u);
+      EXPECT_EQ(stats.direct, metafiles ? 0u : 2u) << "without metafiles each root is drawn straight";
+      EXPECT_EQ(loose.draws, 1);
+      if (!metafiles)
+        continue;
+      const KvGsNode* node = scene.baseModel().drawableGsNode(&loose);
+      ASSERT_TRUE(node);
+      EXPECT_EQ(node->kind(), KvGsNode::Kind::kEntity);
+      EXPECT_EQ(scene.baseModel().drawableGsNode(&scene.block)->kind(), KvGsNode::Kind::kContainer);
+
+      // A redraw plays the entity's metafile without drawing it again; a pick finds it by its recorded extents.
+      scene.view->invalidate();
+      EXPECT_EQ(scene.update(), reference);
+      EXPECT_EQ(stats.recorded, 0u);
+      EXPECT_EQ(stats.played, 4u);
+      EXPECT_EQ(loose.draws, 1);
+      Hits hits;
+      const KvGsDCPoint window[2] = {{295, 55}, {325, 30}};
+      scene.view->select(window, 2, &hits, KvGsView::kWindow);
+      EXPECT_EQ(hits.drawables, std::vector<const KvGiDrawable*>{&loose});
+
+      // A modified entity root is recorded again, alone.
+      loose.color = 2;
+      scene.model->onModified(&loose, nullptr);
+      const std::vector<std::string> edited = scene.update();
+      ASSERT_EQ(edited.size(), 6u);
+      EXPECT_EQ(edited[4].rfind("polyline c2 m1 ", 0), 0u) << edited[4];
+      EXPECT_EQ(stats.recorded, 1u);
+    }
+  }
+}
+
+TEST(VectorizeFramework, AnEntityRootThatTheBlockAlsoDrawsIsRecordedOnce) {
+  KvStaticRxObject<gstest::Shape> loose;
+  makeLooseEntity(loose);
+  Scene scene(3);
+  scene.view->threads = 4;
+  scene.block.children.push_back(&loose);
+  scene.view->add(&loose, scene.model.get());
+  const std::vector<std::string> record = scene.update();
+  EXPECT_EQ(scene.view->statistics().recorded, 4u);
+  EXPECT_EQ(loose.draws, 1) << "one worker records the shared node";
+  ASSERT_EQ(record.size(), 8u) << "played once in the block and once as a root";
+  EXPECT_EQ(record[4], record[6]);
+}
+
 TEST(VectorizeFramework, DeviceKeepsViewsInOrderAndTracksInvalidAreas) {
   Scene scene(1);
   scene.update();

@@ -268,4 +268,36 @@ TEST_F(CachedVersusDirect, HatchPatternsKeepTheirWorldSpacingWithoutTheCache) {
   EXPECT_EQ(strayPixels(cached, direct), 0u);
 }
 
+// A drawable added to the view beside model space is a root of its own; a plain entity is cached as an entity, so it
+// shows from its metafile as it does drawn straight.
+TEST_F(CachedVersusDirect, AnEntityAddedBesideModelSpaceShowsCachedAndDirect) {
+  const std::vector<uint32_t> without = drawAndRead();
+  auto circle = KvRxObjectImpl<KvDbCircle>::createObject();
+  circle->setCenter({30, 15, 0});
+  circle->setRadius(8.0);
+  circle->setColorIndex(4);
+  ASSERT_TRUE(view->add(circle.get(), surface->currentLayout()->helper()->gsModel()));
+
+  const std::vector<uint32_t> cached = drawAndRead();
+  EXPECT_EQ(view->statistics().recorded, 1u) << "only the new root is recorded";
+  // Two pixels a unit, rows from the top: the circle covers x 44..76 and rows 134..166.
+  size_t inside = 0, outside = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      if (without[size_t(y) * kWidth + x] == cached[size_t(y) * kWidth + x])
+        continue;
+      const bool onCircle = x >= 42 && x <= 78 && y >= 132 && y <= 168;
+      (onCircle ? inside : outside) += 1;
+    }
+  EXPECT_GT(inside, 50u) << "the circle shows";
+  EXPECT_EQ(outside, 0u);
+  EXPECT_EQ(differing(drawAndRead(), cached), 0u);
+  EXPECT_EQ(view->statistics().recorded, 0u) << "a redraw plays its metafile";
+
+  view->setMetafileCacheEnabled(false);
+  const std::vector<uint32_t> direct = drawAndRead();
+  EXPECT_EQ(strayPixels(direct, cached), 0u);
+  EXPECT_EQ(strayPixels(cached, direct), 0u);
+}
+
 }  // namespace
