@@ -2,6 +2,7 @@
 #include "commands/KvHostDrawing.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "kvbase/rx/KvRxDictionary.h"
@@ -98,6 +99,67 @@ void kvhostPutDeviceProperty(KvGsDevice& device, const wchar_t* key, const KvVar
 void kvhostSetRegenThreads(KvGsDevice& device, uint16_t threads) {
   kvhostPutDeviceProperty(device, L"EnableMultithread", threads > 1);
   kvhostPutDeviceProperty(device, L"MaxRegenThreads", threads);
+}
+
+namespace {
+
+// Where each named view's camera lies from the target, and its up direction.
+struct NamedView {
+  const char* name;
+  KvGeVector3d toCamera;
+  KvGeVector3d up;
+};
+const NamedView kNamedViews[] = {
+    {"top", {0, 0, 1}, {0, 1, 0}},
+    {"front", {0, -1, 0}, {0, 0, 1}},
+    {"right", {1, 0, 0}, {0, 0, 1}},
+    {"iso", {1, -1, 1}, {0, 0, 1}},
+};
+
+}  // namespace
+
+const std::vector<std::string>& kvhostViewNames() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> all;
+    for (const NamedView& view : kNamedViews)
+      all.emplace_back(view.name);
+    return all;
+  }();
+  return names;
+}
+
+void kvhostSetNamedView(KvGsView& view, const KvDbDatabase& database, const std::string& name, int32_t width,
+                        int32_t height) {
+  const NamedView* chosen = nullptr;
+  for (const NamedView& candidate : kNamedViews)
+    if (name == candidate.name)
+      chosen = &candidate;
+  if (!chosen)
+    throw KvHostError("unknown view " + name);
+  KvGePoint3d min = database.extmin(), max = database.extmax();
+  if (!(min.x <= max.x && min.y <= max.y && min.z <= max.z)) {
+    min = KvGePoint3d(0, 0, 0);
+    max = KvGePoint3d(width, height, 0);
+  }
+  // The eye's axes, as the view builds them: z towards the camera, x = up x z, y = z x x.
+  const KvGeVector3d z = chosen->toCamera.normal();
+  const KvGeVector3d x = chosen->up.crossProduct(z).normal();
+  const KvGeVector3d y = z.crossProduct(x);
+  const KvGePoint3d target((min.x + max.x) / 2, (min.y + max.y) / 2, (min.z + max.z) / 2);
+  double halfWidth = 0.0, halfHeight = 0.0;
+  for (int corner = 0; corner < 8; ++corner) {
+    const KvGePoint3d p(corner & 1 ? max.x : min.x, corner & 2 ? max.y : min.y, corner & 4 ? max.z : min.z);
+    halfWidth = std::max(halfWidth, std::fabs((p - target).dotProduct(x)));
+    halfHeight = std::max(halfHeight, std::fabs((p - target).dotProduct(y)));
+  }
+  double fieldWidth = std::max(2 * halfWidth, 1e-9);
+  double fieldHeight = std::max(2 * halfHeight, 1e-9);
+  const double aspect = double(width) / double(height);
+  if (fieldWidth / fieldHeight < aspect)
+    fieldWidth = fieldHeight * aspect;
+  else
+    fieldHeight = fieldWidth / aspect;
+  view.setView(target + z, target, chosen->up, fieldWidth, fieldHeight);
 }
 
 void kvhostSetTopView(KvGsView& view, const KvDbDatabase& database, int32_t width, int32_t height) {

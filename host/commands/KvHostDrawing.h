@@ -5,6 +5,8 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "kvbase/gs/KvGsDevice.h"
 #include "kvbase/gs/KvGsView.h"
@@ -62,3 +64,9 @@ void kvhostPutDeviceProperty(KvGsDevice& device, const wchar_t* key, const KvVar
 void kvhostSetRegenThreads(KvGsDevice& device, uint16_t threads);
 // A top view of the database's extents (EXTMIN to EXTMAX), as large as fits the window's shape, centred.
 void kvhostSetTopView(KvGsView& view, const KvDbDatabase& database, int32_t width, int32_t height);
+// The view names of the render command: looking down (top), from the front (-y), from the right (+x) or from the
+// south-east above (iso), each fitting the database's extents into the window's shape.
+const std::vector<std::string>& kvhostViewNames();
+// Throws KvHostError for a name kvhostViewNames does not hold.
+void kvhostSetNamedView(KvGsView& view, const KvDbDatabase& database, const std::string& name, int32_t width,
+                        int32_t height);

@@ -202,7 +202,7 @@ void drawWithKernelDevice(KvGsDevice& device, const KvRenderRequest& request, co
     throw KvHostError("the device \"" + narrow(choice.name) + "\" makes no view");
   device.add(view.get());
   view->setViewport(KvGsDCRect(0, request.width, request.height, 0));
-  kvhostSetTopView(*view, *scene.database, request.width, request.height);
+  kvhostSetNamedView(*view, *scene.database, request.view, request.width, request.height);
   view->setMode(static_cast<KvGsView::RenderMode>(request.mode));
   KvSmartPtr<KvGsModel> model(device.createModel(), kKvRxObjAttach);
   KvDbBlockTableRecordPtr modelSpace = kvdbOpenObjectAs<KvDbBlockTableRecord>(scene.database->modelSpaceId());
@@ -224,7 +224,7 @@ void drawWithSurface(IKvixDrawingSurface& surface, const KvRenderRequest& reques
     throw KvHostError("the drawing surface of the window has no device and view");
   kvhostSetRegenThreads(*device, request.threads);
   view->setViewport(KvGePoint2d(0, 0), KvGePoint2d(1, 1));
-  kvhostSetTopView(*view, *scene.database, request.width, request.height);
+  kvhostSetNamedView(*view, *scene.database, request.view, request.width, request.height);
   view->setMode(static_cast<KvGsView::RenderMode>(request.mode));
   surface.regenAll(false);
   surface.updateImmediately();
@@ -358,7 +358,8 @@ void installRenderCommand(CLI::App& app, int& exitCode) {
                                                  : "bad size " + text + ": expected WxH, each side 1 to 16384";
           },
           "WxH"));
-  command->add_option("--view", request.view, "the view: top")->check(CLI::IsMember({"top"}));
+  command->add_option("--view", request.view, "the view: top, front, right or iso")
+      ->check(CLI::IsMember(kvhostViewNames()));
   command->add_option("--threads", request.threads, "regeneration threads")->check(CLI::Range(1, 64));
   command->add_option("--mode", request.mode, "the render mode, -1 to 6 (0 the optimized 2D mode, 3 to 6 shaded)")
       ->check(CLI::Range(-1, 6));
