@@ -24,11 +24,11 @@ constexpr int kSphereX = 265, kSphereY = 150, kSphereRadius = 30;
 
 class RenderedParts : public ::testing::TestWithParam<const wchar_t*> {
  protected:
-  void render(int mode) {
+  void render(int mode, const std::wstring& view = L"top") {
     const std::filesystem::path out = std::filesystem::temp_directory_path() / "kvhost-render-parts.png";
     std::filesystem::remove(out);
     const ChildResult run = runChild(L"kvhost.exe", L"render parts --device " + std::wstring(GetParam()) +
-                                                        L" --mode " + std::to_wstring(mode) + L" -o \"" +
+                                                        L" --mode " + std::to_wstring(mode) + L" --view " + view + L" -o \"" +
                                                         out.wstring() + L"\"");
     ASSERT_TRUE(run.started);
     ASSERT_EQ(run.exitCode, 0u) << run.output;
@@ -76,6 +76,23 @@ TEST_P(RenderedParts, ShadedSolidsAreFilledAndLitTowardsTheLights) {
   const Rgb top = at(60, 150);
   EXPECT_GT(top.r, 200);
   EXPECT_LT(top.g + top.b, 40) << "the box's top face in its own colour";
+}
+
+TEST_P(RenderedParts, SeenFromAboveAtAnAngleTheBoxFacesAreLitEachByItsOwnAngle) {
+  render(4, L"iso");
+  // The box's top (red), left side (yellow) and right side (green), each darker than its full colour and lit
+  // differently from the others.
+  const Rgb top = at(110, 80), left = at(70, 120), right = at(130, 140);
+  EXPECT_GT(top.r, 120);
+  EXPECT_LT(top.r, 250);
+  EXPECT_LT(top.g + top.b, 30);
+  EXPECT_GT(left.r, 120);
+  EXPECT_NEAR(left.r, left.g, 10);
+  EXPECT_LT(left.b, 30);
+  EXPECT_GT(right.g, 120);
+  EXPECT_LT(right.g, 250);
+  EXPECT_LT(right.r + right.b, 30);
+  EXPECT_NE(left.r, right.g);
 }
 
 TEST_P(RenderedParts, HiddenLineAndTheTwoDimensionalModeLeaveTheSolidsOpen) {
