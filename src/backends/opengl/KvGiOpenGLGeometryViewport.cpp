@@ -187,7 +187,10 @@ void KvGiOpenGLGeometry::beginViewport(KvGsViewImpl* current, bool clearScreen, 
     glDisable(GL_POLYGON_OFFSET_FILL);
   }
   glDisable(GL_POLYGON_STIPPLE);
-  loadMatrix(GL_MODELVIEW, current->viewingMatrix());
+  // A view that applies world-to-eye itself (large coordinates) sends eye coordinates.
+  const auto* classic = dynamic_cast<const KvGsTraditionalViewOps*>(current);
+  const bool eyeInput = classic && classic->isOutputInEyeCoordinates();
+  loadMatrix(GL_MODELVIEW, eyeInput ? KvGeMatrix3d::kIdentity : current->viewingMatrix());
 
   const KvddColor clearColor = current->clearColor() == kClearWithDeviceBackground && device()
                                    ? KvddColor(device()->getBackgroundColor() & 0x00FFFFFF)

@@ -31,6 +31,9 @@ class KvGsTraditionalViewOps {
   // The world extents of the scene the view shows (its models' drawn extents, else the drawing's); false when
   // unknown. The OpenGL output takes its depth range from them.
   virtual bool sceneWorldExtents(KvGeExtents3d& extents) const { return false; }
+  // Whether the view hands an output that projects itself (OpenGL) eye coordinates instead of world coordinates:
+  // under a large-coordinate offset, whose world-to-eye transform the view applies itself.
+  virtual bool isOutputInEyeCoordinates() const { return false; }
 
   // Cache sharing in render mode 0: whether this view's cached view state fits the candidate primary's, so that
   // it can play the primary's metafiles (run inside this view's begin/end vectorization); the capture of this

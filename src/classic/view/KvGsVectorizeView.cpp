@@ -171,6 +171,9 @@ void KvGsVectorizeView::beginViewVectorization() {
   m_hlRemover.setDrawContext(&vectorizer());
   m_hlRemover.output().setDestinationGeometry(KvGiEmptyGeometry::kVoid);
   decideDirectOutput();
+  // Under a large-coordinate offset the OpenGL output takes eye coordinates, which single precision still holds.
+  if (m_largeCoordinateOffset && kvgsDeviceOutputInWorld(baseDevice()))
+    m_xform.setTransform(KvGeMatrix3d::kIdentity);
 }
 
 void KvGsVectorizeView::connectConveyor() {

@@ -91,6 +91,7 @@ class KvGsVectorizeView : public KvGsBaseTraditionalView, public KvGiMetafilerEx
   // An offset transform is in force for coordinates too large for the OpenGL output's single precision: the output
   // then receives eye coordinates, the world-to-eye transform kept aside.
   bool hasLargeCoordinateOffset() const { return m_largeCoordinateOffset; }
+  bool isOutputInEyeCoordinates() const override { return m_largeCoordinateOffset; }
   const KvGeMatrix3d& offsetMatrix() const { return m_offsetMatrix; }
   // The two-pass transient play modes set by the device (KvMfViewStateBit).
   void setVectorizationState(uint32_t state) { m_vectorizationState = state; }

@@ -51,7 +51,9 @@ class TestView : public KvGsViewImpl, public KvGsTraditionalViewOps {
   void cacheViewportParams() override {}
   bool hasCachedViewState() const override { return false; }
   void invalidateCachedViewportGeometry() override {}
+  bool isOutputInEyeCoordinates() const override { return eyeInput; }
   KvGeExtents3d scene;
+  bool eyeInput = false;
 };
 
 // The traits of the drawable being drawn; every change reaches the geometry, as the classic view hands them on.
@@ -423,6 +425,20 @@ TEST_F(OpenGLGeometry, TheDepthRangeReachesAsFarAsTheSceneTheViewReports) {
   geometry.shellProc(4, deep, 5, faces, nullptr, nullptr, nullptr);
   end();
   EXPECT_NE(at(32, 24), kBackground);
+}
+
+TEST_F(OpenGLGeometry, FarFromTheOriginAViewMaySendEyeCoordinates) {
+  // A view of a drawing far from the origin sends its square in eye coordinates: about the view's target.
+  view->setView({1e9 + 32, 1e9 + 24, 100}, {1e9 + 32, 1e9 + 24, 0}, KvGeVector3d(0, 1, 0), kWidth, kHeight);
+  view->eyeInput = true;
+  const KvGePoint3d eye[] = {{-8, -8, 0}, {8, -8, 0}, {8, 8, 0}, {-8, 8, 0}};
+  const int32_t faces[] = {4, 0, 1, 2, 3};
+  begin(KvGsView::k2DOptimized);
+  setColor(RGB(255, 255, 0));
+  geometry.shellProc(4, eye, 5, faces, nullptr, nullptr, nullptr);
+  end();
+  EXPECT_EQ(at(32, 24), RGB(255, 255, 0));
+  EXPECT_EQ(canvas.count(RGB(255, 255, 0)), 16 * 16);
 }
 
 TEST_F(OpenGLGeometry, AUserDistantLightReplacesTheDefaultLightsUntilTheStateTurnsBack) {
