@@ -48,6 +48,8 @@ class TrueTypeFont final : public KvGiFont {
     font->m_scale = 1.0 / capHeight;
     font->m_ascent = ascent * font->m_scale;
     font->m_descent = -descent * font->m_scale;
+    const float emScale = stbtt_ScaleForMappingEmToPixels(&font->m_info, 1.0f);
+    font->m_em = emScale > 0.0f ? font->m_scale / double(emScale) : 1.0;
     return font;
   }
 
@@ -101,6 +103,7 @@ class TrueTypeFont final : public KvGiFont {
 
   double ascent() const override { return m_ascent; }
   double descent() const override { return m_descent; }
+  double emHeight() const override { return m_em; }
 
  private:
   TrueTypeFont() = default;
@@ -115,6 +118,7 @@ class TrueTypeFont final : public KvGiFont {
   double m_scale = 1.0;
   double m_ascent = 1.0;
   double m_descent = 0.25;
+  double m_em = 1.0;
 };
 
 // A font in the Hershey format: one glyph a record (five-digit number, three-digit vertex count, then coordinate

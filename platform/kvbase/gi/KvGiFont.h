@@ -35,6 +35,9 @@ class KvGiFont {
   // The highest and lowest glyph extents of the font (above and below the baseline), in text units.
   virtual double ascent() const = 0;
   virtual double descent() const = 0;
+  // The height of the font's em square in text units (text units are the height of a capital letter), which is
+  // the height a device font is asked for to draw the glyphs at their outlines' size.
+  virtual double emHeight() const { return 1.0; }
 
   // The font a loaded style resolves to (loaded once per file and kept for the process), or the standard stroke
   // font when the style's file cannot be read; null only when no font file can be found at all.

@@ -9,6 +9,7 @@
 #include "kvbase/gi/KvGiContext.h"
 #include "kvbase/gi/KvGiFont.h"
 #include "kvbase/gi/KvGiGeometrySimplifier.h"
+#include "kvbase/gi/KvGiGlyphFlattening.h"
 #include "kvbase/gi/KvGiSimplifierScratch.h"
 #include "kvbase/gi/KvGiTextLayout.h"
 #include "kvbase/gi/KvGiTextStyle.h"
@@ -152,11 +153,7 @@ void KvGiGeometrySimplifier::glyphsOut(const KvGePoint3d& position, const KvGeVe
   }
 }
 
-namespace {
-
-// The points of a contour with quadratic control points, as a polyline within the tolerance (same units as the
-// points); closed contours come back without their closing point.
-std::vector<KvGePoint3d> flattenContour(const KvGePoint3d* points, const uint8_t* types, uint32_t count, bool closed,
+std::vector<KvGePoint3d> kvgiFlattenGlyphContour(const KvGePoint3d* points, const uint8_t* types, uint32_t count, bool closed,
                                         double tolerance) {
   std::vector<KvGePoint3d> out;
   if (count == 0)
@@ -200,8 +197,6 @@ std::vector<KvGePoint3d> flattenContour(const KvGePoint3d* points, const uint8_t
   return out;
 }
 
-}  // namespace
-
 void KvGiGeometrySimplifier::glyphOutlineOut(const std::vector<KvGePoint3d>& points, const std::vector<uint8_t>& types,
                                              const std::vector<uint32_t>& contourSizes, bool closed,
                                              double tolerance, const KvGeVector3d& normal) {
@@ -231,7 +226,7 @@ void KvGiGeometrySimplifier::glyphOutlineOut(const std::vector<KvGePoint3d>& poi
   std::vector<std::vector<KvGePoint3d>> loops;
   size_t start = 0;
   for (uint32_t size : contourSizes) {
-    std::vector<KvGePoint3d> loop = flattenContour(points.data() + start, types.data() + start, size, true, tolerance);
+    std::vector<KvGePoint3d> loop = kvgiFlattenGlyphContour(points.data() + start, types.data() + start, size, true, tolerance);
     if (loop.size() >= 3)
       loops.push_back(std::move(loop));
     start += size;
@@ -288,7 +283,7 @@ void KvGiGeometrySimplifier::ttfPolyDrawProc(uint32_t vertexCount, const KvGePoi
   std::vector<std::vector<KvGePoint3d>> loops;
   size_t start = 0;
   for (uint32_t count : sizes) {
-    std::vector<KvGePoint3d> loop = flattenContour(points.data() + start, types.data() + start, count, true, tolerance);
+    std::vector<KvGePoint3d> loop = kvgiFlattenGlyphContour(points.data() + start, types.data() + start, count, true, tolerance);
     if (loop.size() >= 3)
       loops.push_back(std::move(loop));
     start += count;

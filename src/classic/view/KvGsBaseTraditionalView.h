@@ -102,6 +102,15 @@ class KvGsBaseTraditionalView : public KvGsBaseVectorizeViewMT, public KvGsTradi
   // An owner-drawn object spanned by origin and two edges, in model coordinates: recorded, or drawn by the output.
   virtual void drawOwnerDraw(const KvGePoint3d& origin, const KvGeVector3d& u, const KvGeVector3d& v,
                              const KvGiSelfGdiDrawable* drawable, bool deviceAligned, bool allowClipping) {}
+  // Every text the view's drawables draw passes here (world geometry); vectorizerText draws it.
+  virtual bool vectorizeText(const KvGePoint3d& position, const KvGeVector3d& normal, const KvGeVector3d& direction,
+                             const wchar_t* message, int32_t length, bool raw, const KvGiTextStyle& style) {
+    return vectorizerText(position, normal, direction, message, length, raw, style);
+  }
+  bool vectorizerText(const KvGePoint3d& position, const KvGeVector3d& normal, const KvGeVector3d& direction,
+                      const wchar_t* message, int32_t length, bool raw, const KvGiTextStyle& style) {
+    return m_vectorizer.KvGsBaseVectorizer::text(position, normal, direction, message, length, raw, style);
+  }
   // The regeneration type that drawables see; the stored one unless a subclass says otherwise.
   virtual KvGiRegenType regenKvType() const { return m_vectorizer.storedRegenType(); }
   // Whether the device draws a drag.
@@ -126,6 +135,11 @@ class KvGsBaseTraditionalView : public KvGsBaseVectorizeViewMT, public KvGsTradi
     // Set while drawImmediate draws: traits then go straight to the device's output geometry.
     bool immediate = false;
     void onTraitsModified() override;
+    using KvGsBaseVectorizer::text;
+    bool text(const KvGePoint3d& position, const KvGeVector3d& normal, const KvGeVector3d& direction,
+              const wchar_t* message, int32_t length, bool raw, const KvGiTextStyle& style) override {
+      return owner->vectorizeText(position, normal, direction, message, length, raw, style);
+    }
     // What drawables see: the view's answers, which may differ from the stored regeneration type.
     KvGiRegenType regenType() const override { return owner->regenKvType(); }
     bool isDragging() const override { return owner->isDrawDragging(); }

@@ -6,6 +6,8 @@
 
 #include "classic/device/KvGsBaseTraditionalDevice.h"
 #include "kvbase/gi/KvGiConveyorGeometry.h"
+#include "kvbase/gi/KvGiContext.h"
+#include "kvbase/gi/KvGiTextStyle.h"
 #include "kvbase/rx/KvRxClass.h"
 #include "metafile/base/KvMfGeometryContainer.h"
 #include "metafile/base/KvMfGeometryProcessor.h"
@@ -333,6 +335,30 @@ void KvGsVectorizeView::drawOwnerDraw(const KvGePoint3d& origin, const KvGeVecto
     v2.onTraitsModified();
     kvgsDeviceOwnerDraw(baseDevice(), this, worldOrigin, worldU, worldV, drawable, deviceAligned, allowClipping);
   }
+}
+
+bool KvGsVectorizeView::vectorizeText(const KvGePoint3d& at, const KvGeVector3d& normal,
+                                      const KvGeVector3d& direction, const wchar_t* message, int32_t length,
+                                      bool raw, const KvGiTextStyle& style) {
+  KvMfMetafilerBase* writer = m_front ? m_front->current() : nullptr;
+  if (length == 0 || !message || !writer || !writer->isRecording())
+    return vectorizerText(at, normal, direction, message, length, raw, style);
+  KvGiContext* context = vectorizer().context();
+  style.loadStyleRec(context ? context->database() : nullptr);
+  if (!style.isTtfFont())
+    return vectorizerText(at, normal, direction, message, length, raw, style);
+  // The recorded text may later be drawn as a device font only when the view looks along the world Z axis, the
+  // text is neither mirrored nor set with a big font, and it lies in a plane parallel to the XY plane.
+  const KvGeVector3d eye = position() - target();
+  const bool screenText = !eye.isZeroLength() && eye.isParallelTo(KvGeVector3d::kZAxis) && !style.isBackward() &&
+                          !style.isUpsideDown() && !style.isVertical() && style.bigFontFileName().empty() &&
+                          (normal.isZeroLength() || normal.isParallelTo(KvGeVector3d::kZAxis));
+  m_front->beginTtfText(style, screenText);
+  struct EndText {
+    KvGiMetafilerEx& front;
+    ~EndText() { front.endTtfText(); }
+  } endText{*m_front};
+  return vectorizerText(at, normal, direction, message, length, raw, style);
 }
 
 KvRxObjectPtr KvGsVectorizeView::newGsMetafile() {

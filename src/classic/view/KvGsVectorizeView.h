@@ -169,6 +169,10 @@ class KvGsVectorizeView : public KvGsBaseTraditionalView, public KvGiMetafilerEx
   // output when the view draws straight to it; nothing while a pick runs.
   void drawOwnerDraw(const KvGePoint3d& origin, const KvGeVector3d& u, const KvGeVector3d& v,
                      const KvGiSelfGdiDrawable* drawable, bool deviceAligned, bool allowClipping) override;
+  // TrueType text while the current metafiler records is bracketed by the front's beginTtfText and endTtfText, so
+  // that the metafile keeps it as text, drawable later as a device font when its placement allows.
+  bool vectorizeText(const KvGePoint3d& position, const KvGeVector3d& normal, const KvGeVector3d& direction,
+                     const wchar_t* message, int32_t length, bool raw, const KvGiTextStyle& style) override;
   // Whether the output geometry is attached to its device for the running update.
   virtual bool isOutputAttached() const;
 

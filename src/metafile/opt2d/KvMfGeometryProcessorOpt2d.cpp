@@ -1,13 +1,19 @@
 #include "metafile/opt2d/KvMfGeometryProcessorOpt2d.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <iterator>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "kvbase/ge/KvGeExtents3d.h"
 #include "kvbase/ge/KvGePoint2d.h"
 #include "kvbase/gi/KvGeEllipArc3d.h"
 #include "kvbase/gi/KvGiConveyorNode.h"
+#include "kvbase/gi/KvGiFont.h"
+#include "kvbase/gi/KvGiGlyphFlattening.h"
 #include "kvbase/gi/KvGiPolyline.h"
 #include "kvbase/gi/KvGiPrimitiveData.h"
 #include "kvbase/gi/KvGiTextStyle.h"
@@ -20,6 +26,7 @@
 #include "metafile/record2d/KvMfGradientRecord2d.h"
 #include "metafile/record2d/KvMfOwnerDrawRecord2d.h"
 #include "metafile/record2d/KvMfTraitRecords2d.h"
+#include "metafile/record2d/KvMfTtfTextRecord2d.h"
 #include "metafile/record2d/KvMfWidePolylineRecord2d.h"
 #include "util/KvScopedValue.h"
 
@@ -43,7 +50,7 @@ Record* newPointsRecord(uint32_t count, const KvGePoint3d* points, bool close = 
 
 KvMfGeometryProcessorOpt2d::KvMfGeometryProcessorOpt2d() = default;
 
-KvMfGeometryProcessorOpt2d::~KvMfGeometryProcessorOpt2d() = default;
+KvMfGeometryProcessorOpt2d::~KvMfGeometryProcessorOpt2d() { delete m_currentText; }
 
 KvMfGeoContainerOpt2d* KvMfGeometryProcessorOpt2d::opt2dContainer() const {
   return dynamic_cast<KvMfGeoContainerOpt2d*>(container());
@@ -347,6 +354,147 @@ void KvMfGeometryProcessorOpt2d::textProc(const KvGePoint3d& position, const KvG
                                           bool raw, const KvGiTextStyle& style, const KvGeVector3d* extrusion) {
   KV_MF_KIND(style.isShxFont() ? KvMfPrimitiveKind::kShxText : m_kind);
   KvGiGeometrySimplifier::textProc(position, direction, upVector, message, length, raw, style, extrusion);
+}
+
+// TrueType text.
+
+namespace {
+
+// The font description of device text, as the style gives it; its height is a placeholder until playback.
+KvMfLogFont logFontOf(const KvGiTextStyle& style) {
+  constexpr int32_t kRecordedHeight = 100;
+  constexpr int32_t kNormalWeight = 400;
+  constexpr int32_t kBoldWeight = 700;
+  std::wstring typeface;
+  bool bold = false;
+  bool italic = false;
+  int32_t charset = 0;
+  int32_t pitchAndFamily = 0;
+  style.font(typeface, bold, italic, charset, pitchAndFamily);
+  KvMfLogFont font{};
+  font.height = kRecordedHeight;
+  font.weight = bold ? kBoldWeight : kNormalWeight;
+  font.italic = italic ? 1 : 0;
+  font.charSet = uint8_t(charset);
+  font.pitchAndFamily = uint8_t(pitchAndFamily);
+  for (size_t i = 0; i < typeface.size() && i + 1 < std::size(font.faceName); ++i)
+    font.faceName[i] = char16_t(typeface[i]);
+  return font;
+}
+
+// Text whose direction and up are not perpendicular, not of equal length (within 0.1 %) or not in a plane
+// parallel to the XY plane leans or is skewed: device text draws it only when the host allows it.
+bool isOblique(const KvGeVector3d& direction, const KvGeVector3d& up) {
+  const double upSquared = up.lengthSqrd();
+  return !direction.isPerpendicularTo(up) ||
+         std::fabs(direction.lengthSqrd() - upSquared) > 1e-3 * upSquared ||
+         !direction.crossProduct(up).isParallelTo(KvGeVector3d::kZAxis);
+}
+
+}  // namespace
+
+void KvMfGeometryProcessorOpt2d::beginTtfText(const KvGiTextStyle& style, bool deviceText) {
+  if (!style.isTtfFont())
+    return;
+  delete m_currentText;
+  m_currentText = new KvMfTtfTextRecord2d();
+  m_currentText->deviceTextAllowed = deviceText;
+  m_currentText->font = KvGiFont::forStyle(style);
+}
+
+void KvMfGeometryProcessorOpt2d::endTtfText() {
+  KvMfTtfTextRecord2d* text = m_currentText;
+  m_currentText = nullptr;
+  if (text && opt2dContainer())
+    appendRecord(text);
+  else
+    delete text;
+}
+
+void KvMfGeometryProcessorOpt2d::ttfTextProc(const KvGePoint3d& position, const KvGeVector3d& direction,
+                                             const KvGeVector3d& upVector, const wchar_t* message, uint32_t length,
+                                             const double* advances, const KvGiTextStyle& style, double width,
+                                             double height) {
+  if (m_currentText && message && length > 0) {
+    KvMfTtfTextRecord2d& text = *m_currentText;
+    text.position = position;
+    text.direction = direction;
+    text.up = upVector;
+    text.height = height;
+    double total = 0.0;
+    for (uint32_t i = 0; advances && i < length; ++i)
+      total += advances[i];
+    text.width = advances ? total : width * double(length);
+    text.characterCount = int32_t(length);
+    if (text.deviceTextAllowed && advances) {
+      KV_MF_KIND(KvMfPrimitiveKind::kTtfText);
+      std::vector<char16_t> characters(message, message + length);
+      text.setGlyphBlock(logFontOf(style), advances, characters.data(), length);
+      text.oblique = isOblique(direction, upVector);
+    }
+  }
+  // The glyph outlines come back through ttfPolyDrawProc in the poly-draw form, or as filled polygons.
+  KvGiGeometrySimplifier::ttfTextProc(position, direction, upVector, message, length, advances, style, width, height);
+}
+
+void KvMfGeometryProcessorOpt2d::ttfPolyDrawProc(uint32_t vertexCount, const KvGePoint3d* vertices,
+                                                 uint32_t faceListSize, const int32_t* faceList,
+                                                 const uint8_t* curveTypes, const KvGiFaceData* faceData) {
+  if (!vertices || !faceList || vertexCount == 0)
+    return;
+  KvMfTtfTextRecord2d* parent = m_currentText;
+  if (!parent) {
+    if (!opt2dContainer()) {
+      KvGiGeometrySimplifier::ttfPolyDrawProc(vertexCount, vertices, faceListSize, faceList, curveTypes, faceData);
+      return;
+    }
+    // Outlines outside a text bracket get a text record of their own that only carries them.
+    parent = new KvMfTtfTextRecord2d();
+    appendRecord(parent);
+  }
+  KV_MF_KIND(KvMfPrimitiveKind::kTtfOutline);
+  // The poly-draw form holds quadratic control points; the record keeps polylines within the curve deviation.
+  double size = 0.0;
+  for (uint32_t i = 0; i < vertexCount; ++i)
+    size = std::max(size, vertices[i].distanceTo(vertices[0]));
+  double tolerance = deviation(KvGiDeviationType::kMaxDevForCurve, vertices[0]);
+  if (!(tolerance > 0.0))
+    tolerance = std::max(size * 1e-2, 1e-12);
+  std::vector<KvGePoint3d> points;
+  std::vector<int32_t> sizes;
+  std::vector<KvGePoint3d> contour;
+  std::vector<uint8_t> types;
+  for (uint32_t i = 0; i < faceListSize;) {
+    const uint32_t count = uint32_t(std::abs(faceList[i]));
+    if (count == 0) {
+      ++i;
+      continue;
+    }
+    if (count > faceListSize - i - 1)
+      break;
+    contour.clear();
+    types.clear();
+    for (uint32_t k = 1; k <= count; ++k) {
+      const int32_t index = faceList[i + k];
+      if (index < 0 || uint32_t(index) >= vertexCount)
+        return;
+      contour.push_back(vertices[index]);
+      types.push_back(curveTypes ? curveTypes[index] : uint8_t(KvGiGlyphOutline::kOnCurve));
+    }
+    i += count + 1;
+    std::vector<KvGePoint3d> loop = kvgiFlattenGlyphContour(contour.data(), types.data(), count, true, tolerance);
+    if (loop.size() < 3)
+      continue;
+    // Closed, so that the contour plays as an outline of its own.
+    loop.push_back(loop.front());
+    sizes.push_back(int32_t(loop.size()));
+    points.insert(points.end(), loop.begin(), loop.end());
+  }
+  if (sizes.empty())
+    return;
+  auto* record = new KvMfTtfPolyRecord2d();
+  record->set(points, sizes);
+  parent->appendOutline(record);
 }
 
 void KvMfGeometryProcessorOpt2d::shapeProc(const KvGePoint3d& position, const KvGeVector3d& direction,

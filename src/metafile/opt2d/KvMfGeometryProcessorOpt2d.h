@@ -19,6 +19,7 @@ class KvMfGeoContainerOpt2d;
 class KvMfGeoRecord2d;
 class KvMfLineSegsRecordOpt2d;
 class KvMfTransformSet2d;
+class KvMfTtfTextRecord2d;
 
 // What the processor is simplifying; triangleOut collects triangles only for gradient shells.
 enum class KvMfPrimitiveKind : int32_t {
@@ -128,6 +129,18 @@ class KvMfGeometryProcessorOpt2d : public KvMfGeometryProcessor {
   void ownerDrawRecord2(const KvGePoint3d& origin, const KvGeVector3d& widthEdge, const KvGeVector3d& heightEdge,
                         const KvGiSelfGdiDrawable* object, bool firstOption, bool secondOption) override;
 
+  // TrueType text: between beginTtfText and endTtfText one text record collects what device text needs
+  // (ttfTextProc) and the glyph outlines (ttfPolyDrawProc), flattened into polylines; endTtfText appends it.
+  void beginTtfText(const KvGiTextStyle& style, bool deviceText) override;
+  void endTtfText() override;
+  void ttfTextProc(const KvGePoint3d& position, const KvGeVector3d& direction, const KvGeVector3d& upVector,
+                   const wchar_t* message, uint32_t length, const double* advances, const KvGiTextStyle& style,
+                   double width, double height) override;
+  void ttfPolyDrawProc(uint32_t vertexCount, const KvGePoint3d* vertices, uint32_t faceListSize,
+                       const int32_t* faceList, const uint8_t* curveTypes, const KvGiFaceData* faceData) override;
+  // The text record between beginTtfText and endTtfText; null otherwise.
+  const KvMfTtfTextRecord2d* currentText() const { return m_currentText; }
+
   void polylineOut(uint32_t pointCount, const KvGePoint3d* points) override;
   void polygonOut(uint32_t pointCount, const KvGePoint3d* points, const KvGeVector3d* normal = nullptr) override;
   void triangleOut(const int32_t* vertexIndices, const KvGeVector3d* normal) override;
@@ -153,6 +166,7 @@ class KvMfGeometryProcessorOpt2d : public KvMfGeometryProcessor {
   KvGiSubEntityTraitsData m_lastTraits;
   KvVector<KvMfGradientTriangle> m_triangles{8};
   KvMfLineSegsRecordOpt2d* m_segmentBatch = nullptr;
+  KvMfTtfTextRecord2d* m_currentText = nullptr;
   KvMfGeoRecord2d* m_tailHead = nullptr;
   KvMfGeoRecord2d* m_tailRecord = nullptr;
 };

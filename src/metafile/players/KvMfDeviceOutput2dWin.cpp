@@ -3,6 +3,7 @@
 // highlight and pen states to the geometry itself.
 #include <windows.h>
 
+#include "backends/gdi/GdiTextOut.h"
 #include "backends/output/KvGiBaseGeometry.h"
 #include "backends/players/KvGsGeometryPlayer2d.h"
 #include "kvbase/gi/KvGiSubEntityTraitsData.h"
@@ -53,6 +54,14 @@ class GeometryOutput2d final : public KvMfOutput2d {
   }
 
   bool drawsDeviceText() const override { return m_player.drawsTrueTypeText(); }
+  bool refusesRaster() const override { return m_geometry.isFastDraw(); }
+  void drawText(int32_t x, int32_t y, const char16_t* characters, uint32_t count, const int32_t* steps,
+                KvMfLogFont& font) override {
+    static_assert(sizeof(wchar_t) == sizeof(char16_t) && sizeof(int) == sizeof(int32_t));
+    KvGsTextFrame frame;
+    m_player.drawText(x, y, &frame, reinterpret_cast<const wchar_t*>(characters), count,
+                      reinterpret_cast<const int*>(steps), reinterpret_cast<LOGFONTW&>(font));
+  }
   void gradientFill(const KvMfGradientVertex* vertices, uint32_t vertexCount, const KvMfGradientTriangle* triangles,
                     uint32_t triangleCount) override {
     m_player.gradientFill(reinterpret_cast<const TRIVERTEX*>(vertices), vertexCount,

@@ -120,6 +120,20 @@ class RecordingOutput : public KvMfOutput2d {
     call.value = axisAlignedOnly;
     calls.push_back(call);
   }
+  void drawText(int32_t x, int32_t y, const char16_t* characters, uint32_t count, const int32_t* steps,
+                KvMfLogFont& font) override {
+    OutputCall call{"text"};
+    call.pixels.push_back({x, y});
+    for (uint32_t i = 0; i < count; ++i)
+      call.pixels.push_back({steps[i], int32_t(characters[i])});
+    call.value = uint32_t(font.height);
+    lastFont = font;
+    calls.push_back(call);
+  }
+  void setPenWidth(int32_t pixels) override { penPixels = pixels; }
+  int32_t penWidth() const override { return penPixels; }
+  KvMfLogFont lastFont{};
+  int32_t penPixels = 3;
   void gradientFill(const KvMfGradientVertex* v, uint32_t n, const KvMfGradientTriangle*, uint32_t t) override {
     OutputCall call{"gradient"};
     for (uint32_t i = 0; i < n; ++i)

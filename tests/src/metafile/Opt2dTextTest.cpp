@@ -1,0 +1,205 @@
+// TrueType text in the optimized 2D metafile: a text bracket records one text record that keeps the device-text
+// data and the glyph outlines, flattened within the deviation; playing it chooses between a box, unfilled
+// outlines, device text and filled outlines by the text's pixel height and placement.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Metafile2dFixture.h"
+#include "kvbase/gi/KvGiConveyorNode.h"
+#include "kvbase/gi/KvGiFont.h"
+#include "kvbase/gi/KvGiLayerTraitsTaker.h"
+#include "kvbase/gi/KvGiTextStyle.h"
+#include "metafile/record2d/KvMfTtfTextRecord2d.h"
+#include "module/contexts/KvGiDefaultContextEx.h"
+
+using namespace mftest;
+
+namespace {
+
+// A draw context whose graphics context asks for glyph outlines in the poly-draw form, as layout contexts do.
+class PolyDrawContext : public KvGiConveyorContext {
+ public:
+  KvGiContext* giContext() const override { return context.get(); }
+  KvGiSubEntityTraits& subEntityTraits() const override { return const_cast<KvGiLayerTraitsTaker&>(traits); }
+  const KvGiSubEntityTraitsData& effectiveTraits() const override { return traits.data(); }
+  const KvGiDrawableDesc* currentDrawableDesc() const override { return nullptr; }
+  bool regenAbort() const override { return false; }
+
+  KvSmartPtr<KvGiDefaultContextEx> context{new KvRxObjectImpl<KvGiDefaultContextEx>(), kKvRxObjAttach};
+  KvGiLayerTraitsTaker traits;
+};
+
+const KvGiTextStyle& sans() {
+  static const KvGiTextStyle style(L"DejaVuSans.ttf", L"", 1.0, 1.0, 0.0);
+  return style;
+}
+
+constexpr double kDeviation = 0.01;
+
+// Records one text along direction with the given up vector (world units) through the text bracket.
+KvSmartPtr<KvMfGeoContainerOpt2d> recordText(Opt2dBench& bench, const std::wstring& text, KvGeVector3d direction,
+                                             KvGeVector3d up, bool deviceText = true) {
+  PolyDrawContext context;
+  const double deviations[5] = {kDeviation, kDeviation, kDeviation, kDeviation, kDeviation};
+  return bench.record([&](KvMfGeometryProcessorOpt2d& p) {
+    p.setDrawContext(&context);
+    p.setDeviation(deviations);
+    p.beginTtfText(sans(), deviceText);
+    p.textProc({1, 2, 0}, direction, up, text.c_str(), int32_t(text.size()), true, sans());
+    p.endTtfText();
+    p.setDrawContext(nullptr);
+  });
+}
+
+const KvMfTtfTextRecord2d& textRecordOf(const KvMfGeoContainerOpt2d& container) {
+  const KvMfGeoRecord2d* record = container.firstRecord();
+  while (record && record->type() != KvMfRecordType2d::kTtfText)
+    record = record->next;
+  EXPECT_TRUE(record);
+  return *static_cast<const KvMfTtfTextRecord2d*>(record);
+}
+
+// The distance from a point to the glyph's outline, its quadratic pieces sampled finely.
+double distanceToGlyph(const KvGiGlyphOutline& glyph, const KvGePoint3d& origin, double size, const KvGePoint3d& p) {
+  double best = 1e300;
+  size_t start = 0;
+  for (uint32_t count : glyph.contourSizes) {
+    for (uint32_t k = 0; k < count; ++k) {
+      const size_t i = start + k, j = start + (k + 1) % count, n = start + (k + 2) % count;
+      auto at = [&](size_t index) {
+        return KvGePoint3d(origin.x + glyph.points[index].x * size, origin.y + glyph.points[index].y * size, 0);
+      };
+      if (glyph.types[i] != KvGiGlyphOutline::kOnCurve)
+        continue;
+      const bool curve = glyph.types[j] != KvGiGlyphOutline::kOnCurve;
+      const KvGePoint3d a = at(i), c = at(j), b = curve ? at(n) : at(j);
+      for (int s = 0; s <= 400; ++s) {
+        const double t = s / 400.0;
+        const KvGePoint3d q = curve ? KvGePoint3d((1 - t) * (1 - t) * a.x + 2 * (1 - t) * t * c.x + t * t * b.x,
+                                                  (1 - t) * (1 - t) * a.y + 2 * (1 - t) * t * c.y + t * t * b.y, 0)
+                                    : KvGePoint3d(a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), 0);
+        best = std::min(best, q.distanceTo(p));
+      }
+    }
+    start += count;
+  }
+  return best;
+}
+
+}  // namespace
+
+TEST(Opt2dText, ARecordedGlyphKeepsItsOutlineFlattenedWithinTheDeviation) {
+  Opt2dBench bench;
+  const double size = 4.0;
+  auto container = recordText(bench, L"O", {size, 0, 0}, {0, size, 0});
+  EXPECT_EQ(Opt2dBench::types(*container), (std::vector<int32_t>{1, 1026}));
+  const KvMfTtfTextRecord2d& text = textRecordOf(*container);
+  const KvGiFont* font = KvGiFont::forStyle(sans());
+  ASSERT_TRUE(font);
+  EXPECT_EQ(text.characterCount, 1);
+  EXPECT_DOUBLE_EQ(text.height, size);
+  EXPECT_NEAR(text.width, font->advance(U'O', 0) * size, 1e-9);
+  ASSERT_TRUE(text.hasGlyphBlock());
+  EXPECT_EQ(text.glyphCharacters()[0], u'O');
+  EXPECT_FALSE(text.oblique);
+
+  // The outline record holds the glyph's two contours, closed; every point lies on the glyph's curves within the
+  // deviation (a quadratic control point, which lies off the curve, would not).
+  ASSERT_TRUE(text.firstOutline());
+  ASSERT_EQ(text.firstOutline()->type(), KvMfRecordType2d::kTtfPoly);
+  const auto& poly = *static_cast<const KvMfTtfPolyRecord2d*>(text.firstOutline());
+  EXPECT_EQ(text.firstOutline()->next, nullptr);
+  KvGiGlyphOutline glyph;
+  font->outline(U'O', glyph);
+  ASSERT_EQ(poly.contourCount(), int32_t(glyph.contourSizes.size()));
+  double worst = 0.0;
+  for (uint32_t i = 0; i < poly.pointCount(); ++i)
+    worst = std::max(worst, distanceToGlyph(glyph, {1, 2, 0}, size, poly.contourPoints()[i]));
+  EXPECT_LT(worst, kDeviation * 1.05);
+  const KvGePoint3d* points = poly.contourPoints();
+  for (int32_t c = 0; c < poly.contourCount(); ++c) {
+    const int32_t n = poly.contourSizes()[c];
+    EXPECT_GT(n, 8) << "curves are broken into chords";
+    EXPECT_TRUE(points[0].isEqualTo(points[n - 1]));
+    points += n;
+  }
+}
+
+TEST(Opt2dText, OutlinesOutsideATextBracketGetAnOutlineOnlyTextRecord) {
+  Opt2dBench bench;
+  PolyDrawContext context;
+  auto container = bench.record([&](KvMfGeometryProcessorOpt2d& p) {
+    p.setDrawContext(&context);
+    p.textProc({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, L"I", 1, true, sans());
+    p.setDrawContext(nullptr);
+  });
+  EXPECT_EQ(Opt2dBench::types(*container), (std::vector<int32_t>{1, 1026}));
+  const KvMfTtfTextRecord2d& text = textRecordOf(*container);
+  EXPECT_EQ(text.characterCount, kKvMfOutlineOnlyText);
+  EXPECT_FALSE(text.hasGlyphBlock());
+  EXPECT_TRUE(text.firstOutline());
+}
+
+TEST(Opt2dText, PixelHeightAndPlacementChooseHowTextPlays) {
+  // The bench view maps 10 pixels to a world unit, rows running down.
+  struct Case {
+    const char* name;
+    double height;
+    KvGeVector3d direction;  // unit; scaled by the height
+    bool deviceText;
+    const char* expected;  // what reaches the output first
+  };
+  const Case cases[] = {
+      {"one pixel: a line", 0.1, {1, 0, 0}, true, "polyline"},
+      {"four pixels: a box", 0.4, {1, 0, 0}, true, "polygon"},
+      {"seven pixels: unfilled outlines", 0.7, {1, 0, 0}, true, "polyline"},
+      {"twenty pixels: device text", 2.0, {1, 0, 0}, true, "text"},
+      {"beyond the device range: filled outlines", 300.0, {1, 0, 0}, true, "polypolygon"},
+      {"mirrored: filled outlines", 2.0, {-1, 0, 0}, true, "polypolygon"},
+      {"not prepared for device text: filled outlines", 2.0, {1, 0, 0}, false, "polypolygon"},
+      {"not prepared, seven pixels: unfilled", 0.7, {1, 0, 0}, false, "polyline"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Opt2dBench bench;
+    auto container = recordText(bench, L"Ab", c.direction * c.height, {0, c.height, 0}, c.deviceText);
+    const std::vector<OutputCall> calls = bench.play(*container);
+    std::string first;
+    for (const OutputCall& call : calls)
+      if (call.what == "polyline" || call.what == "polygon" || call.what == "text" || call.what == "polypolygon") {
+        first = call.what;
+        break;
+      }
+    EXPECT_EQ(first, c.expected);
+    EXPECT_EQ(bench.output.penPixels, 3) << "the pen width comes back";
+  }
+}
+
+TEST(Opt2dText, DeviceTextStepsAddUpToTheRoundedTotalAdvance) {
+  Opt2dBench bench;
+  const std::wstring text(120, L'i');
+  auto container = recordText(bench, text, {2, 0, 0}, {0, 2, 0});
+  const KvMfTtfTextRecord2d& record = textRecordOf(*container);
+  const std::vector<OutputCall> drawn = bench.play(*container);
+  std::vector<OutputCall> texts;
+  for (const OutputCall& call : drawn)
+    if (call.what == "text")
+      texts.push_back(call);
+  ASSERT_EQ(texts.size(), 1u);
+  const OutputCall& call = texts[0];
+  // The insertion pixel of world (1, 2): 10 pixels a unit about the field's centre, rows down.
+  EXPECT_EQ(call.pixels[0].x, 210);
+  EXPECT_EQ(call.pixels[0].y, 130);
+  int32_t sum = 0;
+  for (size_t i = 1; i < call.pixels.size(); ++i) {
+    sum += call.pixels[i].x;
+    EXPECT_EQ(call.pixels[i].y, int32_t(u'i'));
+  }
+  EXPECT_EQ(sum, int32_t(std::lround(record.width * 10)));
+  // The device font is asked for the em height of a 20-pixel capital: DejaVu Sans' em is 2048 units, its H 1493.
+  EXPECT_EQ(bench.output.lastFont.height, -int32_t(std::lround(20.0 * 2048 / 1493)));
+  EXPECT_EQ(bench.output.lastFont.escapement, 0);
+}
