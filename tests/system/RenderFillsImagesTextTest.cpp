@@ -92,10 +92,7 @@ TEST_P(RenderedFills, TheGradientRunsFromTheFirstColourAtTheBottomToTheSecondAtT
   EXPECT_TRUE(near(at(100, 10), {0, 0, 0}, 0)) << "nothing below the hatch";
 }
 
-// Disabled while the two-dimensional metafile has no raster-image record: classic views cache every entity there,
-// and without the record an image reaches the cache simplified to its outline, drawn filled in the entity's colour.
-// The output geometry's image path is tested on its own (output_selfdraw_geometry_test).
-TEST_P(RenderedFills, DISABLED_TheImageShowsItsPixelsWhereItLiesAndItsClipCutsTheRest) {
+TEST_P(RenderedFills, TheImageShowsItsPixelsWhereItLiesAndItsClipCutsTheRest) {
   // The upper image: sky at the emblem's pixel (5, 5), the sun at (48, 12), the hills at (5, 44).
   EXPECT_TRUE(near(at(243, 256), {100, 158, 255}, 4)) << show(at(243, 256));
   EXPECT_TRUE(near(at(351, 239), {255, 210, 40}, 4)) << show(at(351, 239));

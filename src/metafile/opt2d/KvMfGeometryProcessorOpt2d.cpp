@@ -16,6 +16,7 @@
 #include "kvbase/gi/KvGiGlyphFlattening.h"
 #include "kvbase/gi/KvGiPolyline.h"
 #include "kvbase/gi/KvGiPrimitiveData.h"
+#include "kvbase/gi/KvGiRasterImage.h"
 #include "kvbase/gi/KvGiTextStyle.h"
 #include "kvbase/gi/KvGiViewport.h"
 #include "kvbase/gi/KvPsPlotStyleData.h"
@@ -25,9 +26,11 @@
 #include "metafile/record2d/KvMfGeometryRecords2d.h"
 #include "metafile/record2d/KvMfGradientRecord2d.h"
 #include "metafile/record2d/KvMfOwnerDrawRecord2d.h"
+#include "metafile/record2d/KvMfRasterImageRecord2d.h"
 #include "metafile/record2d/KvMfTraitRecords2d.h"
 #include "metafile/record2d/KvMfTtfTextRecord2d.h"
 #include "metafile/record2d/KvMfWidePolylineRecord2d.h"
+#include "metafile/opt2d/KvMfRasterImageCopy.h"
 #include "util/KvScopedValue.h"
 
 namespace {
@@ -495,6 +498,55 @@ void KvMfGeometryProcessorOpt2d::ttfPolyDrawProc(uint32_t vertexCount, const KvG
   auto* record = new KvMfTtfPolyRecord2d();
   record->set(points, sizes);
   parent->appendOutline(record);
+}
+
+void KvMfGeometryProcessorOpt2d::rasterImageProc(const KvGePoint3d& origin, const KvGeVector3d& u,
+                                                 const KvGeVector3d& v, const KvGiRasterImage* image,
+                                                 const KvGePoint2d* boundary, uint32_t boundaryCount,
+                                                 bool transparent, double brightness, double contrast, double fade) {
+  if (!image)
+    return;
+  KvSmartPtr<KvGiRasterImage> kept(image);
+  if (image->imageSource() == KvGiRasterImage::ImageSource::kFromBGRA32Memory) {
+    kept = kvMfMakeRasterImageCopy(*image);
+    if (!kept)
+      return;
+  }
+  const double width = kept->pixelWidth(), height = kept->pixelHeight();
+  if (width == 0 || height == 0)
+    return;
+  KV_MF_KIND(KvMfPrimitiveKind::kRasterImage);
+  const KvGePoint3d upperLeft = origin + v * height;
+  const KvGePoint3d upperRight = upperLeft + u * width;
+  // Image pixels to world: the origin at the upper-left corner, x along u, y down along v.
+  auto toWorld = [&](const KvGePoint2d& p) { return upperLeft + u * p.x - v * p.y; };
+  std::vector<KvGePoint2d> pixels;
+  int32_t count = 0;
+  if (!boundary || boundaryCount < 2) {
+    pixels = {{-0.5, -0.5}, {-0.5, height - 0.5}, {width - 0.5, height - 0.5}, {width - 0.5, -0.5}, {-0.5, -0.5}};
+    count = -int32_t(pixels.size());
+  } else if (boundaryCount == 2) {
+    const KvGePoint2d a = boundary[0], b = boundary[1];
+    pixels = {{a.x, a.y}, {a.x, b.y}, {b.x, b.y}, {b.x, a.y}, {a.x, a.y}};
+    count = int32_t(pixels.size());
+  } else {
+    pixels.assign(boundary, boundary + boundaryCount);
+    if (!pixels.back().isEqualTo(pixels.front()))
+      pixels.push_back(pixels.front());
+    count = int32_t(pixels.size());
+  }
+  std::vector<KvGePoint3d> world;
+  world.reserve(pixels.size());
+  // Boundary points name pixel centres; the world boundary runs through pixel corners.
+  for (const KvGePoint2d& p : pixels)
+    world.push_back(toWorld({p.x + 0.5, p.y + 0.5}));
+  auto* record = new KvMfRasterImageRecord2d();
+  const double values[3] = {brightness, contrast, fade};
+  record->set(upperLeft, upperRight, origin, values, transparent, count, world.data());
+  record->image = kept;
+  appendRecord(record);
+  if (KvMfGeoContainerOpt2d* target = opt2dContainer())
+    record->firstRecord = target->firstRecord();
 }
 
 void KvMfGeometryProcessorOpt2d::shapeProc(const KvGePoint3d& position, const KvGeVector3d& direction,

@@ -138,6 +138,12 @@ class KvMfGeometryProcessorOpt2d : public KvMfGeometryProcessor {
                    double width, double height) override;
   void ttfPolyDrawProc(uint32_t vertexCount, const KvGePoint3d* vertices, uint32_t faceListSize,
                        const int32_t* faceList, const uint8_t* curveTypes, const KvGiFaceData* faceData) override;
+  // A raster image record with the image's corners and clip boundary in world coordinates; images over their
+  // caller's memory are copied first, so that the record outlives that memory.
+  void rasterImageProc(const KvGePoint3d& origin, const KvGeVector3d& u, const KvGeVector3d& v,
+                       const KvGiRasterImage* image, const KvGePoint2d* boundary, uint32_t boundaryCount,
+                       bool transparent = false, double brightness = 50.0, double contrast = 50.0,
+                       double fade = 0.0) override;
   // The text record between beginTtfText and endTtfText; null otherwise.
   const KvMfTtfTextRecord2d* currentText() const { return m_currentText; }
 

@@ -3,7 +3,11 @@
 // highlight and pen states to the geometry itself.
 #include <windows.h>
 
+#include <algorithm>
+#include <span>
+
 #include "backends/gdi/GdiTextOut.h"
+#include "backends/gdi/RasterImageOutput.h"
 #include "backends/output/KvGiBaseGeometry.h"
 #include "backends/players/KvGsGeometryPlayer2d.h"
 #include "kvbase/gi/KvGiSubEntityTraitsData.h"
@@ -70,6 +74,17 @@ class GeometryOutput2d final : public KvMfOutput2d {
   void drawOwnerDraw(const KvGiSelfGdiDrawable* object, const KvGePoint3d& origin, const KvGeVector3d& widthEdge,
                      const KvGeVector3d& heightEdge, bool axisAlignedOnly) override {
     m_player.drawOwnerDraw(object, origin, widthEdge, heightEdge, axisAlignedOnly);
+  }
+
+  void drawRasterImage(const KvGiRasterImage* image, const KvMfRasterPlacement& placement) override {
+    if (!image || !m_player.dc())
+      return;
+    const KvddPoint corners[3] = {placement.upperLeft, placement.upperRight, placement.lowerLeft};
+    const std::span<const KvddPoint> clip(placement.boundary, size_t(std::max(placement.boundaryCount, 0)));
+    drawRasterImageViaService(reinterpret_cast<HDC>(m_player.dc()), image, corners, placement.values[0],
+                              placement.values[1], placement.values[2], m_player.outputColor(),
+                              m_player.backgroundColor(), m_geometry.transparencyAlpha(), placement.transparent, clip,
+                              m_geometry.highQualityImages());
   }
 
   int32_t penWidth() const override { return m_geometry.penWidth(); }

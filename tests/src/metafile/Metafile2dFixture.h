@@ -130,6 +130,16 @@ class RecordingOutput : public KvMfOutput2d {
     lastFont = font;
     calls.push_back(call);
   }
+  void drawRasterImage(const KvGiRasterImage* image, const KvMfRasterPlacement& placement) override {
+    OutputCall call{"image"};
+    call.pixels = {placement.upperLeft, placement.upperRight, placement.lowerLeft};
+    call.pixels.insert(call.pixels.end(), placement.boundary, placement.boundary + placement.boundaryCount);
+    call.doubles = {{placement.values[0], placement.values[1]}, {placement.values[2], 0.0}};
+    call.value = placement.transparent;
+    lastImage = image;
+    calls.push_back(call);
+  }
+  const KvGiRasterImage* lastImage = nullptr;
   void setPenWidth(int32_t pixels) override { penPixels = pixels; }
   int32_t penWidth() const override { return penPixels; }
   KvMfLogFont lastFont{};
