@@ -104,6 +104,20 @@ class TrueTypeFont final : public KvGiFont {
   double ascent() const override { return m_ascent; }
   double descent() const override { return m_descent; }
   double emHeight() const override { return m_em; }
+  std::wstring familyName() const override {
+    // The Windows platform's English family name (name 1), in UTF-16 big-endian.
+    constexpr int kPlatformWindows = 3;
+    constexpr int kEncodingUnicodeBmp = 1;
+    constexpr int kLanguageEnglishUs = 0x409;
+    constexpr int kNameFamily = 1;
+    int length = 0;
+    const char* name = stbtt_GetFontNameString(&m_info, &length, kPlatformWindows, kEncodingUnicodeBmp,
+                                               kLanguageEnglishUs, kNameFamily);
+    std::wstring family;
+    for (int i = 0; name && i + 1 < length; i += 2)
+      family.push_back(wchar_t((uint8_t(name[i]) << 8) | uint8_t(name[i + 1])));
+    return family;
+  }
 
  private:
   TrueTypeFont() = default;

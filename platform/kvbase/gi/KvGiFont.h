@@ -38,6 +38,8 @@ class KvGiFont {
   // The height of the font's em square in text units (text units are the height of a capital letter), which is
   // the height a device font is asked for to draw the glyphs at their outlines' size.
   virtual double emHeight() const { return 1.0; }
+  // The font's family name as a device font engine knows it ("DejaVu Sans"); empty when the font has none.
+  virtual std::wstring familyName() const { return {}; }
 
   // The font a loaded style resolves to (loaded once per file and kept for the process), or the standard stroke
   // font when the style's file cannot be read; null only when no font file can be found at all.

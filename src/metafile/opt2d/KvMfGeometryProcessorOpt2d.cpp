@@ -364,7 +364,7 @@ void KvMfGeometryProcessorOpt2d::textProc(const KvGePoint3d& position, const KvG
 namespace {
 
 // The font description of device text, as the style gives it; its height is a placeholder until playback.
-KvMfLogFont logFontOf(const KvGiTextStyle& style) {
+KvMfLogFont logFontOf(const KvGiTextStyle& style, const KvGiFont* file) {
   constexpr int32_t kRecordedHeight = 100;
   constexpr int32_t kNormalWeight = 400;
   constexpr int32_t kBoldWeight = 700;
@@ -374,6 +374,9 @@ KvMfLogFont logFontOf(const KvGiTextStyle& style) {
   int32_t charset = 0;
   int32_t pitchAndFamily = 0;
   style.font(typeface, bold, italic, charset, pitchAndFamily);
+  // A style that names only its font file is drawn in that file's family.
+  if (typeface.empty() && file)
+    typeface = file->familyName();
   KvMfLogFont font{};
   font.height = kRecordedHeight;
   font.weight = bold ? kBoldWeight : kNormalWeight;
@@ -432,7 +435,7 @@ void KvMfGeometryProcessorOpt2d::ttfTextProc(const KvGePoint3d& position, const 
     if (text.deviceTextAllowed && advances) {
       KV_MF_KIND(KvMfPrimitiveKind::kTtfText);
       std::vector<char16_t> characters(message, message + length);
-      text.setGlyphBlock(logFontOf(style), advances, characters.data(), length);
+      text.setGlyphBlock(logFontOf(style, text.font), advances, characters.data(), length);
       text.oblique = isOblique(direction, upVector);
     }
   }

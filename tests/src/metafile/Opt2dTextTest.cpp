@@ -105,6 +105,9 @@ TEST(Opt2dText, ARecordedGlyphKeepsItsOutlineFlattenedWithinTheDeviation) {
   ASSERT_TRUE(text.hasGlyphBlock());
   EXPECT_EQ(text.glyphCharacters()[0], u'O');
   EXPECT_FALSE(text.oblique);
+  // The style names only its font file; the device font is asked for that file's family.
+  EXPECT_EQ(std::u16string(text.glyphFont()->faceName), u"DejaVu Sans");
+  EXPECT_EQ(text.glyphFont()->height, 100);
 
   // The outline record holds the glyph's two contours, closed; every point lies on the glyph's curves within the
   // deviation (a quadratic control point, which lies off the curve, would not).
