@@ -1,7 +1,8 @@
 // The bench command. Each scene is drawn as render draws it: a real window, a drawing opened in it, the drawing
 // surface's window device regenerating the layout's view of model space into its metafile cache and presenting it.
 // Per scene it measures loading the scene into a database, the first update of a fresh window on one and on four
-// regeneration threads, the working set after it, and a redraw that plays the cache.
+// regeneration threads and on as many as the host's settings give by default, the working set after it, and a
+// redraw that plays the cache.
 #include "commands/BenchCommand.h"
 
 #include <windows.h>
@@ -20,6 +21,7 @@
 #include "commands/KvHostDrawing.h"
 #include "kvbase/rx/KvError.h"
 #include "kvcore/CJnDisplayColors.h"
+#include "kvcore/CJnSettings.h"
 #include "kvcore/CJnSystem.h"
 #include "lib/KvHostMain.h"
 #include "lib/KvHostModules.h"
@@ -77,11 +79,40 @@ class SceneFigures {
   std::string m_all;
 };
 
-// Opens a fresh window and drawing of the scene, times its first update on `threads` regeneration threads and reads
-// the working set after it; with `redraws`, also what the working set grew by and the median of that many updates
-// that play the cache.
-void measureDrawing(const KvScene& scene, uint16_t threads, int redraws, SceneFigures& figures) {
-  const std::string suffix = threads == 1 ? "_1_thread" : "_" + std::to_string(threads) + "_threads";
+// The regeneration of a drawing: on a given number of threads, or as the host's settings decide.
+struct Regeneration {
+  std::string suffix;  // of the figures' names
+  uint16_t threads = 0;  // 0 leaves the device's and the host's settings as they are
+};
+
+// Without "EnableMultithread" the host's settings decide whether the device regenerates on workers: one thread
+// also turns their multithreaded regeneration off, for as long as the object lives.
+class HostRegenSettings {
+ public:
+  explicit HostRegenSettings(const Regeneration& regeneration) : m_settings(CJnSystem::instance()->settings()) {
+    if (m_settings) {
+      m_flags = m_settings->regenFlags();
+      if (regeneration.threads == 1)
+        m_settings->setRegenFlags(m_flags & ~uint32_t(kCJnRegenMultithreaded));
+    }
+  }
+  HostRegenSettings(const HostRegenSettings&) = delete;
+  HostRegenSettings& operator=(const HostRegenSettings&) = delete;
+  ~HostRegenSettings() {
+    if (m_settings)
+      m_settings->setRegenFlags(m_flags);
+  }
+
+ private:
+  CJnSettings* m_settings;
+  uint32_t m_flags = 0;
+};
+
+// Opens a fresh window and drawing of the scene, times its first update and reads the working set after it; with
+// `redraws`, also what the working set grew by and the median of that many updates that play the cache.
+void measureDrawing(const KvScene& scene, const Regeneration& regeneration, int redraws, SceneFigures& figures) {
+  const std::string& suffix = regeneration.suffix;
+  const HostRegenSettings hostSettings(regeneration);
   KvHostWindow window(kWidth, kHeight);
   KvHostDrawing drawing(scene.database.get(), window);
   IKvixDrawingSurface& surface = drawing.surface();
@@ -89,7 +120,8 @@ void measureDrawing(const KvScene& scene, uint16_t threads, int redraws, SceneFi
   KvGsView* view = surface.activeView();
   if (!device || !view)
     throw KvHostError("the drawing surface of the window has no device and view");
-  kvhostSetRegenThreads(*device, threads);
+  if (regeneration.threads > 0)
+    kvhostSetRegenThreads(*device, regeneration.threads);
   view->setViewport(KvGePoint2d(0, 0), KvGePoint2d(1, 1));
   kvhostSetTopView(*view, *scene.database, kWidth, kHeight);
   const double before = workingSetMegabytes();
@@ -128,8 +160,11 @@ std::string measureScene(const std::string& name, size_t entities, const std::ws
   // The scene's background is the host's model-space colour, which devices and layouts take when they are made.
   CJnSystem::instance()->displayColors()->setBackgroundColor(static_cast<int32_t>(CJnColorElement::kModelSpace),
                                                              scene.background);
-  measureDrawing(scene, 1, kRedraws, figures);
-  measureDrawing(scene, 4, 0, figures);
+  measureDrawing(scene, {"_1_thread", 1}, kRedraws, figures);
+  measureDrawing(scene, {"_4_threads", 4}, 0, figures);
+  const CJnSettings* settings = CJnSystem::instance()->settings();
+  figures.add("default_threads", settings ? settings->regenThreadCount() : 1);
+  measureDrawing(scene, {"_default_threads", 0}, 0, figures);
   return figures.json();
 }
 

@@ -38,7 +38,10 @@ TEST(BenchCommand, PrintsEveryFigureOnItsLineAndAllOnTheLast) {
                                   "cache_growth_mb",
                                   "redraw_s",
                                   "first_update_4_threads_s",
-                                  "working_set_after_first_update_4_threads_mb"};
+                                  "working_set_after_first_update_4_threads_mb",
+                                  "default_threads",
+                                  "first_update_default_threads_s",
+                                  "working_set_after_first_update_default_threads_mb"};
   for (const char* scene : {"lines", "plan"})
     for (const char* name : kFigures) {
       ASSERT_TRUE(all[scene].contains(name) && all[scene][name].is_number()) << scene << " " << name;
