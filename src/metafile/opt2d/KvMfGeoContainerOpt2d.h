@@ -3,12 +3,17 @@
 #pragma once
 
 #include "metafile/base/KvMfGeometryContainer.h"
+#include "util/KvThreadHeap.h"
 
 class KvMfGeoRecord2d;
 
 class KvMfGeoContainerOpt2d : public KvMfGeometryContainer {
  public:
   KVGS_DECLARE_MEMBERS(KvMfGeoContainerOpt2d);
+  // One container per entity, made on every regeneration thread at once.
+  static void* operator new(size_t size) { return kvThreadHeapAllocate(size); }
+  static void operator delete(void* block) noexcept { kvThreadHeapFree(block); }
+
   KvMfGeoContainerOpt2d() = default;
   ~KvMfGeoContainerOpt2d() override;
   KvMfGeoContainerOpt2d(const KvMfGeoContainerOpt2d&) = delete;

@@ -11,6 +11,7 @@
 
 #include "kvbase/ge/KvGePoint3d.h"
 #include "metafile/base/KvMfGeometryContainer.h"
+#include "util/KvThreadHeap.h"
 
 class KvMfGeoRecordPlayerOpt2d;
 
@@ -54,6 +55,10 @@ class KvMfByteStream {
 
 class KvMfGeoRecord2d {
  public:
+  // Records are made by the million, on every regeneration thread at once.
+  static void* operator new(size_t size) { return kvThreadHeapAllocate(size); }
+  static void operator delete(void* block) noexcept { kvThreadHeapFree(block); }
+
   virtual ~KvMfGeoRecord2d();
   virtual KvMfRecordType2d type() const = 0;
   virtual void play(KvMfGeoRecordPlayerOpt2d& player) const = 0;

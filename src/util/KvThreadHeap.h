@@ -1,0 +1,12 @@
+// Blocks for the objects that regeneration makes by the million on its worker threads (the 2D metafile's records and
+// containers). On Windows each thread allocates from a heap of its own instead of the process's C heap, whose single
+// lock the workers would otherwise queue on for every entity; a block remembers its heap, so any thread may free it.
+// Elsewhere the blocks come from the C allocator, so that the sanitizers see every one of them.
+#pragma once
+
+#include <cstddef>
+
+// A block of at least `size` bytes, aligned as operator new aligns; throws std::bad_alloc when there is no memory.
+void* kvThreadHeapAllocate(size_t size);
+// Gives back a block of kvThreadHeapAllocate (null does nothing), from whichever thread.
+void kvThreadHeapFree(void* block) noexcept;

@@ -1,0 +1,13 @@
+// Off Windows the thread heaps are the C allocator itself, where the sanitizers see every block.
+#include "util/KvThreadHeap.h"
+
+#include <cstdlib>
+#include <new>
+
+void* kvThreadHeapAllocate(size_t size) {
+  if (void* block = std::malloc(size ? size : 1))
+    return block;
+  throw std::bad_alloc();
+}
+
+void kvThreadHeapFree(void* block) noexcept { std::free(block); }
