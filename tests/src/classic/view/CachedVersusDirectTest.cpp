@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "kvdb/entities/KvDbCurves.h"
 #include "kvdb/entities/KvDbFilledEntities.h"
 #include "kvdb/entities/KvDbLoops.h"
+#include "kvdb/entities/KvDbRasterImage.h"
 #include "kvgs/KvgsExports.h"
 #include "module/layout/KvGsLayout.h"
 
@@ -298,6 +300,54 @@ TEST_F(CachedVersusDirect, AnEntityAddedBesideModelSpaceShowsCachedAndDirect) {
   const std::vector<uint32_t> direct = drawAndRead();
   EXPECT_EQ(strayPixels(direct, cached), 0u);
   EXPECT_EQ(strayPixels(cached, direct), 0u);
+}
+
+// The emblem (64 x 48 pixels) over the empty upper left of the drawing, a second copy clipped to its left half: the
+// cached picture holds the image's own pixels where the direct one does, and neither shows the clipped half.
+TEST_F(CachedVersusDirect, RasterImagesShowTheirPixelsWithAndWithoutTheCache) {
+  {
+    auto space = kvdbOpenObjectAs<KvDbBlockTableRecord>(document->database()->modelSpaceId(), KvDb::OpenMode::kForWrite);
+    for (int i = 0; i < 2; ++i) {
+      auto image = KvRxObjectImpl<KvDbRasterImage>::createObject();
+      ASSERT_EQ(image->setImageFile(L"scenes/emblem.png"), Kvix::eOk);
+      ASSERT_EQ(image->setOrientation({2.0 + 22.0 * i, 70, 0}, {20, 0, 0}, {0, 15, 0}), Kvix::eOk);
+      if (i == 1)
+        ASSERT_EQ(image->setClipBoundary({KvGePoint2d(0, 0), KvGePoint2d(31, 47)}), Kvix::eOk);
+      KvDbObjectId id;
+      space->appendKvDbEntity(id, image.get());
+    }
+    space->close();
+  }
+  const std::vector<uint32_t> cached = drawAndRead();
+  ASSERT_GT(view->statistics().played, 0u);
+  view->setMetafileCacheEnabled(false);
+  const std::vector<uint32_t> direct = drawAndRead();
+  ASSERT_GT(view->statistics().direct, 0u);
+
+  // Pixels of the images' area (world x 2..44, y 70..85: columns 4..88, rows 10..40 of the window), away from the
+  // lines below.
+  const auto region = [&](const std::vector<uint32_t>& picture) {
+    std::vector<uint32_t> pixels;
+    for (int y = 12; y < 38; ++y)
+      for (int x = 5; x < 88; ++x)
+        pixels.push_back(picture[size_t(y) * kWidth + x]);
+    return pixels;
+  };
+  const std::vector<uint32_t> a = region(cached), b = region(direct);
+  size_t same = 0, colours = 0;
+  std::vector<uint32_t> seen;
+  for (size_t i = 0; i < a.size(); ++i) {
+    same += a[i] == b[i];
+    if (std::find(seen.begin(), seen.end(), a[i]) == seen.end())
+      seen.push_back(a[i]);
+  }
+  colours = seen.size();
+  EXPECT_GT(colours, 3u) << "the image's sky, sun and hills, not one fill colour";
+  EXPECT_GT(same, a.size() * 97 / 100) << "cached and direct place the same pixels (edges may round apart)";
+  // The clipped copy's right half (world x 34..44, columns 68..88) shows the background in both.
+  const uint32_t background = cached[size_t(kHeight - 1) * kWidth + kWidth - 1];
+  EXPECT_EQ(cached[size_t(25) * kWidth + 80], background);
+  EXPECT_EQ(direct[size_t(25) * kWidth + 80], background);
 }
 
 }  // namespace
