@@ -25,6 +25,7 @@
 #include "kvdb/entities/KvDbFilledEntities.h"
 #include "kvdb/entities/KvDbLoops.h"
 #include "kvdb/entities/KvDbRasterImage.h"
+#include "kvdb/entities/KvDbTextEntities.h"
 #include "kvgs/KvgsExports.h"
 #include "module/layout/KvGsLayout.h"
 
@@ -348,6 +349,51 @@ TEST_F(CachedVersusDirect, RasterImagesShowTheirPixelsWithAndWithoutTheCache) {
   const uint32_t background = cached[size_t(kHeight - 1) * kWidth + kWidth - 1];
   EXPECT_EQ(cached[size_t(25) * kWidth + 80], background);
   EXPECT_EQ(direct[size_t(25) * kWidth + 80], background);
+}
+
+// TrueType text over the empty upper left: played from the metafile it is a device font, drawn without the cache it
+// is its glyph outlines; both cover the same box (the font asked for at the em height of the text's capitals).
+TEST_F(CachedVersusDirect, RecordedTextCoversTheBoxItsOutlinesCover) {
+  {
+    auto space = kvdbOpenObjectAs<KvDbBlockTableRecord>(document->database()->modelSpaceId(), KvDb::OpenMode::kForWrite);
+    auto text = KvRxObjectImpl<KvDbText>::createObject();
+    ASSERT_EQ(text->setPosition({4, 74, 0}), Kvix::eOk);
+    ASSERT_EQ(text->setHeight(6), Kvix::eOk);
+    ASSERT_EQ(text->setTextString(L"HEH"), Kvix::eOk);
+    text->setColorIndex(7);
+    KvDbObjectId id;
+    space->appendKvDbEntity(id, text.get());
+    space->close();
+  }
+  const std::vector<uint32_t> cached = drawAndRead();
+  view->setMetafileCacheEnabled(false);
+  const std::vector<uint32_t> direct = drawAndRead();
+  ASSERT_GT(view->statistics().direct, 0u);
+
+  // The box of the lit pixels in the area above the drawing (rows 8..40, columns 4..90).
+  struct Box {
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+  };
+  const auto boxOf = [&](const std::vector<uint32_t>& picture) {
+    Box box;
+    for (int y = 8; y < 40; ++y)
+      for (int x = 4; x < 90; ++x)
+        if (picture[size_t(y) * kWidth + x] != picture[0]) {
+          box.left = std::min(box.left, x);
+          box.right = std::max(box.right, x);
+          box.top = std::min(box.top, y);
+          box.bottom = std::max(box.bottom, y);
+        }
+    return box;
+  };
+  const Box a = boxOf(cached), b = boxOf(direct);
+  // Capitals 6 units (12 pixels) high standing on world y 74 (row 32), from world x 4 (column 8).
+  EXPECT_NEAR(b.bottom, 31, 1);
+  EXPECT_NEAR(b.bottom - b.top + 1, 12, 1);
+  EXPECT_NEAR(a.left, b.left, 1);
+  EXPECT_NEAR(a.right, b.right, 2);
+  EXPECT_NEAR(a.top, b.top, 1);
+  EXPECT_NEAR(a.bottom, b.bottom, 1);
 }
 
 }  // namespace
