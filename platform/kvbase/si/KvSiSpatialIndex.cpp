@@ -69,29 +69,47 @@ void KvSiSpatialIndex::rebuild() {
   build(0, static_cast<int32_t>(m_items.size()));
 }
 
-// Top-down median split along the axis where the item centres spread most.
+// Top-down median split along the axis where the item centres spread most. A leaf's box is the union of its items'
+// boxes, an inner node's the union of its children's, so every level reads the items once, for their centres only.
 int32_t KvSiSpatialIndex::build(int32_t first, int32_t count) {
   const auto index = static_cast<int32_t>(m_nodes.size());
   m_nodes.emplace_back();
-  KvGeExtents3d box;
-  KvGeExtents3d centers;
-  for (int32_t i = first; i < first + count; ++i) {
-    box.addExt(m_items[i].box);
-    centers.addPoint({m_items[i].center[0], m_items[i].center[1], m_items[i].center[2]});
-  }
-  m_nodes[index].box = box;
   if (count <= kLeafSize) {
+    KvGeExtents3d box;
+    for (int32_t i = first; i < first + count; ++i)
+      box.addExt(m_items[i].box);
+    m_nodes[index].box = box;
     m_nodes[index].first = first;
     m_nodes[index].count = count;
     return index;
   }
-  const KvGeVector3d spread = centers.diagonal();
-  const int axis = spread.x >= spread.y && spread.x >= spread.z ? 0 : (spread.y >= spread.z ? 1 : 2);
+  // The box of the centres, grown as KvGeExtents3d::addPoint grows a box: a box that is not valid (never for finite
+  // centres) restarts at the next point.
+  double low[3], high[3];
+  const Item* item = &m_items[first];
+  for (int axis = 0; axis < 3; ++axis)
+    low[axis] = high[axis] = item->center[axis];
+  for (const Item* end = item + count; ++item != end;) {
+    if (!(high[0] >= low[0] && high[1] >= low[1] && high[2] >= low[2])) {
+      for (int axis = 0; axis < 3; ++axis)
+        low[axis] = high[axis] = item->center[axis];
+      continue;
+    }
+    for (int axis = 0; axis < 3; ++axis) {
+      low[axis] = std::min(low[axis], item->center[axis]);
+      high[axis] = std::max(high[axis], item->center[axis]);
+    }
+  }
+  const double spread[3] = {high[0] - low[0], high[1] - low[1], high[2] - low[2]};
+  const int axis = spread[0] >= spread[1] && spread[0] >= spread[2] ? 0 : (spread[1] >= spread[2] ? 1 : 2);
   const int32_t half = count / 2;
   std::nth_element(m_items.begin() + first, m_items.begin() + first + half, m_items.begin() + first + count,
                    [axis](const Item& a, const Item& b) { return a.center[axis] < b.center[axis]; });
   const int32_t left = build(first, half);
   const int32_t right = build(first + half, count - half);
+  KvGeExtents3d box = m_nodes[left].box;
+  box.addExt(m_nodes[right].box);
+  m_nodes[index].box = box;
   m_nodes[index].left = left;
   m_nodes[index].right = right;
   return index;

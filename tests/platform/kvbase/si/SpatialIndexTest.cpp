@@ -64,8 +64,14 @@ TEST(SpatialIndex, QueriesEqualABruteForceScanOnRandomScenes) {
   for (int scene = 0; scene < 20; ++scene) {
     std::vector<Box> boxes = randomScene(random, 1 + scene * 150, 1000.0, 40.0);
     KvSiSpatialIndex index;
-    for (Box& b : boxes)
+    KvGeExtents3d expectedAll;
+    for (Box& b : boxes) {
       index.insert(&b);
+      expectedAll.addExt(b.box);
+    }
+    KvGeExtents3d all;
+    ASSERT_TRUE(index.extents(all));
+    EXPECT_TRUE(all.isEqualTo(expectedAll, KvGeTol(0.0, 0.0))) << "the root's box is the union of the scene's";
     std::uniform_real_distribution<double> position(0.0, 1000.0);
     std::uniform_real_distribution<double> size(0.0, 300.0);
     for (int query = 0; query < 25; ++query) {
