@@ -10,6 +10,7 @@
 #include "kvbase/ge/KvGeMatrix3d.h"
 #include "kvbase/gi/KvGiContext.h"
 #include "kvbase/gi/KvGiDrawable.h"
+#include "kvbase/gi/KvGiExtentsAccum.h"
 #include "kvbase/gi/KvGiLayerTraitsTaker.h"
 #include "kvbase/gi/KvGiOrthoClipper.h"
 #include "kvbase/gi/KvGiViewport.h"
@@ -70,21 +71,25 @@ KvRxObject* KvGiBaseVectorizer::subQueryX(const KvRxClass* protocol) const {
 KvGiBaseVectorizer::KvGiBaseVectorizer()
     : m_xform(std::make_unique<KvGiXform>()),
       m_clipper(std::make_unique<KvGiOrthoClipper>()),
+      m_extents(std::make_unique<KvGiExtentsAccum>()),
       m_layers(std::make_unique<KvGiLayerTraitsCache>()) {
   m_clipper->input().addSourceNode(m_xform->output());
   m_clipper->setDrawContext(this);
+  m_extents->input().addSourceNode(m_clipper->output());
+  m_extents->setDrawContext(this);
   m_xform->setDownstreamDeviation(this);
 }
 
 KvGiBaseVectorizer::~KvGiBaseVectorizer() = default;
 
-KvGiConveyorOutput& KvGiBaseVectorizer::output() { return m_clipper->output(); }
+KvGiConveyorOutput& KvGiBaseVectorizer::output() { return m_extents->output(); }
 
 KvGiConveyorGeometry& KvGiBaseVectorizer::destGeometry() const { return *m_xform; }
 
 void KvGiBaseVectorizer::setDeviations(const double deviations[5]) {
   std::copy(deviations, deviations + kKvGiDeviationTypeCount, m_deviations);
   m_clipper->setDeviation(deviations);
+  m_extents->setDeviation(deviations);
 }
 
 void KvGiBaseVectorizer::beginViewVectorization() {

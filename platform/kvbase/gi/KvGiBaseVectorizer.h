@@ -26,6 +26,7 @@
 
 class KvGiXform;
 class KvGiOrthoClipper;
+class KvGiExtentsAccum;
 class KvGiViewport;
 class KvGiLayerTraitsCache;
 class KvGeMatrix3d;
@@ -65,6 +66,8 @@ class KvGiBaseVectorizer : public KvGiWorldDraw_,
 
   // The conveyor output that receives every primitive (world coordinates).
   KvGiConveyorOutput& output();
+  // The node in front of the output that can collect the world extents of the primitives passing it.
+  KvGiExtentsAccum& extentsAccum() const { return *m_extents; }
   void setContext(KvGiContext* context) { m_context = context; }
   void setRegenType(KvGiRegenType type) { m_regenType = type; }
   void setDeviations(const double deviations[5]);
@@ -292,6 +295,7 @@ class KvGiBaseVectorizer : public KvGiWorldDraw_,
   KvGeVector3d m_fillPlane;
   std::unique_ptr<KvGiXform> m_xform;
   std::unique_ptr<KvGiOrthoClipper> m_clipper;
+  std::unique_ptr<KvGiExtentsAccum> m_extents;
   std::unique_ptr<KvGiLayerTraitsCache> m_layers;
   std::vector<KvGeMatrix3d> m_modelStack;
   std::unique_ptr<KvGeMatrix3d> m_eyeToOutput;

@@ -7,6 +7,7 @@
 #include "kvbase/gi/KvGiContext.h"
 #include "kvbase/gi/KvGiDrawable.h"
 #include "kvbase/gi/KvGiDrawableDesc.h"
+#include "kvbase/gi/KvGiExtentsAccum.h"
 #include "kvbase/gi/KvGiLayerTraitsTaker.h"
 #include "kvbase/gi/KvGiSelectProc.h"
 #include "kvbase/gs/KvGsSpatialQuery.h"
@@ -239,13 +240,22 @@ void KvGsBaseVectorizeView::regenerateNode(KvGsEntityNode& node) {
   if (!metafile)
     return;
   const KvGiDrawable* drawable = node.underlyingDrawable();
+  KvGiExtentsAccum* accum = extentsAccum();
+  KvGiExtentsAccum::Saved outer;
+  if (accum)
+    outer = accum->beginCollecting();
+  KvGeExtents3d extents;
   beginMetafile(metafile.get());
   try {
     vectorizeDrawable(drawable);
   } catch (...) {
+    if (accum)
+      accum->endCollecting(outer);
     endMetafile(metafile.get());
     throw;
   }
+  if (accum)
+    extents = accum->endCollecting(outer);
   endMetafile(metafile.get());
   // What an aborted regeneration recorded may lack the entity's geometry: the node stays stale, so that the next
   // update records it again.
@@ -253,8 +263,7 @@ void KvGsBaseVectorizeView::regenerateNode(KvGsEntityNode& node) {
     return;
   node.setFlag(KvGsNode::kViewDependent,
                kvgiHasFlag(drawnDrawableFlags(), KvGiDrawableFlag::kViewDependentViewportDraw));
-  KvGeExtents3d extents;
-  if (!metafileExtents(metafile.get(), extents) && drawable)
+  if (!accum && !metafileExtents(metafile.get(), extents) && drawable)
     drawable->bounds(extents);
   node.setMetafile(localId, std::move(metafile), extents);
   if (main == this)

@@ -20,6 +20,7 @@ class KvGsBaseModel;
 class KvGsContainerNode;
 class KvGsEntityNode;
 class KvGsNode;
+class KvGiExtentsAccum;
 
 class KvGsBaseVectorizeView : public KvGsViewImpl {
  public:
@@ -60,8 +61,13 @@ class KvGsBaseVectorizeView : public KvGsViewImpl {
   virtual void beginMetafile(KvRxObject* metafile) {}
   virtual void endMetafile(KvRxObject* metafile) {}
   virtual void playMetafile(const KvRxObject* metafile) {}
-  // The world extents of what a metafile recorded; false when unknown or empty.
+  // The world extents of what a metafile recorded; false when unknown or empty. Asked only of views without an
+  // extents accumulator.
   virtual bool metafileExtents(const KvRxObject* metafile, KvGeExtents3d& extents) const { return false; }
+  // The node at the end of the vectorizer's conveyor that collects the world extents of what passes it, or null.
+  // With one, an entity's extents in the view are those of the geometry it drew while its metafile was recorded:
+  // an entity that drew nothing (its layer off or frozen) has none.
+  virtual KvGiExtentsAccum* extentsAccum() { return nullptr; }
   // Whether entity graphics are cached in metafiles; clones made for worker threads always cache.
   bool isMetafileCacheEnabled() const { return m_useMetafiles; }
   void setMetafileCacheEnabled(bool on) { m_useMetafiles = on; }

@@ -47,6 +47,8 @@ class KvGsBaseTraditionalView : public KvGsBaseVectorizeViewMT, public KvGsTradi
   void endViewVectorization() override;
   bool vectorizeDrawable(const KvGiDrawable* drawable) override;
   uint32_t drawnDrawableFlags() const override { return m_vectorizer.drawnDrawableFlags(); }
+  // The world extents of a recorded entity are those of what the vectorizer sent to the metafile.
+  KvGiExtentsAccum* extentsAccum() override { return &m_vectorizer.extentsAccum(); }
 
   // Draws one drawable at once straight into the device's output geometry, without metafiles: the code's low byte
   // chooses the draw mode or highlighting (KvGsTransientCode), its second byte the highlight style; both are put
