@@ -313,12 +313,13 @@ class KvMfTraitsRecord3d : public KvMfSubTraitRecord3d {
   KvGiSubEntityTraitsData m_data;
 };
 
-// The record names of the sub-entity recorder.
-struct KvSubEntityTraitsSave3d {
+// The record names the two recorders share, over their record template: a plain and a TM name for every trait.
+template <template <class, bool> class Record>
+struct KvTraitRecordNames3d {
   template <class Trait>
-  using Plain = KvMfSubEntityTraitRecord3d<Trait, false>;
+  using Plain = Record<Trait, false>;
   template <class Trait>
-  using TM = KvMfSubEntityTraitRecord3d<Trait, true>;
+  using TM = Record<Trait, true>;
   using RecTraitsSubTrueColor = Plain<kvmf_traits::TrueColor>;
   using RecTraitsSubTrueColorTM = TM<kvmf_traits::TrueColor>;
   using RecTraitsSubFillType = Plain<kvmf_traits::FillType>;
@@ -359,57 +360,16 @@ struct KvSubEntityTraitsSave3d {
   using RecTraitsSubFillTM = TM<kvmf_traits::Fill>;
   using RecTraitsSubAuxData = Plain<kvmf_traits::AuxData>;
   using RecTraitsSubAuxDataTM = TM<kvmf_traits::AuxData>;
+};
+
+// The record names of the sub-entity recorder.
+struct KvSubEntityTraitsSave3d : KvTraitRecordNames3d<KvMfSubEntityTraitRecord3d> {
   using RecTraitsSubFillPlane = KvMfFillPlaneTraitRecord3d;
   using FullRecord = KvMfTraitsRecord3d;
 };
 
 // The record names of the block recorder.
-struct KvByBlockTraitsSave3d {
-  template <class Trait>
-  using Plain = KvMfBlockTraitRecord3d<Trait, false>;
-  template <class Trait>
-  using TM = KvMfBlockTraitRecord3d<Trait, true>;
-  using RecTraitsSubTrueColor = Plain<kvmf_traits::TrueColor>;
-  using RecTraitsSubTrueColorTM = TM<kvmf_traits::TrueColor>;
-  using RecTraitsSubFillType = Plain<kvmf_traits::FillType>;
-  using RecTraitsSubFillTypeTM = TM<kvmf_traits::FillType>;
-  using RecTraitsSubLayer = Plain<kvmf_traits::Layer>;
-  using RecTraitsSubLayerTM = TM<kvmf_traits::Layer>;
-  using RecTraitsSubLineType = Plain<kvmf_traits::LineType>;
-  using RecTraitsSubLineTypeTM = TM<kvmf_traits::LineType>;
-  using RecTraitsSubLineWeight = Plain<kvmf_traits::LineWeight>;
-  using RecTraitsSubLineWeightTM = TM<kvmf_traits::LineWeight>;
-  using RecTraitsSubPlotStyle = Plain<kvmf_traits::PlotStyle>;
-  using RecTraitsSubPlotStyleTM = TM<kvmf_traits::PlotStyle>;
-  using RecTraitsSubMaterial = Plain<kvmf_traits::Material>;
-  using RecTraitsSubMaterialTM = TM<kvmf_traits::Material>;
-  using RecTraitsSubMapper = Plain<kvmf_traits::Mapper>;
-  using RecTraitsSubMapperTM = TM<kvmf_traits::Mapper>;
-  using RecTraitsSubVisualStyle = Plain<kvmf_traits::VisualStyle>;
-  using RecTraitsSubVisualStyleTM = TM<kvmf_traits::VisualStyle>;
-  using RecTraitsSubTransparency = Plain<kvmf_traits::Transparency>;
-  using RecTraitsSubTransparencyTM = TM<kvmf_traits::Transparency>;
-  using RecTraitsSubDrawFlags = Plain<kvmf_traits::DrawFlags>;
-  using RecTraitsSubDrawFlagsTM = TM<kvmf_traits::DrawFlags>;
-  using RecTraitsSubLockFlags = Plain<kvmf_traits::LockFlags>;
-  using RecTraitsSubLockFlagsTM = TM<kvmf_traits::LockFlags>;
-  using RecTraitsSubSelectionGeom = Plain<kvmf_traits::SelectionGeom>;
-  using RecTraitsSubSelectionGeomTM = TM<kvmf_traits::SelectionGeom>;
-  using RecTraitsSubShadowFlags = Plain<kvmf_traits::ShadowFlags>;
-  using RecTraitsSubShadowFlagsTM = TM<kvmf_traits::ShadowFlags>;
-  using RecTraitsSubSectionable = Plain<kvmf_traits::Sectionable>;
-  using RecTraitsSubSectionableTM = TM<kvmf_traits::Sectionable>;
-  using RecTraitsSubSelectionFlags = Plain<kvmf_traits::SelectionFlags>;
-  using RecTraitsSubSelectionFlagsTM = TM<kvmf_traits::SelectionFlags>;
-  using RecTraitsSubSecondaryTrueColor = Plain<kvmf_traits::SecondaryColor>;
-  using RecTraitsSubSecondaryTrueColorTM = TM<kvmf_traits::SecondaryColor>;
-  using RecTraitsSubLineStyleModifiers = Plain<kvmf_traits::LineStyleModifiers>;
-  using RecTraitsSubLineStyleModifiersTM = TM<kvmf_traits::LineStyleModifiers>;
-  using RecTraitsSubFill = Plain<kvmf_traits::Fill>;
-  using RecTraitsSubFillTM = TM<kvmf_traits::Fill>;
-  using RecTraitsSubAuxData = Plain<kvmf_traits::AuxData>;
-  using RecTraitsSubAuxDataTM = TM<kvmf_traits::AuxData>;
-
+struct KvByBlockTraitsSave3d : KvTraitRecordNames3d<KvMfBlockTraitRecord3d> {
   // The whole of the block traits: copied into the recorder's store on playback, which then becomes the
   // vectorizer's block traits.
   class RecByLayerTraits3d : public KvMfSubTraitRecord3d {
