@@ -15,14 +15,21 @@ namespace {
 // The answer to the kQuerySupported draw operator.
 constexpr int32_t kSupported = 1;
 
+// The traits that edge and face data both may give for each of their items: colours and layers.
+template <class Data>
+uint32_t colorAndLayerOverrides(const Data& data) {
+  uint32_t mask = 0;
+  if (data.colors() || data.trueColors())
+    mask |= kvmfBit(KvMfTraitBit::kColor);
+  if (data.layerIds())
+    mask |= kvmfBit(KvMfTraitBit::kLayer);
+  return mask;
+}
+
 uint32_t edgeOverrides(const KvGiEdgeData* data) {
   if (!data)
     return 0;
-  uint32_t mask = 0;
-  if (data->colors() || data->trueColors())
-    mask |= kvmfBit(KvMfTraitBit::kColor);
-  if (data->layerIds())
-    mask |= kvmfBit(KvMfTraitBit::kLayer);
+  uint32_t mask = colorAndLayerOverrides(*data);
   if (data->linetypeIds())
     mask |= kvmfBit(KvMfTraitBit::kLineType);
   return mask;
@@ -31,11 +38,7 @@ uint32_t edgeOverrides(const KvGiEdgeData* data) {
 uint32_t faceOverrides(const KvGiFaceData* data) {
   if (!data)
     return 0;
-  uint32_t mask = 0;
-  if (data->colors() || data->trueColors())
-    mask |= kvmfBit(KvMfTraitBit::kColor);
-  if (data->layerIds())
-    mask |= kvmfBit(KvMfTraitBit::kLayer);
+  uint32_t mask = colorAndLayerOverrides(*data);
   if (data->materials())
     mask |= kvmfBit(KvMfTraitBit::kMaterial);
   if (data->mappers())
