@@ -6,76 +6,24 @@
 #include <windows.h>
 
 #include "classic/device/KvGsBaseTraditionalDevice.h"
-#include "classic/surface/KvGsDrawingSurface.h"
-#include "classic/view/KvGsVisualView.h"
-#include "kvbase/gs/KvGsLayoutHelper.h"
-#include "kvbase/rx/KvRxDynamicLinker.h"
-#include "kvbase/rx/KvRxModule.h"
-#include "kvbase/rx/KvRxRegistry.h"
-#include "kvcore/CJnDocumentManager.h"
-#include "kvcore/CJnSystem.h"
-#include "kvdb/KvDbBlockTableRecord.h"
-#include "kvdb/KvDbDatabase.h"
 #include "kvdb/entities/KvDb3dSolid.h"
-#include "kvgs/KvgsExports.h"
-#include "module/layout/KvGsLayout.h"
 #include "module/model/KvGsHighlightList.h"
 #include "module/model/KvixGsModel.h"
+#include "support/gs/KvGsSurfaceFixture.h"
 
 namespace {
 
-constexpr uint32_t kLoad = static_cast<uint32_t>(KvRxAppMessage::kLoad);
-constexpr uint32_t kUnload = static_cast<uint32_t>(KvRxAppMessage::kUnload);
-
-class LoadingModule : public KvRxModule {
- public:
-  void* moduleHandle() const override { return const_cast<LoadingModule*>(this); }
-};
-
-class HighlightedSubentities : public ::testing::Test {
+class HighlightedSubentities : public KvGsSurfaceFixture {
  protected:
   void SetUp() override {
-    kvrxSetLoadingModule(&m_loadingModule);
-    ASSERT_EQ(kvrxEntryPoint(kLoad), 0u);
-    kvrxSetLoadingModule(nullptr);
-    document = CJnSystem::instance()->documentManager()->openDocument();
-    window = CreateWindowExW(0, L"STATIC", L"highlight", WS_POPUP | WS_VISIBLE, 0, 0, 200, 150, nullptr, nullptr,
-                             nullptr, nullptr);
-    ASSERT_TRUE(window);
-    surface = new KvGsDrawingSurface(nullptr, false);
-    surface->attachWindow(window, document->database());
-    ASSERT_TRUE(surface->hasLayout());
-    if (surface->device()->numViews() == 0)
-      addTiledView();
+    ASSERT_NO_FATAL_FAILURE(openSurface(L"highlight", 200, 150));
+    if (surface->device()->numViews() == 0) {
+      ASSERT_NO_FATAL_FAILURE(addTiledView(KvGePoint3d(5, 5, 0)));
+    }
     model = kvrxCast<KvixGsModel>(surface->currentModel());
     ASSERT_TRUE(model);
     solid = addBox();
   }
-  void TearDown() override {
-    if (surface) {
-      surface->detach();
-      surface->release();
-    }
-    if (window)
-      DestroyWindow(window);
-    CJnSystem::instance()->resetHostParts();
-    kvrxEntryPoint(kUnload);
-  }
-
-  void addTiledView() {
-    KvGsLayoutHelper* helper = surface->currentLayout()->helper();
-    KvSmartPtr<KvGsVisualView> view = KvRxObjectImpl<KvGsVisualView>::createObject();
-    view->init(kvrxCast<KvGsBaseVectorizeDevice>(surface->device()), nullptr, false);
-    ASSERT_TRUE(helper->add(view.get()));
-    view->setUserGiContext(helper->userGiContext());
-    view->setViewport(KvGePoint2d(0, 0), KvGePoint2d(1, 1));
-    view->setView(KvGePoint3d(5, 5, 10), KvGePoint3d(5, 5, 0), KvGeVector3d(0, 1, 0), 20, 15);
-    auto space = kvdbOpenObjectAs<KvDbBlockTableRecord>(document->database()->modelSpaceId());
-    view->add(space.get(), helper->gsModel());
-    space->close();
-    helper->makeViewActive(view.get());
-  }
-
   KvDbObjectId addBox() {
     auto space = kvdbOpenObjectAs<KvDbBlockTableRecord>(document->database()->modelSpaceId(), KvDb::OpenMode::kForWrite);
     auto box = KvRxObjectImpl<KvDb3dSolid>::createObject();
@@ -98,10 +46,6 @@ class HighlightedSubentities : public ::testing::Test {
     return false;
   }
 
-  LoadingModule m_loadingModule;
-  CJnDocument* document = nullptr;
-  HWND window = nullptr;
-  KvGsDrawingSurface* surface = nullptr;
   KvixGsModel* model = nullptr;
   KvDbObjectId solid;
 };

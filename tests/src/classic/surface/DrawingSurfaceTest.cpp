@@ -40,16 +40,9 @@
 #include "kvdb/KvDbLayerTableRecord.h"
 #include "kvdb/KvDbViewportTableRecord.h"
 #include "classic/view/KvGsBaseTraditionalView.h"
+#include "support/gs/KvGsSurfaceFixture.h"
 
 namespace {
-
-constexpr uint32_t kLoad = static_cast<uint32_t>(KvRxAppMessage::kLoad);
-constexpr uint32_t kUnload = static_cast<uint32_t>(KvRxAppMessage::kUnload);
-
-class LoadingModule : public KvRxModule {
- public:
-  void* moduleHandle() const override { return const_cast<LoadingModule*>(this); }
-};
 
 // A segment from (x, 0) to (x + 1, 0) that counts its draws; while drawing it calls back into the surface, and it
 // throws when asked to.
@@ -95,21 +88,13 @@ class CallbackEntity : public KvDbEntity {
 
 KVRX_DEFINE_MEMBERS(CallbackEntity, KvDbEntity, nullptr)
 
-class DrawingSurface : public ::testing::Test {
+class DrawingSurface : public KvGsSurfaceFixture {
  protected:
   void SetUp() override {
-    kvrxSetLoadingModule(&m_loadingModule);
-    ASSERT_EQ(kvrxEntryPoint(kLoad), 0u);
-    kvrxSetLoadingModule(nullptr);
-    document = CJnSystem::instance()->documentManager()->openDocument();
-    window = CreateWindowExW(0, L"STATIC", L"surface", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr, nullptr,
-                             nullptr, nullptr);
-    ASSERT_TRUE(window);
-    surface = new KvGsDrawingSurface(nullptr, false);
-    surface->attachWindow(window, document->database());
-    ASSERT_TRUE(surface->hasLayout());
-    if (surface->device()->numViews() == 0)
-      addTiledView();
+    ASSERT_NO_FATAL_FAILURE(openSurface(L"surface", kWidth, kHeight));
+    if (surface->device()->numViews() == 0) {
+      ASSERT_NO_FATAL_FAILURE(addTiledView(KvGePoint3d(5, 1, 0)));
+    }
     CallbackEntity::surface = surface;
     CallbackEntity::draws = 0;
     CallbackEntity::throwOnDraw = false;
@@ -117,31 +102,7 @@ class DrawingSurface : public ::testing::Test {
   }
   void TearDown() override {
     CallbackEntity::surface = nullptr;
-    if (surface) {
-      surface->detach();
-      surface->release();
-    }
-    if (window)
-      DestroyWindow(window);
-    CJnSystem::instance()->resetHostParts();
-    kvrxEntryPoint(kUnload);
-  }
-
-  // The module's class creator makes no window view yet: the tiled view of model space is added as the drawing
-  // database would add it.
-  void addTiledView() {
-    KvGsLayoutHelper* helper = surface->currentLayout()->helper();
-    KvSmartPtr<KvGsVisualView> view = KvRxObjectImpl<KvGsVisualView>::createObject();
-    view->init(kvrxCast<KvGsBaseVectorizeDevice>(surface->device()), nullptr, false);
-    ASSERT_TRUE(helper->add(view.get()));
-    view->setUserGiContext(helper->userGiContext());
-    view->setViewport(KvGePoint2d(0, 0), KvGePoint2d(1, 1));
-    view->setView(KvGePoint3d(5, 1, 10), KvGePoint3d(5, 1, 0), KvGeVector3d(0, 1, 0), 20, 15);
-    KvDbDatabase* db = document->database();
-    auto space = kvdbOpenObjectAs<KvDbBlockTableRecord>(db->modelSpaceId());
-    view->add(space.get(), helper->gsModel());
-    space->close();
-    helper->makeViewActive(view.get());
+    KvGsSurfaceFixture::TearDown();
   }
 
   void addSegment(double x) {
@@ -156,10 +117,6 @@ class DrawingSurface : public ::testing::Test {
 
   static constexpr int kWidth = 200;
   static constexpr int kHeight = 150;
-  LoadingModule m_loadingModule;
-  CJnDocument* document = nullptr;
-  HWND window = nullptr;
-  KvGsDrawingSurface* surface = nullptr;
 };
 
 TEST_F(DrawingSurface, TheFirstDeviceIsSizedFromTheClientRectangle) {

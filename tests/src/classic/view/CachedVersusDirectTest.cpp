@@ -28,45 +28,20 @@
 #include "kvdb/entities/KvDbTextEntities.h"
 #include "kvgs/KvgsExports.h"
 #include "module/layout/KvGsLayout.h"
+#include "support/gs/KvGsSurfaceFixture.h"
 
 namespace {
 
-constexpr uint32_t kLoad = static_cast<uint32_t>(KvRxAppMessage::kLoad);
-constexpr uint32_t kUnload = static_cast<uint32_t>(KvRxAppMessage::kUnload);
 constexpr int kWidth = 240;
 constexpr int kHeight = 180;
 
-class LoadingModule : public KvRxModule {
- public:
-  void* moduleHandle() const override { return const_cast<LoadingModule*>(this); }
-};
-
-class CachedVersusDirect : public ::testing::Test {
+class CachedVersusDirect : public KvGsSurfaceFixture {
  protected:
   void SetUp() override {
-    kvrxSetLoadingModule(&m_loadingModule);
-    ASSERT_EQ(kvrxEntryPoint(kLoad), 0u);
-    kvrxSetLoadingModule(nullptr);
-    document = CJnSystem::instance()->documentManager()->openDocument();
-    window = CreateWindowExW(0, L"STATIC", L"cached", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr, nullptr,
-                             nullptr, nullptr);
-    ASSERT_TRUE(window);
-    surface = new KvGsDrawingSurface(nullptr, false);
-    surface->attachWindow(window, document->database());
-    ASSERT_TRUE(surface->hasLayout());
+    ASSERT_NO_FATAL_FAILURE(openSurface(L"cached", kWidth, kHeight));
     addDrawing();
     view = findView();
     ASSERT_TRUE(view);
-  }
-  void TearDown() override {
-    if (surface) {
-      surface->detach();
-      surface->release();
-    }
-    if (window)
-      DestroyWindow(window);
-    CJnSystem::instance()->resetHostParts();
-    kvrxEntryPoint(kUnload);
   }
 
   KvGsVisualView* findView() {
@@ -183,10 +158,6 @@ class CachedVersusDirect : public ::testing::Test {
     return count;
   }
 
-  LoadingModule m_loadingModule;
-  CJnDocument* document = nullptr;
-  HWND window = nullptr;
-  KvGsDrawingSurface* surface = nullptr;
   KvGsVisualView* view = nullptr;
 };
 
