@@ -212,15 +212,26 @@ void KvGiGeometrySimplifier::glyphOutlineOut(const std::vector<KvGePoint3d>& poi
     return;
   }
   if (polyDrawMode(m_context)) {
+    // The poly-draw form goes to outputs and caches that draw and keep straight contours: the quadratic pieces are
+    // flattened within the tolerance here, and the contours arrive with only on-curve points (no curve types).
+    std::vector<KvGePoint3d> flat;
     std::vector<int32_t> faceList;
-    int32_t index = 0;
+    size_t start = 0;
     for (uint32_t size : contourSizes) {
-      faceList.push_back(int32_t(size));
-      for (uint32_t k = 0; k < size; ++k)
-        faceList.push_back(index++);
+      const std::vector<KvGePoint3d> loop =
+          kvgiFlattenGlyphContour(points.data() + start, types.data() + start, size, true, tolerance);
+      start += size;
+      if (loop.size() < 3)
+        continue;
+      faceList.push_back(int32_t(loop.size()));
+      for (const KvGePoint3d& p : loop) {
+        faceList.push_back(int32_t(flat.size()));
+        flat.push_back(p);
+      }
     }
-    ttfPolyDrawProc(uint32_t(points.size()), points.data(), uint32_t(faceList.size()), faceList.data(), types.data(),
-                    nullptr);
+    if (!faceList.empty())
+      ttfPolyDrawProc(uint32_t(flat.size()), flat.data(), uint32_t(faceList.size()), faceList.data(), nullptr,
+                      nullptr);
     return;
   }
   std::vector<std::vector<KvGePoint3d>> loops;

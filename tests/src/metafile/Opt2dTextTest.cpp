@@ -3,6 +3,7 @@
 // outlines, device text and filled outlines by the text's pixel height and placement.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -121,7 +122,9 @@ TEST(Opt2dText, ARecordedGlyphKeepsItsOutlineFlattenedWithinTheDeviation) {
   double worst = 0.0;
   for (uint32_t i = 0; i < poly.pointCount(); ++i)
     worst = std::max(worst, distanceToGlyph(glyph, {1, 2, 0}, size, poly.contourPoints()[i]));
-  EXPECT_LT(worst, kDeviation * 1.05);
+  // Glyphs are flattened within the deviation, but no finer than a hundredth of the text height.
+  const double tolerance = std::clamp(kDeviation / size, 0.01, 0.1) * size;
+  EXPECT_LT(worst, tolerance * 1.05);
   const KvGePoint3d* points = poly.contourPoints();
   for (int32_t c = 0; c < poly.contourCount(); ++c) {
     const int32_t n = poly.contourSizes()[c];

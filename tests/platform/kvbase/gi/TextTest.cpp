@@ -4,6 +4,9 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
 
 #include "GiTestSupport.h"
 #include "kvbase/gi/KvGiDefaultContext.h"
@@ -168,3 +171,63 @@ TEST(Text, ExtentsBoxSpansTheText) {
 }
 
 }  // namespace
+
+// In the poly-draw form (layout contexts ask for it) glyph contours reach ttfPolyDrawProc already flattened and
+// without curve types, enclosing the area that the simplifier's own filled glyph covers.
+TEST(Text, PolyDrawContoursArriveFlattenedAndCoverTheFilledGlyph) {
+  class PolyDrawContext : public KvGiDefaultContext {
+   public:
+    bool ttfPolyDrawMode() const override { return true; }
+  };
+  class Context : public TestDrawContext {
+   public:
+    PolyDrawContext gi;
+    KvGiContext* giContext() const override { return const_cast<PolyDrawContext*>(&gi); }
+  };
+  class PolyDrawRecorder : public KvGiRecordingGeometry {
+   public:
+    void ttfPolyDrawProc(uint32_t vertexCount, const KvGePoint3d* vertices, uint32_t faceListSize,
+                         const int32_t* faceList, const uint8_t* curveTypes, const KvGiFaceData*) override {
+      ++calls;
+      typesGiven = typesGiven || curveTypes;
+      // Signed areas: the holes wind against the outer contour, so the sum is the ink.
+      for (uint32_t i = 0; i < faceListSize;) {
+        const uint32_t n = uint32_t(std::abs(faceList[i]));
+        double twice = 0.0;
+        for (uint32_t k = 0; k < n; ++k) {
+          const KvGePoint3d& a = vertices[faceList[i + 1 + k]];
+          const KvGePoint3d& b = vertices[faceList[i + 1 + (k + 1) % n]];
+          twice += a.x * b.y - b.x * a.y;
+        }
+        area += twice / 2.0;
+        i += n + 1;
+      }
+      points.assign(vertices, vertices + vertexCount);
+    }
+    int calls = 0;
+    bool typesGiven = false;
+    double area = 0.0;
+    std::vector<KvGePoint3d> points;
+  };
+  Context context;
+  PolyDrawRecorder polyDraw;
+  polyDraw.setDrawContext(&context);
+  const double deviations[5] = {0.001, 0.001, 0.001, 0.001, 0.001};
+  polyDraw.setDeviation(deviations);
+  polyDraw.textProc(KvGePoint3d(), kAlong, kUp, L"O", -1, false, trueTypeStyle());
+  ASSERT_EQ(polyDraw.calls, 1);
+  EXPECT_FALSE(polyDraw.typesGiven);
+
+  Recorder filled(0.001);
+  filled.geometry.textProc(KvGePoint3d(), kAlong, kUp, L"O", -1, false, trueTypeStyle());
+  KvGiGlyphOutline glyph;
+  KvGiFont::forStyle(trueTypeStyle())->outline(U'O', glyph);
+  for (size_t i = 0; i < glyph.points.size(); ++i) {
+    if (glyph.types[i] == KvGiGlyphOutline::kOnCurve)
+      continue;
+    const KvGePoint3d control(glyph.points[i].x * kAlong.x, glyph.points[i].y * kUp.y, 0);
+    for (const KvGePoint3d& p : polyDraw.points)
+      EXPECT_FALSE(p.isEqualTo(control)) << "a control point is no vertex of the flattened contour";
+  }
+  EXPECT_NEAR(std::fabs(polyDraw.area), filled.geometry.filledArea(), 0.01 * filled.geometry.filledArea());
+}
