@@ -57,12 +57,13 @@ class KvGiExtentsCollector : public KvGiGeometrySimplifier {
                 const KvGeVector3d* extrusion) override {
     const KvGiDefaultContext* context = m_context ? kvrxCast<KvGiDefaultContext>(m_context->giContext()) : nullptr;
     static KvStaticRxObject<KvGiDefaultContext> standard;
+    // Measured in text units: direction is one of them along the baseline (size times width), upVector the height.
+    KvGiTextStyle unit = style;
+    unit.setTextSize(1.0);
+    unit.setXScale(1.0);
     KvGePoint3d min, max;
-    (context ? context : &standard)->textExtentsBox(style, message, length, raw, min, max);
-    // The box is in drawing units of the style; direction is one text unit along the baseline (size times width).
-    const double size = style.textSize() > 0.0 ? style.textSize() : 1.0;
-    const double widthFactor = style.xScale() > 0.0 ? style.xScale() : 1.0;
-    const double advance = std::isfinite(max.x - min.x) && max.x > min.x ? (max.x - min.x) / (size * widthFactor) : 0.0;
+    (context ? context : &standard)->textExtentsBox(unit, message, length, raw, min, max);
+    const double advance = std::isfinite(max.x - min.x) && max.x > min.x ? max.x - min.x : 0.0;
     addBox(position, direction * advance, upVector, extrusion);
   }
   void ttfTextProc(const KvGePoint3d& position, const KvGeVector3d& direction, const KvGeVector3d& upVector,
