@@ -7,17 +7,22 @@
 #include "classic/surface/KvGsDrawingSurface.h"
 #include "kvcore/CJnDocumentManager.h"
 #include "kvbase/gs/KvGsBaseDevice.h"
+#include "kvbase/gs/KvGsModel.h"
 #include "kvbase/gs/KvGsView.h"
 #include "kvbase/rx/KvError.h"
+#include "kvbase/rx/KvSmartPtr.h"
 #include "kvdb/KvDbAbstractViewPE.h"
+#include "kvdb/KvDbBlockTableRecord.h"
 #include "kvdb/KvDbLayerTableRecord.h"
 #include "kvdb/KvDbObject.h"
 #include "kvdb/KvDbViewportTableRecord.h"
 #include "kvdb/KvEditor.h"
+#include "kvdb/entities/KvDb3dSolid.h"
 #include "kvcore/CJnSettings.h"
 #include "kvcore/CJnSystem.h"
 #include "kvgs/CGsService.h"
 #include "lib/KvHostModules.h"
+#include "module/layout/KvGsLayout.h"
 #include "module/service/KvixGraphicsManager.h"
 
 namespace {
@@ -115,6 +120,48 @@ TEST_F(GraphicsManager, TheLastReleaseDestroysTheSurface) {
   EXPECT_EQ(manager->drawingSurface()->windowHandle(), window);
   service->releaseGsManager(manager);
   EXPECT_EQ(editor->numReactors(), before);
+}
+
+// The surface hands out its current model and layout as reference-counted objects, which the host may hold longer
+// than the window: the surface then tells them it goes, and they go later without calling into it. Held only while
+// the window lives, they leave the window drawing as before.
+TEST_F(GraphicsManager, AModelAndLayoutHeldByTheHostMayOutliveTheirWindow) {
+  KvDbObjectId box;
+  {
+    auto space = kvdbOpenObjectAs<KvDbBlockTableRecord>(document.database()->modelSpaceId(), KvDb::OpenMode::kForWrite);
+    auto solid = KvRxObjectImpl<KvDb3dSolid>::createObject();
+    ASSERT_EQ(solid->createBox({2, 2, 0}, {6, 6, 2}), Kvix::eOk);
+    space->appendKvDbEntity(box, solid.get());
+    space->close();
+  }
+  for (bool windowFirst : {true, false}) {
+    IKvixGraphicsManager* manager = service->createGsManager(&view, window);
+    ASSERT_TRUE(manager);
+    IKvixDrawingSurface* surface = manager->drawingSurface();
+    surface->updateImmediately();
+    KvSmartPtr<KvGsModel> model(surface->currentModel());
+    KvSmartPtr<KvGsLayout> layout(surface->currentLayout());
+    ASSERT_TRUE(model && layout);
+    if (windowFirst) {
+      service->releaseGsManager(manager);
+      EXPECT_EQ(layout->surface(), nullptr) << "the layout forgot the surface";
+      layout->invalidateAndUpdate();
+      model->invalidate(KvGsModel::kInvalidateAll);
+      auto solid = kvdbOpenObjectAs<KvDb3dSolid>(box, KvDb::OpenMode::kForWrite);
+      ASSERT_TRUE(solid);
+      solid->createBox({1, 1, 0}, {7, 7, 3});
+      solid->close();
+      model.release();
+      layout.release();
+    } else {
+      model.release();
+      layout.release();
+      EXPECT_TRUE(surface->currentLayout()->surface()) << "the surface still holds its layout";
+      surface->invalidateRect(nullptr);
+      surface->updateImmediately();
+      service->releaseGsManager(manager);
+    }
+  }
 }
 
 TEST_F(GraphicsManager, AViewMadeForAViewportTakesItsView) {

@@ -25,8 +25,11 @@ constexpr double kFilmDiagonal = 42.0;
 KvGsViewImpl::KvGsViewImpl() = default;
 
 KvGsViewImpl::~KvGsViewImpl() {
-  for (KvGsModel* model : models()) {
-    if (auto* base = kvrxCast<KvGsBaseModel>(model))
+  // Every model that numbered this view lists it, also after eraseAll took its drawables away (a layout empties its
+  // views before it lets their model go, and a model held elsewhere lives on). A model that went first has already
+  // taken itself out of this list.
+  for (const ModelViewportId& entry : m_localIds) {
+    if (auto* base = kvrxCast<KvGsBaseModel>(entry.model))
       base->removeView(this);
   }
   if (m_module)

@@ -17,6 +17,15 @@ namespace {
 // The name of the model-space layout, which a surface never removes.
 constexpr wchar_t kModelLayoutName[] = L"Model";
 
+// A layout that the surface lets go of for good no longer refers to the surface, nor does its model, since whoever
+// else holds them may hold them longer than the surface lives.
+void releaseLayout(KvGsLayout* layout) {
+  if (!layout)
+    return;
+  layout->leaveSurface();
+  kvrxRelease(layout);
+}
+
 const KvLayoutCacheAccess<KvGsLayout>& cacheAccess() {
   static const KvLayoutCacheAccess<KvGsLayout> access = [] {
     KvLayoutCacheAccess<KvGsLayout> a;
@@ -29,8 +38,7 @@ const KvLayoutCacheAccess<KvGsLayout>& cacheAccess() {
     a.remove = [](std::vector<KvGsLayout*>& layouts, size_t i) {
       KvGsLayout* layout = layouts[i];
       layouts.erase(layouts.begin() + static_cast<ptrdiff_t>(i));
-      if (layout)
-        kvrxRelease(layout);
+      releaseLayout(layout);
     };
     return a;
   }();
@@ -91,10 +99,8 @@ int32_t KvGsDrawingSurface::dropCachedLayouts() {
   std::vector<KvGsLayout*> others;
   others.swap(m_layouts);
   m_layouts.push_back(current);
-  for (KvGsLayout* layout : others) {
-    if (layout)
-      kvrxRelease(layout);
-  }
+  for (KvGsLayout* layout : others)
+    releaseLayout(layout);
   if (KvixGsModel* model = current->model())
     model->setCacheInvalid(false);
   return dropped;
@@ -171,10 +177,8 @@ void KvGsDrawingSurface::activateLayout(const std::wstring& name, const KvDbObje
       previousModel->unlinkNodes();
     std::vector<KvGsLayout*> dropped;
     dropped.swap(m_layouts);
-    for (KvGsLayout* layout : dropped) {
-      if (layout)
-        kvrxRelease(layout);
-    }
+    for (KvGsLayout* layout : dropped)
+      releaseLayout(layout);
   } else {
     for (size_t i = m_layouts.size(); i-- > 0;) {
       KvGsLayout* layout = m_layouts[i];

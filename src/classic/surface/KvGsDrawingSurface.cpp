@@ -75,12 +75,15 @@ void KvGsDrawingSurface::recreateDevice(bool shaderModule) {
 }
 
 void KvGsDrawingSurface::releaseLayouts() {
-  // Emptied first, so that a layout going away sees no current layout of this surface.
+  // Emptied first, so that a layout going away sees no current layout of this surface. A layout held elsewhere
+  // outlives the surface: it and its model are told to forget it.
   std::vector<KvGsLayout*> layouts;
   layouts.swap(m_layouts);
   for (KvGsLayout* layout : layouts) {
-    if (layout)
-      kvrxRelease(layout);
+    if (!layout)
+      continue;
+    layout->leaveSurface();
+    kvrxRelease(layout);
   }
 }
 

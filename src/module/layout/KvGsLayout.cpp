@@ -74,6 +74,9 @@ KvGsBaseDevice* createWindowDevice(KvGsDrawingSurface* surface, bool shader) {
 }  // namespace
 
 KvGsLayout::~KvGsLayout() {
+  // The model may be held beyond the helper: it lets go of the device and the surface while both still stand.
+  if (KvixGsModel* model = this->model())
+    model->leaveLayout();
   // Views first, while helper and device still stand; then the helper, which refers to the device it wraps without
   // owning it, and last the device. Each goes exactly once.
   if (m_device) {
@@ -148,6 +151,12 @@ KvGsLayout* KvGsLayout::createForSurface(KvGsDrawingSurface* surface) {
                             surface->lockedBorderColorIndex());
   surface->insertLayoutAtFront(layout.get());
   return layout.get();
+}
+
+void KvGsLayout::leaveSurface() {
+  if (KvixGsModel* model = this->model())
+    model->leaveLayout();
+  m_surface = nullptr;
 }
 
 bool KvGsLayout::isCurrent() const { return m_surface && m_surface->currentLayout() == this; }

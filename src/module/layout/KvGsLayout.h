@@ -38,6 +38,10 @@ class KvGsLayout : public KvRxObject, public KvGsTransientOwner {
 
   ~KvGsLayout() override;
 
+  // The surface lets go of the layout for good (or goes itself): the model leaves the layout's device and surface,
+  // and the layout, no longer complete, does nothing more. Whoever still holds the layout holds an inert one.
+  void leaveSurface();
+
   // Complete: surface, context, helper and device are all set. The guard adds not busy and current.
   bool isComplete() const { return m_surface && m_context && m_helper && m_device; }
   bool isCurrent() const;

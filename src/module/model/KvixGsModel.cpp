@@ -65,6 +65,16 @@ KvixGsModel::~KvixGsModel() {
   deleteFileOnDisk(m_temporaryFile);
 }
 
+void KvixGsModel::leaveLayout() {
+  if (m_highlightList) {
+    removeHighlightDrawable(m_highlightList->drawable());
+    if (m_surface)
+      m_surface->eraseTransient(&m_highlightList->drawable(), 0);
+  }
+  m_surface = nullptr;
+  m_device = nullptr;
+}
+
 bool KvixGsModel::highlight(const KvDbFullSubentPath& path, bool on, const KvGsView*) {
   if (!m_highlightList)
     m_highlightList = std::make_unique<HLSUBENT::KvGsHighlightList>(*this);

@@ -92,6 +92,10 @@ class KvixGsModel : public KvGsBaseModel {
   void setDevice(KvGsBaseDevice* device) { m_device = device; }
   IKvixDrawingSurface* surface() const { return m_surface; }
   void setSurface(IKvixDrawingSurface* surface) { m_surface = surface; }
+  // The layout that shows the model lets it go, and with it its device and surface: the highlight drawable leaves
+  // the device's transient lists and the surface's transients, and the model forgets both. Whoever still holds the
+  // model holds one that draws nowhere.
+  void leaveLayout();
 
   // Clears the mark word of every node's drawable and the link count. Always true.
   bool unlinkNodes();

@@ -148,6 +148,28 @@ TEST_F(GsManager, TheModelHearsOfEntitiesWhileTheHelperLives) {
   addEntity(*db, 3);  // the helper is gone: nothing may reach its model
 }
 
+// A layout empties its views, lets its helper go and then its device with the views; whoever still holds the model
+// holds a model that no view lists any more, and that hears nothing of the database.
+TEST_F(GsManager, AModelHeldByAnotherOwnerOutlivesItsViews) {
+  addEntity(*db, 1);
+  auto helper = setup();
+  ASSERT_TRUE(helper);
+  KvSmartPtr<KvGsModel> model(helper->gsModel());
+  ASSERT_TRUE(model);
+  ModelLog log;
+  model->addModelReactor(&log);
+  for (int i = 0; i < helper->numViews(); ++i)
+    helper->viewAt(i)->eraseAll();
+  helper.reset();
+  device.release();
+
+  model->invalidate(KvGsModel::kInvalidateAll);
+  addEntity(*db, 2);
+  EXPECT_TRUE(log.log.empty());
+  model->removeModelReactor(&log);
+  model.release();
+}
+
 TEST_F(GsManager, PaperSpaceGetsTheSheetAndItsViewports) {
   db->setTilemode(false);
   KvDbObjectId onId, offId;

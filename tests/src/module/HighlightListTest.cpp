@@ -36,9 +36,11 @@ class HighlightedSubentities : public KvGsSurfaceFixture {
 
   KvDbFullSubentPath face(int index) const { return {solid, KvDbSubentId(KvDb::SubentType::kFace, index)}; }
 
-  bool keptByDevice() const {
+  // Whether the current device keeps the drawable (the fixture's model's highlight drawable when none is given).
+  bool keptByDevice(const KvGiDrawable* drawable = nullptr) const {
     auto* device = kvrxCast<KvGsBaseTraditionalDevice>(surface->device());
-    const KvGiDrawable* drawable = &model->highlightList()->drawable();
+    if (!drawable)
+      drawable = &model->highlightList()->drawable();
     for (const auto* list : {&device->beforeList(), &device->afterList()})
       for (const KvGsTransientRecord& record : *list)
         if (record.drawable == drawable)
@@ -95,6 +97,31 @@ TEST_F(HighlightedSubentities, SubentitiesAreFetchedAtTheDrawAndGoWithTheirErase
   surface->invalidateRect(nullptr);
   surface->updateImmediately();
   EXPECT_TRUE(entries.empty());
+}
+
+// The host may hold a model longer than the layout that shows it (here the device is made anew, as a module switch
+// does) and longer than the window's surface: the model then draws nowhere, and going touches neither.
+TEST_F(HighlightedSubentities, AModelHeldPastItsLayoutAndItsSurfaceDrawsNowhere) {
+  ASSERT_TRUE(model->highlight(face(1), true));
+  KvSmartPtr<KvixGsModel> held(model);
+  const KvGiDrawable* drawable = &held->highlightList()->drawable();
+
+  surface->recreateDevice(false);
+  model = kvrxCast<KvixGsModel>(surface->currentModel());
+  ASSERT_TRUE(model);
+  ASSERT_NE(model, held.get());
+  EXPECT_EQ(surface->transientReactor()->modeOf(drawable), -1) << "the drawable left with its layout";
+  EXPECT_FALSE(keptByDevice(drawable));
+  EXPECT_TRUE(held->highlight(face(1), false));
+  EXPECT_TRUE(held->highlight(face(1), true)) << "highlighting goes on in the held model";
+  EXPECT_EQ(surface->transientReactor()->modeOf(drawable), -1) << "but reaches no surface";
+  EXPECT_FALSE(keptByDevice(drawable));
+
+  surface->detach();
+  surface->release();
+  surface = nullptr;
+  EXPECT_TRUE(held->highlight(face(2), true));
+  held.release();
 }
 
 }  // namespace
