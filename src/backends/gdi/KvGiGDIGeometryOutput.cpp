@@ -6,6 +6,7 @@
 
 #include "backends/gdi/AlphaBlendItems.h"
 #include "backends/gdi/KvGiGDIGeometry.h"
+#include "backends/win32/DibSections.h"
 #include "kvbase/gi/KvGiPrimitiveData.h"
 #include "kvbase/gi/KvGiTextStyle.h"
 #include "kvbase/gs/KvGsViewImpl.h"
@@ -270,15 +271,8 @@ void KvGiGDIGeometry::shadeIntoMetafile() {
   ReleaseDC(desktop, screenDC);
   if (!memory)
     return;
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = dibWidth;
-  info.bmiHeader.biHeight = -dibHeight;  // top-down rows
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  const HBITMAP dib = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  const HBITMAP dib = createTopDownDib32(memory, dibWidth, dibHeight, &bits);
   if (dib && bits) {
     const HGDIOBJ previous = SelectObject(memory, dib);
     const RECT all{0, 0, dibWidth, dibHeight};

@@ -136,3 +136,10 @@ void releaseMemoryDib(MemoryDibDepthPair& pair) {
   releasePair(pair);
   pair.dib.bitsPerPixel = 0;
 }
+
+HBITMAP createTopDownDib32(HDC dc, int32_t width, int32_t height, void** bits) {
+  BITMAPINFO info = {};
+  info.bmiHeader = bottomUpHeader(width, -height, 32);
+  *bits = nullptr;
+  return CreateDIBSection(dc, &info, DIB_RGB_COLORS, bits, nullptr, 0);
+}

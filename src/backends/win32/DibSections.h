@@ -1,5 +1,6 @@
 // DIB sections and memory-DIB pairs. A DIB made through these routines stays while its size (and depth) stays, so
-// callers may ask for one on every update; rows are stored bottom-up (positive height).
+// callers may ask for one on every update; rows are stored bottom-up (positive height), but for the one-off top-down
+// section at the end.
 #pragma once
 
 #include <windows.h>
@@ -57,3 +58,7 @@ bool createDibSectionOfDepth(DibSectionDepthRecord& record, HDC dc, int32_t widt
                              int32_t bitsPerPixel);
 void releaseDibSectionOfDepth(DibSectionDepthRecord& record);
 void releaseMemoryDib(MemoryDibDepthPair& pair);
+
+// A 32-bit DIB section of width x height whose rows are stored top-down (negative height), made against dc; bits
+// point at its first row. The caller owns the bitmap; null (and bits null) when GDI refuses it.
+HBITMAP createTopDownDib32(HDC dc, int32_t width, int32_t height, void** bits);

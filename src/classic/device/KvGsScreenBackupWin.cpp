@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "backends/win32/DibSections.h"
+
 struct KvGsScreenBackup::Picture {
   HDC memoryDC = nullptr;
   HBITMAP bitmap = nullptr;
@@ -24,15 +26,8 @@ HDC asDC(intptr_t dc) { return reinterpret_cast<HDC>(dc); }
 HBITMAP makeSection(HDC dc, int32_t width, int32_t height) {
   if (width <= 0 || height <= 0)
     return nullptr;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  return CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  return createTopDownDib32(dc, width, height, &bits);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "backends/win32/DibSections.h"
 #include "kvbase/gi/KvGiPolyline.h"
 
 namespace {
@@ -44,14 +45,8 @@ KvSmartPtr<KvGiRasterImage> kvmfRenderOwnerDrawBitmap(const KvGiSelfGdiDrawable&
   memory.dc = CreateCompatibleDC(screen.dc);
   if (!memory.dc)
     return {};
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = static_cast<LONG>(size.width);
-  info.bmiHeader.biHeight = -static_cast<LONG>(size.height);
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  memory.bitmap = CreateDIBSection(screen.dc, &info, DIB_RGB_COLORS, &memory.bits, nullptr, 0);
+  memory.bitmap = createTopDownDib32(screen.dc, static_cast<int32_t>(size.width), static_cast<int32_t>(size.height),
+                                     &memory.bits);
   if (!memory.bitmap || !memory.bits)
     return {};
   memory.previous = SelectObject(memory.dc, memory.bitmap);
