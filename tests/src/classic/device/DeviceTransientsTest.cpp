@@ -13,22 +13,12 @@
 #include "kvdb/KvDbDatabase.h"
 #include "kvdb/KvDbEntity.h"
 #include "module/entry/KvGsModuleClassTables.h"
+#include "support/gi/KvGiEmptyDrawable.h"
 
 namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-
-class Drawable : public KvGiDrawable {
- public:
-  bool isPersistent() const override { return false; }
-  KvGiObjectId id() const override { return nullptr; }
-
- protected:
-  uint32_t subSetAttributes(KvGiSubEntityTraits*) const override { return 0; }
-  bool subWorldDraw(KvGiWorldDraw*) const override { return true; }
-  void subViewportDraw(KvGiViewportDraw*) const override {}
-};
 
 // What a view was asked to draw, as "name:code" lines, with the brackets and marks around them.
 struct DrawLog {
@@ -163,9 +153,9 @@ class DeviceTransients : public ::testing::Test {
 
   KvSmartPtr<KvGsBaseTraditionalDevice> device = KvRxObjectImpl<KvGsBaseTraditionalDevice>::createObject();
   std::vector<KvSmartPtr<RecordingView>> views;
-  KvSmartPtr<Drawable> first = KvRxObjectImpl<Drawable>::createObject();
-  KvSmartPtr<Drawable> second = KvRxObjectImpl<Drawable>::createObject();
-  KvSmartPtr<Drawable> third = KvRxObjectImpl<Drawable>::createObject();
+  KvSmartPtr<KvGiEmptyDrawable> first = KvRxObjectImpl<KvGiEmptyDrawable>::createObject();
+  KvSmartPtr<KvGiEmptyDrawable> second = KvRxObjectImpl<KvGiEmptyDrawable>::createObject();
+  KvSmartPtr<KvGiEmptyDrawable> third = KvRxObjectImpl<KvGiEmptyDrawable>::createObject();
   DrawLog log;
 };
 

@@ -25,6 +25,7 @@
 #include "kvdb/KvDbDatabase.h"
 #include "kvdb/KvDbEntity.h"
 #include "module/entry/KvGsModuleClassTables.h"
+#include "support/gi/KvGiEmptyDrawable.h"
 
 namespace {
 
@@ -81,17 +82,6 @@ class TestDevice : public KvGsVectorizeDevice {
   KvGsDeviceGeometry* primaryGeometry() const override { return &geometry; }
   mutable CountingOutput output;
   mutable CountingGeometry geometry;
-};
-
-class Drawable : public KvGiDrawable {
- public:
-  bool isPersistent() const override { return false; }
-  KvGiObjectId id() const override { return nullptr; }
-
- protected:
-  uint32_t subSetAttributes(KvGiSubEntityTraits*) const override { return 0; }
-  bool subWorldDraw(KvGiWorldDraw*) const override { return true; }
-  void subViewportDraw(KvGiViewportDraw*) const override {}
 };
 
 // A classic view whose drawables are counted as they are drawn. Its geometry update draws every root as a
@@ -190,7 +180,7 @@ class VectorizeDevice : public ::testing::Test {
     device->onSize(200, 100);
     view = KvRxObjectImpl<CountingView>::createObject();
     for (int i = 0; i < 40; ++i)
-      view->add(KvRxObjectImpl<Drawable>::createObject().get(), nullptr);
+      view->add(KvRxObjectImpl<KvGiEmptyDrawable>::createObject().get(), nullptr);
     ASSERT_TRUE(device->add(view.get()));
   }
   void TearDown() override { CJnSystem::instance()->resetSettings(); }
@@ -395,7 +385,7 @@ TEST(VectorizeDeviceSize, AOnePixelWideClientAreaNeverUpdates) {
   {
     auto device = KvRxObjectImpl<TestDevice>::createObject();
     auto view = KvRxObjectImpl<CountingView>::createObject();
-    view->add(KvRxObjectImpl<Drawable>::createObject().get(), nullptr);
+    view->add(KvRxObjectImpl<KvGiEmptyDrawable>::createObject().get(), nullptr);
     device->add(view.get());
     device->onSize(1, 100);
     EXPECT_EQ(device->output.outputRects, 1) << "the output device still hears of the size";
@@ -454,7 +444,7 @@ class DeviceViews : public ::testing::Test {
   KvSmartPtr<CountingView> addView(Device& device, double fromX, double toX, KvGsView::RenderMode mode,
                                    double toY = 1.0) {
     auto view = KvRxObjectImpl<CountingView>::createObject();
-    view->add(KvRxObjectImpl<Drawable>::createObject().get(), nullptr);
+    view->add(KvRxObjectImpl<KvGiEmptyDrawable>::createObject().get(), nullptr);
     view->setViewport(KvGePoint2d(fromX, 0.0), KvGePoint2d(toX, toY));
     view->setMode(mode);
     EXPECT_TRUE(device.add(view.get()));
@@ -627,7 +617,7 @@ class RealTimePan : public ::testing::Test {
   void SetUp() override {
     device->output.setWindowDC(reinterpret_cast<intptr_t>(buffer.dc));
     device->onSize(BackBuffer::kWidth, BackBuffer::kHeight);
-    view->add(KvRxObjectImpl<Drawable>::createObject().get(), nullptr);
+    view->add(KvRxObjectImpl<KvGiEmptyDrawable>::createObject().get(), nullptr);
     ASSERT_TRUE(device->add(view.get()));
     // One world unit a pixel.
     view->setView({0, 0, 10}, {0, 0, 0}, KvGeVector3d::kYAxis, BackBuffer::kWidth, BackBuffer::kHeight);
@@ -734,7 +724,7 @@ class PaperSpace : public RealTimePan {
     device->setLayoutKind(KvGsBaseTraditionalDevice::LayoutKind::kPaperSpace);
     view->paper = true;
     RealTimePan::SetUp();
-    viewport->add(KvRxObjectImpl<Drawable>::createObject().get(), nullptr);
+    viewport->add(KvRxObjectImpl<KvGiEmptyDrawable>::createObject().get(), nullptr);
     ASSERT_TRUE(device->add(viewport.get()));
   }
   // The viewport at columns 100 to 150 and rows 20 to 70 (the rows of a view grow upwards from the bottom).

@@ -40,6 +40,7 @@
 #include "kvdb/KvDbLayerTableRecord.h"
 #include "kvdb/KvDbViewportTableRecord.h"
 #include "classic/view/KvGsBaseTraditionalView.h"
+#include "support/gi/KvGiEmptyDrawable.h"
 #include "support/gs/KvGsSurfaceFixture.h"
 
 namespace {
@@ -249,18 +250,6 @@ TEST_F(DrawingSurface, AnUpdateOptimizedWithoutChangesDoesNothing) {
 
 namespace {
 
-// A transient drawable of the host: nothing of the database.
-class HostTransient : public KvGiDrawable {
- public:
-  bool isPersistent() const override { return false; }
-  KvGiObjectId id() const override { return nullptr; }
-
- protected:
-  uint32_t subSetAttributes(KvGiSubEntityTraits*) const override { return 0; }
-  bool subWorldDraw(KvGiWorldDraw*) const override { return true; }
-  void subViewportDraw(KvGiViewportDraw*) const override {}
-};
-
 bool keptByDevice(const IKvixDrawingSurface& surface, const KvGiDrawable* drawable) {
   auto* device = kvrxCast<KvGsBaseTraditionalDevice>(surface.device());
   for (const auto* list : {&device->beforeList(), &device->afterList()})
@@ -271,7 +260,7 @@ bool keptByDevice(const IKvixDrawingSurface& surface, const KvGiDrawable* drawab
 }
 
 TEST_F(DrawingSurface, TransientModesAreDrawnAtOnceKeptByTheDeviceOrRefused) {
-  HostTransient transient;
+  KvGiEmptyDrawable transient;
   for (int32_t mode : {18, 19, 20, 21})
     EXPECT_FALSE(surface->addTransient(&transient, mode, 0)) << "classic windows refuse mode " << mode;
   for (int32_t mode : {45, 13, 1}) {
@@ -299,7 +288,7 @@ TEST_F(DrawingSurface, TransientModesAreDrawnAtOnceKeptByTheDeviceOrRefused) {
 }
 
 TEST_F(DrawingSurface, ATransientAddedWhileTheSurfaceDrawsIsRefused) {
-  HostTransient transient;
+  KvGiEmptyDrawable transient;
   addSegment(0.0);
   CallbackEntity::transientToAdd = &transient;
   surface->updateImmediately();
@@ -311,7 +300,7 @@ TEST_F(DrawingSurface, ATransientAddedWhileTheSurfaceDrawsIsRefused) {
 }
 
 TEST_F(DrawingSurface, SystemTransientsAreAddedAgainToANewDevice) {
-  HostTransient transient;
+  KvGiEmptyDrawable transient;
   ASSERT_TRUE(surface->addTransient(&transient, 22, 0));
   ASSERT_TRUE(keptByDevice(*surface, &transient));
   // Held, so that the new device cannot take the old one's address.
