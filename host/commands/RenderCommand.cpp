@@ -18,6 +18,7 @@
 
 #include "commands/KvHostCommands.h"
 #include "commands/KvHostDrawing.h"
+#include "kvbase/gi/KvGiDefaultContext.h"
 #include "kvbase/gi/KvGiRasterImage.h"
 #include "kvbase/gs/KvGsGraphicsKernel.h"
 #include "kvbase/gs/KvGsDevice.h"
@@ -28,8 +29,10 @@
 #include "kvcore/CJnDisplayColors.h"
 #include "kvcore/CJnSystem.h"
 #include "kvdb/KvDbBlockTableRecord.h"
+#include "kvdb/KvDbDatabase.h"
 #include "kvcore/CJnDocumentManager.h"
 #include "kvgs/CGsService.h"
+#include "kvgs/KvgsDrawingExports.h"
 #include "kvgs/IKvixDrawingSurface.h"
 #include "kvgs/IKvixGraphicsManager.h"
 #include "lib/KvHostMain.h"
@@ -170,18 +173,27 @@ Picture rasterImagePicture(KvGsDevice& device, const RenderDevice& choice) {
   return out;
 }
 
-// The device that --device names, reached through the window's graphics manager: the drawing surface's own window
-// device, the base kernel's off-screen device, or the self-draw kernel's window device. Null for the surface's
-// device, which the surface keeps; the others belong to the caller.
-KvSmartPtr<KvGsDevice> kernelDevice(const KvHostDrawing& drawing, const KvHostWindow& window,
+// The kernel of the classic module that makes the device --device names, reached through the window's graphics
+// manager; null for the surface's own device.
+KvGsGraphicsKernel* renderKernel(const KvHostDrawing& drawing, const RenderDevice& choice) {
+  switch (choice.kind) {
+    case RenderDeviceKind::kSurface:
+      return nullptr;
+    case RenderDeviceKind::kOffScreen:
+      return drawing.manager().graphicsKernel(IKvixGraphicsManager::kBaseKernel);
+    case RenderDeviceKind::kOpenGL:
+      return drawing.manager().graphicsKernel(IKvixGraphicsManager::kOpenGLKernel);
+    case RenderDeviceKind::kSelfDraw:
+      return drawing.manager().graphicsKernel(IKvixGraphicsManager::kSelfDrawKernel);
+  }
+  return nullptr;
+}
+
+// The device that --device names: the base kernel's off-screen device, or the self-draw or OpenGL kernel's window
+// device on the view window. It belongs to the caller.
+KvSmartPtr<KvGsDevice> kernelDevice(KvGsGraphicsKernel* kernel, const KvHostWindow& window,
                                     const RenderDevice& choice) {
-  if (choice.kind == RenderDeviceKind::kSurface)
-    return nullptr;
   const bool bitmap = choice.kind == RenderDeviceKind::kOffScreen;
-  const int32_t kind = bitmap                                     ? IKvixGraphicsManager::kBaseKernel
-                       : choice.kind == RenderDeviceKind::kOpenGL ? IKvixGraphicsManager::kOpenGLKernel
-                                                                  : IKvixGraphicsManager::kSelfDrawKernel;
-  KvGsGraphicsKernel* kernel = drawing.manager().graphicsKernel(kind);
   KvGsDevice* made = nullptr;
   if (kernel)
     made = bitmap ? kernel->createOffScreenDevice() : kernel->createDevice(window.handle());
@@ -193,14 +205,35 @@ KvSmartPtr<KvGsDevice> kernelDevice(const KvHostDrawing& drawing, const KvHostWi
   return device;
 }
 
-// A view of a kernel's device over the scene's model space, drawn once; the view and model go before it returns.
-void drawWithKernelDevice(KvGsDevice& device, const KvRenderRequest& request, const KvScene& scene,
-                          const RenderDevice& choice) {
+// The context of the drawing for a kernel's device and its views, as a layout gives its own: the vectorization
+// reads the drawing's layers (colours, off and frozen) and line-weight display through it.
+KvSmartPtr<KvGiContext> drawingContext(KvGsGraphicsKernel& kernel, KvDbDatabase* database,
+                                       const RenderDevice& choice) {
+  KvSmartPtr<KvGiContext> context = kernel.createDefaultContext();
+  auto* databaseContext = kvrxCast<KvGiContextForDbDatabase>(context.get());
+  if (!databaseContext)
+    throw KvHostError("the device \"" + narrow(choice.name) + "\" has no context for a drawing");
+  databaseContext->setDatabase(database);
+  return context;
+}
+
+// A view of a kernel's device over the scene's model space, drawn once with the drawing's context and line-weight
+// display; the view and model go before it returns.
+void drawWithKernelDevice(KvGsGraphicsKernel& kernel, KvGsDevice& device, const KvHostModule& module,
+                          const KvRenderRequest& request, const KvScene& scene, const RenderDevice& choice) {
+  const auto setLineWeightDisplay =
+      reinterpret_cast<KvgsSetLineWeightDisplayFn>(module.symbol("kvgsSetLineWeightDisplay"));
+  if (!setLineWeightDisplay)
+    throw KvHostError("kvgs.dll exports no kvgsSetLineWeightDisplay");
+  KvSmartPtr<KvGiContext> context = drawingContext(kernel, scene.database.get(), choice);
+  device.setUserGiContext(context.get());
   device.onSize(KvGsDCRect(0, request.width, request.height, 0));
   KvSmartPtr<KvGsView> view(device.createView(), kKvRxObjAttach);
   if (!view)
     throw KvHostError("the device \"" + narrow(choice.name) + "\" makes no view");
+  view->setUserGiContext(context.get());
   device.add(view.get());
+  setLineWeightDisplay(&device, scene.database->lineWeightDisplay());
   view->setViewport(KvGsDCRect(0, request.width, request.height, 0));
   kvhostSetNamedView(*view, *scene.database, request.view, request.width, request.height);
   view->setMode(static_cast<KvGsView::RenderMode>(request.mode));
@@ -241,7 +274,8 @@ Picture windowPicture(const KvHostWindow& window, const KvRenderRequest& request
 
 // Draws the scene through the chosen device and answers its picture. Everything made here is released before it
 // returns, so that the module can be unloaded after.
-Picture draw(const KvRenderRequest& request, const KvScene& scene, const RenderDevice& choice) {
+Picture draw(const KvRenderRequest& request, const KvScene& scene, const RenderDevice& choice,
+             const KvHostModule& module) {
   // The scene's background is the host's model-space colour, which devices and layouts take when they are made.
   CJnSystem::instance()->displayColors()->setBackgroundColor(static_cast<int32_t>(CJnColorElement::kModelSpace),
                                                              scene.background);
@@ -251,9 +285,10 @@ Picture draw(const KvRenderRequest& request, const KvScene& scene, const RenderD
     drawWithSurface(drawing.surface(), request, scene);
     return windowPicture(window, request);
   }
-  KvSmartPtr<KvGsDevice> device = kernelDevice(drawing, window, choice);
+  KvGsGraphicsKernel* kernel = renderKernel(drawing, choice);
+  KvSmartPtr<KvGsDevice> device = kernelDevice(kernel, window, choice);
   kvhostSetRegenThreads(*device, request.threads);
-  drawWithKernelDevice(*device, request, scene, choice);
+  drawWithKernelDevice(*kernel, *device, module, request, scene, choice);
   if (choice.kind == RenderDeviceKind::kOffScreen)
     return rasterImagePicture(*device, choice);
   return windowPicture(window, request);
@@ -315,7 +350,7 @@ int runRenderCommand(const KvRenderRequest& request, const std::wstring& builtin
     std::unique_ptr<KvHostModule> module = kvhostLoadModule(L"kvgs.dll");
     Picture picture;
     try {
-      picture = draw(request, scene, choice);
+      picture = draw(request, scene, choice, *module);
     } catch (...) {
       scene = {};
       module->unload();

@@ -1,10 +1,11 @@
-// The graphics kernels of the loaded kvgs.dll, as the host reaches them: the kernel that acquire hands out, and the
-// window devices, models and contexts that the kernels make.
+// The graphics kernels of the loaded kvgs.dll, as the host reaches them: the kernel that acquire hands out, the
+// window devices, models and contexts that the kernels make, and the line-weight display the host sets on a device.
 #include <gmock/gmock.h>
 #include <windows.h>
 
 #include <memory>
 #include <typeinfo>
+#include <vector>
 
 #include "kvbase/cm/KvCmPalette.h"
 #include "kvbase/gi/KvGiContext.h"
@@ -12,9 +13,12 @@
 #include "kvbase/gs/KvGsGraphicsKernel.h"
 #include "kvbase/gs/KvGsModel.h"
 #include "kvbase/gs/KvGsView.h"
+#include "kvbase/gs/KvGsViewImpl.h"
 #include "kvbase/rx/KvRxClass.h"
 #include "kvcore/CJnDisplayColors.h"
+#include "kvcore/CJnSettings.h"
 #include "kvcore/CJnSystem.h"
+#include "kvgs/KvgsDrawingExports.h"
 #include "lib/KvHostModules.h"
 
 namespace {
@@ -34,6 +38,7 @@ class GraphicsKernel : public ::testing::Test {
     if (window)
       DestroyWindow(window);
     CJnSystem::instance()->displayColors()->setBackgroundColor(0, m_savedBackground);
+    CJnSystem::instance()->resetSettings();
     if (module)
       module->unload();
   }
@@ -104,6 +109,59 @@ TEST_F(GraphicsKernel, ModelsOfKindsZeroAndTwoOnlyAndADefaultContext) {
   KvSmartPtr<KvGiContext> context = kernel->createDefaultContext();
   ASSERT_TRUE(context);
   EXPECT_EQ(std::wstring(context->isA()->name()), L"KvGiDefaultContextEx");
+}
+
+TEST_F(GraphicsKernel, LineWeightDisplayGivesEveryViewOfAClassicDeviceTheTableOfTheHostScale) {
+  const auto setLineWeightDisplay =
+      reinterpret_cast<KvgsSetLineWeightDisplayFn>(module->symbol("kvgsSetLineWeightDisplay"));
+  ASSERT_TRUE(setLineWeightDisplay) << "kvgsSetLineWeightDisplay is not exported";
+  KvGsGraphicsKernel* kernel = acquire(KvGsKernelDescriptor());
+  ASSERT_TRUE(kernel);
+  KvSmartPtr<KvGsDevice> device(kernel->createOffScreenDevice(), kKvRxObjAttach);
+  ASSERT_TRUE(device);
+  std::vector<KvSmartPtr<KvGsView>> views;
+  for (int i = 0; i < 2; ++i) {
+    views.emplace_back(device->createView(), kKvRxObjAttach);
+    ASSERT_TRUE(views.back());
+    device->add(views.back().get());
+  }
+  auto tableOf = [](const KvSmartPtr<KvGsView>& view) { return dynamic_cast<KvGsViewImpl&>(*view).lineweightEnum(); };
+
+  struct Scale {
+    double scale;
+    std::vector<uint8_t> table;
+  };
+  const Scale scales[] = {
+      {1.0, {2, 2, 2, 2, 2, 2, 2, 2, 6, 6, 8, 10, 10, 12, 14, 16, 18, 20, 20, 24, 26, 28, 30, 30}},
+      {0.25, {1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 5, 5, 5, 6, 7, 7, 8, 8}},
+  };
+  for (const Scale& s : scales) {
+    CJnSystem::instance()->settings()->setLineWeightDisplayScale(s.scale);
+    setLineWeightDisplay(device.get(), true);
+    for (const auto& view : views)
+      EXPECT_EQ(tableOf(view), s.table) << "scale " << s.scale;
+  }
+
+  // Off after on: the table goes, so that every weight is drawn with the thinnest pen.
+  setLineWeightDisplay(device.get(), false);
+  for (const auto& view : views) {
+    EXPECT_TRUE(tableOf(view).empty());
+    EXPECT_EQ(view->lineweightToDcScale(), 0.0);
+    EXPECT_EQ(dynamic_cast<KvGsViewImpl&>(*view).lineweightToPixels(50), 0.0);
+  }
+
+  // A device that is no classic device, a null device and a host without settings are left alone.
+  KvSmartPtr<KvGsDevice> plain = KvRxObjectImpl<KvGsBaseDevice>::createObject();
+  KvSmartPtr<KvGsView> plainView(kernel->createView(), kKvRxObjAttach);
+  plain->add(plainView.get());
+  setLineWeightDisplay(plain.get(), true);
+  EXPECT_TRUE(tableOf(plainView).empty());
+  setLineWeightDisplay(nullptr, true);
+  CJnSystem::instance()->setSettings(nullptr);
+  setLineWeightDisplay(device.get(), true);
+  EXPECT_TRUE(tableOf(views.front()).empty());
+  plain->eraseAll();
+  device->eraseAll();
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // kvhost render of a small scene of the things that take their own road to the pixels: a gradient hatch (coloured
 // triangles), raster images (the host's raster-image service) with a clip boundary, TrueType text (a font or
-// filled glyphs), and entities on an off and on a frozen layer, which draw nothing.
+// filled glyphs), entities on an off and on a frozen layer, which draw nothing, and a line in its layer's colour.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,7 +21,8 @@ namespace {
 constexpr const char* kScene = R"({
   "settings": {"background": [0, 0, 0], "extents": {"min": [0, 0], "max": [400, 300]}},
   "styles": [{"name": "Sans", "font": "DejaVuSans.ttf"}],
-  "layers": [{"name": "Hidden", "color": 7, "on": false}, {"name": "Frozen", "color": 7, "frozen": true}],
+  "layers": [{"name": "Hidden", "color": 7, "on": false}, {"name": "Frozen", "color": 7, "frozen": true},
+             {"name": "Red", "color": 1}],
   "images": [{"name": "emblem", "file": "emblem.png"}],
   "entities": [
     {"kind": "hatch", "color": 7, "fill": {"type": "gradient", "colors": [[0, 0, 255], [255, 0, 0]], "angle": 90},
@@ -31,7 +32,8 @@ constexpr const char* kScene = R"({
     {"kind": "text", "color": 7, "at": [192, 100], "height": 60, "string": "l", "style": "Sans"},
     {"kind": "ole", "at": [186, 20], "size": [38, 60], "caption": "x"},
     {"kind": "line", "layer": "Hidden", "from": [200, 295], "to": [400, 295]},
-    {"kind": "solid", "layer": "Frozen", "points": [[185, 280], [215, 280], [185, 298], [215, 298]]}
+    {"kind": "solid", "layer": "Frozen", "points": [[185, 280], [215, 280], [185, 298], [215, 298]]},
+    {"kind": "line", "layer": "Red", "from": [8, 20], "to": [8, 280]}
   ]
 })";
 
@@ -128,16 +130,17 @@ INSTANTIATE_TEST_SUITE_P(Devices, RenderedFills, ::testing::Values(L"window", L"
                            return std::string(info.param, info.param + std::wcslen(info.param));
                          });
 
-// The window's drawing surface gives its views the drawing's layers; the off layer's line and the frozen layer's
-// solid leave the background as it is.
-class RenderedLayers : public RenderedFills {};
-
-TEST_P(RenderedLayers, OffAndFrozenLayersDrawNothing) {
+// Every device draws with the drawing's context, as the window's drawing surface gives its views: the off layer's
+// line and the frozen layer's solid leave the background as it is, and a by-layer line takes its layer's colour.
+TEST_P(RenderedFills, OffAndFrozenLayersDrawNothing) {
   for (int x = 186; x < 400; x += 3)
     EXPECT_TRUE(near(at(x, 295), {0, 0, 0}, 0)) << "at (" << x << ", 295): " << show(at(x, 295));
   EXPECT_TRUE(near(at(200, 289), {0, 0, 0}, 0)) << show(at(200, 289));
 }
 
-INSTANTIATE_TEST_SUITE_P(SurfaceWindow, RenderedLayers, ::testing::Values(L"window"));
+TEST_P(RenderedFills, ByLayerColourIsTheLayers) {
+  for (int y : {40, 150, 260})
+    EXPECT_TRUE(near(at(8, y), {255, 0, 0}, 0)) << "at (8, " << y << "): " << show(at(8, y));
+}
 
 }  // namespace

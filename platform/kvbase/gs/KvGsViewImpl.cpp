@@ -56,8 +56,11 @@ KvGiContext* KvGsViewImpl::userGiContext() const {
   return m_device ? m_device->userGiContext() : nullptr;
 }
 
+// A view maps line weights either by its table or by this scale; setting the scale drops the table, so that scale
+// 0 draws every line with the thinnest pen.
 void KvGsViewImpl::setLineweightToDcScale(double scale) {
   m_lineweightToDcScale = scale;
+  m_lineweightEnum.clear();
   invalidate();
 }
 

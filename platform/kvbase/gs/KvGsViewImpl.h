@@ -46,7 +46,8 @@ class KvGsViewImpl : public KvGsView {
   double lineweightToDcScale() const override { return m_lineweightToDcScale; }
   void setLineweightEnum(const std::vector<uint8_t>& pixelsByIndex) override;
   const std::vector<uint8_t>& lineweightEnum() const { return m_lineweightEnum; }
-  // A line weight in hundredths of a millimetre as pixels: the enum table when set, else the scale.
+  // A line weight in hundredths of a millimetre as pixels: the enum table when set, else the scale. Setting the
+  // scale drops the table.
   double lineweightToPixels(int32_t lineweight) const;
 
   void setViewport(const KvGePoint2d& lowerLeft, const KvGePoint2d& upperRight) override;

@@ -182,17 +182,10 @@ KvGsView* KvGsModelSpaceLayout::addViewForViewport(const KvDbObject* object) {
   info.viewportId = record->number();
   info.acadWindowId = static_cast<int16_t>(record->number());
   info.viewportObjectId = record->id();
-  // A plot shows no line weights on screen.
-  const bool showLineweights = !context->isPlotGeneration() && database && database->lineWeightDisplay();
-  CJnHostAppService* host = CJnHostAppService::get();
-  const double scale = host && database ? host->lineWeightDisplayScale(database) : 1.0;
   // Held until the helper holds it, so that a view the record cannot be shown in goes again.
   KvSmartPtr<KvGsView> view(helper()->createView(&info, false), kKvRxObjAttach);
   if (view) {
-    if (showLineweights)
-      view->setLineweightEnum(kvBuildLineweightTable(scale));
-    else
-      view->setLineweightToDcScale(0.0);
+    applyLineweights(*view, *context);
     view->setUserGiContext(context);
     KvAbstractViewPE::copyView(view.get(), record);
     if (database) {
@@ -214,7 +207,21 @@ KvGsView* KvGsModelSpaceLayout::addViewForViewport(const KvDbObject* object) {
 }
 
 bool KvGsModelSpaceLayout::installViewportReactors() {
-  for (int i = 0; helper() && i < helper()->numViews(); ++i)
-    setActive(helper()->viewAt(i), helper()->viewAt(i) == activeView());
+  const KvGiContext* context = helper() ? helper()->userGiContext() : nullptr;
+  for (int i = 0; helper() && i < helper()->numViews(); ++i) {
+    KvGsView* view = helper()->viewAt(i);
+    if (context)
+      applyLineweights(*view, *context);
+    setActive(view, view == activeView());
+  }
   return true;
+}
+
+void KvGsModelSpaceLayout::applyLineweights(KvGsView& view, const KvGiContext& context) const {
+  const auto* database = static_cast<const KvDbDatabase*>(context.database());
+  // A plot shows no line weights on screen.
+  const bool show = !context.isPlotGeneration() && database && database->lineWeightDisplay();
+  CJnHostAppService* host = CJnHostAppService::get();
+  const double scale = host && database ? host->lineWeightDisplayScale(database) : 1.0;
+  setViewLineweightDisplay(view, show, scale);
 }

@@ -5,6 +5,8 @@
 
 #include "module/layout/KvGsLayout.h"
 
+class KvGiContext;
+
 class KvGsModelSpaceLayout : public KvGsLayout {
  public:
   KVGS_DECLARE_MEMBERS(KvGsModelSpaceLayout);
@@ -32,6 +34,8 @@ class KvGsModelSpaceLayout : public KvGsLayout {
   // a viewport table record, or when the helper makes no view; throws KvError_NotThatKindOfClass when the context
   // is no database context or the view cannot take the record's view, and the layout then keeps no part of it.
   KvGsView* addViewForViewport(const KvDbObject* record);
+  // Marks the helper's active view active; every view the helper started with gets the database's line weights,
+  // as a view added for a viewport does.
   bool installViewportReactors() override;
   KvGsView* viewForViewportNumber(int32_t number) const override;
   bool vetoUpdate() const override;
@@ -40,6 +44,9 @@ class KvGsModelSpaceLayout : public KvGsLayout {
  private:
   // Entry 7 of the display palette for the background: the colour of view borders.
   uint32_t borderColor() const;
+  // Gives the view the database's line-weight display, shown through the table of the host's display scale; a
+  // context that generates a plot shows none on screen.
+  void applyLineweights(KvGsView& view, const KvGiContext& context) const;
 
   uint32_t m_background = 0;
 };

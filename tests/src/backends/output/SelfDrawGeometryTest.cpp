@@ -171,7 +171,7 @@ TEST_F(SelfDrawGeometry, ASingleViewHasNoBorderAndAViewportWithoutLineweightsDra
 // the host's (0.25 mm), and with line-weight display off the drawing keeps one-pixel lines.
 TEST_F(SelfDrawGeometry, LineWeightsDrawWithTheViewTablesWidths) {
   TestView& view = addView(KvGsDCRect(0, kWidth, kHeight, 0));
-  view.setLineweightEnum(kvBuildLineweightTable(1.0));
+  view.setLineweightEnum(buildLineweightTable(1.0));
   beginPass();
   auto litRowsOfLine = [&](KvGiLineWeight weight) {
     geometry.beginViewport(&view, true, false);
