@@ -213,6 +213,11 @@ KvGsLayerNode* KvGsBaseModel::layerNode(const KvGiDrawable* layer, bool create) 
   return create && layer ? makeNode<KvGsLayerNode>(layer, kLayerNodes) : nullptr;
 }
 
+void KvGsBaseModel::reserveNodes(size_t count) {
+  m_owned.reserve(m_owned.size() + count);
+  m_nodes.reserve(m_nodes.size() + count);
+}
+
 void KvGsBaseModel::detach(KvGsNode* node) {
   if (!node)
     return;

@@ -66,6 +66,9 @@ class KvGsBaseModel : public KvGsModel {
   KvGsNode* drawableGsNode(const KvGiDrawable* drawable) const;
   KvGsContainerNode* containerNode(const KvGiDrawable* drawable, bool create);
   KvGsEntityNode* entityNode(const KvGiDrawable* drawable, bool create);
+  // Makes room for `count` more nodes, so that listing a container of many children makes its nodes without
+  // growing the model's tables step by step.
+  void reserveNodes(size_t count);
   KvGsLayerNode* layerNode(const KvGiDrawable* layer, bool create);
   // Takes a node out of its container and deletes it, unlinking its drawable.
   void detach(KvGsNode* node);

@@ -182,6 +182,7 @@ void KvGsBaseVectorizeView::collectChildren(KvGsContainerNode& container) {
   for (KvGsEntityNode* node = container.firstEntityNode(); node; node = node->nextEntity())
     former.push_back(node);
   container.clearChildren();
+  model.reserveNodes(children.size());
   for (const KvGiDrawable* child : children) {
     KvGsEntityNode* node = model.entityNode(child, true);
     if (node && node->container() != &container)
