@@ -231,6 +231,8 @@ class KvGiOpenGLGeometry : public KvGiBaseGeometry, public KvGsDeviceGeometry {
   void applyDefaultMaterial();
   uint32_t nextLight(const KvCmEntityColor& color, float colorOut[4]);
   void applyLightAttenuation(uint32_t light, KvGiLightAttenuation attenuation, double intensity);
+  // The next light, coloured, placed and attenuated as the point light says; not yet switched on.
+  uint32_t placePointLight(const KvGiPointLightTraitsData& light);
   std::array<float, 4> lightColor(const KvCmEntityColor& color) const;
 
   // Output helpers.

@@ -304,16 +304,20 @@ void KvGiOpenGLGeometry::applyLightAttenuation(uint32_t light, KvGiLightAttenuat
   glLightf(light, GL_QUADRATIC_ATTENUATION, quadratic);
 }
 
-void KvGiOpenGLGeometry::addPointLight(const KvGiPointLightTraitsData& light) {
-  if (m_defaultLightingOn)
-    return;
+uint32_t KvGiOpenGLGeometry::placePointLight(const KvGiPointLightTraitsData& light) {
   float color[4];
   const GLenum id = nextLight(light.color, color);
   const GLfloat position[4] = {GLfloat(light.position.x), GLfloat(light.position.y), GLfloat(light.position.z),
                                1.0f};
   glLightfv(id, GL_POSITION, position);
   applyLightAttenuation(id, light.attenuation, light.intensity);
-  glEnable(id);
+  return id;
+}
+
+void KvGiOpenGLGeometry::addPointLight(const KvGiPointLightTraitsData& light) {
+  if (m_defaultLightingOn)
+    return;
+  glEnable(placePointLight(light));
 }
 
 void KvGiOpenGLGeometry::addWebLight(const KvGiWebLightTraitsData& light) { addPointLight(light); }
@@ -321,12 +325,7 @@ void KvGiOpenGLGeometry::addWebLight(const KvGiWebLightTraitsData& light) { addP
 void KvGiOpenGLGeometry::addSpotLight(const KvGiSpotLightTraitsData& light) {
   if (m_defaultLightingOn)
     return;
-  float color[4];
-  const GLenum id = nextLight(light.color, color);
-  const GLfloat position[4] = {GLfloat(light.position.x), GLfloat(light.position.y), GLfloat(light.position.z),
-                               1.0f};
-  glLightfv(id, GL_POSITION, position);
-  applyLightAttenuation(id, light.attenuation, light.intensity);
+  const GLenum id = placePointLight(light);
   KvGeVector3d direction = light.target - light.position;
   if (!direction.isZeroLength())
     direction = direction.normal();
