@@ -7,6 +7,7 @@
 #include "kvbase/ge/KvGePoint2d.h"
 #include "kvbase/gi/KvGiBaseVectorizer.h"
 #include "kvbase/gi/KvGiContext.h"
+#include "kvbase/gi/KvGiTextBasis.h"
 #include "kvbase/gi/KvGiOrthoClipper.h"
 #include "kvbase/gi/KvGiTextStyle.h"
 #include "kvbase/gi/KvGiViewport.h"
@@ -142,25 +143,32 @@ bool KvGiBaseVectorizer::text(const KvGePoint3d& position, const KvGeVector3d& n
   return text(position, normal, direction, message, -1, false, style);
 }
 
-// The text's basis: direction along the baseline (text size times width factor), up across it (text size), leaning
-// forward by the obliquing angle; backward and upside-down text mirror the one or the other.
+void kvgiCalculateTextBasis(const KvGeVector3d& normal, const KvGeVector3d& direction, double textSize,
+                            double widthFactor, double obliquingAngle, bool backward, bool upsideDown,
+                            KvGeVector3d& along, KvGeVector3d& up) {
+  const KvGeVector3d n = normal.isZeroLength() ? KvGeVector3d::kZAxis : normal.normal();
+  KvGeVector3d x = direction - n * direction.dotProduct(n);
+  x = x.isZeroLength() ? KvGeContext::gOrthoVector(n) : x.normal();
+  const KvGeVector3d y = n.crossProduct(x);
+  const double size = textSize > 0.0 ? textSize : 1.0;
+  const double width = widthFactor > 0.0 ? widthFactor : 1.0;
+  along = x * (size * width);
+  up = y * size + x * (size * std::tan(obliquingAngle));
+  if (backward)
+    along = -along;
+  if (upsideDown)
+    up = -up;
+}
+
 bool KvGiBaseVectorizer::text(const KvGePoint3d& position, const KvGeVector3d& normal, const KvGeVector3d& direction,
                               const wchar_t* message, int32_t length, bool raw, const KvGiTextStyle& style) {
   if (!message || length == 0 || (length < 0 && !*message))
     return false;
   style.loadStyleRec(m_context ? m_context->database() : nullptr);
   KvGeVector3d n = normal.isZeroLength() ? KvGeVector3d::kZAxis : normal.normal();
-  KvGeVector3d x = direction - n * direction.dotProduct(n);
-  x = x.isZeroLength() ? KvGeContext::gOrthoVector(n) : x.normal();
-  const KvGeVector3d y = n.crossProduct(x);
-  const double size = style.textSize() > 0.0 ? style.textSize() : 1.0;
-  const double widthFactor = style.xScale() > 0.0 ? style.xScale() : 1.0;
-  KvGeVector3d along = x * (size * widthFactor);
-  KvGeVector3d up = y * size + x * (size * std::tan(style.obliquingAngle()));
-  if (style.isBackward())
-    along = -along;
-  if (style.isUpsideDown())
-    up = -up;
+  KvGeVector3d along, up;
+  kvgiCalculateTextBasis(n, direction, style.textSize(), style.xScale(), style.obliquingAngle(), style.isBackward(),
+                         style.isUpsideDown(), along, up);
   flushTraits();
   KvGeVector3d e;
   destGeometry().textProc(position, along, up, message, length, raw, style, thicknessExtrusion(&n, e));

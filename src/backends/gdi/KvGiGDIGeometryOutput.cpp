@@ -7,6 +7,7 @@
 #include "backends/gdi/AlphaBlendItems.h"
 #include "backends/gdi/KvGiGDIGeometry.h"
 #include "backends/win32/DibSections.h"
+#include "kvbase/gi/KvGiFont.h"
 #include "kvbase/gi/KvGiPrimitiveData.h"
 #include "kvbase/gi/KvGiTextStyle.h"
 #include "kvbase/gs/KvGsViewImpl.h"
@@ -434,6 +435,10 @@ void KvGiGDIGeometry::ttfTextProc(const KvGePoint3d& position, const KvGeVector3
   int32_t charset = 0;
   int32_t pitchAndFamily = 0;
   style.font(typeface, bold, italic, charset, pitchAndFamily);
+  // A style that names only its font file is drawn in that file's family.
+  if (typeface.empty())
+    if (const KvGiFont* file = KvGiFont::forStyle(style))
+      typeface = file->familyName();
   LOGFONTW font = {};
   font.lfWeight = bold ? FW_BOLD : FW_NORMAL;
   font.lfItalic = italic;

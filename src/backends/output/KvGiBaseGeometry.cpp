@@ -6,6 +6,7 @@
 #include "backends/output/KvGiOutputQueries.h"
 #include "backends/players/KvGsGeometryPlayer2d.h"
 #include "kvbase/gi/KvGiContext.h"
+#include "kvbase/gi/KvGiFont.h"
 #include "kvbase/gi/KvGiSubEntityTraitsData.h"
 #include "kvbase/gi/KvGiTextStyle.h"
 #include "kvbase/gi/KvPsPlotStyleData.h"
@@ -131,6 +132,8 @@ void KvGiBaseGeometry::applyChangedTraits(uint32_t changes, const KvGiSubEntityT
 void KvGiBaseGeometry::beginText(const KvGiTextStyle& style, bool) {
   m_textAsGeometry = false;
   m_textIsTrueType = style.isTtfFont();
+  const KvGiFont* font = m_textIsTrueType ? KvGiFont::forStyle(style) : nullptr;
+  m_textEmHeight = font ? font->emHeight() : 1.0;
   m_inTextRun = true;
 }
 
@@ -138,6 +141,7 @@ void KvGiBaseGeometry::setupTextGlyphs(const KvGeVector3d&, const KvGeVector3d&)
 
 void KvGiBaseGeometry::endText() {
   m_textAsGeometry = false;
+  m_textEmHeight = 1.0;
   m_textIsTrueType = false;
   m_inTextRun = false;
 }

@@ -174,6 +174,8 @@ class KvGiBaseGeometry : public KvGiGeometrySimplifier {
   bool m_drawEverySize = false;  // no small-text substitutes
   bool m_textAsGeometry = false;
   bool m_textIsTrueType = false;
+  // The em height of the run's font in text heights (a capital's): device fonts are asked for it.
+  double m_textEmHeight = 1.0;
 
  private:
   bool m_inTextRun = false;

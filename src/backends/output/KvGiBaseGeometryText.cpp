@@ -85,7 +85,8 @@ void KvGiBaseGeometry::outputTrueTypeText(const KvGePoint3d& position, const KvG
     return;
 
   LOGFONTW logFont = *reinterpret_cast<const LOGFONTW*>(font);
-  logFont.lfHeight = -pixelHeight;
+  // The text height is a capital's; the font is asked for its em height.
+  logFont.lfHeight = -kvddRound(height * m_textEmHeight);
   logFont.lfEscapement = logFont.lfOrientation = tenthsOfDegree(direction.x, -direction.y);
 
   // Cumulative rounding: each step is the rounded running sum minus the one before, so errors never add up.

@@ -8,6 +8,7 @@
 #include "backends/selfdraw/KvGsSelfDrawDevice.h"
 #include "kvbase/gs/KvGsBaseDevice.h"
 #include "kvbase/ge/KvGeVector3d.h"
+#include "kvbase/gi/KvGiFont.h"
 #include "kvbase/gi/KvGiPrimitiveData.h"
 #include "kvbase/gi/KvGiTextStyle.h"
 #include "kvbase/gi/KvPsPlotStyleData.h"
@@ -597,6 +598,10 @@ void KvGiSelfDrawGeometry::ttfTextProc(const KvGePoint3d& position, const KvGeVe
   int32_t charset = 0;
   int32_t pitchAndFamily = 0;
   style.font(typeface, bold, italic, charset, pitchAndFamily);
+  // A style that names only its font file is drawn in that file's family.
+  if (typeface.empty())
+    if (const KvGiFont* file = KvGiFont::forStyle(style))
+      typeface = file->familyName();
   LOGFONTW font = {};
   font.lfWeight = bold ? FW_BOLD : FW_NORMAL;
   font.lfItalic = italic;

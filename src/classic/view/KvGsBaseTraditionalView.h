@@ -190,6 +190,11 @@ void kvgsSetDeviceTraits(KvGsBaseVectorizeDevice* device, const KvGiSubEntityTra
 void kvgsDeviceOwnerDraw(KvGsBaseVectorizeDevice* device, KvGsViewImpl* view, const KvGePoint3d& origin,
                          const KvGeVector3d& u, const KvGeVector3d& v, const KvGiSelfGdiDrawable* drawable,
                          bool deviceAligned, bool allowClipping);
+// A TrueType text drawn straight into that output geometry: its text run opens with the style and whether the text
+// may stay a device font, learns the text's device-space direction and up vectors, and closes.
+void kvgsBeginDeviceText(KvGsBaseVectorizeDevice* device, const KvGiTextStyle& style, bool deviceText);
+void kvgsSetupDeviceTextGlyphs(KvGsBaseVectorizeDevice* device, const KvGeVector3d& direction, const KvGeVector3d& up);
+void kvgsEndDeviceText(KvGsBaseVectorizeDevice* device);
 // The output geometry's draw mode and highlighting, saved and put back by drawImmediate.
 struct KvGsDeviceOutputState {
   int32_t drawMode = 0;

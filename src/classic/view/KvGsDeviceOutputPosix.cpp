@@ -19,3 +19,9 @@ bool kvgsIsOutputAttached(KvGiConveyorGeometry* geometry) { return geometry != n
 
 void kvgsDeviceOwnerDraw(KvGsBaseVectorizeDevice*, KvGsViewImpl*, const KvGePoint3d&, const KvGeVector3d&,
                          const KvGeVector3d&, const KvGiSelfGdiDrawable*, bool, bool) {}
+
+void kvgsBeginDeviceText(KvGsBaseVectorizeDevice*, const KvGiTextStyle&, bool) {}
+
+void kvgsSetupDeviceTextGlyphs(KvGsBaseVectorizeDevice*, const KvGeVector3d&, const KvGeVector3d&) {}
+
+void kvgsEndDeviceText(KvGsBaseVectorizeDevice*) {}

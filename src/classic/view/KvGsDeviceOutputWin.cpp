@@ -32,6 +32,22 @@ void kvgsEndDeviceViewport(KvGsBaseVectorizeDevice* device) {
     geometry->endViewport();
 }
 
+void kvgsBeginDeviceText(KvGsBaseVectorizeDevice* device, const KvGiTextStyle& style, bool deviceText) {
+  if (KvGiBaseGeometry* geometry = outputGeometryOf(device))
+    geometry->beginText(style, deviceText);
+}
+
+void kvgsSetupDeviceTextGlyphs(KvGsBaseVectorizeDevice* device, const KvGeVector3d& direction,
+                               const KvGeVector3d& up) {
+  if (KvGiBaseGeometry* geometry = outputGeometryOf(device))
+    geometry->setupTextGlyphs(direction, up);
+}
+
+void kvgsEndDeviceText(KvGsBaseVectorizeDevice* device) {
+  if (KvGiBaseGeometry* geometry = outputGeometryOf(device))
+    geometry->endText();
+}
+
 void kvgsSetDeviceTraits(KvGsBaseVectorizeDevice* device, const KvGiSubEntityTraitsData& traits) {
   if (KvGiBaseGeometry* geometry = outputGeometryOf(device))
     geometry->setTraits(traits);

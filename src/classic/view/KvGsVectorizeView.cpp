@@ -7,6 +7,7 @@
 #include "classic/device/KvGsBaseTraditionalDevice.h"
 #include "kvbase/gi/KvGiConveyorGeometry.h"
 #include "kvbase/gi/KvGiContext.h"
+#include "kvbase/gi/KvGiTextBasis.h"
 #include "kvbase/gi/KvGiTextStyle.h"
 #include "kvbase/rx/KvRxClass.h"
 #include "metafile/base/KvMfGeometryContainer.h"
@@ -341,23 +342,40 @@ bool KvGsVectorizeView::vectorizeText(const KvGePoint3d& at, const KvGeVector3d&
                                       const KvGeVector3d& direction, const wchar_t* message, int32_t length,
                                       bool raw, const KvGiTextStyle& style) {
   KvMfMetafilerBase* writer = m_front ? m_front->current() : nullptr;
-  if (length == 0 || !message || !writer || !writer->isRecording())
+  const bool recording = writer && writer->isRecording();
+  if (length == 0 || !message || (!recording && !m_directOutput))
     return vectorizerText(at, normal, direction, message, length, raw, style);
   KvGiContext* context = vectorizer().context();
   style.loadStyleRec(context ? context->database() : nullptr);
   if (!style.isTtfFont())
     return vectorizerText(at, normal, direction, message, length, raw, style);
-  // The recorded text may later be drawn as a device font only when the view looks along the world Z axis, the
-  // text is neither mirrored nor set with a big font, and it lies in a plane parallel to the XY plane.
+  // The text may be drawn as a device font only when the view looks along the world Z axis, the text is neither
+  // mirrored nor set with a big font, and it lies in a plane parallel to the XY plane.
   const KvGeVector3d eye = position() - target();
   const bool screenText = !eye.isZeroLength() && eye.isParallelTo(KvGeVector3d::kZAxis) && !style.isBackward() &&
                           !style.isUpsideDown() && !style.isVertical() && style.bigFontFileName().empty() &&
                           (normal.isZeroLength() || normal.isParallelTo(KvGeVector3d::kZAxis));
-  m_front->beginTtfText(style, screenText);
+  if (recording) {
+    m_front->beginTtfText(style, screenText);
+    struct EndText {
+      KvGiMetafilerEx& front;
+      ~EndText() { front.endTtfText(); }
+    } endText{*m_front};
+    return vectorizerText(at, normal, direction, message, length, raw, style);
+  }
+  // Drawn straight: the output geometry's text run chooses between a font and glyph outlines by the text's pixel
+  // size and placement, from its basis mapped to the device.
+  KvGeVector3d along, up;
+  kvgiCalculateTextBasis(normal, direction, style.textSize(), style.xScale(), style.obliquingAngle(),
+                         style.isBackward(), style.isUpsideDown(), along, up);
+  const KvGeMatrix3d toDevice = worldToDeviceMatrix() * vectorizer().getModelToWorldTransform();
+  KvGsBaseVectorizeDevice* device = baseDevice();
+  kvgsBeginDeviceText(device, style, screenText);
   struct EndText {
-    KvGiMetafilerEx& front;
-    ~EndText() { front.endTtfText(); }
-  } endText{*m_front};
+    KvGsBaseVectorizeDevice* device;
+    ~EndText() { kvgsEndDeviceText(device); }
+  } endText{device};
+  kvgsSetupDeviceTextGlyphs(device, toDevice * along, toDevice * up);
   return vectorizerText(at, normal, direction, message, length, raw, style);
 }
 

@@ -322,15 +322,15 @@ TEST_F(CachedVersusDirect, RasterImagesShowTheirPixelsWithAndWithoutTheCache) {
   EXPECT_EQ(direct[size_t(25) * kWidth + 80], background);
 }
 
-// TrueType text over the empty upper left: played from the metafile it is a device font, drawn without the cache it
-// is its glyph outlines; both cover the same box (the font asked for at the em height of the text's capitals).
-TEST_F(CachedVersusDirect, RecordedTextCoversTheBoxItsOutlinesCover) {
+// TrueType text over the empty upper left, upright and 12 pixels high: played from the metafile and drawn without the
+// cache it is the same device font, asked for at the em height of the text's capitals, in the same pixels.
+TEST_F(CachedVersusDirect, TrueTypeTextIsTheSameDeviceFontWithAndWithoutTheCache) {
   {
     auto space = kvdbOpenObjectAs<KvDbBlockTableRecord>(document->database()->modelSpaceId(), KvDb::OpenMode::kForWrite);
     auto text = KvRxObjectImpl<KvDbText>::createObject();
     ASSERT_EQ(text->setPosition({4, 74, 0}), Kvix::eOk);
     ASSERT_EQ(text->setHeight(6), Kvix::eOk);
-    ASSERT_EQ(text->setTextString(L"HEH"), Kvix::eOk);
+    ASSERT_EQ(text->setTextString(L"HEO"), Kvix::eOk);
     text->setColorIndex(7);
     KvDbObjectId id;
     space->appendKvDbEntity(id, text.get());
@@ -361,10 +361,13 @@ TEST_F(CachedVersusDirect, RecordedTextCoversTheBoxItsOutlinesCover) {
   // Capitals 6 units (12 pixels) high standing on world y 74 (row 32), from world x 4 (column 8).
   EXPECT_NEAR(b.bottom, 31, 1);
   EXPECT_NEAR(b.bottom - b.top + 1, 12, 1);
-  EXPECT_NEAR(a.left, b.left, 1);
-  EXPECT_NEAR(a.right, b.right, 2);
-  EXPECT_NEAR(a.top, b.top, 1);
-  EXPECT_NEAR(a.bottom, b.bottom, 1);
+  EXPECT_NEAR(b.left, 8, 1);
+  EXPECT_EQ(a.left, b.left);
+  EXPECT_EQ(a.right, b.right);
+  EXPECT_EQ(a.top, b.top);
+  EXPECT_EQ(a.bottom, b.bottom);
+  EXPECT_EQ(strayPixels(direct, cached), 0u);
+  EXPECT_EQ(strayPixels(cached, direct), 0u);
 }
 
 }  // namespace
