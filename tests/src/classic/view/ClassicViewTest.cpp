@@ -21,6 +21,7 @@
 #include "kvdb/KvDbDatabase.h"
 #include "kvdb/KvDbVisualStyle.h"
 #include "module/entry/KvGsModuleClassTables.h"
+#include "support/gi/KvGiSegmentDrawable.h"
 
 namespace {
 
@@ -345,19 +346,9 @@ class RecordingOutput : public KvGiGeometrySimplifier {
   void polylineOut(uint32_t count, const KvGePoint3d* points) override { polylines.emplace_back(points, points + count); }
 };
 
-class LineDrawable : public KvGiDrawable {
+class LineDrawable : public KvGiSegmentDrawable {
  public:
-  bool isPersistent() const override { return false; }
-  KvGiObjectId id() const override { return nullptr; }
-
- protected:
-  uint32_t subSetAttributes(KvGiSubEntityTraits*) const override { return 0; }
-  bool subWorldDraw(KvGiWorldDraw* draw) const override {
-    const KvGePoint3d points[2] = {{-100, -50, 0}, {100, 50, 0}};
-    draw->geometry().polyline(2, points, nullptr, kKvGiNoMarker);
-    return true;
-  }
-  void subViewportDraw(KvGiViewportDraw*) const override {}
+  LineDrawable() : KvGiSegmentDrawable({-100, -50, 0}, {100, 50, 0}) {}
 };
 
 TEST_F(ClassicViews, LimitsTheMaximumViewExtentsShrinkOnScreensWiderThan2048Pixels) {

@@ -18,6 +18,7 @@
 #include "metafile/front/KvGiMetafilerEx.h"
 #include "module/entry/KvGsModuleClassTables.h"
 #include "module/registration/KvGsClassRegistration.h"
+#include "support/gi/KvGiSegmentDrawable.h"
 
 namespace {
 
@@ -101,19 +102,9 @@ class FrontView : public KvGsVisualView {
   KvGiConveyorGeometry* directOutputGeometry() const override { return &output; }
 };
 
-class LineDrawable : public KvGiDrawable {
+class LineDrawable : public KvGiSegmentDrawable {
  public:
-  bool isPersistent() const override { return false; }
-  KvGiObjectId id() const override { return nullptr; }
-
- protected:
-  uint32_t subSetAttributes(KvGiSubEntityTraits*) const override { return 0; }
-  bool subWorldDraw(KvGiWorldDraw* draw) const override {
-    const KvGePoint3d points[2] = {{-10, -5, 0}, {10, 5, 0}};
-    draw->geometry().polyline(2, points, nullptr, kKvGiNoMarker);
-    return true;
-  }
-  void subViewportDraw(KvGiViewportDraw*) const override {}
+  LineDrawable() : KvGiSegmentDrawable({-10, -5, 0}, {10, 5, 0}) {}
 };
 
 // An owner-drawn object at (5, 5) under a model transform that moves it by (10, 0), its edges turned by an angle.
