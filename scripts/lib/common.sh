@@ -71,7 +71,14 @@ kv_wine_warm() {
   fi
   "$KV_WINE" explorer /desktop=kvgs,1280x1024 </dev/null >/dev/null 2>&1 &
   KV_EXPLORER_PID=$!
-  sleep 0.5
+  # A program that comes before the desktop's window is up starts a desktop process of its own; the one that loses
+  # leaves its X window as the desktop's, and every later window fails on it (BadWindow). So the tests wait until
+  # the X server shows the desktop (ten seconds at most).
+  local tries=0
+  until xwininfo -root -children 2>/dev/null | grep -q '"kvgs - Wine desktop"' || [ $tries -ge 200 ]; do
+    sleep 0.05
+    tries=$((tries + 1))
+  done
 }
 
 kv_wine_stop() {
