@@ -125,6 +125,8 @@ uint32_t KvDbLayerTableRecord::subSetAttributes(KvGiSubEntityTraits* traits) con
     flags |= m_frozen ? KvGiLayerTraitsTaker::kFrozen : 0u;
     flags |= m_locked ? KvGiLayerTraitsTaker::kLocked : 0u;
     flags |= m_plottable ? 0u : KvGiLayerTraitsTaker::kNotPlottable;
+    const KvDbDatabase* db = database();
+    flags |= db && db->layerZero() == objectId() ? KvGiLayerTraitsTaker::kZero : 0u;
     taker->setLayerFlags(flags);
   }
   return 0;

@@ -47,7 +47,7 @@ class KvDbLayerTableRecord : public KvDbSymbolTableRecord {
 
  protected:
   // The layer's traits for the graphics system: colour, linetype, line weight and transparency, and its off,
-  // frozen, locked and plottable state when the traits take layer flags.
+  // frozen, locked and plottable state when the traits take layer flags, and whether it is the layer "0".
   uint32_t subSetAttributes(KvGiSubEntityTraits* traits) const override;
 
  private:

@@ -19,6 +19,10 @@ class KvDbLinetypeTableRecord : public KvDbSymbolTableRecord {
   double patternLength() const;
   bool isContinuous() const { return m_dashes.empty(); }
 
+ protected:
+  // The pattern for the graphics system, and whether the record is the database's "ByLayer" or "ByBlock".
+  uint32_t subSetAttributes(KvGiSubEntityTraits* traits) const override;
+
  private:
   std::wstring m_comments;
   std::vector<double> m_dashes;

@@ -2,6 +2,8 @@
 #include <cmath>
 #include <cwctype>
 
+#include "kvbase/gi/KvGiLinetypeTaker.h"
+#include "kvdb/KvDbDatabase.h"
 #include "kvdb/KvDbLinetypeTableRecord.h"
 #include "kvdb/KvDbTextStyleTableRecord.h"
 
@@ -27,6 +29,20 @@ Kvix::ErrorStatus KvDbLinetypeTableRecord::setDashes(std::vector<double> dashes)
   assertWriteEnabled();
   m_dashes = std::move(dashes);
   return Kvix::eOk;
+}
+
+uint32_t KvDbLinetypeTableRecord::subSetAttributes(KvGiSubEntityTraits* traits) const {
+  auto* taker = kvrxCast<KvGiLinetypeTaker>(traits);
+  if (!taker)
+    return 0;
+  const KvDbDatabase* db = database();
+  if (db && db->byLayerLinetype() == objectId())
+    taker->setLinetype(KvGiLinetypeTaker::Kind::kByLayer, {});
+  else if (db && db->byBlockLinetype() == objectId())
+    taker->setLinetype(KvGiLinetypeTaker::Kind::kByBlock, {});
+  else
+    taker->setLinetype(KvGiLinetypeTaker::Kind::kPattern, m_dashes);
+  return 0;
 }
 
 double KvDbLinetypeTableRecord::patternLength() const {

@@ -12,6 +12,8 @@
 #include "kvbase/gi/KvGiDrawable.h"
 #include "kvbase/gi/KvGiExtentsAccum.h"
 #include "kvbase/gi/KvGiLayerTraitsTaker.h"
+#include "kvbase/gi/KvGiLinetypeTaker.h"
+#include "kvbase/gi/KvGiLinetyper.h"
 #include "kvbase/gi/KvGiOrthoClipper.h"
 #include "kvbase/gi/KvGiViewport.h"
 #include "kvbase/gi/KvGiXform.h"
@@ -22,6 +24,8 @@ class KvGiLayerTraitsCache {
   struct Entry {
     KvGiSubEntityTraitsData traits;
     bool visible = true;
+    bool frozen = false;
+    bool zero = false;
     bool known = false;
   };
 
@@ -37,6 +41,38 @@ class KvGiLayerTraitsCache {
     }
     entry.traits = taker.data();
     entry.visible = taker.isVisible();
+    entry.frozen = taker.isFrozen();
+    entry.zero = taker.isZero();
+    return entry;
+  }
+  void clear() { m_entries.clear(); }
+
+ private:
+  std::unordered_map<KvGiObjectId, Entry> m_entries;
+};
+
+// The linetypes met during one vectorization, read once from the linetype's drawable. An id that opens nothing
+// draws continuous.
+class KvGiLinetypeCache {
+ public:
+  struct Entry {
+    KvGiLinetypeTaker::Kind kind = KvGiLinetypeTaker::Kind::kPattern;
+    std::vector<double> dashes;
+    bool known = false;
+  };
+
+  const Entry& find(KvGiObjectId linetype, const KvGiContext* context) {
+    Entry& entry = m_entries[linetype];
+    if (entry.known)
+      return entry;
+    entry.known = true;
+    KvGiLinetypeTaker taker;
+    if (KvGiDrawable* drawable = context && linetype ? context->openDrawable(linetype) : nullptr) {
+      drawable->setAttributes(&taker);
+      kvrxRelease(drawable);
+    }
+    entry.kind = taker.kind();
+    entry.dashes = taker.dashes();
     return entry;
   }
   void clear() { m_entries.clear(); }
@@ -69,10 +105,16 @@ KvRxObject* KvGiBaseVectorizer::subQueryX(const KvRxClass* protocol) const {
 }
 
 KvGiBaseVectorizer::KvGiBaseVectorizer()
-    : m_xform(std::make_unique<KvGiXform>()),
+    : m_linetyper(std::make_unique<KvGiLinetyper>()),
+      m_xform(std::make_unique<KvGiXform>()),
       m_clipper(std::make_unique<KvGiOrthoClipper>()),
       m_extents(std::make_unique<KvGiExtentsAccum>()),
-      m_layers(std::make_unique<KvGiLayerTraitsCache>()) {
+      m_layers(std::make_unique<KvGiLayerTraitsCache>()),
+      m_linetypes(std::make_unique<KvGiLinetypeCache>()) {
+  // The linetype node works in the drawable's units: its chord error is the model transform's, asked upstream.
+  m_xform->input().addSourceNode(m_linetyper->output());
+  m_linetyper->setDrawContext(this);
+  m_linetyper->setDeviation(m_xform.get());
   m_clipper->input().addSourceNode(m_xform->output());
   m_clipper->setDrawContext(this);
   m_extents->input().addSourceNode(m_clipper->output());
@@ -84,7 +126,11 @@ KvGiBaseVectorizer::~KvGiBaseVectorizer() = default;
 
 KvGiConveyorOutput& KvGiBaseVectorizer::output() { return m_extents->output(); }
 
-KvGiConveyorGeometry& KvGiBaseVectorizer::destGeometry() const { return *m_xform; }
+KvGiConveyorGeometry& KvGiBaseVectorizer::destGeometry() const {
+  if (m_ownGeometryHidden)
+    return KvGiEmptyGeometry::kVoid;
+  return *m_linetyper;
+}
 
 void KvGiBaseVectorizer::setDeviations(const double deviations[5]) {
   std::copy(deviations, deviations + kKvGiDeviationTypeCount, m_deviations);
@@ -99,6 +145,11 @@ void KvGiBaseVectorizer::beginViewVectorization() {
   m_aborted = false;
   ++m_sequence;
   m_layers->clear();
+  m_linetypes->clear();
+  m_appliedLinetype = nullptr;
+  m_linetyper->setPattern({}, 1.0);
+  m_blockLayer = nullptr;
+  m_ownGeometryHidden = false;
   m_modelStack.clear();
   m_xform->setTransform(KvGeMatrix3d());
   m_changed = kvgiBit(KvGiTraitsChange::kAllChanged);
@@ -112,7 +163,10 @@ void KvGiBaseVectorizer::endViewVectorization() {
 }
 
 // Each drawable starts from neutral traits on the layer of the drawable that drew it; ByBlock values of a nested
-// drawable resolve to the drawing drawable's effective traits.
+// drawable resolve to the drawing drawable's effective traits, and its layer "0" to the drawing drawable's layer.
+// A frozen layer hides the drawable and all it nests; an off layer hides the drawable's own geometry, and so
+// everything on layer "0" below it, but a compound drawable (a block reference) still shows what it nests on
+// other layers.
 bool KvGiBaseVectorizer::draw(const KvGiDrawable* drawable) {
   if (!drawable || m_aborted)
     return false;
@@ -136,6 +190,9 @@ bool KvGiBaseVectorizer::draw(const KvGiDrawable* drawable) {
     m_byBlock = &parentEffective;
   }
   const KvGiObjectId parentLayer = m_nesting > 0 ? savedTraits.layer() : nullptr;
+  const KvGiObjectId savedBlockLayer = m_blockLayer;
+  const bool savedHidden = m_ownGeometryHidden;
+  m_blockLayer = parentLayer;
   m_entityTraits = KvGiSubEntityTraitsData();
   m_entityTraits.setTrueColor(KvCmEntityColor(KvCmColorMethod::kByLayer));
   m_entityTraits.setLineWeight(KvGiLineWeight::kByLayer);
@@ -149,9 +206,15 @@ bool KvGiBaseVectorizer::draw(const KvGiDrawable* drawable) {
 
   bool drawn = false;
   const bool invisible = kvgiHasFlag(desc.drawableFlags, KvGiDrawableFlag::kIsInvisible);
-  const bool layerShown = !m_entityTraits.layer() || m_layers->find(m_entityTraits.layer(), m_context).visible;
+  const KvGiLayerTraitsCache::Entry* layer =
+      m_entityTraits.layer() ? &m_layers->find(m_entityTraits.layer(), m_context) : nullptr;
+  const bool layerHidden = layer && !layer->visible;
+  const bool compound = kvgiHasFlag(desc.drawableFlags, KvGiDrawableFlag::kIsCompoundObject);
+  const bool layerShown = !layerHidden || (compound && !layer->frozen);
   if (!invisible && layerShown && beginDrawable(drawable)) {
+    m_ownGeometryHidden = layerHidden;
     drawn = doDraw(desc.drawableFlags, drawable);
+    m_ownGeometryHidden = savedHidden;
     endDrawable(drawable);
   }
 
@@ -159,6 +222,8 @@ bool KvGiBaseVectorizer::draw(const KvGiDrawable* drawable) {
   m_currentDesc = desc.parent;
   m_entityTraits = savedTraits;
   m_byBlock = savedByBlock;
+  m_blockLayer = savedBlockLayer;
+  m_ownGeometryHidden = savedHidden;
   markChanged(kvgiBit(KvGiTraitsChange::kAllChanged));
   return drawn && !m_aborted;
 }
@@ -241,8 +306,17 @@ void KvGiBaseVectorizer::updateEffectiveTraits() const {
     m_effective.setTransparency(layer ? layer->traits.transparency() : KvCmTransparency(uint8_t{255}));
   else if (transparency.isByBlock())
     m_effective.setTransparency(m_byBlock ? m_byBlock->transparency() : KvCmTransparency(uint8_t{255}));
-  if (!m_entityTraits.lineType() && layer)
-    m_effective.setLineType(layer->traits.lineType());
+  // No linetype counts as ByLayer; without a layer the line is continuous.
+  const KvGiLinetypeCache::Entry* linetype =
+      m_entityTraits.lineType() ? &m_linetypes->find(m_entityTraits.lineType(), m_context) : nullptr;
+  if (!linetype || linetype->kind == KvGiLinetypeTaker::Kind::kByLayer) {
+    m_effective.setLineType(layer ? layer->traits.lineType() : nullptr);
+  } else if (linetype->kind == KvGiLinetypeTaker::Kind::kByBlock) {
+    m_effective.setLineType(m_byBlock ? m_byBlock->lineType() : nullptr);
+    // The block's linetype comes with the block's scale.
+    if (m_byBlock)
+      m_effective.setLineTypeScale(m_entityTraits.lineTypeScale() * m_byBlock->lineTypeScale());
+  }
   if (!m_entityTraits.material() && layer)
     m_effective.setMaterial(layer->traits.material());
   if (!m_entityTraits.plotStyleNameId() && layer)
@@ -252,8 +326,24 @@ void KvGiBaseVectorizer::updateEffectiveTraits() const {
 
 void KvGiBaseVectorizer::onTraitsModified() {
   updateEffectiveTraits();
+  applyLinetype();
   m_lastChanged = m_changed;
   m_changed = 0;
+}
+
+// The pattern is the effective linetype's, scaled by the drawable's linetype scale and the drawing's (LTSCALE).
+void KvGiBaseVectorizer::applyLinetype() {
+  const KvGiObjectId id = m_effective.lineType();
+  const double scale = m_effective.lineTypeScale() * (m_context ? m_context->commonLinetypeScale() : 1.0);
+  if (id == m_appliedLinetype && scale == m_appliedLinetypeScale)
+    return;
+  m_appliedLinetype = id;
+  m_appliedLinetypeScale = scale;
+  const KvGiLinetypeCache::Entry* linetype = id ? &m_linetypes->find(id, m_context) : nullptr;
+  if (!linetype || linetype->kind != KvGiLinetypeTaker::Kind::kPattern)
+    m_linetyper->setPattern({}, scale);
+  else
+    m_linetyper->setPattern(linetype->dashes, scale);
 }
 
 void KvGiBaseVectorizer::flushTraits() {
@@ -361,6 +451,8 @@ void KvGiBaseVectorizer::setTrueColor(const KvCmEntityColor& color) {
   markChanged(kvgiBit(KvGiTraitsChange::kTrueColor));
 }
 void KvGiBaseVectorizer::setLayer(KvGiObjectId layer) {
+  if (layer && m_blockLayer && layer != m_blockLayer && m_layers->find(layer, m_context).zero)
+    layer = m_blockLayer;
   m_entityTraits.setLayer(layer);
   markChanged(kvgiBit(KvGiTraitsChange::kLayer));
 }

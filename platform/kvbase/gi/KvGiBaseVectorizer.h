@@ -1,9 +1,11 @@
 // The vectorizer: what a drawable sees while it draws (world and viewport draw, geometry, sub-entity traits) and
 // what turns its calls into conveyor primitives. It keeps the chain of drawable descriptors being drawn (each with
 // its selection-state word), resolves the drawable's traits into effective traits (ByLayer from the layer, ByBlock
-// from the enclosing block), carries highlighting, polls the context's abort every few drawables and lays out text.
-// Primitives leave through output(), in world coordinates: the model transforms pushed by drawables are applied by
-// the vectorizer's own transform node before the output.
+// from the enclosing block; inside a block, layer "0" is the layer of the reference that draws it), carries
+// highlighting, polls the context's abort every few drawables and lays out text.
+// Primitives leave through output(), in world coordinates: lines are first broken into the dashes of their linetype
+// (in the drawable's units), then the model transforms pushed by drawables are applied by the vectorizer's own
+// transform node before the output.
 //
 // The graphics system's view derives from it (metafile caching, viewports) and overrides beginDrawable,
 // endDrawable, doDraw and the geometry it needs.
@@ -29,6 +31,8 @@ class KvGiOrthoClipper;
 class KvGiExtentsAccum;
 class KvGiViewport;
 class KvGiLayerTraitsCache;
+class KvGiLinetypeCache;
+class KvGiLinetyper;
 class KvGeMatrix3d;
 
 // Flags of the draw-context word.
@@ -259,13 +263,16 @@ class KvGiBaseVectorizer : public KvGiWorldDraw_,
   void setViewport(const KvGiViewport* viewport) { m_viewport = viewport; }
   // The transform node between the primitives and output().
   KvGiXform& modelTransformNode() const { return *m_xform; }
-  // The geometry that primitives are sent to: the model transform node's input geometry.
+  // The geometry that primitives are sent to: the linetype node in front of the model transform; a sink while the
+  // drawable's own geometry is hidden.
   KvGiConveyorGeometry& destGeometry() const;
   // Tells the output about changed traits before a primitive.
   void flushTraits();
 
  private:
   void markChanged(uint32_t change);
+  // Hands the effective linetype and its scale to the linetype node.
+  void applyLinetype();
   bool primitiveDone();
   const KvGeVector3d* thicknessExtrusion(const KvGeVector3d* normal, KvGeVector3d& storage) const;
   bool toModel(const KvGeMatrix3d& fromSpace, uint32_t count, const KvGePoint3d* points,
@@ -291,12 +298,22 @@ class KvGiBaseVectorizer : public KvGiWorldDraw_,
   mutable KvGiSubEntityTraitsData m_effective;
   mutable bool m_effectiveValid = false;
   const KvGiSubEntityTraitsData* m_byBlock = nullptr;
+  // The layer that layer "0" stands for in the drawable being drawn: the layer of the drawable that draws it (null
+  // at the top level, where layer "0" is itself).
+  KvGiObjectId m_blockLayer = nullptr;
+  // Set while a drawable on an off layer draws: its own primitives are dropped, what it nests still shows.
+  bool m_ownGeometryHidden = false;
   bool m_hasFillPlane = false;
   KvGeVector3d m_fillPlane;
+  std::unique_ptr<KvGiLinetyper> m_linetyper;
   std::unique_ptr<KvGiXform> m_xform;
   std::unique_ptr<KvGiOrthoClipper> m_clipper;
   std::unique_ptr<KvGiExtentsAccum> m_extents;
   std::unique_ptr<KvGiLayerTraitsCache> m_layers;
+  std::unique_ptr<KvGiLinetypeCache> m_linetypes;
+  // The linetype and scale last handed to the linetype node.
+  KvGiObjectId m_appliedLinetype = nullptr;
+  double m_appliedLinetypeScale = 0.0;
   std::vector<KvGeMatrix3d> m_modelStack;
   std::unique_ptr<KvGeMatrix3d> m_eyeToOutput;
   double m_lineweightScale = 0.0;

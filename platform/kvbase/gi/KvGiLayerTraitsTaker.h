@@ -15,6 +15,8 @@ class KvGiLayerTraitsTaker : public KvGiSubEntityTraits {
     kFrozen = 0x2,
     kLocked = 0x4,
     kNotPlottable = 0x8,
+    // The layer "0": what a block holds on it takes, drawn through a block reference, the reference's layer.
+    kZero = 0x10,
   };
 
   KvGiLayerTraitsTaker();
@@ -23,6 +25,8 @@ class KvGiLayerTraitsTaker : public KvGiSubEntityTraits {
   uint32_t layerFlags() const { return m_layerFlags; }
   // Off and frozen layers show nothing.
   bool isVisible() const { return (m_layerFlags & (kOff | kFrozen)) == 0; }
+  bool isFrozen() const { return (m_layerFlags & kFrozen) != 0; }
+  bool isZero() const { return (m_layerFlags & kZero) != 0; }
   const KvGiSubEntityTraitsData& data() const { return m_data; }
 
   void setColor(uint16_t colorIndex) override { m_data.setColor(colorIndex); }

@@ -6,6 +6,7 @@
 #include "kvbase/gi/KvGiFill.h"
 #include "kvbase/gi/KvGiGeometry.h"
 #include "kvbase/gi/KvGiLayerTraitsTaker.h"
+#include "kvbase/gi/KvGiLinetypeTaker.h"
 #include "kvbase/gi/KvGiPolyline.h"
 #include "kvbase/gi/KvGiRasterImage.h"
 #include "kvbase/gi/KvGiSelectProc.h"
@@ -60,6 +61,7 @@ const KvGiContextEx* KvGiContextEx::cast(const KvGiContext* context) {
 }
 
 KVRX_DEFINE_MEMBERS(KvGiLayerTraitsTaker, KvGiSubEntityTraits, nullptr)
+KVRX_DEFINE_MEMBERS(KvGiLinetypeTaker, KvGiLayerTraitsTaker, nullptr)
 
 // A layer's traits before its drawable sets them: the foreground colour and the default line weight.
 KvGiLayerTraitsTaker::KvGiLayerTraitsTaker() {

@@ -151,6 +151,10 @@ bool KvDbBlockReference::bounds(KvGeExtents3d& extents) const {
   return extents.isValidExtents();
 }
 
+uint32_t KvDbBlockReference::subSetAttributes(KvGiSubEntityTraits* traits) const {
+  return KvDbEntity::subSetAttributes(traits) | KvGiDrawableFlag::kIsCompoundObject;
+}
+
 bool KvDbBlockReference::subWorldDraw(KvGiWorldDraw* worldDraw) const {
   if (!drawBlock(worldDraw, blockTransform()))
     drawAttributes(worldDraw);

@@ -37,6 +37,9 @@ class KvDbBlockReference : public KvDbEntity {
   bool bounds(KvGeExtents3d& extents) const override;
 
  protected:
+  // The entity's traits; a reference is a compound drawable, whose entities on other layers show when its own
+  // layer is off.
+  uint32_t subSetAttributes(KvGiSubEntityTraits* traits) const override;
   bool subWorldDraw(KvGiWorldDraw* worldDraw) const override;
   // Draws the block's entities through the transform (attribute definitions are not drawn). Answers true when
   // the regeneration was aborted.

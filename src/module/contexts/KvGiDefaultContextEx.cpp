@@ -2,6 +2,7 @@
 #include "module/contexts/KvGiDefaultContextEx.h"
 
 #include "kvbase/rx/KvSmartPtr.h"
+#include "kvdb/KvDbDatabase.h"
 #include "kvdb/KvDbHostApplicationServices.h"
 
 KVGS_DEFINE_MEMBERS(KvGiDefaultContextEx)
@@ -9,6 +10,11 @@ KVGS_DEFINE_MEMBERS(KvGiDefaultContextEx)
 KvGiDefaultContextEx::KvGiDefaultContextEx() {
   setTtfPolyDrawMode(true);
   if (KvDbHostApplicationServices* services = kvdbHostApplicationServices()) m_hostValue = services->contextFlags();
+}
+
+double KvGiDefaultContextEx::commonLinetypeScale() const {
+  const auto* db = static_cast<const KvDbDatabase*>(database());
+  return db ? db->ltscale() : 1.0;
 }
 
 void KvGiDefaultContextEx::drawText(KvGiConveyorGeometry& geometry, const KvGePoint3d& position,

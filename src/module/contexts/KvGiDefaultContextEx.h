@@ -54,6 +54,8 @@ class KvGiDefaultContextEx : public KvGiContextForDbDatabase {
                       KvGePoint3d& max) const override;
   void shapeExtentsBox(const KvGiTextStyle& style, int32_t shapeNumber, KvGePoint3d& min,
                        KvGePoint3d& max) const override;
+  // The drawing's linetype scale (LTSCALE); 1 without a database.
+  double commonLinetypeScale() const override;
   // Before a text is laid out: tells the notifier, with both vectors multiplied by scale.
   void initTextProc(const KvGePoint3d& position, const KvGeVector3d& direction, const KvGeVector3d& upVector,
                     const wchar_t* text, int32_t length, double scale) const;

@@ -9,8 +9,11 @@
 #include "kvbase/gi/KvGiDefaultContext.h"
 #include "kvbase/gi/KvGiGeometry.h"
 #include "kvdb/KvDbLayerTableRecord.h"
+#include "kvdb/KvDbLinetypeTableRecord.h"
 #include "kvdb/KvDbLayout.h"
 #include "kvdb/KvDbLayoutManager.h"
+#include "kvdb/entities/KvDbBlockReference.h"
+#include "kvdb/entities/KvDbCurves.h"
 #include "support/gi/KvGiRecordingGeometry.h"
 
 using namespace kvdbtest;
@@ -130,6 +133,82 @@ TEST_F(Drawing, BlocksDrawTheirLiveEntitiesInOrderWithTheirLayersTraits) {
   vectorizer.beginViewVectorization();
   draw(db->modelSpaceId());
   EXPECT_THAT(startsOfLines(), ElementsAre(10.0, 30.0));
+}
+
+// A door block holds a line on layer "0" (ByLayer colour and linetype) and a line on Walls. Drawn through a
+// reference on Doors, the first line takes Doors' colour and its Dashed linetype, laid out in world units; with Doors
+// off it disappears while the Walls line still shows; a reference on a frozen layer shows nothing.
+TEST_F(Drawing, BlockReferencesLendTheirLayerToLayerZeroWithItsLinetype) {
+  KvDbObjectId dashed;
+  {
+    auto table = kvdbOpenObjectAs<KvDbLinetypeTable>(db->linetypeTableId(), KvDb::OpenMode::kForWrite);
+    auto record = KvRxObjectImpl<KvDbLinetypeTableRecord>::createObject();
+    record->setName(L"Dashed");
+    record->setDashes({12, -6});
+    table->add(dashed, record.get());
+    table->close();
+  }
+  const KvDbObjectId doors = addLayer(L"Doors", 3);
+  const KvDbObjectId walls = addLayer(L"Walls", 1);
+  const KvDbObjectId frozen = addLayer(L"Frozen", 6);
+  const auto editLayer = [](const KvDbObjectId& id, auto&& edit) {
+    auto layer = kvdbOpenObjectAs<KvDbLayerTableRecord>(id, KvDb::OpenMode::kForWrite);
+    edit(*layer);
+    layer->close();
+  };
+  editLayer(doors, [&](KvDbLayerTableRecord& layer) { layer.setLinetypeObjectId(dashed); });
+  editLayer(frozen, [](KvDbLayerTableRecord& layer) { layer.setIsFrozen(true); });
+
+  KvDbObjectId door;
+  {
+    auto table = kvdbOpenObjectAs<KvDbBlockTable>(db->blockTableId(), KvDb::OpenMode::kForWrite);
+    auto record = KvRxObjectImpl<KvDbBlockTableRecord>::createObject();
+    record->setName(L"Door");
+    table->add(door, record.get());
+    table->close();
+    auto block = kvdbOpenObjectAs<KvDbBlockTableRecord>(door, KvDb::OpenMode::kForWrite);
+    auto leaf = KvRxObjectImpl<KvDbLine>::createObject(KvGePoint3d(0, 0, 0), KvGePoint3d(40, 0, 0));
+    block->appendKvDbEntity(leaf.get());
+    auto frame = KvRxObjectImpl<KvDbLine>::createObject(KvGePoint3d(0, 10, 0), KvGePoint3d(40, 10, 0));
+    frame->setLayer(walls);
+    block->appendKvDbEntity(frame.get());
+    block->close();
+  }
+  const auto reference = [&](const KvDbObjectId& onLayer) {
+    auto space = kvdbOpenObjectAs<KvDbBlockTableRecord>(db->modelSpaceId(), KvDb::OpenMode::kForWrite);
+    auto insert = KvRxObjectImpl<KvDbBlockReference>::createObject();
+    insert->setBlockTableRecord(door);
+    insert->setPosition(KvGePoint3d(100, 0, 0));
+    insert->setLayer(onLayer);
+    KvDbObjectId id;
+    space->appendKvDbEntity(id, insert.get());
+    space->close();
+    return id;
+  };
+  const KvDbObjectId onDoors = reference(doors);
+
+  draw(onDoors);
+  ASSERT_EQ(geometry.records.size(), 4u) << "three dashes and the Walls line";
+  for (int i = 0; i < 3; ++i) {
+    const KvGiRecord& dash = geometry.records[size_t(i)];
+    EXPECT_EQ(dash.color, KvCmEntityColor::fromIndex(3));
+    EXPECT_EQ(dash.layer, doors.impl());
+    EXPECT_NEAR(dash.points.front().x, 100 + 18 * i, 1e-9);
+    EXPECT_NEAR(dash.points.back().x, std::min(112.0 + 18 * i, 140.0), 1e-9);
+  }
+  EXPECT_EQ(geometry.records[3].color, KvCmEntityColor::fromIndex(1));
+  EXPECT_EQ(geometry.records[3].points.size(), 2u) << "Walls is continuous";
+
+  editLayer(doors, [](KvDbLayerTableRecord& layer) { layer.setIsOff(true); });
+  geometry.clear();
+  vectorizer.beginViewVectorization();
+  draw(onDoors);
+  ASSERT_EQ(geometry.records.size(), 1u);
+  EXPECT_EQ(geometry.records[0].layer, walls.impl());
+
+  geometry.clear();
+  draw(reference(frozen));
+  EXPECT_TRUE(geometry.records.empty());
 }
 
 TEST_F(Drawing, APaperSpaceBlockDrawsItsSheetFirst) {

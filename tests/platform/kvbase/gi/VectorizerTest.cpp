@@ -3,84 +3,14 @@
 // reaches the output, highlighting and markers travel, and the context's abort is polled every few drawables.
 #include <gmock/gmock.h>
 
-#include <functional>
-#include <map>
+#include <list>
 #include <numbers>
 
-#include "GiTestSupport.h"
-#include "kvbase/gi/KvGiBaseVectorizer.h"
-#include "kvbase/gi/KvGiDefaultContext.h"
-#include "kvbase/gi/KvGiDrawable.h"
+#include "VectorizerFixture.h"
 #include "kvbase/gi/KvGiTextStyle.h"
 #include "kvbase/gi/KvGiXform.h"
-#include "kvbase/rx/KvSmartPtr.h"
 
 namespace {
-
-// A drawable whose attributes and world draw are the test's functions.
-class Drawable : public KvGiDrawable {
- public:
-  std::function<uint32_t(KvGiSubEntityTraits*)> attributes = [](KvGiSubEntityTraits*) { return 0u; };
-  std::function<bool(KvGiWorldDraw*)> world = [](KvGiWorldDraw*) { return true; };
-  KvGiObjectId identity = nullptr;
-
-  bool isPersistent() const override { return identity != nullptr; }
-  KvGiObjectId id() const override { return identity; }
-
- protected:
-  uint32_t subSetAttributes(KvGiSubEntityTraits* traits) const override { return attributes(traits); }
-  bool subWorldDraw(KvGiWorldDraw* draw) const override { return world(draw); }
-  void subViewportDraw(KvGiViewportDraw*) const override {}
-};
-
-KvGiObjectId fakeId(uintptr_t n) { return reinterpret_cast<KvGiObjectId>(n); }
-
-// A drawing whose layers are drawables by id, and whose abort answer the test sets.
-class Context : public KvGiDefaultContext {
- public:
-  std::map<KvGiObjectId, KvSmartPtr<KvGiDrawable>> drawables;
-  mutable int abortPolls = 0;
-  bool abort = false;
-
-  KvGiDrawable* openDrawable(KvGiObjectId id) const override {
-    auto found = drawables.find(id);
-    if (found == drawables.end())
-      return nullptr;
-    kvrxAddRef(found->second.get());
-    return found->second.get();
-  }
-  bool regenAbort() const override {
-    ++abortPolls;
-    return abort;
-  }
-};
-
-KvSmartPtr<KvGiDrawable> layer(uint16_t color, uint32_t flags = 0) {
-  auto drawable = KvRxObjectImpl<Drawable>::createObject();
-  drawable->attributes = [color, flags](KvGiSubEntityTraits* traits) {
-    traits->setColor(color);
-    if (auto* taker = dynamic_cast<KvGiLayerTraitsTaker*>(traits))
-      taker->setLayerFlags(flags);
-    return 0u;
-  };
-  return KvSmartPtr<KvGiDrawable>(drawable.get());
-}
-
-struct Fixture : ::testing::Test {
-  KvStaticRxObject<Context> context;
-  KvStaticRxObject<KvGiBaseVectorizer> vectorizer;
-  KvGiRecordingGeometry geometry;
-
-  Fixture() {
-    vectorizer.setContext(&context);
-    vectorizer.output().setDestinationGeometry(geometry);
-    geometry.setDrawContext(&vectorizer);
-    const double deviations[5] = {0.01, 0.01, 0.01, 0.01, 0.01};
-    vectorizer.setDeviations(deviations);
-    geometry.setDeviation(deviations);
-    vectorizer.beginViewVectorization();
-  }
-};
 
 const KvGePoint3d kSegment[2] = {{0, 0, 0}, {1, 0, 0}};
 
@@ -122,6 +52,79 @@ TEST_F(Vectorizer, ByBlockTakesTheNestingDrawablesColourAndForegroundAtTheTop) {
   ASSERT_EQ(geometry.records.size(), 2u);
   EXPECT_EQ(geometry.records[0].color, KvCmEntityColor::fromIndex(5));
   EXPECT_EQ(geometry.records[1].color, KvCmEntityColor::fromIndex(kKvCmIndexForeground));
+}
+
+// A door block drawn through references on several layers: what it holds on layer "0" takes the layer of the
+// reference that draws it, also through a nested reference (the handle, itself on layer "0"), so ByLayer resolves
+// to that layer's colour and its being off hides it; ByBlock takes the colour of the reference that nests it; what
+// lies on another layer keeps it and shows under an off reference layer; a frozen reference layer hides it all.
+TEST_F(Vectorizer, LayerZeroInsideBlocksTakesTheLayerOfTheReference) {
+  enum : uintptr_t { kZero = 1, kDoors, kWalls, kOff, kFrozen };
+  context.drawables[fakeId(kZero)] = layer(7, KvGiLayerTraitsTaker::kZero);
+  context.drawables[fakeId(kDoors)] = layer(3);
+  context.drawables[fakeId(kWalls)] = layer(1);
+  context.drawables[fakeId(kOff)] = layer(5, KvGiLayerTraitsTaker::kOff);
+  context.drawables[fakeId(kFrozen)] = layer(6, KvGiLayerTraitsTaker::kFrozen);
+  constexpr uint16_t kByLayer = 256, kByBlock = 0;
+
+  std::list<Drawable> parts;
+  auto entity = [&](uintptr_t onLayer, uint16_t color, bool compound) -> Drawable& {
+    Drawable& part = parts.emplace_back();
+    part.attributes = [onLayer, color, compound](KvGiSubEntityTraits* traits) {
+      traits->setLayer(fakeId(onLayer));
+      traits->setColor(color);
+      return compound ? static_cast<uint32_t>(KvGiDrawableFlag::kIsCompoundObject) : 0u;
+    };
+    return part;
+  };
+  // A segment whose marker tells the records apart.
+  auto segment = [&](uintptr_t onLayer, uint16_t color, KvGsMarker marker) {
+    Drawable& part = entity(onLayer, color, false);
+    part.world = [marker](KvGiWorldDraw* draw) { return !draw->geometry().polyline(2, kSegment, nullptr, marker); };
+    return &part;
+  };
+  auto reference = [&](uintptr_t onLayer, uint16_t color, std::vector<Drawable*> block) -> Drawable& {
+    Drawable& part = entity(onLayer, color, true);
+    part.world = [block](KvGiWorldDraw* draw) {
+      for (Drawable* inner : block)
+        draw->geometry().draw(inner);
+      return true;
+    };
+    return part;
+  };
+  Drawable& handle = reference(kZero, kByBlock, {segment(kZero, kByLayer, 4), segment(kZero, kByBlock, 5)});
+  const std::vector<Drawable*> door = {segment(kZero, kByLayer, 1), segment(kZero, kByBlock, 2),
+                                       segment(kWalls, kByLayer, 3), &handle};
+
+  struct Case {
+    const char* name;
+    uintptr_t layer;
+    uint16_t color;
+    std::map<KvGsMarker, uint16_t> shown;  // marker -> colour index
+  };
+  const Case cases[] = {
+      {"on Doors, by layer", kDoors, kByLayer, {{1, 3}, {2, 3}, {3, 1}, {4, 3}, {5, 3}}},
+      {"on Doors, colour 2", kDoors, 2, {{1, 3}, {2, 2}, {3, 1}, {4, 3}, {5, 2}}},
+      {"on layer 0 itself", kZero, kByLayer, {{1, 7}, {2, 7}, {3, 1}, {4, 7}, {5, 7}}},
+      {"on an off layer", kOff, kByLayer, {{3, 1}}},
+      {"on a frozen layer", kFrozen, kByLayer, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    geometry.clear();
+    vectorizer.draw(&reference(c.layer, c.color, door));
+    std::map<KvGsMarker, uint16_t> shown;
+    for (const KvGiRecord& record : geometry.records) {
+      shown[record.marker] = record.color.colorIndex();
+      EXPECT_EQ(record.layer, fakeId(record.marker == 3 ? kWalls : c.layer)) << "marker " << record.marker;
+    }
+    EXPECT_EQ(shown, c.shown);
+  }
+
+  geometry.clear();
+  vectorizer.draw(segment(kZero, kByLayer, 1));
+  ASSERT_EQ(geometry.records.size(), 1u);
+  EXPECT_EQ(geometry.records[0].color, KvCmEntityColor::fromIndex(7)) << "at the top layer 0 is itself";
 }
 
 TEST_F(Vectorizer, DescriptorsChainFromNestedToOuterAndComeOffAfterwards) {

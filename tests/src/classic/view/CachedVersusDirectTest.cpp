@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 #include "classic/device/KvGsBaseTraditionalDevice.h"
@@ -17,10 +18,12 @@
 #include "kvbase/rx/KvRxDynamicLinker.h"
 #include "kvbase/rx/KvRxModule.h"
 #include "kvbase/rx/KvRxRegistry.h"
+#include "kvbase/rx/KvResBuf.h"
 #include "kvcore/CJnDocumentManager.h"
 #include "kvcore/CJnSystem.h"
 #include "kvdb/KvDbBlockTableRecord.h"
 #include "kvdb/KvDbDatabase.h"
+#include "kvdb/KvDbLinetypeTableRecord.h"
 #include "kvdb/entities/KvDbCurves.h"
 #include "kvdb/entities/KvDbFilledEntities.h"
 #include "kvdb/entities/KvDbLoops.h"
@@ -366,6 +369,60 @@ TEST_F(CachedVersusDirect, TrueTypeTextIsTheSameDeviceFontWithAndWithoutTheCache
   EXPECT_EQ(a.right, b.right);
   EXPECT_EQ(a.top, b.top);
   EXPECT_EQ(a.bottom, b.bottom);
+  EXPECT_EQ(strayPixels(direct, cached), 0u);
+  EXPECT_EQ(strayPixels(cached, direct), 0u);
+}
+
+// A dashed line above the drawing: the pattern (12, -6) at an entity scale of 0.25 under an LTSCALE of 2 gives
+// dashes of 6 units, 12 pixels, every 9 units; the line's 105 units hold twelve of them, the last ending at the
+// line's end. Played from the cache and drawn straight, the row through the line shows the same twelve dashes.
+TEST_F(CachedVersusDirect, DashedLinesShowTheirPatternCachedAndDirect) {
+  KvDbDatabase* db = document->database();
+  ASSERT_EQ(db->setSysVar(L"LTSCALE", KvResBuf::newDouble(2.0).get()), Kvix::eOk);
+  KvDbObjectId dashed;
+  {
+    auto table = kvdbOpenObjectAs<KvDbLinetypeTable>(db->linetypeTableId(), KvDb::OpenMode::kForWrite);
+    auto record = KvRxObjectImpl<KvDbLinetypeTableRecord>::createObject();
+    record->setName(L"Dashed");
+    record->setDashes({12, -6});
+    ASSERT_EQ(table->add(dashed, record.get()), Kvix::eOk);
+    table->close();
+    auto space = kvdbOpenObjectAs<KvDbBlockTableRecord>(db->modelSpaceId(), KvDb::OpenMode::kForWrite);
+    auto line = KvRxObjectImpl<KvDbLine>::createObject(KvGePoint3d(6, 85, 0), KvGePoint3d(111, 85, 0));
+    line->setColorIndex(1);
+    KvDbObjectId id;
+    space->appendKvDbEntity(id, line.get());
+    space->close();
+    auto opened = kvdbOpenObjectAs<KvDbLine>(id, KvDb::OpenMode::kForWrite);
+    ASSERT_EQ(opened->setLinetype(dashed), Kvix::eOk);
+    ASSERT_EQ(opened->setLinetypeScale(0.25), Kvix::eOk);
+    opened->close();
+  }
+  // The lengths of the runs of drawn pixels along the row of world y 85.
+  const auto runs = [&](const std::vector<uint32_t>& picture) {
+    const int row = kHeight / 2 + (45 - 85) * 2;
+    std::vector<int> lengths;
+    int run = 0;
+    for (int x = 0; x <= kWidth; ++x) {
+      const bool on = x < kWidth && picture[size_t(row) * kWidth + x] != picture[0];
+      if (on)
+        ++run;
+      else if (run > 0)
+        lengths.push_back(std::exchange(run, 0));
+    }
+    return lengths;
+  };
+  const std::vector<uint32_t> cached = drawAndRead();
+  ASSERT_GT(view->statistics().played, 0u);
+  view->setMetafileCacheEnabled(false);
+  const std::vector<uint32_t> direct = drawAndRead();
+  ASSERT_GT(view->statistics().direct, 0u);
+  for (const auto* picture : {&cached, &direct}) {
+    const std::vector<int> lengths = runs(*picture);
+    ASSERT_EQ(lengths.size(), 12u) << (picture == &cached ? "cached" : "direct");
+    for (int length : lengths)
+      EXPECT_NEAR(length, 12, 1) << (picture == &cached ? "cached" : "direct");
+  }
   EXPECT_EQ(strayPixels(direct, cached), 0u);
   EXPECT_EQ(strayPixels(cached, direct), 0u);
 }
