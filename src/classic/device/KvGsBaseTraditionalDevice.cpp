@@ -195,11 +195,15 @@ void KvGsBaseTraditionalDevice::startRegenProgress() {
   std::lock_guard lock(m_progressLock);
   m_progress = progress;
   m_progressStop = stepPerView;
+  m_progressCounting.store(!stepPerView, std::memory_order_release);
   m_progress->setRange(static_cast<int32_t>(count / kDrawablesPerProgressStep));
   m_progress->start(0);
 }
 
 void KvGsBaseTraditionalDevice::onTopLevelDrawableDrawn() {
+  // Without a progress to count for, the workers pass by without taking the lock, once for every entity.
+  if (!m_progressCounting.load(std::memory_order_acquire))
+    return;
   std::lock_guard lock(m_progressLock);
   if (!m_progress || m_progressStop)
     return;
@@ -224,6 +228,7 @@ void KvGsBaseTraditionalDevice::updateGeometry() {
       device.m_progress = nullptr;
       device.m_progressCounter = 0;
       device.m_progressStop = false;
+      device.m_progressCounting.store(false, std::memory_order_release);
     }
   } reset{*this};
   {

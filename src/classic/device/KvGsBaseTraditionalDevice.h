@@ -4,6 +4,7 @@
 // state flags that the views and output devices read.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -233,6 +234,8 @@ class KvGsBaseTraditionalDevice : public KvGsBaseDevice {
   CJnRegenProgress* m_progress = nullptr;
   uint32_t m_progressCounter = 0;
   bool m_progressStop = false;
+  // m_progress is set and counts drawables (not views); written under the lock, read without it.
+  std::atomic<bool> m_progressCounting{false};
   double m_slowestUpdate = 0.0;
   bool m_lockGroupActive = false;
   uint32_t m_updateOptimized = kOptimizeNone;
