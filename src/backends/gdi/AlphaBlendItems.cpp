@@ -57,11 +57,14 @@ void compositeOver(HDC dc, const RECT& area, uint8_t alpha, Draw draw) {
   blendBack(dc, area.left, area.top, width, height, memory.get(), alpha);
 }
 
-// Pen and brush of one colour selected for the scope.
+// Whether a fill of one colour is also outlined with a one-pixel pen of that colour.
+enum class Outline { kNone, kOnePixel };
+
+// Pen and brush of one colour selected for the scope; without an outline the pen is a null pen.
 class SolidPenAndBrush {
  public:
-  SolidPenAndBrush(HDC dc, COLORREF color) : m_dc(dc) {
-    const LOGPEN logPen = {PS_SOLID, {0, 0}, color};
+  SolidPenAndBrush(HDC dc, COLORREF color, Outline outline = Outline::kOnePixel) : m_dc(dc) {
+    const LOGPEN logPen = {outline == Outline::kOnePixel ? UINT(PS_SOLID) : UINT(PS_NULL), {0, 0}, color};
     const LOGBRUSH logBrush = {BS_SOLID, color, 0};
     m_pen.reset(CreatePenIndirect(&logPen));
     m_brush.reset(CreateBrushIndirect(&logBrush));
@@ -142,30 +145,34 @@ void AlphaBlendGradientFill::draw(HDC dc) const {
 void alphaBlendPolygon(HDC dc, const RECT& clip, std::span<const POINT> points, COLORREF color, uint8_t alpha) {
   if (points.empty())
     return;
-  // The pixels that the polygon's one-pixel outline covers, right and bottom exclusive.
-  RECT box = pointBox(points.data(), points.size());
-  box.right += 1;
-  box.bottom += 1;
-  const RECT area = intersected(box, clip);
-  if (isEmpty(area))
-    return;
-  const bool flat = box.bottom - box.top == 1;
-  if (flat || box.right - box.left == 1) {
-    // No area to blend: a one-pixel line over the box in the polygon's own colour.
+  const RECT box = pointBox(points.data(), points.size());
+  const bool flat = box.bottom == box.top;
+  if (flat || box.right == box.left) {
+    // No area to blend: a one-pixel line over the box in the polygon's own colour (right and bottom exclusive).
+    const RECT line = intersected({box.left, box.top, box.right + 1, box.bottom + 1}, clip);
+    if (isEmpty(line))
+      return;
     const LOGPEN logPen = {PS_SOLID, {0, 0}, color};
     GdiPen pen(CreatePenIndirect(&logPen));
     ScopedSelect selected(dc, pen.get());
     POINT previousPosition;
-    MoveToEx(dc, area.left, area.top, &previousPosition);
+    MoveToEx(dc, line.left, line.top, &previousPosition);
     if (flat)
-      LineTo(dc, area.right, area.top);
+      LineTo(dc, line.right, line.top);
     else
-      LineTo(dc, area.left, area.bottom);
+      LineTo(dc, line.left, line.bottom);
     MoveToEx(dc, previousPosition.x, previousPosition.y, nullptr);
     return;
   }
+  // GDI's fill leaves the pixels of the right and bottom edges out, so it stays inside the box of the points.
+  const RECT area = intersected(box, clip);
+  if (isEmpty(area))
+    return;
+  // Filled without an outline: GDI's fill gives each pixel on an edge that two polygons share to exactly one of them,
+  // so the triangles of a translucent shell blend every pixel they cover once. An outline would cover the shared
+  // edge from both sides and blend it twice.
   compositeOver(dc, area, alpha, [&](HDC memory) {
-    SolidPenAndBrush paint(memory, color);
+    SolidPenAndBrush paint(memory, color, Outline::kNone);
     Polygon(memory, points.data(), static_cast<int>(points.size()));
   });
 }

@@ -59,7 +59,8 @@ class AlphaBlendGradientFill : public AlphaBlendDrawItem {
 };
 
 // Fills points[0..n) as one polygon in `color` blended with `alpha` (0..255) over dc, within clip (right and bottom
-// exclusive). A polygon without area becomes a one-pixel line in its colour.
+// exclusive). The polygon covers the pixels of GDI's fill without an outline, so that polygons sharing an edge blend
+// each of its pixels once. A polygon without area becomes a one-pixel line in its colour.
 void alphaBlendPolygon(HDC dc, const RECT& clip, std::span<const POINT> points, COLORREF color, uint8_t alpha);
 
 // Draws `item` into a copy of the pixels under its bounds (with a margin) and blends the copy back with `alpha`,

@@ -190,9 +190,10 @@ bool KvddGDIRender::drawPoint(double x, double y) { return drawPoint(kvddRound(x
 bool KvddGDIRender::fillRect(int32_t x, int32_t y, int32_t width, int32_t height) {
   const RECT rect = {x, y, x + width, y + height};
   if (m_transparency >= 0) {
-    // Translucent rectangles blend like translucent polygons; the rectangle's pixels are x .. x + width - 1.
-    const POINT corners[4] = {{rect.left, rect.top}, {rect.right - 1, rect.top}, {rect.right - 1, rect.bottom - 1},
-                              {rect.left, rect.bottom - 1}};
+    // Translucent rectangles blend like translucent polygons, whose fill leaves the right and bottom edges out: the
+    // rectangle's pixels are x .. x + width - 1.
+    const POINT corners[4] = {{rect.left, rect.top}, {rect.right, rect.top}, {rect.right, rect.bottom},
+                              {rect.left, rect.bottom}};
     if (width > 0 && height > 0)
       alphaBlendPolygon(m_dc, deviceRect(), corners, m_plainColor, static_cast<uint8_t>(m_transparency));
     return true;

@@ -29,19 +29,16 @@ const std::map<COLORREF, char> kLegend = {{kWhite, '.'}, {kRed, 'R'}, {kBlack, '
 
 class TranslucentPolygon : public ::testing::TestWithParam<bool> {};
 
-TEST_P(TranslucentPolygon, BlendsTheSamePixelsThatAnOpaqueOutlinedPolygonCovers) {
+TEST_P(TranslucentPolygon, BlendsTheSamePixelsThatAnOpaqueFillWithoutOutlineCovers) {
   const POINT square[4] = {{2, 2}, {7, 2}, {7, 6}, {2, 6}};
   DibCanvas opaque(12, 10, GetParam(), kWhite);
   {
-    const LOGPEN logPen = {PS_SOLID, {0, 0}, kBlack};
-    HPEN pen = CreatePenIndirect(&logPen);
     HBRUSH brush = CreateSolidBrush(kBlack);
-    HGDIOBJ oldPen = SelectObject(opaque.dc(), pen);
+    HGDIOBJ oldPen = SelectObject(opaque.dc(), GetStockObject(NULL_PEN));
     HGDIOBJ oldBrush = SelectObject(opaque.dc(), brush);
     Polygon(opaque.dc(), square, 4);
     SelectObject(opaque.dc(), oldPen);
     SelectObject(opaque.dc(), oldBrush);
-    DeleteObject(pen);
     DeleteObject(brush);
   }
   DibCanvas translucent(12, 10, GetParam(), kWhite);
@@ -53,7 +50,42 @@ TEST_P(TranslucentPolygon, BlendsTheSamePixelsThatAnOpaqueOutlinedPolygonCovers)
       const std::string where = std::to_string(x) + "," + std::to_string(y);
       expectNear(translucent.at(x, y), opaque.at(x, y) == kBlack ? half : kWhite, 1, where.c_str());
     }
-  EXPECT_EQ(opaque.count(kBlack), 6 * 5);
+  EXPECT_EQ(opaque.count(kBlack), 5 * 4) << "GDI's fill leaves the right and bottom edges out";
+}
+
+// The two triangles of a translucent rectangle, drawn one after the other as a shell's faces are: the pixels along
+// their shared diagonal are blended once, like every other pixel of the rectangle, and none is left out.
+TEST_P(TranslucentPolygon, TrianglesSharingAnEdgeBlendEachPixelOnce) {
+  constexpr COLORREF kBlue = RGB(0, 0, 255);
+  struct Diagonal {
+    const char* name;
+    RECT rectangle;  // the pixels GDI fills, right and bottom exclusive
+    POINT first[3];
+    POINT second[3];
+  };
+  const Diagonal diagonals[] = {
+      {"falling", {2, 2, 12, 10}, {{2, 2}, {12, 2}, {12, 10}}, {{2, 2}, {12, 10}, {2, 10}}},
+      {"rising", {2, 2, 12, 10}, {{2, 10}, {12, 2}, {12, 10}}, {{2, 10}, {2, 2}, {12, 2}}},
+      {"steep", {4, 1, 7, 11}, {{4, 1}, {7, 1}, {7, 11}}, {{4, 1}, {7, 11}, {4, 11}}},
+  };
+  const COLORREF once = RGB(blended(255, 0, 128), 0, blended(0, 255, 128));
+  const COLORREF twice = RGB(blended(255, GetRValue(once), 128), 0, blended(0, GetBValue(once), 128));
+  for (const Diagonal& diagonal : diagonals) {
+    DibCanvas canvas(14, 12, GetParam(), kBlue);
+    alphaBlendPolygon(canvas.dc(), {0, 0, 14, 12}, diagonal.first, kRed, 128);
+    alphaBlendPolygon(canvas.dc(), {0, 0, 14, 12}, diagonal.second, kRed, 128);
+    const RECT& r = diagonal.rectangle;
+    int doubled = 0;
+    for (int y = 0; y < 12; ++y)
+      for (int x = 0; x < 14; ++x) {
+        const COLORREF pixel = canvas.at(x, y);
+        const bool inside = x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+        const std::string where = std::string(diagonal.name) + " " + std::to_string(x) + "," + std::to_string(y);
+        expectNear(pixel, inside ? once : kBlue, 1, where.c_str());
+        doubled += std::abs(GetRValue(pixel) - GetRValue(twice)) <= 1;
+      }
+    EXPECT_EQ(doubled, 0) << diagonal.name;
+  }
 }
 
 TEST_P(TranslucentPolygon, StaysInsideTheClipRectangle) {

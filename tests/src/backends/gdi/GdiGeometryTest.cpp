@@ -227,6 +227,27 @@ TEST_F(GdiGeometry, HighlightedFillsAreStippledAndTranslucentFillsBlendWithWhatI
   EXPECT_NEAR(int(blended >> 8 & 0xFF), 127, 2) << "half of the white under it";
 }
 
+TEST_F(GdiGeometry, TheTrianglesOfATranslucentShellBlendEachPixelOnce) {
+  beginOnBitmap();
+  geometry.setRgbColor(kvddRgb(255, 0, 0));
+  geometry.setTransparencyAlpha(128);
+  const KvGePoint3d corners[4] = {{4, 4, 0}, {24, 4, 0}, {24, 20, 0}, {4, 20, 0}};
+  const int32_t faces[8] = {3, 0, 1, 2, 3, 0, 2, 3};  // two triangles sharing the diagonal from (4, 4) to (24, 20)
+  geometry.setFill(true);
+  geometry.forceFill(true);
+  geometry.shellProc(4, corners, 8, faces, nullptr, nullptr, nullptr);
+  geometry.unforceFill();
+  end();
+
+  const KvddColor once = at(10, 6);
+  EXPECT_NEAR(int(once >> 8 & 0xFF), 127, 2) << "half of the white under it";
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const bool inside = x >= 4 && x < 24 && y >= 4 && y < 20;
+      EXPECT_EQ(at(x, y), inside ? once : kBackground) << x << "," << y;
+    }
+}
+
 TEST_F(GdiGeometry, GlyphModeFollowsTextSizeAndPlaneAndTallGlyphsAreFilled) {
   beginOnBitmap();
   const KvGiTextStyle style;
