@@ -1,6 +1,8 @@
 // Layout set-up for the graphics system, and the link that tells a layout's model of every change in its database.
 #include "kvdb/KvDbGsManager.h"
 
+#include <cwchar>
+
 #include "kvbase/gi/KvGiContext.h"
 #include "kvbase/gs/KvGsBaseModel.h"
 #include "kvbase/gs/KvGsClientViewInfo.h"
@@ -14,6 +16,7 @@
 #include "kvdb/KvDbDatabase.h"
 #include "kvdb/KvDbLayout.h"
 #include "kvdb/KvDbLayoutManager.h"
+#include "kvdb/KvDbLinetypeTableRecord.h"
 #include "kvdb/KvDbNames.h"
 #include "kvdb/KvDbViewport.h"
 #include "kvdb/KvDbViewportTableRecord.h"
@@ -37,10 +40,19 @@ class ModelLink : public KvDbDatabaseReactor {
     if (m_model)
       m_model->onAdded(drawable(object), parentOf(object));
   }
-  // An erased object's closing is no change the model should draw.
+  // An erased object's closing is no change the model should draw. A linetype's pattern may dash any entity.
   void objectModified(const KvDbDatabase*, const KvDbObject* object) override {
-    if (m_model && !object->isErased())
+    if (!m_model || object->isErased())
+      return;
+    if (kvrxCast<KvDbLinetypeTableRecord>(object))
+      m_model->invalidate(KvGsModel::kInvalidateLinetypes);
+    else
       m_model->onModified(drawable(object), parentOf(object));
+  }
+  // The drawing's linetype scales change the dashes of every line drawn in a linetype.
+  void headerSysVarChanged(const KvDbDatabase*, const wchar_t* name) override {
+    if (m_model && name && (std::wcscmp(name, L"LTSCALE") == 0 || std::wcscmp(name, L"PSLTSCALE") == 0))
+      m_model->invalidate(KvGsModel::kInvalidateLinetypes);
   }
   void objectErased(const KvDbDatabase*, const KvDbObject* object, bool erased) override {
     if (!m_model)

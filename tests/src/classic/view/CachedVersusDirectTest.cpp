@@ -425,6 +425,17 @@ TEST_F(CachedVersusDirect, DashedLinesShowTheirPatternCachedAndDirect) {
   }
   EXPECT_EQ(strayPixels(direct, cached), 0u);
   EXPECT_EQ(strayPixels(cached, direct), 0u);
+
+  // A new LTSCALE of 3.5 records the line again: seven dashes of 10.5 units, 21 pixels long, so 22 pixels with both
+  // ends, give or take the one that ends half-way into a pixel.
+  view->setMetafileCacheEnabled(true);
+  drawAndRead();
+  ASSERT_EQ(db->setSysVar(L"LTSCALE", KvResBuf::newDouble(3.5).get()), Kvix::eOk);
+  const std::vector<int> rescaled = runs(drawAndRead());
+  EXPECT_GT(view->statistics().recorded, 0u);
+  ASSERT_EQ(rescaled.size(), 7u);
+  for (int length : rescaled)
+    EXPECT_NEAR(length, 22, 1) << ::testing::PrintToString(rescaled);
 }
 
 }  // namespace
