@@ -62,18 +62,25 @@ kv_start_xvfb() {
 # A warm Wine server and a virtual desktop make each Windows process start in a tenth of a second.
 kv_wine_warm() {
   mkdir -p "$WINEPREFIX"
-  /usr/bin/wineserver -p
+  # One script at a time runs Wine in a prefix. Two would share its server, whose desktop lives on the first one's X
+  # server, so that the second one's windows fail (BadWindow), and the first to finish would take the other's
+  # programs down with the server. The lock is held on descriptor 9 until the script ends; the server and the
+  # desktop do not keep it.
+  exec 9>"$WINEPREFIX.lock"
+  if ! flock -n 9; then
+    kv_log "waiting for another script that runs Wine in $WINEPREFIX"
+    flock 9
+  fi
+  /usr/bin/wineserver -p 9>&-
   if [ ! -f "$WINEPREFIX/.kv-ready" ]; then
     "$KV_WINE" wineboot -i </dev/null >/dev/null 2>&1
     "$KV_WINE" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d kvgs /f </dev/null >/dev/null 2>&1
     "$KV_WINE" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v kvgs /d 1280x1024 /f </dev/null >/dev/null 2>&1
     touch "$WINEPREFIX/.kv-ready"
   fi
-  "$KV_WINE" explorer /desktop=kvgs,1280x1024 </dev/null >/dev/null 2>&1 &
+  "$KV_WINE" explorer /desktop=kvgs,1280x1024 </dev/null >/dev/null 2>&1 9>&- &
   KV_EXPLORER_PID=$!
-  # A program that comes before the desktop's window is up starts a desktop process of its own; the one that loses
-  # leaves its X window as the desktop's, and every later window fails on it (BadWindow). So the tests wait until
-  # the X server shows the desktop (ten seconds at most).
+  # Programs start once the X server shows the desktop (ten seconds at most), not after a guessed pause.
   local tries=0
   until xwininfo -root -children 2>/dev/null | grep -q '"kvgs - Wine desktop"' || [ $tries -ge 200 ]; do
     sleep 0.05
