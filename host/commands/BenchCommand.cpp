@@ -85,34 +85,11 @@ struct Regeneration {
   uint16_t threads = 0;  // 0 leaves the device's and the host's settings as they are
 };
 
-// Without "EnableMultithread" the host's settings decide whether the device regenerates on workers: one thread
-// also turns their multithreaded regeneration off, for as long as the object lives.
-class HostRegenSettings {
- public:
-  explicit HostRegenSettings(const Regeneration& regeneration) : m_settings(CJnSystem::instance()->settings()) {
-    if (m_settings) {
-      m_flags = m_settings->regenFlags();
-      if (regeneration.threads == 1)
-        m_settings->setRegenFlags(m_flags & ~uint32_t(kCJnRegenMultithreaded));
-    }
-  }
-  HostRegenSettings(const HostRegenSettings&) = delete;
-  HostRegenSettings& operator=(const HostRegenSettings&) = delete;
-  ~HostRegenSettings() {
-    if (m_settings)
-      m_settings->setRegenFlags(m_flags);
-  }
-
- private:
-  CJnSettings* m_settings;
-  uint32_t m_flags = 0;
-};
-
 // Opens a fresh window and drawing of the scene, times its first update and reads the working set after it; with
 // `redraws`, also what the working set grew by and the median of that many updates that play the cache.
 void measureDrawing(const KvScene& scene, const Regeneration& regeneration, int redraws, SceneFigures& figures) {
   const std::string& suffix = regeneration.suffix;
-  const HostRegenSettings hostSettings(regeneration);
+  const KvHostRegenSettings hostSettings(regeneration.threads);
   KvHostWindow window(kWidth, kHeight);
   KvHostDrawing drawing(scene.database.get(), window);
   IKvixDrawingSurface& surface = drawing.surface();

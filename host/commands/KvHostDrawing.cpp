@@ -7,6 +7,7 @@
 
 #include "kvbase/rx/KvRxDictionary.h"
 #include "kvcore/CJnDocumentManager.h"
+#include "kvcore/CJnSettings.h"
 #include "kvcore/CJnSystem.h"
 #include "kvgs/CGsService.h"
 #include "lib/KvHostModules.h"
@@ -99,6 +100,19 @@ void kvhostPutDeviceProperty(KvGsDevice& device, const wchar_t* key, const KvVar
 void kvhostSetRegenThreads(KvGsDevice& device, uint16_t threads) {
   kvhostPutDeviceProperty(device, L"EnableMultithread", threads > 1);
   kvhostPutDeviceProperty(device, L"MaxRegenThreads", threads);
+}
+
+KvHostRegenSettings::KvHostRegenSettings(uint16_t threads) : m_settings(CJnSystem::instance()->settings()) {
+  if (m_settings) {
+    m_flags = m_settings->regenFlags();
+    if (threads == 1)
+      m_settings->setRegenFlags(m_flags & ~uint32_t(kCJnRegenMultithreaded));
+  }
+}
+
+KvHostRegenSettings::~KvHostRegenSettings() {
+  if (m_settings)
+    m_settings->setRegenFlags(m_flags);
 }
 
 namespace {

@@ -17,6 +17,7 @@
 
 class CGsService;
 class CJnDocument;
+class CJnSettings;
 class CJnView;
 
 // A shown top-level window whose client area is exactly width x height, destroyed with the object.
@@ -62,6 +63,20 @@ class KvHostDrawing {
 void kvhostPutDeviceProperty(KvGsDevice& device, const wchar_t* key, const KvVariant& value);
 // Regeneration on `threads` workers ("EnableMultithread" above one).
 void kvhostSetRegenThreads(KvGsDevice& device, uint16_t threads);
+
+// Without "EnableMultithread" the host's settings decide whether a device regenerates on workers: a request for one
+// thread also turns the host's multithreaded regeneration off, for as long as the object lives (0 leaves it alone).
+class KvHostRegenSettings {
+ public:
+  explicit KvHostRegenSettings(uint16_t threads);
+  KvHostRegenSettings(const KvHostRegenSettings&) = delete;
+  KvHostRegenSettings& operator=(const KvHostRegenSettings&) = delete;
+  ~KvHostRegenSettings();
+
+ private:
+  CJnSettings* m_settings;
+  uint32_t m_flags = 0;
+};
 // A top view of the database's extents (EXTMIN to EXTMAX), as large as fits the window's shape, centred.
 void kvhostSetTopView(KvGsView& view, const KvDbDatabase& database, int32_t width, int32_t height);
 // The view names of the render command: looking down (top), from the front (-y), from the right (+x) or from the

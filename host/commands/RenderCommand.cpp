@@ -279,6 +279,7 @@ Picture draw(const KvRenderRequest& request, const KvScene& scene, const RenderD
   // The scene's background is the host's model-space colour, which devices and layouts take when they are made.
   CJnSystem::instance()->displayColors()->setBackgroundColor(static_cast<int32_t>(CJnColorElement::kModelSpace),
                                                              scene.background);
+  const KvHostRegenSettings hostSettings(request.threads);
   KvHostWindow window(request.width, request.height);
   KvHostDrawing drawing(scene.database.get(), window);
   if (choice.kind == RenderDeviceKind::kSurface) {
