@@ -4,6 +4,7 @@
 
 #include "kvbase/gi/KvGiDrawable.h"
 #include "kvbase/gi/KvGiDrawableDesc.h"
+#include "kvbase/gi/KvGiLayerTraitsTaker.h"
 #include "kvbase/gs/KvGsViewImpl.h"
 #include "kvbase/rx/KvError.h"
 #include "kvbase/rx/KvRxClass.h"
@@ -82,6 +83,10 @@ void KvGsBaseModel::onModifiedImpl(KvGiDrawable* modified, KvGiDrawable* parent)
       layer->setFlag(KvGsNode::kQueuedLayer, true);
       m_changedLayers.push_back(layer);
     }
+    // Which cached graphics a layer shows in is not recorded (a block draws entities of other layers): every view
+    // records its graphics again.
+    for (uint32_t id = 0; id < m_views.size(); ++id)
+      setInvalidVp(id, true);
   }
   invalidateViews();
 }
@@ -249,6 +254,22 @@ void KvGsBaseModel::detach(KvGsNode* node) {
 }
 
 void KvGsBaseModel::removeLayer(KvGsLayerNode* node) { detach(node); }
+
+void KvGsBaseModel::layerChangesApplied() {
+  for (KvGsLayerNode* layer : m_changedLayers) {
+    layer->setFlag(KvGsNode::kQueuedLayer, false);
+    layer->setValidCache(true);
+  }
+  m_changedLayers.clear();
+}
+
+KvGsLayerNode* KvGsBaseModel::layerNodeOf(const KvGiDrawable& drawable) {
+  // The drawable names its layer as it answers its attributes; what else it sets is not used here.
+  KvGiLayerTraitsTaker traits;
+  drawable.setAttributes(&traits);
+  KvSmartPtr<KvGiDrawable> layer = open(traits.layer());
+  return layer ? layerNode(layer.get(), true) : nullptr;
+}
 
 uint32_t KvGsBaseModel::addView(KvGsViewImpl* view) {
   auto it = std::find(m_views.begin(), m_views.end(), view);

@@ -77,6 +77,11 @@ class KvGsBaseModel : public KvGsModel {
   KvGsMaterialCache& materialCache() { return m_materials; }
   // Changed layer nodes, queued until the next update.
   std::vector<KvGsLayerNode*>& changedLayers() { return m_changedLayers; }
+  // The graphics drawn since the queued layers changed show their new state: the queue empties.
+  void layerChangesApplied();
+  // The layer node of the layer a drawable is on, made on first use; null when the drawable names no layer or the
+  // layer does not open. Called on the updating thread, before the drawable is recorded.
+  KvGsLayerNode* layerNodeOf(const KvGiDrawable& drawable);
 
   // The views that show drawables of the model, each with its local viewport id (its index here).
   uint32_t addView(KvGsViewImpl* view);

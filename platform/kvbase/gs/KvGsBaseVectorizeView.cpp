@@ -209,10 +209,15 @@ std::vector<KvGsEntityNode*> KvGsBaseVectorizeView::staleEntityNodes() {
       continue;
     const uint32_t localId = localViewportId(model);
     const auto slots = static_cast<uint32_t>(model->views().size());
+    // A stale entity is about to be recorded with the state of its layer: the layer gets a node, whose change
+    // notification then drops what was recorded.
     auto listIfStale = [&](KvGsEntityNode* entity) {
       entity->reserveSlots(slots);
-      if (!entity->hasFlag(KvGsNode::kHidden) && !entity->isValid(localId))
+      if (!entity->hasFlag(KvGsNode::kHidden) && !entity->isValid(localId)) {
         stale.push_back(entity);
+        if (const KvGiDrawable* drawable = entity->underlyingDrawable())
+          model->layerNodeOf(*drawable);
+      }
     };
     if (KvGsContainerNode* container = KvGsContainerNode::cast(node)) {
       if (!container->childrenUpToDate())
@@ -226,6 +231,7 @@ std::vector<KvGsEntityNode*> KvGsBaseVectorizeView::staleEntityNodes() {
       continue;
     }
     model->setInvalidVp(localId, false);
+    model->layerChangesApplied();
   }
   if (rootEntities)
     removeRepeats(stale);

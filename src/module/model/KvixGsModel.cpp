@@ -162,6 +162,9 @@ void KvixGsModel::onModifiedImpl(KvGiDrawable* modified, KvGiDrawable* parent) {
   }
   markOnce(modified, kMarkModified);
   if (parent != nullptr) setMark(parent, markOf(parent) | kMarkChildChanged);
+  // A layer that cached graphics were drawn on is queued, and the device and every view drop what it showed.
+  if (KvGsNode* node = drawableGsNode(modified); node != nullptr && node->kind() == KvGsNode::Kind::kLayer)
+    markNodeModified(node);
   KvGsBaseModel::onModifiedImpl(modified, parent);
 }
 
