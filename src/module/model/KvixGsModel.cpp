@@ -162,9 +162,11 @@ void KvixGsModel::onModifiedImpl(KvGiDrawable* modified, KvGiDrawable* parent) {
   }
   markOnce(modified, kMarkModified);
   if (parent != nullptr) setMark(parent, markOf(parent) | kMarkChildChanged);
-  // A layer that cached graphics were drawn on is queued, and the device and every view drop what it showed.
-  if (KvGsNode* node = drawableGsNode(modified); node != nullptr && node->kind() == KvGsNode::Kind::kLayer)
-    markNodeModified(node);
+  // A changed layer is queued, and the device and every view drop what it showed. The views make the nodes of the
+  // layers of the entities they record; a layer met only inside blocks gets its node here.
+  KvGsNode* layer = drawableGsNode(modified);
+  if (layer == nullptr && isExactly(modified, KvDbLayerTableRecord::desc())) layer = layerNode(modified, true);
+  if (layer != nullptr && layer->kind() == KvGsNode::Kind::kLayer) markNodeModified(layer);
   KvGsBaseModel::onModifiedImpl(modified, parent);
 }
 
@@ -253,12 +255,15 @@ void KvixGsModel::markNodeModified(KvGsNode* node) {
     }
     if (m_device != nullptr) m_device->modifyLayer(node->hasFlag(KvGsNode::kHasId) ? node->id() : nullptr);
     for (uint32_t vp = 0; vp < views().size(); ++vp) setInvalidVp(vp, true);
-    for (KvGsViewImpl* view : views()) view->invalidate();
+    // The slot of a view that left the model stays empty until another view takes it.
+    for (KvGsViewImpl* view : views())
+      if (view != nullptr) view->invalidate();
     return;
   }
   node->invalidate();
   if (node->kind() == KvGsNode::Kind::kEntity)
-    for (KvGsViewImpl* view : views()) view->invalidate();
+    for (KvGsViewImpl* view : views())
+      if (view != nullptr) view->invalidate();
 }
 
 void KvixGsModel::removeNode(KvGiDrawable* drawable, KvGsNode* node, KvGsContainerNode* container) {
@@ -271,7 +276,7 @@ void KvixGsModel::removeNode(KvGiDrawable* drawable, KvGsNode* node, KvGsContain
   if (node->kind() == KvGsNode::Kind::kEntity) {
     auto* entity = static_cast<KvGsEntityNode*>(node);
     for (uint32_t vp = 0; vp < views().size(); ++vp) {
-      views()[vp]->invalidate();
+      if (views()[vp] != nullptr) views()[vp]->invalidate();
       if (container != nullptr) container->setRealExtDirty(vp);
     }
     if (container != nullptr && !container->isEmpty()) {

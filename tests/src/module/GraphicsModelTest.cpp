@@ -85,8 +85,18 @@ TEST_F(GraphicsModel, LayerChangesAndErasedLayoutsAreRecorded) {
   KvSmartPtr<KvDbLayerTableRecord> layer(new KvRxObjectImpl<KvDbLayerTableRecord>(), kKvRxObjAttach);
   model->onModified(cached.get(), nullptr);
   EXPECT_FALSE(model->layersChanged()) << "an ordinary entity";
+  // The slot that a view leaves empty when it goes: a layer change walks past it.
+  model->addView(nullptr);
   model->onModified(layer.get(), nullptr);
   EXPECT_TRUE(model->layersChanged());
+  model->onModified(layer.get(), nullptr);
+  KvGsLayerNode* node = model->layerNode(layer.get(), false);
+  ASSERT_NE(node, nullptr) << "a changed layer gets its node";
+  EXPECT_THAT(model->changedLayers(), ::testing::ElementsAre(node)) << "queued once";
+  EXPECT_TRUE(node->hasFlag(KvGsNode::kQueuedLayer));
+  model->layerChangesApplied();
+  EXPECT_TRUE(model->changedLayers().empty());
+  EXPECT_FALSE(node->hasFlag(KvGsNode::kQueuedLayer));
 
   KvSmartPtr<KvDbLayout> layout(new KvRxObjectImpl<KvDbLayout>(), kKvRxObjAttach);
   model->setSuspended(true);

@@ -25,6 +25,7 @@
 #include "kvdb/KvDbDatabase.h"
 #include "kvdb/KvDbLayerTableRecord.h"
 #include "kvdb/KvDbLinetypeTableRecord.h"
+#include "kvdb/entities/KvDbBlockReference.h"
 #include "kvdb/entities/KvDbCurves.h"
 #include "kvdb/entities/KvDbFilledEntities.h"
 #include "kvdb/entities/KvDbLoops.h"
@@ -439,76 +440,114 @@ TEST_F(CachedVersusDirect, DashedLinesShowTheirPatternCachedAndDirect) {
     EXPECT_NEAR(length, 22, 1) << ::testing::PrintToString(rescaled);
 }
 
-}  // namespace
-
-// A solid on a layer of its own over the empty upper left of the drawing: every change of the layer shows at the next
-// update, with no regeneration asked for, although the solid's graphics are cached.
-TEST_F(CachedVersusDirect, ALayerChangeShowsAtTheNextUpdate) {
-  KvDbDatabase* db = document->database();
-  KvDbObjectId layerId;
-  {
-    auto table = kvdbOpenObjectAs<KvDbLayerTable>(db->layerTableId(), KvDb::OpenMode::kForWrite);
-    auto layer = KvRxObjectImpl<KvDbLayerTableRecord>::createObject();
-    layer->setName(L"Walls");
-    KvCmColor red;
-    red.setColorIndex(1);
-    layer->setColor(red);
-    ASSERT_EQ(table->add(layerId, layer.get()), Kvix::eOk);
-    table->close();
-  }
-  {
-    auto space = kvdbOpenObjectAs<KvDbBlockTableRecord>(db->modelSpaceId(), KvDb::OpenMode::kForWrite);
-    auto solid = KvRxObjectImpl<KvDbSolid>::createObject();
-    const KvGePoint3d corners[4] = {{4, 74, 0}, {20, 74, 0}, {4, 86, 0}, {20, 86, 0}};
-    for (int i = 0; i < 4; ++i)
-      solid->setPointAt(i, corners[i]);
-    KvDbObjectId id;
-    space->appendKvDbEntity(id, solid.get());
-    space->close();
-    auto placed = kvdbOpenObjectAs<KvDbSolid>(id, KvDb::OpenMode::kForWrite);
+// A solid on layer "Walls" over the empty upper left of the drawing, drawn in model space or by a block that a
+// reference on layer "0" draws: every change of the layer shows at the next update, with no regeneration asked for,
+// although the graphics are cached.
+class LayerChanges : public CachedVersusDirect {
+ protected:
+  void placeSolidOnLayer(bool inBlock) {
+    KvDbDatabase* db = document->database();
+    {
+      auto table = kvdbOpenObjectAs<KvDbLayerTable>(db->layerTableId(), KvDb::OpenMode::kForWrite);
+      auto layer = KvRxObjectImpl<KvDbLayerTableRecord>::createObject();
+      layer->setName(L"Walls");
+      KvCmColor red;
+      red.setColorIndex(1);
+      layer->setColor(red);
+      ASSERT_EQ(table->add(layerId, layer.get()), Kvix::eOk);
+      table->close();
+    }
+    KvDbObjectId ownerId = db->modelSpaceId();
+    if (inBlock) {
+      auto table = kvdbOpenObjectAs<KvDbBlockTable>(db->blockTableId(), KvDb::OpenMode::kForWrite);
+      auto block = KvRxObjectImpl<KvDbBlockTableRecord>::createObject();
+      block->setName(L"Wall");
+      ASSERT_EQ(table->add(ownerId, block.get()), Kvix::eOk);
+      table->close();
+    }
+    KvDbObjectId solidId;
+    {
+      auto owner = kvdbOpenObjectAs<KvDbBlockTableRecord>(ownerId, KvDb::OpenMode::kForWrite);
+      auto solid = KvRxObjectImpl<KvDbSolid>::createObject();
+      const KvGePoint3d corners[4] = {{4, 74, 0}, {20, 74, 0}, {4, 86, 0}, {20, 86, 0}};
+      for (int i = 0; i < 4; ++i)
+        solid->setPointAt(i, corners[i]);
+      owner->appendKvDbEntity(solidId, solid.get());
+      owner->close();
+    }
+    auto placed = kvdbOpenObjectAs<KvDbSolid>(solidId, KvDb::OpenMode::kForWrite);
     ASSERT_EQ(placed->setLayer(layerId), Kvix::eOk);
     placed->close();
+    if (inBlock) {
+      auto space = kvdbOpenObjectAs<KvDbBlockTableRecord>(db->modelSpaceId(), KvDb::OpenMode::kForWrite);
+      auto reference = KvRxObjectImpl<KvDbBlockReference>::createObject();
+      reference->setBlockTableRecord(ownerId);
+      KvDbObjectId referenceId;
+      space->appendKvDbEntity(referenceId, reference.get());
+      space->close();
+      auto onZero = kvdbOpenObjectAs<KvDbBlockReference>(referenceId, KvDb::OpenMode::kForWrite);
+      ASSERT_EQ(onZero->setLayer(db->layerZero()), Kvix::eOk);
+      onZero->close();
+    }
   }
-  // Two pixels a unit, rows from the top: world x 10..14, y 78..82 are columns 20..28, rows 16..24.
-  const auto solidPixel = [](const std::vector<uint32_t>& picture) { return picture[size_t(20) * kWidth + 24]; };
-  const auto solidShows = [&](const std::vector<uint32_t>& picture) {
-    for (int y = 16; y <= 24; ++y)
-      for (int x = 20; x <= 28; ++x)
-        if (picture[size_t(y) * kWidth + x] != picture[0])
-          return true;
-    return false;
-  };
-  const std::vector<uint32_t> red = drawAndRead();
-  ASSERT_TRUE(solidShows(red));
-  EXPECT_EQ(differing(drawAndRead(), red), 0u);
-  EXPECT_EQ(view->statistics().recorded, 0u) << "the solid plays from its cache";
 
-  const auto change = [&](auto edit) {
+  std::vector<uint32_t> changeLayer(void (*edit)(KvDbLayerTableRecord&)) {
     auto layer = kvdbOpenObjectAs<KvDbLayerTableRecord>(layerId, KvDb::OpenMode::kForWrite);
     edit(*layer);
     layer->close();
     return drawAndRead();
-  };
-  EXPECT_FALSE(solidShows(change([](KvDbLayerTableRecord& layer) { layer.setIsOff(true); }))) << "off";
-  const std::vector<uint32_t> on = change([](KvDbLayerTableRecord& layer) { layer.setIsOff(false); });
-  EXPECT_TRUE(solidShows(on)) << "on again";
-  EXPECT_EQ(differing(on, red), 0u);
-  EXPECT_FALSE(solidShows(change([](KvDbLayerTableRecord& layer) { layer.setIsFrozen(true); }))) << "frozen";
-  EXPECT_TRUE(solidShows(change([](KvDbLayerTableRecord& layer) { layer.setIsFrozen(false); }))) << "thawed";
-  const std::vector<uint32_t> green = change([](KvDbLayerTableRecord& layer) {
-    KvCmColor color;
-    color.setColorIndex(3);
-    layer.setColor(color);
-  });
-  EXPECT_TRUE(solidShows(green));
-  EXPECT_NE(solidPixel(green), solidPixel(red)) << "the solid takes the layer's new colour";
-  EXPECT_EQ(differing(drawAndRead(), green), 0u);
-  EXPECT_EQ(view->statistics().recorded, 0u) << "with the layer unchanged the cache plays again";
+  }
 
-  // The direct picture, drawn without any cache, is the one the cache showed.
-  view->setMetafileCacheEnabled(false);
-  const std::vector<uint32_t> direct = drawAndRead();
-  EXPECT_EQ(solidPixel(direct), solidPixel(green));
-  EXPECT_EQ(strayPixels(direct, green), 0u);
-  EXPECT_EQ(strayPixels(green, direct), 0u);
+  void expectEveryChangeShows() {
+    // Two pixels a unit, rows from the top: world x 10..14, y 78..82 are columns 20..28, rows 16..24.
+    const auto solidPixel = [](const std::vector<uint32_t>& picture) { return picture[size_t(20) * kWidth + 24]; };
+    const auto solidShows = [](const std::vector<uint32_t>& picture) {
+      for (int y = 16; y <= 24; ++y)
+        for (int x = 20; x <= 28; ++x)
+          if (picture[size_t(y) * kWidth + x] != picture[0])
+            return true;
+      return false;
+    };
+    const std::vector<uint32_t> red = drawAndRead();
+    ASSERT_TRUE(solidShows(red));
+    EXPECT_EQ(differing(drawAndRead(), red), 0u);
+    EXPECT_EQ(view->statistics().recorded, 0u) << "the solid plays from its cache";
+
+    EXPECT_FALSE(solidShows(changeLayer([](KvDbLayerTableRecord& layer) { layer.setIsOff(true); }))) << "off";
+    const std::vector<uint32_t> on = changeLayer([](KvDbLayerTableRecord& layer) { layer.setIsOff(false); });
+    EXPECT_TRUE(solidShows(on)) << "on again";
+    EXPECT_EQ(differing(on, red), 0u);
+    EXPECT_FALSE(solidShows(changeLayer([](KvDbLayerTableRecord& layer) { layer.setIsFrozen(true); }))) << "frozen";
+    EXPECT_TRUE(solidShows(changeLayer([](KvDbLayerTableRecord& layer) { layer.setIsFrozen(false); }))) << "thawed";
+    const std::vector<uint32_t> green = changeLayer([](KvDbLayerTableRecord& layer) {
+      KvCmColor color;
+      color.setColorIndex(3);
+      layer.setColor(color);
+    });
+    EXPECT_TRUE(solidShows(green));
+    EXPECT_NE(solidPixel(green), solidPixel(red)) << "the solid takes the layer's new colour";
+    EXPECT_EQ(differing(drawAndRead(), green), 0u);
+    EXPECT_EQ(view->statistics().recorded, 0u) << "with the layer unchanged the cache plays again";
+
+    // The direct picture, drawn without any cache, is the one the cache showed.
+    view->setMetafileCacheEnabled(false);
+    const std::vector<uint32_t> direct = drawAndRead();
+    EXPECT_EQ(solidPixel(direct), solidPixel(green));
+    EXPECT_EQ(strayPixels(direct, green), 0u);
+    EXPECT_EQ(strayPixels(green, direct), 0u);
+  }
+
+  KvDbObjectId layerId;
+};
+
+TEST_F(LayerChanges, ShowAtTheNextUpdateOnAnEntity) {
+  ASSERT_NO_FATAL_FAILURE(placeSolidOnLayer(false));
+  expectEveryChangeShows();
 }
+
+TEST_F(LayerChanges, ShowAtTheNextUpdateInsideABlock) {
+  ASSERT_NO_FATAL_FAILURE(placeSolidOnLayer(true));
+  expectEveryChangeShows();
+}
+
+}  // namespace
