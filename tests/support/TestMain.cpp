@@ -14,6 +14,8 @@ constexpr int kCrashExitCode = 3;
 
 LONG WINAPI reportCrash(EXCEPTION_POINTERS* info) {
   const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  // The test's failures so far, which often say why it crashed, are still in the buffer of a piped stdout.
+  std::fflush(stdout);
   std::fprintf(stderr, "\nCRASH: exception 0x%08lx at %p in %s.%s\n",
                static_cast<unsigned long>(info->ExceptionRecord->ExceptionCode),
                info->ExceptionRecord->ExceptionAddress, test ? test->test_suite_name() : "(no test)",

@@ -39,6 +39,7 @@ Picture renderScene(const std::wstring& arguments) {
   int channels = 0;
   picture.pixels.reset(stbi_load(out.string().c_str(), &picture.width, &picture.height, &channels, 3));
   std::filesystem::remove(out);
+  EXPECT_TRUE(picture.pixels) << "no PNG at " << out << "; kvhost said: " << run.output;
   return picture;
 }
 

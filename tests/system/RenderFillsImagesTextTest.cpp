@@ -60,7 +60,7 @@ class RenderedFills : public ::testing::TestWithParam<const wchar_t*> {
     int channels = 0;
     pixels.reset(stbi_load(out.string().c_str(), &width, &height, &channels, 3));
     std::filesystem::remove_all(folder);
-    ASSERT_TRUE(pixels);
+    ASSERT_TRUE(pixels) << "no PNG at " << out << "; kvhost said: " << run.output;
     ASSERT_EQ(width, 400);
     ASSERT_EQ(height, 300);
   }

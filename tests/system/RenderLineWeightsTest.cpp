@@ -54,7 +54,7 @@ class RenderedLineWeights : public ::testing::TestWithParam<Case> {
     int channels = 0;
     pixels.reset(stbi_load(out.string().c_str(), &width, &height, &channels, 3));
     std::filesystem::remove_all(folder);
-    ASSERT_TRUE(pixels);
+    ASSERT_TRUE(pixels) << "no PNG at " << out << "; kvhost said: " << run.output;
     ASSERT_EQ(width, 400);
     ASSERT_EQ(height, 300);
   }

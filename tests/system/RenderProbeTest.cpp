@@ -46,14 +46,14 @@ const ProbePicture& probePicture(const std::wstring& device) {
   std::filesystem::remove(out);
   const ChildResult run = runChild(L"kvhost.exe", L"render probe --device " + device + L" -o \"" + out.wstring() + L"\"");
   if (!run.started || run.exitCode != 0) {
-    picture.error = "kvhost render failed: " + run.output;
+    picture.error = "kvhost render failed with exit code " + std::to_string(run.exitCode) + ": " + run.output;
     return picture;
   }
   int channels = 0;
   unsigned char* rgb = stbi_load(out.string().c_str(), &picture.width, &picture.height, &channels, 3);
   std::filesystem::remove(out);
   if (!rgb) {
-    picture.error = "no PNG at " + out.string();
+    picture.error = "no PNG at " + out.string() + "; kvhost said: " + run.output;
     return picture;
   }
   for (size_t i = 0, n = size_t(picture.width) * picture.height; i < n; ++i)

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include <cstdlib>
+#include <cwchar>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -24,8 +25,12 @@ constexpr int kSphereX = 265, kSphereY = 150, kSphereRadius = 30;
 
 class RenderedParts : public ::testing::TestWithParam<const wchar_t*> {
  protected:
+  // Fails the test with kvhost's output when it draws no picture: call it inside ASSERT_NO_FATAL_FAILURE, since
+  // the pixels are not there to read afterwards.
   void render(int mode, const std::wstring& view = L"top") {
-    const std::filesystem::path out = std::filesystem::temp_directory_path() / "kvhost-render-parts.png";
+    pixels.reset();
+    const std::filesystem::path out =
+        std::filesystem::temp_directory_path() / ("kvhost-render-parts-" + narrow(GetParam()) + ".png");
     std::filesystem::remove(out);
     const ChildResult run = runChild(L"kvhost.exe", L"render parts --device " + std::wstring(GetParam()) +
                                                         L" --mode " + std::to_wstring(mode) + L" --view " + view + L" -o \"" +
@@ -34,11 +39,12 @@ class RenderedParts : public ::testing::TestWithParam<const wchar_t*> {
     ASSERT_EQ(run.exitCode, 0u) << run.output;
     int channels = 0;
     pixels.reset(stbi_load(out.string().c_str(), &width, &height, &channels, 3));
-    ASSERT_TRUE(pixels) << "no PNG at " << out;
     std::filesystem::remove(out);
+    ASSERT_TRUE(pixels) << "no PNG at " << out << "; kvhost said: " << run.output;
     ASSERT_EQ(width, 400);
     ASSERT_EQ(height, 300);
   }
+  static std::string narrow(const wchar_t* text) { return std::string(text, text + std::wcslen(text)); }
   Rgb at(int x, int row) const {
     const unsigned char* p = pixels.get() + (size_t(row) * width + x) * 3;
     return {p[0], p[1], p[2]};
@@ -66,7 +72,7 @@ class RenderedParts : public ::testing::TestWithParam<const wchar_t*> {
 };
 
 TEST_P(RenderedParts, ShadedSolidsAreFilledAndLitTowardsTheLights) {
-  render(4);
+  ASSERT_NO_FATAL_FAILURE(render(4));
   EXPECT_GT(sphereCover(), 0.95);
   // The default lights come from the upper left: the sphere is brighter there than at its lower right.
   const int upperLeft = brightness(at(kSphereX - 20, kSphereY - 20));
@@ -79,7 +85,7 @@ TEST_P(RenderedParts, ShadedSolidsAreFilledAndLitTowardsTheLights) {
 }
 
 TEST_P(RenderedParts, SeenFromAboveAtAnAngleTheBoxFacesAreLitEachByItsOwnAngle) {
-  render(4, L"iso");
+  ASSERT_NO_FATAL_FAILURE(render(4, L"iso"));
   // The box's top (red), left side (yellow) and right side (green), each darker than its full colour and lit
   // differently from the others.
   const Rgb top = at(110, 80), left = at(70, 120), right = at(130, 140);
@@ -98,7 +104,7 @@ TEST_P(RenderedParts, SeenFromAboveAtAnAngleTheBoxFacesAreLitEachByItsOwnAngle) 
 TEST_P(RenderedParts, HiddenLineAndTheTwoDimensionalModeLeaveTheSolidsOpen) {
   for (int mode : {0, 2}) {
     SCOPED_TRACE(mode);
-    render(mode);
+    ASSERT_NO_FATAL_FAILURE(render(mode));
     EXPECT_LT(sphereCover(), 0.5) << "isolines or visible edges only";
     const Rgb inside = at(60, 150);
     EXPECT_LT(inside.r, 100) << "the box's top is not filled";
