@@ -15,7 +15,7 @@ namespace {
 
 TEST(BenchCommand, PrintsEveryFigureOnItsLineAndAllOnTheLast) {
   const ChildResult run = runChild(L"kvhost.exe", L"bench --entities 3000");
-  ASSERT_TRUE(run.started);
+  ASSERT_TRUE(run.started) << run.output;
   ASSERT_EQ(run.exitCode, 0u) << run.output;
   std::vector<nlohmann::json> lines;
   std::istringstream text(run.output);
@@ -55,7 +55,7 @@ TEST(BenchCommand, PrintsEveryFigureOnItsLineAndAllOnTheLast) {
 TEST(BenchCommand, RefusesAnEntityCountOutOfRange) {
   for (const wchar_t* arguments : {L"bench --entities 0", L"bench --entities 10000001", L"bench --bogus"}) {
     const ChildResult run = runChild(L"kvhost.exe", arguments);
-    ASSERT_TRUE(run.started);
+    ASSERT_TRUE(run.started) << run.output;
     EXPECT_EQ(run.exitCode, static_cast<uint32_t>(kKvHostBadInput)) << run.output;
     EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
   }

@@ -12,8 +12,10 @@ ChildResult runChild(const std::wstring& program, const std::wstring& arguments)
   SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
   HANDLE readEnd = nullptr;
   HANDLE writeEnd = nullptr;
-  if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0))
+  if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) {
+    result.output = "CreatePipe failed with error " + std::to_string(GetLastError()) + "\n";
     return result;
+  }
   SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
 
   STARTUPINFOW startup{};
@@ -26,6 +28,8 @@ ChildResult runChild(const std::wstring& program, const std::wstring& arguments)
   PROCESS_INFORMATION process{};
   result.started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
                                   &process);
+  if (!result.started)
+    result.output = "CreateProcess failed with error " + std::to_string(GetLastError()) + "\n";
   // The child holds its own copy of the write end; closing ours lets ReadFile see the end of its output.
   CloseHandle(writeEnd);
   if (result.started) {

@@ -8,7 +8,7 @@
 struct ChildResult {
   bool started = false;
   uint32_t exitCode = 0;
-  std::string output;  // standard output and error, interleaved, with line ends as \n
+  std::string output;  // standard output and error, interleaved, with line ends as \n; why it did not start
 };
 
 // `program` is a file name in the folder of the running test; `arguments` the rest of the command line.

@@ -16,7 +16,7 @@ constexpr const wchar_t* kHost = L"kvhost.exe";
 // the classic table), every class with its parent, the registry entry and the host's service after the classes, and nothing left after each unload.
 TEST(HostCommandLine, ModulesListsEachLoadAndNothingLeftAfterEachUnload) {
   const ChildResult run = runChild(kHost, L"modules");
-  ASSERT_TRUE(run.started);
+  ASSERT_TRUE(run.started) << run.output;
   EXPECT_EQ(run.exitCode, 0u) << run.output;
   const std::string head =
       "load kvgs.dll\n"
@@ -50,7 +50,7 @@ TEST(HostCommandLine, BadInputExitsNonZeroWithOneLineNamingIt) {
   };
   for (const auto& c : cases) {
     const ChildResult run = runChild(kHost, c.arguments);
-    ASSERT_TRUE(run.started);
+    ASSERT_TRUE(run.started) << run.output;
     EXPECT_EQ(run.exitCode, static_cast<uint32_t>(kKvHostBadInput)) << run.output;
     EXPECT_THAT(run.output, HasSubstr(c.named));
     EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;

@@ -34,7 +34,7 @@ Picture renderScene(const std::wstring& arguments) {
   std::filesystem::remove(out);
   const ChildResult run = runChild(L"kvhost.exe", L"render " + arguments + L" -o \"" + out.wstring() + L"\"");
   Picture picture;
-  EXPECT_TRUE(run.started);
+  EXPECT_TRUE(run.started) << run.output;
   EXPECT_EQ(run.exitCode, 0u) << run.output;
   int channels = 0;
   picture.pixels.reset(stbi_load(out.string().c_str(), &picture.width, &picture.height, &channels, 3));

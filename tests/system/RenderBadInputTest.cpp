@@ -36,7 +36,7 @@ TEST(RenderCommand, BadInputExitsNonZeroWithOneLineAndWritesNoFile) {
   for (const auto& c : cases) {
     std::filesystem::remove(out);
     const ChildResult run = runChild(L"kvhost.exe", c.arguments);
-    ASSERT_TRUE(run.started);
+    ASSERT_TRUE(run.started) << run.output;
     EXPECT_EQ(run.exitCode, static_cast<uint32_t>(kKvHostBadInput)) << run.output;
     EXPECT_THAT(run.output, HasSubstr(c.named));
     EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;

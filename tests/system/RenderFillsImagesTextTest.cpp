@@ -55,7 +55,7 @@ class RenderedFills : public ::testing::TestWithParam<const wchar_t*> {
     std::filesystem::remove(out);
     const ChildResult run = runChild(L"kvhost.exe", L"render \"" + scene.wstring() + L"\" --device " +
                                                         std::wstring(GetParam()) + L" -o \"" + out.wstring() + L"\"");
-    ASSERT_TRUE(run.started);
+    ASSERT_TRUE(run.started) << run.output;
     ASSERT_EQ(run.exitCode, 0u) << run.output;
     int channels = 0;
     pixels.reset(stbi_load(out.string().c_str(), &width, &height, &channels, 3));

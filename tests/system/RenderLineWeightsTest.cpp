@@ -49,7 +49,7 @@ class RenderedLineWeights : public ::testing::TestWithParam<Case> {
     const ChildResult run = runChild(L"kvhost.exe", L"render \"" + file.wstring() + L"\" --device " +
                                                         std::wstring(GetParam().device) + L" -o \"" + out.wstring() +
                                                         L"\"");
-    ASSERT_TRUE(run.started);
+    ASSERT_TRUE(run.started) << run.output;
     ASSERT_EQ(run.exitCode, 0u) << run.output;
     int channels = 0;
     pixels.reset(stbi_load(out.string().c_str(), &width, &height, &channels, 3));

@@ -35,7 +35,7 @@ class RenderedParts : public ::testing::TestWithParam<const wchar_t*> {
     const ChildResult run = runChild(L"kvhost.exe", L"render parts --device " + std::wstring(GetParam()) +
                                                         L" --mode " + std::to_wstring(mode) + L" --view " + view + L" -o \"" +
                                                         out.wstring() + L"\"");
-    ASSERT_TRUE(run.started);
+    ASSERT_TRUE(run.started) << run.output;
     ASSERT_EQ(run.exitCode, 0u) << run.output;
     int channels = 0;
     pixels.reset(stbi_load(out.string().c_str(), &width, &height, &channels, 3));

@@ -14,7 +14,7 @@ constexpr const wchar_t* kStartupHost = L"kvgs_startup_host.exe";
 
 TEST(Startup, AForeignClassOfAKvgsNameStopsTheStartWithClassMismatch) {
   const ChildResult clean = runChild(kStartupHost, L"");
-  ASSERT_TRUE(clean.started);
+  ASSERT_TRUE(clean.started) << clean.output;
   EXPECT_EQ(clean.exitCode, 0u) << clean.output;
   EXPECT_THAT(clean.output, HasSubstr("started and stopped"));
 
