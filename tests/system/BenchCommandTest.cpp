@@ -46,8 +46,9 @@ TEST(BenchCommand, PrintsEveryFigureOnItsLineAndAllOnTheLast) {
     for (const char* name : kFigures) {
       ASSERT_TRUE(all[scene].contains(name) && all[scene][name].is_number()) << scene << " " << name;
       // Durations and working sets are positive; what the heap grew by can be anything.
-      if (std::string(name) != "cache_growth_mb")
+      if (std::string(name) != "cache_growth_mb") {
         EXPECT_GT(all[scene][name].get<double>(), 0.0) << scene << " " << name;
+      }
     }
   EXPECT_EQ(lines.size(), 1 + 2 * (1 + std::size(kFigures)));
 }
