@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "kvbase/ge/KvGeExtents3d.h"
@@ -42,6 +43,21 @@ class IKvixGsModifiedMarker {
 
  protected:
   ~IKvixGsModifiedMarker() = default;
+};
+
+// A view state of the host's, kept by the surface between two of its commands; the surface does not read it.
+struct KvGsSavedViewState {
+  int64_t key = 0;
+  KvGePoint3d points[3];
+  int64_t values[2] = {0, 0};
+  uint8_t flag = 0;
+  KvGePoint3d morePoints[3];
+};
+
+// A view the host can go back to; the surface keeps the newest ten and does not read them.
+struct KvGsViewRecord {
+  KvGePoint3d points[3];
+  double values[4] = {0, 0, 0, 0};
 };
 
 class IKvixDrawingSurface {
@@ -104,10 +120,13 @@ class IKvixDrawingSurface {
   // The extents of the current layout's block (model space, or the paper sheet's block) as the active view
   // recorded them; false when it recorded none.
   virtual bool layoutBlockNodeQuery(KvGeExtents3d& extents) const = 0;
+  // Sets whether the current layout fades the entities the host marks, and regenerates its active view.
+  virtual void setFadingAndRegen(bool on) = 0;
 
   // Layouts.
   virtual KvDbObjectId currentLayoutId() const = 0;
   virtual bool isCurrentLayoutNamed(const std::wstring& name) const = 0;
+  virtual bool isCurrentLayoutNamedChecked(const std::wstring& name) const = 0;
   virtual std::wstring currentLayoutName() const = 0;
   virtual KvGsLayout* currentLayout() const = 0;
   virtual KvGsModel* currentModel() const = 0;
@@ -129,6 +148,14 @@ class IKvixDrawingSurface {
   virtual bool updateSystemTransients(KvGsView* view) = 0;
   // 0 adds every system transient again, 5 erases them all, 3 and 4 update them on shader windows.
   virtual bool systemTransientAction(int32_t code) = 0;
+  // Temporary vectors: a segment for each pair of points (given in the UCS), drawn at once in the active view in a
+  // palette colour (256 and above: the foreground colour); flag non-zero draws them highlighted. False for fewer
+  // than two points or an odd count. Colours below 1 rub out vectors drawn before under the same points, flag and
+  // colour, and then answer false. Only shader windows keep vectors to erase later; classic windows answer false to
+  // eraseVectors and always have no vectors.
+  virtual bool drawVectors(std::span<const KvGePoint3d> points, int32_t colour, int32_t flag) = 0;
+  virtual bool eraseVectors(std::span<const KvGePoint3d> points, int32_t colour, int32_t flag) = 0;
+  virtual bool hasNoVectors() const = 0;
 
   // The window, its database and device.
   virtual KvDbDatabase* database() const = 0;
@@ -164,6 +191,13 @@ class IKvixDrawingSurface {
   virtual KvGeMatrix3d worldToDeviceMatrix(KvGsView* view) const = 0;
   virtual void setLayoutOption(uint8_t value) = 0;
   virtual IKvixGsModifiedMarker* markerInterface() = 0;
+  // The view stack: a push onto ten records drops the oldest; a pop of an empty stack answers false.
+  virtual bool pushViewRecord(const KvGsViewRecord& record) = 0;
+  virtual bool popViewRecord(KvGsViewRecord& record) = 0;
+  // A scale above 0 becomes the scale of custom line patterns in every window of the module.
+  virtual void setPenPatternScale(KvGsView* view, bool flag, double scale) = 0;
+  virtual void saveViewState(const KvGsSavedViewState& state) = 0;
+  virtual void restoreViewState(KvGsSavedViewState& state) const = 0;
 
   // Host draw hooks, called after each view of the current device is drawn.
   virtual void addDrawHook(DrawHook hook) = 0;

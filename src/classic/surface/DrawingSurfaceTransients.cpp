@@ -158,6 +158,7 @@ bool KvGsDrawingSurface::systemTransientAction(int32_t code) {
 }
 
 void KvGsDrawingSurface::clearAllTransients() {
+  m_vectors.clear();
   systemTransientAction(static_cast<int32_t>(KvGsSystemTransientAction::kEraseAll));
 }
 

@@ -15,6 +15,7 @@
 
 #include "classic/surface/GsTransientObjectReactor.h"
 #include "classic/surface/KvGsLayoutCachePolicy.h"
+#include "classic/surface/KvGsVectorMap.h"
 #include "kvbase/rx/KvSmartPtr.h"
 #include "kvdb/KvDbObject.h"
 #include "kvgs/IKvixDrawingSurface.h"
@@ -109,9 +110,11 @@ class KvGsDrawingSurface final : public IKvixDrawingSurface,
   bool isPointInView(const KvGePoint2d& screenPoint, KvGsView* view) const override;
   bool hasNon2dView() const override;
   bool layoutBlockNodeQuery(KvGeExtents3d& extents) const override;
+  void setFadingAndRegen(bool on) override;
 
   KvDbObjectId currentLayoutId() const override;
   bool isCurrentLayoutNamed(const std::wstring& name) const override;
+  bool isCurrentLayoutNamedChecked(const std::wstring& name) const override { return isCurrentLayoutNamed(name); }
   std::wstring currentLayoutName() const override;
   KvGsLayout* currentLayout() const override;
   KvGsModel* currentModel() const override;
@@ -125,7 +128,12 @@ class KvGsDrawingSurface final : public IKvixDrawingSurface,
   bool unregisterSystemTransient(KvGiDrawable* drawable) override;
   bool updateSystemTransients(KvGsView* view) override;
   bool systemTransientAction(int32_t code) override;
-  // Erases every system transient (and, later, the surface's own transient manager's drawables).
+  bool drawVectors(std::span<const KvGePoint3d> points, int32_t colour, int32_t flag) override;
+  bool eraseVectors(std::span<const KvGePoint3d> points, int32_t colour, int32_t flag) override;
+  bool hasNoVectors() const override { return m_vectors.empty(); }
+  // The vector kept under the key; null when none (always on classic windows).
+  const KvGsGrVector* vectorFor(std::span<const KvGePoint3d> points, int32_t colour, int32_t flag) const;
+  // Forgets the temporary vectors and erases every system transient.
   void clearAllTransients();
   const GsTransientObjectReactor* transientReactor() const { return m_transientReactor.get(); }
 
@@ -155,6 +163,11 @@ class KvGsDrawingSurface final : public IKvixDrawingSurface,
   KvGeMatrix3d worldToDeviceMatrix(KvGsView* view) const override;
   void setLayoutOption(uint8_t value) override;
   IKvixGsModifiedMarker* markerInterface() override { return this; }
+  bool pushViewRecord(const KvGsViewRecord& record) override;
+  bool popViewRecord(KvGsViewRecord& record) override;
+  void setPenPatternScale(KvGsView* view, bool flag, double scale) override;
+  void saveViewState(const KvGsSavedViewState& state) override;
+  void restoreViewState(KvGsSavedViewState& state) const override;
 
   void addDrawHook(DrawHook hook) override;
   void removeDrawHook(DrawHook hook) override;
@@ -214,4 +227,8 @@ class KvGsDrawingSurface final : public IKvixDrawingSurface,
   // Also held by the host's editor while the surface lives.
   KvSmartPtr<GsTransientObjectReactor> m_transientReactor;
   KvFreeMemoryReader m_freeMemory;
+  // Shader windows only.
+  KvGsVectorMap m_vectors;
+  std::vector<KvGsViewRecord> m_viewRecords;
+  KvGsSavedViewState m_savedViewState;
 };

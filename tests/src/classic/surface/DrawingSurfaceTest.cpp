@@ -10,6 +10,7 @@
 
 #include "classic/device/KvGsBaseTraditionalDevice.h"
 #include "classic/surface/KvGsDrawingSurface.h"
+#include "classic/surface/KvGsPenPatternScale.h"
 #include "kvbase/gi/KvGiCommonDraw.h"
 #include "kvbase/gi/KvGiGeometry.h"
 #include "kvbase/gs/KvGsView.h"
@@ -484,6 +485,91 @@ TEST_F(DrawingSurface, TheActiveViewportNumberIsTheTiledRecordsInModelSpace) {
   EXPECT_EQ(surface->activeViewportNumber(), -1);
 }
 
+TEST_F(DrawingSurface, TheLayoutNameIsComparedIgnoringCase) {
+  for (const wchar_t* name : {L"Model", L"MODEL", L"model"})
+    EXPECT_TRUE(surface->isCurrentLayoutNamedChecked(name)) << name;
+  EXPECT_FALSE(surface->isCurrentLayoutNamedChecked(L"Layout1"));
+  surface->detach();
+  EXPECT_FALSE(surface->isCurrentLayoutNamedChecked(L"Model")) << "without a layout";
+}
+
+TEST_F(DrawingSurface, FadingIsSetOnTheDeviceAndTheActiveViewIsRegenerated) {
+  addSegment(0.0);
+  surface->updateImmediately();
+  ASSERT_EQ(CallbackEntity::draws, 1);
+  CallbackEntity::surface = nullptr;
+  surface->invalidateRect(nullptr);
+  surface->updateImmediately();
+  ASSERT_EQ(CallbackEntity::draws, 1) << "a redraw plays what the view recorded";
+  surface->setFadingAndRegen(true);
+  EXPECT_TRUE(kvrxCast<KvGsBaseVectorizeDevice>(surface->device())->getFadingEntity());
+  surface->updateImmediately();
+  EXPECT_EQ(CallbackEntity::draws, 2) << "the active view was drawn again from the database";
+  surface->setFadingAndRegen(false);
+  EXPECT_FALSE(kvrxCast<KvGsBaseVectorizeDevice>(surface->device())->getFadingEntity());
+}
+
+// Classic windows draw temporary vectors into the picture at once and keep nothing to erase.
+TEST_F(DrawingSurface, ClassicWindowsDrawPairsOfPointsAtOnceAndKeepNoVectors) {
+  const KvGePoint3d points[] = {{0, 0, 0}, {10, 0, 0}, {10, 0, 0}, {10, 5, 0}, {0, 5, 0}};
+  for (size_t count : {0u, 1u, 3u, 5u})
+    EXPECT_FALSE(surface->drawVectors(std::span(points, count), 1, 0)) << count << " points make no segments";
+  surface->updateImmediately();
+  EXPECT_FALSE(surface->directTransientDrawn());
+  EXPECT_TRUE(surface->drawVectors(std::span(points, 4), 1, 0));
+  EXPECT_TRUE(surface->directTransientDrawn()) << "drawn at once in the active view";
+  EXPECT_TRUE(surface->hasNoVectors());
+  EXPECT_EQ(surface->vectorFor(std::span(points, 4), 1, 0), nullptr);
+  EXPECT_FALSE(surface->eraseVectors(std::span(points, 4), 1, 0));
+}
+
+TEST_F(DrawingSurface, TheViewStackKeepsTheNewestTenRecords) {
+  KvGsViewRecord record;
+  EXPECT_FALSE(surface->popViewRecord(record)) << "an empty stack";
+  for (int i = 1; i <= 11; ++i) {
+    KvGsViewRecord pushed;
+    pushed.points[0] = KvGePoint3d(i, 0, 0);
+    pushed.values[3] = i;
+    EXPECT_TRUE(surface->pushViewRecord(pushed));
+  }
+  for (int expected = 11; expected >= 2; --expected) {
+    ASSERT_TRUE(surface->popViewRecord(record)) << expected;
+    EXPECT_EQ(record.points[0].x, expected);
+    EXPECT_EQ(record.values[3], expected);
+  }
+  EXPECT_FALSE(surface->popViewRecord(record)) << "the eleventh push dropped the first record";
+}
+
+TEST_F(DrawingSurface, TheSavedViewStateComesBackAsItWasGiven) {
+  KvGsSavedViewState state;
+  state.key = 42;
+  state.flag = 1;
+  state.values[1] = -7;
+  state.morePoints[2] = KvGePoint3d(1, 2, 3);
+  KvGsSavedViewState back;
+  back.key = 9;
+  surface->restoreViewState(back);
+  EXPECT_EQ(back.key, 0) << "nothing saved yet";
+  EXPECT_EQ(back.morePoints[2], KvGePoint3d());
+  surface->saveViewState(state);
+  surface->restoreViewState(back);
+  EXPECT_EQ(back.key, 42);
+  EXPECT_EQ(back.flag, 1);
+  EXPECT_EQ(back.values[1], -7);
+  EXPECT_EQ(back.morePoints[2], KvGePoint3d(1, 2, 3));
+}
+
+TEST_F(DrawingSurface, OnlyAPositivePenPatternScaleIsTaken) {
+  EXPECT_EQ(kvgsPenPatternScale(), -1.0) << "unset when the module loads";
+  surface->setPenPatternScale(nullptr, false, 2.5);
+  EXPECT_EQ(kvgsPenPatternScale(), 2.5);
+  for (double ignored : {0.0, -3.0}) {
+    surface->setPenPatternScale(nullptr, false, ignored);
+    EXPECT_EQ(kvgsPenPatternScale(), 2.5) << ignored;
+  }
+  kvgsSetPenPatternScale(-1.0);
+}
+
 TEST_F(DrawingSurface, ALayoutReleasesItsDeviceOnce) {
   KvSmartPtr<KvGsDevice> device(surface->device());
   const uint32_t held = kvrxNumRefs(device.get());
@@ -567,6 +653,45 @@ TEST_F(DrawingSurface, TheLayoutShowsThePlotStylesOfItsPlotSettings) {
 
   settings->setPlotStyleService(saved);
   _wremove(path.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+// Shader windows keep each set of temporary vectors under its points, colour and flag until the host erases it.
+TEST_F(DrawingSurface, ShaderWindowsKeepOneVectorForEachKey) {
+  auto* shader = new KvGsDrawingSurface(nullptr, true);
+  const KvGePoint3d points[] = {{0, 0, 0}, {10, 0, 0}, {10, 0, 0}, {10, 5, 0}};
+  EXPECT_FALSE(shader->drawVectors(std::span(points, 3), 1, 0));
+  EXPECT_TRUE(shader->hasNoVectors());
+  ASSERT_TRUE(shader->drawVectors(points, 1, 0));
+  const KvGsGrVector* vector = shader->vectorFor(points, 1, 0);
+  ASSERT_TRUE(vector);
+  ASSERT_EQ(vector->segments().length(), 2);
+  EXPECT_EQ(vector->segments()[1].start, KvGePoint3d(10, 0, 0));
+  EXPECT_EQ(vector->segments()[1].end, KvGePoint3d(10, 5, 0));
+  EXPECT_EQ(vector->colorIndex(), 1);
+
+  // Points within the tolerance find the same key; another colour or flag is another key.
+  const KvGePoint3d nearly[] = {{0, 0, 0}, {10 + 1e-12, 0, 0}, {10, 0, 0}, {10, 5, 0}};
+  EXPECT_TRUE(shader->drawVectors(nearly, 1, 0));
+  EXPECT_EQ(shader->vectorFor(nearly, 1, 0), vector);
+  EXPECT_TRUE(shader->drawVectors(points, 300, 1));
+  EXPECT_EQ(shader->vectorFor(points, 300, 1)->colorIndex(), 7) << "not a palette colour: the foreground";
+  EXPECT_EQ(shader->vectorFor(points, 1, 1), nullptr);
+
+  // Colour -1 rubs out: a second draw under the same key erases the first and answers false.
+  EXPECT_TRUE(shader->drawVectors(points, -1, 0));
+  EXPECT_FALSE(shader->drawVectors(points, -1, 0));
+  EXPECT_EQ(shader->vectorFor(points, -1, 0), nullptr);
+
+  EXPECT_TRUE(shader->eraseVectors(points, 1, 0));
+  EXPECT_FALSE(shader->eraseVectors(points, 1, 0)) << "already erased";
+  EXPECT_FALSE(shader->hasNoVectors());
+  shader->clearAllTransients();
+  EXPECT_TRUE(shader->hasNoVectors());
+  shader->release();
 }
 
 }  // namespace
