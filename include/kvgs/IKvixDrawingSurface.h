@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 
+#include "kvbase/ge/KvGeExtents2d.h"
 #include "kvbase/ge/KvGeExtents3d.h"
 #include "kvbase/ge/KvGeMatrix3d.h"
 #include "kvbase/ge/KvGePoint2d.h"
@@ -120,6 +121,10 @@ class IKvixDrawingSurface {
   // The extents of the current layout's block (model space, or the paper sheet's block) as the active view
   // recorded them; false when it recorded none.
   virtual bool layoutBlockNodeQuery(KvGeExtents3d& extents) const = 0;
+  // The limits within which a two-dimensional view (null: the active view) zooms and pans, in the eye coordinates
+  // of its last regeneration, and the matrix from world to those coordinates; false for a view in another render
+  // mode or one that has not been regenerated yet.
+  virtual bool view2dLimits(KvGeExtents2d& limits, KvGeMatrix3d& worldToLimits, KvGsView* view) const = 0;
   // Sets whether the current layout fades the entities the host marks, and regenerates its active view.
   virtual void setFadingAndRegen(bool on) = 0;
 

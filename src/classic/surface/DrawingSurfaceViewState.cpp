@@ -4,6 +4,7 @@
 #include "classic/surface/KvGsDrawingSurface.h"
 
 #include "classic/surface/KvGsPenPatternScale.h"
+#include "classic/view/KvGsVectorizeView.h"
 #include "module/layout/KvGsLayout.h"
 
 namespace {
@@ -47,4 +48,13 @@ void KvGsDrawingSurface::setFadingAndRegen(bool on) {
     return;
   layout->setFadingEntity(on);
   layout->regenView(layout->activeView());
+}
+
+bool KvGsDrawingSurface::view2dLimits(KvGeExtents2d& limits, KvGeMatrix3d& worldToLimits, KvGsView* view) const {
+  auto* vectorize = kvrxCast<KvGsVectorizeView>(view ? view : activeView());
+  if (!vectorize || vectorize->mode() != KvGsView::k2DOptimized || !vectorize->hasCachedViewState())
+    return false;
+  limits = vectorize->maxViewExtents();
+  worldToLimits = vectorize->cachedState().worldToEye;
+  return true;
 }

@@ -111,6 +111,7 @@ class KvGsDrawingSurface final : public IKvixDrawingSurface,
   bool hasNon2dView() const override;
   bool layoutBlockNodeQuery(KvGeExtents3d& extents) const override;
   void setFadingAndRegen(bool on) override;
+  bool view2dLimits(KvGeExtents2d& limits, KvGeMatrix3d& worldToLimits, KvGsView* view) const override;
 
   KvDbObjectId currentLayoutId() const override;
   bool isCurrentLayoutNamed(const std::wstring& name) const override;

@@ -29,6 +29,7 @@
 #include "kvcore/KvPsPlotStyleTable.h"
 #include "kvdb/entities/KvDbCurves.h"
 #include "kvgs/KvgsExports.h"
+#include "classic/view/KvGsVectorizeView.h"
 #include "classic/view/KvGsVisualView.h"
 #include "kvbase/gs/KvGsLayoutHelper.h"
 #include "module/contexts/KvGiGraphicContext.h"
@@ -521,6 +522,27 @@ TEST_F(DrawingSurface, ClassicWindowsDrawPairsOfPointsAtOnceAndKeepNoVectors) {
   EXPECT_TRUE(surface->hasNoVectors());
   EXPECT_EQ(surface->vectorFor(std::span(points, 4), 1, 0), nullptr);
   EXPECT_FALSE(surface->eraseVectors(std::span(points, 4), 1, 0));
+}
+
+// The limits are the maximum view extents of the last regeneration: five times the window's part of the scene.
+TEST_F(DrawingSurface, TwoDimensionalViewsAnswerTheirZoomLimitsOnceRegenerated) {
+  KvGsView* view = surface->activeView();
+  ASSERT_EQ(view->mode(), KvGsView::k2DOptimized);
+  KvGeExtents2d limits;
+  KvGeMatrix3d matrix;
+  addSegment(0.0);
+  surface->updateImmediately();
+  ASSERT_TRUE(surface->view2dLimits(limits, matrix, nullptr));
+  const auto* vectorize = kvrxCast<KvGsVectorizeView>(view);
+  EXPECT_TRUE(limits.isEqualTo(vectorize->maxViewExtents()));
+  EXPECT_TRUE(matrix.isEqualTo(vectorize->cachedState().worldToEye));
+  const KvGePoint3d target = matrix * view->target();
+  EXPECT_TRUE(limits.contains(KvGePoint2d(target.x, target.y))) << "the view looks at a point inside its limits";
+
+  view->setMode(KvGsView::kWireframe);
+  EXPECT_FALSE(surface->view2dLimits(limits, matrix, view)) << "only two-dimensional views";
+  surface->detach();
+  EXPECT_FALSE(surface->view2dLimits(limits, matrix, nullptr)) << "without a layout";
 }
 
 TEST_F(DrawingSurface, TheViewStackKeepsTheNewestTenRecords) {
