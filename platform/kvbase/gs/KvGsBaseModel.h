@@ -49,6 +49,7 @@ class KvGsBaseModel : public KvGsModel {
   void invalidate(KvGsView* view) override;
   void setTransform(const KvGeMatrix3d& transform) override;
   KvGeMatrix3d transform() const override { return m_transform; }
+  using KvGsModel::highlight;
   void highlight(const KvGiPathNode& path, const KvGsMarker* markers, uint32_t markerCount, bool on,
                  const KvGsView* view = nullptr) override;
   // Highlights one child of a container in every view of the model.

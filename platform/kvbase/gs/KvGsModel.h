@@ -8,6 +8,7 @@
 #include "kvbase/gi/KvGiTypes.h"
 #include "kvbase/rx/KvRxObject.h"
 
+class KvDbFullSubentPath;
 class KvGeMatrix3d;
 class KvGiDrawable;
 class KvGiPathNode;
@@ -51,6 +52,10 @@ class KvGsModel : public KvRxObject {
   virtual void setTransform(const KvGeMatrix3d& transform) = 0;
   virtual KvGeMatrix3d transform() const = 0;
 
+  // Highlights (or un-highlights) one face or edge of an entity, given by the drawing database's path to it, in every
+  // view or in one. Answers whether the model took the request; a model that does not highlight sub-entities
+  // refuses every one.
+  virtual bool highlight(const KvDbFullSubentPath& path, bool on, const KvGsView* view = nullptr) { return false; }
   // Highlights (or un-highlights) a drawable given by its path from a root drawable, in every view or in one.
   virtual void highlight(const KvGiPathNode& path, const KvGsMarker* markers, uint32_t markerCount, bool on,
                          const KvGsView* view = nullptr) = 0;

@@ -49,7 +49,7 @@ class KvixGsModel : public KvGsBaseModel {
 
   // Highlights one face or edge of an entity (sub-entity types 1 and 2; any other type answers false), drawn as
   // solid geometry on top of the picture by the model's highlight drawable.
-  bool highlight(const KvDbFullSubentPath& path, bool on, const KvGsView* view = nullptr);
+  bool highlight(const KvDbFullSubentPath& path, bool on, const KvGsView* view = nullptr) override;
   // Empties the list of highlighted sub-entities; nothing without one.
   void clearHighlightList();
   HLSUBENT::KvGsHighlightList* highlightList() const { return m_highlightList.get(); }
