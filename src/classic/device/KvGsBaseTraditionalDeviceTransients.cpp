@@ -264,6 +264,8 @@ void KvGsBaseTraditionalDevice::drawViewportExtras(bool before, KvGsView* view) 
     return;
   resetOutputTraits();
   classic->drawViewDecorations(before);
+  // Each transient is drawn into its viewport at once; loading the viewport must not clear what the view drew.
+  KvScopedValue clear(m_clearScreen, false);
   drawTransientRecords(before, view, *classic);
   drawTransientManagerEntries(before, *classic);
 }
