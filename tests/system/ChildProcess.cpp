@@ -26,10 +26,22 @@ ChildResult runChild(const std::wstring& program, const std::wstring& arguments)
   startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
   std::wstring commandLine = L"\"" + kvhostExecutableFolder() + program + L"\" " + arguments;
   PROCESS_INFORMATION process{};
-  result.started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                                  &process);
+  // Under Wine a process start can fail with ERROR_INTERNAL_ERROR while many processes start and end at once (the
+  // emulator's own start-up of the new process, before any of our code runs); such a start is tried again a few
+  // times. Every other failure, and one that persists, fails the test with its error.
+  DWORD error = 0;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    result.started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                                    &startup, &process);
+    if (result.started)
+      break;
+    error = GetLastError();
+    if (error != ERROR_INTERNAL_ERROR)
+      break;
+    Sleep(200);
+  }
   if (!result.started)
-    result.output = "CreateProcess failed with error " + std::to_string(GetLastError()) + "\n";
+    result.output = "CreateProcess failed with error " + std::to_string(error) + "\n";
   // The child holds its own copy of the write end; closing ours lets ReadFile see the end of its output.
   CloseHandle(writeEnd);
   if (result.started) {
