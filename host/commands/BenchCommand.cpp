@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "commands/KvHostCommandErrors.h"
 #include "commands/KvHostCommands.h"
 #include "commands/KvHostDrawing.h"
 #include "kvbase/rx/KvError.h"
@@ -164,15 +165,8 @@ int runBenchCommand(size_t entities, const std::wstring& builtinFolder, std::ost
     module->unload();
     out << "{\"window\":\"" << kWidth << "x" << kHeight << "\"," << all << "}\n";
     return 0;
-  } catch (const KvSceneError& error) {
-    err << "kvhost: " << error.what() << "\n";
-    return kKvHostBadInput;
-  } catch (const KvHostError& error) {
-    err << "kvhost: " << error.what() << "\n";
-    return kKvHostFailure;
-  } catch (const KvError& error) {
-    err << "kvhost: " << error.what() << "\n";
-    return kKvHostFailure;
+  } catch (...) {
+    return kvhostReportCurrentError(err);
   }
 }
 

@@ -17,6 +17,7 @@
 #include "stb/stb_image_write.h"
 
 #include "commands/KvHostCommands.h"
+#include "commands/KvHostCommandErrors.h"
 #include "commands/KvHostDrawing.h"
 #include "kvbase/gi/KvGiDefaultContext.h"
 #include "kvbase/gi/KvGiRasterImage.h"
@@ -361,18 +362,11 @@ int runRenderCommand(const KvRenderRequest& request, const std::wstring& builtin
     module->unload();
     writePng(request.output, picture);
     return 0;
-  } catch (const KvSceneError& error) {
-    err << "kvhost: " << error.what() << "\n";
-    return kKvHostBadInput;
   } catch (const RenderBadInput& error) {
     err << "kvhost: " << error.what() << "\n";
     return kKvHostBadInput;
-  } catch (const KvHostError& error) {
-    err << "kvhost: " << error.what() << "\n";
-    return kKvHostFailure;
-  } catch (const KvError& error) {
-    err << "kvhost: " << error.what() << "\n";
-    return kKvHostFailure;
+  } catch (...) {
+    return kvhostReportCurrentError(err);
   }
 }
 

@@ -1,0 +1,23 @@
+#include "commands/KvHostCommandErrors.h"
+
+#include <ostream>
+
+#include "kvbase/rx/KvError.h"
+#include "lib/KvHostMain.h"
+#include "lib/KvHostModules.h"
+#include "scenes/KvSceneError.h"
+
+int kvhostReportCurrentError(std::ostream& err) {
+  try {
+    throw;
+  } catch (const KvSceneError& error) {
+    err << "kvhost: " << error.what() << "\n";
+    return kKvHostBadInput;
+  } catch (const KvHostError& error) {
+    err << "kvhost: " << error.what() << "\n";
+    return kKvHostFailure;
+  } catch (const KvError& error) {
+    err << "kvhost: " << error.what() << "\n";
+    return kKvHostFailure;
+  }
+}
