@@ -11,6 +11,8 @@ export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml,winedbg.exe=d}
 export WINEPREFIX=${WINEPREFIX:-$KV_WINDOWS_BUILD/wineprefix}
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$KV_ROOT}
+# The build folder's own path stays out of the cache keys, so that a checkout elsewhere reuses what was compiled.
+export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 
 kv_log() { printf '%s\n' "$*" >&2; }
 
