@@ -3,6 +3,11 @@
 // decision seen through "MaxRegenThreads", re-entrancy, the drag bracket, progress steps, an abort, an exception
 // inside an update, the smallest client area, and a window closed after use. The test links none of kvgs: the
 // objects are the DLL's, reached through the base library's interfaces and the classic device's virtual calls.
+//
+// Sections: the ClassicModule fixture (kvgs.dll loaded, its classic module); names, kinds and GL contexts of the
+// devices (ClassicDevice); the property table; the WindowUpdate fixture (a real window, 40 entities) and its
+// updates: progress, the multithreading decision, re-entrancy, the drag bracket, aborts, exceptions, a one-pixel
+// client area, closing the window, four workers.
 #include <gmock/gmock.h>
 #include <windows.h>
 
@@ -215,7 +220,6 @@ TEST_F(ClassicModule, MaxRegenThreadsStartsAtTheHostsThreadCount) {
     ASSERT_TRUE(threads);
     EXPECT_EQ(kvrxVariantOf(threads.get()), KvVariant(expected)) << "host value " << host;
   }
-  CJnSystem::instance()->resetSettings();
 }
 
 // An entity that counts its draws and lets the test act while it draws.

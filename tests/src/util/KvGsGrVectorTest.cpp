@@ -6,7 +6,7 @@
 #include "kvbase/gi/KvGiDefaultContext.h"
 #include "kvcore/CJnDisplayColors.h"
 #include "kvcore/CJnSystem.h"
-#include "support/gi/KvGiRecordingGeometry.h"
+#include "support/gi/KvGiRecordingVectorizer.h"
 #include "util/KvGsGrVector.h"
 
 namespace {
@@ -18,13 +18,7 @@ struct GrVectorDraw : ::testing::Test {
   KvSmartPtr<KvGsGrVector> vectors = KvRxObjectImpl<KvGsGrVector>::createObject();
 
   GrVectorDraw() {
-    vectorizer.setContext(&context);
-    vectorizer.output().setDestinationGeometry(geometry);
-    geometry.setDrawContext(&vectorizer);
-    const double deviations[5] = {0.01, 0.01, 0.01, 0.01, 0.01};
-    vectorizer.setDeviations(deviations);
-    geometry.setDeviation(deviations);
-    vectorizer.beginViewVectorization();
+    kvtestStartRecording(vectorizer, &context, geometry, 0.01);
     vectors->segments().append({{0, 0, 0}, {10, 0, 0}});
     vectors->segments().append({{10, 0, 0}, {10, 5, 2}});
   }

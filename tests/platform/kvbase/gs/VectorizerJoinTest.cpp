@@ -27,6 +27,7 @@
 #include "kvbase/gs/KvGsNode.h"
 #include "kvbase/rx/KvSmartPtr.h"
 
+#include "support/gs/KvGsGridScene.h"
 #include "support/gs/KvGsRecordingView.h"
 
 namespace {
@@ -96,44 +97,7 @@ class Shape : public KvGiDrawable {
   }
 };
 
-// The drawables come first so that they outlive the model and views that refer to them.
-struct Scene {
-  std::vector<std::unique_ptr<KvStaticRxObject<Shape>>> shapes;
-  KvStaticRxObject<Shape> block;
-  KvStaticRxObject<TestModule> module;
-  KvSmartPtr<KvGsDevice> device;
-  TestView* view = nullptr;
-  KvSmartPtr<KvGsModel> model;
-
-  explicit Scene(int entities) {
-    module.initApp();
-    device = KvSmartPtr<KvGsDevice>(module.createDevice(), kKvRxObjAttach);
-    device->onSize(KvGsDCRect(0, 400, 300, 0));
-    KvSmartPtr<KvGsView> created(device->createView(), kKvRxObjAttach);
-    view = static_cast<TestView*>(created.get());
-    device->add(view);
-    view->setView({0, 0, 10}, {0, 0, 0}, KvGeVector3d::kYAxis, 400.0, 300.0);
-    model = KvSmartPtr<KvGsModel>(device->createModel(), kKvRxObjAttach);
-    for (int i = 0; i < entities; ++i) {
-      auto shape = std::make_unique<KvStaticRxObject<Shape>>();
-      shape->color = static_cast<uint16_t>(1 + i % 7);
-      const double x = -150.0 + (i % 20) * 15.0;
-      const double y = -100.0 + (i / 20) * 15.0;
-      shape->polylines.push_back({{x, y, 0}, {x + 10, y, 0}, {x + 10, y + 5, 0}});
-      if (i % 3 == 0)
-        shape->circles.push_back({{x + 5, y + 5, 0}, 4.0 + i % 5});
-      block.children.push_back(shape.get());
-      shapes.push_back(std::move(shape));
-    }
-    view->add(&block, model.get());
-  }
-  std::vector<std::string>& record() { return static_cast<TestDevice*>(device.get())->record; }
-  std::vector<std::string> update() {
-    record().clear();
-    device->update();
-    return record();
-  }
-};
+using Scene = kvtest::GridScene<TestModule, TestView, Shape, TestDevice>;
 
 TEST(VectorizerJoin, RecordsEachEntityOnceAndPlaysItsMetafileOnRedraw) {
   Scene scene(3);

@@ -1,6 +1,10 @@
 // The classic device's update: the multithreading decision seen through "MaxRegenThreads", the update bracket
 // (not re-entrant, closed when an exception passes), the drag bracket, progress steps and the abort test, and the
 // smallest client area.
+//
+// Sections: the VectorizeDevice fixture: the multithreading decision, brackets, progress and the abort test; a
+// device with a drawing (WithDrawing); the smallest client area; the window device's name and support; the
+// DeviceViews fixture; the display status; real-time pan (RealTimePan); paper space.
 #include <gmock/gmock.h>
 #include <windows.h>
 
@@ -26,6 +30,7 @@
 #include "kvdb/KvDbEntity.h"
 #include "module/entry/KvGsModuleClassTables.h"
 #include "support/gi/KvGiEmptyDrawable.h"
+#include "support/ScopeExit.h"
 
 namespace {
 
@@ -382,6 +387,7 @@ TEST_F(WithDrawing, AnAbortLeavesTheDeviceInvalidAndTheNextUpdateDrawsEverything
 
 TEST(VectorizeDeviceSize, AOnePixelWideClientAreaNeverUpdates) {
   kvgsRegisterClasses(kvgsClassicClasses());
+  const ScopeExit unregister([] { kvgsDeleteClasses(kvgsClassicClasses()); });
   {
     auto device = KvRxObjectImpl<TestDevice>::createObject();
     auto view = KvRxObjectImpl<CountingView>::createObject();
@@ -399,7 +405,6 @@ TEST(VectorizeDeviceSize, AOnePixelWideClientAreaNeverUpdates) {
     EXPECT_EQ(view->drawn, 1);
     // Closing the window: the device goes first, its views stay with their holders.
   }
-  kvgsDeleteClasses(kvgsClassicClasses());
 }
 
 }  // namespace
@@ -408,6 +413,7 @@ namespace {
 
 TEST(WindowDevice, NameKindAndWhatItSupports) {
   kvgsRegisterClasses(kvgsClassicClasses());
+  const ScopeExit unregister([] { kvgsDeleteClasses(kvgsClassicClasses()); });
   {
     KvSmartPtr<KvGsBaseDevice> made(kvgsInnerCreator()->device(), kKvRxObjAttach);
     auto* device = dynamic_cast<KvGsInnerWrapupDevice*>(made.get());
@@ -422,7 +428,6 @@ TEST(WindowDevice, NameKindAndWhatItSupports) {
     EXPECT_EQ(device->currentOutputDevice(), device->outputWindowDevice());
     EXPECT_TRUE(device->isKindOf(KvGsBaseTraditionalDevice::desc()));
   }
-  kvgsDeleteClasses(kvgsClassicClasses());
 }
 
 }  // namespace
@@ -539,6 +544,10 @@ namespace {
 
 TEST(DeviceDisplayStatus, SnapshotsFlaggedAndSlowDevices) {
   kvgsRegisterClasses(kvgsClassicClasses());
+  const ScopeExit restore([] {
+    CJnSystem::instance()->resetSettings();
+    kvgsDeleteClasses(kvgsClassicClasses());
+  });
   const struct {
     bool snapshot;
     bool flagged;
@@ -559,8 +568,6 @@ TEST(DeviceDisplayStatus, SnapshotsFlaggedAndSlowDevices) {
     device->setDeviceFlag(c.flagged);
     EXPECT_EQ(device->getDisplayOptStatus(), c.status);
   }
-  CJnSystem::instance()->resetSettings();
-  kvgsDeleteClasses(kvgsClassicClasses());
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // plays from its optimized 2D metafiles is the picture it draws straight to the device with its cache switched off
 // (curves within a pixel, since each side breaks them into chords of its own), and the second update plays exactly
 // what the first one recorded.
+//
+// Sections: the surface, scene and picture helpers; cached against direct on lines, curves, hatches, images,
+// TrueType text and dashes, also after a pan and a zoom; layer changes shown at the next update (LayerChanges).
 #include <gtest/gtest.h>
 #include <windows.h>
 

@@ -1,0 +1,64 @@
+// The small scene of the graphics-system framework's tests: a block of shapes on a grid, every third with a circle,
+// shown in one view of 400 x 300 pixels, through a module, device, view and shape of the test's own choosing.
+// Each test keeps its classes (how its view records, what its shapes draw); the scene around them is this one.
+//
+// Shape needs `color`, `polylines`, `circles` (each {center, radius}) and `children`; Device a `record` of strings.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kvbase/gs/KvGsBaseDevice.h"
+#include "kvbase/gs/KvGsBaseModel.h"
+#include "kvbase/rx/KvSmartPtr.h"
+
+namespace kvtest {
+
+// The drawables are declared first so that they outlive the model and views that refer to them.
+template <class Module, class View, class Shape, class Device>
+struct GridScene {
+  std::vector<std::unique_ptr<KvStaticRxObject<Shape>>> shapes;
+  KvStaticRxObject<Shape> block;
+  KvStaticRxObject<Module> module;
+  KvSmartPtr<KvGsDevice> device;
+  View* view = nullptr;
+  KvSmartPtr<KvGsModel> model;
+
+  explicit GridScene(int entities) {
+    module.initApp();
+    device = KvSmartPtr<KvGsDevice>(module.createDevice(), kKvRxObjAttach);
+    device->onSize(KvGsDCRect(0, 400, 300, 0));
+    KvSmartPtr<KvGsView> created(device->createView(), kKvRxObjAttach);
+    view = static_cast<View*>(created.get());
+    device->add(view);
+    view->setView({0, 0, 10}, {0, 0, 0}, KvGeVector3d::kYAxis, 400.0, 300.0);
+    model = KvSmartPtr<KvGsModel>(device->createModel(), kKvRxObjAttach);
+    for (int i = 0; i < entities; ++i)
+      addShape(i);
+    view->add(&block, model.get());
+  }
+  // The i-th shape: a polyline of two segments in colour 1 + i % 7, 15 units from its neighbours, 20 a row.
+  Shape& addShape(int i) {
+    auto shape = std::make_unique<KvStaticRxObject<Shape>>();
+    shape->color = static_cast<uint16_t>(1 + i % 7);
+    const double x = -150.0 + (i % 20) * 15.0;
+    const double y = -100.0 + (i / 20) * 15.0;
+    shape->polylines.push_back({{x, y, 0}, {x + 10, y, 0}, {x + 10, y + 5, 0}});
+    if (i % 3 == 0)
+      shape->circles.push_back({{x + 5, y + 5, 0}, 4.0 + i % 5});
+    block.children.push_back(shape.get());
+    shapes.push_back(std::move(shape));
+    return *shapes.back();
+  }
+  KvGsBaseModel& baseModel() { return *static_cast<KvGsBaseModel*>(model.get()); }
+  std::vector<std::string>& record() { return static_cast<Device*>(device.get())->record; }
+  // What one update of the device records.
+  std::vector<std::string> update() {
+    record().clear();
+    device->update();
+    return record();
+  }
+};
+
+}  // namespace kvtest
