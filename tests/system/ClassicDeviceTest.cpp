@@ -35,6 +35,7 @@
 #include "kvdb/KvDbEntity.h"
 #include "kvgs/KvixGraphicSystemService.h"
 #include "lib/KvHostModules.h"
+#include "support/ScopeExit.h"
 
 namespace {
 
@@ -381,11 +382,14 @@ TEST_F(WindowUpdate, TheMultithreadingDecisionShowsInMaxRegenThreadsAfterAnUpdat
     settings().setRegenFlags(c.hostFlag ? uint32_t{kCJnRegenMultithreaded} : 0u);
     put(L"MaxRegenThreads", KvVariant(uint16_t{3}));
     put(L"EnableMultithread", KvVariant(c.enableMultithread));
-    if (c.overrule)
-      KvRxOverrule::addOverrule(KvGiDrawable::desc(), &overrule);
-    classicView->setUpdateOptimized(c.optimized);
-    redrawAll();
-    KvRxOverrule::removeOverrule(KvGiDrawable::desc(), &overrule);
+    {
+      // The overrule is this loop's: an update that throws must not leave it attached for the next test.
+      const ScopeExit detach([&overrule] { KvRxOverrule::removeOverrule(KvGiDrawable::desc(), &overrule); });
+      if (c.overrule)
+        KvRxOverrule::addOverrule(KvGiDrawable::desc(), &overrule);
+      classicView->setUpdateOptimized(c.optimized);
+      redrawAll();
+    }
     EXPECT_EQ(value(L"MaxRegenThreads"), KvVariant(c.threadsAfter));
     EXPECT_EQ(classicView->getUpdateOptimized(), 0u) << "the level lives for one update";
     EXPECT_TRUE(device->isValid());

@@ -15,6 +15,7 @@
 #include "kvdb/KvDbSubentPath.h"
 #include "lib/KvHostModules.h"
 #include "scenes/KvSceneReader.h"
+#include "support/process/BuiltinSceneFixture.h"
 
 namespace {
 
@@ -85,26 +86,12 @@ size_t differences(const std::vector<uint32_t>& a, const std::vector<uint32_t>& 
   return n;
 }
 
-class HighlightedFace : public ::testing::Test {
+class HighlightedFace : public BuiltinSceneFixture {
  protected:
   void SetUp() override {
-    module = kvhostLoadModule(L"kvgs.dll");
-    ASSERT_TRUE(module);
-    KvSceneOptions options;
-    options.builtinFolder = kvhostExecutableFolder() + L"scenes";
-    scene = kvLoadScene("parts", options);
-    ASSERT_TRUE(scene.database);
+    ASSERT_NO_FATAL_FAILURE(load("parts"));
     ASSERT_GT(scene.entities.size(), kBoxEntity);
   }
-  void TearDown() override {
-    scene = {};
-    if (module)
-      module->unload();
-    CJnSystem::instance()->resetSettings();
-  }
-
-  std::unique_ptr<KvHostModule> module;
-  KvScene scene;
 };
 
 TEST_F(HighlightedFace, ShowsInItsOwnColourOverTheWireframeUntilItIsUnhighlighted) {

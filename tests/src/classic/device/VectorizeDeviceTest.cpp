@@ -240,12 +240,15 @@ TEST_F(VectorizeDevice, MultithreadingDecisionShowsInMaxRegenThreads) {
     settings().setRegenFlags(c.hostFlag ? uint32_t{kCJnRegenMultithreaded} : 0u);
     device->output.setMaxRegenThreadsValue(3);
     device->output.setEnableMultithread(c.enableMultithread);
-    if (c.overrule)
-      KvRxOverrule::addOverrule(KvGiDrawable::desc(), &overrule);
-    device->setUpdateOptimized(c.optimized);
-    device->invalidate();
-    device->update();
-    KvRxOverrule::removeOverrule(KvGiDrawable::desc(), &overrule);
+    {
+      // The overrule is this loop's: an update that throws must not leave it attached for the next test.
+      const ScopeExit detach([&overrule] { KvRxOverrule::removeOverrule(KvGiDrawable::desc(), &overrule); });
+      if (c.overrule)
+        KvRxOverrule::addOverrule(KvGiDrawable::desc(), &overrule);
+      device->setUpdateOptimized(c.optimized);
+      device->invalidate();
+      device->update();
+    }
     EXPECT_EQ(property(L"MaxRegenThreads"), KvVariant(c.threadsAfter));
     EXPECT_EQ(device->getUpdateOptimized(), 0u);
     EXPECT_EQ(device->flags(), 0u) << "the multithreading bits live for one update";

@@ -9,6 +9,7 @@
 #include "kvbase/rx/KvRxOverrule.h"
 #include "kvcore/CJnSettings.h"
 #include "kvcore/CJnSystem.h"
+#include "support/ScopeExit.h"
 
 namespace {
 
@@ -139,14 +140,16 @@ TEST_F(CommonDevice, MultithreadedRegenerationTruthTable) {
     device->setEnableMultithread(c.enableMultithread);
     if (!c.hasSettings)
       CJnSystem::instance()->setSettings(nullptr);
+    const ScopeExit detach([&drawable, &other] {
+      KvRxOverrule::removeOverrule(KvGiDrawable::desc(), &drawable);
+      KvRxOverrule::removeOverrule(KvGiDrawable::desc(), &other);
+    });
     if (c.overrule == Overrule::kDrawable)
       KvRxOverrule::addOverrule(KvGiDrawable::desc(), &drawable);
     if (c.overrule == Overrule::kOther)
       KvRxOverrule::addOverrule(KvGiDrawable::desc(), &other);
     EXPECT_EQ(device->checkMtRegenEnabled(nullptr), c.enabled);
     EXPECT_EQ(device->maxRegenThreads(nullptr), c.threads);
-    KvRxOverrule::removeOverrule(KvGiDrawable::desc(), &drawable);
-    KvRxOverrule::removeOverrule(KvGiDrawable::desc(), &other);
   }
 }
 
