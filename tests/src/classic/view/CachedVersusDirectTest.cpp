@@ -37,6 +37,7 @@
 #include "kvgs/KvgsExports.h"
 #include "module/layout/KvGsLayout.h"
 #include "support/gs/KvGsSurfaceFixture.h"
+#include "support/gdi/WindowPixels.h"
 
 namespace {
 
@@ -109,26 +110,7 @@ class CachedVersusDirect : public KvGsSurfaceFixture {
     surface->invalidateRect(nullptr);
     surface->updateImmediately();
     HDC windowDc = GetDC(window);
-    HDC memory = CreateCompatibleDC(windowDc);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = kWidth;
-    info.bmiHeader.biHeight = -kHeight;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    GdiFlush();
-    BitBlt(memory, 0, 0, kWidth, kHeight, windowDc, 0, 0, SRCCOPY);
-    GdiFlush();
-    const auto* pixels = static_cast<const uint32_t*>(bits);
-    std::vector<uint32_t> picture(pixels, pixels + kWidth * kHeight);
-    for (uint32_t& pixel : picture)
-      pixel &= 0x00FFFFFFu;
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
+    std::vector<uint32_t> picture = kvtestWindowPixels(windowDc, kWidth, kHeight);
     ReleaseDC(window, windowDc);
     return picture;
   }
