@@ -6,6 +6,7 @@
 #include "kvbase/gi/KvGiDefaultContext.h"
 #include "kvcore/CJnDisplayColors.h"
 #include "kvcore/CJnSystem.h"
+#include "support/ScopeExit.h"
 #include "support/gi/KvGiRecordingVectorizer.h"
 #include "util/KvGsGrVector.h"
 
@@ -39,10 +40,12 @@ TEST_F(GrVectorDraw, EachSegmentIsATwoPointPolylineInTheGivenColourIndex) {
 TEST_F(GrVectorDraw, ColourIndexZeroTakesTheHostsBackgroundColour) {
   CJnDisplayColors* colors = CJnSystem::instance()->displayColors();
   ASSERT_NE(colors, nullptr);
-  const uint32_t previous = colors->backgroundColor(0);
-  colors->setBackgroundColor(0, 0x00332211);
-  vectorizer.draw(vectors.get());
-  colors->setBackgroundColor(0, previous);
+  {
+    const ScopeExit restore(
+        [colors, previous = colors->backgroundColor(0)] { colors->setBackgroundColor(0, previous); });
+    colors->setBackgroundColor(0, 0x00332211);
+    vectorizer.draw(vectors.get());
+  }
   ASSERT_EQ(geometry.records.size(), 2u);
   EXPECT_EQ(geometry.records[0].color, KvCmEntityColor(0x11, 0x22, 0x33));
 }
