@@ -2,18 +2,47 @@
 // shown in one view of 400 x 300 pixels, through a module, device, view and shape of the test's own choosing.
 // Each test keeps its classes (how its view records, what its shapes draw); the scene around them is this one.
 //
-// Shape needs `color`, `polylines`, `circles` (each {center, radius}) and `children`; Device a `record` of strings.
+// A test's Shape derives from GridShape and says how it draws; its Device keeps a `record` of strings.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "kvbase/ge/KvGeExtents3d.h"
+#include "kvbase/gi/KvGiDrawable.h"
 #include "kvbase/gs/KvGsBaseDevice.h"
 #include "kvbase/gs/KvGsBaseModel.h"
 #include "kvbase/rx/KvSmartPtr.h"
 
 namespace kvtest {
+
+// What a shape of the grid holds: polylines and circles in one colour, and the drawables it draws after them.
+// How it draws them is the test's.
+class GridShape : public KvGiDrawable {
+ public:
+  struct Circle {
+    KvGePoint3d center;
+    double radius;
+  };
+  uint16_t color = 7;
+  std::vector<std::vector<KvGePoint3d>> polylines;
+  std::vector<Circle> circles;
+  std::vector<const KvGiDrawable*> children;
+
+  bool isPersistent() const override { return false; }
+  KvGiObjectId id() const override { return nullptr; }
+  bool bounds(KvGeExtents3d& box) const override {
+    for (const auto& line : polylines)
+      for (const KvGePoint3d& p : line)
+        box.addPoint(p);
+    for (const Circle& c : circles) {
+      box.addPoint(c.center - KvGeVector3d(c.radius, c.radius, 0));
+      box.addPoint(c.center + KvGeVector3d(c.radius, c.radius, 0));
+    }
+    return box.isValidExtents();
+  }
+};
 
 // The drawables are declared first so that they outlive the model and views that refer to them.
 template <class Module, class View, class Shape, class Device>

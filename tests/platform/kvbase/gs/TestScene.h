@@ -39,23 +39,12 @@ class Device : public KvGsBaseDevice {
 
 class View;
 
-class Shape : public KvGiDrawable {
+class Shape : public kvtest::GridShape {
  public:
-  uint16_t color = 7;
-  std::vector<std::vector<KvGePoint3d>> polylines;
-  struct Circle {
-    KvGePoint3d center;
-    double radius;
-  };
-  std::vector<Circle> circles;
-  std::vector<const KvGiDrawable*> children;
   // What setAttributes answers (KvGiDrawableFlag bits); it also sets the colour, so it needs traits to set it on.
   uint32_t attributes = 0;
   mutable std::atomic<int> draws{0};
 
-  bool isPersistent() const override { return false; }
-  KvGiObjectId id() const override { return nullptr; }
-  bool bounds(KvGeExtents3d& box) const override;
   // Writes the shape's primitives into a recording; children are drawn through the view.
   void emit(View& view, Recording& out) const;
 
@@ -110,17 +99,6 @@ class View : public KvGsBaseVectorizeViewMT {
   Recording* m_target = nullptr;
   Recording m_direct;
 };
-
-inline bool Shape::bounds(KvGeExtents3d& box) const {
-  for (const auto& line : polylines)
-    for (const KvGePoint3d& p : line)
-      box.addPoint(p);
-  for (const Circle& c : circles) {
-    box.addPoint(c.center - KvGeVector3d(c.radius, c.radius, 0));
-    box.addPoint(c.center + KvGeVector3d(c.radius, c.radius, 0));
-  }
-  return box.isValidExtents();
-}
 
 inline std::string describe(const char* kind, uint16_t color, int marker, const std::vector<KvGePoint3d>& points) {
   std::string text = std::string(kind) + " c" + std::to_string(color) + " m" + std::to_string(marker);

@@ -39,32 +39,11 @@ using TestView = kvtest::RecordingView;
 using TestModule = kvtest::RecordingModule;
 
 // Shapes draw polylines and circles with a colour and markers; groups draw other drawables.
-class Shape : public KvGiDrawable {
+class Shape : public kvtest::GridShape {
  public:
-  uint16_t color = 7;
-  std::vector<std::vector<KvGePoint3d>> polylines;
-  struct Circle {
-    KvGePoint3d center;
-    double radius;
-  };
-  std::vector<Circle> circles;
-  std::vector<const KvGiDrawable*> children;
   // A one-pixel tick drawn in the viewport: its length in world units depends on the zoom.
   bool pixelTick = false;
   mutable std::atomic<int> worldDraws{0};
-
-  bool isPersistent() const override { return false; }
-  KvGiObjectId id() const override { return nullptr; }
-  bool bounds(KvGeExtents3d& box) const override {
-    for (const auto& line : polylines)
-      for (const KvGePoint3d& p : line)
-        box.addPoint(p);
-    for (const Circle& c : circles) {
-      box.addPoint(c.center - KvGeVector3d(c.radius, c.radius, 0));
-      box.addPoint(c.center + KvGeVector3d(c.radius, c.radius, 0));
-    }
-    return box.isValidExtents();
-  }
 
  protected:
   uint32_t subSetAttributes(KvGiSubEntityTraits* traits) const override {
