@@ -36,6 +36,7 @@
 #include "kvgs/KvixGraphicSystemService.h"
 #include "lib/KvHostModules.h"
 #include "support/ScopeExit.h"
+#include "support/gs/KvGsRegenThreadCases.h"
 
 namespace {
 
@@ -253,11 +254,7 @@ class Progress : public CJnRegenProgress {
   int steps = 0;
 };
 
-class DrawableOverrule : public KvRxOverrule {
- public:
-  static KvRxClass* desc() { return kvrxEnsureClass(L"KvGiDrawableOverrule", KvRxOverrule::desc()); }
-  KvRxClass* isA() const override { return desc(); }
-};
+using kvtest::DrawableOverrule;
 
 // The window device on a shown window, with one view of 40 entities of model space.
 class WindowUpdate : public ClassicDevice {
@@ -361,22 +358,8 @@ TEST_F(WindowUpdate, AnUpdateDrawsEveryEntityAndFortyOfThemGiveTwoProgressSteps)
 }
 
 TEST_F(WindowUpdate, TheMultithreadingDecisionShowsInMaxRegenThreadsAfterAnUpdate) {
-  const struct {
-    bool enableMultithread;
-    bool hostFlag;
-    bool overrule;
-    uint32_t optimized;
-    uint16_t threadsAfter;
-  } kCases[] = {
-      {true, true, false, 0, 3},   // the property keeps its own value
-      {true, false, false, 0, 3},  // and needs no host flag
-      {false, true, false, 0, 6},  // the host's count is copied for the update
-      {false, false, false, 0, 3},
-      {false, true, true, 0, 3},   // drawable overrules run single-threaded
-      {false, true, false, 2, 3},  // optimisation level 2 keeps the update single-threaded
-  };
   DrawableOverrule overrule;
-  for (const auto& c : kCases) {
+  for (const auto& c : kvtest::kRegenThreadCases) {
     SCOPED_TRACE(testing::Message() << c.enableMultithread << c.hostFlag << c.overrule << c.optimized);
     settings().setRegenThreadCount(6);
     settings().setRegenFlags(c.hostFlag ? uint32_t{kCJnRegenMultithreaded} : 0u);

@@ -31,6 +31,7 @@
 #include "module/entry/KvGsModuleClassTables.h"
 #include "support/gi/KvGiEmptyDrawable.h"
 #include "support/ScopeExit.h"
+#include "support/gs/KvGsRegenThreadCases.h"
 
 namespace {
 
@@ -213,28 +214,11 @@ TEST_F(VectorizeDevice, PropertiesAreTheOutputDevicesAndAnUpdateDrawsEveryDrawab
   EXPECT_EQ(view->drawn, 40) << "a valid device draws nothing";
 }
 
-class DrawableOverrule : public KvRxOverrule {
- public:
-  static KvRxClass* desc() { return kvrxEnsureClass(L"KvGiDrawableOverrule", KvRxOverrule::desc()); }
-  KvRxClass* isA() const override { return desc(); }
-};
+using kvtest::DrawableOverrule;
 
 TEST_F(VectorizeDevice, MultithreadingDecisionShowsInMaxRegenThreads) {
-  const struct {
-    bool enableMultithread;
-    bool hostFlag;
-    bool overrule;
-    uint32_t optimized;
-    uint16_t threadsAfter;
-  } kCases[] = {
-      {true, true, false, 0, 3},   // the property keeps its own value
-      {false, true, false, 0, 6},  // the host's count is copied for the update
-      {false, false, false, 0, 3},
-      {false, true, true, 0, 3},   // drawable overrules run single-threaded
-      {false, true, false, 2, 3},  // optimisation level 2 keeps the update single-threaded
-  };
   DrawableOverrule overrule;
-  for (const auto& c : kCases) {
+  for (const auto& c : kvtest::kRegenThreadCases) {
     SCOPED_TRACE(testing::Message() << c.enableMultithread << c.hostFlag << c.overrule << c.optimized);
     settings().setRegenThreadCount(6);
     settings().setRegenFlags(c.hostFlag ? uint32_t{kCJnRegenMultithreaded} : 0u);

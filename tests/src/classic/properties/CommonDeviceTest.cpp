@@ -10,6 +10,7 @@
 #include "kvcore/CJnSettings.h"
 #include "kvcore/CJnSystem.h"
 #include "support/ScopeExit.h"
+#include "support/gs/KvGsRegenThreadCases.h"
 
 namespace {
 
@@ -98,11 +99,7 @@ TEST_F(CommonDevice, ThreadCountComesFromTheHostAndIsNeverZero) {
   EXPECT_EQ(KvRxObjectImpl<KvGsCommonDevice>::createObject()->maxRegenThreadsValue(), 1);
 }
 
-class DrawableOverrule : public KvRxOverrule {
- public:
-  static KvRxClass* desc() { return kvrxEnsureClass(L"KvGiDrawableOverrule", KvRxOverrule::desc()); }
-  KvRxClass* isA() const override { return desc(); }
-};
+using kvtest::DrawableOverrule;
 
 class OtherOverrule : public KvRxOverrule {
  public:
