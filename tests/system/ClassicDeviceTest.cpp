@@ -36,7 +36,7 @@
 #include "kvgs/KvixGraphicSystemService.h"
 #include "lib/KvHostModules.h"
 #include "support/ScopeExit.h"
-#include "support/gs/KvGsRegenThreadCases.h"
+#include "support/gs/KvGsClassicRegen.h"
 
 namespace {
 
@@ -244,15 +244,7 @@ class Context : public KvGiContextForDbDatabase {
   bool abort = false;
 };
 
-class Progress : public CJnRegenProgress {
- public:
-  void setRange(int32_t value) override { range = value; }
-  void start(int32_t) override { ++starts; }
-  void step() override { ++steps; }
-  int32_t range = -1;
-  int starts = 0;
-  int steps = 0;
-};
+using Progress = kvtest::CountingProgress;
 
 using kvtest::DrawableOverrule;
 

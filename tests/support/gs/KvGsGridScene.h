@@ -5,6 +5,8 @@
 // A test's Shape derives from GridShape and says how it draws; its Device keeps a `record` of strings.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -89,5 +91,32 @@ struct GridScene {
     return record();
   }
 };
+
+// Updates a fresh scene of 300 shapes once on each of 1, 2 and 8 workers and expects the same record from each, one
+// clone of the view for each worker beyond the first, and every shape drawn once whichever worker drew it
+// (`drawsOf(shape)` says how often). `alsoCheck(scene, record)` runs after each update for what a test adds.
+// Answers the record.
+template <class Scene, class DrawsOf, class AlsoCheck>
+std::vector<std::string> expectOneRecordOnOneTwoAndEightWorkers(DrawsOf drawsOf, AlsoCheck alsoCheck) {
+  std::vector<std::string> reference;
+  for (unsigned threads : {1u, 2u, 8u}) {
+    SCOPED_TRACE(testing::Message() << threads << " workers");
+    Scene scene(300);
+    scene.view->threads = threads;
+    const std::vector<std::string> record = scene.update();
+    EXPECT_EQ(scene.view->statistics().recorded, 300u);
+    EXPECT_EQ(scene.view->numThreadClones(), static_cast<int>(threads) - 1);
+    if (reference.empty())
+      reference = record;
+    else
+      EXPECT_EQ(record, reference);
+    size_t notDrawnOnce = 0;
+    for (const auto& shape : scene.shapes)
+      notDrawnOnce += drawsOf(*shape) != 1;
+    EXPECT_EQ(notDrawnOnce, 0u);
+    alsoCheck(scene, reference);
+  }
+  return reference;
+}
 
 }  // namespace kvtest

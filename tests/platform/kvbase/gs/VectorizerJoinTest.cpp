@@ -148,23 +148,9 @@ TEST(VectorizerJoin, ViewDependentEntitiesAreRegeneratedWhenTheCameraMoves) {
 }
 
 TEST(VectorizerJoin, OneTwoAndEightWorkersGiveTheSameRecord) {
-  std::vector<std::string> reference;
-  for (unsigned threads : {1u, 2u, 8u}) {
-    SCOPED_TRACE(testing::Message() << threads << " workers");
-    Scene scene(300);
-    scene.view->threads = threads;
-    const std::vector<std::string> record = scene.update();
-    EXPECT_EQ(scene.view->statistics().recorded, 300u);
-    EXPECT_EQ(scene.view->numThreadClones(), static_cast<int>(threads) - 1);
-    if (reference.empty())
-      reference = record;
-    else
-      EXPECT_EQ(record, reference);
-    // Every entity was drawn once, whichever worker drew it.
-    for (const auto& shape : scene.shapes)
-      ASSERT_EQ(shape->worldDraws, 1);
-  }
-  EXPECT_EQ(reference.size(), 400u);
+  const std::vector<std::string> record = kvtest::expectOneRecordOnOneTwoAndEightWorkers<Scene>(
+      [](const Shape& shape) { return shape.worldDraws.load(); }, [](Scene&, const std::vector<std::string>&) {});
+  EXPECT_EQ(record.size(), 400u);
 }
 
 }  // namespace

@@ -31,7 +31,7 @@
 #include "module/entry/KvGsModuleClassTables.h"
 #include "support/gi/KvGiEmptyDrawable.h"
 #include "support/ScopeExit.h"
-#include "support/gs/KvGsRegenThreadCases.h"
+#include "support/gs/KvGsClassicRegen.h"
 
 namespace {
 
@@ -165,15 +165,7 @@ class AbortingContext : public KvGiContextForDbDatabase {
   int abortAfter = -1;
 };
 
-class Progress : public CJnRegenProgress {
- public:
-  void setRange(int32_t value) override { range = value; }
-  void start(int32_t) override { ++starts; }
-  void step() override { ++steps; }
-  int32_t range = -1;
-  int starts = 0;
-  int steps = 0;
-};
+using Progress = kvtest::CountingProgress;
 
 class Entity : public KvDbEntity {};
 

@@ -10,7 +10,7 @@
 #include "kvcore/CJnSettings.h"
 #include "kvcore/CJnSystem.h"
 #include "support/ScopeExit.h"
-#include "support/gs/KvGsRegenThreadCases.h"
+#include "support/gs/KvGsClassicRegen.h"
 
 namespace {
 

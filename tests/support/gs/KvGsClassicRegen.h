@@ -1,15 +1,27 @@
-// How a classic device decides, for one update, whether its views regenerate on several threads, seen through
-// "MaxRegenThreads" afterwards: the table that the device class's tests and the loaded module's window-device
-// tests both run, and the overrule that makes a drawable's regeneration single-threaded. Each case starts with
-// "MaxRegenThreads" 3 and the host's regeneration thread count 6.
+// What the tests of a classic device's regeneration share, those of the device class in-process and those of the
+// loaded module's window device: the host's progress meter that counts, the overrule that makes a drawable's
+// regeneration single-threaded, and the table of the multithreading decision for one update, seen through
+// "MaxRegenThreads" afterwards (each case starts with "MaxRegenThreads" 3 and the host's thread count 6).
 #pragma once
 
 #include <cstdint>
 
 #include "kvbase/rx/KvRxClass.h"
 #include "kvbase/rx/KvRxOverrule.h"
+#include "kvcore/CJnSettings.h"
 
 namespace kvtest {
+
+// The host's progress meter of a regeneration, counting what it is told.
+class CountingProgress : public CJnRegenProgress {
+ public:
+  void setRange(int32_t value) override { range = value; }
+  void start(int32_t) override { ++starts; }
+  void step() override { ++steps; }
+  int32_t range = -1;
+  int starts = 0;
+  int steps = 0;
+};
 
 // Attached to the drawable class, an overrule of this kind keeps regeneration on one thread.
 class DrawableOverrule : public KvRxOverrule {
