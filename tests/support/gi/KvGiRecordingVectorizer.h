@@ -2,7 +2,7 @@
 // into `geometry`, which records what reaches it; both break curves at `deviation` world units.
 #pragma once
 
-#include "kvbase/gi/KvGiBaseVectorizer.h"
+#include "kvbase/gi/vectorizer/KvGiBaseVectorizer.h"
 #include "support/gi/KvGiRecordingGeometry.h"
 
 inline void kvtestStartRecording(KvGiBaseVectorizer& vectorizer, KvGiContext* context,

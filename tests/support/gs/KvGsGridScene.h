@@ -13,9 +13,9 @@
 
 #include "kvbase/ge/KvGeExtents3d.h"
 #include "kvbase/gi/KvGiDrawable.h"
-#include "kvbase/gs/KvGsBaseDevice.h"
-#include "kvbase/gs/KvGsBaseModel.h"
-#include "kvbase/rx/KvSmartPtr.h"
+#include "kvbase/gs/vectorize/KvGsBaseDevice.h"
+#include "kvbase/gs/vectorize/KvGsBaseModel.h"
+#include "kvbase/rx/basics/KvSmartPtr.h"
 
 namespace kvtest {
 

@@ -4,7 +4,7 @@
 // Sections: the GdiGeometry fixture (a bitmap device and its pixels); thin lines, XOR, outlines, stipples and
 // translucent fills; glyphs; gradient-filled shells and meshes; shading on metafiles; shapes wider than 512 pixels
 // and scaled blocks.
-#include "backends/gdi/KvGiGDIGeometry.h"
+#include "output/gdi/KvGiGDIGeometry.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "../output/SelfDrawFixture.h"
-#include "backends/gdi/KvGsGDIDevice.h"
+#include "devices/gdi/KvGsGDIDevice.h"
 #include "gdi/DibCanvas.h"
 #include "kvbase/gi/KvGiPrimitiveData.h"
-#include "kvbase/gi/KvGiTextStyle.h"
+#include "kvbase/gi/text/KvGiTextStyle.h"
 
 namespace {
 

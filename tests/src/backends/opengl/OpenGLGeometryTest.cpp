@@ -7,7 +7,7 @@
 // flat and Gouraud faces and meshes; hidden-line and wireframe modes; lines, points, wide and highlighted lines;
 // translucent and background fills; the viewport, depth range and far coordinates; user lights; raster images;
 // extensions and draw operations; staging leases (OpenGLStaging); face normals (OpenGLFaceNormal).
-#include "backends/opengl/KvGiOpenGLGeometry.h"
+#include "output/opengl/KvGiOpenGLGeometry.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -17,15 +17,15 @@
 #include <cstring>
 #include <numbers>
 
-#include "backends/opengl/KvGsDeviceContext.h"
-#include "classic/device/KvGsTraditionalViewOps.h"
+#include "output/opengl/KvGsDeviceContext.h"
+#include "views/KvGsTraditionalViewOps.h"
 #include "kvbase/ge/KvGeExtents3d.h"
 #include "gdi/DibCanvas.h"
-#include "kvbase/gi/KvGiLayerTraitsTaker.h"
-#include "kvbase/gi/KvGiRasterImage.h"
-#include "kvbase/gs/KvGsBaseVectorizeDevice.h"
-#include "kvbase/gs/KvGsViewImpl.h"
-#include "kvbase/rx/KvSmartPtr.h"
+#include "kvbase/gi/traits/KvGiLayerTraitsTaker.h"
+#include "kvbase/gi/raster/KvGiRasterImage.h"
+#include "kvbase/gs/vectorize/KvGsBaseVectorizeDevice.h"
+#include "kvbase/gs/vectorize/KvGsViewImpl.h"
+#include "kvbase/rx/basics/KvSmartPtr.h"
 
 namespace {
 
