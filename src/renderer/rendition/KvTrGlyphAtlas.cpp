@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "kvbase/gi/KvTrGlyphRecord.h"
+#include "kvbase/gi/text/KvTrGlyphRecord.h"
 #include "renderer/rendition/KvTrVisTextureUtils.h"
 
 namespace {

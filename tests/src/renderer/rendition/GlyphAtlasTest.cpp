@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "kvbase/gi/KvTrGlyphRecord.h"
+#include "kvbase/gi/text/KvTrGlyphRecord.h"
 #include "renderer/rendition/KvTrGlyphAtlas.h"
 
 namespace {
