@@ -68,6 +68,18 @@ class MultiPool : public BasePool {
     const MultiBlock* b = this->block(block);
     return b && b->used.test(slot) ? reinterpret_cast<Ele*>(b->data + size_t{slot} * sizeof(Ele)) : nullptr;
   }
+  // Runs f(slot) along the block's free list; stops after `limit` slots, so that a cycle cannot hang a check.
+  template <class F>
+  void walkFree(uint32_t block, F&& f, uint32_t limit) const {
+    const MultiBlock* b = this->block(block);
+    uint32_t slot = b ? FreeHead::index(b->freeHead.load(std::memory_order_acquire)) : kKvTrNone;
+    for (uint32_t n = 0; slot != kKvTrNone && n < limit; ++n) {
+      f(slot);
+      if (slot >= b->capacity)
+        return;
+      slot = loadLink(slotAt(b, slot));
+    }
+  }
   uint32_t step() const { return m_step; }
   int32_t currentBlock() const { return m_current.load(std::memory_order_acquire); }
 
