@@ -7,6 +7,8 @@
 #include <functional>
 #include <numbers>
 
+#include "kvbase/ge/KvGeMatrix3d.h"
+#include "kvbase/gi/KvTrGlyphRecord.h"
 #include "kvbase/rx/KvAllocator.h"
 #include "kvbase/rx/KvError.h"
 #include "kvbase/rx/KvSmartPtr.h"
@@ -290,6 +292,38 @@ TEST(ElementStorage, EachAddAnswersItsCodeTheFirstPlaceAndStoresTheLayout) {
     c.add(storage, again);
     EXPECT_EQ(again.index, 0u) << "the freed place is used again";
   }
+}
+
+TEST(ElementStorage, AGlyphKeepsItsTransformColumnByColumnAndItsAtlasEntry) {
+  KvTrMfElementStorage storage;
+  // A 2 x 3 glyph: six pixels, then the four metrics.
+  std::vector<uint32_t> pixels(6 + 4, 0xFF00FF00);
+  KvTrGlyphRecord glyph;
+  glyph.pixels = pixels.data();
+  glyph.valueCount = 2 + 4;
+  glyph.rows = 3;
+  KvGeMatrix3d transform;
+  transform(0, 1) = 0.5;
+  transform(0, 3) = 10;
+  transform(1, 3) = 20;
+  transform(2, 3) = 30;
+  KvTrElementHandle h, same;
+  const uint32_t attribute = 0x3C;
+  storage.addTtfText(h, glyph, transform, attribute);
+  EXPECT_EQ(h.code, 68);
+  const void* e = storage.pools().text.element(h.block, h.index);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(at<double>(e, 24), 0.5) << "m01";
+  EXPECT_EQ(at<double>(e, 72), 10.0);
+  EXPECT_EQ(at<double>(e, 80), 20.0);
+  EXPECT_EQ(at<double>(e, 88), 30.0);
+  EXPECT_EQ(at<uint32_t>(e, 96), attribute);
+  EXPECT_EQ(at<uint32_t>(e, 100), glyph.entry);
+  EXPECT_NE(glyph.width, 0u) << "the atlas placed the glyph";
+  storage.addTtfText(same, glyph, transform, attribute);
+  EXPECT_EQ(at<uint32_t>(storage.pools().text.element(same.block, same.index), 100), glyph.entry);
+  storage.removeTtfText(h);
+  EXPECT_EQ(storage.pools().text.block(0)->live.load(), 1u);
 }
 
 TEST(ElementStorage, ElementAttributesCarryTheLineWeightBits) {

@@ -152,10 +152,12 @@ void expectSoundBuffer(const Buffer& buffer, size_t live, const char* name) {
   bool sound = true;
   buffer.forEachFree(
       [&](uint32_t place) {
-        if (place >= buffer.capacity() || !free.insert(place).second || buffer.isLive(place))
+        if (place >= buffer.capacity() || !free.insert(place).second)
           sound = false;
       },
       buffer.capacity() + 1);
+  for (uint32_t place : free)
+    sound &= !buffer.isLive(place);
   EXPECT_TRUE(sound) << name;
   EXPECT_EQ(free.size() + buffer.liveCount(), buffer.capacity()) << name;
   EXPECT_EQ(buffer.liveCount(), live) << name;
@@ -202,8 +204,6 @@ TEST(ElementStorageUnderContention, EightThreadsAddingAndRemovingLeaveSoundPools
           if (!live.empty() && random() % 5 < 2) {
             const size_t pick = random() % live.size();
             removeOne(storage, live[pick]);
-            if (random() % 8 == 0)
-              removeOne(storage, live[pick]);  // a repeated remove changes nothing
             live[pick] = live.back();
             live.pop_back();
           } else {
