@@ -15,8 +15,7 @@ class UndoUnlessDone {
  public:
   explicit UndoUnlessDone(F undo) : m_undo(std::move(undo)) {}
   ~UndoUnlessDone() {
-    if (!m_done)
-      m_undo();
+    if (!m_done) m_undo();
   }
   UndoUnlessDone(const UndoUnlessDone&) = delete;
   UndoUnlessDone& operator=(const UndoUnlessDone&) = delete;
@@ -39,8 +38,7 @@ template <class Pool, class T>
 KvTrElementHandle addRun(Pool& pool, std::span<const T> items, uint8_t code, uint32_t parameter, uint8_t flags) {
   KvTrElementHandle run;
   pool.allocRun(static_cast<uint32_t>(items.size()), run, code, parameter, flags);
-  if (run.index != kKvTrNone)
-    pool.writeRun(run, items.data());
+  if (run.index != kKvTrNone) pool.writeRun(run, items.data());
   return run;
 }
 
@@ -59,8 +57,7 @@ KvGlIndexMultiPool3d::~KvGlIndexMultiPool3d() { release(); }
 
 void KvGlIndexMultiPool3d::appendMarked(MarkBuffer& list, uint32_t element, uint32_t) {
   Draw d;
-  if (draw(element, d))
-    list.append({d.firstIndex, d.indexCount, d.baseVertex, d.parameter});
+  if (draw(element, d)) list.append({d.firstIndex, d.indexCount, d.baseVertex, d.parameter});
 }
 
 void KvGlIndexMultiPool3d::appendIndirectCmd(CmdList& list, uint32_t element, uint32_t instances, uint32_t) {
@@ -81,10 +78,9 @@ void KvGlIndexMultiPool3d::add(KvTrElementHandle& handle, uint8_t code, std::spa
 }
 
 void KvGlIndexMultiPool3d::addPair(std::span<const KvGePoint3d> points, std::span<const uint16_t> firstIndices,
-                                   uint8_t firstCode, KvTrElementHandle& first,
-                                   std::span<const uint16_t> secondIndices, uint8_t secondCode,
-                                   KvTrElementHandle& second, uint32_t parameter, uint8_t firstFlags,
-                                   uint8_t secondFlags) {
+                                   uint8_t firstCode, KvTrElementHandle& first, std::span<const uint16_t> secondIndices,
+                                   uint8_t secondCode, KvTrElementHandle& second, uint32_t parameter,
+                                   uint8_t firstFlags, uint8_t secondFlags) {
   const KvTrElementHandle v = addRun(vertices, points, 0, parameter, firstFlags);
   UndoUnlessDone undoVertices([&] { vertices.freeRun(v); });
   const KvTrElementHandle i1 = addRun(indices, firstIndices, 0, parameter, firstFlags);
@@ -104,8 +100,7 @@ void KvGlIndexMultiPool3d::addPair(std::span<const KvGePoint3d> points, std::spa
 
 bool KvGlIndexMultiPool3d::remove(const KvTrElementHandle& handle) {
   MeshRecord mesh;
-  if (!records.freeSlot(handle.index, &mesh))
-    return false;
+  if (!records.freeSlot(handle.index, &mesh)) return false;
   indices.freeRun(mesh.indices);
   vertices.freeRun(mesh.vertices);
   return true;
@@ -141,8 +136,7 @@ KvGl3dVertexAttrFacePool::~KvGl3dVertexAttrFacePool() { release(); }
 
 void KvGl3dVertexAttrFacePool::appendMarked(MarkBuffer& list, uint32_t element, uint32_t) {
   Draw d;
-  if (draw(element, d))
-    list.append({d.firstIndex, d.indexCount, d.baseVertex, d.parameter});
+  if (draw(element, d)) list.append({d.firstIndex, d.indexCount, d.baseVertex, d.parameter});
 }
 
 void KvGl3dVertexAttrFacePool::appendIndirectCmd(CmdList& list, uint32_t element, uint32_t instances, uint32_t) {
@@ -154,8 +148,7 @@ void KvGl3dVertexAttrFacePool::appendIndirectCmd(CmdList& list, uint32_t element
 void KvGl3dVertexAttrFacePool::add(KvTrElementHandle& handle, std::span<const FaceAttrVertexData> vertexList,
                                    std::span<const float> floats, std::span<const uint16_t> indexList,
                                    uint32_t parameter, uint8_t flags) {
-  if (vertexList.empty())
-    throw KvError(Kvix::eInvalidInput, "an attribute mesh needs at least one vertex");
+  if (vertexList.empty()) throw KvError(Kvix::eInvalidInput, "an attribute mesh needs at least one vertex");
   constexpr uint8_t code = kvTrCode(KvTrPrimitiveCode::kAttribMesh);
   const KvTrElementHandle v = addRun(vertices, vertexList, code, parameter, flags);
   UndoUnlessDone undoVertices([&] { vertices.freeRun(v); });
@@ -184,8 +177,7 @@ void KvGl3dVertexAttrFacePool::add(KvTrElementHandle& handle, std::span<const Fa
 
 bool KvGl3dVertexAttrFacePool::remove(const KvTrElementHandle& handle) {
   MeshRecord mesh;
-  if (!records.freeSlot(handle.index, &mesh))
-    return false;
+  if (!records.freeSlot(handle.index, &mesh)) return false;
   indices.freeRun(mesh.indices);
   vertices.freeRun(mesh.vertices);
   attributes.freeRun(mesh.extra);
@@ -208,8 +200,7 @@ KvGl3dPntAttrNormalPool::~KvGl3dPntAttrNormalPool() { release(); }
 
 uint32_t KvGl3dPntAttrNormalPool::normalOffset(const MeshRecord& mesh) const {
   RunRecord run;
-  if (!normals.run(mesh.extra.index, run))
-    return kKvTrNone;
+  if (!normals.run(mesh.extra.index, run)) return kKvTrNone;
   // 256 blocks at most, and a normal block never exceeds 2^22 places unless one run alone is larger.
   assert(run.block < 1024 && run.start < kNormalBlockVertices);
   return (uint32_t{run.block} << kNormalPlaceBits) + run.start;
@@ -217,8 +208,7 @@ uint32_t KvGl3dPntAttrNormalPool::normalOffset(const MeshRecord& mesh) const {
 
 void KvGl3dPntAttrNormalPool::appendMarked(MarkBuffer& list, uint32_t element, uint32_t) {
   Draw d;
-  if (draw(element, d))
-    list.append({d.firstIndex, d.indexCount, d.baseVertex, d.parameter, normalOffset(d.mesh)});
+  if (draw(element, d)) list.append({d.firstIndex, d.indexCount, d.baseVertex, d.parameter, normalOffset(d.mesh)});
 }
 
 void KvGl3dPntAttrNormalPool::appendIndirectCmd(CmdList& list, uint32_t element, uint32_t instances, uint32_t) {
@@ -271,8 +261,7 @@ void KvGl3dPntAttrNormalPool::addPair(std::span<const KvGePoint3d> points, const
 
 bool KvGl3dPntAttrNormalPool::remove(const KvTrElementHandle& handle) {
   MeshRecord mesh;
-  if (!records.freeSlot(handle.index, &mesh))
-    return false;
+  if (!records.freeSlot(handle.index, &mesh)) return false;
   indices.freeRun(mesh.indices);
   vertices.freeRun(mesh.vertices);
   normals.freeRun(mesh.extra);
@@ -324,8 +313,7 @@ void KvGlImagePool::add(KvTrElementHandle& handle, const GlEleImageData& image) 
 
 bool KvGlImagePool::remove(const KvTrElementHandle& handle) {
   GlEleImageData image;
-  if (!buffer.freeSlot(handle.index, &image))
-    return false;
+  if (!buffer.freeSlot(handle.index, &image)) return false;
   kvrxFree(image.items);
   return true;
 }

@@ -12,12 +12,10 @@ KvTrElementHandle& KvTrMfElementStorage::addTtfText(KvTrElementHandle& h, KvTrGl
   text->atlasEntry = kvTrGlyphAtlasPlace(kvTrGlyphAtlasInstance(), glyph);
   // The first three rows, column by column: the translation lands in bytes 72 to 95.
   for (int column = 0; column < 4; ++column)
-    for (int row = 0; row < 3; ++row)
-      text->matrix[column * 3 + row] = transform(row, column);
+    for (int row = 0; row < 3; ++row) text->matrix[column * 3 + row] = transform(row, column);
   return h;
 }
 
 void KvTrMfElementStorage::removeTtfText(const KvTrElementHandle& h) {
-  if (kvTrPoolOfCode(h.code) == KvTrPoolId::kText)
-    m_pools.text.free(h);
+  if (kvTrPoolOfCode(h.code) == KvTrPoolId::kText) m_pools.text.free(h);
 }

@@ -45,8 +45,7 @@ TEST(MarkSlotMap, CountsLikeAStandardMapOnRandomKeys) {
     ASSERT_EQ(map.entryCount, reference.size()) << "seed " << seed;
     uint32_t seen = 0;
     for (uint32_t b = map.lowestOccupied; b < map.bucketCount; ++b) {
-      if (map.isEmpty(b))
-        continue;
+      if (map.isEmpty(b)) continue;
       ++seen;
       EXPECT_EQ(map.buckets[b].value, reference[map.buckets[b].key]) << "seed " << seed;
     }
@@ -57,8 +56,7 @@ TEST(MarkSlotMap, CountsLikeAStandardMapOnRandomKeys) {
 TEST(MarkSlotMap, EmptyingKeepsTheBucketsAndStartsTheWalkAtTheEnd) {
   KvTrMarkSlotMap map;
   kvTrMarkSlotMapRehash(map, 64);
-  for (uint32_t key = 0; key < 20; ++key)
-    ++map.valueOf(key);
+  for (uint32_t key = 0; key < 20; ++key) ++map.valueOf(key);
   const uint32_t buckets = map.bucketCount;
   map.empty();
   EXPECT_EQ(map.entryCount, 0u);
@@ -72,13 +70,14 @@ TEST(CommandArraySizing, KeepsASizeWithinTwiceTheNeedElseRoundsToThousandTwentyF
   struct Case {
     size_t size, need, after;
   };
-  for (const Case& c : {Case{3000, 2000, 3000}, Case{3000, 1000, 1024}, Case{3000, 7000, 7168}, Case{0, 0, 0},
-                        Case{0, 1, 1024}}) {
+  for (const Case& c :
+       {Case{3000, 2000, 3000}, Case{3000, 1000, 1024}, Case{3000, 7000, 7168}, Case{0, 0, 0}, Case{0, 1, 1024}}) {
     std::vector<uint32_t> array(c.size, 5);
     kvTrMfFitCommandArray(array, c.need);
     EXPECT_EQ(array.size(), c.after) << c.size << " asked for " << c.need;
-    if (c.after > c.size)
+    if (c.after > c.size) {
       EXPECT_EQ(array.back(), 0u) << "new commands are zero";
+    }
   }
 }
 

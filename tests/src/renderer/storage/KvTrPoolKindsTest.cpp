@@ -34,8 +34,7 @@ TEST(MultiPool, BlocksGrowByTheirFactorUpToTheCap) {
   KvTrMfElementStorage storage;
   auto& points = storage.pools().point3d;
   KvTrElementHandle h;
-  for (int i = 0; i < 2048; ++i)
-    storage.addPoint3dA(h, {double(i), 0, 0}, 0, 0);
+  for (int i = 0; i < 2048; ++i) storage.addPoint3dA(h, {double(i), 0, 0}, 0, 0);
   EXPECT_EQ(points.blockCount(), 1u);
   storage.addPoint3dA(h, {}, 0, 0);
   EXPECT_EQ(h.block, 1);
@@ -49,8 +48,7 @@ TEST(MultiPool, BlocksGrowByTheirFactorUpToTheCap) {
   EXPECT_EQ(capped.step(), 1048576u);
 
   auto& lines = storage.pools().line3d;
-  for (int i = 0; i < 65537; ++i)
-    storage.addLine3dA(h, {}, {}, 0, 0);
+  for (int i = 0; i < 65537; ++i) storage.addLine3dA(h, {}, {}, 0, 0);
   EXPECT_EQ(lines.blockCount(), 2u);
   EXPECT_EQ(lines.blockCapacity(1), 65536u);
 }
@@ -76,8 +74,7 @@ TEST(MultiPool, DirtyWordAndReuseOfFreedSlots) {
 TEST(MultiPool, GrowthPrefersABlockWithAFreedSlot) {
   GlPool::MultiPool<Slot> pool(2, 1, 1048576);
   KvTrElementHandle h[4];
-  for (auto& handle : h)
-    pool.allocate(2, 0, handle);
+  for (auto& handle : h) pool.allocate(2, 0, handle);
   ASSERT_EQ(pool.blockCount(), 2u);
   pool.free(h[0]);  // block 0 has room again, block 1 is current and full
   KvTrElementHandle again;
@@ -89,8 +86,7 @@ TEST(MultiPool, GrowthPrefersABlockWithAFreedSlot) {
 TEST(MultiPool, RefusesTheBlockThatWouldAliasBlockZero) {
   GlPool::MultiPool<Slot> pool(1, 1, 1);
   KvTrElementHandle h;
-  for (int i = 0; i < 256; ++i)
-    pool.allocate(2, 0, h);
+  for (int i = 0; i < 256; ++i) pool.allocate(2, 0, h);
   EXPECT_EQ(h.block, 255);
   EXPECT_EQ(statusOf([&] { pool.allocate(2, 0, h); }), Kvix::eOutOfMemory);
   EXPECT_EQ(pool.blockCount(), 256u);
@@ -126,7 +122,8 @@ TEST(MultiPool, StaleAndOutOfRangeFreesChangeNothing) {
   EXPECT_FALSE(pool.free(past));
   EXPECT_EQ(pool.block(0)->live.load(), 1u);
   std::vector<uint32_t> free;
-  pool.walkFree(0, [&](uint32_t s) { free.push_back(s); }, 10);
+  pool.walkFree(
+      0, [&](uint32_t s) { free.push_back(s); }, 10);
   EXPECT_THAT(free, ElementsAre(0u, 2u, 3u));
 }
 

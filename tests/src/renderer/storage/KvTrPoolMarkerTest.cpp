@@ -17,10 +17,13 @@ std::atomic<long> g_allocations{0};
 
 void* operator new(size_t size) {
   g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* block = std::malloc(size ? size : 1))
-    return block;
+  if (void* block = std::malloc(size ? size : 1)) return block;
   throw std::bad_alloc();
 }
+// The pair is malloc and free underneath, which the compiler cannot see through.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 void operator delete(void* block) noexcept { std::free(block); }
 void operator delete(void* block, size_t) noexcept { std::free(block); }
 
@@ -45,8 +48,7 @@ struct StorageWithLines : ::testing::Test {
 };
 
 TEST_F(StorageWithLines, ElementsDrawnOnceBecomeIndexLists) {
-  for (int i = 0; i < 8; ++i)
-    addLine();
+  for (int i = 0; i < 8; ++i) addLine();
   lines.resetMarks();
   lines.markElement(0, 0, 7, kNone, kNone);
   lines.markElement(0, 0, 7, kNone, kNone);  // marks are not deduplicated
@@ -57,11 +59,9 @@ TEST_F(StorageWithLines, ElementsDrawnOnceBecomeIndexLists) {
 }
 
 TEST_F(StorageWithLines, InstancesOfOneElementBecomeOneCommand) {
-  for (int i = 0; i < 12; ++i)
-    addLine();
+  for (int i = 0; i < 12; ++i) addLine();
   lines.resetMarks();
-  for (uint32_t value : {0xA1u, 0xB2u, 0xC3u})
-    lines.markElement(5, 0, 9, value, kNone);
+  for (uint32_t value : {0xA1u, 0xB2u, 0xC3u}) lines.markElement(5, 0, 9, value, kNone);
   lines.markElement(5, 0, 11, 0xD4, kNone);
   lines.kvTrMfBuildMarkCommands();
   const auto& list = lines.cmdList(5, 0);
@@ -82,8 +82,7 @@ TEST_F(StorageWithLines, InstancesOfOneElementBecomeOneCommand) {
 }
 
 TEST_F(StorageWithLines, OneRebuildConsumesPlainAndAttributedMarksAndResetEmptiesStaleOnes) {
-  for (int i = 0; i < 4; ++i)
-    addLine();
+  for (int i = 0; i < 4; ++i) addLine();
   lines.resetMarks();
   lines.markElement(0, 0, 1, kNone, kNone);
   lines.markElement(0, 0, 2, kNone, 0x77);
@@ -129,15 +128,14 @@ struct Mark {
   uint32_t block, element, instance, attribute;
 };
 
-void expectMatchesReference(const KvGlLine3dPool& pool, uint32_t entry, const std::vector<Mark>& marks,
-                            uint32_t blocks, unsigned seed) {
+void expectMatchesReference(const KvGlLine3dPool& pool, uint32_t entry, const std::vector<Mark>& marks, uint32_t blocks,
+                            unsigned seed) {
   for (uint32_t b = 0; b < blocks; ++b) {
     std::vector<uint32_t> drawn;
     std::map<uint32_t, std::vector<uint32_t>> instances;
     for (bool attributed : {false, true}) {
       for (const Mark& m : marks) {
-        if (m.block != b || (m.attribute != kNone) != attributed)
-          continue;
+        if (m.block != b || (m.attribute != kNone) != attributed) continue;
         if (m.instance == kNone) {
           drawn.push_back(m.element * 2);
           drawn.push_back(m.element * 2 + 1);
@@ -167,8 +165,7 @@ void expectMatchesReference(const KvGlLine3dPool& pool, uint32_t entry, const st
 }
 
 TEST_F(StorageWithLines, RandomMarksMatchTheReferenceAndASteadyPassAllocatesNothing) {
-  for (int i = 0; i < 65536 + 300; ++i)
-    addLine();
+  for (int i = 0; i < 65536 + 300; ++i) addLine();
   ASSERT_EQ(lines.blockCount(), 2u);
   const unsigned seed = std::random_device{}();
   std::mt19937 random(seed);
@@ -178,14 +175,13 @@ TEST_F(StorageWithLines, RandomMarksMatchTheReferenceAndASteadyPassAllocatesNoth
     const uint32_t element = random() % (block ? 300 : 400);
     const bool instanced = random() % 2;
     const bool attributed = random() % 4 == 0;
-    marks.push_back({block, element, instanced ? uint32_t(random() % 1000) : kNone,
-                     attributed ? uint32_t(random() % 50) : kNone});
+    marks.push_back(
+        {block, element, instanced ? uint32_t(random() % 1000) : kNone, attributed ? uint32_t(random() % 50) : kNone});
   }
   const uint32_t entry = 2048 + 17;
   auto pass = [&] {
     lines.resetMarks();
-    for (const Mark& m : marks)
-      lines.markElement(entry, m.block, m.element, m.instance, m.attribute);
+    for (const Mark& m : marks) lines.markElement(entry, m.block, m.element, m.instance, m.attribute);
     lines.kvTrMfBuildMarkCommands();
   };
   pass();
@@ -202,8 +198,7 @@ TEST(PoolMarker, FamiliesContributeTheirOwnDrawData) {
   KvTrElementHandle h;
 
   // A triangle in block 2, drawn once and with an attribute.
-  for (int i = 0; i < 16384 + 32768 + 5; ++i)
-    storage.addTriangle3dA(h, {}, {}, {}, 0, 0);
+  for (int i = 0; i < 16384 + 32768 + 5; ++i) storage.addTriangle3dA(h, {}, {}, {}, 0, 0);
   ASSERT_EQ(h.block, 2);
   pools.triangle3d.resetMarks();
   pools.triangle3d.markElement(0, 2, 4, kNone, kNone);
@@ -213,7 +208,8 @@ TEST(PoolMarker, FamiliesContributeTheirOwnDrawData) {
   const auto attributes = pools.triangle3d.vertexAttributes(1, 1);
   ASSERT_EQ(attributes.size(), 32768u * 3);
   EXPECT_EQ(pools.triangle3d.entry(1).lists->vertexAttributeBase[1], 16384u * 3);
-  EXPECT_THAT(std::vector<uint32_t>(attributes.begin() + 15, attributes.begin() + 18), ElementsAre(0xABu, 0xABu, 0xABu));
+  EXPECT_THAT(std::vector<uint32_t>(attributes.begin() + 15, attributes.begin() + 18),
+              ElementsAre(0xABu, 0xABu, 0xABu));
 
   // A run of 12 points at vertex 300 with parameter 7, in the last entry of a seven-bank marker.
   std::vector<KvGePoint3d> points(300);
@@ -238,8 +234,7 @@ TEST(PoolMarker, FamiliesContributeTheirOwnDrawData) {
 
   // A 128-point element at slot 5; a row stored with count 10 at element 3.
   std::vector<KvGePoint3d> poly(128);
-  for (int i = 0; i < 6; ++i)
-    storage.addPolyPoint3d(h, std::span<const KvGePoint3d, 128>(poly.data(), 128), 30 + i, 0);
+  for (int i = 0; i < 6; ++i) storage.addPolyPoint3d(h, std::span<const KvGePoint3d, 128>(poly.data(), 128), 30 + i, 0);
   pools.polyPoint3d.resetMarks();
   pools.polyPoint3d.markElement(0, pools.polyPoint3d.blockOf(h), h.index, kNone, kNone);
   pools.polyPoint3d.kvTrMfBuildMarkCommands();
@@ -248,16 +243,15 @@ TEST(PoolMarker, FamiliesContributeTheirOwnDrawData) {
   EXPECT_EQ(polyList.views[1][0], 128u);
   EXPECT_EQ(polyList.views[2][0], 35u);
 
-  for (int i = 0; i < 4; ++i)
-    storage.addRow3d(h, 10, {}, {}, 0, 0x600 + i, 0);
+  for (int i = 0; i < 4; ++i) storage.addRow3d(h, 10, {}, {}, 0, 0x600 + i, 0);
   pools.row3d.resetMarks();
   pools.row3d.markElement(0, 0, 3, kNone, kNone);
   pools.row3d.markElement(0, 0, 3, 9, kNone);
   pools.row3d.kvTrMfBuildMarkCommands();
   const auto& rowList = pools.row3d.drawList(0, 0);
-  EXPECT_THAT((std::vector<uint32_t>{rowList.views[0][0], rowList.views[1][0], rowList.views[2][0],
-                                     rowList.views[3][0]}),
-              ElementsAre(0u, 20u, 0x603u, 3u));
+  EXPECT_THAT(
+      (std::vector<uint32_t>{rowList.views[0][0], rowList.views[1][0], rowList.views[2][0], rowList.views[3][0]}),
+      ElementsAre(0u, 20u, 0x603u, 3u));
   const auto& rowCmds = pools.row3d.cmdList(0, 0);
   EXPECT_EQ(rowCmds.commands[0].count, 20u);
   EXPECT_EQ(rowCmds.values[0][0], 0x603u);
@@ -265,8 +259,7 @@ TEST(PoolMarker, FamiliesContributeTheirOwnDrawData) {
 
   // An image in place 9 draws by its place, and its attributes are indexed by place.
   GlEleImageData image{};
-  for (int i = 0; i < 10; ++i)
-    storage.addImage(h, image);
+  for (int i = 0; i < 10; ++i) storage.addImage(h, image);
   EXPECT_EQ(h.index, 9u);
   EXPECT_EQ(h.block, 0);
   EXPECT_EQ(pools.image.blockCapacity(0), 512u);

@@ -28,9 +28,15 @@ void addOne(KvTrMfElementStorage& s, Kind kind, uint32_t tag, std::mt19937& rand
   Live entry{kind, {}, tag, 0};
   KvTrElementHandle& h = entry.handle;
   switch (kind) {
-    case Kind::kPoint: s.addPoint3dA(h, {x, 0, 0}, tag, 0); break;
-    case Kind::kLine: s.addLine2dA(h, {x, 0}, {0, x}, tag, 0); break;
-    case Kind::kTriangle: s.addTriangle3dB(h, {x, 0, 0}, {}, {}, tag); break;
+    case Kind::kPoint:
+      s.addPoint3dA(h, {x, 0, 0}, tag, 0);
+      break;
+    case Kind::kLine:
+      s.addLine2dA(h, {x, 0}, {0, x}, tag, 0);
+      break;
+    case Kind::kTriangle:
+      s.addTriangle3dB(h, {x, 0, 0}, {}, {}, tag);
+      break;
     case Kind::kRun: {
       entry.size = 1 + random() % 40;
       const std::vector<KvGePoint3d> points(entry.size, KvGePoint3d{x, x, x});
@@ -48,7 +54,9 @@ void addOne(KvTrMfElementStorage& s, Kind kind, uint32_t tag, std::mt19937& rand
       s.addIndexedMesh(h, 39, points, indices, tag, 0);
       break;
     }
-    case Kind::kAttribute: s.addElementAttrib(h, 0, 0, 0, tag, 0); break;
+    case Kind::kAttribute:
+      s.addElementAttrib(h, 0, 0, 0, tag, 0);
+      break;
     case Kind::kImage: {
       GlImageItem item{};
       GlEleImageData image{};
@@ -58,7 +66,8 @@ void addOne(KvTrMfElementStorage& s, Kind kind, uint32_t tag, std::mt19937& rand
       s.addImage(h, image);
       break;
     }
-    case Kind::kCount: break;
+    case Kind::kCount:
+      break;
   }
   live.push_back(entry);
 }
@@ -66,8 +75,12 @@ void addOne(KvTrMfElementStorage& s, Kind kind, uint32_t tag, std::mt19937& rand
 void removeOne(KvTrMfElementStorage& s, const Live& e) {
   const KvTrElementHandle& h = e.handle;
   switch (e.kind) {
-    case Kind::kAttribute: s.removeElementAttrib(h); break;
-    default: kvTrMfRemoveElements(s, std::span(&h, 1)); break;
+    case Kind::kAttribute:
+      s.removeElementAttrib(h);
+      break;
+    default:
+      kvTrMfRemoveElements(s, std::span(&h, 1));
+      break;
   }
 }
 
@@ -89,15 +102,13 @@ bool intact(const KvTrElementPools& p, const Live& e) {
     }
     case Kind::kRun: {
       GlPool::RunRecord run;
-      if (!p.anyPoint3d.run(h.index, run) || run.size != e.size || run.parameter != e.tag)
-        return false;
+      if (!p.anyPoint3d.run(h.index, run) || run.size != e.size || run.parameter != e.tag) return false;
       const KvGePoint3d* points = p.anyPoint3d.runData(run);
       return points[0].x == e.tag && points[e.size - 1].z == e.tag;
     }
     case Kind::kQuad: {
       GlPool::IndirectRecord record;
-      if (!p.quadPoint3d.record(h.index, record) || record.parameter != e.tag)
-        return false;
+      if (!p.quadPoint3d.record(h.index, record) || record.parameter != e.tag) return false;
       const auto* el = p.quadPoint3d.element(record);
       return el && el->points[0].x == e.tag && el->points[3].z == e.tag;
     }
@@ -115,7 +126,8 @@ bool intact(const KvTrElementPools& p, const Live& e) {
       GlEleImageData image;
       return p.image.getImageData(h.index, image) && image.callerWord == e.tag && image.items && image.itemCount == 1;
     }
-    case Kind::kCount: break;
+    case Kind::kCount:
+      break;
   }
   return false;
 }
@@ -152,12 +164,10 @@ void expectSoundBuffer(const Buffer& buffer, size_t live, const char* name) {
   bool sound = true;
   buffer.forEachFree(
       [&](uint32_t place) {
-        if (place >= buffer.capacity() || !free.insert(place).second)
-          sound = false;
+        if (place >= buffer.capacity() || !free.insert(place).second) sound = false;
       },
       buffer.capacity() + 1);
-  for (uint32_t place : free)
-    sound &= !buffer.isLive(place);
+  for (uint32_t place : free) sound &= !buffer.isLive(place);
   EXPECT_TRUE(sound) << name;
   EXPECT_EQ(free.size() + buffer.liveCount(), buffer.capacity()) << name;
   EXPECT_EQ(buffer.liveCount(), live) << name;
@@ -179,8 +189,7 @@ void expectSoundRuns(const Pool& pool, uint64_t livePoints, const char* name) {
       EXPECT_FALSE(isFree && previousFree) << name << ": free neighbours not merged";
       previousFree = isFree;
       expectedStart += static_cast<uint32_t>(isFree ? -node.size : node.size);
-      if (!isFree)
-        inUse += node.size;
+      if (!isFree) inUse += node.size;
     }
     EXPECT_EQ(expectedStart, block.capacity) << name;
     EXPECT_EQ(inUse, block.used) << name;
@@ -213,8 +222,7 @@ TEST(ElementStorageUnderContention, EightThreadsAddingAndRemovingLeaveSoundPools
         }
       });
     }
-    for (std::thread& thread : threads)
-      thread.join();
+    for (std::thread& thread : threads) thread.join();
 
     const KvTrElementPools& p = storage.pools();
     std::set<std::tuple<int, uint32_t, uint32_t>> places;
@@ -227,8 +235,7 @@ TEST(ElementStorageUnderContention, EightThreadsAddingAndRemovingLeaveSoundPools
         allIntact &= intact(p, e);
         allUnique &= places.emplace(static_cast<int>(e.kind), e.handle.block, e.handle.index).second;
         ++count[static_cast<int>(e.kind)];
-        if (e.kind == Kind::kRun)
-          runPoints += e.size;
+        if (e.kind == Kind::kRun) runPoints += e.size;
       }
     }
     ASSERT_TRUE(allIntact) << "round " << round << ", seed " << seed;
