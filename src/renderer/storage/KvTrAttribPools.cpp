@@ -14,9 +14,11 @@ void changeLayer(GlPool::SinglePoolBuffer<GlLayerAttrib>& buffer, const KvTrElem
     GlLayerAttrib next = element;
     change(next);
     changed = next.flags != element.flags || next.attribute != element.attribute || next.color != element.color;
-    if (changed) element = next;
+    if (changed)
+      element = next;
   });
-  if (changed) buffer.dirty().fetch_or(kKvTrDirtyChanged, std::memory_order_acq_rel);
+  if (changed)
+    buffer.dirty().fetch_or(kKvTrDirtyChanged, std::memory_order_acq_rel);
 }
 
 }  // namespace

@@ -29,7 +29,8 @@ struct KvTrMarkSlotMap {
   // Grows to fit the next insertion when the load rule asks for it.
   void growForInsert() {
     const uint32_t need = required(entryCount);
-    if (need >= mask) kvTrMarkSlotMapRehash(*this, need + 2);
+    if (need >= mask)
+      kvTrMarkSlotMapRehash(*this, need + 2);
   }
   // The value of the key, inserted as 0 when absent.
   uint32_t& valueOf(uint32_t key);
@@ -59,8 +60,10 @@ uint32_t kvTrMarkSlotMapKickOut(KvTrMarkSlotMap& map, uint32_t home, uint32_t bu
 template <class T>
 void kvTrMfFitCommandArray(std::vector<T>& array, size_t need) {
   const size_t size = array.size();
-  if (need <= size && size <= 2 * need) return;
+  if (need <= size && size <= 2 * need)
+    return;
   const size_t target = (need + 1023) / 1024 * 1024;
-  if (target > array.capacity()) array.reserve(std::max(target, array.capacity() + array.capacity() / 2));
+  if (target > array.capacity())
+    array.reserve(std::max(target, array.capacity() + array.capacity() / 2));
   array.resize(target);
 }

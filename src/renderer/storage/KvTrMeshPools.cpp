@@ -15,7 +15,8 @@ class UndoUnlessDone {
  public:
   explicit UndoUnlessDone(F undo) : m_undo(std::move(undo)) {}
   ~UndoUnlessDone() {
-    if (!m_done) m_undo();
+    if (!m_done)
+      m_undo();
   }
   UndoUnlessDone(const UndoUnlessDone&) = delete;
   UndoUnlessDone& operator=(const UndoUnlessDone&) = delete;
@@ -38,7 +39,8 @@ template <class Pool, class T>
 KvTrElementHandle addRun(Pool& pool, std::span<const T> items, uint8_t code, uint32_t parameter, uint8_t flags) {
   KvTrElementHandle run;
   pool.allocRun(static_cast<uint32_t>(items.size()), run, code, parameter, flags);
-  if (run.index != kKvTrNone) pool.writeRun(run, items.data());
+  if (run.index != kKvTrNone)
+    pool.writeRun(run, items.data());
   return run;
 }
 
@@ -57,7 +59,8 @@ KvGlIndexMultiPool3d::~KvGlIndexMultiPool3d() { release(); }
 
 void KvGlIndexMultiPool3d::appendMarked(MarkBuffer& list, uint32_t element, uint32_t) {
   Draw d;
-  if (draw(element, d)) list.append({d.firstIndex, d.indexCount, d.baseVertex, d.parameter});
+  if (draw(element, d))
+    list.append({d.firstIndex, d.indexCount, d.baseVertex, d.parameter});
 }
 
 void KvGlIndexMultiPool3d::appendIndirectCmd(CmdList& list, uint32_t element, uint32_t instances, uint32_t) {
@@ -100,7 +103,8 @@ void KvGlIndexMultiPool3d::addPair(std::span<const KvGePoint3d> points, std::spa
 
 bool KvGlIndexMultiPool3d::remove(const KvTrElementHandle& handle) {
   MeshRecord mesh;
-  if (!records.freeSlot(handle.index, &mesh)) return false;
+  if (!records.freeSlot(handle.index, &mesh))
+    return false;
   indices.freeRun(mesh.indices);
   vertices.freeRun(mesh.vertices);
   return true;
@@ -136,7 +140,8 @@ KvGl3dVertexAttrFacePool::~KvGl3dVertexAttrFacePool() { release(); }
 
 void KvGl3dVertexAttrFacePool::appendMarked(MarkBuffer& list, uint32_t element, uint32_t) {
   Draw d;
-  if (draw(element, d)) list.append({d.firstIndex, d.indexCount, d.baseVertex, d.parameter});
+  if (draw(element, d))
+    list.append({d.firstIndex, d.indexCount, d.baseVertex, d.parameter});
 }
 
 void KvGl3dVertexAttrFacePool::appendIndirectCmd(CmdList& list, uint32_t element, uint32_t instances, uint32_t) {
@@ -148,7 +153,8 @@ void KvGl3dVertexAttrFacePool::appendIndirectCmd(CmdList& list, uint32_t element
 void KvGl3dVertexAttrFacePool::add(KvTrElementHandle& handle, std::span<const FaceAttrVertexData> vertexList,
                                    std::span<const float> floats, std::span<const uint16_t> indexList,
                                    uint32_t parameter, uint8_t flags) {
-  if (vertexList.empty()) throw KvError(Kvix::eInvalidInput, "an attribute mesh needs at least one vertex");
+  if (vertexList.empty())
+    throw KvError(Kvix::eInvalidInput, "an attribute mesh needs at least one vertex");
   constexpr uint8_t code = kvTrCode(KvTrPrimitiveCode::kAttribMesh);
   const KvTrElementHandle v = addRun(vertices, vertexList, code, parameter, flags);
   UndoUnlessDone undoVertices([&] { vertices.freeRun(v); });
@@ -177,7 +183,8 @@ void KvGl3dVertexAttrFacePool::add(KvTrElementHandle& handle, std::span<const Fa
 
 bool KvGl3dVertexAttrFacePool::remove(const KvTrElementHandle& handle) {
   MeshRecord mesh;
-  if (!records.freeSlot(handle.index, &mesh)) return false;
+  if (!records.freeSlot(handle.index, &mesh))
+    return false;
   indices.freeRun(mesh.indices);
   vertices.freeRun(mesh.vertices);
   attributes.freeRun(mesh.extra);
@@ -200,7 +207,8 @@ KvGl3dPntAttrNormalPool::~KvGl3dPntAttrNormalPool() { release(); }
 
 uint32_t KvGl3dPntAttrNormalPool::normalOffset(const MeshRecord& mesh) const {
   RunRecord run;
-  if (!normals.run(mesh.extra.index, run)) return kKvTrNone;
+  if (!normals.run(mesh.extra.index, run))
+    return kKvTrNone;
   // 256 blocks at most, and a normal block never exceeds 2^22 places unless one run alone is larger.
   assert(run.block < 1024 && run.start < kNormalBlockVertices);
   return (uint32_t{run.block} << kNormalPlaceBits) + run.start;
@@ -208,7 +216,8 @@ uint32_t KvGl3dPntAttrNormalPool::normalOffset(const MeshRecord& mesh) const {
 
 void KvGl3dPntAttrNormalPool::appendMarked(MarkBuffer& list, uint32_t element, uint32_t) {
   Draw d;
-  if (draw(element, d)) list.append({d.firstIndex, d.indexCount, d.baseVertex, d.parameter, normalOffset(d.mesh)});
+  if (draw(element, d))
+    list.append({d.firstIndex, d.indexCount, d.baseVertex, d.parameter, normalOffset(d.mesh)});
 }
 
 void KvGl3dPntAttrNormalPool::appendIndirectCmd(CmdList& list, uint32_t element, uint32_t instances, uint32_t) {
@@ -261,7 +270,8 @@ void KvGl3dPntAttrNormalPool::addPair(std::span<const KvGePoint3d> points, const
 
 bool KvGl3dPntAttrNormalPool::remove(const KvTrElementHandle& handle) {
   MeshRecord mesh;
-  if (!records.freeSlot(handle.index, &mesh)) return false;
+  if (!records.freeSlot(handle.index, &mesh))
+    return false;
   indices.freeRun(mesh.indices);
   vertices.freeRun(mesh.vertices);
   normals.freeRun(mesh.extra);
@@ -313,7 +323,8 @@ void KvGlImagePool::add(KvTrElementHandle& handle, const GlEleImageData& image) 
 
 bool KvGlImagePool::remove(const KvTrElementHandle& handle) {
   GlEleImageData image;
-  if (!buffer.freeSlot(handle.index, &image)) return false;
+  if (!buffer.freeSlot(handle.index, &image))
+    return false;
   kvrxFree(image.items);
   return true;
 }

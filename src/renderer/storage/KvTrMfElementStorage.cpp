@@ -31,7 +31,8 @@ std::array<GlPool::MarkerBase*, 28> KvTrElementPools::markers() {
 }
 
 void KvTrElementPools::releaseAll() {
-  for (GlPool::MarkerBase* marker : markers()) GlPool::kvTrMfReleaseMarkBuffers(*marker);
+  for (GlPool::MarkerBase* marker : markers())
+    GlPool::kvTrMfReleaseMarkBuffers(*marker);
   point3d.release();
   point2d.release();
   line3d.release();
@@ -112,7 +113,8 @@ constexpr auto makeCodeTable() {
   std::array<KvTrPoolId, 256> table{};
   for (const CodeRow& row : rows)
     for (uint8_t code : row.codes)
-      if (code) table[code] = row.pool;
+      if (code)
+        table[code] = row.pool;
   return table;
 }
 
@@ -127,7 +129,8 @@ void kvTrMfRemoveElements(KvTrMetafileElements& e, std::span<const KvTrElementHa
   for (size_t i = 0; i < handles.size(); ++i) {
     const KvTrElementHandle& h = handles[i];
     const uint8_t code = h.code;
-    if (code < 2 || code > 69) continue;
+    if (code < 2 || code > 69)
+      continue;
     switch (kvTrPoolOfCode(code)) {
       case KvTrPoolId::kPoint3d:
         e.removePoint3dA(h);

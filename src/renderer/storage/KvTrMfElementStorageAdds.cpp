@@ -38,10 +38,12 @@ KvTrElementHandle& addRun(Pool& pool, KvTrElementHandle& handle, uint8_t code, s
   const uint32_t count = static_cast<uint32_t>(items.size());
   pool.allocRun(count ? count + (closed ? 1 : 0) : 0, handle, code, parameter, flags);
   GlPool::RunRecord run;
-  if (!pool.run(handle.index, run)) return handle;
+  if (!pool.run(handle.index, run))
+    return handle;
   T* stored = pool.runMemory(run);
   std::memcpy(stored, items.data(), items.size_bytes());
-  if (closed) stored[count] = items[0];
+  if (closed)
+    stored[count] = items[0];
   return handle;
 }
 
@@ -89,7 +91,8 @@ KvTrElementHandle& KvTrMfElementStorage::addElementAttrib(KvTrElementHandle& han
 }
 
 void KvTrMfElementStorage::removeElementAttrib(const KvTrElementHandle& handle) {
-  if (belongs(handle, KvTrPoolId::kElementAttrib)) m_pools.elementAttrib.buffer.freeSlot(handle.index);
+  if (belongs(handle, KvTrPoolId::kElementAttrib))
+    m_pools.elementAttrib.buffer.freeSlot(handle.index);
 }
 
 // Points, lines and triangles.
@@ -109,11 +112,13 @@ KvTrElementHandle& KvTrMfElementStorage::addPoint2dB(KvTrElementHandle& h, const
   return addFixed(m_pools.point2d, h, kvTrCode(Code::kPoint2dB), 0, [&](auto& e) { e.v[0] = vertex(p, a); });
 }
 void KvTrMfElementStorage::removePoint3dA(const KvTrElementHandle& h) {
-  if (belongs(h, KvTrPoolId::kPoint3d)) m_pools.point3d.free(h);
+  if (belongs(h, KvTrPoolId::kPoint3d))
+    m_pools.point3d.free(h);
 }
 void KvTrMfElementStorage::removePoint3dB(const KvTrElementHandle& h) { removePoint3dA(h); }
 void KvTrMfElementStorage::removePoint2dA(const KvTrElementHandle& h) {
-  if (belongs(h, KvTrPoolId::kPoint2d)) m_pools.point2d.free(h);
+  if (belongs(h, KvTrPoolId::kPoint2d))
+    m_pools.point2d.free(h);
 }
 void KvTrMfElementStorage::removePoint2dB(const KvTrElementHandle& h) { removePoint2dA(h); }
 
@@ -146,11 +151,13 @@ KvTrElementHandle& KvTrMfElementStorage::addLine2dB(KvTrElementHandle& h, const 
   });
 }
 void KvTrMfElementStorage::removeLine3dA(const KvTrElementHandle& h) {
-  if (belongs(h, KvTrPoolId::kLine3d)) m_pools.line3d.free(h);
+  if (belongs(h, KvTrPoolId::kLine3d))
+    m_pools.line3d.free(h);
 }
 void KvTrMfElementStorage::removeLine3dB(const KvTrElementHandle& h) { removeLine3dA(h); }
 void KvTrMfElementStorage::removeLine2dA(const KvTrElementHandle& h) {
-  if (belongs(h, KvTrPoolId::kLine2d)) m_pools.line2d.free(h);
+  if (belongs(h, KvTrPoolId::kLine2d))
+    m_pools.line2d.free(h);
 }
 void KvTrMfElementStorage::removeLine2dB(const KvTrElementHandle& h) { removeLine2dA(h); }
 
@@ -189,11 +196,13 @@ KvTrElementHandle& KvTrMfElementStorage::addTriangle2dB(KvTrElementHandle& h, co
   });
 }
 void KvTrMfElementStorage::removeTriangle3dA(const KvTrElementHandle& h) {
-  if (belongs(h, KvTrPoolId::kTriangle3d)) m_pools.triangle3d.free(h);
+  if (belongs(h, KvTrPoolId::kTriangle3d))
+    m_pools.triangle3d.free(h);
 }
 void KvTrMfElementStorage::removeTriangle3dB(const KvTrElementHandle& h) { removeTriangle3dA(h); }
 void KvTrMfElementStorage::removeTriangle2dA(const KvTrElementHandle& h) {
-  if (belongs(h, KvTrPoolId::kTriangle2d)) m_pools.triangle2d.free(h);
+  if (belongs(h, KvTrPoolId::kTriangle2d))
+    m_pools.triangle2d.free(h);
 }
 void KvTrMfElementStorage::removeTriangle2dB(const KvTrElementHandle& h) { removeTriangle2dA(h); }
 
@@ -232,11 +241,13 @@ KvTrElementHandle& KvTrMfElementStorage::addSegmentWithParam2d(KvTrElementHandle
   });
 }
 void KvTrMfElementStorage::removeXlineOrRay3d(const KvTrElementHandle& h) {
-  if (belongs(h, KvTrPoolId::kDyn2Point3d)) m_pools.dyn2Point3d.free(h);
+  if (belongs(h, KvTrPoolId::kDyn2Point3d))
+    m_pools.dyn2Point3d.free(h);
 }
 void KvTrMfElementStorage::removeSegmentWithParam3d(const KvTrElementHandle& h) { removeXlineOrRay3d(h); }
 void KvTrMfElementStorage::removeXlineOrRay2d(const KvTrElementHandle& h) {
-  if (belongs(h, KvTrPoolId::kDyn2Point2d)) m_pools.dyn2Point2d.free(h);
+  if (belongs(h, KvTrPoolId::kDyn2Point2d))
+    m_pools.dyn2Point2d.free(h);
 }
 void KvTrMfElementStorage::removeSegmentWithParam2d(const KvTrElementHandle& h) { removeXlineOrRay2d(h); }
 
@@ -257,23 +268,27 @@ KvTrElementHandle& KvTrMfElementStorage::addEllipse2d(KvTrElementHandle& h, cons
 KvTrElementHandle& KvTrMfElementStorage::addEllipticArc3d(KvTrElementHandle& h, const KvGePoint3d& c,
                                                           const KvGeVector3d& major, const KvGeVector3d& minor,
                                                           double start, double end, uint32_t a, uint8_t flags) {
-  if (isFullTurn(start, end)) return addEllipse3d(h, c, major, minor, a, flags);
+  if (isFullTurn(start, end))
+    return addEllipse3d(h, c, major, minor, a, flags);
   return addFixed(m_pools.dyn3Point3d, h, kvTrCode(Code::kEllipticArc3d), flags,
                   [&](auto& x) { fillEllipse(x, c, major, minor, a, angleWord(start), angleWord(end)); });
 }
 KvTrElementHandle& KvTrMfElementStorage::addEllipticArc2d(KvTrElementHandle& h, const KvGePoint2d& c,
                                                           const KvGeVector2d& major, const KvGeVector2d& minor,
                                                           double start, double end, uint32_t a, uint8_t flags) {
-  if (isFullTurn(start, end)) return addEllipse2d(h, c, major, minor, a, flags);
+  if (isFullTurn(start, end))
+    return addEllipse2d(h, c, major, minor, a, flags);
   return addFixed(m_pools.dyn3Point2d, h, kvTrCode(Code::kEllipticArc2d), flags,
                   [&](auto& x) { fillEllipse(x, c, major, minor, a, angleWord(start), angleWord(end)); });
 }
 void KvTrMfElementStorage::removeEllipse3d(const KvTrElementHandle& h) {
-  if (belongs(h, KvTrPoolId::kDyn3Point3d)) m_pools.dyn3Point3d.free(h);
+  if (belongs(h, KvTrPoolId::kDyn3Point3d))
+    m_pools.dyn3Point3d.free(h);
 }
 void KvTrMfElementStorage::removeEllipticArc3d(const KvTrElementHandle& h) { removeEllipse3d(h); }
 void KvTrMfElementStorage::removeEllipse2d(const KvTrElementHandle& h) {
-  if (belongs(h, KvTrPoolId::kDyn3Point2d)) m_pools.dyn3Point2d.free(h);
+  if (belongs(h, KvTrPoolId::kDyn3Point2d))
+    m_pools.dyn3Point2d.free(h);
 }
 void KvTrMfElementStorage::removeEllipticArc2d(const KvTrElementHandle& h) { removeEllipse2d(h); }
 
@@ -316,11 +331,13 @@ KvTrElementHandle& KvTrMfElementStorage::addCurvePiece2d(KvTrElementHandle& h, s
   });
 }
 void KvTrMfElementStorage::removeCurveSegment3d(const KvTrElementHandle& h) {
-  if (belongs(h, KvTrPoolId::kDyn4Point3d)) m_pools.dyn4Point3d.free(h);
+  if (belongs(h, KvTrPoolId::kDyn4Point3d))
+    m_pools.dyn4Point3d.free(h);
 }
 void KvTrMfElementStorage::removeCurvePiece3d(const KvTrElementHandle& h) { removeCurveSegment3d(h); }
 void KvTrMfElementStorage::removeCurveSegment2d(const KvTrElementHandle& h) {
-  if (belongs(h, KvTrPoolId::kDyn4Point2d)) m_pools.dyn4Point2d.free(h);
+  if (belongs(h, KvTrPoolId::kDyn4Point2d))
+    m_pools.dyn4Point2d.free(h);
 }
 void KvTrMfElementStorage::removeCurvePiece2d(const KvTrElementHandle& h) { removeCurveSegment2d(h); }
 
@@ -347,10 +364,12 @@ KvTrElementHandle& KvTrMfElementStorage::addRow2d(KvTrElementHandle& h, uint32_t
   });
 }
 void KvTrMfElementStorage::removeRow3d(const KvTrElementHandle& h) {
-  if (belongs(h, KvTrPoolId::kRow3d)) m_pools.row3d.free(h);
+  if (belongs(h, KvTrPoolId::kRow3d))
+    m_pools.row3d.free(h);
 }
 void KvTrMfElementStorage::removeRow2d(const KvTrElementHandle& h) {
-  if (belongs(h, KvTrPoolId::kRow2d)) m_pools.row2d.free(h);
+  if (belongs(h, KvTrPoolId::kRow2d))
+    m_pools.row2d.free(h);
 }
 
 // Runs of points.
@@ -377,7 +396,8 @@ KvTrElementHandle& KvTrMfElementStorage::addClosedAnyPoint3d(KvTrElementHandle& 
   return addRun(m_pools.anyPoint3d, h, kvTrCode(Code::kClosedAnyPoint3d), points, parameter, flags, true);
 }
 void KvTrMfElementStorage::removeAnyPoint3d(const KvTrElementHandle& h) {
-  if (belongs(h, KvTrPoolId::kAnyPoint3d)) m_pools.anyPoint3d.freeRun(h);
+  if (belongs(h, KvTrPoolId::kAnyPoint3d))
+    m_pools.anyPoint3d.freeRun(h);
 }
 void KvTrMfElementStorage::removeAnyPoint3dCoded(uint8_t, const KvTrElementHandle& h) { removeAnyPoint3d(h); }
 void KvTrMfElementStorage::removeAnyPoint3dCodedB(uint8_t, const KvTrElementHandle& h) { removeAnyPoint3d(h); }
@@ -396,7 +416,8 @@ KvTrElementHandle& KvTrMfElementStorage::addAnyPoint2dCoded(KvTrElementHandle& h
   return addRun(m_pools.anyPoint2d, h, static_cast<uint8_t>(code), points, parameter, flags);
 }
 void KvTrMfElementStorage::removeAnyPoint2d(const KvTrElementHandle& h) {
-  if (belongs(h, KvTrPoolId::kAnyPoint2d)) m_pools.anyPoint2d.freeRun(h);
+  if (belongs(h, KvTrPoolId::kAnyPoint2d))
+    m_pools.anyPoint2d.freeRun(h);
 }
 void KvTrMfElementStorage::removeAnyPoint2dVariant(uint8_t, const KvTrElementHandle& h) { removeAnyPoint2d(h); }
 void KvTrMfElementStorage::removeAnyPoint2dCoded(uint8_t, const KvTrElementHandle& h) { removeAnyPoint2d(h); }
@@ -412,10 +433,12 @@ KvTrElementHandle& KvTrMfElementStorage::addPointColorNormalRun(KvTrElementHandl
   return addRun(m_pools.pointColorNormal, h, kvTrCode(Code::kPointColorNormalRun), vertices, parameter, flags);
 }
 void KvTrMfElementStorage::removePointColorRun(const KvTrElementHandle& h) {
-  if (belongs(h, KvTrPoolId::kPointColor)) m_pools.pointColor.freeRun(h);
+  if (belongs(h, KvTrPoolId::kPointColor))
+    m_pools.pointColor.freeRun(h);
 }
 void KvTrMfElementStorage::removePointColorNormalRun(const KvTrElementHandle& h) {
-  if (belongs(h, KvTrPoolId::kPointColorNormal)) m_pools.pointColorNormal.freeRun(h);
+  if (belongs(h, KvTrPoolId::kPointColorNormal))
+    m_pools.pointColorNormal.freeRun(h);
 }
 
 // Elements of 128 and of 4 points.
@@ -434,7 +457,8 @@ KvTrElementHandle& KvTrMfElementStorage::addPolyPoint3dCoded(KvTrElementHandle& 
   return addPoly(m_pools.polyPoint3d, h, code, p, parameter, flags);
 }
 void KvTrMfElementStorage::removePolyPoint3d(const KvTrElementHandle& h) {
-  if (belongs(h, KvTrPoolId::kPolyPoint3d)) m_pools.polyPoint3d.free(h);
+  if (belongs(h, KvTrPoolId::kPolyPoint3d))
+    m_pools.polyPoint3d.free(h);
 }
 void KvTrMfElementStorage::removePolyPoint3dVariant(uint8_t, const KvTrElementHandle& h) { removePolyPoint3d(h); }
 void KvTrMfElementStorage::removePolyPoint3dCoded(uint8_t, const KvTrElementHandle& h) { removePolyPoint3d(h); }
@@ -453,7 +477,8 @@ KvTrElementHandle& KvTrMfElementStorage::addPolyPoint2dCoded(KvTrElementHandle& 
   return addPoly(m_pools.polyPoint2d, h, code, p, parameter, flags);
 }
 void KvTrMfElementStorage::removePolyPoint2d(const KvTrElementHandle& h) {
-  if (belongs(h, KvTrPoolId::kPolyPoint2d)) m_pools.polyPoint2d.free(h);
+  if (belongs(h, KvTrPoolId::kPolyPoint2d))
+    m_pools.polyPoint2d.free(h);
 }
 void KvTrMfElementStorage::removePolyPoint2dVariant(uint8_t, const KvTrElementHandle& h) { removePolyPoint2d(h); }
 void KvTrMfElementStorage::removePolyPoint2dCoded(uint8_t, const KvTrElementHandle& h) { removePolyPoint2d(h); }
@@ -475,11 +500,13 @@ KvTrElementHandle& KvTrMfElementStorage::addQuadPoint2dB(KvTrElementHandle& h, s
   return addPoly(m_pools.quadPoint2d, h, kvTrCode(Code::kQuadPoint2dB), p, parameter, flags);
 }
 void KvTrMfElementStorage::removeQuadPoint3dA(const KvTrElementHandle& h) {
-  if (belongs(h, KvTrPoolId::kQuadPoint3d)) m_pools.quadPoint3d.free(h);
+  if (belongs(h, KvTrPoolId::kQuadPoint3d))
+    m_pools.quadPoint3d.free(h);
 }
 void KvTrMfElementStorage::removeQuadPoint3dB(const KvTrElementHandle& h) { removeQuadPoint3dA(h); }
 void KvTrMfElementStorage::removeQuadPoint2dA(const KvTrElementHandle& h) {
-  if (belongs(h, KvTrPoolId::kQuadPoint2d)) m_pools.quadPoint2d.free(h);
+  if (belongs(h, KvTrPoolId::kQuadPoint2d))
+    m_pools.quadPoint2d.free(h);
 }
 void KvTrMfElementStorage::removeQuadPoint2dB(const KvTrElementHandle& h) { removeQuadPoint2dA(h); }
 
@@ -501,7 +528,8 @@ void KvTrMfElementStorage::addIndexedMeshPair(std::span<const KvGePoint3d> verti
                               firstFlags, secondFlags);
 }
 void KvTrMfElementStorage::removeIndexedMesh(uint8_t, const KvTrElementHandle& h) {
-  if (belongs(h, KvTrPoolId::kIndexedMesh)) m_pools.indexedMesh.remove(h);
+  if (belongs(h, KvTrPoolId::kIndexedMesh))
+    m_pools.indexedMesh.remove(h);
 }
 void KvTrMfElementStorage::removeIndexedMeshPair(const KvTrElementHandle& first, const KvTrElementHandle& second,
                                                  uint8_t, uint8_t) {
@@ -518,7 +546,8 @@ KvTrElementHandle& KvTrMfElementStorage::addAttribMesh(KvTrElementHandle& h,
   return h;
 }
 void KvTrMfElementStorage::removeAttribMesh(const KvTrElementHandle& h) {
-  if (belongs(h, KvTrPoolId::kAttribMesh)) m_pools.attribMesh.remove(h);
+  if (belongs(h, KvTrPoolId::kAttribMesh))
+    m_pools.attribMesh.remove(h);
 }
 
 KvTrElementHandle& KvTrMfElementStorage::addNormalMesh(KvTrElementHandle& h, uint8_t code,
@@ -540,7 +569,8 @@ void KvTrMfElementStorage::addNormalMeshPair(std::span<const KvGePoint3d> vertic
                              {secondIndices, secondNormals, secondCode, secondFlags}, second, parameter);
 }
 void KvTrMfElementStorage::removeNormalMesh(uint8_t, const KvTrElementHandle& h) {
-  if (belongs(h, KvTrPoolId::kNormalMesh)) m_pools.normalMesh.remove(h);
+  if (belongs(h, KvTrPoolId::kNormalMesh))
+    m_pools.normalMesh.remove(h);
 }
 void KvTrMfElementStorage::removeNormalMeshPair(const KvTrElementHandle& first, const KvTrElementHandle& second,
                                                 uint8_t, uint8_t) {
@@ -555,7 +585,8 @@ KvTrElementHandle& KvTrMfElementStorage::addImage(KvTrElementHandle& h, const Gl
   return h;
 }
 void KvTrMfElementStorage::removeImage(const KvTrElementHandle& h) {
-  if (belongs(h, KvTrPoolId::kImage)) m_pools.image.remove(h);
+  if (belongs(h, KvTrPoolId::kImage))
+    m_pools.image.remove(h);
 }
 
 KvTrElementHandle& KvTrMfElementStorage::addOleFrame(KvTrElementHandle& h, const GlEleOleData& frame) {
@@ -567,5 +598,6 @@ KvTrElementHandle& KvTrMfElementStorage::addOleFrame(KvTrElementHandle& h, const
   return h;
 }
 void KvTrMfElementStorage::removeOleFrame(const KvTrElementHandle& h) {
-  if (belongs(h, KvTrPoolId::kOle)) m_pools.ole.buffer.freeSlot(h.index);
+  if (belongs(h, KvTrPoolId::kOle))
+    m_pools.ole.buffer.freeSlot(h.index);
 }

@@ -24,6 +24,10 @@ struct MultiBlock {
   std::atomic<uint32_t> live{0};
   std::atomic<uint32_t> dirty{0};
   SlotBits used;
+
+  // What changed since the last upload, cleared at once: the reader takes it before it uploads the block, so that a
+  // change made during the upload raises the word again for the next one.
+  uint32_t takeDirty() { return dirty.exchange(0, std::memory_order_acq_rel); }
 };
 
 template <class Ele>
@@ -75,7 +79,8 @@ class MultiPool : public BasePool {
     uint32_t slot = b ? FreeHead::index(b->freeHead.load(std::memory_order_acquire)) : kKvTrNone;
     for (uint32_t n = 0; slot != kKvTrNone && n < limit; ++n) {
       f(slot);
-      if (slot >= b->capacity) return;
+      if (slot >= b->capacity)
+        return;
       slot = loadLink(slotAt(b, slot));
     }
   }
@@ -125,7 +130,8 @@ Ele* MultiPool<Ele>::allocateSlot(uint32_t& block, uint32_t& slot) {
         return reinterpret_cast<Ele*>(slotAt(b, slot));
       }
       // The block is full: whoever clears the current block first sends everyone to growth.
-      if (m_current.compare_exchange_strong(current, -1, std::memory_order_acq_rel)) break;
+      if (m_current.compare_exchange_strong(current, -1, std::memory_order_acq_rel))
+        break;
     }
     grow();
   }
@@ -136,7 +142,8 @@ void MultiPool<Ele>::grow() {
   std::unique_lock lock(m_growLock);
   int32_t current = m_current.load(std::memory_order_acquire);
   if (current >= 0) {
-    if (FreeHead::index(m_blocks[current].load()->freeHead.load(std::memory_order_acquire)) != kKvTrNone) return;
+    if (FreeHead::index(m_blocks[current].load()->freeHead.load(std::memory_order_acquire)) != kKvTrNone)
+      return;
     m_current.compare_exchange_strong(current, -1, std::memory_order_acq_rel);
   }
   const uint32_t count = blockCount();
@@ -146,8 +153,10 @@ void MultiPool<Ele>::grow() {
       return;
     }
   }
-  if (m_current.load(std::memory_order_acquire) >= 0) return;
-  if (count >= kMaxBlocks) throwOutOfMemory();
+  if (m_current.load(std::memory_order_acquire) >= 0)
+    return;
+  if (count >= kMaxBlocks)
+    throwOutOfMemory();
   MultiBlock* b = createBlock(m_step);
   m_step = std::min(m_step * m_factor, m_cap);
   m_blocks[count].store(b, std::memory_order_release);
@@ -175,7 +184,8 @@ MultiBlock* MultiPool<Ele>::createBlock(uint32_t capacity) {
   }
   b->data = data;
   b->capacity = capacity;
-  for (uint32_t i = 0; i < capacity; ++i) storeLink(slotAt(b, i), i + 1 < capacity ? i + 1 : kKvTrNone);
+  for (uint32_t i = 0; i < capacity; ++i)
+    storeLink(slotAt(b, i), i + 1 < capacity ? i + 1 : kKvTrNone);
   b->freeHead.store(FreeHead::make(0, 0), std::memory_order_release);
   b->dirty.exchange(kKvTrDirtyNewMemory);
   return b;
@@ -184,7 +194,8 @@ MultiBlock* MultiPool<Ele>::createBlock(uint32_t capacity) {
 template <class Ele>
 bool MultiPool<Ele>::freeSlot(uint32_t block, uint32_t slot) {
   MultiBlock* b = this->block(block);
-  if (!b || slot >= b->capacity || !b->used.reset(slot)) return false;
+  if (!b || slot >= b->capacity || !b->used.reset(slot))
+    return false;
   uint64_t head = b->freeHead.load(std::memory_order_acquire);
   do {
     storeLink(slotAt(b, slot), FreeHead::index(head));

@@ -48,12 +48,14 @@ struct MarkBuffer {
   // Appends one element's row: value i goes to array i.
   template <size_t N>
   void append(const uint32_t (&row)[N]) {
-    for (size_t i = 0; i < N; ++i) views[i][count] = row[i];
+    for (size_t i = 0; i < N; ++i)
+      views[i][count] = row[i];
     ++count;
   }
   // Appends `n` consecutive vertex indices from `first` to an index list.
   void appendIndices(uint32_t first, uint32_t n) {
-    for (uint32_t k = 0; k < n; ++k) views[0][count++] = first + k;
+    for (uint32_t k = 0; k < n; ++k)
+      views[0][count++] = first + k;
   }
 };
 
@@ -70,7 +72,8 @@ struct IndirectCmdList {
     command.instanceCount = instances;
     command.baseInstance = instanceTotal;
     commands[cmdCount] = command;
-    for (int i = 0; i < kValueArrays; ++i) values[i][cmdCount] = perCommand[i];
+    for (int i = 0; i < kValueArrays; ++i)
+      values[i][cmdCount] = perCommand[i];
     ++cmdCount;
     instanceTotal += instances;
   }
@@ -245,7 +248,8 @@ void GlPoolMarker<M, I, B>::resetMarks() {
     e.hasIndexMarks = e.hasInstanceMarks = 0;
     e.blockCount = n;
     EntryLists* l = e.lists.get();
-    if (!l) continue;
+    if (!l)
+      continue;
     if (l->drawLists.size() < n) {
       l->drawLists.resize(n);
       l->cmdLists.resize(n);
@@ -271,18 +275,21 @@ void GlPoolMarker<M, I, B>::resetMarks() {
 
 template <class List, class Mark>
 void appendMark(List& list, const Mark& mark) {
-  if (list.empty() && list.capacity() < kMarkArrayQuantum) list.reserve(kMarkArrayQuantum);
+  if (list.empty() && list.capacity() < kMarkArrayQuantum)
+    list.reserve(kMarkArrayQuantum);
   list.push_back(mark);
 }
 
 template <class M, class I, int B>
 void GlPoolMarker<M, I, B>::markElement(uint32_t entry, uint32_t block, uint32_t element, uint32_t instanceValue,
                                         uint32_t attribute) {
-  if (entry >= kEntries) return;
+  if (entry >= kEntries)
+    return;
   MarkEntry& e = m_entries[entry];
   // The per-block lists cover the blocks counted at the last reset; a larger block number would write past them.
   assert(block < e.blockCount);
-  if (block >= e.blockCount) return;
+  if (block >= e.blockCount)
+    return;
   EntryLists& l = listsOf(e);
   if (instanceValue != kKvTrNone) {
     if (attribute != kKvTrNone)
@@ -305,8 +312,10 @@ template <class M, class I, int B>
 void GlPoolMarker<M, I, B>::kvTrMfBuildMarkCommands() {
   for (uint32_t i = 0; i < kEntries; ++i) {
     MarkEntry& e = m_entries[i];
-    if (e.hasIndexMarks) buildDrawLists(e);
-    if (e.hasInstanceMarks) buildInstances(e);
+    if (e.hasIndexMarks)
+      buildDrawLists(e);
+    if (e.hasInstanceMarks)
+      buildInstances(e);
   }
 }
 
@@ -316,18 +325,22 @@ void GlPoolMarker<M, I, B>::buildDrawLists(MarkEntry& e) {
   constexpr uint32_t v = M::kVertices;
   for (uint32_t b = 0; b < e.blockCount; ++b) {
     const uint32_t m = l.indexMarksPerBlock[b];
-    if (!m) continue;
+    if (!m)
+      continue;
     MarkBuffer& list = l.drawLists[b];
     const uint32_t perArray = v ? v * m : m;
     fitArray(list.backing, size_t{perArray} * M::kArrays);
-    for (int a = 0; a < M::kArrays; ++a) list.views[a] = list.backing.data() + static_cast<size_t>(a) * perArray;
+    for (int a = 0; a < M::kArrays; ++a)
+      list.views[a] = list.backing.data() + static_cast<size_t>(a) * perArray;
     list.count = 0;
     list.capacity = perArray;
   }
   // Plain marks come first in each block's list, then the attributed ones, each kind in arrival order.
-  for (const IndexMark& mark : l.indexMarks) appendMarked(l.drawLists[mark.block], mark.element, mark.block);
+  for (const IndexMark& mark : l.indexMarks)
+    appendMarked(l.drawLists[mark.block], mark.element, mark.block);
   l.indexMarks.clear();
-  if (l.attributedIndexMarks.empty()) return;
+  if (l.attributedIndexMarks.empty())
+    return;
 
   uint32_t n = 1;
   const bool fixed = fixedVertexCount(n);
@@ -343,15 +356,18 @@ void GlPoolMarker<M, I, B>::buildDrawLists(MarkEntry& e) {
     // Elements of variable size have one attribute per draw-list entry: the plain marks already in the list have
     // none.
     for (uint32_t b = 0; b < e.blockCount; ++b)
-      for (uint32_t k = 0; k < l.drawLists[b].count; ++k) l.vertexAttributes[m_blockBases[b] + k] = kKvTrNone;
+      for (uint32_t k = 0; k < l.drawLists[b].count; ++k)
+        l.vertexAttributes[m_blockBases[b] + k] = kKvTrNone;
   }
   for (const AttributedIndexMark& mark : l.attributedIndexMarks) {
     MarkBuffer& list = l.drawLists[mark.block];
     const uint32_t position =
         fixed ? m_blockBases[mark.block] + mark.element * n : m_blockBases[mark.block] + list.count;
     appendMarked(list, mark.element, mark.block);
-    if (fixed && mark.element >= blockCapacity(mark.block)) continue;
-    for (uint32_t k = 0; k < n; ++k) l.vertexAttributes[position + k] = mark.attribute;
+    if (fixed && mark.element >= blockCapacity(mark.block))
+      continue;
+    for (uint32_t k = 0; k < n; ++k)
+      l.vertexAttributes[position + k] = mark.attribute;
   }
   l.attributedIndexMarks.clear();
 }
@@ -372,35 +388,42 @@ KvTrMarkSlotMap& GlPoolMarker<M, I, B>::countMap(uint32_t block) {
 template <class M, class I, int B>
 void GlPoolMarker<M, I, B>::buildInstances(MarkEntry& e) {
   EntryLists& l = *e.lists;
-  if (m_countMaps.size() < e.blockCount) m_countMaps.resize(e.blockCount);
+  if (m_countMaps.size() < e.blockCount)
+    m_countMaps.resize(e.blockCount);
   for (uint32_t b = 0; b < e.blockCount; ++b) {
     KvTrMarkSlotMap& map = countMap(b);
     const auto w = static_cast<uint32_t>((uint64_t{KvTrMarkSlotMap::kMaxLoad125} * blockCapacity(b)) >> 27);
-    if (w >= map.mask) kvTrMarkSlotMapRehash(map, w + 2);
+    if (w >= map.mask)
+      kvTrMarkSlotMapRehash(map, w + 2);
   }
   auto count = [&](uint32_t block, uint32_t element) {
     KvTrMarkSlotMap& map = *m_countMaps[block];
     map.growForInsert();
     ++map.valueOf(element);
   };
-  for (const InstanceMark& mark : l.instanceMarks) count(mark.block, mark.element);
-  for (const AttributedInstanceMark& mark : l.attributedInstanceMarks) count(mark.block, mark.element);
+  for (const InstanceMark& mark : l.instanceMarks)
+    count(mark.block, mark.element);
+  for (const AttributedInstanceMark& mark : l.attributedInstanceMarks)
+    count(mark.block, mark.element);
 
   for (uint32_t b = 0; b < e.blockCount; ++b) {
     const uint32_t instances = l.instanceMarksPerBlock[b];
-    if (!instances) continue;
+    if (!instances)
+      continue;
     KvTrMarkSlotMap& map = *m_countMaps[b];
     CmdList& list = l.cmdLists[b];
     const uint32_t d = map.entryCount;
     if (d) {
       kvTrMfFitCommandArray(list.commands, d);
-      for (auto& values : list.values) fitArray(values, d);
+      for (auto& values : list.values)
+        fitArray(values, d);
       fitArray(list.instanceValues, instances);
     }
     uint32_t position = 0;
     for (uint32_t k = map.lowestOccupied; k < map.bucketCount; ++k) {
       KvTrMarkSlotBucket& bucket = map.buckets[k];
-      if (bucket.next < 0) continue;
+      if (bucket.next < 0)
+        continue;
       appendIndirectCmd(list, bucket.key, bucket.value, b);
       const uint32_t n = bucket.value;
       bucket.value = position;
@@ -421,10 +444,12 @@ void GlPoolMarker<M, I, B>::buildInstances(MarkEntry& e) {
   auto scatter = [&](uint32_t block, uint32_t element, uint32_t instanceValue, uint32_t attribute) {
     uint32_t& next = m_countMaps[block]->valueOf(element);
     l.cmdLists[block].instanceValues[next] = instanceValue;
-    if (attributed) l.instanceAttributes[l.instanceAttributeBase[block] + next] = attribute;
+    if (attributed)
+      l.instanceAttributes[l.instanceAttributeBase[block] + next] = attribute;
     ++next;
   };
-  for (const InstanceMark& mark : l.instanceMarks) scatter(mark.block, mark.element, mark.instanceValue, kKvTrNone);
+  for (const InstanceMark& mark : l.instanceMarks)
+    scatter(mark.block, mark.element, mark.instanceValue, kKvTrNone);
   for (const AttributedInstanceMark& mark : l.attributedInstanceMarks)
     scatter(mark.block, mark.element, mark.instanceValue, mark.attribute);
   l.instanceMarks.clear();
@@ -435,7 +460,8 @@ template <class M, class I, int B>
 void GlPoolMarker<M, I, B>::releaseMarkBuffers() {
   for (uint32_t i = 0; i < kEntries; ++i) {
     EntryLists* l = m_entries[i].lists.get();
-    if (!l) continue;
+    if (!l)
+      continue;
     l->drawLists = {};
     l->cmdLists = {};
     // The pools are emptied with the lists: marks not yet rebuilt name elements that are gone, and a mark before
@@ -452,22 +478,26 @@ void GlPoolMarker<M, I, B>::releaseMarkBuffers() {
 template <class M, class I, int B>
 std::span<const uint32_t> GlPoolMarker<M, I, B>::vertexAttributes(uint32_t entry, uint32_t block) const {
   const EntryLists* l = m_entries[entry].lists.get();
-  if (!l || block >= l->vertexAttributeBase.size()) return {};
+  if (!l || block >= l->vertexAttributeBase.size())
+    return {};
   uint32_t n = 1;
   const bool fixed = fixedVertexCount(n);
   const size_t length = size_t{fixed ? blockCapacity(block) : l->indexMarksPerBlock[block]} * n;
   const size_t start = l->vertexAttributeBase[block];
-  if (start + length > l->vertexAttributes.size()) return {};
+  if (start + length > l->vertexAttributes.size())
+    return {};
   return {l->vertexAttributes.data() + start, length};
 }
 
 template <class M, class I, int B>
 std::span<const uint32_t> GlPoolMarker<M, I, B>::instanceAttributes(uint32_t entry, uint32_t block) const {
   const EntryLists* l = m_entries[entry].lists.get();
-  if (!l || block >= l->instanceAttributeBase.size()) return {};
+  if (!l || block >= l->instanceAttributeBase.size())
+    return {};
   const size_t start = l->instanceAttributeBase[block];
   const size_t length = l->instanceMarksPerBlock[block];
-  if (start + length > l->instanceAttributes.size()) return {};
+  if (start + length > l->instanceAttributes.size())
+    return {};
   return {l->instanceAttributes.data() + start, length};
 }
 

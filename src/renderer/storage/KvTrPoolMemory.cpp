@@ -11,13 +11,15 @@ void throwOutOfMemory() { throw KvError(Kvix::eOutOfMemory, "the geometry pools 
 
 void* allocOrThrow(size_t bytes) {
   void* block = kvrxAlloc(bytes);
-  if (!block) throwOutOfMemory();
+  if (!block)
+    throwOutOfMemory();
   return block;
 }
 
 void* reallocOrThrow(void* block, size_t newBytes, size_t oldBytes) {
   void* moved = block ? kvrxRealloc(block, newBytes, oldBytes) : kvrxAlloc(newBytes);
-  if (!moved) throwOutOfMemory();
+  if (!moved)
+    throwOutOfMemory();
   return moved;
 }
 
@@ -32,7 +34,8 @@ void SlotBits::grow(size_t slots) {
     std::memset(static_cast<uint64_t*>(words) + oldWords, 0, (newWords - oldWords) * sizeof(uint64_t));
     m_words = static_cast<std::atomic<uint64_t>*>(words);
   }
-  if (slots > m_slots) m_slots = slots;
+  if (slots > m_slots)
+    m_slots = slots;
 }
 
 void SlotBits::clear() {

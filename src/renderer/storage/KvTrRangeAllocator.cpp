@@ -15,7 +15,8 @@ void KvTrRangeAllocator::clear() {
 }
 
 void KvTrRangeAllocator::reserve(uint32_t count) {
-  if (m_freeCount >= count) return;
+  if (m_freeCount >= count)
+    return;
   uint32_t added = std::max(m_step, count - m_freeCount);
   const bool first = !m_nodes;
   m_nodes = static_cast<KvTrRangeNode*>(GlPool::reallocOrThrow(m_nodes, size_t{m_count + added} * sizeof(KvTrRangeNode),
@@ -57,7 +58,8 @@ void KvTrRangeAllocator::reset(uint32_t capacity) {
   auto* nodes = static_cast<KvTrRangeNode*>(GlPool::allocOrThrow(size_t{step} * sizeof(KvTrRangeNode)));
   clear();
   m_nodes = nodes;
-  for (uint32_t i = 0; i < step; ++i) m_nodes[i] = {0, 0, kKvTrNone, i + 1 < step ? i + 1 : kKvTrNone};
+  for (uint32_t i = 0; i < step; ++i)
+    m_nodes[i] = {0, 0, kKvTrNone, i + 1 < step ? i + 1 : kKvTrNone};
   m_count = m_freeCount = step;
   m_freeHead = 0;
   m_step = std::min(m_step * m_factor, m_cap);
@@ -83,17 +85,21 @@ uint32_t KvTrRangeAllocator::split(uint32_t index, uint32_t count) {
 }
 
 uint32_t KvTrRangeAllocator::alloc(uint32_t count) {
-  if (count == 0) return kKvTrNone;
+  if (count == 0)
+    return kKvTrNone;
   for (uint32_t candidate : {m_rover, m_tail}) {
-    if (!isFreeWith(candidate, count)) continue;
+    if (!isFreeWith(candidate, count))
+      continue;
     const bool fromRover = candidate == m_rover;
     if (m_nodes[candidate].size == -static_cast<int32_t>(count)) {
       m_nodes[candidate].size = static_cast<int32_t>(count);
-      if (fromRover) m_rover = kKvTrNone;
+      if (fromRover)
+        m_rover = kKvTrNone;
       return candidate;
     }
     const uint32_t rest = split(candidate, count);
-    if (fromRover) m_rover = rest;
+    if (fromRover)
+      m_rover = rest;
     return candidate;
   }
   return kKvTrNone;
@@ -108,16 +114,19 @@ void KvTrRangeAllocator::merge(uint32_t first, uint32_t second) {
     m_nodes[b.next].previous = first;
   else
     m_tail = first;
-  if (m_rover == second) m_rover = first;
+  if (m_rover == second)
+    m_rover = first;
   giveNode(second);
 }
 
 void KvTrRangeAllocator::free(uint32_t index) {
-  if (index >= m_count || m_nodes[index].size <= 0) return;
+  if (index >= m_count || m_nodes[index].size <= 0)
+    return;
   m_nodes[index].size = -m_nodes[index].size;
   m_rover = index;
   const uint32_t next = m_nodes[index].next;
-  if (next != kKvTrNone && m_nodes[next].size < 0) merge(index, next);
+  if (next != kKvTrNone && m_nodes[next].size < 0)
+    merge(index, next);
   const uint32_t previous = m_nodes[index].previous;
   if (previous != kKvTrNone && m_nodes[previous].size < 0) {
     m_rover = previous;

@@ -38,6 +38,9 @@ struct AnyBlock {
   KvTrRangeAllocator ranges;
   std::atomic<uint32_t> dirty{0};
   uint32_t rendererWords[4] = {};
+
+  // As a multi pool's block: taken before the upload.
+  uint32_t takeDirty() { return dirty.exchange(0, std::memory_order_acq_rel); }
 };
 
 template <class T>
@@ -80,7 +83,8 @@ class AnyMultiPool : public BasePool {
   template <class F>
   void forEachBlock(F&& f) const {
     std::unique_lock lock(m_lock);
-    for (uint32_t i = 0; i < blockCount(); ++i) f(*block(i));
+    for (uint32_t i = 0; i < blockCount(); ++i)
+      f(*block(i));
   }
 
  private:
@@ -111,9 +115,11 @@ bool AnyMultiPool<T>::ensureRunBlock(uint32_t count, uint32_t& chosen) {
     }
   }
   const uint32_t index = blockCount();
-  if (index >= kMaxBlocks) throwOutOfMemory();
+  if (index >= kMaxBlocks)
+    throwOutOfMemory();
   uint32_t capacity = std::max<uint32_t>(m_blockVertexCount, 1);
-  while (capacity < count) capacity *= 2;
+  while (capacity < count)
+    capacity *= 2;
   auto* data = static_cast<std::byte*>(allocOrThrow(size_t{capacity} * sizeof(T)));
   void* record = kvrxAlloc(sizeof(AnyBlock));
   if (!record) {
@@ -145,7 +151,8 @@ void AnyMultiPool<T>::dropLastBlock() {
   const uint32_t index = blockCount() - 1;
   AnyBlock* b = m_blocks[index].exchange(nullptr);
   m_blockCount.store(index, std::memory_order_release);
-  if (m_current == static_cast<int32_t>(index)) m_current = -1;
+  if (m_current == static_cast<int32_t>(index))
+    m_current = -1;
   kvrxFree(b->data);
   b->~AnyBlock();
   kvrxFree(b);
@@ -158,7 +165,8 @@ void AnyMultiPool<T>::allocRun(uint32_t count, KvTrElementHandle& handle, uint8_
   handle.index = kKvTrNone;
   handle.code = code;
   handle.flags = flags & kKvTrHandleFlagNibble;
-  if (count == 0) return;
+  if (count == 0)
+    return;
   RunRecord record;
   record.parameter = parameter;
   record.size = count;
@@ -171,7 +179,8 @@ void AnyMultiPool<T>::allocRun(uint32_t count, KvTrElementHandle& handle, uint8_
     try {
       b->ranges.reserve(1);
     } catch (...) {
-      if (created) dropLastBlock();
+      if (created)
+        dropLastBlock();
       throw;
     }
     record.node = b->ranges.alloc(count);
@@ -190,7 +199,8 @@ void AnyMultiPool<T>::allocRun(uint32_t count, KvTrElementHandle& handle, uint8_
     b->ranges.free(record.node);
     b->used -= count;
     --b->elementCount;
-    if (created && b->elementCount == 0 && record.block + 1u == blockCount()) dropLastBlock();
+    if (created && b->elementCount == 0 && record.block + 1u == blockCount())
+      dropLastBlock();
     throw;
   }
   m_records.write(place, record);
@@ -200,7 +210,8 @@ void AnyMultiPool<T>::allocRun(uint32_t count, KvTrElementHandle& handle, uint8_
 template <class T>
 bool AnyMultiPool<T>::writeRun(const KvTrElementHandle& handle, const T* source) {
   RunRecord record;
-  if (!m_records.read(handle.index, record)) return false;
+  if (!m_records.read(handle.index, record))
+    return false;
   // Blocks never move, and no other run shares these places: the copy needs no lock.
   std::memcpy(block(record.block)->data + size_t{record.start} * sizeof(T), source, size_t{record.size} * sizeof(T));
   return true;
@@ -209,7 +220,8 @@ bool AnyMultiPool<T>::writeRun(const KvTrElementHandle& handle, const T* source)
 template <class T>
 bool AnyMultiPool<T>::freeRun(const KvTrElementHandle& handle) {
   RunRecord record;
-  if (!m_records.freeSlot(handle.index, &record)) return false;
+  if (!m_records.freeSlot(handle.index, &record))
+    return false;
   std::unique_lock lock(m_lock);
   AnyBlock* b = block(record.block);
   b->used -= record.size;
@@ -223,7 +235,8 @@ template <class T>
 void AnyMultiPool<T>::release() {
   {
     std::unique_lock lock(m_lock);
-    while (blockCount()) dropLastBlock();
+    while (blockCount())
+      dropLastBlock();
   }
   m_records.release();
 }
@@ -273,6 +286,7 @@ class AnySinglePool : public BasePool {
   uint32_t elementCount() const { return m_elementCount; }
   uint32_t step() const { return m_step; }
   uint32_t dirtyWord() const { return m_dirty.load(std::memory_order_acquire); }
+  uint32_t takeDirty() { return m_dirty.exchange(0, std::memory_order_acq_rel); }
   const KvTrRangeAllocator& ranges() const { return m_ranges; }
   SinglePoolBuffer<IndexRunRecord>& records() { return m_records; }
 
@@ -295,7 +309,8 @@ class AnySinglePool : public BasePool {
 
 template <class T>
 void AnySinglePool<T>::growBy(uint32_t count) {
-  if (uint64_t{m_capacity} + count > kMaxBufferPlaces) throwOutOfMemory();
+  if (uint64_t{m_capacity} + count > kMaxBufferPlaces)
+    throwOutOfMemory();
   m_ranges.reserve(2);
   m_data = static_cast<std::byte*>(
       reallocOrThrow(m_data, (size_t{m_capacity} + count) * sizeof(T), size_t{m_capacity} * sizeof(T)));
@@ -311,7 +326,8 @@ void AnySinglePool<T>::allocRun(uint32_t count, KvTrElementHandle& handle, uint8
   handle.index = kKvTrNone;
   handle.code = code;
   handle.flags = flags & kKvTrHandleFlagNibble;
-  if (count == 0) return;
+  if (count == 0)
+    return;
   IndexRunRecord record;
   record.parameter = parameter;
   record.size = count;
@@ -346,7 +362,8 @@ void AnySinglePool<T>::allocRun(uint32_t count, KvTrElementHandle& handle, uint8
 template <class T>
 bool AnySinglePool<T>::writeRun(const KvTrElementHandle& handle, const T* source) {
   IndexRunRecord record;
-  if (!m_records.read(handle.index, record)) return false;
+  if (!m_records.read(handle.index, record))
+    return false;
   std::shared_lock lock(m_lock);
   std::memcpy(m_data + size_t{record.start} * sizeof(T), source, size_t{record.size} * sizeof(T));
   return true;
@@ -355,7 +372,8 @@ bool AnySinglePool<T>::writeRun(const KvTrElementHandle& handle, const T* source
 template <class T>
 bool AnySinglePool<T>::freeRun(const KvTrElementHandle& handle) {
   IndexRunRecord record;
-  if (!m_records.freeSlot(handle.index, &record)) return false;
+  if (!m_records.freeSlot(handle.index, &record))
+    return false;
   std::unique_lock lock(m_lock);
   m_used -= record.size;
   m_ranges.free(record.node);

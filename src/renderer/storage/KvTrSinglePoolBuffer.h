@@ -65,12 +65,15 @@ class SinglePoolBuffer {
   uint32_t freeHead() const { return FreeHead::index(m_freeHead.load(std::memory_order_acquire)); }
   std::atomic<uint32_t>& dirty() { return m_dirty; }
   uint32_t dirtyWord() const { return m_dirty.load(std::memory_order_acquire); }
+  // Taken before the upload, as a multi pool's block.
+  uint32_t takeDirty() { return m_dirty.exchange(0, std::memory_order_acq_rel); }
   // Runs f(Ele&) on every live element under the exclusive lock.
   template <class F>
   void forEachLive(F&& f) {
     std::unique_lock lock(m_lock);
     for (uint64_t i = 0; m_data && i < m_capacity; ++i)
-      if (m_used.test(i)) f(*reinterpret_cast<Ele*>(place(static_cast<uint32_t>(i))));
+      if (m_used.test(i))
+        f(*reinterpret_cast<Ele*>(place(static_cast<uint32_t>(i))));
   }
   // Every free place in list order, walked under the exclusive lock (for checks); stops after `limit` places.
   template <class F>
@@ -110,7 +113,8 @@ uint32_t SinglePoolBuffer<Ele>::allocSlot() {
       }
     }
     std::unique_lock lock(m_lock);
-    if (!m_data || FreeHead::index(m_freeHead.load(std::memory_order_acquire)) == kKvTrNone) grow();
+    if (!m_data || FreeHead::index(m_freeHead.load(std::memory_order_acquire)) == kKvTrNone)
+      grow();
   }
 }
 
@@ -118,7 +122,8 @@ template <class Ele>
 void SinglePoolBuffer<Ele>::grow() {
   const uint64_t added = std::max<uint64_t>(m_step, 1);
   const uint64_t capacity = m_capacity + added;
-  if (capacity > kMaxBufferPlaces) throwOutOfMemory();
+  if (capacity > kMaxBufferPlaces)
+    throwOutOfMemory();
   // Both allocations come first, so that a failure leaves places, links and counts as they were.
   auto* data = static_cast<std::byte*>(reallocOrThrow(m_data, capacity * sizeof(Ele), m_capacity * sizeof(Ele)));
   const bool first = !m_data;
@@ -135,8 +140,10 @@ void SinglePoolBuffer<Ele>::grow() {
 template <class Ele>
 bool SinglePoolBuffer<Ele>::freeSlot(uint32_t index, Ele* removed) {
   std::shared_lock lock(m_lock);
-  if (!m_data || index >= m_capacity || !m_used.reset(index)) return false;
-  if (removed) std::memcpy(static_cast<void*>(removed), place(index), sizeof(Ele));
+  if (!m_data || index >= m_capacity || !m_used.reset(index))
+    return false;
+  if (removed)
+    std::memcpy(static_cast<void*>(removed), place(index), sizeof(Ele));
   // A freed place keeps nothing of its element (no stale pointer of an image's items, for one).
   std::memset(place(index), 0, sizeof(Ele));
   uint64_t head = m_freeHead.load(std::memory_order_acquire);
@@ -163,7 +170,8 @@ void SinglePoolBuffer<Ele>::release() {
 template <class Ele>
 bool SinglePoolBuffer<Ele>::read(uint32_t index, Ele& out) const {
   std::shared_lock lock(m_lock);
-  if (!m_used.test(index)) return false;
+  if (!m_used.test(index))
+    return false;
   std::memcpy(static_cast<void*>(&out), place(index), sizeof(Ele));
   return true;
 }
@@ -171,7 +179,8 @@ bool SinglePoolBuffer<Ele>::read(uint32_t index, Ele& out) const {
 template <class Ele>
 bool SinglePoolBuffer<Ele>::write(uint32_t index, const Ele& value) {
   std::shared_lock lock(m_lock);
-  if (!m_used.test(index)) return false;
+  if (!m_used.test(index))
+    return false;
   std::memcpy(place(index), static_cast<const void*>(&value), sizeof(Ele));
   return true;
 }
@@ -180,7 +189,8 @@ template <class Ele>
 template <class F>
 bool SinglePoolBuffer<Ele>::update(uint32_t index, F&& f) {
   std::shared_lock lock(m_lock);
-  if (!m_used.test(index)) return false;
+  if (!m_used.test(index))
+    return false;
   f(*reinterpret_cast<Ele*>(place(index)));
   return true;
 }
@@ -192,7 +202,8 @@ void SinglePoolBuffer<Ele>::forEachFree(F&& f, uint64_t limit) const {
   uint32_t index = FreeHead::index(m_freeHead.load());
   for (uint64_t n = 0; m_data && index != kKvTrNone && n < limit; ++n) {
     f(index);
-    if (index >= m_capacity) return;
+    if (index >= m_capacity)
+      return;
     index = loadLink(place(index));
   }
 }

@@ -48,7 +48,8 @@ class IndirectMultiPool : public BasePool {
   }
   bool free(const KvTrElementHandle& handle) {
     IndirectRecord record;
-    if (!m_records.freeSlot(handle.index, &record)) return false;
+    if (!m_records.freeSlot(handle.index, &record))
+      return false;
     m_slots.freeSlot(record.block, record.slot);
     return true;
   }
@@ -121,12 +122,14 @@ class KvGlDynRowPool : public MultiPool<Ele>,
 
   void appendMarked(MarkBuffer& list, uint32_t element, uint32_t block) override {
     const Ele* row = this->element(block, element);
-    if (row) list.append({0u, row->vertexCount, row->attribute, element});
+    if (row)
+      list.append({0u, row->vertexCount, row->attribute, element});
   }
   void appendIndirectCmd(typename Marker::CmdList& list, uint32_t element, uint32_t instances,
                          uint32_t block) override {
     const Ele* row = this->element(block, element);
-    if (row) list.append({row->vertexCount, 0, 0, 0}, instances, {row->attribute, element});
+    if (row)
+      list.append({row->vertexCount, 0, 0, 0}, instances, {row->attribute, element});
   }
   uint32_t blockCount() const override { return MultiPool<Ele>::blockCount(); }
   uint32_t blockOf(const KvTrElementHandle& handle) const override { return handle.blockWord(); }
@@ -146,11 +149,13 @@ class KvGlNPointPool : public IndirectMultiPool<GlEleNPoint<P, M>>,
  public:
   void appendMarked(MarkBuffer& list, uint32_t element, uint32_t) override {
     IndirectRecord r;
-    if (this->record(element, r)) list.append({r.slot * M, uint32_t{M}, r.parameter});
+    if (this->record(element, r))
+      list.append({r.slot * M, uint32_t{M}, r.parameter});
   }
   void appendIndirectCmd(typename Marker::CmdList& list, uint32_t element, uint32_t instances, uint32_t) override {
     IndirectRecord r;
-    if (this->record(element, r)) list.append({uint32_t{M}, 0, r.slot * M, 0}, instances, {r.parameter});
+    if (this->record(element, r))
+      list.append({uint32_t{M}, 0, r.slot * M, 0}, instances, {r.parameter});
   }
   uint32_t blockCount() const override { return this->slots().blockCount(); }
   uint32_t blockOf(const KvTrElementHandle& handle) const override {
@@ -174,11 +179,13 @@ class KvGlAnyRunPool : public AnyMultiPool<T>, public GlPoolMarker<ActiveElement
 
   void appendMarked(MarkBuffer& list, uint32_t element, uint32_t) override {
     RunRecord r;
-    if (this->run(element, r)) list.append({r.start, r.size, r.parameter});
+    if (this->run(element, r))
+      list.append({r.start, r.size, r.parameter});
   }
   void appendIndirectCmd(typename Marker::CmdList& list, uint32_t element, uint32_t instances, uint32_t) override {
     RunRecord r;
-    if (this->run(element, r)) list.append({r.size, 0, r.start, 0}, instances, {r.parameter});
+    if (this->run(element, r))
+      list.append({r.size, 0, r.start, 0}, instances, {r.parameter});
   }
   uint32_t blockCount() const override { return AnyMultiPool<T>::blockCount(); }
   uint32_t blockOf(const KvTrElementHandle& handle) const override {

@@ -37,8 +37,10 @@ const void* elementOf(const Pool& pool, const KvTrElementHandle& h) {
 template <class Pool>
 const void* runOf(const Pool& pool, const KvTrElementHandle& h, uint32_t* size = nullptr) {
   GlPool::RunRecord run;
-  if (!pool.run(h.index, run)) return nullptr;
-  if (size) *size = run.size;
+  if (!pool.run(h.index, run))
+    return nullptr;
+  if (size)
+    *size = run.size;
   return pool.runData(run);
 }
 
@@ -282,7 +284,8 @@ TEST(ElementStorage, EachAddAnswersItsCodeTheFirstPlaceAndStoresTheLayout) {
     EXPECT_EQ(h.index, 0u);
     EXPECT_EQ(h.block, 0);
     EXPECT_EQ(h.high, 0);
-    if (c.check) c.check(storage.pools(), h);
+    if (c.check)
+      c.check(storage.pools(), h);
     // Each handle goes back through the release routine's dispatch and frees its element.
     kvTrMfRemoveElements(storage, std::span(&h, 1));
     KvTrElementHandle again;
@@ -550,7 +553,8 @@ TEST(ElementStorage, RunningOutOfMemoryThrowsAndLeavesEveryPoolAsItWas) {
         status = error.code();
       }
       kvrxFailAllocationsAfter(-1);
-      if (status == 0) break;
+      if (status == 0)
+        break;
       EXPECT_EQ(status, Kvix::eOutOfMemory) << "add " << a << " after " << allowed;
       EXPECT_EQ(liveTotal(), 0u) << "add " << a << " after " << allowed;
       adds[a](storage, h);  // and the pools still work

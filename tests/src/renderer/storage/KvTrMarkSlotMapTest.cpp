@@ -45,7 +45,8 @@ TEST(MarkSlotMap, CountsLikeAStandardMapOnRandomKeys) {
     ASSERT_EQ(map.entryCount, reference.size()) << "seed " << seed;
     uint32_t seen = 0;
     for (uint32_t b = map.lowestOccupied; b < map.bucketCount; ++b) {
-      if (map.isEmpty(b)) continue;
+      if (map.isEmpty(b))
+        continue;
       ++seen;
       EXPECT_EQ(map.buckets[b].value, reference[map.buckets[b].key]) << "seed " << seed;
     }
@@ -56,7 +57,8 @@ TEST(MarkSlotMap, CountsLikeAStandardMapOnRandomKeys) {
 TEST(MarkSlotMap, EmptyingKeepsTheBucketsAndStartsTheWalkAtTheEnd) {
   KvTrMarkSlotMap map;
   kvTrMarkSlotMapRehash(map, 64);
-  for (uint32_t key = 0; key < 20; ++key) ++map.valueOf(key);
+  for (uint32_t key = 0; key < 20; ++key)
+    ++map.valueOf(key);
   const uint32_t buckets = map.bucketCount;
   map.empty();
   EXPECT_EQ(map.entryCount, 0u);

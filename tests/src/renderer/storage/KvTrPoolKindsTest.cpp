@@ -34,7 +34,8 @@ TEST(MultiPool, BlocksGrowByTheirFactorUpToTheCap) {
   KvTrMfElementStorage storage;
   auto& points = storage.pools().point3d;
   KvTrElementHandle h;
-  for (int i = 0; i < 2048; ++i) storage.addPoint3dA(h, {double(i), 0, 0}, 0, 0);
+  for (int i = 0; i < 2048; ++i)
+    storage.addPoint3dA(h, {double(i), 0, 0}, 0, 0);
   EXPECT_EQ(points.blockCount(), 1u);
   storage.addPoint3dA(h, {}, 0, 0);
   EXPECT_EQ(h.block, 1);
@@ -48,7 +49,8 @@ TEST(MultiPool, BlocksGrowByTheirFactorUpToTheCap) {
   EXPECT_EQ(capped.step(), 1048576u);
 
   auto& lines = storage.pools().line3d;
-  for (int i = 0; i < 65537; ++i) storage.addLine3dA(h, {}, {}, 0, 0);
+  for (int i = 0; i < 65537; ++i)
+    storage.addLine3dA(h, {}, {}, 0, 0);
   EXPECT_EQ(lines.blockCount(), 2u);
   EXPECT_EQ(lines.blockCapacity(1), 65536u);
 }
@@ -58,7 +60,7 @@ TEST(MultiPool, DirtyWordAndReuseOfFreedSlots) {
   KvTrElementHandle a, b, c;
   pool.allocate(2, 0, a);
   EXPECT_EQ(pool.block(0)->dirty.load(), 16u | 1u);
-  pool.block(0)->dirty.exchange(0);  // the reader's upload
+  EXPECT_EQ(pool.block(0)->takeDirty(), 17u);  // the reader, before its upload
   pool.allocate(2, 0, b);
   pool.free(a);
   EXPECT_EQ(pool.block(0)->dirty.load(), 1u | 2u);
@@ -74,7 +76,8 @@ TEST(MultiPool, DirtyWordAndReuseOfFreedSlots) {
 TEST(MultiPool, GrowthPrefersABlockWithAFreedSlot) {
   GlPool::MultiPool<Slot> pool(2, 1, 1048576);
   KvTrElementHandle h[4];
-  for (auto& handle : h) pool.allocate(2, 0, handle);
+  for (auto& handle : h)
+    pool.allocate(2, 0, handle);
   ASSERT_EQ(pool.blockCount(), 2u);
   pool.free(h[0]);  // block 0 has room again, block 1 is current and full
   KvTrElementHandle again;
@@ -86,7 +89,8 @@ TEST(MultiPool, GrowthPrefersABlockWithAFreedSlot) {
 TEST(MultiPool, RefusesTheBlockThatWouldAliasBlockZero) {
   GlPool::MultiPool<Slot> pool(1, 1, 1);
   KvTrElementHandle h;
-  for (int i = 0; i < 256; ++i) pool.allocate(2, 0, h);
+  for (int i = 0; i < 256; ++i)
+    pool.allocate(2, 0, h);
   EXPECT_EQ(h.block, 255);
   EXPECT_EQ(statusOf([&] { pool.allocate(2, 0, h); }), Kvix::eOutOfMemory);
   EXPECT_EQ(pool.blockCount(), 256u);

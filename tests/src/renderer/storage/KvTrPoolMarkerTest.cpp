@@ -17,7 +17,8 @@ std::atomic<long> g_allocations{0};
 
 void* operator new(size_t size) {
   g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* block = std::malloc(size ? size : 1)) return block;
+  if (void* block = std::malloc(size ? size : 1))
+    return block;
   throw std::bad_alloc();
 }
 // The pair is malloc and free underneath, which the compiler cannot see through.
@@ -48,7 +49,8 @@ struct StorageWithLines : ::testing::Test {
 };
 
 TEST_F(StorageWithLines, ElementsDrawnOnceBecomeIndexLists) {
-  for (int i = 0; i < 8; ++i) addLine();
+  for (int i = 0; i < 8; ++i)
+    addLine();
   lines.resetMarks();
   lines.markElement(0, 0, 7, kNone, kNone);
   lines.markElement(0, 0, 7, kNone, kNone);  // marks are not deduplicated
@@ -59,9 +61,11 @@ TEST_F(StorageWithLines, ElementsDrawnOnceBecomeIndexLists) {
 }
 
 TEST_F(StorageWithLines, InstancesOfOneElementBecomeOneCommand) {
-  for (int i = 0; i < 12; ++i) addLine();
+  for (int i = 0; i < 12; ++i)
+    addLine();
   lines.resetMarks();
-  for (uint32_t value : {0xA1u, 0xB2u, 0xC3u}) lines.markElement(5, 0, 9, value, kNone);
+  for (uint32_t value : {0xA1u, 0xB2u, 0xC3u})
+    lines.markElement(5, 0, 9, value, kNone);
   lines.markElement(5, 0, 11, 0xD4, kNone);
   lines.kvTrMfBuildMarkCommands();
   const auto& list = lines.cmdList(5, 0);
@@ -82,7 +86,8 @@ TEST_F(StorageWithLines, InstancesOfOneElementBecomeOneCommand) {
 }
 
 TEST_F(StorageWithLines, OneRebuildConsumesPlainAndAttributedMarksAndResetEmptiesStaleOnes) {
-  for (int i = 0; i < 4; ++i) addLine();
+  for (int i = 0; i < 4; ++i)
+    addLine();
   lines.resetMarks();
   lines.markElement(0, 0, 1, kNone, kNone);
   lines.markElement(0, 0, 2, kNone, 0x77);
@@ -135,7 +140,8 @@ void expectMatchesReference(const KvGlLine3dPool& pool, uint32_t entry, const st
     std::map<uint32_t, std::vector<uint32_t>> instances;
     for (bool attributed : {false, true}) {
       for (const Mark& m : marks) {
-        if (m.block != b || (m.attribute != kNone) != attributed) continue;
+        if (m.block != b || (m.attribute != kNone) != attributed)
+          continue;
         if (m.instance == kNone) {
           drawn.push_back(m.element * 2);
           drawn.push_back(m.element * 2 + 1);
@@ -165,7 +171,8 @@ void expectMatchesReference(const KvGlLine3dPool& pool, uint32_t entry, const st
 }
 
 TEST_F(StorageWithLines, RandomMarksMatchTheReferenceAndASteadyPassAllocatesNothing) {
-  for (int i = 0; i < 65536 + 300; ++i) addLine();
+  for (int i = 0; i < 65536 + 300; ++i)
+    addLine();
   ASSERT_EQ(lines.blockCount(), 2u);
   const unsigned seed = std::random_device{}();
   std::mt19937 random(seed);
@@ -181,7 +188,8 @@ TEST_F(StorageWithLines, RandomMarksMatchTheReferenceAndASteadyPassAllocatesNoth
   const uint32_t entry = 2048 + 17;
   auto pass = [&] {
     lines.resetMarks();
-    for (const Mark& m : marks) lines.markElement(entry, m.block, m.element, m.instance, m.attribute);
+    for (const Mark& m : marks)
+      lines.markElement(entry, m.block, m.element, m.instance, m.attribute);
     lines.kvTrMfBuildMarkCommands();
   };
   pass();
@@ -198,7 +206,8 @@ TEST(PoolMarker, FamiliesContributeTheirOwnDrawData) {
   KvTrElementHandle h;
 
   // A triangle in block 2, drawn once and with an attribute.
-  for (int i = 0; i < 16384 + 32768 + 5; ++i) storage.addTriangle3dA(h, {}, {}, {}, 0, 0);
+  for (int i = 0; i < 16384 + 32768 + 5; ++i)
+    storage.addTriangle3dA(h, {}, {}, {}, 0, 0);
   ASSERT_EQ(h.block, 2);
   pools.triangle3d.resetMarks();
   pools.triangle3d.markElement(0, 2, 4, kNone, kNone);
@@ -234,7 +243,8 @@ TEST(PoolMarker, FamiliesContributeTheirOwnDrawData) {
 
   // A 128-point element at slot 5; a row stored with count 10 at element 3.
   std::vector<KvGePoint3d> poly(128);
-  for (int i = 0; i < 6; ++i) storage.addPolyPoint3d(h, std::span<const KvGePoint3d, 128>(poly.data(), 128), 30 + i, 0);
+  for (int i = 0; i < 6; ++i)
+    storage.addPolyPoint3d(h, std::span<const KvGePoint3d, 128>(poly.data(), 128), 30 + i, 0);
   pools.polyPoint3d.resetMarks();
   pools.polyPoint3d.markElement(0, pools.polyPoint3d.blockOf(h), h.index, kNone, kNone);
   pools.polyPoint3d.kvTrMfBuildMarkCommands();
@@ -243,7 +253,8 @@ TEST(PoolMarker, FamiliesContributeTheirOwnDrawData) {
   EXPECT_EQ(polyList.views[1][0], 128u);
   EXPECT_EQ(polyList.views[2][0], 35u);
 
-  for (int i = 0; i < 4; ++i) storage.addRow3d(h, 10, {}, {}, 0, 0x600 + i, 0);
+  for (int i = 0; i < 4; ++i)
+    storage.addRow3d(h, 10, {}, {}, 0, 0x600 + i, 0);
   pools.row3d.resetMarks();
   pools.row3d.markElement(0, 0, 3, kNone, kNone);
   pools.row3d.markElement(0, 0, 3, 9, kNone);
@@ -259,7 +270,8 @@ TEST(PoolMarker, FamiliesContributeTheirOwnDrawData) {
 
   // An image in place 9 draws by its place, and its attributes are indexed by place.
   GlEleImageData image{};
-  for (int i = 0; i < 10; ++i) storage.addImage(h, image);
+  for (int i = 0; i < 10; ++i)
+    storage.addImage(h, image);
   EXPECT_EQ(h.index, 9u);
   EXPECT_EQ(h.block, 0);
   EXPECT_EQ(pools.image.blockCapacity(0), 512u);

@@ -102,13 +102,15 @@ bool intact(const KvTrElementPools& p, const Live& e) {
     }
     case Kind::kRun: {
       GlPool::RunRecord run;
-      if (!p.anyPoint3d.run(h.index, run) || run.size != e.size || run.parameter != e.tag) return false;
+      if (!p.anyPoint3d.run(h.index, run) || run.size != e.size || run.parameter != e.tag)
+        return false;
       const KvGePoint3d* points = p.anyPoint3d.runData(run);
       return points[0].x == e.tag && points[e.size - 1].z == e.tag;
     }
     case Kind::kQuad: {
       GlPool::IndirectRecord record;
-      if (!p.quadPoint3d.record(h.index, record) || record.parameter != e.tag) return false;
+      if (!p.quadPoint3d.record(h.index, record) || record.parameter != e.tag)
+        return false;
       const auto* el = p.quadPoint3d.element(record);
       return el && el->points[0].x == e.tag && el->points[3].z == e.tag;
     }
@@ -164,10 +166,12 @@ void expectSoundBuffer(const Buffer& buffer, size_t live, const char* name) {
   bool sound = true;
   buffer.forEachFree(
       [&](uint32_t place) {
-        if (place >= buffer.capacity() || !free.insert(place).second) sound = false;
+        if (place >= buffer.capacity() || !free.insert(place).second)
+          sound = false;
       },
       buffer.capacity() + 1);
-  for (uint32_t place : free) sound &= !buffer.isLive(place);
+  for (uint32_t place : free)
+    sound &= !buffer.isLive(place);
   EXPECT_TRUE(sound) << name;
   EXPECT_EQ(free.size() + buffer.liveCount(), buffer.capacity()) << name;
   EXPECT_EQ(buffer.liveCount(), live) << name;
@@ -189,7 +193,8 @@ void expectSoundRuns(const Pool& pool, uint64_t livePoints, const char* name) {
       EXPECT_FALSE(isFree && previousFree) << name << ": free neighbours not merged";
       previousFree = isFree;
       expectedStart += static_cast<uint32_t>(isFree ? -node.size : node.size);
-      if (!isFree) inUse += node.size;
+      if (!isFree)
+        inUse += node.size;
     }
     EXPECT_EQ(expectedStart, block.capacity) << name;
     EXPECT_EQ(inUse, block.used) << name;
@@ -222,7 +227,8 @@ TEST(ElementStorageUnderContention, EightThreadsAddingAndRemovingLeaveSoundPools
         }
       });
     }
-    for (std::thread& thread : threads) thread.join();
+    for (std::thread& thread : threads)
+      thread.join();
 
     const KvTrElementPools& p = storage.pools();
     std::set<std::tuple<int, uint32_t, uint32_t>> places;
@@ -235,7 +241,8 @@ TEST(ElementStorageUnderContention, EightThreadsAddingAndRemovingLeaveSoundPools
         allIntact &= intact(p, e);
         allUnique &= places.emplace(static_cast<int>(e.kind), e.handle.block, e.handle.index).second;
         ++count[static_cast<int>(e.kind)];
-        if (e.kind == Kind::kRun) runPoints += e.size;
+        if (e.kind == Kind::kRun)
+          runPoints += e.size;
       }
     }
     ASSERT_TRUE(allIntact) << "round " << round << ", seed " << seed;
