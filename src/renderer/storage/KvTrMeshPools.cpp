@@ -3,7 +3,7 @@
 #include <cassert>
 #include <cstring>
 
-#include "kvbase/rx/KvError.h"
+#include "kvbase/rx/basics/KvError.h"
 
 namespace GlPool {
 

@@ -2,7 +2,7 @@
 // primitive codes to pools.
 #include "renderer/storage/KvTrMfElementStorage.h"
 
-#include "kvbase/rx/KvSmartPtr.h"
+#include "kvbase/rx/basics/KvSmartPtr.h"
 
 KVGS_DEFINE_MEMBERS(KvTrMfElementStorage)
 

@@ -8,7 +8,7 @@
 #include <array>
 
 #include "kvbase/gs/KvMfStorage.h"
-#include "module/registration/KvGsClassCache.h"
+#include "registration/KvGsClassCache.h"
 #include "renderer/storage/KvTrMeshPools.h"
 #include "renderer/storage/KvTrMetafileElements.h"
 

@@ -2,7 +2,7 @@
 // places the glyph's pixels on first use.
 #include "kvbase/ge/KvGeMatrix3d.h"
 #include "kvbase/gi/KvTrGlyphRecord.h"
-#include "kvbase/rx/KvError.h"
+#include "kvbase/rx/basics/KvError.h"
 #include "renderer/rendition/KvTrGlyphAtlas.h"
 #include "renderer/storage/KvTrMfElementStorage.h"
 

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <new>
 
-#include "kvbase/rx/KvAllocator.h"
+#include "kvbase/rx/basics/KvAllocator.h"
 #include "renderer/storage/KvTrPoolLock.h"
 #include "renderer/storage/KvTrPoolMemory.h"
 

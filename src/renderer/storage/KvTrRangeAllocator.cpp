@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "kvbase/rx/KvAllocator.h"
+#include "kvbase/rx/basics/KvAllocator.h"
 #include "renderer/storage/KvTrPoolMemory.h"
 
 KvTrRangeAllocator::~KvTrRangeAllocator() { clear(); }

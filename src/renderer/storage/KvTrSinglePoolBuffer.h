@@ -8,7 +8,7 @@
 #include <mutex>
 #include <shared_mutex>
 
-#include "kvbase/rx/KvAllocator.h"
+#include "kvbase/rx/basics/KvAllocator.h"
 #include "renderer/storage/KvTrPoolLock.h"
 #include "renderer/storage/KvTrPoolMemory.h"
 

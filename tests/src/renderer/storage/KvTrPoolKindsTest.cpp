@@ -2,8 +2,8 @@
 // allocator places runs, and what happens when memory runs out or a pool would outgrow its handles.
 #include <gmock/gmock.h>
 
-#include "kvbase/rx/KvAllocator.h"
-#include "kvbase/rx/KvError.h"
+#include "kvbase/rx/basics/KvAllocator.h"
+#include "kvbase/rx/basics/KvError.h"
 #include "renderer/storage/KvTrMfElementStorage.h"
 #include "renderer/storage/KvTrRunPools.h"
 
