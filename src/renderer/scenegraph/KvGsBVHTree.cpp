@@ -131,6 +131,7 @@ size_t KvGsBVHTree::queuedOperations() {
 
 bool KvGsBVHTree::rebuild(uint32_t threads) {
   threads = std::max(threads, 1u);
+  m_buildThreads = threads;
   m_abortRequested.store(0);
   m_threadBudget.store(static_cast<int32_t>(threads));
   {

@@ -73,6 +73,8 @@ class KvGsBVHTree : public KvGsSceneGraph {
   size_t itemCount() const { return m_items.size(); }
   KvSiEntity* itemAt(size_t index) const { return m_items[index].item; }
   KvMutex* treeLock() { return m_treeLock.get(); }
+  // The thread count of the last rebuild.
+  uint32_t buildThreads() const { return m_buildThreads; }
   // The number of operations waiting for the build's replay.
   size_t queuedOperations();
 
@@ -117,4 +119,5 @@ class KvGsBVHTree : public KvGsSceneGraph {
   std::atomic<int32_t> m_threadBudget{0};
   KvSmartPtr<KvApcThread> m_job;
   uint32_t m_subtaskThreshold = 0;
+  uint32_t m_buildThreads = 0;
 };

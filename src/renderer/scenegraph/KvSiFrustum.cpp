@@ -74,7 +74,11 @@ KvSiFrustum& KvSiFrustum::operator=(const KvSiFrustum& other) {
   if (this == &other)
     return *this;
   if (other.isEmpty()) {
-    *this = KvSiFrustum();
+    m_centre = KvGePoint3d(0, 0, 0);
+    m_direction = m_up = KvGeVector3d(0, 0, 0);
+    std::fill(m_slabDir, m_slabDir + kSlabs, KvGeVector3d(0, 0, 0));
+    std::fill(m_slabLow, m_slabLow + kSlabs, 0.0);
+    std::fill(m_slabHigh, m_slabHigh + kSlabs, 0.0);
     return *this;
   }
   m_centre = other.m_centre;
