@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "kvbase/rx/KvAllocator.h"
+#include "kvbase/rx/basics/KvAllocator.h"
 
 namespace {
 

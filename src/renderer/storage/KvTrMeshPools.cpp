@@ -3,7 +3,7 @@
 #include <cassert>
 #include <cstring>
 
-#include "kvbase/rx/KvError.h"
+#include "kvbase/rx/basics/KvError.h"
 
 namespace GlPool {
 
@@ -81,10 +81,9 @@ void KvGlIndexMultiPool3d::add(KvTrElementHandle& handle, uint8_t code, std::spa
 }
 
 void KvGlIndexMultiPool3d::addPair(std::span<const KvGePoint3d> points, std::span<const uint16_t> firstIndices,
-                                   uint8_t firstCode, KvTrElementHandle& first,
-                                   std::span<const uint16_t> secondIndices, uint8_t secondCode,
-                                   KvTrElementHandle& second, uint32_t parameter, uint8_t firstFlags,
-                                   uint8_t secondFlags) {
+                                   uint8_t firstCode, KvTrElementHandle& first, std::span<const uint16_t> secondIndices,
+                                   uint8_t secondCode, KvTrElementHandle& second, uint32_t parameter,
+                                   uint8_t firstFlags, uint8_t secondFlags) {
   const KvTrElementHandle v = addRun(vertices, points, 0, parameter, firstFlags);
   UndoUnlessDone undoVertices([&] { vertices.freeRun(v); });
   const KvTrElementHandle i1 = addRun(indices, firstIndices, 0, parameter, firstFlags);

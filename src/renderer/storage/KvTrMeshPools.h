@@ -65,8 +65,7 @@ class KvGlMeshPoolBase : public BasePool, public GlPoolMarker<MarkPolicy, Indire
 };
 
 // Meshes of 24-byte points and 16-bit indices.
-class KvGlIndexMultiPool3d
-    : public KvGlMeshPoolBase<KvGePoint3d, MeshRecord, ActiveElementMarkBase, ElementsMark, 2> {
+class KvGlIndexMultiPool3d : public KvGlMeshPoolBase<KvGePoint3d, MeshRecord, ActiveElementMarkBase, ElementsMark, 2> {
  public:
   KvGlIndexMultiPool3d() : KvGlMeshPoolBase(2048, 65536, 2048, 65536) {}
   ~KvGlIndexMultiPool3d() override;
@@ -112,9 +111,8 @@ class KvGl3dVertexAttrFacePool
 };
 
 // Meshes with one 12-byte normal a vertex in a normal run.
-class KvGl3dPntAttrNormalPool
-    : public KvGlMeshPoolBase<KvGePoint3d, MeshRecord, ActiveElementMarkBaseNormal,
-                              ActiveElementIndirectMarkEx<ElementsIndirectCmd>, 2> {
+class KvGl3dPntAttrNormalPool : public KvGlMeshPoolBase<KvGePoint3d, MeshRecord, ActiveElementMarkBaseNormal,
+                                                        ActiveElementIndirectMarkEx<ElementsIndirectCmd>, 2> {
  public:
   // The normal offset packs the normal block in bits 22 to 31 and the run's first place in bits 0 to 21.
   static constexpr uint32_t kNormalPlaceBits = 22;

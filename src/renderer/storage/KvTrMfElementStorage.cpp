@@ -2,7 +2,7 @@
 // primitive codes to pools.
 #include "renderer/storage/KvTrMfElementStorage.h"
 
-#include "kvbase/rx/KvSmartPtr.h"
+#include "kvbase/rx/basics/KvSmartPtr.h"
 
 KVGS_DEFINE_MEMBERS(KvTrMfElementStorage)
 
@@ -24,10 +24,10 @@ KvTrElementPools::KvTrElementPools()
       text(4096, 2) {}
 
 std::array<GlPool::MarkerBase*, 28> KvTrElementPools::markers() {
-  return {&point3d,     &point2d,     &line3d,      &line2d,      &triangle3d,  &triangle2d,  &dyn2Point3d,
-          &dyn2Point2d, &dyn3Point3d, &dyn3Point2d, &dyn4Point3d, &dyn4Point2d, &row3d,       &row2d,
-          &polyPoint3d, &polyPoint2d, &quadPoint3d, &quadPoint2d, &anyPoint3d,  &anyPoint2d,  &pointColor,
-          &pointColorNormal, &indexedMesh, &attribMesh, &normalMesh, &image, &text, &ole};
+  return {&point3d,          &point2d,     &line3d,      &line2d,      &triangle3d,  &triangle2d, &dyn2Point3d,
+          &dyn2Point2d,      &dyn3Point3d, &dyn3Point2d, &dyn4Point3d, &dyn4Point2d, &row3d,      &row2d,
+          &polyPoint3d,      &polyPoint2d, &quadPoint3d, &quadPoint2d, &anyPoint3d,  &anyPoint2d, &pointColor,
+          &pointColorNormal, &indexedMesh, &attribMesh,  &normalMesh,  &image,       &text,       &ole};
 }
 
 void KvTrElementPools::releaseAll() {
@@ -132,28 +132,72 @@ void kvTrMfRemoveElements(KvTrMetafileElements& e, std::span<const KvTrElementHa
     if (code < 2 || code > 69)
       continue;
     switch (kvTrPoolOfCode(code)) {
-      case KvTrPoolId::kPoint3d: e.removePoint3dA(h); break;
-      case KvTrPoolId::kPoint2d: e.removePoint2dA(h); break;
-      case KvTrPoolId::kLine3d: e.removeLine3dA(h); break;
-      case KvTrPoolId::kLine2d: e.removeLine2dA(h); break;
-      case KvTrPoolId::kTriangle3d: e.removeTriangle3dA(h); break;
-      case KvTrPoolId::kTriangle2d: e.removeTriangle2dA(h); break;
-      case KvTrPoolId::kDyn2Point3d: e.removeXlineOrRay3d(h); break;
-      case KvTrPoolId::kDyn2Point2d: e.removeXlineOrRay2d(h); break;
-      case KvTrPoolId::kDyn3Point3d: code == kvTrCode(C::kEllipse3d) ? e.removeEllipse3d(h) : e.removeEllipticArc3d(h); break;
-      case KvTrPoolId::kDyn3Point2d: code == kvTrCode(C::kEllipse2d) ? e.removeEllipse2d(h) : e.removeEllipticArc2d(h); break;
-      case KvTrPoolId::kDyn4Point3d: e.removeCurveSegment3d(h); break;
-      case KvTrPoolId::kDyn4Point2d: e.removeCurveSegment2d(h); break;
-      case KvTrPoolId::kRow3d: e.removeRow3d(h); break;
-      case KvTrPoolId::kRow2d: e.removeRow2d(h); break;
-      case KvTrPoolId::kPolyPoint3d: e.removePolyPoint3dCoded(code, h); break;
-      case KvTrPoolId::kPolyPoint2d: e.removePolyPoint2dCoded(code, h); break;
-      case KvTrPoolId::kQuadPoint3d: e.removeQuadPoint3dA(h); break;
-      case KvTrPoolId::kQuadPoint2d: e.removeQuadPoint2dA(h); break;
-      case KvTrPoolId::kAnyPoint3d: e.removeAnyPoint3dCoded(code, h); break;
-      case KvTrPoolId::kAnyPoint2d: e.removeAnyPoint2dCoded(code, h); break;
-      case KvTrPoolId::kPointColor: e.removePointColorRun(h); break;
-      case KvTrPoolId::kPointColorNormal: e.removePointColorNormalRun(h); break;
+      case KvTrPoolId::kPoint3d:
+        e.removePoint3dA(h);
+        break;
+      case KvTrPoolId::kPoint2d:
+        e.removePoint2dA(h);
+        break;
+      case KvTrPoolId::kLine3d:
+        e.removeLine3dA(h);
+        break;
+      case KvTrPoolId::kLine2d:
+        e.removeLine2dA(h);
+        break;
+      case KvTrPoolId::kTriangle3d:
+        e.removeTriangle3dA(h);
+        break;
+      case KvTrPoolId::kTriangle2d:
+        e.removeTriangle2dA(h);
+        break;
+      case KvTrPoolId::kDyn2Point3d:
+        e.removeXlineOrRay3d(h);
+        break;
+      case KvTrPoolId::kDyn2Point2d:
+        e.removeXlineOrRay2d(h);
+        break;
+      case KvTrPoolId::kDyn3Point3d:
+        code == kvTrCode(C::kEllipse3d) ? e.removeEllipse3d(h) : e.removeEllipticArc3d(h);
+        break;
+      case KvTrPoolId::kDyn3Point2d:
+        code == kvTrCode(C::kEllipse2d) ? e.removeEllipse2d(h) : e.removeEllipticArc2d(h);
+        break;
+      case KvTrPoolId::kDyn4Point3d:
+        e.removeCurveSegment3d(h);
+        break;
+      case KvTrPoolId::kDyn4Point2d:
+        e.removeCurveSegment2d(h);
+        break;
+      case KvTrPoolId::kRow3d:
+        e.removeRow3d(h);
+        break;
+      case KvTrPoolId::kRow2d:
+        e.removeRow2d(h);
+        break;
+      case KvTrPoolId::kPolyPoint3d:
+        e.removePolyPoint3dCoded(code, h);
+        break;
+      case KvTrPoolId::kPolyPoint2d:
+        e.removePolyPoint2dCoded(code, h);
+        break;
+      case KvTrPoolId::kQuadPoint3d:
+        e.removeQuadPoint3dA(h);
+        break;
+      case KvTrPoolId::kQuadPoint2d:
+        e.removeQuadPoint2dA(h);
+        break;
+      case KvTrPoolId::kAnyPoint3d:
+        e.removeAnyPoint3dCoded(code, h);
+        break;
+      case KvTrPoolId::kAnyPoint2d:
+        e.removeAnyPoint2dCoded(code, h);
+        break;
+      case KvTrPoolId::kPointColor:
+        e.removePointColorRun(h);
+        break;
+      case KvTrPoolId::kPointColorNormal:
+        e.removePointColorNormalRun(h);
+        break;
       case KvTrPoolId::kIndexedMesh:
         if (code == kvTrCode(C::kIndexedMeshPairFirst)) {
           if (i + 1 < handles.size()) {
@@ -164,7 +208,9 @@ void kvTrMfRemoveElements(KvTrMetafileElements& e, std::span<const KvTrElementHa
           e.removeIndexedMesh(code, h);
         }
         break;
-      case KvTrPoolId::kAttribMesh: e.removeAttribMesh(h); break;
+      case KvTrPoolId::kAttribMesh:
+        e.removeAttribMesh(h);
+        break;
       case KvTrPoolId::kNormalMesh:
         if (code == kvTrCode(C::kNormalMeshPairFirst)) {
           if (i + 1 < handles.size()) {
@@ -175,11 +221,18 @@ void kvTrMfRemoveElements(KvTrMetafileElements& e, std::span<const KvTrElementHa
           e.removeNormalMesh(code, h);
         }
         break;
-      case KvTrPoolId::kImage: e.removeImage(h); break;
-      case KvTrPoolId::kText: e.removeTtfText(h); break;
-      case KvTrPoolId::kOle: e.removeOleFrame(h); break;
+      case KvTrPoolId::kImage:
+        e.removeImage(h);
+        break;
+      case KvTrPoolId::kText:
+        e.removeTtfText(h);
+        break;
+      case KvTrPoolId::kOle:
+        e.removeOleFrame(h);
+        break;
       case KvTrPoolId::kElementAttrib:
-      case KvTrPoolId::kNone: break;
+      case KvTrPoolId::kNone:
+        break;
     }
   }
 }

@@ -8,7 +8,7 @@
 #include <array>
 
 #include "kvbase/gs/KvMfStorage.h"
-#include "module/registration/KvGsClassCache.h"
+#include "registration/KvGsClassCache.h"
 #include "renderer/storage/KvTrMeshPools.h"
 #include "renderer/storage/KvTrMetafileElements.h"
 
@@ -57,10 +57,35 @@ struct KvTrElementPools {
 // Which pool a primitive code belongs to; kNone for the codes that name no pool of the storage.
 enum class KvTrPoolId : uint8_t {
   kNone,
-  kPoint3d, kPoint2d, kLine3d, kLine2d, kTriangle3d, kTriangle2d, kDyn2Point3d, kDyn2Point2d, kDyn3Point3d,
-  kDyn3Point2d, kDyn4Point3d, kDyn4Point2d, kRow3d, kRow2d, kPolyPoint3d, kPolyPoint2d, kQuadPoint3d, kQuadPoint2d,
-  kAnyPoint3d, kAnyPoint2d, kPointColor, kPointColorNormal, kIndexedMesh, kAttribMesh, kNormalMesh, kImage, kText,
-  kOle, kElementAttrib,
+  kPoint3d,
+  kPoint2d,
+  kLine3d,
+  kLine2d,
+  kTriangle3d,
+  kTriangle2d,
+  kDyn2Point3d,
+  kDyn2Point2d,
+  kDyn3Point3d,
+  kDyn3Point2d,
+  kDyn4Point3d,
+  kDyn4Point2d,
+  kRow3d,
+  kRow2d,
+  kPolyPoint3d,
+  kPolyPoint2d,
+  kQuadPoint3d,
+  kQuadPoint2d,
+  kAnyPoint3d,
+  kAnyPoint2d,
+  kPointColor,
+  kPointColorNormal,
+  kIndexedMesh,
+  kAttribMesh,
+  kNormalMesh,
+  kImage,
+  kText,
+  kOle,
+  kElementAttrib,
 };
 KvTrPoolId kvTrPoolOfCode(uint8_t code);
 
@@ -78,112 +103,176 @@ class KvTrMfElementStorage : public KvMfStorage, public KvTrMetafileElements {
   KvTrElementPools& pools() { return m_pools; }
   const KvTrElementPools& pools() const { return m_pools; }
 
-  KvTrElementHandle& addElementAttrib(KvTrElementHandle& handle, uint32_t flags, uint32_t color, uint32_t lineWeight, uint32_t wordA, uint32_t wordB) override;
+  KvTrElementHandle& addElementAttrib(KvTrElementHandle& handle, uint32_t flags, uint32_t color, uint32_t lineWeight,
+                                      uint32_t wordA, uint32_t wordB) override;
   void removeElementAttrib(const KvTrElementHandle& handle) override;
-  KvTrElementHandle& addPoint3dA(KvTrElementHandle& handle, const KvGePoint3d& point, uint32_t attribute, uint8_t flags) override;
+  KvTrElementHandle& addPoint3dA(KvTrElementHandle& handle, const KvGePoint3d& point, uint32_t attribute,
+                                 uint8_t flags) override;
   void removePoint3dA(const KvTrElementHandle& handle) override;
-  KvTrElementHandle& addPoint2dA(KvTrElementHandle& handle, const KvGePoint2d& point, uint32_t attribute, uint8_t flags) override;
+  KvTrElementHandle& addPoint2dA(KvTrElementHandle& handle, const KvGePoint2d& point, uint32_t attribute,
+                                 uint8_t flags) override;
   void removePoint2dA(const KvTrElementHandle& handle) override;
   KvTrElementHandle& addPoint3dB(KvTrElementHandle& handle, const KvGePoint3d& point, uint32_t attribute) override;
   void removePoint3dB(const KvTrElementHandle& handle) override;
   KvTrElementHandle& addPoint2dB(KvTrElementHandle& handle, const KvGePoint2d& point, uint32_t attribute) override;
   void removePoint2dB(const KvTrElementHandle& handle) override;
-  KvTrElementHandle& addLine3dA(KvTrElementHandle& handle, const KvGePoint3d& start, const KvGePoint3d& end, uint32_t attribute, uint8_t flags) override;
+  KvTrElementHandle& addLine3dA(KvTrElementHandle& handle, const KvGePoint3d& start, const KvGePoint3d& end,
+                                uint32_t attribute, uint8_t flags) override;
   void removeLine3dA(const KvTrElementHandle& handle) override;
-  KvTrElementHandle& addLine2dA(KvTrElementHandle& handle, const KvGePoint2d& start, const KvGePoint2d& end, uint32_t attribute, uint8_t flags) override;
+  KvTrElementHandle& addLine2dA(KvTrElementHandle& handle, const KvGePoint2d& start, const KvGePoint2d& end,
+                                uint32_t attribute, uint8_t flags) override;
   void removeLine2dA(const KvTrElementHandle& handle) override;
-  KvTrElementHandle& addLine3dB(KvTrElementHandle& handle, const KvGePoint3d& start, const KvGePoint3d& end, uint32_t attribute) override;
+  KvTrElementHandle& addLine3dB(KvTrElementHandle& handle, const KvGePoint3d& start, const KvGePoint3d& end,
+                                uint32_t attribute) override;
   void removeLine3dB(const KvTrElementHandle& handle) override;
-  KvTrElementHandle& addLine2dB(KvTrElementHandle& handle, const KvGePoint2d& start, const KvGePoint2d& end, uint32_t attribute) override;
+  KvTrElementHandle& addLine2dB(KvTrElementHandle& handle, const KvGePoint2d& start, const KvGePoint2d& end,
+                                uint32_t attribute) override;
   void removeLine2dB(const KvTrElementHandle& handle) override;
-  KvTrElementHandle& addXlineOrRay3d(KvTrElementHandle& handle, const KvGePoint3d& base, const KvGeVector3d& direction, uint8_t isXline, uint32_t attribute, uint8_t flags) override;
+  KvTrElementHandle& addXlineOrRay3d(KvTrElementHandle& handle, const KvGePoint3d& base, const KvGeVector3d& direction,
+                                     uint8_t isXline, uint32_t attribute, uint8_t flags) override;
   void removeXlineOrRay3d(const KvTrElementHandle& handle) override;
-  KvTrElementHandle& addXlineOrRay2d(KvTrElementHandle& handle, const KvGePoint2d& base, const KvGeVector2d& direction, uint8_t isXline, uint32_t attribute, uint8_t flags) override;
+  KvTrElementHandle& addXlineOrRay2d(KvTrElementHandle& handle, const KvGePoint2d& base, const KvGeVector2d& direction,
+                                     uint8_t isXline, uint32_t attribute, uint8_t flags) override;
   void removeXlineOrRay2d(const KvTrElementHandle& handle) override;
-  KvTrElementHandle& addEllipse3d(KvTrElementHandle& handle, const KvGePoint3d& center, const KvGeVector3d& major, const KvGeVector3d& minor, uint32_t attribute, uint8_t flags) override;
+  KvTrElementHandle& addEllipse3d(KvTrElementHandle& handle, const KvGePoint3d& center, const KvGeVector3d& major,
+                                  const KvGeVector3d& minor, uint32_t attribute, uint8_t flags) override;
   void removeEllipse3d(const KvTrElementHandle& handle) override;
-  KvTrElementHandle& addEllipse2d(KvTrElementHandle& handle, const KvGePoint2d& center, const KvGeVector2d& major, const KvGeVector2d& minor, uint32_t attribute, uint8_t flags) override;
+  KvTrElementHandle& addEllipse2d(KvTrElementHandle& handle, const KvGePoint2d& center, const KvGeVector2d& major,
+                                  const KvGeVector2d& minor, uint32_t attribute, uint8_t flags) override;
   void removeEllipse2d(const KvTrElementHandle& handle) override;
-  KvTrElementHandle& addEllipticArc3d(KvTrElementHandle& handle, const KvGePoint3d& center, const KvGeVector3d& major, const KvGeVector3d& minor, double startAngle, double endAngle, uint32_t attribute, uint8_t flags) override;
+  KvTrElementHandle& addEllipticArc3d(KvTrElementHandle& handle, const KvGePoint3d& center, const KvGeVector3d& major,
+                                      const KvGeVector3d& minor, double startAngle, double endAngle, uint32_t attribute,
+                                      uint8_t flags) override;
   void removeEllipticArc3d(const KvTrElementHandle& handle) override;
-  KvTrElementHandle& addEllipticArc2d(KvTrElementHandle& handle, const KvGePoint2d& center, const KvGeVector2d& major, const KvGeVector2d& minor, double startAngle, double endAngle, uint32_t attribute, uint8_t flags) override;
+  KvTrElementHandle& addEllipticArc2d(KvTrElementHandle& handle, const KvGePoint2d& center, const KvGeVector2d& major,
+                                      const KvGeVector2d& minor, double startAngle, double endAngle, uint32_t attribute,
+                                      uint8_t flags) override;
   void removeEllipticArc2d(const KvTrElementHandle& handle) override;
-  KvTrElementHandle& addCurveSegment3d(KvTrElementHandle& handle, std::span<const KvGePoint3d, 4> points, uint32_t attribute, uint32_t wordB, uint32_t wordC, uint8_t flags) override;
+  KvTrElementHandle& addCurveSegment3d(KvTrElementHandle& handle, std::span<const KvGePoint3d, 4> points,
+                                       uint32_t attribute, uint32_t wordB, uint32_t wordC, uint8_t flags) override;
   void removeCurveSegment3d(const KvTrElementHandle& handle) override;
-  KvTrElementHandle& addCurveSegment2d(KvTrElementHandle& handle, std::span<const KvGePoint2d, 4> points, uint32_t attribute, uint32_t wordB, uint32_t wordC, uint8_t flags) override;
+  KvTrElementHandle& addCurveSegment2d(KvTrElementHandle& handle, std::span<const KvGePoint2d, 4> points,
+                                       uint32_t attribute, uint32_t wordB, uint32_t wordC, uint8_t flags) override;
   void removeCurveSegment2d(const KvTrElementHandle& handle) override;
-  KvTrElementHandle& addCurvePiece3d(KvTrElementHandle& handle, std::span<const KvGePoint3d, 4> points, const KvGeVector3d& w, uint32_t attribute, uint8_t flags) override;
+  KvTrElementHandle& addCurvePiece3d(KvTrElementHandle& handle, std::span<const KvGePoint3d, 4> points,
+                                     const KvGeVector3d& w, uint32_t attribute, uint8_t flags) override;
   void removeCurvePiece3d(const KvTrElementHandle& handle) override;
-  KvTrElementHandle& addCurvePiece2d(KvTrElementHandle& handle, std::span<const KvGePoint2d, 4> points, const KvGeVector3d& w, uint32_t attribute, uint8_t flags) override;
+  KvTrElementHandle& addCurvePiece2d(KvTrElementHandle& handle, std::span<const KvGePoint2d, 4> points,
+                                     const KvGeVector3d& w, uint32_t attribute, uint8_t flags) override;
   void removeCurvePiece2d(const KvTrElementHandle& handle) override;
-  KvTrElementHandle& addTriangle3dA(KvTrElementHandle& handle, const KvGePoint3d& a, const KvGePoint3d& b, const KvGePoint3d& c, uint32_t attribute, uint8_t flags) override;
+  KvTrElementHandle& addTriangle3dA(KvTrElementHandle& handle, const KvGePoint3d& a, const KvGePoint3d& b,
+                                    const KvGePoint3d& c, uint32_t attribute, uint8_t flags) override;
   void removeTriangle3dA(const KvTrElementHandle& handle) override;
-  KvTrElementHandle& addTriangle2dA(KvTrElementHandle& handle, const KvGePoint2d& a, const KvGePoint2d& b, const KvGePoint2d& c, uint32_t attribute, uint8_t flags) override;
+  KvTrElementHandle& addTriangle2dA(KvTrElementHandle& handle, const KvGePoint2d& a, const KvGePoint2d& b,
+                                    const KvGePoint2d& c, uint32_t attribute, uint8_t flags) override;
   void removeTriangle2dA(const KvTrElementHandle& handle) override;
-  KvTrElementHandle& addTriangle3dB(KvTrElementHandle& handle, const KvGePoint3d& a, const KvGePoint3d& b, const KvGePoint3d& c, uint32_t attribute) override;
+  KvTrElementHandle& addTriangle3dB(KvTrElementHandle& handle, const KvGePoint3d& a, const KvGePoint3d& b,
+                                    const KvGePoint3d& c, uint32_t attribute) override;
   void removeTriangle3dB(const KvTrElementHandle& handle) override;
-  KvTrElementHandle& addTriangle2dB(KvTrElementHandle& handle, const KvGePoint2d& a, const KvGePoint2d& b, const KvGePoint2d& c, uint32_t attribute) override;
+  KvTrElementHandle& addTriangle2dB(KvTrElementHandle& handle, const KvGePoint2d& a, const KvGePoint2d& b,
+                                    const KvGePoint2d& c, uint32_t attribute) override;
   void removeTriangle2dB(const KvTrElementHandle& handle) override;
-  KvTrElementHandle& addSegmentWithParam3d(KvTrElementHandle& handle, uint32_t parameter, const KvGePoint3d& point, const KvGeVector3d& vector, uint32_t attribute, uint8_t flags) override;
+  KvTrElementHandle& addSegmentWithParam3d(KvTrElementHandle& handle, uint32_t parameter, const KvGePoint3d& point,
+                                           const KvGeVector3d& vector, uint32_t attribute, uint8_t flags) override;
   void removeSegmentWithParam3d(const KvTrElementHandle& handle) override;
-  KvTrElementHandle& addSegmentWithParam2d(KvTrElementHandle& handle, uint32_t parameter, const KvGePoint2d& point, const KvGeVector2d& vector, uint32_t attribute, uint8_t flags) override;
+  KvTrElementHandle& addSegmentWithParam2d(KvTrElementHandle& handle, uint32_t parameter, const KvGePoint2d& point,
+                                           const KvGeVector2d& vector, uint32_t attribute, uint8_t flags) override;
   void removeSegmentWithParam2d(const KvTrElementHandle& handle) override;
-  KvTrElementHandle& addRow3d(KvTrElementHandle& handle, uint32_t count, const KvGePoint3d& start, const KvGePoint3d& end, uint64_t parameter, uint32_t attribute, uint8_t flags) override;
+  KvTrElementHandle& addRow3d(KvTrElementHandle& handle, uint32_t count, const KvGePoint3d& start,
+                              const KvGePoint3d& end, uint64_t parameter, uint32_t attribute, uint8_t flags) override;
   void removeRow3d(const KvTrElementHandle& handle) override;
-  KvTrElementHandle& addRow2d(KvTrElementHandle& handle, uint32_t count, const KvGePoint2d& start, const KvGePoint2d& end, uint64_t parameter, uint32_t attribute, uint8_t flags) override;
+  KvTrElementHandle& addRow2d(KvTrElementHandle& handle, uint32_t count, const KvGePoint2d& start,
+                              const KvGePoint2d& end, uint64_t parameter, uint32_t attribute, uint8_t flags) override;
   void removeRow2d(const KvTrElementHandle& handle) override;
-  KvTrElementHandle& addAnyPoint3d(KvTrElementHandle& handle, std::span<const KvGePoint3d> points, uint32_t parameter, uint8_t flags) override;
+  KvTrElementHandle& addAnyPoint3d(KvTrElementHandle& handle, std::span<const KvGePoint3d> points, uint32_t parameter,
+                                   uint8_t flags) override;
   void removeAnyPoint3d(const KvTrElementHandle& handle) override;
-  KvTrElementHandle& addAnyPoint3dCoded(KvTrElementHandle& handle, uint8_t code, std::span<const KvGePoint3d> points, uint32_t parameter, uint8_t flags) override;
+  KvTrElementHandle& addAnyPoint3dCoded(KvTrElementHandle& handle, uint8_t code, std::span<const KvGePoint3d> points,
+                                        uint32_t parameter, uint8_t flags) override;
   void removeAnyPoint3dCoded(uint8_t code, const KvTrElementHandle& handle) override;
-  KvTrElementHandle& addPointColorRun(KvTrElementHandle& handle, std::span<const GlPool::PointColorData> vertices, uint32_t parameter, uint8_t flags) override;
+  KvTrElementHandle& addPointColorRun(KvTrElementHandle& handle, std::span<const GlPool::PointColorData> vertices,
+                                      uint32_t parameter, uint8_t flags) override;
   void removePointColorRun(const KvTrElementHandle& handle) override;
-  KvTrElementHandle& addPointColorNormalRun(KvTrElementHandle& handle, std::span<const GlPool::PointColorNormalData> vertices, uint32_t parameter, uint8_t flags) override;
+  KvTrElementHandle& addPointColorNormalRun(KvTrElementHandle& handle,
+                                            std::span<const GlPool::PointColorNormalData> vertices, uint32_t parameter,
+                                            uint8_t flags) override;
   void removePointColorNormalRun(const KvTrElementHandle& handle) override;
-  KvTrElementHandle& addAnyPoint2d(KvTrElementHandle& handle, std::span<const KvGePoint2d> points, uint32_t parameter, uint8_t flags) override;
+  KvTrElementHandle& addAnyPoint2d(KvTrElementHandle& handle, std::span<const KvGePoint2d> points, uint32_t parameter,
+                                   uint8_t flags) override;
   void removeAnyPoint2d(const KvTrElementHandle& handle) override;
-  KvTrElementHandle& addPolyPoint3d(KvTrElementHandle& handle, std::span<const KvGePoint3d, 128> points, uint32_t parameter, uint8_t flags) override;
+  KvTrElementHandle& addPolyPoint3d(KvTrElementHandle& handle, std::span<const KvGePoint3d, 128> points,
+                                    uint32_t parameter, uint8_t flags) override;
   void removePolyPoint3d(const KvTrElementHandle& handle) override;
-  KvTrElementHandle& addPolyPoint2d(KvTrElementHandle& handle, std::span<const KvGePoint2d, 128> points, uint32_t parameter, uint8_t flags) override;
+  KvTrElementHandle& addPolyPoint2d(KvTrElementHandle& handle, std::span<const KvGePoint2d, 128> points,
+                                    uint32_t parameter, uint8_t flags) override;
   void removePolyPoint2d(const KvTrElementHandle& handle) override;
-  KvTrElementHandle& addAnyPoint3dVariant(KvTrElementHandle& handle, std::span<const KvGePoint3d> points, uint32_t parameter, uint8_t flags, uint8_t variant) override;
+  KvTrElementHandle& addAnyPoint3dVariant(KvTrElementHandle& handle, std::span<const KvGePoint3d> points,
+                                          uint32_t parameter, uint8_t flags, uint8_t variant) override;
   void removeAnyPoint3dVariant(uint8_t code, const KvTrElementHandle& handle) override;
-  KvTrElementHandle& addClosedAnyPoint3d(KvTrElementHandle& handle, std::span<const KvGePoint3d> points, uint32_t parameter, uint8_t flags) override;
-  KvTrElementHandle& addAnyPoint2dVariant(KvTrElementHandle& handle, std::span<const KvGePoint2d> points, uint32_t parameter, uint8_t flags, uint8_t variant) override;
+  KvTrElementHandle& addClosedAnyPoint3d(KvTrElementHandle& handle, std::span<const KvGePoint3d> points,
+                                         uint32_t parameter, uint8_t flags) override;
+  KvTrElementHandle& addAnyPoint2dVariant(KvTrElementHandle& handle, std::span<const KvGePoint2d> points,
+                                          uint32_t parameter, uint8_t flags, uint8_t variant) override;
   void removeAnyPoint2dVariant(uint8_t code, const KvTrElementHandle& handle) override;
-  KvTrElementHandle& addPolyPoint3dVariant(KvTrElementHandle& handle, std::span<const KvGePoint3d, 128> points, uint32_t parameter, uint8_t flags, uint8_t variant) override;
+  KvTrElementHandle& addPolyPoint3dVariant(KvTrElementHandle& handle, std::span<const KvGePoint3d, 128> points,
+                                           uint32_t parameter, uint8_t flags, uint8_t variant) override;
   void removePolyPoint3dVariant(uint8_t code, const KvTrElementHandle& handle) override;
-  KvTrElementHandle& addPolyPoint2dVariant(KvTrElementHandle& handle, std::span<const KvGePoint2d, 128> points, uint32_t parameter, uint8_t flags, uint8_t variant) override;
+  KvTrElementHandle& addPolyPoint2dVariant(KvTrElementHandle& handle, std::span<const KvGePoint2d, 128> points,
+                                           uint32_t parameter, uint8_t flags, uint8_t variant) override;
   void removePolyPoint2dVariant(uint8_t code, const KvTrElementHandle& handle) override;
-  KvTrElementHandle& addAnyPoint3dCodedB(KvTrElementHandle& handle, std::span<const KvGePoint3d> points, uint32_t parameter, uint8_t flags, uint8_t code) override;
+  KvTrElementHandle& addAnyPoint3dCodedB(KvTrElementHandle& handle, std::span<const KvGePoint3d> points,
+                                         uint32_t parameter, uint8_t flags, uint8_t code) override;
   void removeAnyPoint3dCodedB(uint8_t code, const KvTrElementHandle& handle) override;
-  KvTrElementHandle& addAnyPoint2dCoded(KvTrElementHandle& handle, std::span<const KvGePoint2d> points, uint32_t parameter, uint8_t flags, uint32_t code) override;
+  KvTrElementHandle& addAnyPoint2dCoded(KvTrElementHandle& handle, std::span<const KvGePoint2d> points,
+                                        uint32_t parameter, uint8_t flags, uint32_t code) override;
   void removeAnyPoint2dCoded(uint8_t code, const KvTrElementHandle& handle) override;
-  KvTrElementHandle& addPolyPoint3dCoded(KvTrElementHandle& handle, std::span<const KvGePoint3d, 128> points, uint32_t parameter, uint8_t flags, uint8_t code) override;
+  KvTrElementHandle& addPolyPoint3dCoded(KvTrElementHandle& handle, std::span<const KvGePoint3d, 128> points,
+                                         uint32_t parameter, uint8_t flags, uint8_t code) override;
   void removePolyPoint3dCoded(uint8_t code, const KvTrElementHandle& handle) override;
-  KvTrElementHandle& addPolyPoint2dCoded(KvTrElementHandle& handle, std::span<const KvGePoint2d, 128> points, uint32_t parameter, uint8_t flags, uint8_t code) override;
+  KvTrElementHandle& addPolyPoint2dCoded(KvTrElementHandle& handle, std::span<const KvGePoint2d, 128> points,
+                                         uint32_t parameter, uint8_t flags, uint8_t code) override;
   void removePolyPoint2dCoded(uint8_t code, const KvTrElementHandle& handle) override;
-  KvTrElementHandle& addQuadPoint3dA(KvTrElementHandle& handle, std::span<const KvGePoint3d, 4> points, uint32_t parameter, uint8_t flags) override;
+  KvTrElementHandle& addQuadPoint3dA(KvTrElementHandle& handle, std::span<const KvGePoint3d, 4> points,
+                                     uint32_t parameter, uint8_t flags) override;
   void removeQuadPoint3dA(const KvTrElementHandle& handle) override;
-  KvTrElementHandle& addQuadPoint2dA(KvTrElementHandle& handle, std::span<const KvGePoint2d, 4> points, uint32_t parameter, uint8_t flags) override;
+  KvTrElementHandle& addQuadPoint2dA(KvTrElementHandle& handle, std::span<const KvGePoint2d, 4> points,
+                                     uint32_t parameter, uint8_t flags) override;
   void removeQuadPoint2dA(const KvTrElementHandle& handle) override;
-  KvTrElementHandle& addQuadPoint3dB(KvTrElementHandle& handle, std::span<const KvGePoint3d, 4> points, uint32_t parameter, uint8_t flags) override;
+  KvTrElementHandle& addQuadPoint3dB(KvTrElementHandle& handle, std::span<const KvGePoint3d, 4> points,
+                                     uint32_t parameter, uint8_t flags) override;
   void removeQuadPoint3dB(const KvTrElementHandle& handle) override;
-  KvTrElementHandle& addQuadPoint2dB(KvTrElementHandle& handle, std::span<const KvGePoint2d, 4> points, uint32_t parameter, uint8_t flags) override;
+  KvTrElementHandle& addQuadPoint2dB(KvTrElementHandle& handle, std::span<const KvGePoint2d, 4> points,
+                                     uint32_t parameter, uint8_t flags) override;
   void removeQuadPoint2dB(const KvTrElementHandle& handle) override;
-  KvTrElementHandle& addIndexedMesh(KvTrElementHandle& handle, uint8_t code, std::span<const KvGePoint3d> vertices, std::span<const uint16_t> indices, uint32_t parameter, uint8_t flags) override;
+  KvTrElementHandle& addIndexedMesh(KvTrElementHandle& handle, uint8_t code, std::span<const KvGePoint3d> vertices,
+                                    std::span<const uint16_t> indices, uint32_t parameter, uint8_t flags) override;
   void removeIndexedMesh(uint8_t code, const KvTrElementHandle& handle) override;
-  void addIndexedMeshPair(std::span<const KvGePoint3d> vertices, std::span<const uint16_t> firstIndices, uint8_t firstCode, KvTrElementHandle& first, std::span<const uint16_t> secondIndices, uint8_t secondCode, KvTrElementHandle& second, uint32_t parameter, uint8_t firstFlags, uint8_t secondFlags) override;
-  void removeIndexedMeshPair(const KvTrElementHandle& first, const KvTrElementHandle& second, uint8_t firstCode, uint8_t secondCode) override;
-  KvTrElementHandle& addAttribMesh(KvTrElementHandle& handle, std::span<const GlPool::FaceAttrVertexData> vertices, std::span<const float> attributes, std::span<const uint16_t> indices, uint32_t parameter, uint8_t flags) override;
+  void addIndexedMeshPair(std::span<const KvGePoint3d> vertices, std::span<const uint16_t> firstIndices,
+                          uint8_t firstCode, KvTrElementHandle& first, std::span<const uint16_t> secondIndices,
+                          uint8_t secondCode, KvTrElementHandle& second, uint32_t parameter, uint8_t firstFlags,
+                          uint8_t secondFlags) override;
+  void removeIndexedMeshPair(const KvTrElementHandle& first, const KvTrElementHandle& second, uint8_t firstCode,
+                             uint8_t secondCode) override;
+  KvTrElementHandle& addAttribMesh(KvTrElementHandle& handle, std::span<const GlPool::FaceAttrVertexData> vertices,
+                                   std::span<const float> attributes, std::span<const uint16_t> indices,
+                                   uint32_t parameter, uint8_t flags) override;
   void removeAttribMesh(const KvTrElementHandle& handle) override;
-  KvTrElementHandle& addNormalMesh(KvTrElementHandle& handle, uint8_t code, std::span<const KvGePoint3d> vertices, std::span<const uint16_t> indices, std::span<const GlPool::FloatNormalData> normals, uint32_t parameter, uint8_t flags) override;
+  KvTrElementHandle& addNormalMesh(KvTrElementHandle& handle, uint8_t code, std::span<const KvGePoint3d> vertices,
+                                   std::span<const uint16_t> indices, std::span<const GlPool::FloatNormalData> normals,
+                                   uint32_t parameter, uint8_t flags) override;
   void removeNormalMesh(uint8_t code, const KvTrElementHandle& handle) override;
-  void addNormalMeshPair(std::span<const KvGePoint3d> vertices, std::span<const uint16_t> firstIndices, std::span<const GlPool::FloatNormalData> firstNormals, uint8_t firstCode, KvTrElementHandle& first, std::span<const uint16_t> secondIndices, std::span<const GlPool::FloatNormalData> secondNormals, uint8_t secondCode, KvTrElementHandle& second, uint32_t parameter, uint8_t firstFlags, uint8_t secondFlags) override;
-  void removeNormalMeshPair(const KvTrElementHandle& first, const KvTrElementHandle& second, uint8_t firstCode, uint8_t secondCode) override;
+  void addNormalMeshPair(std::span<const KvGePoint3d> vertices, std::span<const uint16_t> firstIndices,
+                         std::span<const GlPool::FloatNormalData> firstNormals, uint8_t firstCode,
+                         KvTrElementHandle& first, std::span<const uint16_t> secondIndices,
+                         std::span<const GlPool::FloatNormalData> secondNormals, uint8_t secondCode,
+                         KvTrElementHandle& second, uint32_t parameter, uint8_t firstFlags,
+                         uint8_t secondFlags) override;
+  void removeNormalMeshPair(const KvTrElementHandle& first, const KvTrElementHandle& second, uint8_t firstCode,
+                            uint8_t secondCode) override;
   KvTrElementHandle& addImage(KvTrElementHandle& handle, const GlEleImageData& image) override;
   void removeImage(const KvTrElementHandle& handle) override;
-  KvTrElementHandle& addTtfText(KvTrElementHandle& handle, KvTrGlyphRecord& glyph, const KvGeMatrix3d& transform, const uint32_t& attribute) override;
+  KvTrElementHandle& addTtfText(KvTrElementHandle& handle, KvTrGlyphRecord& glyph, const KvGeMatrix3d& transform,
+                                const uint32_t& attribute) override;
   void removeTtfText(const KvTrElementHandle& handle) override;
   KvTrElementHandle& addOleFrame(KvTrElementHandle& handle, const GlEleOleData& frame) override;
   void removeOleFrame(const KvTrElementHandle& handle) override;

@@ -254,14 +254,14 @@ void KvTrMfElementStorage::removeSegmentWithParam2d(const KvTrElementHandle& h) 
 // Ellipses and elliptic arcs: the centre, the ends of both axes, and for an arc its angles.
 
 KvTrElementHandle& KvTrMfElementStorage::addEllipse3d(KvTrElementHandle& h, const KvGePoint3d& c,
-                                                      const KvGeVector3d& major, const KvGeVector3d& minor,
-                                                      uint32_t a, uint8_t flags) {
+                                                      const KvGeVector3d& major, const KvGeVector3d& minor, uint32_t a,
+                                                      uint8_t flags) {
   return addFixed(m_pools.dyn3Point3d, h, kvTrCode(Code::kEllipse3d), flags,
                   [&](auto& x) { fillEllipse(x, c, major, minor, a, 0, 0); });
 }
 KvTrElementHandle& KvTrMfElementStorage::addEllipse2d(KvTrElementHandle& h, const KvGePoint2d& c,
-                                                      const KvGeVector2d& major, const KvGeVector2d& minor,
-                                                      uint32_t a, uint8_t flags) {
+                                                      const KvGeVector2d& major, const KvGeVector2d& minor, uint32_t a,
+                                                      uint8_t flags) {
   return addFixed(m_pools.dyn3Point2d, h, kvTrCode(Code::kEllipse2d), flags,
                   [&](auto& x) { fillEllipse(x, c, major, minor, a, 0, 0); });
 }
@@ -344,8 +344,7 @@ void KvTrMfElementStorage::removeCurvePiece2d(const KvTrElementHandle& h) { remo
 // Rows.
 
 KvTrElementHandle& KvTrMfElementStorage::addRow3d(KvTrElementHandle& h, uint32_t count, const KvGePoint3d& s,
-                                                  const KvGePoint3d& e, uint64_t parameter, uint32_t a,
-                                                  uint8_t flags) {
+                                                  const KvGePoint3d& e, uint64_t parameter, uint32_t a, uint8_t flags) {
   return addFixed(m_pools.row3d, h, kvTrCode(Code::kRow3d), flags, [&](auto& x) {
     x.start = s;
     x.end = e;
@@ -355,8 +354,7 @@ KvTrElementHandle& KvTrMfElementStorage::addRow3d(KvTrElementHandle& h, uint32_t
   });
 }
 KvTrElementHandle& KvTrMfElementStorage::addRow2d(KvTrElementHandle& h, uint32_t count, const KvGePoint2d& s,
-                                                  const KvGePoint2d& e, uint64_t parameter, uint32_t a,
-                                                  uint8_t flags) {
+                                                  const KvGePoint2d& e, uint64_t parameter, uint32_t a, uint8_t flags) {
   return addFixed(m_pools.row2d, h, kvTrCode(Code::kRow2d), flags, [&](auto& x) {
     x.start = s;
     x.end = e;
@@ -389,9 +387,8 @@ KvTrElementHandle& KvTrMfElementStorage::addAnyPoint3dCodedB(KvTrElementHandle& 
                                                              uint32_t parameter, uint8_t flags, uint8_t code) {
   return addRun(m_pools.anyPoint3d, h, code, points, parameter, flags);
 }
-KvTrElementHandle& KvTrMfElementStorage::addAnyPoint3dVariant(KvTrElementHandle& h,
-                                                              std::span<const KvGePoint3d> points, uint32_t parameter,
-                                                              uint8_t flags, uint8_t variant) {
+KvTrElementHandle& KvTrMfElementStorage::addAnyPoint3dVariant(KvTrElementHandle& h, std::span<const KvGePoint3d> points,
+                                                              uint32_t parameter, uint8_t flags, uint8_t variant) {
   return addRun(m_pools.anyPoint3d, h, variantCode(Code::kAnyPoint3dVariant, variant), points, parameter, flags);
 }
 KvTrElementHandle& KvTrMfElementStorage::addClosedAnyPoint3d(KvTrElementHandle& h, std::span<const KvGePoint3d> points,
@@ -410,9 +407,8 @@ KvTrElementHandle& KvTrMfElementStorage::addAnyPoint2d(KvTrElementHandle& h, std
                                                        uint32_t parameter, uint8_t flags) {
   return addRun(m_pools.anyPoint2d, h, kvTrCode(Code::kAnyPoint2d), points, parameter, flags);
 }
-KvTrElementHandle& KvTrMfElementStorage::addAnyPoint2dVariant(KvTrElementHandle& h,
-                                                              std::span<const KvGePoint2d> points, uint32_t parameter,
-                                                              uint8_t flags, uint8_t variant) {
+KvTrElementHandle& KvTrMfElementStorage::addAnyPoint2dVariant(KvTrElementHandle& h, std::span<const KvGePoint2d> points,
+                                                              uint32_t parameter, uint8_t flags, uint8_t variant) {
   return addRun(m_pools.anyPoint2d, h, variantCode(Code::kAnyPoint2dVariant, variant), points, parameter, flags);
 }
 KvTrElementHandle& KvTrMfElementStorage::addAnyPoint2dCoded(KvTrElementHandle& h, std::span<const KvGePoint2d> points,
@@ -452,13 +448,12 @@ KvTrElementHandle& KvTrMfElementStorage::addPolyPoint3d(KvTrElementHandle& h, st
   return addPoly(m_pools.polyPoint3d, h, kvTrCode(Code::kPolyPoint3d), p, parameter, flags);
 }
 KvTrElementHandle& KvTrMfElementStorage::addPolyPoint3dVariant(KvTrElementHandle& h,
-                                                               std::span<const KvGePoint3d, 128> p,
-                                                               uint32_t parameter, uint8_t flags, uint8_t variant) {
+                                                               std::span<const KvGePoint3d, 128> p, uint32_t parameter,
+                                                               uint8_t flags, uint8_t variant) {
   return addPoly(m_pools.polyPoint3d, h, variantCode(Code::kPolyPoint3dVariant, variant), p, parameter, flags);
 }
-KvTrElementHandle& KvTrMfElementStorage::addPolyPoint3dCoded(KvTrElementHandle& h,
-                                                             std::span<const KvGePoint3d, 128> p, uint32_t parameter,
-                                                             uint8_t flags, uint8_t code) {
+KvTrElementHandle& KvTrMfElementStorage::addPolyPoint3dCoded(KvTrElementHandle& h, std::span<const KvGePoint3d, 128> p,
+                                                             uint32_t parameter, uint8_t flags, uint8_t code) {
   return addPoly(m_pools.polyPoint3d, h, code, p, parameter, flags);
 }
 void KvTrMfElementStorage::removePolyPoint3d(const KvTrElementHandle& h) {
@@ -473,13 +468,12 @@ KvTrElementHandle& KvTrMfElementStorage::addPolyPoint2d(KvTrElementHandle& h, st
   return addPoly(m_pools.polyPoint2d, h, kvTrCode(Code::kPolyPoint2d), p, parameter, flags);
 }
 KvTrElementHandle& KvTrMfElementStorage::addPolyPoint2dVariant(KvTrElementHandle& h,
-                                                               std::span<const KvGePoint2d, 128> p,
-                                                               uint32_t parameter, uint8_t flags, uint8_t variant) {
+                                                               std::span<const KvGePoint2d, 128> p, uint32_t parameter,
+                                                               uint8_t flags, uint8_t variant) {
   return addPoly(m_pools.polyPoint2d, h, variantCode(Code::kPolyPoint2dVariant, variant), p, parameter, flags);
 }
-KvTrElementHandle& KvTrMfElementStorage::addPolyPoint2dCoded(KvTrElementHandle& h,
-                                                             std::span<const KvGePoint2d, 128> p, uint32_t parameter,
-                                                             uint8_t flags, uint8_t code) {
+KvTrElementHandle& KvTrMfElementStorage::addPolyPoint2dCoded(KvTrElementHandle& h, std::span<const KvGePoint2d, 128> p,
+                                                             uint32_t parameter, uint8_t flags, uint8_t code) {
   return addPoly(m_pools.polyPoint2d, h, code, p, parameter, flags);
 }
 void KvTrMfElementStorage::removePolyPoint2d(const KvTrElementHandle& h) {
@@ -568,9 +562,9 @@ void KvTrMfElementStorage::addNormalMeshPair(std::span<const KvGePoint3d> vertic
                                              std::span<const uint16_t> firstIndices,
                                              std::span<const GlPool::FloatNormalData> firstNormals, uint8_t firstCode,
                                              KvTrElementHandle& first, std::span<const uint16_t> secondIndices,
-                                             std::span<const GlPool::FloatNormalData> secondNormals,
-                                             uint8_t secondCode, KvTrElementHandle& second, uint32_t parameter,
-                                             uint8_t firstFlags, uint8_t secondFlags) {
+                                             std::span<const GlPool::FloatNormalData> secondNormals, uint8_t secondCode,
+                                             KvTrElementHandle& second, uint32_t parameter, uint8_t firstFlags,
+                                             uint8_t secondFlags) {
   m_pools.normalMesh.addPair(vertices, {firstIndices, firstNormals, firstCode, firstFlags}, first,
                              {secondIndices, secondNormals, secondCode, secondFlags}, second, parameter);
 }

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <new>
 
-#include "kvbase/rx/KvAllocator.h"
+#include "kvbase/rx/basics/KvAllocator.h"
 #include "renderer/storage/KvTrPoolLock.h"
 #include "renderer/storage/KvTrPoolMemory.h"
 
@@ -24,6 +24,10 @@ struct MultiBlock {
   std::atomic<uint32_t> live{0};
   std::atomic<uint32_t> dirty{0};
   SlotBits used;
+
+  // What changed since the last upload, cleared at once: the reader takes it before it uploads the block, so that a
+  // change made during the upload raises the word again for the next one.
+  uint32_t takeDirty() { return dirty.exchange(0, std::memory_order_acq_rel); }
 };
 
 template <class Ele>

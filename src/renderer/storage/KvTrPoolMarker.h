@@ -361,8 +361,8 @@ void GlPoolMarker<M, I, B>::buildDrawLists(MarkEntry& e) {
   }
   for (const AttributedIndexMark& mark : l.attributedIndexMarks) {
     MarkBuffer& list = l.drawLists[mark.block];
-    const uint32_t position = fixed ? m_blockBases[mark.block] + mark.element * n
-                                    : m_blockBases[mark.block] + list.count;
+    const uint32_t position =
+        fixed ? m_blockBases[mark.block] + mark.element * n : m_blockBases[mark.block] + list.count;
     appendMarked(list, mark.element, mark.block);
     if (fixed && mark.element >= blockCapacity(mark.block))
       continue;

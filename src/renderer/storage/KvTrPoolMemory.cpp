@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "kvbase/rx/KvAllocator.h"
-#include "kvbase/rx/KvError.h"
+#include "kvbase/rx/basics/KvAllocator.h"
+#include "kvbase/rx/basics/KvError.h"
 
 namespace GlPool {
 

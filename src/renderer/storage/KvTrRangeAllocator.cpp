@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "kvbase/rx/KvAllocator.h"
+#include "kvbase/rx/basics/KvAllocator.h"
 #include "renderer/storage/KvTrPoolMemory.h"
 
 KvTrRangeAllocator::~KvTrRangeAllocator() { clear(); }
@@ -19,8 +19,8 @@ void KvTrRangeAllocator::reserve(uint32_t count) {
     return;
   uint32_t added = std::max(m_step, count - m_freeCount);
   const bool first = !m_nodes;
-  m_nodes = static_cast<KvTrRangeNode*>(GlPool::reallocOrThrow(
-      m_nodes, size_t{m_count + added} * sizeof(KvTrRangeNode), size_t{m_count} * sizeof(KvTrRangeNode)));
+  m_nodes = static_cast<KvTrRangeNode*>(GlPool::reallocOrThrow(m_nodes, size_t{m_count + added} * sizeof(KvTrRangeNode),
+                                                               size_t{m_count} * sizeof(KvTrRangeNode)));
   // The new nodes go to the front of the free list in address order.
   for (uint32_t i = 0; i < added; ++i)
     m_nodes[m_count + i] = {0, 0, kKvTrNone, i + 1 < added ? m_count + i + 1 : m_freeHead};

@@ -38,6 +38,9 @@ struct AnyBlock {
   KvTrRangeAllocator ranges;
   std::atomic<uint32_t> dirty{0};
   uint32_t rendererWords[4] = {};
+
+  // As a multi pool's block: taken before the upload.
+  uint32_t takeDirty() { return dirty.exchange(0, std::memory_order_acq_rel); }
 };
 
 template <class T>
@@ -283,6 +286,7 @@ class AnySinglePool : public BasePool {
   uint32_t elementCount() const { return m_elementCount; }
   uint32_t step() const { return m_step; }
   uint32_t dirtyWord() const { return m_dirty.load(std::memory_order_acquire); }
+  uint32_t takeDirty() { return m_dirty.exchange(0, std::memory_order_acq_rel); }
   const KvTrRangeAllocator& ranges() const { return m_ranges; }
   SinglePoolBuffer<IndexRunRecord>& records() { return m_records; }
 

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <shared_mutex>
 
-#include "kvbase/rx/KvAllocator.h"
+#include "kvbase/rx/basics/KvAllocator.h"
 #include "renderer/storage/KvTrPoolLock.h"
 #include "renderer/storage/KvTrPoolMemory.h"
 
@@ -65,6 +65,8 @@ class SinglePoolBuffer {
   uint32_t freeHead() const { return FreeHead::index(m_freeHead.load(std::memory_order_acquire)); }
   std::atomic<uint32_t>& dirty() { return m_dirty; }
   uint32_t dirtyWord() const { return m_dirty.load(std::memory_order_acquire); }
+  // Taken before the upload, as a multi pool's block.
+  uint32_t takeDirty() { return m_dirty.exchange(0, std::memory_order_acq_rel); }
   // Runs f(Ele&) on every live element under the exclusive lock.
   template <class F>
   void forEachLive(F&& f) {

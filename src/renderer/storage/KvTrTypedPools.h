@@ -79,8 +79,7 @@ class SinglePool : public BasePool {
 
 // Fixed-size elements of V vertices each in a multi pool: the draw list is an index list of V indices an element.
 template <class Ele, uint32_t V, int kBanks>
-class KvGlFixedPool : public MultiPool<Ele>,
-                      public GlPoolMarker<ActiveIndexMark<V>, ArraysMark, kBanks> {
+class KvGlFixedPool : public MultiPool<Ele>, public GlPoolMarker<ActiveIndexMark<V>, ArraysMark, kBanks> {
   using Marker = GlPoolMarker<ActiveIndexMark<V>, ArraysMark, kBanks>;
 
  public:
@@ -143,7 +142,8 @@ class KvGlDynRowPool : public MultiPool<Ele>,
 
 // Elements of exactly M points, reached through their records: the draw list carries {p M, M, parameter word}.
 template <class P, int M>
-class KvGlNPointPool : public IndirectMultiPool<GlEleNPoint<P, M>>, public GlPoolMarker<ActiveElementMark, ArraysMark, 6> {
+class KvGlNPointPool : public IndirectMultiPool<GlEleNPoint<P, M>>,
+                       public GlPoolMarker<ActiveElementMark, ArraysMark, 6> {
   using Marker = GlPoolMarker<ActiveElementMark, ArraysMark, 6>;
 
  public:

@@ -9,10 +9,10 @@
 
 #include "kvbase/ge/KvGeMatrix3d.h"
 #include "kvbase/gi/KvTrGlyphRecord.h"
-#include "kvbase/rx/KvAllocator.h"
-#include "kvbase/rx/KvError.h"
-#include "kvbase/rx/KvSmartPtr.h"
-#include "module/registration/KvGsClassRegistration.h"
+#include "kvbase/rx/basics/KvAllocator.h"
+#include "kvbase/rx/basics/KvError.h"
+#include "kvbase/rx/basics/KvSmartPtr.h"
+#include "registration/KvGsClassRegistration.h"
 #include "renderer/storage/KvTrMfElementStorage.h"
 
 namespace {

@@ -72,13 +72,14 @@ TEST(CommandArraySizing, KeepsASizeWithinTwiceTheNeedElseRoundsToThousandTwentyF
   struct Case {
     size_t size, need, after;
   };
-  for (const Case& c : {Case{3000, 2000, 3000}, Case{3000, 1000, 1024}, Case{3000, 7000, 7168}, Case{0, 0, 0},
-                        Case{0, 1, 1024}}) {
+  for (const Case& c :
+       {Case{3000, 2000, 3000}, Case{3000, 1000, 1024}, Case{3000, 7000, 7168}, Case{0, 0, 0}, Case{0, 1, 1024}}) {
     std::vector<uint32_t> array(c.size, 5);
     kvTrMfFitCommandArray(array, c.need);
     EXPECT_EQ(array.size(), c.after) << c.size << " asked for " << c.need;
-    if (c.after > c.size)
+    if (c.after > c.size) {
       EXPECT_EQ(array.back(), 0u) << "new commands are zero";
+    }
   }
 }
 

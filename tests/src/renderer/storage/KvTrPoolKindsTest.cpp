@@ -2,8 +2,8 @@
 // allocator places runs, and what happens when memory runs out or a pool would outgrow its handles.
 #include <gmock/gmock.h>
 
-#include "kvbase/rx/KvAllocator.h"
-#include "kvbase/rx/KvError.h"
+#include "kvbase/rx/basics/KvAllocator.h"
+#include "kvbase/rx/basics/KvError.h"
 #include "renderer/storage/KvTrMfElementStorage.h"
 #include "renderer/storage/KvTrRunPools.h"
 
@@ -60,7 +60,7 @@ TEST(MultiPool, DirtyWordAndReuseOfFreedSlots) {
   KvTrElementHandle a, b, c;
   pool.allocate(2, 0, a);
   EXPECT_EQ(pool.block(0)->dirty.load(), 16u | 1u);
-  pool.block(0)->dirty.exchange(0);  // the reader's upload
+  EXPECT_EQ(pool.block(0)->takeDirty(), 17u);  // the reader, before its upload
   pool.allocate(2, 0, b);
   pool.free(a);
   EXPECT_EQ(pool.block(0)->dirty.load(), 1u | 2u);
@@ -126,7 +126,8 @@ TEST(MultiPool, StaleAndOutOfRangeFreesChangeNothing) {
   EXPECT_FALSE(pool.free(past));
   EXPECT_EQ(pool.block(0)->live.load(), 1u);
   std::vector<uint32_t> free;
-  pool.walkFree(0, [&](uint32_t s) { free.push_back(s); }, 10);
+  pool.walkFree(
+      0, [&](uint32_t s) { free.push_back(s); }, 10);
   EXPECT_THAT(free, ElementsAre(0u, 2u, 3u));
 }
 

@@ -21,6 +21,10 @@ void* operator new(size_t size) {
     return block;
   throw std::bad_alloc();
 }
+// The pair is malloc and free underneath, which the compiler cannot see through.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 void operator delete(void* block) noexcept { std::free(block); }
 void operator delete(void* block, size_t) noexcept { std::free(block); }
 
@@ -129,8 +133,8 @@ struct Mark {
   uint32_t block, element, instance, attribute;
 };
 
-void expectMatchesReference(const KvGlLine3dPool& pool, uint32_t entry, const std::vector<Mark>& marks,
-                            uint32_t blocks, unsigned seed) {
+void expectMatchesReference(const KvGlLine3dPool& pool, uint32_t entry, const std::vector<Mark>& marks, uint32_t blocks,
+                            unsigned seed) {
   for (uint32_t b = 0; b < blocks; ++b) {
     std::vector<uint32_t> drawn;
     std::map<uint32_t, std::vector<uint32_t>> instances;
@@ -178,8 +182,8 @@ TEST_F(StorageWithLines, RandomMarksMatchTheReferenceAndASteadyPassAllocatesNoth
     const uint32_t element = random() % (block ? 300 : 400);
     const bool instanced = random() % 2;
     const bool attributed = random() % 4 == 0;
-    marks.push_back({block, element, instanced ? uint32_t(random() % 1000) : kNone,
-                     attributed ? uint32_t(random() % 50) : kNone});
+    marks.push_back(
+        {block, element, instanced ? uint32_t(random() % 1000) : kNone, attributed ? uint32_t(random() % 50) : kNone});
   }
   const uint32_t entry = 2048 + 17;
   auto pass = [&] {
@@ -213,7 +217,8 @@ TEST(PoolMarker, FamiliesContributeTheirOwnDrawData) {
   const auto attributes = pools.triangle3d.vertexAttributes(1, 1);
   ASSERT_EQ(attributes.size(), 32768u * 3);
   EXPECT_EQ(pools.triangle3d.entry(1).lists->vertexAttributeBase[1], 16384u * 3);
-  EXPECT_THAT(std::vector<uint32_t>(attributes.begin() + 15, attributes.begin() + 18), ElementsAre(0xABu, 0xABu, 0xABu));
+  EXPECT_THAT(std::vector<uint32_t>(attributes.begin() + 15, attributes.begin() + 18),
+              ElementsAre(0xABu, 0xABu, 0xABu));
 
   // A run of 12 points at vertex 300 with parameter 7, in the last entry of a seven-bank marker.
   std::vector<KvGePoint3d> points(300);
@@ -255,9 +260,9 @@ TEST(PoolMarker, FamiliesContributeTheirOwnDrawData) {
   pools.row3d.markElement(0, 0, 3, 9, kNone);
   pools.row3d.kvTrMfBuildMarkCommands();
   const auto& rowList = pools.row3d.drawList(0, 0);
-  EXPECT_THAT((std::vector<uint32_t>{rowList.views[0][0], rowList.views[1][0], rowList.views[2][0],
-                                     rowList.views[3][0]}),
-              ElementsAre(0u, 20u, 0x603u, 3u));
+  EXPECT_THAT(
+      (std::vector<uint32_t>{rowList.views[0][0], rowList.views[1][0], rowList.views[2][0], rowList.views[3][0]}),
+      ElementsAre(0u, 20u, 0x603u, 3u));
   const auto& rowCmds = pools.row3d.cmdList(0, 0);
   EXPECT_EQ(rowCmds.commands[0].count, 20u);
   EXPECT_EQ(rowCmds.values[0][0], 0x603u);

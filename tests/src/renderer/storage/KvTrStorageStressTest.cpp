@@ -28,9 +28,15 @@ void addOne(KvTrMfElementStorage& s, Kind kind, uint32_t tag, std::mt19937& rand
   Live entry{kind, {}, tag, 0};
   KvTrElementHandle& h = entry.handle;
   switch (kind) {
-    case Kind::kPoint: s.addPoint3dA(h, {x, 0, 0}, tag, 0); break;
-    case Kind::kLine: s.addLine2dA(h, {x, 0}, {0, x}, tag, 0); break;
-    case Kind::kTriangle: s.addTriangle3dB(h, {x, 0, 0}, {}, {}, tag); break;
+    case Kind::kPoint:
+      s.addPoint3dA(h, {x, 0, 0}, tag, 0);
+      break;
+    case Kind::kLine:
+      s.addLine2dA(h, {x, 0}, {0, x}, tag, 0);
+      break;
+    case Kind::kTriangle:
+      s.addTriangle3dB(h, {x, 0, 0}, {}, {}, tag);
+      break;
     case Kind::kRun: {
       entry.size = 1 + random() % 40;
       const std::vector<KvGePoint3d> points(entry.size, KvGePoint3d{x, x, x});
@@ -48,7 +54,9 @@ void addOne(KvTrMfElementStorage& s, Kind kind, uint32_t tag, std::mt19937& rand
       s.addIndexedMesh(h, 39, points, indices, tag, 0);
       break;
     }
-    case Kind::kAttribute: s.addElementAttrib(h, 0, 0, 0, tag, 0); break;
+    case Kind::kAttribute:
+      s.addElementAttrib(h, 0, 0, 0, tag, 0);
+      break;
     case Kind::kImage: {
       GlImageItem item{};
       GlEleImageData image{};
@@ -58,7 +66,8 @@ void addOne(KvTrMfElementStorage& s, Kind kind, uint32_t tag, std::mt19937& rand
       s.addImage(h, image);
       break;
     }
-    case Kind::kCount: break;
+    case Kind::kCount:
+      break;
   }
   live.push_back(entry);
 }
@@ -66,8 +75,12 @@ void addOne(KvTrMfElementStorage& s, Kind kind, uint32_t tag, std::mt19937& rand
 void removeOne(KvTrMfElementStorage& s, const Live& e) {
   const KvTrElementHandle& h = e.handle;
   switch (e.kind) {
-    case Kind::kAttribute: s.removeElementAttrib(h); break;
-    default: kvTrMfRemoveElements(s, std::span(&h, 1)); break;
+    case Kind::kAttribute:
+      s.removeElementAttrib(h);
+      break;
+    default:
+      kvTrMfRemoveElements(s, std::span(&h, 1));
+      break;
   }
 }
 
@@ -115,7 +128,8 @@ bool intact(const KvTrElementPools& p, const Live& e) {
       GlEleImageData image;
       return p.image.getImageData(h.index, image) && image.callerWord == e.tag && image.items && image.itemCount == 1;
     }
-    case Kind::kCount: break;
+    case Kind::kCount:
+      break;
   }
   return false;
 }
