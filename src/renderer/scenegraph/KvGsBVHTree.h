@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "kvbase/ge/KvGeExtents3d.h"
-#include "kvbase/rx/KvMutex.h"
-#include "kvbase/rx/KvSmartPtr.h"
+#include "kvbase/rx/basics/KvMutex.h"
+#include "kvbase/rx/basics/KvSmartPtr.h"
 #include "renderer/scenegraph/KvGsSceneGraph.h"
 
 class KvApcThread;

@@ -8,7 +8,7 @@
 #include "kvbase/ge/KvGeMatrix3d.h"
 #include "kvbase/ge/KvGeTol.h"
 #include "kvbase/gs/KvGsDCRect.h"
-#include "kvbase/gs/KvGsViewImpl.h"
+#include "kvbase/gs/vectorize/KvGsViewImpl.h"
 #include "kvbase/rx/KvFeatureMgr.h"
 
 namespace {

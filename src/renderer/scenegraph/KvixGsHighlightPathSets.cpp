@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "kvbase/gs/KvGsView.h"
-#include "kvbase/rx/KvError.h"
+#include "kvbase/rx/basics/KvError.h"
 #include "kvdb/KvDbEntity.h"
-#include "kvdb/entities/KvDb3dSolid.h"
+#include "kvdb/entities/solids/KvDb3dSolid.h"
 #include "renderer/scenegraph/KvixGsHighlightTarget.h"
 #include "renderer/scenegraph/KvixGsModel3d.h"
 

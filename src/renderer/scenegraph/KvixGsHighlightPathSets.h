@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "kvdb/KvDbObjectId.h"
-#include "kvbase/rx/KvSmartPtr.h"
+#include "kvbase/rx/basics/KvSmartPtr.h"
 #include "kvdb/KvDbSubentPath.h"
 
 class KvDbEntity;

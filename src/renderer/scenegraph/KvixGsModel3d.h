@@ -10,8 +10,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "module/model/KvixGsModel.h"
-#include "kvbase/rx/KvSmartPtr.h"
+#include "model/gsmodel/KvixGsModel.h"
+#include "kvbase/rx/basics/KvSmartPtr.h"
 #include "renderer/scenegraph/KvMfElemsRenderContext.h"
 
 class KvGsBaseVectorizeDevice;

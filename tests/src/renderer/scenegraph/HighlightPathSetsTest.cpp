@@ -6,12 +6,12 @@
 #include <algorithm>
 
 #include "TestView.h"
-#include "kvbase/rx/KvError.h"
-#include "kvdb/KvDbBlockTableRecord.h"
+#include "kvbase/rx/basics/KvError.h"
+#include "kvdb/tables/KvDbBlockTableRecord.h"
 #include "kvdb/KvDbDatabase.h"
 #include "kvdb/KvDbEntity.h"
 #include "kvdb/KvDbObjectId.h"
-#include "kvdb/entities/KvDb3dSolid.h"
+#include "kvdb/entities/solids/KvDb3dSolid.h"
 #include "renderer/scenegraph/KvixGsHighlightPathSets.h"
 #include "renderer/scenegraph/KvixGsHighlightTarget.h"
 #include "renderer/scenegraph/KvixGsModel3d.h"

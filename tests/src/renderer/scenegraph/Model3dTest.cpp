@@ -4,7 +4,7 @@
 
 #include "BVHTreeChecks.h"
 #include "kvbase/gs/KvRxThreadPoolService.h"
-#include "kvbase/rx/KvError.h"
+#include "kvbase/rx/basics/KvError.h"
 #include "kvbase/rx/KvRxRegistry.h"
 #include "kvcore/CJnSettings.h"
 #include "kvcore/CJnSystem.h"

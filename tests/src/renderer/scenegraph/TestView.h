@@ -1,8 +1,8 @@
 // A base-library view with nothing to update, for tests that need only its camera, viewport and drawables.
 #pragma once
 
-#include "kvbase/gs/KvGsViewImpl.h"
-#include "kvbase/rx/KvSmartPtr.h"
+#include "kvbase/gs/vectorize/KvGsViewImpl.h"
+#include "kvbase/rx/basics/KvSmartPtr.h"
 
 class TestView : public KvGsViewImpl {
  public:
