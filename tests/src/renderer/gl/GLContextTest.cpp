@@ -10,7 +10,10 @@
 #include "renderer/gl/GLEntryPoints.h"
 #include "renderer/gl/KvGLES2LocalContext.h"
 #include "renderer/gl/KvTrGL2ExtensionsRegistry.h"
+#include "renderer/gl/RenderPassTarget.h"
+#include "renderer/gl/RenderTarget.h"
 #include "renderer/gl/TextureUnitAllocator.h"
+#include "renderer/rendition/KvTrVisTextureUtils.h"
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -162,12 +165,29 @@ TEST_F(LocalContext, EachFailedStepIsReportedOnceAndLeavesNothingBehind) {
   }
 }
 
+constexpr GLenum kDebugOutput = 0x92E0;
+constexpr GLenum kDebugOutputSynchronous = 0x8242;
+constexpr GLenum kDebugTypeError = 0x824C;
+
+// Any GL error that the context reports fails the running test.
+void APIENTRY failOnGLError(GLenum, GLenum type, GLuint, GLenum, GLsizei, const char* message, const void*) {
+  if (type == kDebugTypeError)
+    ADD_FAILURE() << "GL error: " << message;
+}
+
 class OnLlvmpipe : public LocalContext {
  protected:
   void SetUp() override {
     context = createGLES2LocalContext(client);
     context->saveCurrentContext();
     context->makeCurrent();
+    using Callback = void(APIENTRY*)(GLenum, GLenum, GLuint, GLenum, GLsizei, const char*, const void*);
+    auto debugCallback = reinterpret_cast<void(APIENTRY*)(Callback, const void*)>(
+        context->getProcAddress("glDebugMessageCallback"));
+    ASSERT_NE(debugCallback, nullptr);
+    glEnable(kDebugOutput);
+    glEnable(kDebugOutputSynchronous);
+    debugCallback(failOnGLError, nullptr);
   }
   void TearDown() override {
     context->restoreSavedContext();
@@ -219,6 +239,80 @@ TEST_F(OnLlvmpipe, BufferSelectionIsRememberedAndPutBack) {
   }
   EXPECT_TRUE(context->compareDrawBuffers(drawn));
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+GLint framebufferBinding() {
+  GLint binding = -1;
+  glGetIntegerv(0x8CA6, &binding);  // GL_FRAMEBUFFER_BINDING
+  return binding;
+}
+
+TEST_F(OnLlvmpipe, ARenderTargetClearsReadsBackAndFollowsThePassSize) {
+  TextureUnitAllocator units;
+  units.holder().setContext(context.get());
+  units.initLimits(context->extensionsRegistry(), &client);
+  KvTrRndPassRenderState state;
+  RenderPassTarget pass{24, 16, 0, &state, &units};
+  const uint32_t rgba8[] = {4, 30};
+  const AttachmentRequest list[] = {{rgba8, 0}, {nullptr, 0}};
+  RenderTarget target;
+  ASSERT_EQ(setupRenderTarget(target, context.get(), list, {AttachmentKind::kRenderbuffer, 0},
+                              AttachmentKind::kRenderbuffer),
+            RenderTargetSetup::kExact);
+  ASSERT_TRUE(bindRenderTarget(target, pass, 0, false));
+  EXPECT_EQ(framebufferBinding(), GLint(target.framebuffers[0]));
+
+  using GetAttachment = void(APIENTRY*)(GLenum, GLenum, GLenum, GLint*);
+  auto attachment = reinterpret_cast<GetAttachment>(context->getProcAddress("glGetFramebufferAttachmentParameteriv"));
+  using GetRenderbuffer = void(APIENTRY*)(GLenum, GLenum, GLint*);
+  auto renderbuffer = reinterpret_cast<GetRenderbuffer>(context->getProcAddress("glGetRenderbufferParameteriv"));
+  GLint depthObject = 0;
+  GLint stencilObject = 0;
+  attachment(kvgl::kFramebuffer, kvgl::kDepthAttachment, 0x8CD1, &depthObject);  // object name
+  attachment(kvgl::kFramebuffer, kvgl::kStencilAttachment, 0x8CD1, &stencilObject);
+  EXPECT_EQ(depthObject, GLint(target.packedRenderbuffer));
+  EXPECT_EQ(stencilObject, GLint(target.packedRenderbuffer));
+  context->glBindRenderbuffer(kvgl::kRenderbuffer, target.packedRenderbuffer);
+  GLint internal = 0;
+  renderbuffer(kvgl::kRenderbuffer, 0x8D44, &internal);  // internal format
+  EXPECT_EQ(internal, GLint(kvgl::kDepth24Stencil8));
+  context->glBindRenderbuffer(kvgl::kRenderbuffer, 0);
+
+  const auto clearAndRead = [&](float r, float g, float b) {
+    glClearColor(r, g, b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    KvTrVisTexturePtr pixels = createTextureForFormat(4, pass.width, pass.height, nullptr, 4);
+    readRenderTargetPixels(target, *pixels);
+    TextureColor corner;
+    pixels->getColor(pass.width - 1, pass.height - 1, corner);
+    return std::vector<uint32_t>(corner.i.c, corner.i.c + 4);
+  };
+  EXPECT_THAT(clearAndRead(1, 0, 0), ElementsAre(255, 0, 0, 255));
+  unbindRenderTarget(target);
+  EXPECT_EQ(framebufferBinding(), 0);
+
+  pass.width = 40;
+  pass.height = 20;
+  ASSERT_TRUE(bindRenderTarget(target, pass, 0, false));
+  EXPECT_EQ(target.width, 40u);
+  EXPECT_THAT(clearAndRead(0, 1, 0), ElementsAre(0, 255, 0, 255));
+  unbindRenderTarget(target);
+  releaseRenderTarget(target);
+  EXPECT_EQ(units.usedCount(), 0u);
+}
+
+TEST_F(OnLlvmpipe, AnIncompleteTargetIsReportedAndUnbound) {
+  // A pass of no size, as a minimised window gives: attachments without pixels make the framebuffer incomplete.
+  RenderPassTarget pass{0, 0, 0, nullptr, nullptr};
+  const uint32_t rgba8[] = {4, 30};
+  const AttachmentRequest list[] = {{rgba8, 0}, {nullptr, 0}};
+  RenderTarget target;
+  ASSERT_EQ(setupRenderTarget(target, context.get(), list, {}, AttachmentKind::kNone), RenderTargetSetup::kExact);
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(bindRenderTarget(target, pass, 0, false));
+  EXPECT_THAT(testing::internal::GetCapturedStdout(), ::testing::StartsWith("OpenGL FBO incomplete: status: 36054, ct: 4, cd: 0, cs: 0"));
+  EXPECT_EQ(framebufferBinding(), 0);
+  EXPECT_FALSE(target.isBound());
 }
 
 }  // namespace
