@@ -104,7 +104,9 @@ void KvTrRndNoGLBaseShaderState::issuePointers(const VertexAttributeRecord& reco
   const auto stride = GLsizei(uint32_t(span.perLocation * span.locations) << code);
   for (int j = 0; j < span.locations; ++j) {
     const GLuint index = location + GLuint(j);
-    const void* pointer = static_cast<const char*>(base) + (uintptr_t(span.perLocation * j) << code);
+    // A null base stands for offset 0 into the bound buffer, so the offsets are added as integers.
+    const auto pointer =
+        reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(base) + (uintptr_t(span.perLocation * j) << code));
     // Double inputs need the L form: the plain pointer would convert them to floats for dvec inputs.
     if (code == uint32_t(VertexComponentType::kDouble))
       gl.glVertexAttribLPointer(index, span.perLocation, type, stride, pointer);
