@@ -97,6 +97,12 @@ struct Messages {
   }
 };
 
+// Appends the missing function to the text of its class; always true.
+bool reportMissingGLFunction(const char* name, Messages& messages, Need need) {
+  messages.add(need, name, " function not found");
+  return true;
+}
+
 template <class Fn>
 Fn entryAs(GLEntry entry) {
   return reinterpret_cast<Fn>(g_entries[size_t(entry)]);
@@ -132,7 +138,7 @@ void loadGroup(std::span<const EntryToLoad> group, GLLoaderSource& source, Messa
     const char* name = kEntryNames[size_t(row.entry)];
     g_entries[size_t(row.entry)] = source.lookup(name);
     if (!g_entries[size_t(row.entry)])
-      messages.add(row.need, name, " function not found");
+      reportMissingGLFunction(name, messages, row.need);
   }
 }
 

@@ -85,6 +85,14 @@ TEST_F(LocalContext, WithoutAWindowItMakesAHiddenOneOfTheSurfaceSize) {
   EXPECT_EQ(wglGetCurrentContext(), host.context());
   EXPECT_FALSE(context->restoreSavedContext());
 
+  {
+    // A second context registers the class again; the failure does not keep it from its own window.
+    FakeRenderClient other;
+    const KvTrRndLocalContextPtr second = createGLES2LocalContext(other);
+    EXPECT_NE(impl(second).hiddenWindow(), nullptr);
+    EXPECT_NE(impl(second).hiddenWindow(), window);
+  }
+
   context->destroyGLContext();
   EXPECT_FALSE(context->isInitialized());
   EXPECT_FALSE(IsWindow(window));
@@ -216,6 +224,30 @@ TEST_F(OnLlvmpipe, TheLoaderFindsEverythingAndTheRegistryAnswersForThisContext) 
   EXPECT_FALSE(context->hasExtension("GL_ARB_draw_buffer"));
   EXPECT_NE(context->getProcAddress("glMemoryBarrier"), nullptr);
   EXPECT_NE(context->getProcAddress("glClear"), nullptr) << "an opengl32 export through the fallback lookup";
+}
+
+TEST_F(OnLlvmpipe, PresentingWithThePresentFlagOffLeavesTheBuffersAlone) {
+  glClearColor(1, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  context->setContextFlag(false);
+  context->presentGLContext();
+  uint8_t pixel[4] = {};
+  glReadPixels(1, 1, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+  EXPECT_EQ(pixel[0], 255);
+  EXPECT_EQ(pixel[1], 0);
+  context->setContextFlag(true);
+}
+
+TEST_F(OnLlvmpipe, ABarrierTheContextCannotIssueIsSkipped) {
+  void* barrier = glEntryPointer(GLEntry::glMemoryBarrier);
+  ASSERT_NE(barrier, nullptr);
+  setGLEntryPointer(GLEntry::glMemoryBarrier, nullptr);
+  context->addMemoryBarrierBits(kvgl::kShaderStorageBarrierBit);
+  context->drawArrays(GL_POINTS, 0, 0);
+  EXPECT_EQ(static_cast<GLDeferredBarrierFunctions&>(*context).pendingBarriers(), 0u);
+  setGLEntryPointer(GLEntry::glMemoryBarrier, barrier);
+  context->addMemoryBarrierBits(kvgl::kShaderStorageBarrierBit);
+  context->drawArrays(GL_POINTS, 0, 0);
 }
 
 TEST_F(OnLlvmpipe, TextureUnitLimitsComeFromTheContext) {

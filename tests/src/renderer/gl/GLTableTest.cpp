@@ -27,6 +27,15 @@ TEST(GLFunctionTable, BarriersAskedBetweenDrawsCostOneBarrierBeforeTheNextDraw) 
                                     "glDrawElements(4, 6, 5123, 0)"));
 }
 
+TEST(GLFunctionTable, ADrawBufferSetCountsItsLeadingEntries) {
+  const GLDrawBufferSet gap{kvgl::kColorAttachment0, 0, kvgl::kColorAttachment0 + 2, 0};
+  EXPECT_EQ(drawBufferCount(gap), 1) << "selected with glDrawBuffer";
+  EXPECT_EQ(drawBufferCount({0, 0, 0, 0}), 1);
+  EXPECT_EQ(drawBufferCount({1, 2, 3, 4}), 4);
+  EXPECT_TRUE(sameDrawBuffers(gap, {kvgl::kColorAttachment0, 0, 0, 0}));
+  EXPECT_FALSE(sameDrawBuffers({1, 2, 0, 0}, {1, 3, 0, 0}));
+}
+
 TEST(GLFunctionTable, AHolderWithoutAContextMakesNoCallAndKeepsPresets) {
   KvTrRndNoGLContextHolder none;
   GLint units = 8;

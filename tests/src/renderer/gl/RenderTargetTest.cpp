@@ -200,4 +200,37 @@ TEST(RenderTargetBind, AnIncompleteFramebufferIsReportedAndLeftUnbound) {
       << "a 16-bit depth texture";
 }
 
+TEST(RenderTargetBind, PreservedContentsSeedTheNewTexturesAndTheStencilTestIsReissued) {
+  Fixture f;
+  f.state.stencilStack.push_back({true, 0x0202, 1, 0xFF, 0x0F, 0x1E00, 0x1E00, 0x1E01});
+  const uint32_t colour[] = {kRGBA8, kEnd};
+  const AttachmentRequest list[] = {{colour, 0}, {nullptr, 0}};
+  ASSERT_EQ(setupRenderTarget(f.target, &f.gl, list, {}, AttachmentKind::kNone), RenderTargetSetup::kExact);
+  ASSERT_TRUE(bindRenderTarget(f.target, f.pass, 0, true));
+  const std::vector<std::string> reads = f.gl.callsOf("glReadPixels(0, 0, 32, 16, 6408, 5121, ");
+  ASSERT_EQ(reads.size(), 1u);
+  const std::string upload = f.gl.callsOf("glTexImage2D").at(0);
+  EXPECT_EQ(upload.substr(0, upload.rfind(',')), "glTexImage2D(3553, 0, 6408, 32, 16, 0, 6408, 5121");
+  EXPECT_NE(upload.substr(upload.rfind(',')), ", 0)") << "the read-back pixels are the initial contents";
+  EXPECT_TRUE(f.state.noStencilBuffer);
+  EXPECT_THAT(std::vector<std::string>(f.gl.calls.end() - 4, f.gl.calls.end()),
+              ElementsAre("glEnable(2960)", "glStencilFunc(514, 1, 255)", "glStencilMask(15)",
+                          "glStencilOp(7680, 7680, 7681)"));
+}
+
+TEST(RenderTargetBind, TheDepthStencilHolderKeepsItsNameAcrossSizes) {
+  RecordingContext gl;
+  TextureHolder holder;
+  holder.holder.setContext(&gl);
+  initDepthStencilTexture(holder, 8, 4, 0x8CAD);  // GL_DEPTH32F_STENCIL8
+  initDepthStencilTexture(holder, 16, 8, 0x8CAD);
+  EXPECT_EQ(gl.callsOf("glGenTextures").size(), 1u);
+  EXPECT_EQ(gl.callsOf("glTexImage2D").back(), "glTexImage2D(3553, 0, 36013, 16, 8, 0, 34041, 34042, 0)");
+  EXPECT_EQ(holder.width, 16u);
+  releaseTextureHolder(holder);
+  releaseTextureHolder(holder);
+  EXPECT_EQ(gl.callsOf("glDeleteTextures").size(), 1u);
+  EXPECT_EQ(holder.texture, 0u);
+}
+
 }  // namespace
