@@ -11,33 +11,36 @@ namespace {
 
 constexpr DWORD kHiddenWindowStyle = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;  // 0x86000000, not visible
 
-// A property's value, or null when the client lacks it.
-const KvVariant* property(const KvRxObjectPtr& value) {
-  return value ? &kvrxVariantOf(value.get()) : nullptr;
-}
-
-bool boolProperty(KvTrVisRenderClient& client, const wchar_t* name, bool otherwise) {
+// A property's value read with the getter, or otherwise when the client lacks it or it holds nothing.
+template <class Getter>
+auto propertyValue(KvTrVisRenderClient& client, const wchar_t* name, decltype(Getter{}(KvVariant{})) otherwise) {
   if (!client.hasProperty(name))
     return otherwise;
   const KvRxObjectPtr value = client.getProperty(name);
-  const KvVariant* variant = property(value);
-  return variant ? variant->getBool() : otherwise;
+  if (!value)
+    return otherwise;
+  const KvVariant& variant = kvrxVariantOf(value.get());
+  return variant.isVoid() ? otherwise : Getter{}(variant);
 }
 
+struct AsBool {
+  bool operator()(const KvVariant& v) const { return v.getBool(); }
+};
+struct AsHandle {
+  intptr_t operator()(const KvVariant& v) const { return v.getIntPtr(); }
+};
+struct AsUInt32 {
+  uint32_t operator()(const KvVariant& v) const { return v.getUInt32(); }
+};
+
+bool boolProperty(KvTrVisRenderClient& client, const wchar_t* name, bool otherwise) {
+  return propertyValue<AsBool>(client, name, otherwise);
+}
 intptr_t handleProperty(KvTrVisRenderClient& client, const wchar_t* name) {
-  if (!client.hasProperty(name))
-    return 0;
-  const KvRxObjectPtr value = client.getProperty(name);
-  const KvVariant* variant = property(value);
-  return variant && !variant->isVoid() ? variant->getIntPtr() : 0;
+  return propertyValue<AsHandle>(client, name, 0);
 }
-
 uint32_t uintProperty(KvTrVisRenderClient& client, const wchar_t* name) {
-  if (!client.hasProperty(name))
-    return 0;
-  const KvRxObjectPtr value = client.getProperty(name);
-  const KvVariant* variant = property(value);
-  return variant && !variant->isVoid() ? variant->getUInt32() : 0;
+  return propertyValue<AsUInt32>(client, name, 0);
 }
 
 PIXELFORMATDESCRIPTOR pixelFormatFor(bool doubleBuffered) {
@@ -133,15 +136,19 @@ void KvGLES2LocalContextImpl::createGLContext(KvTrVisRenderClient& client) {
   m_initialized = true;
 }
 
+void KvGLES2LocalContextImpl::takeDeviceContext(KvTrVisRenderClient& client) {
+  m_dc = reinterpret_cast<HDC>(handleProperty(client, L"WindowHDC"));
+  if (m_dc)
+    return;
+  if (HWND window = reinterpret_cast<HWND>(handleProperty(client, L"WindowHWND"))) {
+    m_dc = GetDC(window);
+    m_ownsDC = m_dc != nullptr;
+  }
+}
+
 void KvGLES2LocalContextImpl::adopt(KvTrVisRenderClient& client, HGLRC context) {
   m_context = context;
-  m_dc = reinterpret_cast<HDC>(handleProperty(client, L"WindowHDC"));
-  if (!m_dc) {
-    if (HWND window = reinterpret_cast<HWND>(handleProperty(client, L"WindowHWND"))) {
-      m_dc = GetDC(window);
-      m_ownsDC = m_dc != nullptr;
-    }
-  }
+  takeDeviceContext(client);
   if (!m_dc && m_context == wglGetCurrentContext())
     m_dc = wglGetCurrentDC();
   if (!m_dc) {
@@ -155,13 +162,7 @@ void KvGLES2LocalContextImpl::adopt(KvTrVisRenderClient& client, HGLRC context) 
 
 void KvGLES2LocalContextImpl::create(KvTrVisRenderClient& client) {
   const PIXELFORMATDESCRIPTOR descriptor = pixelFormatFor(m_doubleBuffered);
-  m_dc = reinterpret_cast<HDC>(handleProperty(client, L"WindowHDC"));
-  if (!m_dc) {
-    if (HWND window = reinterpret_cast<HWND>(handleProperty(client, L"WindowHWND"))) {
-      m_dc = GetDC(window);
-      m_ownsDC = m_dc != nullptr;
-    }
-  }
+  takeDeviceContext(client);
   if (!m_dc) {
     m_window = createHiddenWindow(client.outputWidth(), client.outputHeight());
     if (m_window) {

@@ -70,6 +70,8 @@ class KvGLES2LocalContextImpl : public KvTrGL2LocalContext {
     SavedContext* next;
   };
 
+  // The device context of "WindowHDC", or one taken from "WindowHWND" (then owned).
+  void takeDeviceContext(KvTrVisRenderClient& client);
   void adopt(KvTrVisRenderClient& client, HGLRC context);
   void create(KvTrVisRenderClient& client);
   [[noreturn]] void failCreation(KvTrVisRenderClient& client, const char* text);
