@@ -96,8 +96,8 @@ uint32_t streamStorageBuffer(const KvTrRndNoGLContextHolder& holder, GLuint* nam
   return capacity;
 }
 
-uint32_t streamIndirectCommands(const KvTrRndNoGLContextHolder& holder, GLuint* name, const void* data,
-                                uint32_t size, uint32_t capacity, GLsync* fence) {
+uint32_t streamIndirectCommands(const KvTrRndNoGLContextHolder& holder, GLuint* name, const void* data, uint32_t size,
+                                uint32_t capacity, GLsync* fence) {
   GLFunctions& gl = holder.gl();
   if (*fence) {
     // The GPU must have passed the previous upload before the CPU writes the buffer again.

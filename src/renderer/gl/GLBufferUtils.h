@@ -27,8 +27,8 @@ void streamBufferData(const KvTrRndNoGLContextHolder& holder, const void* data, 
 uint32_t streamStorageBuffer(const KvTrRndNoGLContextHolder& holder, GLuint* name, const void* data, uint32_t size,
                              uint32_t capacity, GLbitfield barrierBits);
 // Waits for and deletes the previous upload's fence, streams the commands, and leaves a new fence.
-uint32_t streamIndirectCommands(const KvTrRndNoGLContextHolder& holder, GLuint* name, const void* data,
-                                uint32_t size, uint32_t capacity, GLsync* fence);
+uint32_t streamIndirectCommands(const KvTrRndNoGLContextHolder& holder, GLuint* name, const void* data, uint32_t size,
+                                uint32_t capacity, GLsync* fence);
 void uploadUniformBuffer(const KvTrRndNoGLContextHolder& holder, GLuint* name, const void* data, int32_t size,
                          GLuint binding);
 void deleteGLBuffer(const KvTrRndNoGLContextHolder& holder, GLuint name);

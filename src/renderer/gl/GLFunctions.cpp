@@ -35,8 +35,7 @@ void GLFunctions::multiDrawElementsIndirect(GLenum mode, GLenum type, const void
 }
 
 void GLFunctions::multiDrawElementsBaseVertex(GLenum mode, const GLsizei* count, GLenum type,
-                                              const void* const* indices, GLsizei drawcount,
-                                              const GLint* basevertex) {
+                                              const void* const* indices, GLsizei drawcount, const GLint* basevertex) {
   flushMemoryBarrier();
   glMultiDrawElementsBaseVertex(mode, count, type, indices, drawcount, basevertex);
 }

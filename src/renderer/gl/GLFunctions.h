@@ -24,8 +24,7 @@ struct GLFunctions : nogl {
   void drawElements(GLenum mode, GLsizei count, GLenum type, const void* indices);
   void multiDrawArrays(GLenum mode, const GLint* first, const GLsizei* count, GLsizei drawcount);
   void multiDrawArraysIndirect(GLenum mode, const void* indirect, GLsizei drawcount, GLsizei stride);
-  void multiDrawElements(GLenum mode, const GLsizei* count, GLenum type, const void* const* indices,
-                         GLsizei drawcount);
+  void multiDrawElements(GLenum mode, const GLsizei* count, GLenum type, const void* const* indices, GLsizei drawcount);
   void multiDrawElementsIndirect(GLenum mode, GLenum type, const void* indirect, GLsizei drawcount, GLsizei stride);
   void multiDrawElementsBaseVertex(GLenum mode, const GLsizei* count, GLenum type, const void* const* indices,
                                    GLsizei drawcount, const GLint* basevertex);

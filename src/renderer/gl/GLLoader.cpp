@@ -155,8 +155,8 @@ std::vector<const char*> checkExtensions(GLLoaderSource& source, Messages& messa
   for (const ExtensionCheck& row : kExtensionChecks) {
     if (!extensions)
       extensions = source.extensions();
-    const bool present = hasExtensionWord(extensions, row.name) ||
-                         (row.alternative && hasExtensionWord(extensions, row.alternative));
+    const bool present =
+        hasExtensionWord(extensions, row.name) || (row.alternative && hasExtensionWord(extensions, row.alternative));
     if (present)
       found.push_back(row.name);
     else

@@ -7,11 +7,11 @@
 #include "renderer/gl/KvGLES2LocalContext.h"
 
 #define KV_GL_CALL_EXPORT(result, name, params, args) return ::name args;
-#define KV_GL_CALL_LOADED(result, name, params, args)                        \
-  using Fn = result(APIENTRY*) params;                                       \
-  auto fn = reinterpret_cast<Fn>(glEntryPointer(GLEntry::name));             \
-  if (!fn)                                                                   \
-    return glNone<result>();                                                         \
+#define KV_GL_CALL_LOADED(result, name, params, args)            \
+  using Fn = result(APIENTRY*) params;                           \
+  auto fn = reinterpret_cast<Fn>(glEntryPointer(GLEntry::name)); \
+  if (!fn)                                                       \
+    return glNone<result>();                                     \
   return fn args;
 
 #define KV_GL_FORWARD(kind, result, name, params, args) \

@@ -73,9 +73,8 @@ constexpr FeatureRow kFeatures[kGLExtensionCount] = {
 };
 
 constexpr const char* kEntryNames[KvTrGL2ExtensionsRegistry::kEntryPointCount] = {
-    "glDrawBuffers",   "glProgramParameteri", "glFramebufferTexture",  "glClampColorARB",
-    "glCopyBufferSubData", "glMapBuffer",     "glUnmapBuffer",         "glDrawArraysInstanced",
-    "glDrawElementsInstanced", "glVertexAttribDivisor",
+    "glDrawBuffers", "glProgramParameteri", "glFramebufferTexture",  "glClampColorARB",         "glCopyBufferSubData",
+    "glMapBuffer",   "glUnmapBuffer",       "glDrawArraysInstanced", "glDrawElementsInstanced", "glVertexAttribDivisor",
 };
 
 }  // namespace
@@ -133,8 +132,7 @@ void KvTrGL2ExtensionsRegistry::callProgramParameteri(GLuint program, GLenum nam
     entry<void(KV_GL_API*)(GLuint, GLenum, GLint)>(kProgramParameteri)(program, name, value);
 }
 
-void KvTrGL2ExtensionsRegistry::callFramebufferTexture(GLenum target, GLenum attachment, GLuint texture,
-                                                       GLint level) {
+void KvTrGL2ExtensionsRegistry::callFramebufferTexture(GLenum target, GLenum attachment, GLuint texture, GLint level) {
   if (loadExtensionFunction(kFramebufferTexture))
     entry<void(KV_GL_API*)(GLenum, GLenum, GLuint, GLint)>(kFramebufferTexture)(target, attachment, texture, level);
 }
@@ -163,17 +161,16 @@ bool KvTrGL2ExtensionsRegistry::callUnmapBuffer(GLenum target) {
   return entry<GLboolean(KV_GL_API*)(GLenum)>(kUnmapBuffer)(target) != 0;
 }
 
-void KvTrGL2ExtensionsRegistry::callDrawArraysInstanced(GLenum mode, GLint first, GLsizei count,
-                                                        GLsizei instances) {
+void KvTrGL2ExtensionsRegistry::callDrawArraysInstanced(GLenum mode, GLint first, GLsizei count, GLsizei instances) {
   if (loadExtensionFunction(kDrawArraysInstanced))
     entry<void(KV_GL_API*)(GLenum, GLint, GLsizei, GLsizei)>(kDrawArraysInstanced)(mode, first, count, instances);
 }
 
-void KvTrGL2ExtensionsRegistry::callDrawElementsInstanced(GLenum mode, GLsizei count, GLenum type,
-                                                          const void* indices, GLsizei instances) {
+void KvTrGL2ExtensionsRegistry::callDrawElementsInstanced(GLenum mode, GLsizei count, GLenum type, const void* indices,
+                                                          GLsizei instances) {
   if (loadExtensionFunction(kDrawElementsInstanced))
-    entry<void(KV_GL_API*)(GLenum, GLsizei, GLenum, const void*, GLsizei)>(kDrawElementsInstanced)(
-        mode, count, type, indices, instances);
+    entry<void(KV_GL_API*)(GLenum, GLsizei, GLenum, const void*, GLsizei)>(kDrawElementsInstanced)(mode, count, type,
+                                                                                                   indices, instances);
 }
 
 void KvTrGL2ExtensionsRegistry::callVertexAttribDivisor(GLuint index, GLuint divisor) {

@@ -45,8 +45,8 @@ class KvTrRndNoGLExtensionsRegistry : public nogl {
   virtual void callProgramParameteri(GLuint program, GLenum name, GLint value) {}
   virtual void callFramebufferTexture(GLenum target, GLenum attachment, GLuint texture, GLint level) {}
   virtual void callClampColor(GLenum target, GLenum clamp) {}
-  virtual void callCopyBufferSubData(GLenum readTarget, GLenum writeTarget, GLintptr readOffset,
-                                     GLintptr writeOffset, GLsizeiptr size) {}
+  virtual void callCopyBufferSubData(GLenum readTarget, GLenum writeTarget, GLintptr readOffset, GLintptr writeOffset,
+                                     GLsizeiptr size) {}
   virtual void* callMapBuffer(GLenum target, GLenum access) { return nullptr; }
   virtual bool callUnmapBuffer(GLenum target) { return false; }
   virtual void callDrawArraysInstanced(GLenum mode, GLint first, GLsizei count, GLsizei instances) {}

@@ -5,12 +5,13 @@
 #include "renderer/gl/KvTrRndNoGLShaderState.h"
 
 const char* const kVertexAttributeNames[kVertexAttributeCount] = {
-    "a_TtfMatrixCol0",   "a_TtfMatrixCol1",   "a_TtfMatrixCol2",     "a_TtfMatrixCol3",   "a_TtfPatternIndex",
-    "a_VertPosition",    "a_VertColorInt",    "a_CoverVertColor",    "a_VertColorVec4",   "a_TexCoord",
-    "a_OpacityTexCoord", "a_CutoutsTexCoord", "a_BumpTexCoord",      "a_BumpTNormal",     "a_BumpBNormal",
-    "a_NormalMapTexCoord", "a_NormalMapTNormal", "a_NormalMapBNormal", "a_EmissionTexCoord", "a_SpriteCoord",
-    "a_Normal",          "a_Normal2",         "a_FaceVertAttrPos",   "a_VertAttrIndex",   "a_InstanceXform",
-    "a_Selection",
+    "a_TtfMatrixCol0",    "a_TtfMatrixCol1",    "a_TtfMatrixCol2",    "a_TtfMatrixCol3",
+    "a_TtfPatternIndex",  "a_VertPosition",     "a_VertColorInt",     "a_CoverVertColor",
+    "a_VertColorVec4",    "a_TexCoord",         "a_OpacityTexCoord",  "a_CutoutsTexCoord",
+    "a_BumpTexCoord",     "a_BumpTNormal",      "a_BumpBNormal",      "a_NormalMapTexCoord",
+    "a_NormalMapTNormal", "a_NormalMapBNormal", "a_EmissionTexCoord", "a_SpriteCoord",
+    "a_Normal",           "a_Normal2",          "a_FaceVertAttrPos",  "a_VertAttrIndex",
+    "a_InstanceXform",    "a_Selection",
 };
 
 namespace {
@@ -24,9 +25,9 @@ struct KindLayout {
 
 // By array kind: the attribute record it fills and its component count. Kinds 5, 6, 9 and 11 name no record.
 constexpr KindLayout kKinds[] = {
-    {5, 3},  {8, 4},  {9, 2},  {10, 2}, {12, 2}, {kNoRecord, 2}, {kNoRecord, 2}, {18, 2}, {15, 2},
-    {kNoRecord, 2}, {11, 2}, {kNoRecord, 2}, {20, 3}, {21, 3}, {13, 3}, {14, 3}, {16, 3}, {17, 3},
-    {19, 1}, {5, 2},  {5, 2},  {25, 4}, {24, 4}, {0, 1},  {0, 16}, {0, 1},
+    {5, 3},         {8, 4},  {9, 2},         {10, 2}, {12, 2}, {kNoRecord, 2}, {kNoRecord, 2}, {18, 2}, {15, 2},
+    {kNoRecord, 2}, {11, 2}, {kNoRecord, 2}, {20, 3}, {21, 3}, {13, 3},        {14, 3},        {16, 3}, {17, 3},
+    {19, 1},        {5, 2},  {5, 2},         {25, 4}, {24, 4}, {0, 1},         {0, 16},        {0, 1},
 };
 
 // Components per location and number of locations, by component count: matrices take consecutive locations.
@@ -95,8 +96,8 @@ uint32_t KvTrRndNoGLBaseShaderState::programResourceCount(bool boundProgram, boo
   return m_shaderState ? m_shaderState->programResourceCount(boundProgram, withoutVariables, variableValues) : 0;
 }
 
-void KvTrRndNoGLBaseShaderState::issuePointers(const VertexAttributeRecord& record, uint32_t location,
-                                               const void* base, bool divisor) {
+void KvTrRndNoGLBaseShaderState::issuePointers(const VertexAttributeRecord& record, uint32_t location, const void* base,
+                                               bool divisor) {
   GLFunctions& gl = m_holder.gl();
   const uint32_t code = record.typeCode() & 3;
   const LocationSpan span = spanOf(layoutOf(record.kind())->components);
@@ -111,8 +112,7 @@ void KvTrRndNoGLBaseShaderState::issuePointers(const VertexAttributeRecord& reco
     if (code == uint32_t(VertexComponentType::kDouble))
       gl.glVertexAttribLPointer(index, span.perLocation, type, stride, pointer);
     else
-      gl.glVertexAttribPointer(index, span.perLocation, type, code == 0 ? kvgl::kTrue : kvgl::kFalse, stride,
-                               pointer);
+      gl.glVertexAttribPointer(index, span.perLocation, type, code == 0 ? kvgl::kTrue : kvgl::kFalse, stride, pointer);
     gl.glEnableVertexAttribArray(index);
     if (divisor && m_holder.context())
       m_holder.context()->extensionsRegistry()->callVertexAttribDivisor(index, 1);
@@ -180,8 +180,7 @@ void KvTrRndNoGLBaseShaderState::rebindVertexAttribute(uint32_t recordIndex) {
   const void* base = record.data;
   if (record.buffer != 0) {
     gl.glBindBuffer(kvgl::kArrayBuffer, record.buffer);
-    base = reinterpret_cast<const void*>(
-        uintptr_t(record.buffer == record.baseBuffer ? 0 : record.bufferOffset));
+    base = reinterpret_cast<const void*>(uintptr_t(record.buffer == record.baseBuffer ? 0 : record.bufferOffset));
   }
   issuePointers(record, m_shaderState->attributeLocation(recordIndex), base, isInstanced(record.kind()));
   if (record.buffer != 0)

@@ -84,8 +84,7 @@ class KvTrRndNoGLBaseShaderState : public nogl {
   KvTrRndNoGLBaseShaderState& operator=(const KvTrRndNoGLBaseShaderState&) = delete;
 
   virtual uint64_t* uniformMask(uint64_t* mask) const;
-  virtual uint32_t programResourceCount(bool boundProgram, bool withoutVariables,
-                                        const uint32_t* variableValues) const;
+  virtual uint32_t programResourceCount(bool boundProgram, bool withoutVariables, const uint32_t* variableValues) const;
 
   void enableVertexAttribute(uint32_t kind, const void* data, uint32_t stride, uint32_t typeCode);
   void disableVertexAttribute(uint32_t kind);

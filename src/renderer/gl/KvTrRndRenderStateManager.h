@@ -25,7 +25,7 @@ class KvTrRndRenderStateManager {
     uint8_t flags = 0;
     uint16_t nestCount = 0;  // pushes absorbed by this record
     uint16_t level = 0;
-    uint16_t nodeId = 0;     // 0: none
+    uint16_t nodeId = 0;          // 0: none
     StateRecord* link = nullptr;  // the record below
   };
 

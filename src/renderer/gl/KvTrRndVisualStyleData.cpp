@@ -2,8 +2,7 @@
 
 namespace {
 
-KvTrRndVisualStyleDataRef findBelow(const KvTrRndVisualStyleData& node, uint16_t id, uint32_t depth,
-                                    bool descendants) {
+KvTrRndVisualStyleDataRef findBelow(const KvTrRndVisualStyleData& node, uint16_t id, uint32_t depth, bool descendants) {
   for (const KvTrRndVisualStyleDataRef& child : node.children) {
     if (child && child->id == id)
       return child;

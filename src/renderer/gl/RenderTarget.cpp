@@ -122,9 +122,7 @@ DepthStencil resolveDepthStencil(KvTrGL2ExtensionsRegistry* registry, Attachment
 bool isCube(const RenderTarget& target) { return target.flags & RenderTarget::kCubeMap; }
 // A cube-map target whose sixth colour attachment is resolved draws the six faces of attachment 0's texture.
 bool isSixFaceCube(const RenderTarget& target) { return isCube(target) && target.resolved[5] != kNoRenderFormat; }
-bool isLayeredCubeTarget(const RenderTarget& target) {
-  return isCube(target) && target.resolved[5] == kNoRenderFormat;
-}
+bool isLayeredCubeTarget(const RenderTarget& target) { return isCube(target) && target.resolved[5] == kNoRenderFormat; }
 
 int faceCount(const RenderTarget& target) { return isCube(target) ? 6 : 1; }
 GLenum faceTarget(const RenderTarget& target, int face) {
@@ -156,8 +154,8 @@ void uploadColorAttachment(RenderTarget& target, int j, GLenum face, const uint8
     gl.glTexImage2D(face, 0, internal, w, h, 0, row.pixelFormat, pixelTypeOf(target, format), nullptr);
     return;
   }
-  const KvTrVisTexturePtr source = createTextureFromData(uint32_t(KvTrVisFormat::kRGBA8), target.width,
-                                                         target.height, 4, const_cast<uint8_t*>(pixels), true);
+  const KvTrVisTexturePtr source = createTextureFromData(uint32_t(KvTrVisFormat::kRGBA8), target.width, target.height,
+                                                         4, const_cast<uint8_t*>(pixels), true);
   const KvTrVisTexturePtr converted = convertTextureFormat(format, source.get());
   gl.glPixelStorei(kUnpackAlignment, GLint(converted ? converted->rowAlignment() : 4));
   gl.glTexImage2D(face, 0, internal, w, h, 0, row.pixelFormat, pixelTypeOf(target, format),
@@ -253,8 +251,7 @@ void specifyRenderbuffers(RenderTarget& target, bool create) {
     GLenum format;
   };
   const Buffer buffers[] = {
-      {!packed && target.resolvedStencil == AttachmentKind::kRenderbuffer, &target.stencilRenderbuffer,
-       kStencilIndex8},
+      {!packed && target.resolvedStencil == AttachmentKind::kRenderbuffer, &target.stencilRenderbuffer, kStencilIndex8},
       {!packed && target.resolvedDepth == AttachmentKind::kRenderbuffer, &target.depthRenderbuffer,
        depthRenderbufferFormat(target)},
       {packed && target.resolvedDepth == AttachmentKind::kRenderbuffer, &target.packedRenderbuffer,
@@ -290,7 +287,8 @@ void createObjects(RenderTarget& target, RenderPassTarget& pass, const uint8_t* 
   }
   const bool packed = target.flags & RenderTarget::kPacked;
   if (!packed && target.resolvedStencil == AttachmentKind::kTexture)
-    makeTexture(target, pass, &target.stencilTexture, [&] { specifyDepthTexture(target, stencilTextureFormat(target)); });
+    makeTexture(target, pass, &target.stencilTexture,
+                [&] { specifyDepthTexture(target, stencilTextureFormat(target)); });
   if (!packed && target.resolvedDepth == AttachmentKind::kTexture)
     makeTexture(target, pass, &target.depthTexture, [&] { specifyDepthTexture(target, depthTextureFormat(target)); });
   if (packed && target.resolvedDepth == AttachmentKind::kTexture)
@@ -320,9 +318,11 @@ void resizeObjects(RenderTarget& target, RenderPassTarget& pass, uint32_t output
         uploadColorAttachment(target, j, faceTarget(target, face), pixels);
     });
   }
-  respecifyTexture(target, pass, target.stencilTexture, [&] { specifyDepthTexture(target, stencilTextureFormat(target)); });
+  respecifyTexture(target, pass, target.stencilTexture,
+                   [&] { specifyDepthTexture(target, stencilTextureFormat(target)); });
   respecifyTexture(target, pass, target.depthTexture, [&] { specifyDepthTexture(target, depthTextureFormat(target)); });
-  respecifyTexture(target, pass, target.packedTexture, [&] { specifyDepthTexture(target, packedTextureFormat(target)); });
+  respecifyTexture(target, pass, target.packedTexture,
+                   [&] { specifyDepthTexture(target, packedTextureFormat(target)); });
   specifyRenderbuffers(target, false);
   target.verifiedMask = 0;
   gl.glBindFramebuffer(kFramebuffer, 0);
@@ -404,8 +404,8 @@ void selectBuffers(RenderTarget& target, uint32_t k) {
 }
 
 bool isSignedOrFloatType(GLenum type) {
-  return type == kByte || type == kShort || type == kInt || type == kFloat || type == kDouble ||
-         type == kHalfFloat || type == kHalfFloatOes;
+  return type == kByte || type == kShort || type == kInt || type == kFloat || type == kDouble || type == kHalfFloat ||
+         type == kHalfFloatOes;
 }
 
 void turnClampingOff(RenderTarget& target) {
@@ -472,8 +472,8 @@ std::array<uint8_t, kMaxColorAttachments> packAttachmentFormats(const Attachment
   for (uint32_t k = 0; k < kMaxColorAttachments; ++k) {
     for (int j = 0; j < count; ++j) {
       const uint32_t selector = attachments[j].outputs;
-      const bool member = selector == k || (selector == 8 && uint32_t(j) == k) ||
-                          (selector > 8 && (selector & (1u << (4 + k))));
+      const bool member =
+          selector == k || (selector == 8 && uint32_t(j) == k) || (selector > 8 && (selector & (1u << (4 + k))));
       if (member)
         sets[k] |= uint8_t(1u << j);
     }
@@ -482,8 +482,7 @@ std::array<uint8_t, kMaxColorAttachments> packAttachmentFormats(const Attachment
 }
 
 RenderTargetSetup setupRenderTarget(RenderTarget& target, KvTrRndLocalContext* context,
-                                    const AttachmentRequest* attachments, DepthRequest depth,
-                                    AttachmentKind stencil) {
+                                    const AttachmentRequest* attachments, DepthRequest depth, AttachmentKind stencil) {
   if (!context || ((target.flags & RenderTarget::kCreated) && target.isDescribed()))
     return RenderTargetSetup::kRefused;
   target.resolved.fill(kNoRenderFormat);
@@ -553,8 +552,7 @@ RenderTargetSetup setupRenderTarget(RenderTarget& target, KvTrRndLocalContext* c
 }
 
 RenderTargetSetup updateRenderTarget(RenderTarget& target, KvTrRndLocalContext* context,
-                                     const AttachmentRequest* attachments, DepthRequest depth,
-                                     AttachmentKind stencil) {
+                                     const AttachmentRequest* attachments, DepthRequest depth, AttachmentKind stencil) {
   if ((target.flags & RenderTarget::kCreated) && target.isDescribed()) {
     const int count = attachmentCount(attachments);
     bool same = target.requestedStencil == stencil && target.requestedDepth == depth.kind &&
@@ -612,8 +610,8 @@ bool bindRenderTarget(RenderTarget& target, RenderPassTarget& pass, uint32_t out
     const GLenum status = gl.glCheckFramebufferStatus(kvgl::kFramebuffer);
     if (status != kvgl::kFramebufferComplete) {
       const bool single = std::popcount(unsigned(target.outputSets[outputSet])) == 1;
-      const uint32_t shown = single ? target.resolved[std::countr_zero(unsigned(target.outputSets[outputSet]))]
-                                    : target.resolved[0];
+      const uint32_t shown =
+          single ? target.resolved[std::countr_zero(unsigned(target.outputSets[outputSet]))] : target.resolved[0];
       std::printf("OpenGL FBO incomplete: status: %d, ct: %d, cd: %d, cs: %d\n", int(status), int(shown),
                   int(target.resolvedDepth), int(target.resolvedStencil));
       std::fflush(stdout);

@@ -125,11 +125,9 @@ void initRenderTargetDesc(RenderTarget& target);
 bool isRenderFormatSupported(KvTrRndLocalContext* context, uint32_t format);
 std::array<uint8_t, kMaxColorAttachments> packAttachmentFormats(const AttachmentRequest* attachments);
 RenderTargetSetup setupRenderTarget(RenderTarget& target, KvTrRndLocalContext* context,
-                                    const AttachmentRequest* attachments, DepthRequest depth,
-                                    AttachmentKind stencil);
+                                    const AttachmentRequest* attachments, DepthRequest depth, AttachmentKind stencil);
 RenderTargetSetup updateRenderTarget(RenderTarget& target, KvTrRndLocalContext* context,
-                                     const AttachmentRequest* attachments, DepthRequest depth,
-                                     AttachmentKind stencil);
+                                     const AttachmentRequest* attachments, DepthRequest depth, AttachmentKind stencil);
 // Binds output set k (for cube maps, the face). False, with nothing left bound, when the framebuffer is
 // incomplete. Throws KvError 374 when nothing is described and 20087 for more than four colour outputs.
 bool bindRenderTarget(RenderTarget& target, RenderPassTarget& pass, uint32_t outputSet, bool preserveContents);

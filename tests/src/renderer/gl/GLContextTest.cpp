@@ -190,8 +190,8 @@ class OnLlvmpipe : public LocalContext {
     context->saveCurrentContext();
     context->makeCurrent();
     using Callback = void(APIENTRY*)(GLenum, GLenum, GLuint, GLenum, GLsizei, const char*, const void*);
-    auto debugCallback = reinterpret_cast<void(APIENTRY*)(Callback, const void*)>(
-        context->getProcAddress("glDebugMessageCallback"));
+    auto debugCallback =
+        reinterpret_cast<void(APIENTRY*)(Callback, const void*)>(context->getProcAddress("glDebugMessageCallback"));
     ASSERT_NE(debugCallback, nullptr);
     glEnable(kDebugOutput);
     glEnable(kDebugOutputSynchronous);
@@ -288,9 +288,9 @@ TEST_F(OnLlvmpipe, ARenderTargetClearsReadsBackAndFollowsThePassSize) {
   const uint32_t rgba8[] = {4, 30};
   const AttachmentRequest list[] = {{rgba8, 0}, {nullptr, 0}};
   RenderTarget target;
-  ASSERT_EQ(setupRenderTarget(target, context.get(), list, {AttachmentKind::kRenderbuffer, 0},
-                              AttachmentKind::kRenderbuffer),
-            RenderTargetSetup::kExact);
+  ASSERT_EQ(
+      setupRenderTarget(target, context.get(), list, {AttachmentKind::kRenderbuffer, 0}, AttachmentKind::kRenderbuffer),
+      RenderTargetSetup::kExact);
   ASSERT_TRUE(bindRenderTarget(target, pass, 0, false));
   EXPECT_EQ(framebufferBinding(), GLint(target.framebuffers[0]));
 
@@ -342,7 +342,8 @@ TEST_F(OnLlvmpipe, AnIncompleteTargetIsReportedAndUnbound) {
   ASSERT_EQ(setupRenderTarget(target, context.get(), list, {}, AttachmentKind::kNone), RenderTargetSetup::kExact);
   testing::internal::CaptureStdout();
   EXPECT_FALSE(bindRenderTarget(target, pass, 0, false));
-  EXPECT_THAT(testing::internal::GetCapturedStdout(), ::testing::StartsWith("OpenGL FBO incomplete: status: 36054, ct: 4, cd: 0, cs: 0"));
+  EXPECT_THAT(testing::internal::GetCapturedStdout(),
+              ::testing::StartsWith("OpenGL FBO incomplete: status: 36054, ct: 4, cd: 0, cs: 0"));
   EXPECT_EQ(framebufferBinding(), 0);
   EXPECT_FALSE(target.isBound());
 }

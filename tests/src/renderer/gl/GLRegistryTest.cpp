@@ -83,15 +83,15 @@ class FakeSource : public GLLoaderSource {
 
  private:
 #ifdef _WIN32
-  static void __stdcall depthRange(double n, double f) {
+  static void __stdcall depthRange(double n, double f){
 #else
   static void depthRange(double n, double f) {
 #endif
-    s_near = n;
-    s_far = f;
-  }
-  static void unused() {}
-};
+      s_near = n;
+  s_far = f;
+} static void unused() {
+}
+};  // namespace
 
 constexpr const char* kRequired =
     "GL_ARB_vertex_shader GL_ARB_fragment_shader GL_ARB_shader_objects GL_ARB_vertex_buffer_object "
@@ -107,9 +107,9 @@ TEST(GLLoader, AMissingRequiredExtensionStopsBeforeAnyLookup) {
   EXPECT_THROW(loadGLFunctions(client, source), KvError);
   EXPECT_THAT(source.lookups, IsEmpty());
   EXPECT_THAT(client.warnings, IsEmpty());
-  EXPECT_THAT(client.errors, ElementsAre(std::string(kGLSoftwareModeText) +
-                                         "GL_ARB_fragment_shader extension not found;\n"
-                                         "GL_ARB_vertex_buffer_object extension not found"));
+  EXPECT_THAT(client.errors,
+              ElementsAre(std::string(kGLSoftwareModeText) + "GL_ARB_fragment_shader extension not found;\n"
+                                                             "GL_ARB_vertex_buffer_object extension not found"));
   EXPECT_THAT(client.errors[0], StartsWith("OpenGL run in software mode. Renderer requires hardware\n"
                                            "acceleration for corrrect operation.\n"));
 }

@@ -124,15 +124,16 @@ TEST(GLBufferUploads, StorageBarriersWaitForTheDrawAndArrayBuffersAreLeftUnbound
   gl.clear();
   uploadArrayBuffer(holder, 5, nullptr, 32, kRespecifyArrayBuffer);
   uploadArrayBuffer(holder, 5, nullptr, 16, 0);
-  EXPECT_THAT(gl.calls, ElementsAre("glBindBuffer(34962, 5)", "glBufferData(34962, 32, 0, 35048)",
-                                    "glBindBuffer(34962, 0)", "glBindBuffer(34962, 5)",
-                                    "glBufferSubData(34962, 0, 16, 0)", "glBindBuffer(34962, 0)"));
+  EXPECT_THAT(gl.calls,
+              ElementsAre("glBindBuffer(34962, 5)", "glBufferData(34962, 32, 0, 35048)", "glBindBuffer(34962, 0)",
+                          "glBindBuffer(34962, 5)", "glBufferSubData(34962, 0, 16, 0)", "glBindBuffer(34962, 0)"));
 
   gl.clear();
   GLuint uniforms = 0;
   uploadUniformBuffer(holder, &uniforms, nullptr, 16, 3);
   uploadUniformBuffer(holder, &uniforms, nullptr, 16, 3);
-  EXPECT_THAT(gl.callsOf("glBindBufferBase"), ElementsAre("glBindBufferBase(35345, 3, " + std::to_string(uniforms) + ")"));
+  EXPECT_THAT(gl.callsOf("glBindBufferBase"),
+              ElementsAre("glBindBufferBase(35345, 3, " + std::to_string(uniforms) + ")"));
 }
 
 TEST(GLBufferUploads, TextureArraysUploadBytesForRgba8AndFloatsOtherwise) {
@@ -167,7 +168,8 @@ TEST(TextureUnits, UnitsGoOutLowestFirstAndAReleasedUnitIsNext) {
 
 TEST(TextureUnits, StageLimitsAndCapacityAreReportedThroughTheSink) {
   RecordingContext gl;
-  gl.integers = {{kvgl::kMaxCombinedTextureImageUnits, 48}, {kvgl::kMaxTextureImageUnits, 16},
+  gl.integers = {{kvgl::kMaxCombinedTextureImageUnits, 48},
+                 {kvgl::kMaxTextureImageUnits, 16},
                  {kvgl::kMaxVertexTextureImageUnits, 16}};
   FakeRenderClient sink;
   TextureUnitAllocator units;
@@ -178,10 +180,12 @@ TEST(TextureUnits, StageLimitsAndCapacityAreReportedThroughTheSink) {
   for (int i = 0; i < 16; ++i)
     ASSERT_EQ(units.activateUnit(TextureStage::kFragment, kvgl::kTexture2D), i);
   EXPECT_THROW(units.activateUnit(TextureStage::kFragment, kvgl::kTexture2D), KvError);
-  EXPECT_THAT(sink.errors,
-              ElementsAre("Can't activate texture unit.\nAll fragment shader texture units utilized. 16 maximum reached."));
+  EXPECT_THAT(
+      sink.errors,
+      ElementsAre("Can't activate texture unit.\nAll fragment shader texture units utilized. 16 maximum reached."));
   EXPECT_THROW(units.activateUnit(TextureStage::kTessControl, kvgl::kTexture2D), KvError);
-  EXPECT_EQ(sink.errors.back(), "Can't activate texture unit.\nAll tesscontrol shader texture units utilized. 0 maximum reached.");
+  EXPECT_EQ(sink.errors.back(),
+            "Can't activate texture unit.\nAll tesscontrol shader texture units utilized. 0 maximum reached.");
   for (int i = 16; i < 48; ++i)
     ASSERT_EQ(units.activateUnit(TextureStage::kAnyStage, kvgl::kTexture2D), i) << "stage 6 ignores stage limits";
   EXPECT_THROW(units.activateUnit(TextureStage::kAnyStage, kvgl::kTexture2D), KvError);

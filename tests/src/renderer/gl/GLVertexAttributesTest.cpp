@@ -54,8 +54,8 @@ TEST(VertexAttributes, AMatrixTakesFourLocationsAndGetsItsDivisorOnRebind) {
   f.shader->location = 9;  // the new program put the matrix elsewhere
   f.state->rebindVertexAttribute(0);
   EXPECT_THAT(f.gl.callsOf("glVertexAttribDivisor"),
-              ElementsAre("glVertexAttribDivisor(9, 1)", "glVertexAttribDivisor(10, 1)",
-                          "glVertexAttribDivisor(11, 1)", "glVertexAttribDivisor(12, 1)"));
+              ElementsAre("glVertexAttribDivisor(9, 1)", "glVertexAttribDivisor(10, 1)", "glVertexAttribDivisor(11, 1)",
+                          "glVertexAttribDivisor(12, 1)"));
   EXPECT_EQ(f.gl.callsOf("glVertexAttribPointer").front(), "glVertexAttribPointer(9, 4, 5126, 0, 64, 0)");
 }
 

@@ -14,8 +14,8 @@ class GLTestWindow {
     windowClass.lpszClassName = L"KvGLTestWindow";
     windowClass.style = CS_OWNDC;
     RegisterClassW(&windowClass);
-    m_window = CreateWindowExW(0, L"KvGLTestWindow", L"", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr,
-                               nullptr, windowClass.hInstance, nullptr);
+    m_window = CreateWindowExW(0, L"KvGLTestWindow", L"", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr, nullptr,
+                               windowClass.hInstance, nullptr);
     m_dc = GetDC(m_window);
   }
   ~GLTestWindow() {

@@ -54,9 +54,7 @@ std::vector<std::string> RecordingContext::callsOf(const std::string& prefix) co
   return found;
 }
 
-bool RecordingContext::hasExtension(const char* name) const {
-  return hasExtensionWord(extensionString.c_str(), name);
-}
+bool RecordingContext::hasExtension(const char* name) const { return hasExtensionWord(extensionString.c_str(), name); }
 
 void* RecordingContext::getProcAddress(const char* name) const {
   g_current = const_cast<RecordingContext*>(this);

@@ -23,10 +23,7 @@ inline std::string argText(float value) {
 }
 inline std::string argText(double value) { return argText(float(value)); }
 template <class T>
-  requires std::is_integral_v<T>
-std::string argText(T value) {
-  return std::to_string(value);
-}
+requires std::is_integral_v<T> std::string argText(T value) { return std::to_string(value); }
 
 inline std::string joinArgs() { return {}; }
 template <class First, class... Rest>
@@ -45,10 +42,10 @@ class RecordingTable : public KvTrRndLocalContext {
 
   void record(std::string call) { calls.push_back(std::move(call)); }
 
-#define KV_GL_RECORD(kind, result, name, params, args) \
-  result name params override {                         \
+#define KV_GL_RECORD(kind, result, name, params, args)                  \
+  result name params override {                                         \
     record(std::string(#name "(") + recording_gl::joinArgs args + ")"); \
-    return glNone<result>();                            \
+    return glNone<result>();                                            \
   }
   KV_GL_TABLE(KV_GL_RECORD)
 #undef KV_GL_RECORD

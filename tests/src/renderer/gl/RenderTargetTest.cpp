@@ -86,9 +86,19 @@ TEST(RenderTargetSetup, DepthAndStencilResolveToWhatTheContextHas) {
       {"GL_EXT_packed_depth_stencil", {K::kRenderbuffer, 0}, K::kNone, R::kExact, K::kRenderbuffer, true, false},
       {"GL_EXT_packed_depth_stencil", {K::kTexture, 0}, K::kNone, R::kFellBack, K::kRenderbuffer, true, false},
       {"", {K::kRenderbuffer, 0}, K::kRenderbuffer, R::kFellBack, K::kNone, false, false},
-      {"GL_EXT_packed_depth_stencil", {K::kRenderbuffer, 0}, K::kRenderbuffer, R::kExact, K::kRenderbuffer, true,
+      {"GL_EXT_packed_depth_stencil",
+       {K::kRenderbuffer, 0},
+       K::kRenderbuffer,
+       R::kExact,
+       K::kRenderbuffer,
+       true,
        false},
-      {"GL_ARB_depth_texture GL_EXT_packed_depth_stencil", {K::kNone, 0}, K::kTexture, R::kExact, K::kTexture, true,
+      {"GL_ARB_depth_texture GL_EXT_packed_depth_stencil",
+       {K::kNone, 0},
+       K::kTexture,
+       R::kExact,
+       K::kTexture,
+       true,
        false},
   };
   const uint32_t colour[] = {kRGBA8, kEnd};
@@ -120,8 +130,7 @@ TEST(RenderTargetBind, PackedRenderbuffersGoToBothPointsAndTheSizeIsCheckedAgain
   const uint32_t colour[] = {kRGBA8, kEnd};
   const AttachmentRequest list[] = {{colour, 0}, {nullptr, 0}};
   const DepthRequest depth{AttachmentKind::kRenderbuffer, 0};
-  ASSERT_EQ(updateRenderTarget(f.target, &f.gl, list, depth, AttachmentKind::kRenderbuffer),
-            RenderTargetSetup::kExact);
+  ASSERT_EQ(updateRenderTarget(f.target, &f.gl, list, depth, AttachmentKind::kRenderbuffer), RenderTargetSetup::kExact);
   ASSERT_TRUE(bindRenderTarget(f.target, f.pass, 0, false));
   const std::string rb = std::to_string(f.target.packedRenderbuffer);
   EXPECT_THAT(f.gl.callsOf("glRenderbufferStorage"), ElementsAre("glRenderbufferStorage(36161, 35056, 32, 16)"));
@@ -137,8 +146,7 @@ TEST(RenderTargetBind, PackedRenderbuffersGoToBothPointsAndTheSizeIsCheckedAgain
 
   // Unchanged description, new size: kept, re-specified, checked again.
   f.gl.clear();
-  EXPECT_EQ(updateRenderTarget(f.target, &f.gl, list, depth, AttachmentKind::kRenderbuffer),
-            RenderTargetSetup::kExact);
+  EXPECT_EQ(updateRenderTarget(f.target, &f.gl, list, depth, AttachmentKind::kRenderbuffer), RenderTargetSetup::kExact);
   f.pass.width = 64;
   ASSERT_TRUE(bindRenderTarget(f.target, f.pass, 0, false));
   EXPECT_THAT(f.gl.callsOf("glGen"), IsEmpty()) << "names stay";
@@ -166,7 +174,8 @@ TEST(RenderTargetBind, OutputSetsSelectTheirDrawBuffersAndRefuseMoreThanFour) {
   EXPECT_THAT(f.gl.calls, Contains("setDrawBuffers(36064, 36065, 36066, 0)"));
   EXPECT_EQ(f.state.noDepthBuffer, true);
   unbindRenderTarget(f.target);
-  EXPECT_THAT(f.gl.callsOf("glClampColorARB"), ElementsAre("glClampColorARB(35099, 0)", "glClampColorARB(35099, 35101)"))
+  EXPECT_THAT(f.gl.callsOf("glClampColorARB"),
+              ElementsAre("glClampColorARB(35099, 0)", "glClampColorARB(35099, 35101)"))
       << "float targets draw unclamped, and clamping is put back";
   EXPECT_THAT(f.gl.calls, Contains("setDrawBuffers(0, 0, 0, 0)")) << "the previous set is put back";
   EXPECT_FALSE(f.state.noDepthBuffer);
