@@ -1,5 +1,5 @@
 // Child processes with their output collected through one pipe.
-#include "ChildProcess.h"
+#include "support/process/ChildProcess.h"
 
 #include <windows.h>
 
