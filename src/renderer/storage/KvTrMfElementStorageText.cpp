@@ -1,7 +1,7 @@
 // TrueType glyphs: the element keeps the glyph's transform and its entry in the process-wide glyph atlas, which
 // places the glyph's pixels on first use.
 #include "kvbase/ge/KvGeMatrix3d.h"
-#include "kvbase/gi/KvTrGlyphRecord.h"
+#include "kvbase/gi/text/KvTrGlyphRecord.h"
 #include "kvbase/rx/basics/KvError.h"
 #include "renderer/rendition/KvTrGlyphAtlas.h"
 #include "renderer/storage/KvTrMfElementStorage.h"

@@ -8,7 +8,7 @@
 #include <numbers>
 
 #include "kvbase/ge/KvGeMatrix3d.h"
-#include "kvbase/gi/KvTrGlyphRecord.h"
+#include "kvbase/gi/text/KvTrGlyphRecord.h"
 #include "kvbase/rx/basics/KvAllocator.h"
 #include "kvbase/rx/basics/KvError.h"
 #include "kvbase/rx/basics/KvSmartPtr.h"
