@@ -16,7 +16,7 @@
 #include "kvdb/layouts/KvDbViewport.h"
 #include "kvdb/entities/solids/KvDbSection.h"
 #include "kvgs/IKvixDrawingSurface.h"
-#include "devices/classic/KvGsBaseTraditionalDevice.h"
+#include "model/gsmodel/KvGsModelDevice.h"
 #include "model/gsmodel/KvGsHighlightList.h"
 
 #ifdef _WIN32
@@ -97,14 +97,14 @@ void KvixGsModel::registerHighlightDrawable(KvGiDrawable& drawable) {
 }
 
 void KvixGsModel::removeHighlightDrawable(KvGiDrawable& drawable) {
-  if (auto* device = dynamic_cast<KvGsBaseTraditionalDevice*>(m_device))
+  if (auto* device = dynamic_cast<KvGsModelDevice*>(m_device))
     device->removeTransient(&drawable);
 }
 
 bool KvixGsModel::isDeviceDraggingOrPanning() const {
   if (!m_device)
     return false;
-  const auto* classic = dynamic_cast<const KvGsBaseTraditionalDevice*>(m_device);
+  const auto* classic = dynamic_cast<const KvGsModelDevice*>(m_device);
   return (classic && classic->isDrawDragging()) || m_device->isRtdisplay();
 }
 

@@ -20,7 +20,7 @@
 #include "kvdb/KvDbObjectId.h"
 #include "model/contexts/KvGiDefaultContextEx.h"
 #include "devices/classic/KvGsClassCreator.h"
-#include "module/entry/KvGsModuleEx.h"
+#include "kvbase/gs/KvGsBaseModule.h"
 
 #ifdef _WIN32
 #include "pixels/win32/Win32Queries.h"
@@ -49,7 +49,7 @@ KvGsView* initView(KvGsView* view, const KvGsClientViewInfo* info, bool enableLa
   return view;
 }
 
-KvGsView* creatorView(KvGsClassCreator* creator, KvGsModuleEx* module) {
+KvGsView* creatorView(KvGsClassCreator* creator, KvGsBaseModule* module) {
   KvGsBaseVectorizeView* view = creator ? creator->view() : nullptr;
   if (view != nullptr) view->setBaseModule(module);
   return view;
@@ -147,7 +147,7 @@ void KvixGsGraphicsKernel::addReactor(KvGsReactor* reactor) { m_module->addReact
 
 void KvixGsGraphicsKernel::removeReactor(KvGsReactor* reactor) { m_module->removeReactor(reactor); }
 
-KvixGsGraphicsKernelOpenGL::KvixGsGraphicsKernelOpenGL(KvGsModuleEx* module) : KvixGsGraphicsKernel(module) {}
+KvixGsGraphicsKernelOpenGL::KvixGsGraphicsKernelOpenGL(KvGsBaseModule* module) : KvixGsGraphicsKernel(module) {}
 
 KvGsView* KvixGsGraphicsKernelOpenGL::makeView(bool) { return creatorView(kvgsOpenGLCreator(), module()); }
 
@@ -167,7 +167,7 @@ void KvixGsGraphicsKernelOpenGL::adoptDevice(KvGsBaseDevice* device, bool bitmap
   KvixGsGraphicsKernel::adoptDevice(device, bitmap);
 }
 
-KvixGsGraphicsKernelSelfDraw::KvixGsGraphicsKernelSelfDraw(KvGsModuleEx* module) : KvixGsGraphicsKernel(module) {}
+KvixGsGraphicsKernelSelfDraw::KvixGsGraphicsKernelSelfDraw(KvGsBaseModule* module) : KvixGsGraphicsKernel(module) {}
 
 KvGsView* KvixGsGraphicsKernelSelfDraw::makeView(bool) { return creatorView(kvgsSelfDrawCreator(), module()); }
 
