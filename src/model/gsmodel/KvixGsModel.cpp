@@ -19,9 +19,7 @@
 #include "model/gsmodel/KvGsModelDevice.h"
 #include "model/gsmodel/KvGsHighlightList.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
+#include "util/KvFileRemoval.h"
 
 KVGS_DEFINE_MEMBERS(KvixGsModel)
 
@@ -31,12 +29,7 @@ bool isExactly(const KvGiDrawable* drawable, KvRxClass* cls) { return drawable &
 
 void deleteFileOnDisk(const std::wstring& path) {
   if (path.empty()) return;
-#ifdef _WIN32
-  DeleteFileW(path.c_str());
-#else
-  std::string narrow(path.begin(), path.end());
-  std::remove(narrow.c_str());
-#endif
+  kvRemoveFile(path);
 }
 
 const KvDbSection* asSection(const KvGiDrawable* drawable) {
