@@ -1,4 +1,4 @@
-#include "metafile/mf3d/KvMfImageRecords3d.h"
+#include "metafile/records3d/KvMfImageRecords3d.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "metafile/mf3d/KvMfShellRecords3d.h"
+#include "metafile/records3d/KvMfShellRecords3d.h"
 
 #include <algorithm>
 #include <climits>
@@ -9,8 +9,8 @@
 #include "kvbase/ge/KvGeMatrix3d.h"
 #include "kvbase/gi/vectorizer/KvGiConveyorNode.h"
 #include "kvbase/gi/traits/KvGiSubEntityTraits.h"
-#include "metafile/mf3d/KvMfGeoRecordPlayer3d.h"
-#include "metafile/mf3d/KvMfPlayContext3d.h"
+#include "metafile/play3d/KvMfGeoRecordPlayer3d.h"
+#include "metafile/play3d/KvMfPlayContext3d.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "metafile/mf3d/KvMfGeoRecordPlayer3d.h"
+#include "metafile/play3d/KvMfGeoRecordPlayer3d.h"
 
 #include "kvbase/gs/KvGsView.h"
 #include "kvbase/rx/basics/KvSmartPtr.h"
-#include "metafile/mf3d/KvMfPlayTarget3d.h"
+#include "metafile/play3d/KvMfPlayTarget3d.h"
 
 KVGS_DEFINE_MEMBERS(KvMfGeoRecordPlayer3d)
 

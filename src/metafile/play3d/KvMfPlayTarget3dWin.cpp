@@ -1,4 +1,4 @@
-#include "metafile/mf3d/KvMfPlayTarget3d.h"
+#include "metafile/play3d/KvMfPlayTarget3d.h"
 
 #include "output/base/KvGiBaseGeometry.h"
 

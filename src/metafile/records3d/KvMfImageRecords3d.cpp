@@ -1,4 +1,4 @@
-#include "metafile/mf3d/KvMfImageRecords3d.h"
+#include "metafile/records3d/KvMfImageRecords3d.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,8 +7,8 @@
 #include "kvbase/gi/vectorizer/KvGiConveyorNode.h"
 #include "kvbase/gi/simplifier/KvGiPolyline.h"
 #include "kvbase/rx/basics/KvError.h"
-#include "metafile/mf3d/KvMfGeoRecordPlayer3d.h"
-#include "metafile/mf3d/KvMfPlayContext3d.h"
+#include "metafile/play3d/KvMfGeoRecordPlayer3d.h"
+#include "metafile/play3d/KvMfPlayContext3d.h"
 
 namespace {
 

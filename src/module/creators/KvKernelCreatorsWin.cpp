@@ -1,18 +1,15 @@
-// The class creators of the OpenGL and self-draw device families.
+// The class creators of the OpenGL and self-draw device families, whose devices draw on Windows.
 #include "module/kernels/KvixGsGraphicsKernel.h"
 
 #include "devices/classic/KvGsClassCreator.h"
 
-#ifdef _WIN32
 #include "devices/opengl/KvGsOpenGLVectorizeDevices.h"
 #include "devices/selfdraw/KvGsSelfDrawVectorizeDevices.h"
 #include "views/KvGsVectorizeView.h"
 #include "views/KvGsVisualView.h"
-#endif
 
 namespace {
 
-#ifdef _WIN32
 // The self-draw family: "Wireframe(Optimized2d)" for windows and "Preview(GDI)" off screen, both shown through
 // vectorize views.
 class KvGsSelfDrawCreator final : public KvGsClassCreator {
@@ -32,24 +29,15 @@ class KvGsCreatorForOpenGL final : public KvGsClassCreator {
   KvGsBaseDevice* bitmapDevice() override { return new KvRxObjectImpl<KvGsBitmapVectorizeDeviceOpenGL>(); }
   KvGsBaseVectorizeView* secondView() override { return new KvRxObjectImpl<KvGsVisualView>(); }
 };
-#endif
 
 }  // namespace
 
 KvGsClassCreator* kvgsSelfDrawCreator() {
-#ifdef _WIN32
   static KvGsSelfDrawCreator creator;
   return &creator;
-#else
-  return nullptr;
-#endif
 }
 
 KvGsClassCreator* kvgsOpenGLCreator() {
-#ifdef _WIN32
   static KvGsCreatorForOpenGL creator;
   return &creator;
-#else
-  return nullptr;
-#endif
 }

@@ -1,4 +1,4 @@
-#include "metafile/mf3d/KvMfPlayContext3d.h"
+#include "metafile/play3d/KvMfPlayContext3d.h"
 
 #include "kvbase/gs/vectorize/KvGsBaseVectorizer.h"
 

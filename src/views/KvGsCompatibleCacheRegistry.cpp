@@ -1,4 +1,4 @@
-#include "devices/classic/KvGsCompatibleCacheRegistry.h"
+#include "views/KvGsCompatibleCacheRegistry.h"
 
 #include <algorithm>
 

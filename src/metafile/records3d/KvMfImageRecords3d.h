@@ -5,7 +5,7 @@
 #include "kvbase/ge/KvGePoint2d.h"
 #include "kvbase/gi/raster/KvGiRasterImage.h"
 #include "kvbase/rx/basics/KvSmartPtr.h"
-#include "metafile/mf3d/KvMfGeoRecord3d.h"
+#include "metafile/records3d/KvMfGeoRecord3d.h"
 #include "util/KvVector.h"
 
 class KvGiSelfGdiDrawable;

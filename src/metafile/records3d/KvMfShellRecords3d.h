@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "kvbase/ge/KvGeExtents3d.h"
-#include "metafile/mf3d/KvMfGeoRecord3d.h"
-#include "metafile/mf3d/KvMfPrimitiveData3d.h"
+#include "metafile/records3d/KvMfGeoRecord3d.h"
+#include "metafile/records3d/KvMfPrimitiveData3d.h"
 #include "util/KvVector.h"
 
 class KvMfShellRecord3d : public KvMfGeometryRecord3d {

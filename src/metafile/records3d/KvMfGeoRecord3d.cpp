@@ -1,4 +1,4 @@
-#include "metafile/mf3d/KvMfGeoRecord3d.h"
+#include "metafile/records3d/KvMfGeoRecord3d.h"
 
 #include <cmath>
 #include <numbers>
@@ -9,8 +9,8 @@
 #include "kvbase/gi/vectorizer/KvGiConveyorNode.h"
 #include "kvbase/gi/traits/KvGiSubEntityTraits.h"
 #include "kvbase/gs/vectorize/KvGsBaseVectorizeView.h"
-#include "metafile/mf3d/KvMfGeoRecordPlayer3d.h"
-#include "metafile/mf3d/KvMfPlayContext3d.h"
+#include "metafile/play3d/KvMfGeoRecordPlayer3d.h"
+#include "metafile/play3d/KvMfPlayContext3d.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "metafile/mf3d/KvMfPrimitiveData3d.h"
+#include "metafile/records3d/KvMfPrimitiveData3d.h"
 
 #include <cstdlib>
 
