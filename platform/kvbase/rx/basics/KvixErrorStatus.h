@@ -16,6 +16,7 @@ enum ErrorStatus : int {
   eInvalidContext = 9,
   eDuplicateKey = 10,
   eInvalidIndex = 24,
+  eNotOpenForWrite = 250,  // a write outside the object's edit bracket
 };
 
 }  // namespace Kvix
@@ -25,6 +26,7 @@ namespace KvixEx {
 // Extended codes, above the range of Kvix::ErrorStatus.
 enum ErrorStatusEx : int {
   eValueOutOfInt32Range = 3037,
+  eRendererError = 3041,  // an error of the shader renderer; its context carries the text
 };
 
 }  // namespace KvixEx

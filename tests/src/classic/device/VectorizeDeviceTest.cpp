@@ -68,7 +68,7 @@ class CountingOutput : public KvGsWin32Device {
 
 class CountingGeometry : public KvGsDeviceGeometry {
  public:
-  void setupForPass(KvGsBaseDevice*, KvGsWin32Device*) override { ++passes; }
+  void setupForPass(KvGsBaseDevice*, KvGiOutputDevice*) override { ++passes; }
   void endPass() override { ++ends; }
   void setDeviceRect(const KvGsDCRect&) override {}
   void setDevicePalette(std::span<const uint32_t>) override {}
