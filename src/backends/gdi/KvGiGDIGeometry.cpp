@@ -40,60 +40,56 @@ bool isMetafileContext(HDC dc) {
 
 }  // namespace
 
-// The player.
+// The device-pixel face.
 
-KvGiBaseGeometry* KvGsGDIGeometryPlayer::geometry() const { return &m_owner; }
-void KvGsGDIGeometryPlayer::drawPoint(const KvddPoint& point) { m_owner.drawPoint(toPoint(point)); }
-void KvGsGDIGeometryPlayer::drawLine(const KvddPoint& from, const KvddPoint& to) {
-  m_owner.drawLine(toPoint(from), toPoint(to));
-}
-void KvGsGDIGeometryPlayer::drawPolyline(int32_t count, const KvddPointD* points, bool closed) {
-  if (count < 1)
+KvGiBaseGeometry* KvGiGDIPixelOutput::geometry() const { return &m_owner; }
+void KvGiGDIPixelOutput::polyline(std::span<const KvddPointD> points) {
+  if (points.empty())
     return;
   std::vector<POINT>& buffer = m_owner.m_pointBuffer;
-  buffer.resize(size_t(count));
-  for (int32_t i = 0; i < count; ++i)
+  buffer.resize(points.size());
+  for (size_t i = 0; i < points.size(); ++i)
     buffer[i] = {kvddRound(points[i].x), kvddRound(points[i].y)};
-  m_owner.drawPolyline(count, buffer.data(), closed);
+  m_owner.drawPolyline(int32_t(points.size()), buffer.data(), false);
 }
-void KvGsGDIGeometryPlayer::drawPolyline(int32_t count, const KvddPoint* points, bool closed) {
+void KvGiGDIPixelOutput::polyline(std::span<const KvddPoint> points) {
   static_assert(sizeof(KvddPoint) == sizeof(POINT));
-  m_owner.drawPolyline(count, reinterpret_cast<const POINT*>(points), closed);
+  m_owner.drawPolyline(int32_t(points.size()), reinterpret_cast<const POINT*>(points.data()), false);
 }
-void KvGsGDIGeometryPlayer::drawPolygon(int32_t count, const KvddPointD* points, bool filled) {
-  if (count < 1)
+void KvGiGDIPixelOutput::polygon(std::span<const KvddPointD> points) {
+  if (points.empty())
     return;
   std::vector<POINT>& buffer = m_owner.m_pointBuffer;
-  buffer.resize(size_t(count));
-  for (int32_t i = 0; i < count; ++i)
+  buffer.resize(points.size());
+  for (size_t i = 0; i < points.size(); ++i)
     buffer[i] = {kvddRound(points[i].x), kvddRound(points[i].y)};
-  m_owner.drawPolygon(count, buffer.data(), filled);
+  m_owner.drawPolygon(int32_t(points.size()), buffer.data(), true);
 }
-void KvGsGDIGeometryPlayer::drawPolygon(int32_t count, const KvddPoint* points, bool filled) {
-  m_owner.drawPolygon(count, reinterpret_cast<const POINT*>(points), filled);
+void KvGiGDIPixelOutput::polygon(std::span<const KvddPoint> points) {
+  m_owner.drawPolygon(int32_t(points.size()), reinterpret_cast<const POINT*>(points.data()), true);
 }
-void KvGsGDIGeometryPlayer::drawPoints(int32_t count, const KvddPoint* points) {
-  m_owner.drawPoints(count, reinterpret_cast<const POINT*>(points));
+void KvGiGDIPixelOutput::points(std::span<const KvddPoint> points) {
+  m_owner.drawPoints(int32_t(points.size()), reinterpret_cast<const POINT*>(points.data()));
 }
-void KvGsGDIGeometryPlayer::drawSegments(int32_t segmentCount, const KvddPoint* points) {
-  m_owner.drawSegments(segmentCount, reinterpret_cast<const POINT*>(points));
+void KvGiGDIPixelOutput::segments(std::span<const KvddPoint> points) {
+  m_owner.drawSegments(int32_t(points.size() / 2), reinterpret_cast<const POINT*>(points.data()));
 }
-void KvGsGDIGeometryPlayer::fillPolyPolygon(const KvddPoint* points, const int32_t* counts, int32_t partCount) {
-  m_owner.fillPolygonSet(reinterpret_cast<const POINT*>(points), counts, partCount);
+void KvGiGDIPixelOutput::polyPolygon(std::span<const KvddPoint> points, std::span<const int32_t> counts) {
+  m_owner.fillPolygonSet(reinterpret_cast<const POINT*>(points.data()), counts.data(), int32_t(counts.size()));
 }
-KvddDeviceContext KvGsGDIGeometryPlayer::dc() const { return reinterpret_cast<KvddDeviceContext>(m_owner.m_dc); }
-KvddColor KvGsGDIGeometryPlayer::outputColor() const { return m_owner.m_outputColor; }
-KvddColor KvGsGDIGeometryPlayer::drawColor() const { return m_owner.drawColor(); }
-KvddColor KvGsGDIGeometryPlayer::backgroundColor() const { return m_owner.m_backgroundColor; }
+KvddDeviceContext KvGiGDIPixelOutput::dc() const { return reinterpret_cast<KvddDeviceContext>(m_owner.m_dc); }
+KvddColor KvGiGDIPixelOutput::outputColor() const { return m_owner.m_outputColor; }
+KvddColor KvGiGDIPixelOutput::drawColor() const { return m_owner.drawColor(); }
+KvddColor KvGiGDIPixelOutput::backgroundColor() const { return m_owner.m_backgroundColor; }
 
 // Construction and the pass bracket.
 
-KvGiGDIGeometry::KvGiGDIGeometry() : m_gradientAvailable(isGradientFillAvailable()), m_player(*this) {
+KvGiGDIGeometry::KvGiGDIGeometry() : m_gradientAvailable(isGradientFillAvailable()), m_pixelOutput(*this) {
   m_pointBuffer.reserve(kPointBufferCapacity);
   const double deviations[5] = {kDeviationPixels, kDeviationPixels, kDeviationPixels, kDeviationPixels,
                                 kDeviationPixels};
   setDeviation(deviations);
-  setCurrentPlayer(&m_player);
+  setCurrentPixelOutput(&m_pixelOutput);
 }
 
 KvGiGDIGeometry::~KvGiGDIGeometry() = default;

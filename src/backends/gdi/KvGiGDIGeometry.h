@@ -5,7 +5,7 @@
 // one GradientFill each, or on metafile contexts a picture written back as rectangles of one colour. Coordinates are
 // device pixels, rounded ties to even; colours are 0x00BBGGRR words.
 //
-// Index: KvGsGDIGeometryPlayer; pass and viewport brackets; output state; pixel primitives; simplifier outputs;
+// Index: KvGiGDIPixelOutput; pass and viewport brackets; output state; pixel primitives; simplifier outputs;
 // shading; text.
 #pragma once
 
@@ -17,31 +17,27 @@
 
 #include "backends/gdi/KvddGdiCaches.h"
 #include "backends/output/KvGiBaseGeometry.h"
-#include "backends/players/KvGsGeometryPlayer2d.h"
+#include "backends/output/KvGiGeometryPixelOutput.h"
 #include "classic/device/KvGsDeviceGeometry.h"
 
 class KvGiGDIGeometry;
 class KvGsWinGDIDevice;
 
-// The geometry's 2D player: replayed records reach the geometry's pixel primitives.
-class KvGsGDIGeometryPlayer : public KvGsGeometryPlayer2d {
+// The geometry's device-pixel face: played records reach the geometry's pixel primitives.
+class KvGiGDIPixelOutput final : public KvGiGeometryPixelOutput {
  public:
-  explicit KvGsGDIGeometryPlayer(KvGiGDIGeometry& owner) : m_owner(owner) {}
+  explicit KvGiGDIPixelOutput(KvGiGDIGeometry& owner) : m_owner(owner) {}
 
   KvGiBaseGeometry* geometry() const override;
-  void drawPoint(const KvddPoint& point) override;
-  void drawLine(const KvddPoint& from, const KvddPoint& to) override;
-  void drawPolyline(int32_t count, const KvddPointD* points, bool closed) override;
-  void drawPolyline(int32_t count, const KvddPoint* points, bool closed) override;
-  void drawPolygon(int32_t count, const KvddPointD* points, bool filled) override;
-  void drawPolygon(int32_t count, const KvddPoint* points, bool filled) override;
-  using KvGsGeometryPlayer2d::drawPoints;
-  void drawPoints(int32_t count, const KvddPoint* points) override;
-  using KvGsGeometryPlayer2d::drawSegments;
-  void drawSegments(int32_t segmentCount, const KvddPoint* points) override;
-  void fillPolyPolygon(const KvddPoint* points, const int32_t* counts, int32_t partCount) override;
-  bool isEnabled() const override { return true; }
-  bool drawsTrueTypeText() const override { return true; }
+  using KvddPixelOutput2d::points;
+  using KvddPixelOutput2d::segments;
+  void polyline(std::span<const KvddPoint> points) override;
+  void polyline(std::span<const KvddPointD> points) override;
+  void polygon(std::span<const KvddPoint> points) override;
+  void polygon(std::span<const KvddPointD> points) override;
+  void points(std::span<const KvddPoint> points) override;
+  void segments(std::span<const KvddPoint> points) override;
+  void polyPolygon(std::span<const KvddPoint> points, std::span<const int32_t> counts) override;
   KvddDeviceContext dc() const override;
   KvddColor outputColor() const override;
   KvddColor drawColor() const override;
@@ -77,12 +73,8 @@ class KvGiGDIGeometry : public KvGiBaseGeometry, public KvGsDeviceGeometry {
   void pushClipPolygons(std::span<const KvddPoint> points, std::span<const int32_t> counts) override;
   void popClip() override;
 
-  void beginText(const KvGiTextStyle& style, bool checkGlyphDirection) override;
   void setupTextGlyphs(const KvGeVector3d& direction, const KvGeVector3d& up) override;
   void endText() override;
-  // How the glyphs of the current text run are drawn: 2 as a Windows font, 1 as the small-text substitute, 0 or
-  // -height as glyph outlines (filled above 8 pixels), -1 after a run that fell back to geometry.
-  int32_t glyphMode() const { return m_glyphMode; }
 
   void setOutputColor(KvddColor color) override;
   KvddColor outputColor() const override { return m_outputColor; }
@@ -95,7 +87,7 @@ class KvGiGDIGeometry : public KvGiBaseGeometry, public KvGsDeviceGeometry {
   KvddColor backgroundColor() const override { return m_backgroundColor; }
   void setDrawMode() override;
   void applyHighlightStyle() override;
-  KvGsGeometryPlayer2d* geometryPlayer() override { return &m_player; }
+  KvGiGeometryPixelOutput* ownPixelOutput() override { return &m_pixelOutput; }
 
   // Simplifier outputs, in device pixels.
   void polylineProc(uint32_t pointCount, const KvGePoint3d* points, const KvGeVector3d* normal = nullptr,
@@ -145,7 +137,7 @@ class KvGiGDIGeometry : public KvGiBaseGeometry, public KvGsDeviceGeometry {
   std::vector<POINT>& pointBuffer() { return m_pointBuffer; }
 
  private:
-  friend class KvGsGDIGeometryPlayer;
+  friend class KvGiGDIPixelOutput;
 
   void applyPenAndBrush(bool penOnly = false);
   void invalidatePenAndBrush() { m_penValid = m_brushValid = false; }
@@ -183,10 +175,8 @@ class KvGiGDIGeometry : public KvGiBaseGeometry, public KvGsDeviceGeometry {
   bool m_fillMode = false;
   Rop2 m_rop2 = Rop2::kCopyPen;
   int32_t m_transparencyAlpha = kKvddOpaque;
-  bool m_checkGlyphDirection = false;
-  int32_t m_glyphMode = 0;
   std::vector<GRADIENT_TRIANGLE> m_gradientTriangles;
   std::vector<TRIVERTEX> m_gradientVertices;
   bool m_collectingShading = false;
-  KvGsGDIGeometryPlayer m_player;
+  KvGiGDIPixelOutput m_pixelOutput;
 };

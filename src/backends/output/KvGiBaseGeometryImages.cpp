@@ -1,12 +1,12 @@
 // Raster images of the output geometries: placed by three rounded corners and clipped by their boundary, both in
-// device pixels, and drawn through the 2D player's device context.
+// device pixels, and drawn through the device context of the geometry's own pixel face.
 #include <windows.h>
 
 #include <vector>
 
 #include "backends/gdi/RasterImageOutput.h"
 #include "backends/output/KvGiBaseGeometry.h"
-#include "backends/players/KvGsGeometryPlayer2d.h"
+#include "backends/output/KvGiGeometryPixelOutput.h"
 #include "kvbase/ge/KvGeMatrix3d.h"
 #include "kvbase/ge/KvGePoint2d.h"
 #include "kvbase/gi/KvGiRasterImage.h"
@@ -48,7 +48,7 @@ void KvGiBaseGeometry::rasterImageProc(const KvGePoint3d& origin, const KvGeVect
                                        double contrast, double fade) {
   if (!image || !view())
     return;
-  KvGsGeometryPlayer2d* player = geometryPlayer();
+  KvGiGeometryPixelOutput* player = ownPixelOutput();
   if (!player) {
     KvGiGeometrySimplifier::rasterImageProc(origin, u, v, image, boundary, boundaryCount, transparent, brightness,
                                             contrast, fade);

@@ -364,7 +364,7 @@ void KvMfGeometryProcessorOpt2d::textProc(const KvGePoint3d& position, const KvG
 namespace {
 
 // The font description of device text, as the style gives it; its height is a placeholder until playback.
-KvMfLogFont logFontOf(const KvGiTextStyle& style, const KvGiFont* file) {
+KvddLogFont logFontOf(const KvGiTextStyle& style, const KvGiFont* file) {
   constexpr int32_t kRecordedHeight = 100;
   constexpr int32_t kNormalWeight = 400;
   constexpr int32_t kBoldWeight = 700;
@@ -377,7 +377,7 @@ KvMfLogFont logFontOf(const KvGiTextStyle& style, const KvGiFont* file) {
   // A style that names only its font file is drawn in that file's family.
   if (typeface.empty() && file)
     typeface = file->familyName();
-  KvMfLogFont font{};
+  KvddLogFont font{};
   font.height = kRecordedHeight;
   font.weight = bold ? kBoldWeight : kNormalWeight;
   font.italic = italic ? 1 : 0;

@@ -2,10 +2,10 @@
 
 #include "metafile/opt2d/KvMfTransformSet2d.h"
 #include "metafile/players/KvMfGeoRecordPlayerOpt2d.h"
-#include "metafile/players/KvMfOutput2d.h"
+#include "backends/render/KvddPixelOutput2d.h"
 
 void KvMfeOwnerDrawRecord2d::play(KvMfGeoRecordPlayerOpt2d& player) const {
-  KvMfOutput2d* output = player.output();
+  KvddPixelOutput2d* output = player.output();
   if (!output || output->refusesRaster() || !object)
     return;
   if (deviceSpace || !player.transforms()) {

@@ -36,7 +36,7 @@
 #include "module/layout/KvGsLayout.h"
 #include "module/layout/KvGsModelSpaceLayout.h"
 #include "backends/output/KvGiBaseGeometry.h"
-#include "backends/players/KvGsSlideGeometryPlayer2d.h"
+#include "backends/output/KvGiSlideOutput.h"
 #include "classic/device/KvGsDeviceGeometry.h"
 #include "classic/device/KvGsVectorizeDevice.h"
 #include "kvdb/KvDbLayerTableRecord.h"
@@ -426,23 +426,23 @@ TEST_F(DrawingSurface, ASlideIsRecordedWhileTheLayoutRedrawsAndTheGeometryGetsIt
   ASSERT_TRUE(device);
   auto* geometry = dynamic_cast<KvGiBaseGeometry*>(device->primaryGeometry());
   ASSERT_TRUE(geometry);
-  KvGsGeometryPlayer2d* own = geometry->currentPlayer();
+  KvGiGeometryPixelOutput* own = geometry->currentPixelOutput();
   ASSERT_TRUE(own);
   addSegment(0.0);
   bool recording = false;
-  CallbackEntity::onDraw = [&] { recording = geometry->currentPlayer() == &slideGeometryPlayer(); };
+  CallbackEntity::onDraw = [&] { recording = geometry->currentPixelOutput() == &slideOutput(); };
   CountingSlide slide;
   EXPECT_FALSE(surface->showSlide(nullptr, nullptr));
   surface->regenAll(false);
   EXPECT_TRUE(surface->showSlide(&slide, nullptr));
   EXPECT_EQ(CallbackEntity::draws, 1);
   EXPECT_TRUE(recording) << "the slide player stands in while the layout draws";
-  EXPECT_EQ(geometry->currentPlayer(), own);
+  EXPECT_EQ(geometry->currentPixelOutput(), own);
 
   CallbackEntity::throwOnDraw = true;
   surface->regenAll(false);
   EXPECT_ANY_THROW(surface->showSlide(&slide, nullptr));
-  EXPECT_EQ(geometry->currentPlayer(), own) << "also when the drawing throws";
+  EXPECT_EQ(geometry->currentPixelOutput(), own) << "also when the drawing throws";
   EXPECT_TRUE(surface->isEnabled());
 }
 
