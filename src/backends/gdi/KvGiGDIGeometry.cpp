@@ -32,8 +32,6 @@ void trim(Buffer& buffer) {
   }
 }
 
-POINT toPoint(const KvddPoint& point) { return {point.x, point.y}; }
-
 bool isMetafileContext(HDC dc) {
   return GetDeviceCaps(dc, TECHNOLOGY) == DT_METAFILE || GetObjectType(dc) == OBJ_ENHMETADC;
 }
@@ -43,27 +41,9 @@ bool isMetafileContext(HDC dc) {
 // The device-pixel face.
 
 KvGiBaseGeometry* KvGiGDIPixelOutput::geometry() const { return &m_owner; }
-void KvGiGDIPixelOutput::polyline(std::span<const KvddPointD> points) {
-  if (points.empty())
-    return;
-  std::vector<POINT>& buffer = m_owner.m_pointBuffer;
-  buffer.resize(points.size());
-  for (size_t i = 0; i < points.size(); ++i)
-    buffer[i] = {kvddRound(points[i].x), kvddRound(points[i].y)};
-  m_owner.drawPolyline(int32_t(points.size()), buffer.data(), false);
-}
 void KvGiGDIPixelOutput::polyline(std::span<const KvddPoint> points) {
   static_assert(sizeof(KvddPoint) == sizeof(POINT));
   m_owner.drawPolyline(int32_t(points.size()), reinterpret_cast<const POINT*>(points.data()), false);
-}
-void KvGiGDIPixelOutput::polygon(std::span<const KvddPointD> points) {
-  if (points.empty())
-    return;
-  std::vector<POINT>& buffer = m_owner.m_pointBuffer;
-  buffer.resize(points.size());
-  for (size_t i = 0; i < points.size(); ++i)
-    buffer[i] = {kvddRound(points[i].x), kvddRound(points[i].y)};
-  m_owner.drawPolygon(int32_t(points.size()), buffer.data(), true);
 }
 void KvGiGDIPixelOutput::polygon(std::span<const KvddPoint> points) {
   m_owner.drawPolygon(int32_t(points.size()), reinterpret_cast<const POINT*>(points.data()), true);

@@ -23,18 +23,19 @@
 class KvGiGDIGeometry;
 class KvGsWinGDIDevice;
 
-// The geometry's device-pixel face: played records reach the geometry's pixel primitives.
+// The geometry's device-pixel face: played records reach the geometry's pixel primitives; floating pixels are rounded
+// first.
 class KvGiGDIPixelOutput final : public KvGiGeometryPixelOutput {
  public:
   explicit KvGiGDIPixelOutput(KvGiGDIGeometry& owner) : m_owner(owner) {}
 
   KvGiBaseGeometry* geometry() const override;
   using KvddPixelOutput2d::points;
+  using KvddPixelOutput2d::polygon;
+  using KvddPixelOutput2d::polyline;
   using KvddPixelOutput2d::segments;
   void polyline(std::span<const KvddPoint> points) override;
-  void polyline(std::span<const KvddPointD> points) override;
   void polygon(std::span<const KvddPoint> points) override;
-  void polygon(std::span<const KvddPointD> points) override;
   void points(std::span<const KvddPoint> points) override;
   void segments(std::span<const KvddPoint> points) override;
   void polyPolygon(std::span<const KvddPoint> points, std::span<const int32_t> counts) override;
