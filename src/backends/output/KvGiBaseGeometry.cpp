@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "backends/output/KvGiOutputQueries.h"
 #include "backends/output/KvGiGeometryPixelOutput.h"
+#include "backends/output/KvGiOutputQueries.h"
 #include "kvbase/gi/KvGiContext.h"
 #include "kvbase/gi/KvGiFont.h"
 #include "kvbase/gi/KvGiSubEntityTraitsData.h"

@@ -189,22 +189,15 @@ void KvGiBaseGeometry::outputTrueTypeText(const KvGePoint3d& position, const KvG
 void KvGiBaseGeometry::ownerDrawDc(KvGsViewImpl* view, const KvGePoint3d& origin, const KvGeVector3d& u,
                                    const KvGeVector3d& v, const KvGiSelfGdiDrawable* drawable, bool deviceAligned,
                                    bool) {
-  KvGiGeometryPixelOutput* player = ownPixelOutput();
-  if (m_fastDraw || !view || !drawable || !player || !player->dc())
+  KvGiGeometryPixelOutput* output = ownPixelOutput();
+  if (m_fastDraw || !view || !drawable || !output || !output->dc())
     return;
-  const KvGeMatrix3d toDevice = view->objectToDeviceMatrix();
-  KvGePoint3d deviceOrigin = origin;
-  deviceOrigin.transformBy(toDevice);
-  KvGeVector3d deviceU = u;
-  deviceU.transformBy(toDevice);
-  KvGeVector3d deviceV = v;
-  deviceV.transformBy(toDevice);
-  if (deviceAligned) {
-    const bool straight = deviceU.isParallelTo(KvGeVector3d::kXAxis) && deviceV.isParallelTo(KvGeVector3d::kYAxis);
-    const bool turned = deviceU.isParallelTo(KvGeVector3d::kYAxis) && deviceV.isParallelTo(KvGeVector3d::kXAxis);
-    if (!straight && !turned)
-      return;
-  }
+  const OwnerDrawPlacement placement = placeOwnerDraw(view->objectToDeviceMatrix(), origin, u, v);
+  if (deviceAligned && !placement.straight && !placement.turned)
+    return;
+  const KvGePoint3d& deviceOrigin = placement.origin;
+  const KvGeVector3d& deviceU = placement.u;
+  const KvGeVector3d& deviceV = placement.v;
   const double lengthU = std::hypot(deviceU.x, deviceU.y);
   const double lengthV = std::hypot(deviceV.x, deviceV.y);
   if (lengthU <= kAxisTolerance || lengthV <= kAxisTolerance)
@@ -217,7 +210,7 @@ void KvGiBaseGeometry::ownerDrawDc(KvGsViewImpl* view, const KvGePoint3d& origin
   if (std::max(x, screen.m_min.x) > std::min(x + width, screen.m_max.x) ||
       std::max(y, screen.m_min.y) > std::min(y + height, screen.m_max.y))
     return;
-  HDC dc = reinterpret_cast<HDC>(player->dc());
+  HDC dc = reinterpret_cast<HDC>(output->dc());
   const RECT clip{screen.m_min.x, screen.m_min.y, screen.m_max.x, screen.m_max.y};
   const int32_t alpha = transparencyAlpha();
   if (!m_highlighted && !m_dragging && alpha >= 0 && alpha < 255)

@@ -102,20 +102,15 @@ void KvGiGeometryPixelOutput::drawOwnerDraw(const KvGiSelfGdiDrawable* drawable,
   HDC target = reinterpret_cast<HDC>(dc());
   if (!target)
     return;
-  const KvGeMatrix3d toDevice = view->worldToDeviceMatrix();
-  KvGePoint3d deviceOrigin = origin;
-  deviceOrigin.transformBy(toDevice);
-  KvGeVector3d du = u;
-  du.transformBy(toDevice);
-  KvGeVector3d dv = v;
-  dv.transformBy(toDevice);
-  const bool straight = du.isParallelTo(KvGeVector3d::kXAxis) && dv.isParallelTo(KvGeVector3d::kYAxis);
-  const bool turned = du.isParallelTo(KvGeVector3d::kYAxis) && dv.isParallelTo(KvGeVector3d::kXAxis);
-  if (axisAlignedOnly && !straight && !turned)
+  const OwnerDrawPlacement placement = placeOwnerDraw(view->worldToDeviceMatrix(), origin, u, v);
+  if (axisAlignedOnly && !placement.straight && !placement.turned)
     return;
+  const KvGePoint3d& deviceOrigin = placement.origin;
+  KvGeVector3d du = placement.u;
+  KvGeVector3d dv = placement.v;
   du.z = 0.0;
   dv.z = 0.0;
-  if (turned)
+  if (placement.turned)
     std::swap(du, dv);
   const double lengthU = std::hypot(du.x, du.y);
   const double lengthV = std::hypot(dv.x, dv.y);

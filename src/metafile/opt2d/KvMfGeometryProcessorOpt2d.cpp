@@ -21,6 +21,7 @@
 #include "kvbase/gi/KvGiViewport.h"
 #include "kvbase/gi/KvPsPlotStyleData.h"
 #include "metafile/opt2d/KvMfGeoContainerOpt2d.h"
+#include "metafile/opt2d/KvMfRasterImageCopy.h"
 #include "metafile/opt2d/KvMfTransformSet2d.h"
 #include "metafile/record2d/KvMfCurveRecords2d.h"
 #include "metafile/record2d/KvMfGeometryRecords2d.h"
@@ -30,7 +31,6 @@
 #include "metafile/record2d/KvMfTraitRecords2d.h"
 #include "metafile/record2d/KvMfTtfTextRecord2d.h"
 #include "metafile/record2d/KvMfWidePolylineRecord2d.h"
-#include "metafile/opt2d/KvMfRasterImageCopy.h"
 #include "util/KvScopedValue.h"
 
 namespace {

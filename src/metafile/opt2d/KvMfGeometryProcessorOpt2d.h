@@ -9,9 +9,9 @@
 
 #include <cstdint>
 
+#include "backends/render/KvddPixelOutput2d.h"
 #include "kvbase/gi/KvGiSubEntityTraitsData.h"
 #include "metafile/base/KvMfGeometryProcessor.h"
-#include "backends/render/KvddPixelOutput2d.h"
 #include "util/KvVector.h"
 
 class KvGeExtents3d;

@@ -1,11 +1,11 @@
 #include "metafile/opt2d/KvMfMetafilerOpt2d.h"
 
+#include "backends/render/KvddPixelOutput2d.h"
 #include "kvbase/ge/KvGePoint3d.h"
 #include "metafile/base/KvMfViewAccess.h"
 #include "metafile/opt2d/KvMfGeoContainerOpt2d.h"
 #include "metafile/opt2d/KvMfGeometryProcessorOpt2d.h"
 #include "metafile/players/KvMfGeoRecordPlayerOpt2d.h"
-#include "backends/render/KvddPixelOutput2d.h"
 #include "util/KvScopedValue.h"
 #include "util/KvVector.h"
 

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <numbers>
 
+#include "backends/render/KvddPixelOutput2d.h"
 #include "kvbase/cm/KvCmEntityColor.h"
 #include "kvbase/gs/KvGsBaseVectorizeView.h"
 #include "metafile/base/KvMfViewAccess.h"
 #include "metafile/players/KvMfGeoRecordPlayerOpt2d.h"
-#include "backends/render/KvddPixelOutput2d.h"
 
 namespace {
 

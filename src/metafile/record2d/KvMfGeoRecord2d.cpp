@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "backends/render/KvddPixelOutput2d.h"
 #include "kvbase/rx/KvAllocator.h"
 #include "metafile/opt2d/KvMfTransformSet2d.h"
 #include "metafile/players/KvMfGeoRecordPlayerOpt2d.h"
-#include "backends/render/KvddPixelOutput2d.h"
 
 KvMfGeoRecord2d::~KvMfGeoRecord2d() = default;
 

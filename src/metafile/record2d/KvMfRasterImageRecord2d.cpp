@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "backends/render/KvddPixelOutput2d.h"
 #include "metafile/base/KvMfPlaySettings.h"
 #include "metafile/opt2d/KvMfTransformSet2d.h"
 #include "metafile/players/KvMfGeoRecordPlayerOpt2d.h"
-#include "backends/render/KvddPixelOutput2d.h"
 
 namespace {
 

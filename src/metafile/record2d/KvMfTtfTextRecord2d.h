@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "backends/render/KvddPixelOutput2d.h"
 #include "kvbase/ge/KvGePoint3d.h"
 #include "kvbase/ge/KvGeVector3d.h"
-#include "backends/render/KvddPixelOutput2d.h"
 #include "metafile/record2d/KvMfGeoRecord2d.h"
 
 class KvGiFont;

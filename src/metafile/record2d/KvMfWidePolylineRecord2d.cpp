@@ -4,9 +4,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "backends/render/KvddPixelOutput2d.h"
 #include "metafile/opt2d/KvMfTransformSet2d.h"
 #include "metafile/players/KvMfGeoRecordPlayerOpt2d.h"
-#include "backends/render/KvddPixelOutput2d.h"
 
 namespace {
 

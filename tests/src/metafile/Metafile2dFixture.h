@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "backends/render/KvddPixelOutput2d.h"
 #include "kvbase/cm/KvCmEntityColor.h"
 #include "kvbase/ge/KvGeExtents3d.h"
 #include "kvbase/gs/KvGsBaseVectorizeView.h"
@@ -16,7 +17,6 @@
 #include "metafile/opt2d/KvMfGeometryProcessorOpt2d.h"
 #include "metafile/opt2d/KvMfMetafilerOpt2d.h"
 #include "metafile/players/KvMfGeoRecordPlayerOpt2d.h"
-#include "backends/render/KvddPixelOutput2d.h"
 #include "metafile/record2d/KvMfGeoRecord2d.h"
 
 namespace mftest {

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "Metafile2dFixture.h"
+#include "kvbase/gi/KvGiPolyline.h"
 #include "metafile/base/KvMfPlaySettings.h"
 #include "metafile/record2d/KvMfCurveRecords2d.h"
-#include "kvbase/gi/KvGiPolyline.h"
 #include "metafile/record2d/KvMfGeometryRecords2d.h"
 #include "metafile/record2d/KvMfTraitRecords2d.h"
 #include "metafile/record2d/KvMfWidePolylineRecord2d.h"
