@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <string>
 #include <vector>
 
 #include "backends/gdi/GdiTextOut.h"
@@ -15,7 +14,6 @@
 #include "kvbase/ge/KvGeMatrix3d.h"
 #include "kvbase/ge/KvGePoint3d.h"
 #include "kvbase/ge/KvGeVector3d.h"
-#include "kvbase/gi/KvGiFont.h"
 #include "kvbase/gi/KvGiTextStyle.h"
 #include "kvbase/gs/KvGsViewImpl.h"
 
@@ -107,22 +105,7 @@ void KvGiBaseGeometry::drawTrueTypeText(const KvGePoint3d& position, const KvGeV
   if (isTextAsGeometry())
     return;
   prepareFontText();
-  std::wstring typeface;
-  bool bold = false;
-  bool italic = false;
-  int32_t charset = 0;
-  int32_t pitchAndFamily = 0;
-  style.font(typeface, bold, italic, charset, pitchAndFamily);
-  // A style that names only its font file is drawn in that file's family.
-  if (typeface.empty())
-    if (const KvGiFont* file = KvGiFont::forStyle(style))
-      typeface = file->familyName();
-  LOGFONTW font = {};
-  font.lfWeight = bold ? FW_BOLD : FW_NORMAL;
-  font.lfItalic = italic;
-  font.lfCharSet = BYTE(charset);
-  font.lfPitchAndFamily = BYTE(pitchAndFamily);
-  typeface.copy(font.lfFaceName, std::min<size_t>(typeface.size(), LF_FACESIZE - 1));
+  const KvddLogFont font = kvddLogFontOf(style, nullptr);
   outputTrueTypeText(position, direction, message, length, height, width, advances,
                      reinterpret_cast<const tagLOGFONTW*>(&font));
 }

@@ -1,6 +1,36 @@
 #include "backends/render/KvddPixelOutput2d.h"
 
+#include <string>
+
+#include "kvbase/gi/KvGiFont.h"
 #include "kvbase/gi/KvGiSubEntityTraitsData.h"
+#include "kvbase/gi/KvGiTextStyle.h"
+
+KvddLogFont kvddLogFontOf(const KvGiTextStyle& style, const KvGiFont* file) {
+  constexpr int32_t kNormalWeight = 400;
+  constexpr int32_t kBoldWeight = 700;
+  std::wstring typeface;
+  bool bold = false;
+  bool italic = false;
+  int32_t charset = 0;
+  int32_t pitchAndFamily = 0;
+  style.font(typeface, bold, italic, charset, pitchAndFamily);
+  if (typeface.empty()) {
+    if (!file)
+      file = KvGiFont::forStyle(style);
+    if (file)
+      typeface = file->familyName();
+  }
+  KvddLogFont font{};
+  font.weight = bold ? kBoldWeight : kNormalWeight;
+  font.italic = italic ? 1 : 0;
+  font.charSet = uint8_t(charset);
+  font.pitchAndFamily = uint8_t(pitchAndFamily);
+  // The last character stays 0.
+  for (size_t i = 0; i < typeface.size() && i + 1 < std::size(font.faceName); ++i)
+    font.faceName[i] = char16_t(typeface[i]);
+  return font;
+}
 
 KvddPixelOutput2d::~KvddPixelOutput2d() = default;
 

@@ -22,9 +22,11 @@ class KvCmEntityColor;
 class KvCmTransparency;
 class KvGePoint3d;
 class KvGeVector3d;
+class KvGiFont;
 class KvGiRasterImage;
 class KvGiSelfGdiDrawable;
 class KvGiSubEntityTraitsData;
+class KvGiTextStyle;
 class KvPsPlotStyleData;
 
 // A vertex of a Gouraud-filled triangle, laid out as Windows' TRIVERTEX: pixel position and 16-bit colour
@@ -61,6 +63,11 @@ struct KvddLogFont {
   char16_t faceName[32];
 };
 static_assert(sizeof(KvddLogFont) == 92);
+
+// The font block of device text in a text style: typeface (the family of the style's font file, `file` or the one the
+// style names, when the style names no typeface), weight, slant, character set, pitch and family. Height, width and
+// angles are 0, for the caller to fill.
+KvddLogFont kvddLogFontOf(const KvGiTextStyle& style, const KvGiFont* file);
 
 // Where a raster image goes: its three corners in pixels, its clip boundary in pixels (empty: none) and the values
 // the recording kept for the device.

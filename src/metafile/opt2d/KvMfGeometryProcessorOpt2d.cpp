@@ -366,25 +366,8 @@ namespace {
 // The font description of device text, as the style gives it; its height is a placeholder until playback.
 KvddLogFont logFontOf(const KvGiTextStyle& style, const KvGiFont* file) {
   constexpr int32_t kRecordedHeight = 100;
-  constexpr int32_t kNormalWeight = 400;
-  constexpr int32_t kBoldWeight = 700;
-  std::wstring typeface;
-  bool bold = false;
-  bool italic = false;
-  int32_t charset = 0;
-  int32_t pitchAndFamily = 0;
-  style.font(typeface, bold, italic, charset, pitchAndFamily);
-  // A style that names only its font file is drawn in that file's family.
-  if (typeface.empty() && file)
-    typeface = file->familyName();
-  KvddLogFont font{};
+  KvddLogFont font = kvddLogFontOf(style, file);
   font.height = kRecordedHeight;
-  font.weight = bold ? kBoldWeight : kNormalWeight;
-  font.italic = italic ? 1 : 0;
-  font.charSet = uint8_t(charset);
-  font.pitchAndFamily = uint8_t(pitchAndFamily);
-  for (size_t i = 0; i < typeface.size() && i + 1 < std::size(font.faceName); ++i)
-    font.faceName[i] = char16_t(typeface[i]);
   return font;
 }
 
