@@ -56,44 +56,44 @@ void KvGiSlideOutput::setColor(const KvCmEntityColor& color) {
 
 void KvGiSlideOutput::polyline(std::span<const KvddPoint> points) {
   m_inner->polyline(points);
-  m_sink->polyline(int32_t(points.size()), points.data(), false);
+  m_sink->polyline(points, false);
 }
 
 void KvGiSlideOutput::polygon(std::span<const KvddPoint> points) {
   m_inner->polygon(points);
-  m_sink->polygon(int32_t(points.size()), points.data(), m_fillFlag);
+  m_sink->polygon(points, m_fillFlag);
 }
 
 void KvGiSlideOutput::points(std::span<const KvddPoint> points) {
   m_inner->points(points);
   for (const KvddPoint& point : points)
-    m_sink->polyline(1, &point, false);
+    m_sink->polyline(std::span(&point, 1), false);
 }
 
 void KvGiSlideOutput::segments(std::span<const KvddPoint> points) {
   m_inner->segments(points);
   for (size_t i = 0; i + 1 < points.size(); i += 2)
-    m_sink->polyline(2, points.data() + i, false);
+    m_sink->polyline(points.subspan(i, 2), false);
 }
 
 void KvGiSlideOutput::polyPolygon(std::span<const KvddPoint> points, std::span<const int32_t> counts) {
   m_inner->polyPolygon(points, counts);
-  const KvddPoint* contour = points.data();
+  size_t first = 0;
   for (const int32_t signedCount : counts) {
-    const int32_t count = std::abs(signedCount);
-    m_sink->polygon(count, contour, true);
-    contour += count;
+    const size_t count = size_t(std::abs(signedCount));
+    m_sink->polygon(points.subspan(first, count), true);
+    first += count;
   }
 }
 
 void KvGiSlideOutput::textPolyPolygon(std::span<const KvddPoint> points, std::span<const int32_t> counts) {
   m_inner->polyPolygon(points, counts);
-  const KvddPoint* contour = points.data();
+  size_t first = 0;
   for (const int32_t signedCount : counts) {
-    const int32_t count = std::abs(signedCount);
+    const size_t count = size_t(std::abs(signedCount));
     if (signedCount > 0)
-      m_sink->polyline(count, contour, true);
-    contour += count;
+      m_sink->polyline(points.subspan(first, count), true);
+    first += count;
   }
 }
 
@@ -103,5 +103,5 @@ void KvGiSlideOutput::directPolyline(std::span<const KvddPoint> points, const Kv
   KvCmEntityColor indexed;
   indexed.setColorIndex(color.colorIndex());
   m_sink->setColor(indexed);
-  m_sink->polyline(int32_t(points.size()), points.data(), false);
+  m_sink->polyline(points, false);
 }

@@ -11,8 +11,8 @@ class KvGsSlideSink {
   virtual ~KvGsSlideSink() = default;
   // A colour holding a colour index.
   virtual void setColor(const KvCmEntityColor& color) = 0;
-  virtual void polyline(int32_t count, const KvddPoint* points, bool closed) = 0;
-  virtual void polygon(int32_t count, const KvddPoint* points, bool filled) = 0;
+  virtual void polyline(std::span<const KvddPoint> points, bool closed) = 0;
+  virtual void polygon(std::span<const KvddPoint> points, bool filled) = 0;
 };
 
 class KvGiSlideOutput final : public KvGiGeometryPixelOutput {

@@ -20,19 +20,19 @@ class TextSink : public KvGsSlideSink {
   void setColor(const KvCmEntityColor& color) override {
     calls.push_back("color " + std::to_string(color.colorIndex()));
   }
-  void polyline(int32_t count, const KvddPoint* points, bool closed) override {
-    calls.push_back("polyline " + describe(count, points) + (closed ? " closed" : ""));
+  void polyline(std::span<const KvddPoint> points, bool closed) override {
+    calls.push_back("polyline " + describe(points) + (closed ? " closed" : ""));
   }
-  void polygon(int32_t count, const KvddPoint* points, bool filled) override {
-    calls.push_back("polygon " + describe(count, points) + (filled ? " filled" : ""));
+  void polygon(std::span<const KvddPoint> points, bool filled) override {
+    calls.push_back("polygon " + describe(points) + (filled ? " filled" : ""));
   }
   std::vector<std::string> calls;
 
  private:
-  static std::string describe(int32_t count, const KvddPoint* points) {
+  static std::string describe(std::span<const KvddPoint> points) {
     std::string text;
-    for (int32_t i = 0; i < count; ++i)
-      text += (i ? " " : "") + std::to_string(points[i].x) + "," + std::to_string(points[i].y);
+    for (const KvddPoint& point : points)
+      text += (text.empty() ? "" : " ") + std::to_string(point.x) + "," + std::to_string(point.y);
     return text;
   }
 };

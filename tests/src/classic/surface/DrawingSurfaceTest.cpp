@@ -416,8 +416,8 @@ namespace {
 class CountingSlide : public KvGsSlideSink {
  public:
   void setColor(const KvCmEntityColor&) override {}
-  void polyline(int32_t, const KvddPoint*, bool) override { ++shapes; }
-  void polygon(int32_t, const KvddPoint*, bool) override { ++shapes; }
+  void polyline(std::span<const KvddPoint>, bool) override { ++shapes; }
+  void polygon(std::span<const KvddPoint>, bool) override { ++shapes; }
   int shapes = 0;
 };
 
