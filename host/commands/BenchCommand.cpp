@@ -20,7 +20,7 @@
 #include "commands/KvHostCommandErrors.h"
 #include "commands/KvHostCommands.h"
 #include "commands/KvHostDrawing.h"
-#include "kvbase/rx/KvError.h"
+#include "kvbase/rx/basics/KvError.h"
 #include "kvcore/CJnDisplayColors.h"
 #include "kvcore/CJnSettings.h"
 #include "kvcore/CJnSystem.h"

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "backends/win32/DibSections.h"
-#include "kvbase/gi/KvGiPolyline.h"
+#include "pixels/win32/DibSections.h"
+#include "kvbase/gi/simplifier/KvGiPolyline.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "backends/render/KvddPixelOutput2d.h"
-#include "kvbase/gi/KvGiSubEntityTraitsData.h"
+#include "pixels/render/KvddPixelOutput2d.h"
+#include "kvbase/gi/traits/KvGiSubEntityTraitsData.h"
 #include "metafile/base/KvMfGeometryProcessor.h"
 #include "util/KvVector.h"
 

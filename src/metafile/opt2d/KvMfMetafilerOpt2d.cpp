@@ -1,6 +1,6 @@
 #include "metafile/opt2d/KvMfMetafilerOpt2d.h"
 
-#include "backends/render/KvddPixelOutput2d.h"
+#include "pixels/render/KvddPixelOutput2d.h"
 #include "kvbase/ge/KvGePoint3d.h"
 #include "metafile/base/KvMfViewAccess.h"
 #include "metafile/opt2d/KvMfGeoContainerOpt2d.h"

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "backends/render/KvddPixelOutput2d.h"
+#include "pixels/render/KvddPixelOutput2d.h"
 #include "kvbase/cm/KvCmEntityColor.h"
-#include "kvbase/gs/KvGsBaseVectorizeView.h"
+#include "kvbase/gs/vectorize/KvGsBaseVectorizeView.h"
 #include "metafile/base/KvMfViewAccess.h"
 #include "metafile/players/KvMfGeoRecordPlayerOpt2d.h"
 

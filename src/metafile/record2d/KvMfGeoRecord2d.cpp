@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "backends/render/KvddPixelOutput2d.h"
-#include "kvbase/rx/KvAllocator.h"
-#include "metafile/opt2d/KvMfTransformSet2d.h"
+#include "pixels/render/KvddPixelOutput2d.h"
+#include "kvbase/rx/basics/KvAllocator.h"
+#include "metafile/base/KvMfTransformSet2d.h"
 #include "metafile/players/KvMfGeoRecordPlayerOpt2d.h"
 
 KvMfGeoRecord2d::~KvMfGeoRecord2d() = default;

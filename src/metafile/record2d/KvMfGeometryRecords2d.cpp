@@ -2,9 +2,9 @@
 
 #include <optional>
 
-#include "backends/render/KvddPixelOutput2d.h"
+#include "pixels/render/KvddPixelOutput2d.h"
 #include "metafile/base/KvMfPlaySettings.h"
-#include "metafile/opt2d/KvMfTransformSet2d.h"
+#include "metafile/base/KvMfTransformSet2d.h"
 #include "metafile/players/KvMfGeoRecordPlayerOpt2d.h"
 #include "metafile/record2d/KvMfTraitRecords2d.h"
 #include "util/KvScopedValue.h"

@@ -1,7 +1,7 @@
 #include "metafile/record2d/KvMfOwnerDrawRecord2d.h"
 
-#include "backends/render/KvddPixelOutput2d.h"
-#include "metafile/opt2d/KvMfTransformSet2d.h"
+#include "pixels/render/KvddPixelOutput2d.h"
+#include "metafile/base/KvMfTransformSet2d.h"
 #include "metafile/players/KvMfGeoRecordPlayerOpt2d.h"
 
 void KvMfeOwnerDrawRecord2d::play(KvMfGeoRecordPlayerOpt2d& player) const {

@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "backends/render/KvddPixelOutput2d.h"
+#include "pixels/render/KvddPixelOutput2d.h"
 #include "metafile/base/KvMfPlaySettings.h"
-#include "metafile/opt2d/KvMfTransformSet2d.h"
+#include "metafile/base/KvMfTransformSet2d.h"
 #include "metafile/players/KvMfGeoRecordPlayerOpt2d.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "backends/render/KvddPixelOutput2d.h"
+#include "pixels/render/KvddPixelOutput2d.h"
 #include "kvbase/ge/KvGePoint3d.h"
 #include "kvbase/ge/KvGeVector3d.h"
 #include "metafile/record2d/KvMfGeoRecord2d.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "backends/render/KvddPixelOutput2d.h"
-#include "metafile/opt2d/KvMfTransformSet2d.h"
+#include "pixels/render/KvddPixelOutput2d.h"
+#include "metafile/base/KvMfTransformSet2d.h"
 #include "metafile/players/KvMfGeoRecordPlayerOpt2d.h"
 
 namespace {

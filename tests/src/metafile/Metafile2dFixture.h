@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "backends/render/KvddPixelOutput2d.h"
+#include "pixels/render/KvddPixelOutput2d.h"
 #include "kvbase/cm/KvCmEntityColor.h"
 #include "kvbase/ge/KvGeExtents3d.h"
-#include "kvbase/gs/KvGsBaseVectorizeView.h"
+#include "kvbase/gs/vectorize/KvGsBaseVectorizeView.h"
 #include "kvbase/gs/KvGsDCRect.h"
 #include "metafile/base/KvMfViewAccess.h"
 #include "metafile/opt2d/KvMfGeoContainerOpt2d.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "Metafile2dFixture.h"
-#include "kvbase/gi/KvGiPolyline.h"
+#include "kvbase/gi/simplifier/KvGiPolyline.h"
 #include "metafile/base/KvMfPlaySettings.h"
 #include "metafile/record2d/KvMfCurveRecords2d.h"
 #include "metafile/record2d/KvMfGeometryRecords2d.h"

@@ -1,6 +1,6 @@
 // The device-pixel face of the self-draw geometry: pixel and floating calls reaching the DIB, the slide recorder
 // writing down what is drawn while the window is drawn as usual, and Gouraud-shaded shells as one gradient fill.
-#include "backends/output/KvGiSlideOutput.h"
+#include "output/base/KvGiSlideOutput.h"
 
 #include <gtest/gtest.h>
 

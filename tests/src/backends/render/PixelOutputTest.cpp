@@ -1,6 +1,6 @@
 // What the device-pixel face does for an output that implements only its pixel forms: floating pixels rounded ties
 // to even, traits set in one order, a direct polyline drawn with its own traits, glyph outlines filled as contours.
-#include "backends/render/KvddPixelOutput2d.h"
+#include "pixels/render/KvddPixelOutput2d.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "kvbase/cm/KvCmEntityColor.h"
 #include "kvbase/cm/KvCmTransparency.h"
-#include "kvbase/gi/KvGiSubEntityTraitsData.h"
+#include "kvbase/gi/traits/KvGiSubEntityTraitsData.h"
 
 namespace {
 
