@@ -1,4 +1,4 @@
-// The GDI geometry's player, pass bracket, output state, clips and pixel primitives.
+// The GDI geometry's device-pixel face, pass bracket, output state, clips and pixel primitives.
 #include "output/gdi/KvGiGDIGeometry.h"
 
 #include <algorithm>

@@ -114,7 +114,7 @@ class KvGiGDIGeometry : public KvGiBaseGeometry, public KvGsDeviceGeometry {
   void shellFaceOut(uint32_t faceListSize, const int32_t* faceList, const KvGeVector3d* normal) override;
   void triangleOut(const int32_t* vertexIndices, const KvGeVector3d* normal) override;
 
-  // Pixel primitives, shared by the simplifier outputs and the player.
+  // Pixel primitives, shared by the simplifier outputs and the device-pixel face.
   void drawPoint(const POINT& point);
   void drawLine(const POINT& from, const POINT& to);
   void drawPolyline(int32_t count, const POINT* points, bool closed);
@@ -129,7 +129,7 @@ class KvGiGDIGeometry : public KvGiBaseGeometry, public KvGsDeviceGeometry {
   static void dibToRectangles(HDC dc, int32_t left, int32_t top, int32_t width, int32_t height, uint32_t* pixels,
                               int32_t dibWidth, int32_t dibHeight, KvddColor skip);
 
-  // The pass state the player and tests read.
+  // The pass state the device-pixel face and tests read.
   HDC dc() const { return m_dc; }
   KvddColor drawColor() const { return m_outputColor ^ m_xorMask; }
   KvddColor xorMask() const { return m_xorMask; }

@@ -1,4 +1,4 @@
-// The self-draw geometry's pass bracket, output state, primitives and text, and its 2D player.
+// The self-draw geometry's pass bracket, output state, primitives and text, and its device-pixel face.
 #include "output/selfdraw/KvGiSelfDrawGeometry.h"
 
 #include <algorithm>

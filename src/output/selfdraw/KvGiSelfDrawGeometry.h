@@ -121,7 +121,7 @@ class KvGiSelfDrawGeometry : public KvGiBaseGeometry, public KvGsDeviceGeometry 
   // In fill-exclusive-or mode, an extrusion that leaves the screen plane is drawn as a surface.
   bool generateExtrusionData(const KvGeVector3d* extrusion) const;
 
-  // The pass state the player and tests read.
+  // The pass state the device-pixel face and tests read.
   KvddSurfaceRender* render() const { return m_render; }
   KvddDeviceContext drawDC() const { return m_drawDC; }
   KvddColor xorMask() const { return m_xorMask; }
