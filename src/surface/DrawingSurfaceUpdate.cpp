@@ -8,7 +8,7 @@
 
 #include "devices/classic/KvGsBaseTraditionalDevice.h"
 #include "output/base/KvGiBaseGeometry.h"
-#include "output/base/KvGsSlideGeometryPlayer2d.h"
+#include "output/base/KvGiSlideOutput.h"
 #include "output/base/KvGsDeviceGeometry.h"
 #include "devices/classic/KvGsVectorizeDevice.h"
 #include "surface/KvGsDrawingSurface.h"
@@ -154,17 +154,17 @@ bool KvGsDrawingSurface::showSlide(KvGsSlideSink* slide, KvGsDCRect* rect) {
   KvScopedValue<bool> held(m_enabled, false);
   auto* device = kvrxCast<KvGsVectorizeDevice>(currentLayout()->device());
   auto* geometry = device ? dynamic_cast<KvGiBaseGeometry*>(device->primaryGeometry()) : nullptr;
-  KvGsSlideGeometryPlayer2d& player = slideGeometryPlayer();
-  // The geometry gets its own player back also when the update throws.
+  KvGiSlideOutput& recorder = slideOutput();
+  // The geometry gets its own face back also when the update throws.
   struct Recording {
-    KvGsSlideGeometryPlayer2d* player = nullptr;
+    KvGiSlideOutput* recorder = nullptr;
     ~Recording() {
-      if (player)
-        player->end();
+      if (recorder)
+        recorder->end();
     }
   } recording;
-  if (geometry && geometry->currentPlayer() && player.begin(*geometry, *slide))
-    recording.player = &player;
+  if (geometry && geometry->currentPixelOutput() && recorder.begin(*geometry, *slide))
+    recording.recorder = &recorder;
   updateCurrentLayout(rect);
   return true;
 }

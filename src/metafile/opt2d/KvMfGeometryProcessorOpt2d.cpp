@@ -21,6 +21,7 @@
 #include "kvbase/gi/KvGiViewport.h"
 #include "kvbase/gi/traits/KvPsPlotStyleData.h"
 #include "metafile/opt2d/KvMfGeoContainerOpt2d.h"
+#include "metafile/opt2d/KvMfRasterImageCopy.h"
 #include "metafile/base/KvMfTransformSet2d.h"
 #include "metafile/record2d/KvMfCurveRecords2d.h"
 #include "metafile/record2d/KvMfGeometryRecords2d.h"
@@ -30,7 +31,6 @@
 #include "metafile/record2d/KvMfTraitRecords2d.h"
 #include "metafile/record2d/KvMfTtfTextRecord2d.h"
 #include "metafile/record2d/KvMfWidePolylineRecord2d.h"
-#include "metafile/opt2d/KvMfRasterImageCopy.h"
 #include "util/KvScopedValue.h"
 
 namespace {
@@ -364,27 +364,10 @@ void KvMfGeometryProcessorOpt2d::textProc(const KvGePoint3d& position, const KvG
 namespace {
 
 // The font description of device text, as the style gives it; its height is a placeholder until playback.
-KvMfLogFont logFontOf(const KvGiTextStyle& style, const KvGiFont* file) {
+KvddLogFont logFontOf(const KvGiTextStyle& style, const KvGiFont* file) {
   constexpr int32_t kRecordedHeight = 100;
-  constexpr int32_t kNormalWeight = 400;
-  constexpr int32_t kBoldWeight = 700;
-  std::wstring typeface;
-  bool bold = false;
-  bool italic = false;
-  int32_t charset = 0;
-  int32_t pitchAndFamily = 0;
-  style.font(typeface, bold, italic, charset, pitchAndFamily);
-  // A style that names only its font file is drawn in that file's family.
-  if (typeface.empty() && file)
-    typeface = file->familyName();
-  KvMfLogFont font{};
+  KvddLogFont font = kvddLogFontOf(style, file);
   font.height = kRecordedHeight;
-  font.weight = bold ? kBoldWeight : kNormalWeight;
-  font.italic = italic ? 1 : 0;
-  font.charSet = uint8_t(charset);
-  font.pitchAndFamily = uint8_t(pitchAndFamily);
-  for (size_t i = 0; i < typeface.size() && i + 1 < std::size(font.faceName); ++i)
-    font.faceName[i] = char16_t(typeface[i]);
   return font;
 }
 

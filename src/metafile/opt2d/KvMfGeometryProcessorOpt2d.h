@@ -9,9 +9,9 @@
 
 #include <cstdint>
 
+#include "pixels/render/KvddPixelOutput2d.h"
 #include "kvbase/gi/traits/KvGiSubEntityTraitsData.h"
 #include "metafile/base/KvMfGeometryProcessor.h"
-#include "metafile/base/KvMfOutput2d.h"
 #include "util/KvVector.h"
 
 class KvGeExtents3d;
@@ -170,7 +170,7 @@ class KvMfGeometryProcessorOpt2d : public KvMfGeometryProcessor {
   const KvMfTransformSet2d* m_transforms = nullptr;
   KvMfPrimitiveKind m_kind = KvMfPrimitiveKind::kNone;
   KvGiSubEntityTraitsData m_lastTraits;
-  KvVector<KvMfGradientTriangle> m_triangles{8};
+  KvVector<KvddGradientTriangle> m_triangles{8};
   KvMfLineSegsRecordOpt2d* m_segmentBatch = nullptr;
   KvMfTtfTextRecord2d* m_currentText = nullptr;
   KvMfGeoRecord2d* m_tailHead = nullptr;

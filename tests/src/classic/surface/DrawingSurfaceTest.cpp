@@ -42,7 +42,7 @@
 #include "layouts/KvGsLayout.h"
 #include "layouts/KvGsModelSpaceLayout.h"
 #include "output/base/KvGiBaseGeometry.h"
-#include "output/base/KvGsSlideGeometryPlayer2d.h"
+#include "output/base/KvGiSlideOutput.h"
 #include "output/base/KvGsDeviceGeometry.h"
 #include "devices/classic/KvGsVectorizeDevice.h"
 #include "kvdb/tables/KvDbLayerTableRecord.h"
@@ -423,8 +423,8 @@ namespace {
 class CountingSlide : public KvGsSlideSink {
  public:
   void setColor(const KvCmEntityColor&) override {}
-  void polyline(int32_t, const KvddPoint*, bool) override { ++shapes; }
-  void polygon(int32_t, const KvddPoint*, bool) override { ++shapes; }
+  void polyline(std::span<const KvddPoint>, bool) override { ++shapes; }
+  void polygon(std::span<const KvddPoint>, bool) override { ++shapes; }
   int shapes = 0;
 };
 
@@ -433,23 +433,23 @@ TEST_F(DrawingSurface, ASlideIsRecordedWhileTheLayoutRedrawsAndTheGeometryGetsIt
   ASSERT_TRUE(device);
   auto* geometry = dynamic_cast<KvGiBaseGeometry*>(device->primaryGeometry());
   ASSERT_TRUE(geometry);
-  KvGsGeometryPlayer2d* own = geometry->currentPlayer();
+  KvGiGeometryPixelOutput* own = geometry->currentPixelOutput();
   ASSERT_TRUE(own);
   addSegment(0.0);
   bool recording = false;
-  CallbackEntity::onDraw = [&] { recording = geometry->currentPlayer() == &slideGeometryPlayer(); };
+  CallbackEntity::onDraw = [&] { recording = geometry->currentPixelOutput() == &slideOutput(); };
   CountingSlide slide;
   EXPECT_FALSE(surface->showSlide(nullptr, nullptr));
   surface->regenAll(false);
   EXPECT_TRUE(surface->showSlide(&slide, nullptr));
   EXPECT_EQ(CallbackEntity::draws, 1);
   EXPECT_TRUE(recording) << "the slide player stands in while the layout draws";
-  EXPECT_EQ(geometry->currentPlayer(), own);
+  EXPECT_EQ(geometry->currentPixelOutput(), own);
 
   CallbackEntity::throwOnDraw = true;
   surface->regenAll(false);
   EXPECT_ANY_THROW(surface->showSlide(&slide, nullptr));
-  EXPECT_EQ(geometry->currentPlayer(), own) << "also when the drawing throws";
+  EXPECT_EQ(geometry->currentPixelOutput(), own) << "also when the drawing throws";
   EXPECT_TRUE(surface->isEnabled());
 }
 
