@@ -3,7 +3,7 @@
 // and the module-wide pen-pattern scale it sets through any window.
 #include "classic/surface/KvGsDrawingSurface.h"
 
-#include "classic/surface/KvGsPenPatternScale.h"
+#include "util/KvGsPenPatternScale.h"
 #include "classic/view/KvGsVectorizeView.h"
 #include "module/layout/KvGsLayout.h"
 
