@@ -60,7 +60,7 @@ void KvGsDrawingSurface::setFullChange() {
 }
 
 namespace {
-constexpr int32_t kUpdateSystemTransients = static_cast<int32_t>(KvGsSystemTransientAction::kUpdateInEveryView);
+constexpr KvGsSystemTransientAction kUpdateSystemTransients = KvGsSystemTransientAction::kUpdateInEveryView;
 }  // namespace
 
 bool KvGsDrawingSurface::regenView(KvGsView* view) {

@@ -9,16 +9,10 @@
 #include <vector>
 
 #include "kvdb/KvEditor.h"
+#include "kvgs/KvGsTransientCodes.h"
 
 class KvGiDrawable;
 class KvGsView;
-
-// Transient flags that the surface and the reactor read.
-enum KvGsTransientFlag : uint32_t {
-  kTransientInFirstMap = 0x1,  // kept among the drawables that shader surfaces do not re-add by action 1
-  kTransientShaderTop = 0x80,  // set for shader mode 21
-  kTransientSystem = 0x100,    // a system transient being re-added or erased: its registration stays
-};
 
 // What the reactor's actions call back on its surface.
 class KvGsSystemTransientOwner {
@@ -32,17 +26,6 @@ class KvGsSystemTransientOwner {
   virtual bool isGles2Module() const = 0;
 };
 
-// The action codes of act.
-enum class KvGsSystemTransientAction : int32_t {
-  kReAddAll = 0,            // every drawable through addTransient, with kTransientSystem added to its flags
-  kReAddSecondMap = 1,      // shader surfaces: the drawables registered without kTransientInFirstMap
-  kPlaceDecorations = 2,    // the decorations' own placement by layout kind
-  kUpdateInActiveView = 3,  // shader surfaces: updateTransientDrawable (drawable, active view only)
-  kUpdateInEveryView = 4,   // shader surfaces: updateTransientDrawable (drawable, every view)
-  kEraseAll = 5,            // every drawable through eraseTransient with kTransientSystem
-  kDecorationsOwn = 6,      // the decorations' own
-};
-
 class GsTransientObjectReactor : public KvEditorReactor {
  public:
   explicit GsTransientObjectReactor(KvGsSystemTransientOwner* owner) : m_owner(owner) {}
@@ -51,8 +34,8 @@ class GsTransientObjectReactor : public KvEditorReactor {
   bool add(KvGiDrawable* drawable, int32_t mode, uint32_t flags);
   // Forgets the drawable. True.
   bool remove(KvGiDrawable* drawable);
-  // Acts on every kept drawable by code (KvGsSystemTransientAction); codes above 6 do nothing. True.
-  bool act(int32_t code);
+  // Acts on every kept drawable; codes above 6 do nothing. True.
+  bool act(KvGsSystemTransientAction action);
   // updateTransientViews (view, drawable) on the owner for every kept drawable. True.
   bool updateAll(KvGsView* view);
 
