@@ -11,6 +11,7 @@
 
 #include "backends/output/KvGiOutputQueries.h"
 #include "backends/selfdraw/KvddDrawDevice.h"
+#include "backends/win32/GdiHandles.h"
 #include "classic/properties/KvGsWin32Device.h"
 
 class KvGsDeviceContext;
@@ -82,8 +83,8 @@ class KvGsSelfDrawDevice : public KvGsWin32Device, public KvGiOutputDevice, publ
   KvddDrawDevice* m_savedDrawDevice = nullptr;
   int32_t m_width = 0;
   int32_t m_height = 0;
-  // The window device context was obtained here (from the window, or a memory context without one).
-  bool m_ownsDC = false;
+  // The window device context when it was obtained here (from the window, or a memory context without one).
+  WindowOrMemoryDc m_ownDC;
   bool m_changingDC = false;
   KvGsDeviceContext* m_presentContext = nullptr;
 };

@@ -46,19 +46,66 @@ using GdiFont = GdiObject<HFONT>;
 // deselected first (a ScopedSelect declared after it does that).
 class MemoryDc {
  public:
+  MemoryDc() = default;
   explicit MemoryDc(HDC reference) : m_dc(CreateCompatibleDC(reference)) {}
-  ~MemoryDc() {
-    if (m_dc)
-      DeleteDC(m_dc);
+  ~MemoryDc() { reset(); }
+  MemoryDc(MemoryDc&& other) noexcept : m_dc(std::exchange(other.m_dc, nullptr)) {}
+  MemoryDc& operator=(MemoryDc&& other) noexcept {
+    if (this != &other)
+      reset(std::exchange(other.m_dc, nullptr));
+    return *this;
   }
   MemoryDc(const MemoryDc&) = delete;
   MemoryDc& operator=(const MemoryDc&) = delete;
 
   HDC get() const { return m_dc; }
   explicit operator bool() const { return m_dc != nullptr; }
+  // Deletes the context held so far and takes dc (one made by CreateCompatibleDC, or null).
+  void reset(HDC dc = nullptr) {
+    if (m_dc)
+      DeleteDC(m_dc);
+    m_dc = dc;
+  }
 
  private:
-  HDC m_dc;
+  HDC m_dc = nullptr;
+};
+
+// A device context obtained for a window (GetDC, given back with ReleaseDC) or, without a window, a memory context
+// of its own (CreateCompatibleDC, deleted with DeleteDC).
+class WindowOrMemoryDc {
+ public:
+  WindowOrMemoryDc() = default;
+  explicit WindowOrMemoryDc(HWND window)
+      : m_window(window), m_dc(window ? GetDC(window) : CreateCompatibleDC(nullptr)) {}
+  ~WindowOrMemoryDc() { reset(); }
+  WindowOrMemoryDc(WindowOrMemoryDc&& other) noexcept
+      : m_window(std::exchange(other.m_window, nullptr)), m_dc(std::exchange(other.m_dc, nullptr)) {}
+  WindowOrMemoryDc& operator=(WindowOrMemoryDc&& other) noexcept {
+    if (this != &other) {
+      reset();
+      m_window = std::exchange(other.m_window, nullptr);
+      m_dc = std::exchange(other.m_dc, nullptr);
+    }
+    return *this;
+  }
+  WindowOrMemoryDc(const WindowOrMemoryDc&) = delete;
+  WindowOrMemoryDc& operator=(const WindowOrMemoryDc&) = delete;
+
+  HDC get() const { return m_dc; }
+  explicit operator bool() const { return m_dc != nullptr; }
+  void reset() {
+    if (m_dc && m_window)
+      ReleaseDC(m_window, m_dc);
+    else if (m_dc)
+      DeleteDC(m_dc);
+    m_window = nullptr;
+    m_dc = nullptr;
+  }
+
+ private:
+  HWND m_window = nullptr;
+  HDC m_dc = nullptr;
 };
 
 // Selects an object into a device context for the scope and selects the previous one back at its end.
