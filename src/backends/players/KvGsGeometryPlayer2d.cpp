@@ -168,7 +168,7 @@ void KvGsGeometryPlayer2d::drawOwnerDraw(const KvGiSelfGdiDrawable* drawable, co
   const double farY = deviceOrigin.y + du.y + dv.y;
   const int32_t left = kvddRound(std::min(deviceOrigin.x, farX));
   const int32_t top = kvddRound(std::min(deviceOrigin.y, farY));
-  const KvGsDCRect screen = view->screenRectNorm();
+  const KvGsDCRect screen = view->screenRect();
   const KvGsDCRect image(left, left + width, top, top + height);
   if (!image.intersects(screen))
     return;

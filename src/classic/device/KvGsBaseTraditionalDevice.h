@@ -75,7 +75,8 @@ class KvGsBaseTraditionalDevice : public KvGsBaseDevice {
   // The invalid area: the stored one of an invalid device, else the union of the overlays' invalid areas; null
   // when nothing is invalid.
   void getInvalidRect(KvGsDCRect& rect) const;
-  const KvGsDCRect& deviceOutputRect() const { return m_outputRect; }
+  // The device's one output rectangle, the base's, normalised.
+  const KvGsDCRect& deviceOutputRect() const { return outputRect(); }
 
   // Draws the views that need it straight through the current output, for a picture of the device.
   virtual void drawViewsToImage(intptr_t dc, bool withGrid);
@@ -216,7 +217,6 @@ class KvGsBaseTraditionalDevice : public KvGsBaseDevice {
   void drawInView(KvGsView* view, const KvGiDrawable* drawable, uint32_t code, KvGsTransientDrawMode mode);
 
   KvGsCompatibleCacheRegistry m_cacheRegistry;
-  KvGsDCRect m_outputRect{0, 1, 0, 1};
   KvGsDrawingSurface* m_surface = nullptr;
   LayoutKind m_layoutKind = LayoutKind::kModelSpace;
   KvGsModel* m_model = nullptr;
