@@ -6,14 +6,16 @@
 int32_t roundToPixel(double x) {
   if (std::isnan(x))
     return 0;  // no integer is nearer than another; converting NaN would be undefined
-  constexpr double kMax = std::numeric_limits<int32_t>::max();
-  constexpr double kMin = std::numeric_limits<int32_t>::min();
-  if (x >= 0) {
-    const double shifted = x + 0.5;
-    return shifted > kMax ? std::numeric_limits<int32_t>::max() : static_cast<int32_t>(std::trunc(shifted));
-  }
-  const double shifted = x - 0.5;
-  return shifted < kMin ? std::numeric_limits<int32_t>::min() : static_cast<int32_t>(std::trunc(shifted));
+  // The fraction x - trunc(x) is exact, so halves are found exactly; adding 0.5 first would carry
+  // 0.49999999999999994 up to 1 (as some C libraries' round does).
+  double rounded = std::trunc(x);
+  if (std::fabs(x - rounded) >= 0.5)
+    rounded += std::copysign(1.0, x);
+  if (rounded >= double(std::numeric_limits<int32_t>::max()))
+    return std::numeric_limits<int32_t>::max();
+  if (rounded <= double(std::numeric_limits<int32_t>::min()))
+    return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(rounded);
 }
 
 KvGsDCRect roundDCRect(const KvGsDCRectDouble& rect) {

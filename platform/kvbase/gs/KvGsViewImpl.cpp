@@ -444,7 +444,7 @@ KvGsDCRect KvGsViewImpl::viewportOnDevice() const {
   const KvGsDCRect out = m_device ? m_device->outputRect() : KvGsDCRect(0, 1, 0, 1);
   const double w = double(out.m_max.x) - out.m_min.x;
   const double up = double(out.m_min.y) - out.m_max.y;
-  auto at = [](double origin, double size, double t) { return static_cast<int32_t>(std::lround(origin + size * t)); };
+  auto at = [](double origin, double size, double t) { return roundToPixel(origin + size * t); };
   return KvGsDCRect(at(out.m_min.x, w, m_viewportLowerLeft.x), at(out.m_min.x, w, m_viewportUpperRight.x),
                     at(out.m_max.y, up, m_viewportLowerLeft.y), at(out.m_max.y, up, m_viewportUpperRight.y));
 }

@@ -634,9 +634,11 @@ bool KvMfGeometryProcessorOpt2d::drawOperatorProc(KvGiDrawOperator op, int32_t* 
       if (data && !m_segmentBatch && isRecording() && *data >= kKvMfSegmentBatchCount) {
         auto batch = std::make_unique<KvMfLineSegsRecordOpt2d>();
         batch->points.setCapacity(2 * int64_t(*data));
-        // Null when no container took it: the segments are then recorded one by one.
+        // A container of another kind takes no batch: the segments then go one by one, and the caller hears that
+        // nothing was batched.
         m_segmentBatch = appendRecord(std::move(batch));
-        *data = -1;
+        if (m_segmentBatch)
+          *data = -1;
       }
       return true;
     case KvGiDrawOperator::kSegmentsEnd:
