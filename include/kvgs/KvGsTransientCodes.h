@@ -17,12 +17,12 @@ enum class KvGsTransientMode : int32_t {
   kCursor = 18,           // the surface's cursor shape; refused on classic windows, as are the next three
   kUcsIcon = 19,          // the surface's UCS icon
   kNaviCube = 20,         // the surface's navigation cube
-  kShaderTop = 21,        // shader windows: kept on top, with KvGsTransientFlag::kShaderTop added
+  kShaderTop = 21,        // shader windows: kept on top, with kTransientShaderTop added to the flags
 };
 
 // Flag bits of a transient drawable, in the word that addTransient, eraseTransient and registerSystemTransient take.
 enum KvGsTransientFlag : uint32_t {
-  kTransientInFirstMap = 0x1,  // the reactor keeps the drawable in its first map, which action 1 does not re-add
+  kTransientInFirstMap = 0x1,  // the reactor keeps the drawable in its first map, which kReAddSecondMap skips
   kTransientShaderTop = 0x80,  // set by the surface for a shader window's kShaderTop mode
   kTransientSystem = 0x100,    // a system transient being re-added or erased: its registration stays
 };
