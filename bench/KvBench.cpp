@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "backends/raster/KvddRasterSurface.h"
-#include "backends/raster/KvddSelfDrawRender.h"
-#include "backends/raster/KvddSelfDrawRenderLine.h"
+#include "pixels/raster/KvddRasterSurface.h"
+#include "pixels/raster/KvddSelfDrawRender.h"
+#include "pixels/raster/KvddSelfDrawRenderLine.h"
 
 // Every heap allocation of this program passes through these replacements, so a frame's allocations can be counted.
 namespace {

@@ -65,19 +65,23 @@ if(EXISTS /usr/share/hershey-fonts)
   file(COPY ${hershey} DESTINATION ${KV_FONT_DIR})
 endif()
 
-# Include roots: platform/ for the stand-in libraries, src/ for the module's own headers, include/ for the host face.
+# Include roots: platform/ holds the stand-in libraries (each gets its own root, see kv_platform_library), src/ the
+# module's own headers, include/ the host face.
 set(KV_PLATFORM_INCLUDE ${CMAKE_SOURCE_DIR}/platform)
 set(KV_SRC_INCLUDE ${CMAKE_SOURCE_DIR}/src)
 set(KV_PUBLIC_INCLUDE ${CMAKE_SOURCE_DIR}/include)
 
-# kv_sources(TARGET [PORTABLE files...] [WINDOWS files...]): collects a folder's sources for TARGET; the portable
-# files build on both legs, the Windows files on the Windows leg only. The target itself is made afterwards by
+# kv_sources(TARGET [PORTABLE files...] [WINDOWS files...] [NATIVE files...]): collects a folder's sources for TARGET;
+# the portable files build on both legs, the Windows files on the Windows leg only, and the native files on the native
+# leg only (the stand-ins of Windows files, so that code differing per leg lives in per-leg files). The target itself is made afterwards by
 # kv_platform_library or kv_module_library in the parent folder, from everything its sub-folders collected.
 function(kv_sources target)
-  cmake_parse_arguments(ARG "" "" "PORTABLE;WINDOWS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "PORTABLE;WINDOWS;NATIVE" ${ARGN})
   set(files ${ARG_PORTABLE})
   if(KV_WINDOWS)
     list(APPEND files ${ARG_WINDOWS})
+  else()
+    list(APPEND files ${ARG_NATIVE})
   endif()
   foreach(file ${files})
     get_filename_component(path ${file} ABSOLUTE)
@@ -92,11 +96,19 @@ endfunction()
 
 # A stand-in platform library: on Windows a DLL that exports everything (its callers import without annotations);
 # natively a static library of its portable part.
+# Each library has an include root of its own, holding only its folder, so that "kvbase/..." resolves for everything
+# that links kvbase and "kvdb/..." only for what links kvdb: kvbase cannot include kvdb by accident. The roots are links
+# in the build tree to the folders under platform/.
 function(kv_platform_library name)
+  set(root ${CMAKE_BINARY_DIR}/include-roots/${name})
+  if(NOT EXISTS ${root}/${name})
+    file(MAKE_DIRECTORY ${root})
+    file(CREATE_LINK ${KV_PLATFORM_INCLUDE}/${name} ${root}/${name} SYMBOLIC)
+  endif()
   kv_collected_sources(${name} files)
   if(NOT files)
     add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${KV_PLATFORM_INCLUDE})
+    target_include_directories(${name} INTERFACE ${root})
     return()
   endif()
   if(KV_WINDOWS)
@@ -106,7 +118,7 @@ function(kv_platform_library name)
   else()
     add_library(${name} STATIC ${files})
   endif()
-  target_include_directories(${name} PUBLIC ${KV_PLATFORM_INCLUDE})
+  target_include_directories(${name} PUBLIC ${root})
 endfunction()
 
 enable_testing()

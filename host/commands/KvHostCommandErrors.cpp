@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-#include "kvbase/rx/KvError.h"
+#include "kvbase/rx/basics/KvError.h"
 #include "lib/KvHostMain.h"
 #include "lib/KvHostModules.h"
 #include "scenes/KvSceneError.h"

@@ -5,8 +5,8 @@
 
 #include "KvSceneError.h"
 #include "KvSceneReader.h"
-#include "kvdb/KvDbBlockTableRecord.h"
-#include "kvdb/entities/KvDbCurves.h"
+#include "kvdb/tables/KvDbBlockTableRecord.h"
+#include "kvdb/entities/curves/KvDbCurves.h"
 
 namespace {
 

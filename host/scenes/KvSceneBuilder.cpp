@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "kvbase/rx/KvString.h"
-#include "kvdb/KvDbLayerTableRecord.h"
-#include "kvdb/KvDbLinetypeTableRecord.h"
-#include "kvdb/KvDbTextStyleTableRecord.h"
+#include "kvbase/rx/basics/KvString.h"
+#include "kvdb/tables/KvDbLayerTableRecord.h"
+#include "kvdb/tables/KvDbLinetypeTableRecord.h"
+#include "kvdb/tables/KvDbTextStyleTableRecord.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "KvSceneNode.h"
 #include "kvbase/cm/KvCmColor.h"
 #include "kvbase/cm/KvCmTransparency.h"
-#include "kvdb/KvDbBlockTableRecord.h"
+#include "kvdb/tables/KvDbBlockTableRecord.h"
 #include "kvdb/KvDbDatabase.h"
 #include "kvdb/KvDbEntity.h"
 

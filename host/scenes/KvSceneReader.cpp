@@ -14,13 +14,13 @@
 #include "KvSceneError.h"
 #include "kvbase/cm/KvCmPalette.h"
 #include "kvbase/ge/KvGeExtents3d.h"
-#include "kvbase/rx/KvResBuf.h"
-#include "kvbase/rx/KvString.h"
-#include "kvdb/KvDbLayerTableRecord.h"
-#include "kvdb/KvDbLayout.h"
-#include "kvdb/KvDbLayoutManager.h"
-#include "kvdb/KvDbLinetypeTableRecord.h"
-#include "kvdb/KvDbTextStyleTableRecord.h"
+#include "kvbase/rx/basics/KvResBuf.h"
+#include "kvbase/rx/basics/KvString.h"
+#include "kvdb/tables/KvDbLayerTableRecord.h"
+#include "kvdb/layouts/KvDbLayout.h"
+#include "kvdb/layouts/KvDbLayoutManager.h"
+#include "kvdb/tables/KvDbLinetypeTableRecord.h"
+#include "kvdb/tables/KvDbTextStyleTableRecord.h"
 
 namespace {
 

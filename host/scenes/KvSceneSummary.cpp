@@ -5,12 +5,12 @@
 #include <nlohmann/json.hpp>
 
 #include "kvbase/rx/KvRxClass.h"
-#include "kvbase/rx/KvString.h"
-#include "kvdb/KvDbBlockTableRecord.h"
-#include "kvdb/KvDbLayerTableRecord.h"
-#include "kvdb/KvDbLayout.h"
-#include "kvdb/KvDbLayoutManager.h"
-#include "kvdb/KvDbViewport.h"
+#include "kvbase/rx/basics/KvString.h"
+#include "kvdb/tables/KvDbBlockTableRecord.h"
+#include "kvdb/tables/KvDbLayerTableRecord.h"
+#include "kvdb/layouts/KvDbLayout.h"
+#include "kvdb/layouts/KvDbLayoutManager.h"
+#include "kvdb/layouts/KvDbViewport.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include "kvcore/CJnDocumentManager.h"
 #include "kvcore/CJnSettings.h"
 #include "kvcore/CJnSystem.h"
-#include "kvdb/KvDbBlockTableRecord.h"
+#include "kvdb/tables/KvDbBlockTableRecord.h"
 #include "kvdb/KvDbDatabase.h"
-#include "kvdb/KvDbLayout.h"
-#include "kvdb/KvDbLayoutManager.h"
-#include "kvdb/KvDbViewport.h"
-#include "kvdb/KvDbViewportTableRecord.h"
+#include "kvdb/layouts/KvDbLayout.h"
+#include "kvdb/layouts/KvDbLayoutManager.h"
+#include "kvdb/layouts/KvDbViewport.h"
+#include "kvdb/tables/KvDbViewportTableRecord.h"
 #include "kvdb/KvEditor.h"
 
 KVRX_DEFINE_MEMBERS(CJnHostAppService, KvRxObject, nullptr)

@@ -9,7 +9,7 @@
 #include <set>
 #include <vector>
 
-#include "kvbase/rx/KvResBuf.h"
+#include "kvbase/rx/basics/KvResBuf.h"
 #include "kvbase/rx/KvRxClass.h"
 #include "kvdb/KvDbObjectId.h"
 

@@ -10,8 +10,8 @@
 #include <cmath>
 #include <vector>
 
-#include "kvbase/gi/KvGiRasterImage.h"
-#include "kvdb/entities/KvRasterImageBGRA.h"
+#include "kvbase/gi/raster/KvGiRasterImage.h"
+#include "kvdb/entities/images/KvRasterImageBGRA.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // opacity, the image's own transparency and a clip polygon.
 #pragma once
 
-#include "kvbase/gi/KvGiRasterImageService.h"
+#include "kvbase/gi/raster/KvGiRasterImageService.h"
 
 class CJnRasterImageService : public KvGiRasterImageService {
  public:

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "kvbase/gi/KvPsPlotStyleData.h"
+#include "kvbase/gi/traits/KvPsPlotStyleData.h"
 #include "kvcore/CJnSettings.h"
 
 class KvPsPlotStyle {

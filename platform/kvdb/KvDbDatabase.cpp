@@ -1,18 +1,18 @@
 // The database: object ownership, the standard contents of a new drawing, and the header variables.
 #include "kvdb/KvDbDatabase.h"
 
-#include "kvdb/KvDbAbstractViewPE.h"
-#include "kvdb/KvDbBlockTableRecord.h"
+#include "kvdb/layouts/KvDbAbstractViewPE.h"
+#include "kvdb/tables/KvDbBlockTableRecord.h"
 #include "kvdb/KvDbDatabaseSysVars.h"
-#include "kvdb/KvDbLayerTableRecord.h"
-#include "kvdb/KvDbLayout.h"
-#include "kvdb/KvDbLayoutManager.h"
-#include "kvdb/KvDbLinetypeTableRecord.h"
+#include "kvdb/tables/KvDbLayerTableRecord.h"
+#include "kvdb/layouts/KvDbLayout.h"
+#include "kvdb/layouts/KvDbLayoutManager.h"
+#include "kvdb/tables/KvDbLinetypeTableRecord.h"
 #include "kvdb/KvDbObjectReactor.h"
-#include "kvdb/KvDbTextStyleTableRecord.h"
-#include "kvdb/KvDbViewport.h"
-#include "kvdb/KvDbViewportTableRecord.h"
-#include "kvdb/KvDbVisualStyle.h"
+#include "kvdb/tables/KvDbTextStyleTableRecord.h"
+#include "kvdb/layouts/KvDbViewport.h"
+#include "kvdb/tables/KvDbViewportTableRecord.h"
+#include "kvdb/tables/KvDbVisualStyle.h"
 
 void kvdbRegisterClasses();
 

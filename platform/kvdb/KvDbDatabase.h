@@ -11,9 +11,9 @@
 
 #include "kvbase/ge/KvGePoint2d.h"
 #include "kvbase/ge/KvGePoint3d.h"
-#include "kvbase/rx/KvResBuf.h"
+#include "kvbase/rx/basics/KvResBuf.h"
 #include "kvbase/rx/KvRxClass.h"
-#include "kvbase/rx/KvSmartPtr.h"
+#include "kvbase/rx/basics/KvSmartPtr.h"
 #include "kvdb/KvDbObjectId.h"
 
 class KvDbDatabaseSysVars;

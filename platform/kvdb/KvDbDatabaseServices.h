@@ -6,7 +6,7 @@
 #include <string>
 
 #include "kvbase/rx/KvRxClass.h"
-#include "kvbase/rx/KvSmartPtr.h"
+#include "kvbase/rx/basics/KvSmartPtr.h"
 #include "kvdb/KvDbObjectId.h"
 
 class KvDbDatabase;

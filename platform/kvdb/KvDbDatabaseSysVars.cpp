@@ -5,16 +5,16 @@
 #include <cmath>
 #include <cwctype>
 
-#include "kvbase/rx/KvError.h"
+#include "kvbase/rx/basics/KvError.h"
 #include "kvdb/KvDbDatabase.h"
-#include "kvdb/KvDbLayerTableRecord.h"
-#include "kvdb/KvDbLayout.h"
-#include "kvdb/KvDbLayoutManager.h"
-#include "kvdb/KvDbLinetypeTableRecord.h"
-#include "kvdb/KvDbSymbolTable.h"
-#include "kvdb/KvDbTextStyleTableRecord.h"
-#include "kvdb/KvDbViewport.h"
-#include "kvdb/KvDbViewportTableRecord.h"
+#include "kvdb/tables/KvDbLayerTableRecord.h"
+#include "kvdb/layouts/KvDbLayout.h"
+#include "kvdb/layouts/KvDbLayoutManager.h"
+#include "kvdb/tables/KvDbLinetypeTableRecord.h"
+#include "kvdb/tables/KvDbSymbolTable.h"
+#include "kvdb/tables/KvDbTextStyleTableRecord.h"
+#include "kvdb/layouts/KvDbViewport.h"
+#include "kvdb/tables/KvDbViewportTableRecord.h"
 
 namespace {
 

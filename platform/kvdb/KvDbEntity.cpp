@@ -3,11 +3,11 @@
 
 #include <cmath>
 
-#include "kvbase/gi/KvGiSubEntityTraits.h"
+#include "kvbase/gi/traits/KvGiSubEntityTraits.h"
 #include "kvdb/KvDbDatabase.h"
-#include "kvdb/KvDbLayerTableRecord.h"
-#include "kvdb/KvDbLinetypeTableRecord.h"
-#include "kvdb/KvDbSymbolTable.h"
+#include "kvdb/tables/KvDbLayerTableRecord.h"
+#include "kvdb/tables/KvDbLinetypeTableRecord.h"
+#include "kvdb/tables/KvDbSymbolTable.h"
 
 KVRX_DEFINE_MEMBERS(KvDbEntity, KvDbObject, nullptr)
 

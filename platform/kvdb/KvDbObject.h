@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "kvbase/gi/KvGiDrawable.h"
-#include "kvbase/rx/KvError.h"
-#include "kvbase/rx/KvSmartPtr.h"
+#include "kvbase/rx/basics/KvError.h"
+#include "kvbase/rx/basics/KvSmartPtr.h"
 #include "kvdb/KvDbObjectId.h"
 #include "kvdb/KvDbObjectReactor.h"
 

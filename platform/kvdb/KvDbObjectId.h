@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "kvbase/rx/KvSmartPtr.h"
-#include "kvbase/rx/KvixErrorStatus.h"
+#include "kvbase/rx/basics/KvSmartPtr.h"
+#include "kvbase/rx/basics/KvixErrorStatus.h"
 
 class KvDbDatabase;
 class KvDbObject;

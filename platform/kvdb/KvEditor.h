@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "kvbase/rx/KvRxClass.h"
-#include "kvbase/rx/KvSmartPtr.h"
+#include "kvbase/rx/basics/KvSmartPtr.h"
 
 // The base of the event reactors of the runtime.
 class KvRxEventReactor : public KvRxObject {

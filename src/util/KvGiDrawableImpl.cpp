@@ -1,7 +1,7 @@
 // The module's drawable base and its accessory.
 #include "util/KvGiDrawableImpl.h"
 
-#include "kvbase/gs/KvGsBaseModel.h"
+#include "kvbase/gs/vectorize/KvGsBaseModel.h"
 
 KvGiDrawableImplAccessory::~KvGiDrawableImplAccessory() {
   // The graphics model links its nodes with itself as the accessory's model; only a model of the base library's

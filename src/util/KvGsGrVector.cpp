@@ -4,7 +4,7 @@
 #include "kvbase/cm/KvCmEntityColor.h"
 #include "kvbase/gi/KvGiCommonDraw.h"
 #include "kvbase/gi/KvGiGeometry.h"
-#include "kvbase/gi/KvGiSubEntityTraits.h"
+#include "kvbase/gi/traits/KvGiSubEntityTraits.h"
 #include "kvcore/CJnDisplayColors.h"
 #include "kvcore/CJnSystem.h"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "kvbase/ge/KvGePoint3d.h"
-#include "kvbase/rx/KvArray.h"
+#include "kvbase/rx/basics/KvArray.h"
 #include "util/KvGiDrawableImpl.h"
 
 struct KvGsGrVectorSegment {

@@ -15,7 +15,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "kvbase/rx/KvError.h"
+#include "kvbase/rx/basics/KvError.h"
 
 enum class KvVectorSlots { kUninitialised, kZeroFilled };
 

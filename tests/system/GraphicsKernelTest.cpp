@@ -9,11 +9,11 @@
 
 #include "kvbase/cm/KvCmPalette.h"
 #include "kvbase/gi/KvGiContext.h"
-#include "kvbase/gs/KvGsBaseDevice.h"
+#include "kvbase/gs/vectorize/KvGsBaseDevice.h"
 #include "kvbase/gs/KvGsGraphicsKernel.h"
 #include "kvbase/gs/KvGsModel.h"
 #include "kvbase/gs/KvGsView.h"
-#include "kvbase/gs/KvGsViewImpl.h"
+#include "kvbase/gs/vectorize/KvGsViewImpl.h"
 #include "kvbase/rx/KvRxClass.h"
 #include "kvcore/CJnDisplayColors.h"
 #include "kvcore/CJnSettings.h"

@@ -10,7 +10,7 @@
 #include "kvbase/rx/KvRxRegistry.h"
 #include "kvcore/CJnSystem.h"
 #include "kvdb/KvDbApiVersion.h"
-#include "kvdb/KvDbLayout.h"
+#include "kvdb/layouts/KvDbLayout.h"
 #include "kvgs/KvgsEntry.h"
 #include "kvgs/KvixGraphicSystemService.h"
 #include "lib/KvHostModules.h"

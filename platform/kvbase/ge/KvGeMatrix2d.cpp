@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "kvbase/rx/KvError.h"
+#include "kvbase/rx/basics/KvError.h"
 
 const KvGeMatrix2d KvGeMatrix2d::kIdentity;
 

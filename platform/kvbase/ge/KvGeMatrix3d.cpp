@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "kvbase/ge/KvGePlane.h"
-#include "kvbase/rx/KvError.h"
+#include "kvbase/rx/basics/KvError.h"
 
 const KvGeMatrix3d KvGeMatrix3d::kIdentity;
 const KvGeScale3d KvGeScale3d::kIdentity;

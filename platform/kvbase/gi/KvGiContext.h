@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "kvbase/gi/KvGiTypes.h"
-#include "kvbase/gi/KvPsPlotStyleData.h"
+#include "kvbase/gi/traits/KvPsPlotStyleData.h"
 #include "kvbase/rx/KvRxClass.h"
 
 class KvGiDrawable;

@@ -4,11 +4,11 @@
 #include <atomic>
 
 #include "kvbase/ge/KvGePoint3d.h"
-#include "kvbase/gi/KvGiConveyorGeometry.h"
+#include "kvbase/gi/vectorizer/KvGiConveyorGeometry.h"
 #include "kvbase/gi/KvGiDefaultContext.h"
-#include "kvbase/gi/KvGiFont.h"
-#include "kvbase/gi/KvGiTextLayout.h"
-#include "kvbase/gi/KvGiTextStyle.h"
+#include "kvbase/gi/text/KvGiFont.h"
+#include "kvbase/gi/text/KvGiTextLayout.h"
+#include "kvbase/gi/text/KvGiTextStyle.h"
 
 const KvPsPlotStyleData KvPsPlotStyleData::kDefault{};
 

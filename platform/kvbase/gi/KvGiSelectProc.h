@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "kvbase/gi/KvGiConveyorNode.h"
+#include "kvbase/gi/vectorizer/KvGiConveyorNode.h"
 #include "kvbase/rx/KvRxClass.h"
 
 class KvGePoint2d;

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "kvbase/gi/KvGeEllipArc3d.h"
-#include "kvbase/gi/KvGeNurbCurve3d.h"
-#include "kvbase/gi/KvGiCurveMath.h"
+#include "kvbase/ge/curves/KvGeEllipArc3d.h"
+#include "kvbase/ge/curves/KvGeNurbCurve3d.h"
+#include "kvbase/gi/simplifier/KvGiCurveMath.h"
 #include "kvbase/gi/KvGiPrimitiveData.h"
 
 KvGiXform::KvGiXform() : m_input(*this) {}

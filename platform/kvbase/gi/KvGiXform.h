@@ -11,7 +11,7 @@
 
 #include "kvbase/ge/KvGeMatrix3d.h"
 #include "kvbase/ge/KvGePoint3d.h"
-#include "kvbase/gi/KvGiConveyorNode.h"
+#include "kvbase/gi/vectorizer/KvGiConveyorNode.h"
 
 class KvGiXform : public KvGiConveyorNode, public KvGiConveyorGeometry, public KvGiDeviation {
  public:

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "kvbase/gs/KvGsBaseDevice.h"
-#include "kvbase/gs/KvGsBaseModel.h"
-#include "kvbase/gs/KvGsBaseVectorizeViewMT.h"
+#include "kvbase/gs/vectorize/KvGsBaseDevice.h"
+#include "kvbase/gs/vectorize/KvGsBaseModel.h"
+#include "kvbase/gs/vectorize/KvGsBaseVectorizeViewMT.h"
 #include "kvbase/gs/KvGsLayoutHelper.h"
 #include "kvbase/gs/KvRxThreadPoolService.h"
 #include "kvbase/rx/KvRxClass.h"

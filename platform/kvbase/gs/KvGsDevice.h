@@ -10,7 +10,7 @@
 #include "kvbase/gs/KvGsDCRect.h"
 #include "kvbase/rx/KvRxObject.h"
 #include "kvbase/rx/KvRxDictionary.h"
-#include "kvbase/rx/KvSmartPtr.h"
+#include "kvbase/rx/basics/KvSmartPtr.h"
 
 class KvGiContext;
 class KvGsModel;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "kvbase/rx/KvSmartPtr.h"
+#include "kvbase/rx/basics/KvSmartPtr.h"
 
 class KvGiContext;
 class KvGsDevice;

@@ -1,9 +1,9 @@
 #include "kvbase/gs/KvGsLayoutHelper.h"
 
-#include "kvbase/gs/KvGsBaseModel.h"
+#include "kvbase/gs/vectorize/KvGsBaseModel.h"
 #include "kvbase/rx/KvRxDictionary.h"
 #include "kvbase/gs/KvGsModel.h"
-#include "kvbase/gs/KvGsViewImpl.h"
+#include "kvbase/gs/vectorize/KvGsViewImpl.h"
 #include "kvbase/rx/KvRxClass.h"
 
 KVRX_DEFINE_MEMBERS(KvGsLayoutHelper, KvGsDevice, nullptr)

@@ -7,7 +7,7 @@
 #include "kvbase/rx/KvRxClass.h"
 #include "kvbase/gi/KvGiTypes.h"
 #include "kvbase/gs/KvGsDevice.h"
-#include "kvbase/rx/KvSmartPtr.h"
+#include "kvbase/rx/basics/KvSmartPtr.h"
 
 class KvGsBaseModel;
 

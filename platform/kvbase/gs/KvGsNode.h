@@ -12,7 +12,7 @@
 
 #include "kvbase/ge/KvGeExtents3d.h"
 #include "kvbase/gi/KvGiTypes.h"
-#include "kvbase/rx/KvSmartPtr.h"
+#include "kvbase/rx/basics/KvSmartPtr.h"
 #include "kvbase/si/KvSiEntity.h"
 
 class KvGiDrawable;

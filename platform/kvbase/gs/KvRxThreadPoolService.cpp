@@ -3,7 +3,7 @@
 #include <atomic>
 #include <exception>
 
-#include "kvbase/rx/KvError.h"
+#include "kvbase/rx/basics/KvError.h"
 #include "kvbase/rx/KvRxClass.h"
 #include "kvbase/rx/KvRxRegistry.h"
 

@@ -13,7 +13,7 @@
 
 #include "kvbase/rx/KvRxClass.h"
 #include "kvbase/rx/KvRxObject.h"
-#include "kvbase/rx/KvSmartPtr.h"
+#include "kvbase/rx/basics/KvSmartPtr.h"
 
 // The registry key under which the service is published.
 inline constexpr wchar_t kKvRxThreadPoolServiceName[] = L"KvRxThreadPoolService";

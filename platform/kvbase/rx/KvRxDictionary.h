@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "kvbase/rx/KvRxObject.h"
-#include "kvbase/rx/KvSmartPtr.h"
-#include "kvbase/rx/KvString.h"
+#include "kvbase/rx/basics/KvSmartPtr.h"
+#include "kvbase/rx/basics/KvString.h"
 
 class KvRxDictionaryIterator : public KvRxObject {
  public:

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "kvbase/rx/KvError.h"
+#include "kvbase/rx/basics/KvError.h"
 #include "kvbase/rx/KvRxModule.h"
 #include "kvbase/rx/KvRxRegistry.h"
 

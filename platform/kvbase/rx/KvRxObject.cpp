@@ -1,7 +1,7 @@
 // The root runtime class and the reference-counting protocol.
 #include "kvbase/rx/KvRxObject.h"
 
-#include "kvbase/rx/KvError.h"
+#include "kvbase/rx/basics/KvError.h"
 #include "kvbase/rx/KvRxClass.h"
 
 namespace {

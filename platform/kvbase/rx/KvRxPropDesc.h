@@ -2,7 +2,7 @@
 // KvRxDispatchImpl turns a class's map of descriptors into the dictionary interface of each of its objects.
 #pragma once
 
-#include "kvbase/rx/KvError.h"
+#include "kvbase/rx/basics/KvError.h"
 #include "kvbase/rx/KvRxDictionary.h"
 #include "kvbase/rx/KvRxVariant.h"
 

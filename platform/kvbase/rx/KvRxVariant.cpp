@@ -4,7 +4,7 @@
 #include <limits>
 #include <string>
 
-#include "kvbase/rx/KvError.h"
+#include "kvbase/rx/basics/KvError.h"
 #include "kvbase/rx/KvRxClass.h"
 
 namespace {

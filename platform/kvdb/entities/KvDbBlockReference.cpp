@@ -5,9 +5,9 @@
 #include "kvbase/ge/KvGeExtents3d.h"
 #include "kvbase/gi/KvGiCommonDraw.h"
 #include "kvbase/gi/KvGiGeometry.h"
-#include "kvdb/KvDbBlockTableRecord.h"
+#include "kvdb/tables/KvDbBlockTableRecord.h"
 #include "kvdb/KvDbDatabase.h"
-#include "kvdb/entities/KvDbTextEntities.h"
+#include "kvdb/entities/annotations/KvDbTextEntities.h"
 
 KVRX_DEFINE_MEMBERS(KvDbBlockReference, KvDbEntity, nullptr)
 KVRX_DEFINE_MEMBERS(KvDbMInsertBlock, KvDbBlockReference, nullptr)

@@ -3,9 +3,9 @@
 // The node does not own the processor; the metafiler that derives from it does.
 #pragma once
 
-#include "kvbase/gi/KvGiConveyorNode.h"
+#include "kvbase/gi/vectorizer/KvGiConveyorNode.h"
 #include "kvbase/rx/KvRxObject.h"
-#include "module/registration/KvGsClassCache.h"
+#include "registration/KvGsClassCache.h"
 #include "util/KvVector.h"
 
 class KvGiDeviation;

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "kvbase/rx/KvRxObject.h"
-#include "module/registration/KvGsClassCache.h"
+#include "registration/KvGsClassCache.h"
 
 class KvMfMetafilerBase;
 

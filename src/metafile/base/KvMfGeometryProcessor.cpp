@@ -1,9 +1,9 @@
 #include "metafile/base/KvMfGeometryProcessor.h"
 
-#include "kvbase/gi/KvGiConveyorNode.h"
-#include "kvbase/gi/KvGiMapper.h"
+#include "kvbase/gi/vectorizer/KvGiConveyorNode.h"
+#include "kvbase/gi/traits/KvGiMapper.h"
 #include "kvbase/gi/KvGiPrimitiveData.h"
-#include "kvbase/gi/KvGiSubEntityTraits.h"
+#include "kvbase/gi/traits/KvGiSubEntityTraits.h"
 
 KvMfGeometryProcessor::KvMfGeometryProcessor() = default;
 

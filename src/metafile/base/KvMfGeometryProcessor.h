@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "kvbase/gi/KvGiGeometrySimplifier.h"
-#include "kvbase/gi/KvGiSubEntityTraitsData.h"
+#include "kvbase/gi/simplifier/KvGiGeometrySimplifier.h"
+#include "kvbase/gi/traits/KvGiSubEntityTraitsData.h"
 
 class KvGeMatrix3d;
 class KvGiEdgeData;

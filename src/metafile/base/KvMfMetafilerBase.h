@@ -12,7 +12,7 @@
 
 #include "kvbase/ge/KvGeMatrix3d.h"
 #include "kvbase/gi/KvGiTypes.h"
-#include "kvbase/rx/KvSmartPtr.h"
+#include "kvbase/rx/basics/KvSmartPtr.h"
 #include "metafile/base/KvMfConveyorNode.h"
 #include "metafile/base/KvMfGeometryContainer.h"
 

@@ -1,6 +1,6 @@
 #include "metafile/front/KvGiMetafilerEx.h"
 
-#include "kvbase/gi/KvGiConveyorNode.h"
+#include "kvbase/gi/vectorizer/KvGiConveyorNode.h"
 #include "kvbase/rx/KvRxClass.h"
 #include "metafile/base/KvMfGeometryProcessor.h"
 

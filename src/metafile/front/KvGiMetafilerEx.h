@@ -10,11 +10,11 @@
 #include "kvbase/ge/KvGeMatrix3d.h"
 #include "kvbase/gi/KvGiXform.h"
 #include "kvbase/rx/KvRxObject.h"
-#include "kvbase/rx/KvSmartPtr.h"
+#include "kvbase/rx/basics/KvSmartPtr.h"
 #include "metafile/base/KvMfMetafilerBase.h"
 #include "metafile/base/KvMfViewAccess.h"
 #include "metafile/front/KvGiMetafileTransformStack.h"
-#include "module/registration/KvGsClassCache.h"
+#include "registration/KvGsClassCache.h"
 
 class KvGiConveyorInput;
 class KvGiConveyorOutput;

@@ -1,7 +1,7 @@
 #include "metafile/mf3d/KvMfGeoContainer3d.h"
 
-#include "kvbase/gi/KvGiBaseVectorizer.h"
-#include "kvbase/rx/KvSmartPtr.h"
+#include "kvbase/gi/vectorizer/KvGiBaseVectorizer.h"
+#include "kvbase/rx/basics/KvSmartPtr.h"
 #include "metafile/mf3d/KvMfGeoRecordPlayer3d.h"
 #include "metafile/mf3d/KvMfMetafiler3d.h"
 

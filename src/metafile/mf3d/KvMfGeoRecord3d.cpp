@@ -6,9 +6,9 @@
 #include "kvbase/cm/KvCmEntityColor.h"
 #include "kvbase/cm/KvCmTransparency.h"
 #include "kvbase/ge/KvGeMatrix3d.h"
-#include "kvbase/gi/KvGiConveyorNode.h"
-#include "kvbase/gi/KvGiSubEntityTraits.h"
-#include "kvbase/gs/KvGsBaseVectorizeView.h"
+#include "kvbase/gi/vectorizer/KvGiConveyorNode.h"
+#include "kvbase/gi/traits/KvGiSubEntityTraits.h"
+#include "kvbase/gs/vectorize/KvGsBaseVectorizeView.h"
 #include "metafile/mf3d/KvMfGeoRecordPlayer3d.h"
 #include "metafile/mf3d/KvMfPlayContext3d.h"
 

@@ -15,7 +15,7 @@
 #include "kvbase/ge/KvGeExtents3d.h"
 #include "kvbase/ge/KvGePoint3d.h"
 #include "kvbase/ge/KvGeVector3d.h"
-#include "kvbase/gi/KvGiConveyorGeometry.h"
+#include "kvbase/gi/vectorizer/KvGiConveyorGeometry.h"
 
 class KvGiConveyorContext;
 class KvMfGeoRecordPlayer3d;

@@ -1,7 +1,7 @@
 #include "metafile/mf3d/KvMfGeoRecordPlayer3d.h"
 
 #include "kvbase/gs/KvGsView.h"
-#include "kvbase/rx/KvSmartPtr.h"
+#include "kvbase/rx/basics/KvSmartPtr.h"
 #include "metafile/mf3d/KvMfPlayTarget3d.h"
 
 KVGS_DEFINE_MEMBERS(KvMfGeoRecordPlayer3d)

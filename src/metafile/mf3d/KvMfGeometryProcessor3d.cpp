@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "kvbase/gi/KvGiConveyorNode.h"
+#include "kvbase/gi/vectorizer/KvGiConveyorNode.h"
 #include "kvbase/gi/KvGiPrimitiveData.h"
-#include "kvbase/gi/KvGiRasterImage.h"
+#include "kvbase/gi/raster/KvGiRasterImage.h"
 #include "metafile/mf3d/KvMfGeoContainer3d.h"
 #include "metafile/mf3d/KvMfGeoRecord3d.h"
 #include "metafile/mf3d/KvMfImageRecords3d.h"

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "kvbase/gi/KvGiBaseVectorizer.h"
-#include "kvbase/gi/KvGiConveyorNode.h"
-#include "kvbase/gi/KvGiPolyline.h"
-#include "kvbase/rx/KvError.h"
+#include "kvbase/gi/vectorizer/KvGiBaseVectorizer.h"
+#include "kvbase/gi/vectorizer/KvGiConveyorNode.h"
+#include "kvbase/gi/simplifier/KvGiPolyline.h"
+#include "kvbase/rx/basics/KvError.h"
 #include "metafile/mf3d/KvMfGeoRecordPlayer3d.h"
 #include "metafile/mf3d/KvMfPlayContext3d.h"
 

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "kvbase/ge/KvGePoint2d.h"
-#include "kvbase/gi/KvGiRasterImage.h"
-#include "kvbase/rx/KvSmartPtr.h"
+#include "kvbase/gi/raster/KvGiRasterImage.h"
+#include "kvbase/rx/basics/KvSmartPtr.h"
 #include "metafile/mf3d/KvMfGeoRecord3d.h"
 #include "util/KvVector.h"
 

@@ -1,6 +1,6 @@
 #include "metafile/mf3d/KvMfMetafiler3d.h"
 
-#include "kvbase/gs/KvGsBaseVectorizeView.h"
+#include "kvbase/gs/vectorize/KvGsBaseVectorizeView.h"
 #include "metafile/base/KvMfViewAccess.h"
 #include "metafile/front/KvGiMetafilerEx.h"
 #include "metafile/mf3d/KvMfGeoContainer3d.h"

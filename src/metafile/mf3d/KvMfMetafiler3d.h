@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "kvbase/rx/KvSmartPtr.h"
+#include "kvbase/rx/basics/KvSmartPtr.h"
 #include "metafile/base/KvMfMetafilerBase.h"
 
 class KvMfGeometryProcessor3d;

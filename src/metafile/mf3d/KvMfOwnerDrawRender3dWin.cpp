@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "backends/win32/DibSections.h"
-#include "backends/win32/GdiHandles.h"
-#include "kvbase/gi/KvGiPolyline.h"
+#include "pixels/win32/DibSections.h"
+#include "kvbase/gi/simplifier/KvGiPolyline.h"
+#include "pixels/win32/GdiHandles.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "metafile/mf3d/KvMfPlayContext3d.h"
 
-#include "kvbase/gs/KvGsBaseVectorizer.h"
+#include "kvbase/gs/vectorize/KvGsBaseVectorizer.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "metafile/mf3d/KvMfPlayTarget3d.h"
 
-#include "kvbase/gi/KvGiGeometrySimplifier.h"
+#include "kvbase/gi/simplifier/KvGiGeometrySimplifier.h"
 
 KvMfTargetState kvmfTargetState(const KvGiConveyorGeometry*) { return {}; }
 

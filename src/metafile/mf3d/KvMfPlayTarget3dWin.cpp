@@ -1,6 +1,6 @@
 #include "metafile/mf3d/KvMfPlayTarget3d.h"
 
-#include "backends/output/KvGiBaseGeometry.h"
+#include "output/base/KvGiBaseGeometry.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "kvbase/cm/KvCmEntityColor.h"
 #include "kvbase/cm/KvCmTransparency.h"
 #include "kvbase/ge/KvGeVector3d.h"
-#include "kvbase/gi/KvGiMapper.h"
+#include "kvbase/gi/traits/KvGiMapper.h"
 #include "kvbase/gi/KvGiPrimitiveData.h"
 
 // The faces and edges of a face list (counts followed by vertex indices; a negative count is a hole of the face

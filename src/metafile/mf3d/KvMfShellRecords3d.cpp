@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "kvbase/ge/KvGeMatrix3d.h"
-#include "kvbase/gi/KvGiConveyorNode.h"
-#include "kvbase/gi/KvGiSubEntityTraits.h"
+#include "kvbase/gi/vectorizer/KvGiConveyorNode.h"
+#include "kvbase/gi/traits/KvGiSubEntityTraits.h"
 #include "metafile/mf3d/KvMfGeoRecordPlayer3d.h"
 #include "metafile/mf3d/KvMfPlayContext3d.h"
 

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "kvbase/ge/KvGeTol.h"
-#include "kvbase/gi/KvGiBaseVectorizer.h"
-#include "kvbase/rx/KvError.h"
+#include "kvbase/gi/vectorizer/KvGiBaseVectorizer.h"
+#include "kvbase/rx/basics/KvError.h"
 #include "metafile/mf3d/KvMfGeoContainer3d.h"
 
 void KvGiSubEntityTraitsForData3d::setFill(const KvGiFill* fill) {

@@ -18,12 +18,12 @@
 #include "kvbase/cm/KvCmEntityColor.h"
 #include "kvbase/cm/KvCmTransparency.h"
 #include "kvbase/ge/KvGeVector3d.h"
-#include "kvbase/gi/KvGiConveyorNode.h"
-#include "kvbase/gi/KvGiFill.h"
-#include "kvbase/gi/KvGiMapper.h"
-#include "kvbase/gi/KvGiSubEntityTraits.h"
-#include "kvbase/gi/KvGiSubEntityTraitsData.h"
-#include "kvbase/rx/KvSmartPtr.h"
+#include "kvbase/gi/vectorizer/KvGiConveyorNode.h"
+#include "kvbase/gi/simplifier/KvGiFill.h"
+#include "kvbase/gi/traits/KvGiMapper.h"
+#include "kvbase/gi/traits/KvGiSubEntityTraits.h"
+#include "kvbase/gi/traits/KvGiSubEntityTraitsData.h"
+#include "kvbase/rx/basics/KvSmartPtr.h"
 #include "metafile/mf3d/KvMfGeoRecord3d.h"
 
 class KvMfGeoContainer3d;

@@ -1,6 +1,6 @@
 #include "metafile/opt2d/KvMfGeoContainerOpt2d.h"
 
-#include "kvbase/rx/KvSmartPtr.h"
+#include "kvbase/rx/basics/KvSmartPtr.h"
 #include "metafile/opt2d/KvMfMetafilerOpt2d.h"
 #include "metafile/players/KvMfGeoRecordPlayerOpt2d.h"
 #include "metafile/record2d/KvMfGeoRecord2d.h"

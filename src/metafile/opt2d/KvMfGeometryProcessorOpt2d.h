@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "kvbase/gi/KvGiSubEntityTraitsData.h"
+#include "kvbase/gi/traits/KvGiSubEntityTraitsData.h"
 #include "metafile/base/KvMfGeometryProcessor.h"
-#include "metafile/players/KvMfOutput2d.h"
+#include "metafile/base/KvMfOutput2d.h"
 #include "util/KvVector.h"
 
 class KvGeExtents3d;

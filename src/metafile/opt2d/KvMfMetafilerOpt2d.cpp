@@ -5,7 +5,7 @@
 #include "metafile/opt2d/KvMfGeoContainerOpt2d.h"
 #include "metafile/opt2d/KvMfGeometryProcessorOpt2d.h"
 #include "metafile/players/KvMfGeoRecordPlayerOpt2d.h"
-#include "metafile/players/KvMfOutput2d.h"
+#include "metafile/base/KvMfOutput2d.h"
 #include "util/KvScopedValue.h"
 #include "util/KvVector.h"
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "metafile/base/KvMfMetafilerBase.h"
-#include "metafile/opt2d/KvMfTransformSet2d.h"
+#include "metafile/base/KvMfTransformSet2d.h"
 
 class KvMfGeometryProcessorOpt2d;
 class KvMfGeoRecordPlayerOpt2d;

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "kvdb/entities/KvRasterServices.h"
+#include "kvdb/entities/images/KvRasterServices.h"
 
 namespace {
 

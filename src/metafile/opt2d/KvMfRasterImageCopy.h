@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "kvbase/gi/KvGiRasterImage.h"
-#include "kvbase/rx/KvSmartPtr.h"
+#include "kvbase/gi/raster/KvGiRasterImage.h"
+#include "kvbase/rx/basics/KvSmartPtr.h"
 
 // The image as a 32-bit BMP file with a V4 info header: bit-field compression and the masks of blue, green, red and
 // alpha bytes, rows bottom first. Empty for an image without pixels.

@@ -5,7 +5,7 @@
 
 #include "kvbase/gi/KvGiTypes.h"
 #include "kvbase/rx/KvRxObject.h"
-#include "module/registration/KvGsClassCache.h"
+#include "registration/KvGsClassCache.h"
 
 class KvCmEntityColor;
 class KvCmTransparency;

@@ -1,11 +1,11 @@
 #include "metafile/players/KvMfGeoRecordPlayerOpt2d.h"
 
 #include "kvbase/ge/KvGePoint3d.h"
-#include "kvbase/rx/KvSmartPtr.h"
-#include "kvbase/gs/KvGsBaseVectorizeView.h"
+#include "kvbase/rx/basics/KvSmartPtr.h"
+#include "kvbase/gs/vectorize/KvGsBaseVectorizeView.h"
 #include "metafile/base/KvMfViewAccess.h"
-#include "metafile/opt2d/KvMfTransformSet2d.h"
-#include "metafile/players/KvMfOutput2d.h"
+#include "metafile/base/KvMfTransformSet2d.h"
+#include "metafile/base/KvMfOutput2d.h"
 
 KVGS_DEFINE_MEMBERS(KvMfGeoRecordPlayerOpt2d)
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "backends/render/KvddSurfaceRender.h"
+#include "pixels/render/KvddSurfaceRender.h"
 #include "metafile/players/KvMfGeoRecordPlayer.h"
 #include "util/KvVector.h"
 

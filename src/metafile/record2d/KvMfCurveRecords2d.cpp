@@ -5,13 +5,13 @@
 #include <numbers>
 
 #include "kvbase/cm/KvCmEntityColor.h"
-#include "kvbase/gs/KvGsBaseVectorizeView.h"
+#include "kvbase/gs/vectorize/KvGsBaseVectorizeView.h"
 #include "kvcore/CJnDisplayColors.h"
 #include "kvcore/CJnSystem.h"
 #include "kvdb/KvDbHostApplicationServices.h"
 #include "metafile/base/KvMfViewAccess.h"
 #include "metafile/players/KvMfGeoRecordPlayerOpt2d.h"
-#include "metafile/players/KvMfOutput2d.h"
+#include "metafile/base/KvMfOutput2d.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "kvbase/gi/KvGeEllipArc3d.h"
-#include "kvbase/gs/geomkit/KvGeCurve3d.h"
-#include "metafile/opt2d/KvMfTransformSet2d.h"
+#include "kvbase/ge/curves/KvGeEllipArc3d.h"
+#include "kvbase/ge/curves/KvGeCurve3d.h"
+#include "metafile/base/KvMfTransformSet2d.h"
 #include "metafile/record2d/KvMfGeoRecord2d.h"
 
 // The frame flags.

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "kvbase/rx/KvAllocator.h"
-#include "metafile/opt2d/KvMfTransformSet2d.h"
+#include "kvbase/rx/basics/KvAllocator.h"
+#include "metafile/base/KvMfTransformSet2d.h"
 #include "metafile/players/KvMfGeoRecordPlayerOpt2d.h"
-#include "metafile/players/KvMfOutput2d.h"
+#include "metafile/base/KvMfOutput2d.h"
 
 KvMfGeoRecord2d::~KvMfGeoRecord2d() = default;
 

@@ -3,9 +3,9 @@
 #include <optional>
 
 #include "kvdb/KvDbHostApplicationServices.h"
-#include "metafile/opt2d/KvMfTransformSet2d.h"
+#include "metafile/base/KvMfTransformSet2d.h"
 #include "metafile/players/KvMfGeoRecordPlayerOpt2d.h"
-#include "metafile/players/KvMfOutput2d.h"
+#include "metafile/base/KvMfOutput2d.h"
 #include "metafile/record2d/KvMfTraitRecords2d.h"
 #include "util/KvScopedValue.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "metafile/opt2d/KvMfTransformSet2d.h"
+#include "metafile/base/KvMfTransformSet2d.h"
 #include "metafile/players/KvMfGeoRecordPlayerOpt2d.h"
 #include "util/KvVector.h"
 

@@ -3,7 +3,7 @@
 // 32 V + 12 T + 8 bytes. The variant with extents (shells of 65 vertices or more) is culled to a dot when tiny.
 #pragma once
 
-#include "metafile/players/KvMfOutput2d.h"
+#include "metafile/base/KvMfOutput2d.h"
 #include "metafile/record2d/KvMfGeoRecord2d.h"
 
 struct KvMfGradientColor {

@@ -1,8 +1,8 @@
 #include "metafile/record2d/KvMfOwnerDrawRecord2d.h"
 
-#include "metafile/opt2d/KvMfTransformSet2d.h"
+#include "metafile/base/KvMfTransformSet2d.h"
 #include "metafile/players/KvMfGeoRecordPlayerOpt2d.h"
-#include "metafile/players/KvMfOutput2d.h"
+#include "metafile/base/KvMfOutput2d.h"
 
 void KvMfeOwnerDrawRecord2d::play(KvMfGeoRecordPlayerOpt2d& player) const {
   KvMfOutput2d* output = player.output();

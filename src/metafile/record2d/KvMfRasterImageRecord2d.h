@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "kvbase/gi/KvGiRasterImage.h"
-#include "kvbase/rx/KvSmartPtr.h"
+#include "kvbase/gi/raster/KvGiRasterImage.h"
+#include "kvbase/rx/basics/KvSmartPtr.h"
 #include "metafile/record2d/KvMfGeoRecord2d.h"
 
 class KvMfRasterImageRecord2d final : public KvMfGeoRecord2d, public KvMfGeoPointsBuffer {

@@ -6,7 +6,7 @@
 #include "kvbase/cm/KvCmEntityColor.h"
 #include "kvbase/cm/KvCmTransparency.h"
 #include "kvbase/gi/KvGiTypes.h"
-#include "kvbase/gi/KvPsPlotStyleData.h"
+#include "kvbase/gi/traits/KvPsPlotStyleData.h"
 #include "metafile/record2d/KvMfGeoRecord2d.h"
 
 class KvMfAllTraitsRecord2d final : public KvMfGeoRecord2d {

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <numbers>
 
-#include "kvbase/gi/KvGiFont.h"
+#include "kvbase/gi/text/KvGiFont.h"
 #include "kvcore/CJnSettings.h"
 #include "kvcore/CJnSystem.h"
-#include "metafile/opt2d/KvMfTransformSet2d.h"
+#include "metafile/base/KvMfTransformSet2d.h"
 #include "metafile/players/KvMfGeoRecordPlayerOpt2d.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "kvbase/ge/KvGePoint3d.h"
 #include "kvbase/ge/KvGeVector3d.h"
-#include "metafile/players/KvMfOutput2d.h"
+#include "metafile/base/KvMfOutput2d.h"
 #include "metafile/record2d/KvMfGeoRecord2d.h"
 
 class KvGiFont;

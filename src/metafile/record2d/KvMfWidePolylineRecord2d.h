@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "backends/render/KvddSurfaceRender.h"
+#include "pixels/render/KvddSurfaceRender.h"
 #include "kvbase/ge/KvGeVector3d.h"
 #include "metafile/record2d/KvMfGeoRecord2d.h"
 

@@ -2,9 +2,9 @@
 // fixed, because a parent of this library must be registered before its children.
 #include "module/entry/KvGsModuleClassTables.h"
 
-#include "classic/device/KvGsBaseTraditionalDevice.h"
-#include "classic/view/KvGsVisualView.h"
-#include "module/contexts/KvGiGraphicContext.h"
+#include "devices/classic/KvGsBaseTraditionalDevice.h"
+#include "views/KvGsVisualView.h"
+#include "model/contexts/KvGiGraphicContext.h"
 #include "metafile/base/KvMfMetafilerBase.h"
 #include "metafile/front/KvGiMetafilerEx.h"
 #include "metafile/mf3d/KvMfGeoContainer3d.h"
@@ -15,13 +15,13 @@
 #include "metafile/players/KvMfGeoRecordPlayer.h"
 #include "metafile/players/KvMfGeoRecordPlayerOpt2d.h"
 #include "module/entry/KvGsModuleEx.h"
-#include "module/model/KvixGsModel.h"
+#include "model/gsmodel/KvixGsModel.h"
 #include "module/service/KvixGraphicSystemServiceImpl.h"
 
 // Classes over Windows objects (DIB images, layouts on a window) exist on the Windows leg only; the native leg registers the rest in the same order.
 #ifdef _WIN32
-#include "backends/win32/KvGiDibRasterImage.h"
-#include "module/layout/KvGsModelSpaceLayout.h"
+#include "pixels/win32/KvGiDibRasterImage.h"
+#include "layouts/KvGsModelSpaceLayout.h"
 #include "module/service/KvixGraphicsManager.h"
 #endif
 

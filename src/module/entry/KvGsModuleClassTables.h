@@ -3,7 +3,7 @@
 
 #include <span>
 
-#include "module/registration/KvGsClassRegistration.h"
+#include "registration/KvGsClassRegistration.h"
 
 // The module, service, layout, reactor, device, transient-drawable and context classes.
 std::span<const KvGsClassRow> kvgsClassicClasses();

@@ -5,10 +5,10 @@
 
 #include "kvbase/rx/KvRxRegistry.h"
 #include "kvgs/KvixGraphicSystemService.h"
-#include "classic/device/KvGsInnerCreator.h"
-#include "module/entry/KvGsClassCreator.h"
+#include "module/creators/KvGsInnerCreator.h"
+#include "devices/classic/KvGsClassCreator.h"
 #include "module/entry/KvGsModuleClassTables.h"
-#include "module/layout/KvGsLayoutPaper.h"
+#include "layouts/KvGsLayoutPaper.h"
 #include "module/service/KvixGraphicSystemServiceImpl.h"
 
 KVGS_DEFINE_MEMBERS(KvGsModuleEx)

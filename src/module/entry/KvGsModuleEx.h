@@ -6,8 +6,8 @@
 #include <string>
 
 #include "kvbase/gs/KvGsBaseModule.h"
-#include "module/registration/KvGsClassCache.h"
-#include "module/service/KvixGsGraphicsKernel.h"
+#include "registration/KvGsClassCache.h"
+#include "module/kernels/KvixGsGraphicsKernel.h"
 
 class KvGsClassCreator;
 

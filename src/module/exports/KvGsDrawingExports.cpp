@@ -1,10 +1,10 @@
 // Exported functions that change how the views of a device draw.
 #include "kvgs/KvgsDrawingExports.h"
 
-#include "classic/device/KvGsBaseTraditionalDevice.h"
+#include "devices/classic/KvGsBaseTraditionalDevice.h"
 #include "kvcore/CJnSettings.h"
 #include "kvcore/CJnSystem.h"
-#include "module/layout/KvGsLineweightTable.h"
+#include "layouts/KvGsLineweightTable.h"
 
 KVGS_API void kvgsSetLineWeightDisplay(KvGsDevice* device, bool on) {
   CJnSystem* host = CJnSystem::instance();

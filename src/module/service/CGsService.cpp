@@ -1,7 +1,7 @@
 // The host's graphics-service object.
 #include "kvgs/CGsService.h"
 
-#include "kvbase/rx/KvSmartPtr.h"
+#include "kvbase/rx/basics/KvSmartPtr.h"
 #include "module/service/KvixGraphicsManager.h"
 
 CGsService::~CGsService() = default;

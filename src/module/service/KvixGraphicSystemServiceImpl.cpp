@@ -1,7 +1,7 @@
 // The graphics-system service object.
 #include "module/service/KvixGraphicSystemServiceImpl.h"
 
-#include "kvbase/rx/KvSmartPtr.h"
+#include "kvbase/rx/basics/KvSmartPtr.h"
 #include "module/entry/KvGsModuleEx.h"
 #include "module/entry/KvModuleObjects.h"
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "kvgs/KvixGraphicSystemService.h"
-#include "module/registration/KvGsClassCache.h"
+#include "registration/KvGsClassCache.h"
 
 class KvixGraphicSystemServiceImpl : public KvixGraphicSystemService {
  public:

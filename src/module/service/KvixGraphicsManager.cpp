@@ -1,18 +1,18 @@
 // The graphics manager of a host view window.
 #include "module/service/KvixGraphicsManager.h"
 
-#include "classic/surface/KvGsDrawingSurface.h"
-#include "kvbase/gs/KvGsViewImpl.h"
-#include "kvbase/rx/KvError.h"
-#include "kvbase/rx/KvSmartPtr.h"
-#include "kvdb/KvDbAbstractViewPE.h"
+#include "surface/KvGsDrawingSurface.h"
+#include "kvbase/gs/vectorize/KvGsViewImpl.h"
+#include "kvbase/rx/basics/KvError.h"
+#include "kvbase/rx/basics/KvSmartPtr.h"
+#include "kvdb/layouts/KvDbAbstractViewPE.h"
 #include "kvcore/CJnDocumentManager.h"
 #include "kvcore/CJnSettings.h"
 #include "kvcore/CJnSystem.h"
 #include "module/entry/GLES2Module.h"
 #include "module/entry/KvGsModuleEx.h"
 #include "module/entry/KvModuleObjects.h"
-#include "module/layout/KvGsLayout.h"
+#include "layouts/KvGsLayout.h"
 
 KVGS_DEFINE_MEMBERS(KvixGraphicsManager)
 

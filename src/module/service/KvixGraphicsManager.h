@@ -8,7 +8,7 @@
 #include "kvbase/gs/KvGsManager.h"
 #include "kvbase/rx/KvRxObject.h"
 #include "kvgs/IKvixGraphicsManager.h"
-#include "module/registration/KvGsClassCache.h"
+#include "registration/KvGsClassCache.h"
 
 class CJnView;
 class KvGsDrawingSurface;

@@ -2,12 +2,12 @@
 // puts on its sheets breaks into output geometry, with the fonts, fills and tessellation of the real framework.
 #include <gmock/gmock.h>
 
-#include "kvbase/gi/KvGiBaseVectorizer.h"
+#include "kvbase/gi/vectorizer/KvGiBaseVectorizer.h"
 #include "kvbase/gi/KvGiDefaultContext.h"
 #include "kvbase/rx/KvRxClass.h"
-#include "kvdb/KvDbBlockTableRecord.h"
-#include "kvdb/KvDbLayout.h"
-#include "kvdb/KvDbLayoutManager.h"
+#include "kvdb/tables/KvDbBlockTableRecord.h"
+#include "kvdb/layouts/KvDbLayout.h"
+#include "kvdb/layouts/KvDbLayoutManager.h"
 #include "kvdb/entities/raster/KvRasterDecoder.h"
 #include "scenes/KvSceneReader.h"
 #include "support/gi/KvGiRecordingGeometry.h"

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "kvdb/KvDbBlockTableRecord.h"
+#include "kvdb/tables/KvDbBlockTableRecord.h"
 #include "kvdb/KvDbDatabase.h"
 #include "kvdb/entities/raster/KvRasterDecoder.h"
 #include "scenes/KvSceneReader.h"

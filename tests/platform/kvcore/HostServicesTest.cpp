@@ -15,11 +15,11 @@
 #include "kvcore/CJnSystem.h"
 #include "kvcore/CJnViewportNumbering.h"
 #include "kvcore/KvPsPlotStyleTable.h"
-#include "kvdb/KvDbBlockTableRecord.h"
+#include "kvdb/tables/KvDbBlockTableRecord.h"
 #include "kvdb/KvDbHostApplicationServices.h"
-#include "kvdb/KvDbLayout.h"
-#include "kvdb/KvDbLayoutManager.h"
-#include "kvdb/KvDbViewport.h"
+#include "kvdb/layouts/KvDbLayout.h"
+#include "kvdb/layouts/KvDbLayoutManager.h"
+#include "kvdb/layouts/KvDbViewport.h"
 #include "kvdb/KvEditor.h"
 
 using ::testing::ElementsAre;

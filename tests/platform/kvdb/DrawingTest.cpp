@@ -4,16 +4,16 @@
 #include <gmock/gmock.h>
 
 #include "KvDbTestSupport.h"
-#include "kvbase/gi/KvGiBaseVectorizer.h"
+#include "kvbase/gi/vectorizer/KvGiBaseVectorizer.h"
 #include "kvbase/gi/KvGiCommonDraw.h"
 #include "kvbase/gi/KvGiDefaultContext.h"
 #include "kvbase/gi/KvGiGeometry.h"
-#include "kvdb/KvDbLayerTableRecord.h"
-#include "kvdb/KvDbLinetypeTableRecord.h"
-#include "kvdb/KvDbLayout.h"
-#include "kvdb/KvDbLayoutManager.h"
+#include "kvdb/tables/KvDbLayerTableRecord.h"
+#include "kvdb/tables/KvDbLinetypeTableRecord.h"
+#include "kvdb/layouts/KvDbLayout.h"
+#include "kvdb/layouts/KvDbLayoutManager.h"
 #include "kvdb/entities/KvDbBlockReference.h"
-#include "kvdb/entities/KvDbCurves.h"
+#include "kvdb/entities/curves/KvDbCurves.h"
 #include "support/gi/KvGiRecordingGeometry.h"
 
 using namespace kvdbtest;

@@ -4,17 +4,17 @@
 
 #include "KvDbTestSupport.h"
 #include "kvbase/gi/KvGiDefaultContext.h"
-#include "kvbase/gs/KvGsBaseDevice.h"
+#include "kvbase/gs/vectorize/KvGsBaseDevice.h"
 #include "kvbase/gs/KvGsBaseModule.h"
-#include "kvbase/gs/KvGsBaseVectorizeView.h"
+#include "kvbase/gs/vectorize/KvGsBaseVectorizeView.h"
 #include "kvbase/gs/KvGsLayoutHelper.h"
 #include "kvbase/gs/KvGsModel.h"
-#include "kvbase/gs/KvGsViewImpl.h"
-#include "kvdb/KvDbGsManager.h"
-#include "kvdb/KvDbLayout.h"
-#include "kvdb/KvDbLayoutManager.h"
-#include "kvdb/KvDbViewport.h"
-#include "kvdb/KvDbViewportTableRecord.h"
+#include "kvbase/gs/vectorize/KvGsViewImpl.h"
+#include "kvdb/layouts/KvDbGsManager.h"
+#include "kvdb/layouts/KvDbLayout.h"
+#include "kvdb/layouts/KvDbLayoutManager.h"
+#include "kvdb/layouts/KvDbViewport.h"
+#include "kvdb/tables/KvDbViewportTableRecord.h"
 
 using namespace kvdbtest;
 using ::testing::ElementsAre;

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "kvbase/rx/KvSmartPtr.h"
-#include "kvdb/KvDbBlockTableRecord.h"
+#include "kvbase/rx/basics/KvSmartPtr.h"
+#include "kvdb/tables/KvDbBlockTableRecord.h"
 #include "kvdb/KvDbDatabase.h"
 #include "kvdb/KvDbEntity.h"
 #include "kvdb/KvDbObjectReactor.h"

@@ -3,9 +3,9 @@
 #include <gmock/gmock.h>
 
 #include "KvDbTestSupport.h"
-#include "kvdb/KvDbLayout.h"
-#include "kvdb/KvDbLayoutManager.h"
-#include "kvdb/KvDbViewport.h"
+#include "kvdb/layouts/KvDbLayout.h"
+#include "kvdb/layouts/KvDbLayoutManager.h"
+#include "kvdb/layouts/KvDbViewport.h"
 
 using namespace kvdbtest;
 using ::testing::ElementsAre;

@@ -2,8 +2,8 @@
 #include <gmock/gmock.h>
 
 #include "KvDbTestSupport.h"
-#include "kvdb/KvDbLayerTableRecord.h"
-#include "kvdb/KvDbViewportTableRecord.h"
+#include "kvdb/tables/KvDbLayerTableRecord.h"
+#include "kvdb/tables/KvDbViewportTableRecord.h"
 
 using namespace kvdbtest;
 using ::testing::ElementsAre;

@@ -5,8 +5,8 @@
 
 #include "KvDbTestSupport.h"
 #include "kvdb/KvDbDatabaseServices.h"
-#include "kvdb/KvDbLayerTableRecord.h"
-#include "kvdb/KvDbViewport.h"
+#include "kvdb/tables/KvDbLayerTableRecord.h"
+#include "kvdb/layouts/KvDbViewport.h"
 
 using namespace kvdbtest;
 

@@ -9,14 +9,14 @@
 
 #include "kvbase/cm/KvCmEntityColor.h"
 #include "kvbase/ge/KvGeExtents3d.h"
-#include "kvbase/gs/KvGsBaseVectorizeView.h"
+#include "kvbase/gs/vectorize/KvGsBaseVectorizeView.h"
 #include "kvbase/gs/KvGsDCRect.h"
 #include "metafile/base/KvMfViewAccess.h"
 #include "metafile/opt2d/KvMfGeoContainerOpt2d.h"
 #include "metafile/opt2d/KvMfGeometryProcessorOpt2d.h"
 #include "metafile/opt2d/KvMfMetafilerOpt2d.h"
 #include "metafile/players/KvMfGeoRecordPlayerOpt2d.h"
-#include "metafile/players/KvMfOutput2d.h"
+#include "metafile/base/KvMfOutput2d.h"
 #include "metafile/record2d/KvMfGeoRecord2d.h"
 
 namespace mftest {

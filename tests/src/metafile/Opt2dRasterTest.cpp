@@ -7,7 +7,7 @@
 
 #include "Metafile2dFixture.h"
 #include "kvbase/ge/KvGePoint2d.h"
-#include "kvbase/gi/KvGiRasterImage.h"
+#include "kvbase/gi/raster/KvGiRasterImage.h"
 #include "metafile/opt2d/KvMfRasterImageCopy.h"
 #include "metafile/record2d/KvMfRasterImageRecord2d.h"
 

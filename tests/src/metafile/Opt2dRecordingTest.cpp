@@ -6,7 +6,7 @@
 
 #include "Metafile2dFixture.h"
 #include "kvbase/gi/KvGiPrimitiveData.h"
-#include "kvbase/gi/KvGiSubEntityTraits.h"
+#include "kvbase/gi/traits/KvGiSubEntityTraits.h"
 #include "metafile/record2d/KvMfGradientRecord2d.h"
 #include "metafile/record2d/KvMfCurveRecords2d.h"
 #include "metafile/record2d/KvMfGeometryRecords2d.h"

@@ -5,7 +5,7 @@
 
 #include "Metafile2dFixture.h"
 #include "metafile/record2d/KvMfCurveRecords2d.h"
-#include "kvbase/gi/KvGiPolyline.h"
+#include "kvbase/gi/simplifier/KvGiPolyline.h"
 #include "metafile/record2d/KvMfGeometryRecords2d.h"
 #include "metafile/record2d/KvMfTraitRecords2d.h"
 #include "metafile/record2d/KvMfWidePolylineRecord2d.h"

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "Metafile2dFixture.h"
-#include "kvbase/gi/KvGiConveyorNode.h"
-#include "kvbase/gi/KvGiFont.h"
-#include "kvbase/gi/KvGiLayerTraitsTaker.h"
-#include "kvbase/gi/KvGiTextStyle.h"
+#include "kvbase/gi/vectorizer/KvGiConveyorNode.h"
+#include "kvbase/gi/text/KvGiFont.h"
+#include "kvbase/gi/traits/KvGiLayerTraitsTaker.h"
+#include "kvbase/gi/text/KvGiTextStyle.h"
 #include "metafile/record2d/KvMfTtfTextRecord2d.h"
-#include "module/contexts/KvGiDefaultContextEx.h"
+#include "model/contexts/KvGiDefaultContextEx.h"
 
 using namespace mftest;
 

@@ -4,7 +4,7 @@
 #include <random>
 
 #include "Metafile2dFixture.h"
-#include "metafile/opt2d/KvMfTransformSet2d.h"
+#include "metafile/base/KvMfTransformSet2d.h"
 
 namespace {
 

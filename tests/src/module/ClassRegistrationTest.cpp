@@ -4,8 +4,8 @@
 
 #include "kvbase/rx/KvRxModule.h"
 #include "kvbase/rx/KvRxRegistry.h"
-#include "kvbase/rx/KvSmartPtr.h"
-#include "module/registration/KvGsClassRegistration.h"
+#include "kvbase/rx/basics/KvSmartPtr.h"
+#include "registration/KvGsClassRegistration.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include "kvcore/CJnApplication.h"
 #include "kvcore/CJnSystem.h"
 #include "kvdb/KvDbDatabase.h"
-#include "kvdb/KvDbLayerTableRecord.h"
+#include "kvdb/tables/KvDbLayerTableRecord.h"
 #include "kvdb/KvDbObject.h"
-#include "kvdb/KvDbViewport.h"
-#include "module/contexts/KvGiDefaultContextEx.h"
-#include "module/service/KvColorResolution.h"
+#include "kvdb/layouts/KvDbViewport.h"
+#include "model/contexts/KvGiDefaultContextEx.h"
+#include "module/kernels/KvColorResolution.h"
 
 namespace {
 

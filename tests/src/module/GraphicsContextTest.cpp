@@ -6,13 +6,13 @@
 #include <thread>
 #include <vector>
 
-#include "kvbase/gi/KvGiConveyorGeometry.h"
-#include "kvbase/gi/KvGiTextStyle.h"
-#include "kvbase/rx/KvSmartPtr.h"
+#include "kvbase/gi/vectorizer/KvGiConveyorGeometry.h"
+#include "kvbase/gi/text/KvGiTextStyle.h"
+#include "kvbase/rx/basics/KvSmartPtr.h"
 #include "kvcore/CJnSettings.h"
 #include "kvcore/CJnSystem.h"
 #include "kvcore/KvPsPlotStyleTable.h"
-#include "module/contexts/KvGiGraphicContext.h"
+#include "model/contexts/KvGiGraphicContext.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <fstream>
 #include <string>
 
-#include "kvbase/rx/KvSmartPtr.h"
-#include "kvdb/KvDbLayerTableRecord.h"
-#include "kvdb/KvDbLayout.h"
+#include "kvbase/rx/basics/KvSmartPtr.h"
+#include "kvdb/tables/KvDbLayerTableRecord.h"
+#include "kvdb/layouts/KvDbLayout.h"
 #include "kvbase/gs/KvGsNode.h"
-#include "module/model/KvixGsModel.h"
+#include "model/gsmodel/KvixGsModel.h"
 #include "util/KvGiDrawableImpl.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "classic/device/KvGsBaseTraditionalDevice.h"
-#include "kvdb/entities/KvDb3dSolid.h"
-#include "module/model/KvGsHighlightList.h"
-#include "module/model/KvixGsModel.h"
+#include "devices/classic/KvGsBaseTraditionalDevice.h"
+#include "kvdb/entities/solids/KvDb3dSolid.h"
+#include "model/gsmodel/KvGsHighlightList.h"
+#include "model/gsmodel/KvixGsModel.h"
 #include "support/gs/KvGsSurfaceFixture.h"
 
 namespace {

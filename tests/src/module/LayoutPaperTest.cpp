@@ -5,13 +5,13 @@
 #include <cmath>
 #include <functional>
 
-#include "kvbase/gi/KvGiBaseVectorizer.h"
+#include "kvbase/gi/vectorizer/KvGiBaseVectorizer.h"
 #include "kvbase/gi/KvGiDrawable.h"
 #include "kvcore/CJnLayoutDisplayOptions.h"
 #include "kvcore/CJnSystem.h"
-#include "kvdb/KvDbPlotSettings.h"
-#include "module/contexts/KvGiDefaultContextEx.h"
-#include "module/layout/KvGsLayoutPaper.h"
+#include "kvdb/layouts/KvDbPlotSettings.h"
+#include "model/contexts/KvGiDefaultContextEx.h"
+#include "layouts/KvGsLayoutPaper.h"
 #include "support/gi/KvGiRecordingGeometry.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <map>
 #include <string>
 
-#include "kvbase/rx/KvArray.h"
-#include "kvbase/rx/KvSmartPtr.h"
+#include "kvbase/rx/basics/KvArray.h"
+#include "kvbase/rx/basics/KvSmartPtr.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The block-record cast: the record itself with one more reference, null for null, an error for another class.
 #include <gtest/gtest.h>
 
-#include "kvdb/KvDbLayerTableRecord.h"
+#include "kvdb/tables/KvDbLayerTableRecord.h"
 #include "util/KvBlockTableRecordCast.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // which a drawable that goes first takes out of the model.
 #include <gtest/gtest.h>
 
-#include "kvbase/gs/KvGsBaseModel.h"
-#include "kvbase/rx/KvSmartPtr.h"
+#include "kvbase/gs/vectorize/KvGsBaseModel.h"
+#include "kvbase/rx/basics/KvSmartPtr.h"
 #include "util/KvGiDrawableImpl.h"
 
 namespace {

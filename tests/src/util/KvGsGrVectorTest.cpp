@@ -2,7 +2,7 @@
 // colour index given, or in the host's background colour for index 0.
 #include <gtest/gtest.h>
 
-#include "kvbase/gi/KvGiBaseVectorizer.h"
+#include "kvbase/gi/vectorizer/KvGiBaseVectorizer.h"
 #include "kvbase/gi/KvGiDefaultContext.h"
 #include "kvcore/CJnDisplayColors.h"
 #include "kvcore/CJnSystem.h"

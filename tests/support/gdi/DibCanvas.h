@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "backends/selfdraw/KvddDrawDevice.h"
+#include "pixels/render/KvddDrawDevice.h"
 
 class DibCanvas {
  public:

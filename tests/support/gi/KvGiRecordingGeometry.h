@@ -10,8 +10,8 @@
 #include "kvbase/cm/KvCmEntityColor.h"
 #include "kvbase/ge/KvGePoint2d.h"
 #include "kvbase/ge/KvGePoint3d.h"
-#include "kvbase/gi/KvGiGeometrySimplifier.h"
-#include "kvbase/gi/KvGiSubEntityTraitsData.h"
+#include "kvbase/gi/simplifier/KvGiGeometrySimplifier.h"
+#include "kvbase/gi/traits/KvGiSubEntityTraitsData.h"
 
 struct KvGiRecord {
   enum class Kind { kPolyline, kPolygon, kTriangle, kPrimitive };

@@ -10,20 +10,20 @@
 #include <vector>
 
 #include "kvbase/ge/KvGeExtents3d.h"
-#include "kvbase/gi/KvGiBaseVectorizer.h"
+#include "kvbase/gi/vectorizer/KvGiBaseVectorizer.h"
 #include "kvbase/gi/KvGiCommonDraw.h"
 #include "kvbase/gi/KvGiDrawable.h"
 #include "kvbase/gi/KvGiGeometry.h"
-#include "kvbase/gi/KvGiGeometrySimplifier.h"
-#include "kvbase/gi/KvGiSubEntityTraits.h"
-#include "kvbase/gi/KvGiSubEntityTraitsData.h"
-#include "kvbase/gs/KvGsBaseDevice.h"
-#include "kvbase/gs/KvGsBaseModel.h"
+#include "kvbase/gi/simplifier/KvGiGeometrySimplifier.h"
+#include "kvbase/gi/traits/KvGiSubEntityTraits.h"
+#include "kvbase/gi/traits/KvGiSubEntityTraitsData.h"
+#include "kvbase/gs/vectorize/KvGsBaseDevice.h"
+#include "kvbase/gs/vectorize/KvGsBaseModel.h"
 #include "kvbase/gs/KvGsBaseModule.h"
-#include "kvbase/gs/KvGsBaseVectorizeViewMT.h"
-#include "kvbase/gs/KvGsBaseVectorizer.h"
+#include "kvbase/gs/vectorize/KvGsBaseVectorizeViewMT.h"
+#include "kvbase/gs/vectorize/KvGsBaseVectorizer.h"
 #include "kvbase/gs/KvGsNode.h"
-#include "kvbase/rx/KvSmartPtr.h"
+#include "kvbase/rx/basics/KvSmartPtr.h"
 
 namespace kvtest {
 

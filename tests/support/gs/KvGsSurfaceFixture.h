@@ -6,18 +6,18 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "classic/surface/KvGsDrawingSurface.h"
-#include "classic/view/KvGsVisualView.h"
+#include "surface/KvGsDrawingSurface.h"
+#include "views/KvGsVisualView.h"
 #include "kvbase/gs/KvGsLayoutHelper.h"
 #include "kvbase/rx/KvRxDynamicLinker.h"
 #include "kvbase/rx/KvRxModule.h"
 #include "kvbase/rx/KvRxRegistry.h"
 #include "kvcore/CJnDocumentManager.h"
 #include "kvcore/CJnSystem.h"
-#include "kvdb/KvDbBlockTableRecord.h"
+#include "kvdb/tables/KvDbBlockTableRecord.h"
 #include "kvdb/KvDbDatabase.h"
 #include "kvgs/KvgsExports.h"
-#include "module/layout/KvGsLayout.h"
+#include "layouts/KvGsLayout.h"
 
 class KvGsSurfaceFixture : public ::testing::Test {
  protected:

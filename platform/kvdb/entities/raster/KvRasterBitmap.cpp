@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "KvRasterDecoder.h"
-#include "kvdb/entities/KvRasterImageBGRA.h"
+#include "kvdb/entities/images/KvRasterImageBGRA.h"
 
 KvGiRasterImagePtr KvRasterDecoder::convertBitmapToRasterImage(void* bitmap, int reserved1, int reserved2) const {
   if (!bitmap || reserved1 != 0 || reserved2 != 0)

@@ -12,7 +12,7 @@
 #define STBI_NO_STDIO
 #include <stb/stb_image.h>
 
-#include "kvdb/entities/KvRasterImageBGRA.h"
+#include "kvdb/entities/images/KvRasterImageBGRA.h"
 #include "kvbase/rx/KvRxRegistry.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // the platform's bitmap functions.
 #pragma once
 
-#include "kvdb/entities/KvRasterServices.h"
+#include "kvdb/entities/images/KvRasterServices.h"
 
 class KvRasterDecoder : public KvRasterServices {
  public:

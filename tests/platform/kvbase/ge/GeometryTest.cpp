@@ -12,7 +12,7 @@
 #include "kvbase/ge/KvGeMatrix2d.h"
 #include "kvbase/ge/KvGeMatrix3d.h"
 #include "kvbase/ge/KvGePlane.h"
-#include "kvbase/rx/KvError.h"
+#include "kvbase/rx/basics/KvError.h"
 
 namespace {
 

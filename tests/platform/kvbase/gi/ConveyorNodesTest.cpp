@@ -4,11 +4,11 @@
 #include <gmock/gmock.h>
 
 #include "GiTestSupport.h"
-#include "kvbase/gi/KvGiHLRemover.h"
-#include "kvbase/gi/KvGiPerspectivePreprocessor.h"
-#include "kvbase/gi/KvGiRasterImage.h"
+#include "kvbase/gi/vectorizer/KvGiHLRemover.h"
+#include "kvbase/gi/vectorizer/KvGiPerspectivePreprocessor.h"
+#include "kvbase/gi/raster/KvGiRasterImage.h"
 #include "kvbase/gi/KvGiXform.h"
-#include "kvbase/gi/KvGiBaseVectorizer.h"
+#include "kvbase/gi/vectorizer/KvGiBaseVectorizer.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <gmock/gmock.h>
 
 #include "GiTestSupport.h"
-#include "kvbase/gi/KvGiExtentsAccum.h"
-#include "kvbase/gi/KvGiTextStyle.h"
+#include "kvbase/gi/vectorizer/KvGiExtentsAccum.h"
+#include "kvbase/gi/text/KvGiTextStyle.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "kvbase/gi/KvGiConveyorNode.h"
-#include "kvbase/gi/KvGiLayerTraitsTaker.h"
+#include "kvbase/gi/vectorizer/KvGiConveyorNode.h"
+#include "kvbase/gi/traits/KvGiLayerTraitsTaker.h"
 #include "support/gi/KvGiRecordingGeometry.h"
 
 // The traits of the drawable being drawn, as plain values; no database, no viewport.

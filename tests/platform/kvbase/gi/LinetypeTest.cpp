@@ -8,7 +8,7 @@
 #include <numbers>
 
 #include "VectorizerFixture.h"
-#include "kvbase/gi/KvGiTextStyle.h"
+#include "kvbase/gi/text/KvGiTextStyle.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // palettes expand, and brightness, contrast and fade change colours as their percentages say.
 #include <gmock/gmock.h>
 
-#include "kvbase/gi/KvGiRasterImage.h"
+#include "kvbase/gi/raster/KvGiRasterImage.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <numbers>
 
 #include "GiTestSupport.h"
-#include "kvbase/gi/KvGeEllipArc3d.h"
-#include "kvbase/gi/KvGeNurbCurve3d.h"
-#include "kvbase/gi/KvGiPolyline.h"
+#include "kvbase/ge/curves/KvGeEllipArc3d.h"
+#include "kvbase/ge/curves/KvGeNurbCurve3d.h"
+#include "kvbase/gi/simplifier/KvGiPolyline.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <numbers>
 
 #include "GiTestSupport.h"
-#include "kvbase/gi/KvGiFill.h"
+#include "kvbase/gi/simplifier/KvGiFill.h"
 #include "kvbase/gi/KvGiPrimitiveData.h"
-#include "kvbase/gi/KvGiRasterImage.h"
-#include "kvbase/rx/KvSmartPtr.h"
+#include "kvbase/gi/raster/KvGiRasterImage.h"
+#include "kvbase/rx/basics/KvSmartPtr.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <numbers>
 #include <random>
 
-#include "kvbase/gi/KvGiTessellator.h"
+#include "kvbase/gi/simplifier/KvGiTessellator.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 
 #include "GiTestSupport.h"
 #include "kvbase/gi/KvGiDefaultContext.h"
-#include "kvbase/gi/KvGiFont.h"
-#include "kvbase/gi/KvGiTextLayout.h"
-#include "kvbase/gi/KvGiTextStyle.h"
+#include "kvbase/gi/text/KvGiFont.h"
+#include "kvbase/gi/text/KvGiTextLayout.h"
+#include "kvbase/gi/text/KvGiTextStyle.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "GiTestSupport.h"
-#include "kvbase/gi/KvGiBaseVectorizer.h"
+#include "kvbase/gi/vectorizer/KvGiBaseVectorizer.h"
 #include "kvbase/gi/KvGiDefaultContext.h"
 #include "kvbase/gi/KvGiDrawable.h"
-#include "kvbase/gi/KvGiLinetypeTaker.h"
-#include "kvbase/rx/KvSmartPtr.h"
+#include "kvbase/gi/vectorizer/KvGiLinetypeTaker.h"
+#include "kvbase/rx/basics/KvSmartPtr.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <numbers>
 
 #include "VectorizerFixture.h"
-#include "kvbase/gi/KvGiTextStyle.h"
+#include "kvbase/gi/text/KvGiTextStyle.h"
 #include "kvbase/gi/KvGiXform.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <random>
 #include <vector>
 
-#include "kvbase/gs/geomkit/KvGeCircArc2d.h"
-#include "kvbase/gs/geomkit/KvGeClipUtils.h"
-#include "kvbase/gs/geomkit/KvGeCurve3d.h"
-#include "kvbase/gs/geomkit/KvGeLinearEnt2d.h"
+#include "kvbase/ge/curves/KvGeCircArc2d.h"
+#include "kvbase/ge/KvGeClipUtils.h"
+#include "kvbase/ge/curves/KvGeCurve3d.h"
+#include "kvbase/ge/curves/KvGeLinearEnt2d.h"
 
 namespace {
 

@@ -11,13 +11,13 @@
 
 #include "kvbase/ge/KvGeExtents3d.h"
 #include "kvbase/gi/KvGiDrawable.h"
-#include "kvbase/gi/KvGiSubEntityTraits.h"
-#include "kvbase/gs/KvGsBaseDevice.h"
-#include "kvbase/gs/KvGsBaseModel.h"
+#include "kvbase/gi/traits/KvGiSubEntityTraits.h"
+#include "kvbase/gs/vectorize/KvGsBaseDevice.h"
+#include "kvbase/gs/vectorize/KvGsBaseModel.h"
 #include "kvbase/gs/KvGsBaseModule.h"
-#include "kvbase/gs/KvGsBaseVectorizeViewMT.h"
-#include "kvbase/gs/geomkit/KvGeCurve3d.h"
-#include "kvbase/rx/KvSmartPtr.h"
+#include "kvbase/gs/vectorize/KvGsBaseVectorizeViewMT.h"
+#include "kvbase/ge/curves/KvGeCurve3d.h"
+#include "kvbase/rx/basics/KvSmartPtr.h"
 
 namespace gstest {
 

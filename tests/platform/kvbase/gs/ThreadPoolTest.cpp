@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "kvbase/gs/KvRxThreadPoolService.h"
-#include "kvbase/rx/KvError.h"
+#include "kvbase/rx/basics/KvError.h"
 #include "kvbase/rx/KvRxRegistry.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <numbers>
 
 #include "TestScene.h"
-#include "kvbase/rx/KvError.h"
+#include "kvbase/rx/basics/KvError.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "kvbase/rx/KvArray.h"
-#include "kvbase/rx/KvError.h"
+#include "kvbase/rx/basics/KvArray.h"
+#include "kvbase/rx/basics/KvError.h"
 #include "kvbase/rx/KvRxClass.h"
-#include "kvbase/rx/KvSmartPtr.h"
+#include "kvbase/rx/basics/KvSmartPtr.h"
 
 namespace {
 

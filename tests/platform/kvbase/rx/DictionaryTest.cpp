@@ -1,10 +1,10 @@
 // Dictionaries: the plain one by key and id, and a property set whose entries run descriptors on their object.
 #include <gtest/gtest.h>
 
-#include "kvbase/rx/KvError.h"
+#include "kvbase/rx/basics/KvError.h"
 #include "kvbase/rx/KvRxClass.h"
 #include "kvbase/rx/KvRxPropDesc.h"
-#include "kvbase/rx/KvResBuf.h"
+#include "kvbase/rx/basics/KvResBuf.h"
 
 namespace {
 

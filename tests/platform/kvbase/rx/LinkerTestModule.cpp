@@ -3,7 +3,7 @@
 // this library), and fails its load when the registry holds "LinkerTestModule.fail".
 #include <cstdint>
 
-#include "kvbase/rx/KvError.h"
+#include "kvbase/rx/basics/KvError.h"
 #include "kvbase/rx/KvRxRegistry.h"
 #include "kvbase/rx/KvRxVariant.h"
 

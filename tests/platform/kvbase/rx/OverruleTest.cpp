@@ -1,8 +1,8 @@
 // Overrules attached to classes, found through a subject's class chain; and errors that carry a context.
 #include <gtest/gtest.h>
 
-#include "kvbase/rx/KvError.h"
-#include "kvbase/rx/KvErrorContext.h"
+#include "kvbase/rx/basics/KvError.h"
+#include "kvbase/rx/basics/KvErrorContext.h"
 #include "kvbase/rx/KvRxClass.h"
 #include "kvbase/rx/KvRxOverrule.h"
 

@@ -1,10 +1,10 @@
 // Runtime classes: registration by name, derivation, protocol extensions, and reference counting through queryX.
 #include <gtest/gtest.h>
 
-#include "kvbase/rx/KvError.h"
+#include "kvbase/rx/basics/KvError.h"
 #include "kvbase/rx/KvRxClass.h"
 #include "kvbase/rx/KvRxRegistry.h"
-#include "kvbase/rx/KvSmartPtr.h"
+#include "kvbase/rx/basics/KvSmartPtr.h"
 
 namespace {
 

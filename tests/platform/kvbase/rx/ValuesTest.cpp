@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "kvbase/ge/KvGePoint3d.h"
-#include "kvbase/rx/KvError.h"
+#include "kvbase/rx/basics/KvError.h"
 #include "kvbase/rx/KvFeatureMgr.h"
-#include "kvbase/rx/KvMutex.h"
-#include "kvbase/rx/KvResBuf.h"
+#include "kvbase/rx/basics/KvMutex.h"
+#include "kvbase/rx/basics/KvResBuf.h"
 #include "kvbase/rx/KvRxVariant.h"
-#include "kvbase/rx/KvString.h"
+#include "kvbase/rx/basics/KvString.h"
 
 namespace {
 

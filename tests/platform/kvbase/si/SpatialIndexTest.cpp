@@ -11,8 +11,8 @@
 
 #include "kvbase/ge/KvGeExtents3d.h"
 #include "kvbase/ge/KvGeMatrix3d.h"
-#include "kvbase/gs/KvGsSpatialQuery.h"
-#include "kvbase/gs/geomkit/KvGeClipUtils.h"
+#include "kvbase/gs/spatial/KvGsSpatialQuery.h"
+#include "kvbase/ge/KvGeClipUtils.h"
 #include "kvbase/si/KvSiEntity.h"
 #include "kvbase/si/KvSiShape.h"
 #include "kvbase/si/KvSiSpatialIndex.h"

@@ -1,11 +1,11 @@
 #include "EntityRecorder.h"
 
-#include "kvbase/gi/KvGeEllipArc3d.h"
-#include "kvbase/gi/KvGeNurbCurve3d.h"
+#include "kvbase/ge/curves/KvGeEllipArc3d.h"
+#include "kvbase/ge/curves/KvGeNurbCurve3d.h"
 #include "kvbase/gi/KvGiDrawable.h"
-#include "kvbase/gi/KvGiPolyline.h"
+#include "kvbase/gi/simplifier/KvGiPolyline.h"
 #include "kvbase/gi/KvGiPrimitiveData.h"
-#include "kvbase/gi/KvGiRasterImage.h"
+#include "kvbase/gi/raster/KvGiRasterImage.h"
 
 RecordedPrimitive& RecordingGeometry::add(std::string kind, std::vector<KvGePoint3d> points) {
   const KvGeMatrix3d toWorld = getModelToWorldTransform();

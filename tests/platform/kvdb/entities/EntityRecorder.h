@@ -13,8 +13,8 @@
 #include "kvbase/ge/KvGePoint3d.h"
 #include "kvbase/gi/KvGiCommonDraw.h"
 #include "kvbase/gi/KvGiGeometry.h"
-#include "kvbase/gi/KvGiSubEntityTraits.h"
-#include "kvbase/rx/KvSmartPtr.h"
+#include "kvbase/gi/traits/KvGiSubEntityTraits.h"
+#include "kvbase/rx/basics/KvSmartPtr.h"
 
 struct RecordedPrimitive {
   std::string kind;

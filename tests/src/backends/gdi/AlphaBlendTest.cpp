@@ -1,10 +1,10 @@
-#include "backends/gdi/AlphaBlendItems.h"
+#include "pixels/gdi/AlphaBlendItems.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-#include "backends/gdi/GdiMsimg32.h"
+#include "pixels/gdi/GdiMsimg32.h"
 #include "gdi/DibCanvas.h"
 
 namespace {

@@ -1,11 +1,11 @@
 // The GDI bitmap device's DIB and the pixel formats its image reports, its two properties, and the window device's
 // back buffer: clipped presents and drag backups for two devices at once.
-#include "backends/gdi/KvGsGDIDevice.h"
+#include "devices/gdi/KvGsGDIDevice.h"
 
 #include <gtest/gtest.h>
 
 #include "gdi/DibCanvas.h"
-#include "kvbase/gs/KvGsBaseVectorizeDevice.h"
+#include "kvbase/gs/vectorize/KvGsBaseVectorizeDevice.h"
 #include "kvbase/rx/KvRxVariant.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The GDI geometry drawing into a GDI bitmap device: colours and thin-line pixels, one GradientFill per shaded shell or
 // mesh, and shading on metafile contexts written back as rectangles in the right colours.
-#include "backends/gdi/KvGiGDIGeometry.h"
+#include "output/gdi/KvGiGDIGeometry.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "../output/SelfDrawFixture.h"
-#include "backends/gdi/KvGsGDIDevice.h"
+#include "devices/gdi/KvGsGDIDevice.h"
 #include "gdi/DibCanvas.h"
 #include "kvbase/gi/KvGiPrimitiveData.h"
-#include "kvbase/gi/KvGiTextStyle.h"
+#include "kvbase/gi/text/KvGiTextStyle.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "backends/gdi/GdiRounding.h"
+#include "pixels/gdi/GdiRounding.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "kvbase/rx/KvError.h"
+#include "kvbase/rx/basics/KvError.h"
 
 TEST(CheckedRounding, RoundsHalfAwayFromZeroUpToTheEdgesOfTheRange) {
   const struct {

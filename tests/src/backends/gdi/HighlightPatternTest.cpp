@@ -1,4 +1,4 @@
-#include "backends/gdi/HighlightPatternBrush.h"
+#include "pixels/gdi/HighlightPatternBrush.h"
 
 #include <gtest/gtest.h>
 

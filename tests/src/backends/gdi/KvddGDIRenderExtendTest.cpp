@@ -1,10 +1,10 @@
-#include "backends/gdi/KvddGDIRenderExtend.h"
+#include "pixels/gdi/KvddGDIRenderExtend.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "backends/gdi/KvddPlotStyleTables.h"
+#include "pixels/gdi/KvddPlotStyleTables.h"
 #include "util/KvGsPenPatternScale.h"
 #include "gdi/DibCanvas.h"
 

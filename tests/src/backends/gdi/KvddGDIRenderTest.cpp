@@ -1,4 +1,4 @@
-#include "backends/gdi/KvddGDIRender.h"
+#include "pixels/gdi/KvddGDIRender.h"
 
 #include <gtest/gtest.h>
 

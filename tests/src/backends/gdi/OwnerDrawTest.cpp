@@ -1,11 +1,11 @@
-#include "backends/gdi/OwnerDrawOutput.h"
+#include "pixels/gdi/OwnerDrawOutput.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "gdi/DibCanvas.h"
-#include "kvbase/gi/KvGiPolyline.h"
+#include "kvbase/gi/simplifier/KvGiPolyline.h"
 
 namespace {
 

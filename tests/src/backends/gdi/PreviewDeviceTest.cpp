@@ -1,11 +1,11 @@
 // The "Preview(GDI)" device: an update makes the bitmap device's DIB at the device's size, and what a pass of its GDI
 // geometry draws is read back through the device's "RasterImage" property.
-#include "backends/gdi/KvGsInnerBitmapVectorizeDevice.h"
+#include "devices/gdi/KvGsInnerBitmapVectorizeDevice.h"
 
 #include <gtest/gtest.h>
 
 #include "../output/SelfDrawFixture.h"
-#include "classic/device/KvGsInnerCreator.h"
+#include "module/creators/KvGsInnerCreator.h"
 #include "kvbase/rx/KvRxVariant.h"
 
 namespace {

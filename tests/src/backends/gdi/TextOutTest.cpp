@@ -1,4 +1,4 @@
-#include "backends/gdi/GdiTextOut.h"
+#include "pixels/gdi/GdiTextOut.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <numbers>
 
 #include "gdi/DibCanvas.h"
-#include "kvbase/rx/KvError.h"
+#include "kvbase/rx/basics/KvError.h"
 
 namespace {
 

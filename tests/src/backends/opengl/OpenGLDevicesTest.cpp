@@ -1,15 +1,15 @@
 // The OpenGL devices on a real window: the classic window device's switch to its OpenGL pair and back, and the
 // OpenGL window device's picture after an update, read back from the window and copied to another context.
-#include "backends/opengl/KvGsOpenGLDevice.h"
+#include "devices/opengl/KvGsOpenGLDevice.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include "../selfdraw/TestWindow.h"
-#include "classic/device/KvGsInnerWrapupDevice.h"
-#include "classic/properties/KvGsDeviceProps.h"
+#include "devices/wrapup/KvGsInnerWrapupDevice.h"
+#include "devices/properties/KvGsDeviceProps.h"
 #include "gdi/DibCanvas.h"
-#include "kvbase/rx/KvSmartPtr.h"
+#include "kvbase/rx/basics/KvSmartPtr.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // lit by the default and user lights against a Lambert term computed here, face colours lit and unlit, hidden-line
 // faces, lines, wide lines and points in their colours and widths, the viewport clipped to the device, the
 // extension checks, the draw operations and the staging buffers.
-#include "backends/opengl/KvGiOpenGLGeometry.h"
+#include "output/opengl/KvGiOpenGLGeometry.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -12,15 +12,15 @@
 #include <cstring>
 #include <numbers>
 
-#include "backends/opengl/KvGsDeviceContext.h"
-#include "classic/device/KvGsTraditionalViewOps.h"
+#include "output/opengl/KvGsDeviceContext.h"
+#include "views/KvGsTraditionalViewOps.h"
 #include "kvbase/ge/KvGeExtents3d.h"
 #include "gdi/DibCanvas.h"
-#include "kvbase/gi/KvGiLayerTraitsTaker.h"
-#include "kvbase/gi/KvGiRasterImage.h"
-#include "kvbase/gs/KvGsBaseVectorizeDevice.h"
-#include "kvbase/gs/KvGsViewImpl.h"
-#include "kvbase/rx/KvSmartPtr.h"
+#include "kvbase/gi/traits/KvGiLayerTraitsTaker.h"
+#include "kvbase/gi/raster/KvGiRasterImage.h"
+#include "kvbase/gs/vectorize/KvGsBaseVectorizeDevice.h"
+#include "kvbase/gs/vectorize/KvGsViewImpl.h"
+#include "kvbase/rx/basics/KvSmartPtr.h"
 
 namespace {
 

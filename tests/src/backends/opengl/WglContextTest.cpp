@@ -1,6 +1,6 @@
 // WGL contexts on a shown window and on a DIB section: one context per window and depth, current-state filtering,
 // and a bitmap context whose drawing lands in the bitmap's pixels.
-#include "backends/opengl/KvGsDeviceContext.h"
+#include "output/opengl/KvGsDeviceContext.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The 2D players over the self-draw geometry: pixel and floating calls reaching the DIB, the slide player recording
 // what is drawn while the window is drawn as usual, and Gouraud-shaded shells as one gradient fill.
-#include "backends/players/KvGsSlideGeometryPlayer2d.h"
+#include "output/base/KvGsSlideGeometryPlayer2d.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The self-draw kernel's devices: each pairs its window device with its geometry, and a pass through the device's
 // geometry interface ends on the window after the window device presents.
-#include "backends/selfdraw/KvGsSelfDrawVectorizeDevices.h"
+#include "devices/selfdraw/KvGsSelfDrawVectorizeDevices.h"
 
 #include <gtest/gtest.h>
 

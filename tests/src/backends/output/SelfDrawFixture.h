@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "backends/output/KvGiOutputQueries.h"
-#include "backends/selfdraw/KvGiSelfDrawGeometry.h"
-#include "backends/selfdraw/KvGsSelfDrawDevice.h"
-#include "backends/selfdraw/KvddSelfDraw32Device.h"
-#include "kvbase/gs/KvGsBaseVectorizeDevice.h"
-#include "kvbase/gs/KvGsViewImpl.h"
-#include "kvbase/rx/KvSmartPtr.h"
+#include "output/base/KvGiOutputQueries.h"
+#include "output/selfdraw/KvGiSelfDrawGeometry.h"
+#include "devices/selfdraw/KvGsSelfDrawDevice.h"
+#include "pixels/drawdevices/KvddSelfDraw32Device.h"
+#include "kvbase/gs/vectorize/KvGsBaseVectorizeDevice.h"
+#include "kvbase/gs/vectorize/KvGsViewImpl.h"
+#include "kvbase/rx/basics/KvSmartPtr.h"
 
 namespace outputtest {
 

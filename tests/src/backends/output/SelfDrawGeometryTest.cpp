@@ -1,14 +1,14 @@
 // The self-draw geometry drawing into a real 32-bit DIB device: colour resolution through the palette, fading,
 // draw modes, primitives, viewport clears and borders, tracking splitters and the small-text substitutes.
-#include "backends/selfdraw/KvGiSelfDrawGeometry.h"
+#include "output/selfdraw/KvGiSelfDrawGeometry.h"
 
 #include <gtest/gtest.h>
 
 #include "SelfDrawFixture.h"
 #include "kvbase/ge/KvGePoint2d.h"
-#include "kvbase/gi/KvGiTextStyle.h"
-#include "kvdb/entities/KvRasterImageBGRA.h"
-#include "module/layout/KvGsLineweightTable.h"
+#include "kvbase/gi/text/KvGiTextStyle.h"
+#include "kvdb/entities/images/KvRasterImageBGRA.h"
+#include "layouts/KvGsLineweightTable.h"
 
 namespace {
 

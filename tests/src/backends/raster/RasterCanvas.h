@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "backends/raster/KvddRasterSurface.h"
-#include "backends/raster/KvddSelfDrawRender.h"
+#include "pixels/raster/KvddRasterSurface.h"
+#include "pixels/raster/KvddSelfDrawRender.h"
 
 class RasterCanvas {
  public:

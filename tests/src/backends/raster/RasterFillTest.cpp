@@ -5,7 +5,7 @@
 #include <numbers>
 
 #include "RasterCanvas.h"
-#include "backends/raster/KvddRasterFill.h"
+#include "pixels/raster/KvddRasterFill.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "RasterCanvas.h"
-#include "backends/raster/KvddRasterLines.h"
+#include "pixels/raster/KvddRasterLines.h"
 
 namespace {
 

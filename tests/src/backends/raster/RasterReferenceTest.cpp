@@ -8,7 +8,7 @@
 #include <set>
 
 #include "RasterCanvas.h"
-#include "backends/raster/KvddRasterLines.h"
+#include "pixels/raster/KvddRasterLines.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <random>
 
 #include "RasterCanvas.h"
-#include "backends/raster/KvddSelfDrawRenderLine.h"
+#include "pixels/raster/KvddSelfDrawRenderLine.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include <gmock/gmock.h>
 
 #include "RasterCanvas.h"
-#include "backends/raster/KvddSelfDrawRenderLine.h"
-#include "backends/raster/KvddWideLineOutline.h"
+#include "pixels/raster/KvddSelfDrawRenderLine.h"
+#include "pixels/raster/KvddWideLineOutline.h"
 
 namespace {
 

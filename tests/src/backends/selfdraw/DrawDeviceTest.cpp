@@ -1,11 +1,11 @@
-#include "backends/selfdraw/KvddDrawDevice.h"
+#include "pixels/render/KvddDrawDevice.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#include "backends/selfdraw/KvddSelfDraw32Device.h"
-#include "backends/selfdraw/KvddWinGDIDrawDevice.h"
+#include "pixels/drawdevices/KvddSelfDraw32Device.h"
+#include "pixels/drawdevices/KvddWinGDIDrawDevice.h"
 #include "TestDeviceProperty.h"
 
 namespace {

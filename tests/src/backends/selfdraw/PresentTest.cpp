@@ -5,9 +5,9 @@
 
 #include <memory>
 
-#include "backends/opengl/KvGsDeviceContext.h"
-#include "backends/selfdraw/KvddSelfDraw32Device.h"
-#include "backends/selfdraw/KvddWinGDIDrawDevice.h"
+#include "output/opengl/KvGsDeviceContext.h"
+#include "pixels/drawdevices/KvddSelfDraw32Device.h"
+#include "pixels/drawdevices/KvddWinGDIDrawDevice.h"
 #include "TestDeviceProperty.h"
 #include "gdi/DibCanvas.h"
 #include "TestWindow.h"

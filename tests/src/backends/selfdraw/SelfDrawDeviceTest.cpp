@@ -1,15 +1,15 @@
 // The self-draw window device: its draw device by double buffering, the back buffer switch, contexts given from
 // outside, copies of the back buffer, presenting a clipped rectangle, and drag-mode backups.
-#include "backends/selfdraw/KvGsSelfDrawDevice.h"
+#include "devices/selfdraw/KvGsSelfDrawDevice.h"
 
 #include <gtest/gtest.h>
 
 #include "TestWindow.h"
-#include "backends/selfdraw/KvddSelfDraw32Device.h"
-#include "backends/selfdraw/KvddWinGDIDrawDevice.h"
-#include "classic/properties/KvGsDeviceProps.h"
+#include "pixels/drawdevices/KvddSelfDraw32Device.h"
+#include "pixels/drawdevices/KvddWinGDIDrawDevice.h"
+#include "devices/properties/KvGsDeviceProps.h"
 #include "gdi/DibCanvas.h"
-#include "kvbase/rx/KvSmartPtr.h"
+#include "kvbase/rx/basics/KvSmartPtr.h"
 
 namespace {
 

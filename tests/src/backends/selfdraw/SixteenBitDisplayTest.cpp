@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "backends/selfdraw/KvddSelfDraw32Device.h"
-#include "backends/selfdraw/KvddWinGDIDrawDevice.h"
+#include "pixels/drawdevices/KvddSelfDraw32Device.h"
+#include "pixels/drawdevices/KvddWinGDIDrawDevice.h"
 #include "TestDeviceProperty.h"
 #include "TestWindow.h"
 

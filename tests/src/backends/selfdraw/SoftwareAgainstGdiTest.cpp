@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <functional>
 
-#include "backends/gdi/KvddGDIRender.h"
-#include "backends/raster/KvddSelfDrawRender.h"
+#include "pixels/gdi/KvddGDIRender.h"
+#include "pixels/raster/KvddSelfDrawRender.h"
 #include "gdi/DibCanvas.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "backends/selfdraw/KvddDrawDevice.h"
+#include "pixels/render/KvddDrawDevice.h"
 
 class TestDeviceProperty : public KvddDeviceProperty {
  public:

@@ -1,13 +1,13 @@
 // The wrap-up render's routing, proven by what each primitive leaves in the DIB: a clip region selected straight
 // into the device's memory context fences GDI out of the left half, while the software render, which clips only by
 // its own rectangle, draws there too.
-#include "backends/selfdraw/KvddSelfDrawRenderWrapup.h"
+#include "pixels/drawdevices/KvddSelfDrawRenderWrapup.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#include "backends/selfdraw/KvddSelfDraw32Device.h"
+#include "pixels/drawdevices/KvddSelfDraw32Device.h"
 #include "TestDeviceProperty.h"
 
 namespace {

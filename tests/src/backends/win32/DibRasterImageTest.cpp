@@ -1,4 +1,4 @@
-#include "backends/win32/KvGiDibRasterImage.h"
+#include "pixels/win32/KvGiDibRasterImage.h"
 
 #include <gtest/gtest.h>
 

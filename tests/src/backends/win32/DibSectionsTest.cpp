@@ -1,8 +1,8 @@
-#include "backends/win32/DibSections.h"
+#include "pixels/win32/DibSections.h"
 
 #include <gtest/gtest.h>
 
-#include "backends/win32/Win32Queries.h"
+#include "pixels/win32/Win32Queries.h"
 
 #include <psapi.h>
 

@@ -1,9 +1,9 @@
-#include "backends/win32/RasterImageScreenClip.h"
+#include "pixels/win32/RasterImageScreenClip.h"
 
 #include <gtest/gtest.h>
 
-#include "kvbase/gi/KvGiRasterImage.h"
-#include "kvbase/gs/KvGsViewImpl.h"
+#include "kvbase/gi/raster/KvGiRasterImage.h"
+#include "kvbase/gs/vectorize/KvGsViewImpl.h"
 
 namespace {
 

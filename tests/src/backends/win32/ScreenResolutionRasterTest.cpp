@@ -1,4 +1,4 @@
-#include "backends/win32/ScreenResolutionRaster.h"
+#include "pixels/win32/ScreenResolutionRaster.h"
 
 #include <gtest/gtest.h>
 

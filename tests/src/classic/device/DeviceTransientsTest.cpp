@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "classic/device/KvGsBaseTraditionalDevice.h"
-#include "classic/device/KvGsTraditionalViewOps.h"
+#include "devices/classic/KvGsBaseTraditionalDevice.h"
+#include "views/KvGsTraditionalViewOps.h"
 #include "kvbase/gi/KvGiDrawable.h"
-#include "kvbase/gs/KvGsBaseVectorizeView.h"
-#include "kvdb/KvDbBlockTableRecord.h"
+#include "kvbase/gs/vectorize/KvGsBaseVectorizeView.h"
+#include "kvdb/tables/KvDbBlockTableRecord.h"
 #include "kvdb/KvDbDatabase.h"
 #include "kvdb/KvDbEntity.h"
 #include "module/entry/KvGsModuleClassTables.h"

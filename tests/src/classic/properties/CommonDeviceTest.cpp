@@ -2,9 +2,9 @@
 // settings and the drawable overrules.
 #include <gmock/gmock.h>
 
-#include "classic/properties/KvGsCommonDevice.h"
+#include "devices/properties/KvGsCommonDevice.h"
 #include "kvbase/gi/KvGiDrawable.h"
-#include "kvbase/rx/KvError.h"
+#include "kvbase/rx/basics/KvError.h"
 #include "kvbase/rx/KvRxClass.h"
 #include "kvbase/rx/KvRxOverrule.h"
 #include "kvcore/CJnSettings.h"

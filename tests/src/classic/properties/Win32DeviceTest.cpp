@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <windows.h>
 
-#include "classic/properties/KvGsWin32Device.h"
+#include "devices/properties/KvGsWin32Device.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The layout-cache rules on plain layout records: which layouts a switch keeps, trims or drops, by mode and by the
 // free memory that the test reports.
-#include "classic/surface/KvGsLayoutCachePolicy.h"
+#include "surface/KvGsLayoutCachePolicy.h"
 
 #include <algorithm>
 #include <deque>

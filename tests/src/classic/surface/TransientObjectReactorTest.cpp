@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "classic/surface/GsTransientObjectReactor.h"
-#include "kvbase/rx/KvSmartPtr.h"
+#include "surface/GsTransientObjectReactor.h"
+#include "kvbase/rx/basics/KvSmartPtr.h"
 
 namespace {
 

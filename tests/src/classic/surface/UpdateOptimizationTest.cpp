@@ -1,5 +1,5 @@
 // The optimisation level an update hands to the device, from the change record of the current model.
-#include "classic/surface/KvGsUpdateOptimization.h"
+#include "surface/KvGsUpdateOptimization.h"
 
 #include <gtest/gtest.h>
 

@@ -6,20 +6,20 @@
 #include <cmath>
 #include <vector>
 
-#include "classic/device/KvGsBaseTraditionalDevice.h"
-#include "classic/device/KvGsInnerCreator.h"
-#include "classic/view/KvGsMetafileChoice.h"
-#include "classic/view/KvGsVisualView.h"
+#include "devices/classic/KvGsBaseTraditionalDevice.h"
+#include "module/creators/KvGsInnerCreator.h"
+#include "views/KvGsMetafileChoice.h"
+#include "views/KvGsVisualView.h"
 #include "kvbase/gi/KvGiCommonDraw.h"
-#include "kvbase/gs/KvGsBaseModel.h"
+#include "kvbase/gs/vectorize/KvGsBaseModel.h"
 #include "kvbase/gi/KvGiDrawable.h"
 #include "kvbase/gi/KvGiGeometry.h"
-#include "kvbase/gi/KvGiGeometrySimplifier.h"
-#include "kvbase/rx/KvError.h"
+#include "kvbase/gi/simplifier/KvGiGeometrySimplifier.h"
+#include "kvbase/rx/basics/KvError.h"
 #include "kvbase/rx/KvRxDictionary.h"
 #include "kvbase/rx/KvRxVariant.h"
 #include "kvdb/KvDbDatabase.h"
-#include "kvdb/KvDbVisualStyle.h"
+#include "kvdb/tables/KvDbVisualStyle.h"
 #include "module/entry/KvGsModuleClassTables.h"
 #include "support/gi/KvGiSegmentDrawable.h"
 

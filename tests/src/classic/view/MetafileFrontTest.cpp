@@ -7,17 +7,17 @@
 #include <cmath>
 #include <vector>
 
-#include "classic/device/KvGsBaseTraditionalDevice.h"
-#include "classic/view/KvGsVisualView.h"
+#include "devices/classic/KvGsBaseTraditionalDevice.h"
+#include "views/KvGsVisualView.h"
 #include "kvbase/gi/KvGiCommonDraw.h"
 #include "kvbase/gi/KvGiDrawable.h"
 #include "kvbase/gi/KvGiGeometry.h"
-#include "kvbase/gi/KvGiGeometrySimplifier.h"
+#include "kvbase/gi/simplifier/KvGiGeometrySimplifier.h"
 #include "kvbase/rx/KvRxClass.h"
 #include "metafile/base/KvMfGeometryProcessor.h"
 #include "metafile/front/KvGiMetafilerEx.h"
 #include "module/entry/KvGsModuleClassTables.h"
-#include "module/registration/KvGsClassRegistration.h"
+#include "registration/KvGsClassRegistration.h"
 #include "support/gi/KvGiSegmentDrawable.h"
 
 namespace {

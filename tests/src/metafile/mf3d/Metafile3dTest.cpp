@@ -12,15 +12,15 @@
 
 #include "support/gi/KvGiRecordingGeometry.h"
 #include "support/gs/KvGsRecordingView.h"
-#include "kvbase/gi/KvGiBaseVectorizer.h"
+#include "kvbase/gi/vectorizer/KvGiBaseVectorizer.h"
 #include "kvbase/gi/KvGiDrawable.h"
-#include "kvbase/gi/KvGiPolyline.h"
+#include "kvbase/gi/simplifier/KvGiPolyline.h"
 #include "kvbase/gi/KvGiPrimitiveData.h"
-#include "kvbase/gi/KvGiRasterImage.h"
-#include "kvbase/rx/KvSmartPtr.h"
-#include "kvdb/entities/KvDb3dSolid.h"
-#include "kvdb/entities/KvDbPolylines.h"
-#include "kvdb/entities/KvDbTextEntities.h"
+#include "kvbase/gi/raster/KvGiRasterImage.h"
+#include "kvbase/rx/basics/KvSmartPtr.h"
+#include "kvdb/entities/solids/KvDb3dSolid.h"
+#include "kvdb/entities/curves/KvDbPolylines.h"
+#include "kvdb/entities/annotations/KvDbTextEntities.h"
 #include "metafile/mf3d/KvMfGeoContainer3d.h"
 #include "metafile/mf3d/KvMfGeoRecordPlayer3d.h"
 #include "metafile/mf3d/KvMfGeometryProcessor3d.h"
@@ -29,7 +29,7 @@
 #include "metafile/mf3d/KvMfShellRecords3d.h"
 #include "module/entry/KvGsModuleClassTables.h"
 #include "metafile/base/KvMfViewAccess.h"
-#include "kvbase/gs/KvGsBaseVectorizeView.h"
+#include "kvbase/gs/vectorize/KvGsBaseVectorizeView.h"
 
 namespace {
 

@@ -1,0 +1,112 @@
+#include "kvbase/gs/spatial/KvGsSpatialQuery.h"
+
+#include <algorithm>
+
+#include "kvbase/ge/KvGeClipUtils.h"
+#include "kvbase/ge/curves/KvGeLinearEnt2d.h"
+
+namespace {
+
+bool pointInRect(const KvGePoint2d& p, const KvGePoint2d& min, const KvGePoint2d& max, double tol) {
+  return p.x >= min.x - tol && p.x <= max.x + tol && p.y >= min.y - tol && p.y <= max.y + tol;
+}
+
+// Whether the segment meets the rectangle (inside or on its boundary).
+bool segmentMeetsRect(const KvGePoint2d& a, const KvGePoint2d& b, const KvGePoint2d& min, const KvGePoint2d& max,
+                      double tol) {
+  if (pointInRect(a, min, max, tol) || pointInRect(b, min, max, tol))
+    return true;
+  const KvGePoint2d corners[4] = {min, {max.x, min.y}, max, {min.x, max.y}};
+  const KvGeLineSeg2d segment(a, b);
+  const KvGeTol tolerance(tol, 1e-12);
+  for (int i = 0; i < 4; ++i) {
+    KvGePoint2d hit;
+    if (segment.intersectWith(KvGeLineSeg2d(corners[i], corners[(i + 1) % 4]), hit, tolerance))
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+KvGsSpatialQuery::KvGsSpatialQuery(Kind kind, const KvGeMatrix3d& worldToEye, std::vector<KvGePoint2d> points)
+    : m_kind(kind), m_worldToEye(worldToEye), m_points(std::move(points)) {
+  m_min = {1e300, 1e300};
+  m_max = {-1e300, -1e300};
+  for (const KvGePoint2d& p : m_points) {
+    m_min = {std::min(m_min.x, p.x), std::min(m_min.y, p.y)};
+    m_max = {std::max(m_max.x, p.x), std::max(m_max.y, p.y)};
+  }
+}
+
+void KvGsSpatialQuery::eyeRect(const KvGeExtents3d& box, KvGePoint2d& min, KvGePoint2d& max) const {
+  KvGeExtents3d eye = box;
+  eye.transformBy(m_worldToEye);
+  min = {eye.minPoint().x, eye.minPoint().y};
+  max = {eye.maxPoint().x, eye.maxPoint().y};
+}
+
+bool KvGsSpatialQuery::contains(const KvGeExtents3d& box, bool planar, double tolerance) const {
+  if (!box.isValidExtents() || m_kind == Kind::kPoint || m_kind == Kind::kFence)
+    return false;
+  KvGePoint2d min;
+  KvGePoint2d max;
+  eyeRect(box, min, max);
+  if (m_kind == Kind::kWindow)
+    return min.x >= m_min.x - tolerance && max.x <= m_max.x + tolerance && min.y >= m_min.y - tolerance &&
+           max.y <= m_max.y + tolerance;
+  // Inside a polygon: every corner inside and no polygon edge entering the rectangle's interior.
+  const KvGePoint2d corners[4] = {min, {max.x, min.y}, max, {min.x, max.y}};
+  const KvGeTol tol(tolerance, 1e-12);
+  for (const KvGePoint2d& corner : corners) {
+    if (!KvGeClipUtils::isPointBelongPoly(corner, m_points, tol))
+      return false;
+  }
+  // Shrunk by the tolerance, so that edges running along the rectangle's boundary do not count as entering it.
+  const KvGePoint2d innerMin{min.x + tolerance, min.y + tolerance};
+  const KvGePoint2d innerMax{max.x - tolerance, max.y - tolerance};
+  if (innerMin.x >= innerMax.x || innerMin.y >= innerMax.y)
+    return true;
+  for (size_t i = 0, n = m_points.size(); i < n; ++i) {
+    if (segmentMeetsRect(m_points[i], m_points[(i + 1) % n], innerMin, innerMax, 0.0))
+      return false;
+  }
+  return true;
+}
+
+bool KvGsSpatialQuery::intersects(const KvGeExtents3d& box, bool planar, double tolerance) const {
+  if (!box.isValidExtents())
+    return false;
+  KvGePoint2d min;
+  KvGePoint2d max;
+  eyeRect(box, min, max);
+  // The rectangle around the selection points decides most boxes.
+  if (max.x < m_min.x - tolerance || min.x > m_max.x + tolerance || max.y < m_min.y - tolerance ||
+      min.y > m_max.y + tolerance)
+    return false;
+  switch (m_kind) {
+    case Kind::kPoint:
+    case Kind::kWindow:
+      return true;
+    case Kind::kFence:
+      for (size_t i = 0; i + 1 < m_points.size(); ++i) {
+        if (segmentMeetsRect(m_points[i], m_points[i + 1], min, max, tolerance))
+          return true;
+      }
+      return false;
+    case Kind::kPolygon: {
+      const KvGeTol tol(tolerance, 1e-12);
+      const KvGePoint2d corners[4] = {min, {max.x, min.y}, max, {min.x, max.y}};
+      for (const KvGePoint2d& corner : corners) {
+        if (KvGeClipUtils::isPointBelongPoly(corner, m_points, tol))
+          return true;
+      }
+      for (size_t i = 0, n = m_points.size(); i < n; ++i) {
+        if (segmentMeetsRect(m_points[i], m_points[(i + 1) % n], min, max, tolerance))
+          return true;
+      }
+      return false;
+    }
+  }
+  return false;
+}

@@ -1,0 +1,334 @@
+#include "kvbase/gs/vectorize/KvGsBaseModel.h"
+
+#include <algorithm>
+
+#include "kvbase/gi/KvGiDrawable.h"
+#include "kvbase/gi/KvGiDrawableDesc.h"
+#include "kvbase/gi/traits/KvGiLayerTraitsTaker.h"
+#include "kvbase/gs/vectorize/KvGsViewImpl.h"
+#include "kvbase/rx/basics/KvError.h"
+#include "kvbase/rx/KvRxClass.h"
+
+KVRX_DEFINE_MEMBERS(KvGsModel, KvRxObject, nullptr)
+KVRX_DEFINE_MEMBERS(KvGsBaseModel, KvGsModel, nullptr)
+
+KvGsNode* KvGsMaterialCache::getCacheNode(KvGiObjectId id) const {
+  auto it = m_nodes.find(id);
+  return it == m_nodes.end() ? nullptr : it->second;
+}
+
+KvGsBaseModel::KvGsBaseModel() = default;
+
+KvGsBaseModel::~KvGsBaseModel() {
+  for (auto& [key, node] : m_owned) {
+    if (KvGiDrawable* drawable = node->underlyingDrawable()) {
+      if (KvGiDrawableAccessory* accessory = drawable->accessory())
+        if (accessory->gsNode(drawable) == node.get())
+          accessory->setGsNode(drawable, nullptr, nullptr);
+    }
+  }
+  // Views keep no drawables of a model that is gone.
+  for (KvGsViewImpl* view : std::vector<KvGsViewImpl*>(m_views)) {
+    if (view)
+      view->forgetModel(this);
+  }
+  // Containers unlink their children before the entity nodes go.
+  for (KvGsNode* node : m_lists[kContainerNodes])
+    static_cast<KvGsContainerNode*>(node)->clearChildren();
+}
+
+void KvGsBaseModel::onAdded(KvGiDrawable* added, KvGiDrawable* parent) {
+  for (KvGsModelReactor* reactor : std::vector<KvGsModelReactor*>(m_reactors)) {
+    if (!reactor->onAdded(this, added, parent))
+      break;
+  }
+  onAddedImpl(added, parent);
+}
+
+void KvGsBaseModel::onModified(KvGiDrawable* modified, KvGiDrawable* parent) {
+  for (KvGsModelReactor* reactor : std::vector<KvGsModelReactor*>(m_reactors)) {
+    if (!reactor->onModified(this, modified, parent))
+      break;
+  }
+  onModifiedImpl(modified, parent);
+}
+
+void KvGsBaseModel::onErased(KvGiDrawable* erased, KvGiDrawable* parent) {
+  for (KvGsModelReactor* reactor : std::vector<KvGsModelReactor*>(m_reactors)) {
+    if (!reactor->onErased(this, erased, parent))
+      break;
+  }
+  onErasedImpl(erased, parent);
+}
+
+void KvGsBaseModel::onAddedImpl(KvGiDrawable* added, KvGiDrawable* parent) {
+  // The parent's list of children is read again at the next update; a root drawable is added to views instead.
+  if (KvGsContainerNode* container = KvGsContainerNode::cast(drawableGsNode(parent)))
+    container->setChildrenUpToDate(false);
+  invalidateViews();
+}
+
+void KvGsBaseModel::onModifiedImpl(KvGiDrawable* modified, KvGiDrawable* parent) {
+  KvGsNode* node = drawableGsNode(modified);
+  if (node) {
+    node->invalidate();
+    node->setFlag(KvGsNode::kNeedsRegen, true);
+  }
+  // A modified container may draw other children now.
+  if (KvGsContainerNode* container = KvGsContainerNode::cast(node))
+    container->setChildrenUpToDate(false);
+  if (KvGsLayerNode* layer = node && node->kind() == KvGsNode::Kind::kLayer ? static_cast<KvGsLayerNode*>(node)
+                                                                              : nullptr) {
+    if (!layer->hasFlag(KvGsNode::kQueuedLayer)) {
+      layer->setFlag(KvGsNode::kQueuedLayer, true);
+      m_changedLayers.push_back(layer);
+    }
+    // Which cached graphics a layer shows in is not recorded (a block draws entities of other layers): every view
+    // records its graphics again.
+    for (uint32_t id = 0; id < m_views.size(); ++id)
+      setInvalidVp(id, true);
+  }
+  invalidateViews();
+}
+
+void KvGsBaseModel::onErasedImpl(KvGiDrawable* erased, KvGiDrawable* parent) {
+  if (KvGsNode* node = drawableGsNode(erased))
+    detach(node);
+  if (KvGsContainerNode* container = KvGsContainerNode::cast(drawableGsNode(parent)))
+    container->setChildrenUpToDate(false);
+  invalidateViews();
+}
+
+void KvGsBaseModel::invalidate(InvalidationHint hint) {
+  for (KvGsNode* node : m_lists[kEntityNodes])
+    node->invalidate();
+  if (hint == kInvalidateAll || hint == kInvalidateAllStatic) {
+    for (KvGsNode* node : m_lists[kContainerNodes])
+      static_cast<KvGsContainerNode*>(node)->setChildrenUpToDate(false);
+  }
+  invalidateViews();
+}
+
+void KvGsBaseModel::invalidate(KvGsView* view) {
+  auto* impl = kvrxCast<KvGsViewImpl>(view);
+  if (!impl)
+    return;
+  const uint32_t id = impl->localViewportId(this);
+  if (id == KvGsNode::kAllViews)
+    return;
+  for (KvGsNode* node : m_lists[kEntityNodes])
+    node->invalidate(id);
+  impl->invalidate();
+}
+
+void KvGsBaseModel::setTransform(const KvGeMatrix3d& transform) {
+  m_transform = transform;
+  invalidate(kInvalidateAll);
+}
+
+void KvGsBaseModel::highlight(const KvGiPathNode& path, const KvGsMarker* markers, uint32_t markerCount, bool on,
+                              const KvGsView* view) {
+  // The entity is the innermost drawable of the path that this model caches; sub-entity markers are the module's
+  // business (its models highlight sub-entities), the base highlights the whole entity.
+  for (const KvGiPathNode* node = &path; node; node = node->parent()) {
+    const KvGiDrawable* drawable = node->transientDrawable();
+    KvSmartPtr<KvGiDrawable> opened;
+    if (!drawable && node->persistentDrawableId()) {
+      opened = open(node->persistentDrawableId());
+      drawable = opened.get();
+    }
+    KvGsNode* cached = drawableGsNode(drawable);
+    if (cached && cached->kind() == KvGsNode::Kind::kEntity) {
+      highlight(drawable, on);
+      return;
+    }
+  }
+}
+
+void KvGsBaseModel::highlight(const KvGiDrawable* drawable, bool on) {
+  KvGsNode* node = drawableGsNode(drawable);
+  if (!node || node->kind() != KvGsNode::Kind::kEntity)
+    return;
+  auto* entity = static_cast<KvGsEntityNode*>(node);
+  if (entity->container())
+    entity->container()->setHighlighted(entity, on);
+  entity->invalidate();
+  invalidateViews();
+}
+
+void KvGsBaseModel::addModelReactor(KvGsModelReactor* reactor) {
+  if (reactor && std::find(m_reactors.begin(), m_reactors.end(), reactor) == m_reactors.end())
+    m_reactors.push_back(reactor);
+}
+
+void KvGsBaseModel::removeModelReactor(KvGsModelReactor* reactor) {
+  m_reactors.erase(std::remove(m_reactors.begin(), m_reactors.end(), reactor), m_reactors.end());
+}
+
+KvSmartPtr<KvGiDrawable> KvGsBaseModel::open(KvGiObjectId id) const {
+  if (!id || !m_openDrawable)
+    return nullptr;
+  return m_openDrawable(id);
+}
+
+KvGsNode* KvGsBaseModel::drawableGsNode(const KvGiDrawable* drawable) const {
+  if (!drawable)
+    return nullptr;
+  auto it = m_nodes.find(drawable);
+  return it == m_nodes.end() ? nullptr : it->second;
+}
+
+void KvGsBaseModel::link(const KvGiDrawable* drawable, KvGsNode* node) {
+  m_nodes[drawable] = node;
+  node->setFlag(KvGsNode::kLinked, true);
+  // The accessory carries the link for callers outside the model; a drawable without one keeps only the map entry.
+  if (KvGiDrawableAccessory* accessory = drawable->accessory())
+    accessory->setGsNode(drawable, this, node);
+}
+
+template <class Node>
+Node* KvGsBaseModel::makeNode(const KvGiDrawable* drawable, NodeList list) {
+  auto node = std::make_unique<Node>(*this, drawable);
+  Node* raw = node.get();
+  m_owned.emplace(raw, std::move(node));
+  raw->m_listIndex = m_lists[list].size();
+  m_lists[list].push_back(raw);
+  link(drawable, raw);
+  return raw;
+}
+
+KvGsContainerNode* KvGsBaseModel::containerNode(const KvGiDrawable* drawable, bool create) {
+  KvGsNode* node = drawableGsNode(drawable);
+  if (node)
+    return KvGsContainerNode::cast(node);
+  return create && drawable ? makeNode<KvGsContainerNode>(drawable, kContainerNodes) : nullptr;
+}
+
+KvGsEntityNode* KvGsBaseModel::entityNode(const KvGiDrawable* drawable, bool create) {
+  KvGsNode* node = drawableGsNode(drawable);
+  if (node)
+    return node->kind() == KvGsNode::Kind::kEntity ? static_cast<KvGsEntityNode*>(node) : nullptr;
+  return create && drawable ? makeNode<KvGsEntityNode>(drawable, kEntityNodes) : nullptr;
+}
+
+KvGsLayerNode* KvGsBaseModel::layerNode(const KvGiDrawable* layer, bool create) {
+  KvGsNode* node = drawableGsNode(layer);
+  if (node)
+    return node->kind() == KvGsNode::Kind::kLayer ? static_cast<KvGsLayerNode*>(node) : nullptr;
+  return create && layer ? makeNode<KvGsLayerNode>(layer, kLayerNodes) : nullptr;
+}
+
+void KvGsBaseModel::reserveNodes(size_t count) {
+  m_owned.reserve(m_owned.size() + count);
+  m_nodes.reserve(m_nodes.size() + count);
+}
+
+void KvGsBaseModel::detach(KvGsNode* node) {
+  if (!node)
+    return;
+  if (node->kind() == KvGsNode::Kind::kEntity) {
+    auto* entity = static_cast<KvGsEntityNode*>(node);
+    if (entity->container())
+      entity->container()->remove(entity);
+  } else if (node->kind() == KvGsNode::Kind::kContainer) {
+    static_cast<KvGsContainerNode*>(node)->clearChildren();
+  } else if (node->kind() == KvGsNode::Kind::kLayer) {
+    m_changedLayers.erase(std::remove(m_changedLayers.begin(), m_changedLayers.end(), node), m_changedLayers.end());
+  }
+  if (const KvGiDrawable* drawable = node->underlyingDrawable()) {
+    m_nodes.erase(drawable);
+    if (KvGiDrawableAccessory* accessory = drawable->accessory())
+      if (accessory->gsNode(drawable) == node)
+        accessory->setGsNode(drawable, nullptr, nullptr);
+  }
+  // The last node of the list takes the place of the removed one: removal costs the same in any model size.
+  for (auto& list : m_lists) {
+    if (node->m_listIndex < list.size() && list[node->m_listIndex] == node) {
+      list[node->m_listIndex] = list.back();
+      list[node->m_listIndex]->m_listIndex = node->m_listIndex;
+      list.pop_back();
+      break;
+    }
+  }
+  m_owned.erase(node);
+}
+
+void KvGsBaseModel::removeLayer(KvGsLayerNode* node) { detach(node); }
+
+void KvGsBaseModel::layerChangesApplied() {
+  for (KvGsLayerNode* layer : m_changedLayers) {
+    layer->setFlag(KvGsNode::kQueuedLayer, false);
+    layer->setValidCache(true);
+  }
+  m_changedLayers.clear();
+}
+
+KvGsLayerNode* KvGsBaseModel::layerNodeOf(const KvGiDrawable& drawable) {
+  // The drawable names its layer as it answers its attributes; what else it sets is not used here.
+  KvGiLayerTraitsTaker traits;
+  drawable.setAttributes(&traits);
+  KvSmartPtr<KvGiDrawable> layer = open(traits.layer());
+  return layer ? layerNode(layer.get(), true) : nullptr;
+}
+
+uint32_t KvGsBaseModel::addView(KvGsViewImpl* view) {
+  auto it = std::find(m_views.begin(), m_views.end(), view);
+  if (it != m_views.end())
+    return static_cast<uint32_t>(it - m_views.begin());
+  // A slot freed by a removed view is taken again, so that ids stay small.
+  auto freeSlot = std::find(m_views.begin(), m_views.end(), nullptr);
+  uint32_t id;
+  if (freeSlot != m_views.end()) {
+    *freeSlot = view;
+    id = static_cast<uint32_t>(freeSlot - m_views.begin());
+  } else {
+    m_views.push_back(view);
+    m_invalidViews.push_back(0);
+    id = static_cast<uint32_t>(m_views.size() - 1);
+  }
+  // The slot may hold graphics of a former view.
+  for (KvGsNode* node : m_lists[kEntityNodes])
+    node->invalidate(id);
+  m_invalidViews[id] = 0;
+  return id;
+}
+
+void KvGsBaseModel::removeView(KvGsViewImpl* view) {
+  auto it = std::find(m_views.begin(), m_views.end(), view);
+  if (it == m_views.end())
+    return;
+  const auto id = static_cast<uint32_t>(it - m_views.begin());
+  *it = nullptr;
+  for (KvGsNode* node : m_lists[kEntityNodes])
+    node->invalidate(id);
+}
+
+void KvGsBaseModel::setInvalidVp(uint32_t localViewportId, bool invalid) {
+  if (localViewportId >= m_invalidViews.size())
+    return;
+  m_invalidViews[localViewportId] = invalid ? 1 : 0;
+  if (invalid) {
+    for (KvGsNode* node : m_lists[kEntityNodes])
+      node->invalidate(localViewportId);
+    if (KvGsViewImpl* view = m_views[localViewportId])
+      view->invalidate();
+  }
+}
+
+void KvGsBaseModel::invalidateViewDependent(uint32_t localViewportId) {
+  for (KvGsNode* node : m_lists[kEntityNodes]) {
+    if (node->hasFlag(KvGsNode::kViewDependent))
+      node->invalidate(localViewportId);
+  }
+}
+
+bool KvGsBaseModel::isInvalidVp(uint32_t localViewportId) const {
+  return localViewportId < m_invalidViews.size() && m_invalidViews[localViewportId] != 0;
+}
+
+void KvGsBaseModel::invalidateViews() {
+  for (KvGsViewImpl* view : m_views) {
+    if (view)
+      view->invalidate();
+  }
+}

@@ -1,0 +1,124 @@
+// The graphics model of the vectorization framework: it owns the cache nodes of the drawables that its views show,
+// links each drawable to its node, and keeps the nodes in step with change notifications. The views walk the model's
+// container nodes and, per entity node, either play the cached metafile or record a new one (KvGsBaseVectorizeView).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "kvbase/rx/KvRxClass.h"
+#include "kvbase/ge/KvGeMatrix3d.h"
+#include "kvbase/gs/KvGsModel.h"
+#include "kvbase/gs/KvGsNode.h"
+#include "kvbase/rx/basics/KvSmartPtr.h"
+
+class KvGsViewImpl;
+
+// Material nodes by the material's id.
+class KvGsMaterialCache {
+ public:
+  KvGsNode* getCacheNode(KvGiObjectId id) const;
+  void addNode(KvGiObjectId id, KvGsNode* node) { m_nodes[id] = node; }
+  void removeNode(KvGiObjectId id) { m_nodes.erase(id); }
+
+ private:
+  std::unordered_map<KvGiObjectId, KvGsNode*> m_nodes;
+};
+
+class KvGsBaseModel : public KvGsModel {
+ public:
+  KVRX_DECLARE_MEMBERS(KvGsBaseModel);
+
+  // Opens a persistent drawable by id; null when it does not open.
+  using OpenDrawableFn = KvSmartPtr<KvGiDrawable> (*)(KvGiObjectId id);
+
+  // The model's node lists, by kind.
+  enum NodeList : int { kLayerNodes = 0, kContainerNodes = 1, kEntityNodes = 2, kMaterialNodes = 3, kOtherNodes = 4 };
+  static constexpr int kNumNodeLists = 5;
+
+  KvGsBaseModel();
+  ~KvGsBaseModel() override;
+
+  // KvGsModel: the public notifications run the model reactors, then the ...Impl operations.
+  void onAdded(KvGiDrawable* added, KvGiDrawable* parent) override;
+  void onModified(KvGiDrawable* modified, KvGiDrawable* parent) override;
+  void onErased(KvGiDrawable* erased, KvGiDrawable* parent) override;
+  void invalidate(InvalidationHint hint) override;
+  void invalidate(KvGsView* view) override;
+  void setTransform(const KvGeMatrix3d& transform) override;
+  KvGeMatrix3d transform() const override { return m_transform; }
+  using KvGsModel::highlight;
+  void highlight(const KvGiPathNode& path, const KvGsMarker* markers, uint32_t markerCount, bool on,
+                 const KvGsView* view = nullptr) override;
+  // Highlights one child of a container in every view of the model.
+  void highlight(const KvGiDrawable* drawable, bool on);
+  void setRenderType(RenderType type) override { m_renderType = type; }
+  RenderType renderType() const override { return m_renderType; }
+  void addModelReactor(KvGsModelReactor* reactor) override;
+  void removeModelReactor(KvGsModelReactor* reactor) override;
+
+  void setOpenDrawableFn(OpenDrawableFn fn) { m_openDrawable = fn; }
+  // The drawable behind an id through the open function; null without one or when it does not open.
+  KvSmartPtr<KvGiDrawable> open(KvGiObjectId id) const;
+
+  // The node of a drawable in this model, or null.
+  KvGsNode* drawableGsNode(const KvGiDrawable* drawable) const;
+  KvGsContainerNode* containerNode(const KvGiDrawable* drawable, bool create);
+  KvGsEntityNode* entityNode(const KvGiDrawable* drawable, bool create);
+  // Makes room for `count` more nodes, so that listing a container of many children makes its nodes without
+  // growing the model's tables step by step.
+  void reserveNodes(size_t count);
+  KvGsLayerNode* layerNode(const KvGiDrawable* layer, bool create);
+  // Takes a node out of its container and deletes it, unlinking its drawable.
+  void detach(KvGsNode* node);
+  void removeLayer(KvGsLayerNode* node);
+  const std::vector<KvGsNode*>& nodeList(int list) const { return m_lists[list]; }
+  KvGsMaterialCache& materialCache() { return m_materials; }
+  // Changed layer nodes, queued until the next update.
+  std::vector<KvGsLayerNode*>& changedLayers() { return m_changedLayers; }
+  // The graphics drawn since the queued layers changed show their new state: the queue empties.
+  void layerChangesApplied();
+  // The layer node of the layer a drawable is on, made on first use; null when the drawable names no layer or the
+  // layer does not open. Called on the updating thread, before the drawable is recorded.
+  KvGsLayerNode* layerNodeOf(const KvGiDrawable& drawable);
+
+  // The views that show drawables of the model, each with its local viewport id (its index here).
+  uint32_t addView(KvGsViewImpl* view);
+  void removeView(KvGsViewImpl* view);
+  const std::vector<KvGsViewImpl*>& views() const { return m_views; }
+  // Marks a view's cache as invalid (all of its metafiles are regenerated at its next update).
+  void setInvalidVp(uint32_t localViewportId, bool invalid);
+  // Drops the graphics of the view-dependent entities in one view (after its camera moved).
+  void invalidateViewDependent(uint32_t localViewportId);
+  bool isInvalidVp(uint32_t localViewportId) const;
+
+  bool sectionStateChanged() const { return m_sectionChanged; }
+  void setSectionStateChanged(bool changed) { m_sectionChanged = changed; }
+
+ protected:
+  // The model's own handling of the notifications; subclasses extend them and call these.
+  virtual void onAddedImpl(KvGiDrawable* added, KvGiDrawable* parent);
+  virtual void onModifiedImpl(KvGiDrawable* modified, KvGiDrawable* parent);
+  virtual void onErasedImpl(KvGiDrawable* erased, KvGiDrawable* parent);
+
+ private:
+  template <class Node>
+  Node* makeNode(const KvGiDrawable* drawable, NodeList list);
+  void invalidateViews();
+  void link(const KvGiDrawable* drawable, KvGsNode* node);
+
+  std::unordered_map<const KvGsNode*, std::unique_ptr<KvGsNode>> m_owned;
+  std::vector<KvGsNode*> m_lists[kNumNodeLists];
+  std::unordered_map<const KvGiDrawable*, KvGsNode*> m_nodes;
+  std::vector<KvGsLayerNode*> m_changedLayers;
+  KvGsMaterialCache m_materials;
+  std::vector<KvGsViewImpl*> m_views;
+  std::vector<uint8_t> m_invalidViews;
+  std::vector<KvGsModelReactor*> m_reactors;
+  OpenDrawableFn m_openDrawable = nullptr;
+  KvGeMatrix3d m_transform;
+  RenderType m_renderType = kMain;
+  bool m_sectionChanged = false;
+};

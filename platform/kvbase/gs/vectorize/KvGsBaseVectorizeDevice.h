@@ -1,0 +1,164 @@
+// The device of the vectorization framework: it keeps the views in their order, the invalid area per overlay, the
+// background colour and the logical palette, the user context, and runs the update: the geometry update of every view
+// (regeneration of what is stale, on worker threads where the view allows), then the screen update (drawing).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "kvbase/rx/KvRxClass.h"
+#include "kvbase/gs/KvGsDevice.h"
+#include "kvbase/rx/basics/KvSmartPtr.h"
+
+class KvGiTransientManager;
+class KvGsBaseModule;
+class KvGsBaseVectorizeView;
+class KvGsViewImpl;
+
+// The overlays of a device, drawn in this order; each keeps its own invalid area.
+enum class KvGsOverlayId : int32_t {
+  kMain = 0,
+  kSprite = 1,
+  kDirect = 2,
+  kHighlight = 3,
+  kHighlightSelection = 4,
+  kDirectTopmost = 5,
+  kText = 6,
+  kContrast = 7,
+  kUserBackground = 8,
+  kUserForeground = 9,
+  kViewportBorder = 10,
+  kDecorations = 11,
+  kSelectionCursor = 12,
+};
+inline constexpr int kKvGsNumOverlays = 13;
+// A mask of every overlay.
+inline constexpr uint32_t kKvGsAllOverlays = (1u << kKvGsNumOverlays) - 1;
+
+class KvGsBaseVectorizeDevice : public KvGsDevice {
+ public:
+  KVRX_DECLARE_MEMBERS(KvGsBaseVectorizeDevice);
+
+  // Bits of the device's flag word, kept for one update.
+  enum Flag : uint32_t {
+    kMtRegen = 0x1,               // regenerate on worker threads during this update
+    kUpdateStarted = 0x10,        // set at the start of every update
+    kForcePartialUpdate = 0x20,   // redraw only the invalid area even where a whole view is invalid
+    kKeepFlags = 0x100,           // do not recompute the multithreading decision
+  };
+  // Bits of the device's capability word.
+  enum Capability : uint32_t {
+    kSupportOverlays = 0x2,
+    kSupportDynamicHighlight = 0x4,
+    kSupportDynamicSubhighlight = 0x8,
+    kSupportBlocks = 0x20,
+  };
+
+  // An invalid area kept per overlay.
+  struct GsDeviceOverlayData {
+    bool invalid = false;
+    KvGsDCRect invalidRect;
+  };
+
+  KvGsBaseVectorizeDevice();
+  ~KvGsBaseVectorizeDevice() override;
+
+  // KvGsDevice
+  KvSmartPtr<KvRxDictionary> properties() override { return nullptr; }
+  void invalidate() override;
+  void invalidate(const KvGsDCRect& screenRect) override;
+  void invalidate(const KvGsDCRect& screenRect, KvGsOverlayId overlay);
+  bool isValid() const override;
+  void setValid(bool valid);
+  bool invalid() const { return m_invalid; }
+  // The device-wide invalid area (the whole output after invalidate()).
+  const KvGsDCRect& invalidRect() const { return m_invalidRect; }
+  void update(KvGsDCRect* updatedRect = nullptr) override;
+  void onSize(const KvGsDCRect& outputRect) override;
+  void onSize(const KvGsDCRectDouble& outputRect) override;
+
+  KvGsView* createView(const KvGsClientViewInfo* info = nullptr, bool enableLayerVisibilityPerView = false) override;
+  KvGsModel* createModel() override;
+  bool add(KvGsView* view) override;
+  void insertView(int index, KvGsView* view) override;
+  bool erase(KvGsView* view) override;
+  bool eraseView(int index) override;
+  void eraseAll() override;
+  int numViews() const override { return static_cast<int>(m_views.size()); }
+  KvGsView* viewAt(int index) const override;
+  KvGsViewImpl* viewImplAt(int index) const;
+
+  bool setBackgroundColor(uint32_t color) override;
+  uint32_t getBackgroundColor() const override { return m_background; }
+  void setLogicalPalette(const uint32_t* palette, int count) override;
+  const uint32_t* getLogicalPalette(int& count) const override;
+  // A palette entry; 0 outside the palette.
+  uint32_t getColor(uint32_t index) const;
+  const std::vector<uint32_t>& getPalette() const { return m_palette; }
+  // The palette's background entry (entry 0) as set, or the background colour without a palette.
+  uint32_t getPaletteBackground() const;
+
+  void setUserGiContext(KvGiContext* context) override;
+  KvGiContext* userGiContext() const override;
+
+  // The geometry update of every view, then their screen update. Subclasses reorder or filter by overriding these.
+  virtual void updateGeometry();
+  virtual void updateScreen();
+
+  // Flag and capability words.
+  uint32_t flags() const { return m_flags; }
+  void setFlags(uint32_t flags) { m_flags = flags; }
+  bool hasFlag(Flag flag) const { return (m_flags & flag) != 0; }
+  uint32_t capabilities() const { return m_capabilities; }
+  void setCapabilities(uint32_t capabilities) { m_capabilities = capabilities; }
+  bool supportBlocks() const { return (m_capabilities & kSupportBlocks) != 0; }
+  bool supportDynamicSubhighlight() const { return (m_capabilities & kSupportDynamicSubhighlight) != 0; }
+  void setSupportOverlays(bool on);
+
+  // The union of the invalid areas of the overlays in the mask; false when none of them is invalid.
+  bool mergeInvalidRects(uint32_t overlayMask, KvGsDCRect& merged) const;
+  const GsDeviceOverlayData& overlayData(KvGsOverlayId overlay) const;
+  // The overlay that a model's drawables go to.
+  KvGsOverlayId gsModelOverlay(const KvGsModel* model) const;
+
+  // The output area in pixels, normalised (see KvGsDCRect.h).
+  const KvGsDCRect& outputRect() const { return m_outputRect; }
+  int width() const;
+  int height() const;
+  void getSize(KvGsDCRect& outputRect) const { outputRect = m_outputRect; }
+
+  void setFadingEntity(bool on) { m_fadingEntity = on; }
+  bool getFadingEntity() const { return m_fadingEntity; }
+  void setTransientManager(KvGiTransientManager* manager) { m_transientManager = manager; }
+  KvGiTransientManager* transientManager() const { return m_transientManager; }
+
+  void setBaseModule(KvGsBaseModule* module);
+  KvGsBaseModule* baseModule() const { return m_module.get(); }
+
+  // Milliseconds that the last update took.
+  double lastUpdateMeasure() const { return m_updateMeasure; }
+
+ protected:
+  // Whether a view takes part in the geometry and screen updates: visible and invalid.
+  virtual bool needsUpdate(const KvGsViewImpl& view) const;
+
+  std::vector<KvSmartPtr<KvGsViewImpl>> m_views;
+  uint32_t m_flags = 0;
+  uint32_t m_capabilities = 0;
+
+ private:
+  void attachView(KvGsViewImpl* view);
+
+  bool m_invalid = true;
+  KvGsDCRect m_invalidRect;
+  std::array<GsDeviceOverlayData, kKvGsNumOverlays> m_overlays{};
+  KvGsDCRect m_outputRect{0, 1, 0, 1};
+  uint32_t m_background = 0;
+  std::vector<uint32_t> m_palette;
+  KvSmartPtr<KvGiContext> m_userContext;
+  KvSmartPtr<KvGsBaseModule> m_module;
+  KvGiTransientManager* m_transientManager = nullptr;
+  bool m_fadingEntity = false;
+  double m_updateMeasure = 0.0;
+};

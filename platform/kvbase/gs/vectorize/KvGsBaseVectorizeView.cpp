@@ -1,0 +1,384 @@
+#include "kvbase/gs/vectorize/KvGsBaseVectorizeView.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+
+#include "kvbase/gi/KvGiContext.h"
+#include "kvbase/gi/KvGiDrawable.h"
+#include "kvbase/gi/KvGiDrawableDesc.h"
+#include "kvbase/gi/vectorizer/KvGiExtentsAccum.h"
+#include "kvbase/gi/traits/KvGiLayerTraitsTaker.h"
+#include "kvbase/gi/KvGiSelectProc.h"
+#include "kvbase/gs/spatial/KvGsSpatialQuery.h"
+#include "kvbase/si/KvSiSpatialIndex.h"
+#include "kvbase/si/KvSiVisitor.h"
+#include "kvbase/gs/vectorize/KvGsBaseModel.h"
+#include "kvbase/gs/vectorize/KvGsBaseVectorizeDevice.h"
+#include "kvbase/rx/KvRxClass.h"
+#include "kvbase/rx/KvScopeExit.h"
+
+KVRX_DEFINE_MEMBERS(KvGsBaseVectorizeView, KvGsViewImpl, nullptr)
+
+namespace {
+
+// Cached graphics are kept while the view's circle deviation stays within this factor of the one they were recorded
+// with; beyond it curves would show their chords (zooming in) or carry needless points (zooming out).
+constexpr double kDeviationDrift = 2.0;
+
+// A root that says it is an entity and not a compound object is cached as one entity; anything else (a block, a
+// compound drawable whose geometry is drawing other drawables, a drawable that answers nothing) lists what it draws.
+// The traits are a scratch sink: drawables may set traits while they answer, and what they set is not used here.
+bool isPlainEntity(const KvGiDrawable& drawable) {
+  KvGiLayerTraitsTaker traits;
+  const uint32_t flags = drawable.setAttributes(&traits);
+  return kvgiHasFlag(flags, KvGiDrawableFlag::kIsAnEntity) && !kvgiHasFlag(flags, KvGiDrawableFlag::kIsCompoundObject);
+}
+
+// Keeps the first of repeated nodes, in order.
+void removeRepeats(std::vector<KvGsEntityNode*>& nodes) {
+  std::unordered_set<const KvGsEntityNode*> seen;
+  std::erase_if(nodes, [&seen](const KvGsEntityNode* node) { return !seen.insert(node).second; });
+}
+
+}  // namespace
+
+KvGsBaseVectorizeView::KvGsBaseVectorizeView() = default;
+KvGsBaseVectorizeView::~KvGsBaseVectorizeView() = default;
+
+KvGsBaseVectorizeView* KvGsBaseVectorizeView::safeCast(KvGsView* view) {
+  return kvrxCast<KvGsBaseVectorizeView>(view);
+}
+
+void KvGsBaseVectorizeView::update() {
+  if (!isVisible())
+    return;
+  updateGeometry();
+  updateScreen();
+}
+
+void KvGsBaseVectorizeView::updateGeometry() {
+  m_statistics = {};
+  if (!m_useMetafiles)
+    return;
+  beginViewVectorization();
+  const std::vector<KvGsEntityNode*> stale = staleEntityNodes();
+  for (KvGsEntityNode* node : stale) {
+    if (regenAbort())
+      break;
+    regenerateNode(*node);
+  }
+  endViewVectorization();
+}
+
+void KvGsBaseVectorizeView::updateScreen() {
+  beginViewVectorization();
+  updateViewport();
+  endViewVectorization();
+  if (!regenAbort())
+    setValid(true);
+}
+
+bool KvGsBaseVectorizeView::regenAbort() const {
+  const KvGiContext* context = userGiContext();
+  return context && context->regenAbort();
+}
+
+void KvGsBaseVectorizeView::beginViewVectorization() {}
+void KvGsBaseVectorizeView::endViewVectorization() {}
+
+void KvGsBaseVectorizeView::updateViewport() {
+  loadViewport();
+  display(true);
+  drawViewportFrame();
+}
+
+void KvGsBaseVectorizeView::display(bool update) {
+  for (const RootDrawable& root : rootDrawables()) {
+    if (regenAbort())
+      return;
+    auto* model = kvrxCast<KvGsBaseModel>(root.model);
+    KvGsNode* node = model && m_useMetafiles ? rootNode(*model, root.drawable.get()) : nullptr;
+    if (KvGsContainerNode* container = KvGsContainerNode::cast(node)) {
+      if (!container->childrenUpToDate())
+        collectChildren(*container);
+      displayContainer(*container, localViewportId(model));
+    } else if (node && node->kind() == KvGsNode::Kind::kEntity) {
+      if (!node->hasFlag(KvGsNode::kHidden))
+        displayEntity(*static_cast<KvGsEntityNode*>(node), localViewportId(model));
+    } else {
+      vectorizeDrawable(root.drawable.get());
+      ++m_statistics.direct;
+    }
+  }
+}
+
+KvGsNode* KvGsBaseVectorizeView::rootNode(KvGsBaseModel& model, const KvGiDrawable* root) {
+  if (KvGsNode* node = model.drawableGsNode(root))
+    return node;
+  if (!root)
+    return nullptr;
+  if (isPlainEntity(*root))
+    return model.entityNode(root, true);
+  return model.containerNode(root, true);
+}
+
+void KvGsBaseVectorizeView::displayContainer(KvGsContainerNode& container, uint32_t localId) {
+  for (KvGsEntityNode* node = container.firstEntityNode(); node; node = node->nextEntity()) {
+    if (regenAbort())
+      return;
+    if (!node->hasFlag(KvGsNode::kHidden))
+      displayEntity(*node, localId);
+  }
+}
+
+void KvGsBaseVectorizeView::displayEntity(KvGsEntityNode& node, uint32_t localId) {
+  if (!node.isValid(localId))
+    regenerateNode(node);
+  if (node.isValid(localId)) {
+    playMetafile(node.metafile(localId));
+    ++m_statistics.played;
+    return;
+  }
+  // No cache for this view: the entity goes straight to the output.
+  vectorizeDrawable(node.underlyingDrawable());
+  ++m_statistics.direct;
+}
+
+bool KvGsBaseVectorizeView::draw(const KvGiDrawable* drawable) {
+  if (!drawable)
+    return false;
+  if (m_collecting) {
+    m_collecting->push_back(drawable);
+    return true;
+  }
+  return vectorizeDrawable(drawable);
+}
+
+void KvGsBaseVectorizeView::collectChildren(KvGsContainerNode& container) {
+  std::vector<const KvGiDrawable*> children;
+  // The container's own primitives (if any) go into a scratch metafile that is dropped.
+  KvRxObjectPtr scratch = newGsMetafile();
+  if (scratch)
+    beginMetafile(scratch.get());
+  m_collecting = &children;
+  {
+    KvScopeExit endCollecting([&] {
+      m_collecting = nullptr;
+      if (scratch)
+        endMetafile(scratch.get());
+    });
+    vectorizeDrawable(container.underlyingDrawable());
+  }
+  // A collection cut short by an abort misses children: the container keeps what it had and is listed again by
+  // the next update.
+  if (regenAbort())
+    return;
+
+  KvGsBaseModel& model = container.model();
+  std::vector<KvGsEntityNode*> former;
+  for (KvGsEntityNode* node = container.firstEntityNode(); node; node = node->nextEntity())
+    former.push_back(node);
+  container.clearChildren();
+  model.reserveNodes(children.size());
+  for (const KvGiDrawable* child : children) {
+    KvGsEntityNode* node = model.entityNode(child, true);
+    if (node && node->container() != &container)
+      container.append(node);
+  }
+  // Children that the container no longer draws lose their nodes.
+  for (KvGsEntityNode* node : former) {
+    if (node->container() != &container)
+      model.detach(node);
+  }
+  container.setChildrenUpToDate(true);
+}
+
+std::vector<KvGsEntityNode*> KvGsBaseVectorizeView::staleEntityNodes() {
+  std::vector<KvGsEntityNode*> stale;
+  // An entity root may also be a child of a container root, or be added twice: it is listed once.
+  bool rootEntities = false;
+  for (const RootDrawable& root : rootDrawables()) {
+    auto* model = kvrxCast<KvGsBaseModel>(root.model);
+    if (!model)
+      continue;
+    KvGsNode* node = rootNode(*model, root.drawable.get());
+    if (!node)
+      continue;
+    const uint32_t localId = localViewportId(model);
+    const auto slots = static_cast<uint32_t>(model->views().size());
+    // A stale entity is about to be recorded with the state of its layer: the layer gets a node, whose change
+    // notification then drops what was recorded.
+    auto listIfStale = [&](KvGsEntityNode* entity) {
+      entity->reserveSlots(slots);
+      if (!entity->hasFlag(KvGsNode::kHidden) && !entity->isValid(localId)) {
+        stale.push_back(entity);
+        if (const KvGiDrawable* drawable = entity->underlyingDrawable())
+          model->layerNodeOf(*drawable);
+      }
+    };
+    if (KvGsContainerNode* container = KvGsContainerNode::cast(node)) {
+      if (!container->childrenUpToDate())
+        collectChildren(*container);
+      for (KvGsEntityNode* child = container->firstEntityNode(); child; child = child->nextEntity())
+        listIfStale(child);
+    } else if (node->kind() == KvGsNode::Kind::kEntity) {
+      listIfStale(static_cast<KvGsEntityNode*>(node));
+      rootEntities = true;
+    } else {
+      continue;
+    }
+    model->setInvalidVp(localId, false);
+    model->layerChangesApplied();
+  }
+  if (rootEntities)
+    removeRepeats(stale);
+  return stale;
+}
+
+void KvGsBaseVectorizeView::regenerateNode(KvGsEntityNode& node) {
+  const KvGsBaseVectorizeView* main = mainView();
+  const uint32_t localId = main->localViewportId(&node.model());
+  if (localId == KvGsNode::kAllViews)
+    return;
+  KvRxObjectPtr metafile = newGsMetafile();
+  if (!metafile)
+    return;
+  const KvGiDrawable* drawable = node.underlyingDrawable();
+  KvGiExtentsAccum* accum = extentsAccum();
+  KvGiExtentsAccum::Saved outer;
+  if (accum)
+    outer = accum->beginCollecting();
+  KvGeExtents3d extents;
+  beginMetafile(metafile.get());
+  {
+    KvScopeExit endRecording([&] {
+      if (accum)
+        extents = accum->endCollecting(outer);
+      endMetafile(metafile.get());
+    });
+    vectorizeDrawable(drawable);
+  }
+  // What an aborted regeneration recorded may lack the entity's geometry: the node stays stale, so that the next
+  // update records it again.
+  if (regenAbort())
+    return;
+  node.setFlag(KvGsNode::kViewDependent,
+               kvgiHasFlag(drawnDrawableFlags(), KvGiDrawableFlag::kViewDependentViewportDraw));
+  if (!accum && !metafileExtents(metafile.get(), extents) && drawable)
+    drawable->bounds(extents);
+  node.setMetafile(localId, std::move(metafile), extents);
+  if (main == this)
+    m_recordedDeviation = calcDeviation(0, target());
+  ++m_statistics.recorded;
+}
+
+double KvGsBaseVectorizeView::calcDeviation(int deviationType, const KvGePoint3d& point) const {
+  KvGePoint2d density;
+  getNumPixelsInUnitSquare(point, density, true);
+  const double pixels = std::max(std::fabs(density.x), std::fabs(density.y));
+  if (!(pixels > 0.0) || !std::isfinite(pixels))
+    return 1e100;
+  // Half a pixel: a chord that strays less than that from its curve cannot be told from it.
+  return 0.5 / pixels;
+}
+
+void KvGsBaseVectorizeView::setVectThreadIndex(bool onWorker, int index) { m_threadIndex = onWorker ? index : -1; }
+
+void KvGsBaseVectorizeView::onWorldToEyeChanged() {
+  KvGsViewImpl::onWorldToEyeChanged();
+  if (isClone())
+    return;
+  for (KvGsModel* model : models()) {
+    if (auto* base = kvrxCast<KvGsBaseModel>(model))
+      base->invalidateViewDependent(localViewportId(model));
+  }
+  if (m_recordedDeviation <= 0.0)
+    return;
+  const double deviation = calcDeviation(0, target());
+  const double drift = deviation / m_recordedDeviation;
+  if (drift > kDeviationDrift || drift < 1.0 / kDeviationDrift) {
+    m_recordedDeviation = 0.0;
+    for (KvGsModel* model : models())
+      model->invalidate(this);
+  }
+}
+
+namespace {
+
+// Reports the entities that a pick's spatial query finds.
+class ExtentsSelectVisitor : public KvSiRecursiveVisitor {
+ public:
+  ExtentsSelectVisitor(KvGsSelectionReactor& reactor, bool wholeOnly) : m_reactor(reactor), m_wholeOnly(wholeOnly) {}
+  void visit(KvSiEntity* entity, bool completelyInside) override {
+    if (m_stopped || (m_wholeOnly && !completelyInside))
+      return;
+    auto* node = static_cast<KvGsEntityNode*>(entity);
+    if (node->hasFlag(KvGsNode::kHidden) || !node->underlyingDrawable())
+      return;
+    KvGiDrawableDesc desc;
+    desc.persistId = node->id();
+    desc.transientDrawable = node->id() ? nullptr : node->underlyingDrawable();
+    if (m_reactor.selectedDrawable(desc) & static_cast<uint32_t>(KvGsSelectionAnswer::kBreak))
+      m_stopped = true;
+  }
+  bool wantMore() const override { return !m_stopped; }
+  bool stopped() const { return m_stopped; }
+
+ private:
+  KvGsSelectionReactor& m_reactor;
+  bool m_wholeOnly;
+  bool m_stopped = false;
+};
+
+}  // namespace
+
+void KvGsBaseVectorizeView::select(const KvGsDCPoint* points, int count, KvGsSelectionReactor* reactor,
+                                   SelectionMode mode) {
+  if (!reactor || !points || count <= 0)
+    return;
+  // Device pixels to eye coordinates.
+  const KvGeMatrix3d screenToEye = eyeToScreenMatrix().inverse();
+  std::vector<KvGePoint2d> eye;
+  for (int i = 0; i < count; ++i) {
+    const KvGePoint3d p = screenToEye * KvGePoint3d(points[i].x, points[i].y, 0.0);
+    eye.push_back({p.x, p.y});
+  }
+  KvGsSpatialQuery::Kind kind = KvGsSpatialQuery::Kind::kPolygon;
+  switch (mode) {
+    case kPoint:
+    case kWindow:
+    case kCrossing:
+      kind = eye.size() == 1 ? KvGsSpatialQuery::Kind::kPoint : KvGsSpatialQuery::Kind::kWindow;
+      break;
+    case kFence:
+      kind = KvGsSpatialQuery::Kind::kFence;
+      break;
+    default:
+      break;
+  }
+  if (kind == KvGsSpatialQuery::Kind::kWindow && eye.size() > 2)
+    eye.resize(2);
+  if (kind == KvGsSpatialQuery::Kind::kPolygon && eye.size() < 3)
+    return;
+  const KvGsSpatialQuery shape(kind, viewingMatrix(), eye);
+  const bool wholeOnly = mode == kWindow || mode == kWPoly;
+  ExtentsSelectVisitor visitor(*reactor, wholeOnly);
+  for (const RootDrawable& root : rootDrawables()) {
+    auto* model = kvrxCast<KvGsBaseModel>(root.model);
+    KvGsNode* node = model ? model->drawableGsNode(root.drawable.get()) : nullptr;
+    const double tolerance = KvGeContext::gTol.equalPoint();
+    if (KvGsContainerNode* container = KvGsContainerNode::cast(node)) {
+      if (KvSiSpatialIndex* index = container->spatialIndex(localViewportId(model)))
+        index->query(shape, visitor, tolerance);
+    } else if (node && node->kind() == KvGsNode::Kind::kEntity) {
+      // An entity root is tested as the index would test one of its entities.
+      auto* entity = static_cast<KvGsEntityNode*>(node);
+      KvGeExtents3d box;
+      if (entity->extents(localViewportId(model), box) && shape.intersects(box, false, tolerance))
+        visitor.visit(entity, shape.contains(box, false, tolerance));
+    }
+    if (visitor.stopped())
+      return;
+  }
+}

@@ -1,0 +1,130 @@
+// The view of the vectorization framework. It draws its root drawables through the graphics model. A root that is a
+// container (a block, a compound drawable) gets a container node that lists the drawables the root draws (entity
+// nodes, in drawing order); a root that is a plain entity (its attributes say so) gets an entity node of its own.
+// Each entity node either plays the metafile recorded for this view or has a new one recorded. Roots without a model
+// are vectorized straight into the output.
+//
+// The view is joined with a vectorizer (KvGsBaseVectorizer) by the module's view classes. The join supplies
+// vectorizeDrawable, which runs the vectorizer on one drawable, and forwards the vectorizer's draw of nested drawables
+// to draw() here, so that the node walk sees them. The metafile operations default to "no cache": newGsMetafile
+// answers null and every entity is vectorized straight into the output.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "kvbase/rx/KvRxClass.h"
+#include "kvbase/gs/vectorize/KvGsViewImpl.h"
+
+class KvGsBaseModel;
+class KvGsContainerNode;
+class KvGsEntityNode;
+class KvGsNode;
+class KvGiExtentsAccum;
+
+class KvGsBaseVectorizeView : public KvGsViewImpl {
+ public:
+  KVRX_DECLARE_MEMBERS(KvGsBaseVectorizeView);
+  KvGsBaseVectorizeView();
+  ~KvGsBaseVectorizeView() override;
+
+  // The view as a vectorize view, or null.
+  static KvGsBaseVectorizeView* safeCast(KvGsView* view);
+
+  // update: the geometry update (regenerates stale metafiles), then the screen update (draws).
+  void update() override;
+  virtual void updateGeometry();
+  virtual void updateScreen();
+
+  // The view-vectorization bracket around one pass over the view's drawables.
+  virtual void beginViewVectorization();
+  virtual void endViewVectorization();
+  // Loads the viewport into the vectorizer, displays the drawables, draws the viewport frame.
+  virtual void updateViewport();
+  virtual void loadViewport() {}
+  virtual void drawViewportFrame() {}
+  // Draws every root drawable; update is true when the pass may regenerate.
+  virtual void display(bool update);
+
+  // The draw entry for nested drawables: the join routes the vectorizer's nested draws here. While the model lists a
+  // container's children, the drawable is collected instead of drawn.
+  virtual bool draw(const KvGiDrawable* drawable);
+  // Runs the vectorizer on one drawable, its output going to the current output (a recording metafile or the device).
+  virtual bool vectorizeDrawable(const KvGiDrawable* drawable) = 0;
+
+  // The drawable flags (KvGiDrawableFlag) that the drawable drawn last by vectorizeDrawable answered; a drawable that
+  // says its viewport draw depends on the view is regenerated at every camera change.
+  virtual uint32_t drawnDrawableFlags() const { return 0; }
+
+  // Metafile operations of the node walk.
+  virtual KvRxObjectPtr newGsMetafile() { return nullptr; }
+  virtual void beginMetafile(KvRxObject* metafile) {}
+  virtual void endMetafile(KvRxObject* metafile) {}
+  virtual void playMetafile(const KvRxObject* metafile) {}
+  // The world extents of what a metafile recorded; false when unknown or empty. Asked only of views without an
+  // extents accumulator.
+  virtual bool metafileExtents(const KvRxObject* metafile, KvGeExtents3d& extents) const { return false; }
+  // The node at the end of the vectorizer's conveyor that collects the world extents of what passes it, or null.
+  // With one, an entity's extents in the view are those of the geometry it drew while its metafile was recorded:
+  // an entity that drew nothing (its layer off or frozen) has none.
+  virtual KvGiExtentsAccum* extentsAccum() { return nullptr; }
+  // Whether entity graphics are cached in metafiles; clones made for worker threads always cache.
+  bool isMetafileCacheEnabled() const { return m_useMetafiles; }
+  void setMetafileCacheEnabled(bool on) { m_useMetafiles = on; }
+
+  // Picks by the recorded extents of the entities: the points in device pixels. Window modes report the entities
+  // whose extents lie inside the shape, crossing modes and fences those whose extents it touches. Subclasses that
+  // test geometry override it.
+  void select(const KvGsDCPoint* points, int count, KvGsSelectionReactor* reactor, SelectionMode mode) override;
+
+  // Polled between entities; true stops the walk. By default the view's context decides.
+  virtual bool regenAbort() const;
+  // The maximum chord error allowed at a point, in world units, for a deviation type.
+  virtual double calcDeviation(int deviationType, const KvGePoint3d& point) const;
+
+  // The grid's geometry follows the view; the framework has no grid of its own.
+  virtual void updateGridGeomData() {}
+
+  // Worker threads: the thread index a view serves (-1 the main thread) and the view whose caches a clone fills.
+  void setVectThreadIndex(bool onWorker, int index);
+  int vectThreadIndex() const { return m_threadIndex; }
+  KvGsBaseVectorizeView* mainView() { return m_mainView ? m_mainView : this; }
+  const KvGsBaseVectorizeView* mainView() const { return m_mainView ? m_mainView : this; }
+  void setMainView(KvGsBaseVectorizeView* view) { m_mainView = view; }
+  bool isClone() const { return m_mainView != nullptr; }
+
+  // Records one entity node's metafile for this view's main view, without playing it.
+  void regenerateNode(KvGsEntityNode& node);
+  // The stale entity nodes of every root, in drawing order and each once: the children of root containers (listed
+  // first where they are out of date) and the entity roots themselves.
+  std::vector<KvGsEntityNode*> staleEntityNodes();
+
+  // Counters of the last update, for tests and measurements.
+  struct Statistics {
+    uint32_t recorded = 0;  // metafiles recorded
+    uint32_t played = 0;    // metafiles played
+    uint32_t direct = 0;    // entities vectorized without a cache
+  };
+  const Statistics& statistics() const { return m_statistics; }
+  void resetStatistics() { m_statistics = {}; }
+
+ protected:
+  void onWorldToEyeChanged() override;
+  // The node of a root drawable in a model, made when it has none: an entity node for a plain entity, else a container
+  // node.
+  KvGsNode* rootNode(KvGsBaseModel& model, const KvGiDrawable* root);
+  // Lists the children of a container node by vectorizing its drawable in collecting mode.
+  void collectChildren(KvGsContainerNode& container);
+  void displayContainer(KvGsContainerNode& container, uint32_t localId);
+  void displayEntity(KvGsEntityNode& node, uint32_t localId);
+
+  Statistics m_statistics;
+
+ private:
+  std::vector<const KvGiDrawable*>* m_collecting = nullptr;
+  bool m_useMetafiles = true;
+  int m_threadIndex = -1;
+  // The circle deviation the cached graphics were recorded with; 0 when nothing is cached.
+  double m_recordedDeviation = 0.0;
+  KvGsBaseVectorizeView* m_mainView = nullptr;
+};

@@ -1,0 +1,66 @@
+// The vectorizer of a graphics-system view, bound to one vectorize view: the graphics-interface vectorizer that also
+// answers the viewport questions of drawables from the view's camera, breaks curves at the view's deviation, draws
+// against the view's context, and routes the draws of nested drawables back to the view, so that the view's model
+// walk sees every entity a block draws. Clones made for worker threads are set up with the view they were cloned
+// from, so that every clone draws for that view.
+#pragma once
+
+#include "kvbase/gi/vectorizer/KvGiBaseVectorizer.h"
+#include "kvbase/gi/KvGiViewport.h"
+
+class KvGsBaseVectorizeView;
+
+class KvGsBaseVectorizer : public KvGiBaseVectorizer, public KvGiViewport {
+ public:
+  KvGsBaseVectorizer();
+  ~KvGsBaseVectorizer() override;
+
+  KvRxClass* isA() const override;
+  static KvRxClass* desc();
+
+  // Binds the vectorizer to the view it draws for (the view that owns it, or the main view of a clone) and the view
+  // whose node walk nested draws go through (the owner).
+  void setUp(KvGsBaseVectorizeView& drawsFor, KvGsBaseVectorizeView& walksThrough);
+  KvGsBaseVectorizeView* view() const { return m_view; }
+
+  // Nested draws go to the view's model walk; drawDirect runs the vectorizer itself on a drawable.
+  bool draw(const KvGiDrawable* drawable) override;
+  bool drawDirect(const KvGiDrawable* drawable);
+  // What the drawable of the last drawDirect answered to setAttributes (KvGiDrawableFlag bits).
+  uint32_t drawnDrawableFlags() const { return m_drawnFlags; }
+
+  // Takes the view's context and deviations at the start of each view vectorization.
+  void beginViewVectorization() override;
+  double deviation(KvGiDeviationType type, const KvGePoint3d& point) const override;
+  KvGiObjectId viewportObjectId() const override;
+
+  // KvGiViewport, from the view's camera.
+  KvGeMatrix3d getModelToEyeTransform() const override;
+  KvGeMatrix3d getEyeToModelTransform() const override;
+  KvGeMatrix3d getWorldToEyeTransform() const override;
+  KvGeMatrix3d getEyeToWorldTransform() const override;
+  bool isPerspective() const override;
+  bool doPerspective(KvGePoint3d& point) const override;
+  bool doInversePerspective(KvGePoint3d& point) const override;
+  void getNumPixelsInUnitSquare(const KvGePoint3d* point, KvGePoint2d& pixelArea,
+                                bool includePerspective = true) const override;
+  KvGePoint3d getCameraLocation() const override;
+  KvGePoint3d getCameraTarget() const override;
+  KvGeVector3d getCameraUpVector() const override;
+  KvGeVector3d viewDir() const override;
+  uint32_t viewportId() const override;
+  int16_t acadWindowId() const override;
+  void getViewportDcCorners(KvGePoint2d& lowerLeft, KvGePoint2d& upperRight) const override;
+  bool getFrontAndBackClipValues(bool& clipFront, bool& clipBack, double& front, double& back) const override;
+  bool getEyeToDeviceTransform(KvGeMatrix3d& transform) const override;
+  bool layerVisible(KvGiObjectId layer) const override;
+
+ protected:
+  bool doDraw(uint32_t drawableFlags, const KvGiDrawable* drawable) override;
+
+ private:
+  KvGsBaseVectorizeView* m_view = nullptr;
+  const KvGiDrawable* m_tracked = nullptr;
+  uint32_t m_drawnFlags = 0;
+  KvGsBaseVectorizeView* m_walker = nullptr;
+};

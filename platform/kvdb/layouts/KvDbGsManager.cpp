@@ -1,0 +1,232 @@
+// Layout set-up for the graphics system, and the link that tells a layout's model of every change in its database.
+#include "kvdb/layouts/KvDbGsManager.h"
+
+#include <cwchar>
+
+#include "kvbase/gi/KvGiContext.h"
+#include "kvbase/gs/vectorize/KvGsBaseModel.h"
+#include "kvbase/gs/KvGsClientViewInfo.h"
+#include "kvbase/gs/KvGsDevice.h"
+#include "kvbase/gs/KvGsLayoutHelper.h"
+#include "kvbase/gs/KvGsModel.h"
+#include "kvbase/gs/KvGsView.h"
+#include "kvbase/rx/KvRxClass.h"
+#include "kvdb/layouts/KvDbAbstractViewPE.h"
+#include "kvdb/tables/KvDbBlockTableRecord.h"
+#include "kvdb/KvDbDatabase.h"
+#include "kvdb/layouts/KvDbLayout.h"
+#include "kvdb/layouts/KvDbLayoutManager.h"
+#include "kvdb/tables/KvDbLinetypeTableRecord.h"
+#include "kvdb/KvDbNames.h"
+#include "kvdb/layouts/KvDbViewport.h"
+#include "kvdb/tables/KvDbViewportTableRecord.h"
+
+namespace {
+
+// Tells a model of the objects that enter, change or leave its database: entities with the block record that holds
+// them as parent, everything else (layers, viewports, layouts) without one.
+class ModelLink : public KvDbDatabaseReactor {
+ public:
+  ModelLink(KvDbDatabase* database, KvGsModel* model) : m_database(database), m_model(model) {}
+
+  void detach() {
+    if (m_database)
+      m_database->removeReactor(this);
+    m_database = nullptr;
+    m_model = nullptr;
+  }
+
+  void objectAppended(const KvDbDatabase*, const KvDbObject* object) override {
+    if (m_model)
+      m_model->onAdded(drawable(object), parentOf(object));
+  }
+  // An erased object's closing is no change the model should draw. A linetype's pattern may dash any entity.
+  void objectModified(const KvDbDatabase*, const KvDbObject* object) override {
+    if (!m_model || object->isErased())
+      return;
+    if (kvrxCast<KvDbLinetypeTableRecord>(object))
+      m_model->invalidate(KvGsModel::kInvalidateLinetypes);
+    else
+      m_model->onModified(drawable(object), parentOf(object));
+  }
+  // The drawing's linetype scales change the dashes of every line drawn in a linetype.
+  void headerSysVarChanged(const KvDbDatabase*, const wchar_t* name) override {
+    if (m_model && name && (std::wcscmp(name, L"LTSCALE") == 0 || std::wcscmp(name, L"PSLTSCALE") == 0))
+      m_model->invalidate(KvGsModel::kInvalidateLinetypes);
+  }
+  void objectErased(const KvDbDatabase*, const KvDbObject* object, bool erased) override {
+    if (!m_model)
+      return;
+    if (erased)
+      m_model->onErased(drawable(object), parentOf(object));
+    else
+      m_model->onAdded(drawable(object), parentOf(object));
+  }
+  void goodbye(const KvDbDatabase*) override {
+    m_database = nullptr;
+    m_model = nullptr;
+  }
+
+ private:
+  static KvGiDrawable* drawable(const KvDbObject* object) { return const_cast<KvDbObject*>(object); }
+  static KvGiDrawable* parentOf(const KvDbObject* object) {
+    if (!kvrxCast<KvDbEntity>(object))
+      return nullptr;
+    return const_cast<KvDbBlockTableRecord*>(kvdbPeekObject<KvDbBlockTableRecord>(object->ownerId(), true));
+  }
+
+  KvDbDatabase* m_database;
+  KvGsModel* m_model;  // owned by the helper that owns this link
+};
+
+// The helpers that the set-up answers: the framework's, plus the link of their model, cut when they go.
+template <class Helper>
+class LinkedHelper : public KvRxObjectImpl<Helper> {
+ public:
+  LinkedHelper(KvGsDevice* device, KvGiObjectId layoutId, KvSmartPtr<KvGsModel> model, KvDbDatabase* database)
+      : KvRxObjectImpl<Helper>(device, layoutId, model),
+        m_link(KvRxObjectImpl<ModelLink>::createObject(database, model.get())) {
+    database->addReactor(m_link.get());
+  }
+  ~LinkedHelper() override { m_link->detach(); }
+
+ private:
+  KvSmartPtr<ModelLink> m_link;
+};
+
+KvSmartPtr<KvGiDrawable> openForModel(KvGiObjectId id) {
+  return KvSmartPtr<KvGiDrawable>(kvdbOpenDrawable(id), kKvRxObjAttach);
+}
+
+// A model of the device, or one of the registered model class when the device makes none; it opens the drawables
+// behind ids through the database.
+KvSmartPtr<KvGsModel> newModel(KvGsDevice* device) {
+  KvSmartPtr<KvGsModel> model;
+  if (KvGsModel* made = device->createModel()) {
+    model = KvSmartPtr<KvGsModel>(made, kKvRxObjAttach);
+  } else if (KvRxClass* cls = kvrxFindKvRxClass(L"KvixGsModel")) {
+    KvRxObjectPtr object(cls->create(), kKvRxObjAttach);
+    model = KvSmartPtr<KvGsModel>::cast(object.get());
+  }
+  if (auto* base = kvrxCast<KvGsBaseModel>(model.get()))
+    base->setOpenDrawableFn(&openForModel);
+  return model;
+}
+
+// A new view of the device for a viewport object, with the viewport's view copied in; added to the helper.
+KvGsView* newView(KvGsLayoutHelper& helper, KvGiContext* context, const KvDbObject* viewport, int32_t number,
+                  uint32_t flags) {
+  KvGsClientViewInfo info;
+  info.viewportId = number;
+  info.acadWindowId = static_cast<int16_t>(number);
+  info.viewportObjectId = viewport->id();
+  info.viewportFlags = flags;
+  // The creation reference is dropped once the device holds the view.
+  KvSmartPtr<KvGsView> created(helper.createView(&info), kKvRxObjAttach);
+  KvGsView* view = created.get();
+  if (!view || !helper.add(view))
+    return nullptr;
+  view->setUserGiContext(context);
+  if (KvAbstractViewPE::of(view))
+    KvAbstractViewPE::copyView(view, viewport);
+  if (KvDbAbstractViewportData* data = KvDbAbstractViewportData::of(viewport))
+    data->setGsView(const_cast<KvDbObject*>(viewport), view);
+  return view;
+}
+
+KvGsLayoutHelper* setupModelLayout(KvDbDatabase* db, const KvDbObjectId& layoutId, KvGsDevice* device,
+                                   KvGiContext* context, KvSmartPtr<KvGsModel> model) {
+  auto* helper = new LinkedHelper<KvGsModelLayoutHelper>(device, layoutId.impl(), model, db);
+  const auto* table = kvdbPeekObject<KvDbViewportTable>(db->viewportTableId());
+  const auto* space = kvdbPeekObject<KvDbBlockTableRecord>(db->modelSpaceId());
+  const KvDbObjectId current = table ? table->currentViewportId() : KvDbObjectId();
+  for (const KvDbObjectId& id : table ? table->recordIds() : KvDbObjectIdArray()) {
+    const auto* record = kvdbPeekObject<KvDbViewportTableRecord>(id);
+    if (!record || !kvdbNamesEqual(record->getName(), viewportActiveNameStr()))
+      continue;
+    KvGsView* view = newView(*helper, context, record, record->number(), 0);
+    if (!view)
+      continue;
+    view->setViewport(record->lowerLeftCorner(), record->upperRightCorner());
+    view->setMode(static_cast<KvGsView::RenderMode>(record->view().renderMode));
+    if (space)
+      view->add(const_cast<KvDbBlockTableRecord*>(space), model.get());
+    if (id == current)
+      helper->makeViewActive(view);
+  }
+  return helper;
+}
+
+KvGsLayoutHelper* setupPaperLayout(KvDbDatabase* db, const KvDbLayout& layout, KvGsDevice* device,
+                                   KvGiContext* context, KvSmartPtr<KvGsModel> model) {
+  auto* helper = new LinkedHelper<KvGsPaperLayoutHelper>(device, layout.id(), model, db);
+  const auto* paper = kvdbPeekObject<KvDbBlockTableRecord>(layout.getBlockTableRecordId());
+  const auto* space = kvdbPeekObject<KvDbBlockTableRecord>(db->modelSpaceId());
+  const KvDbObjectIdArray viewports = layout.getViewportArray();
+  const auto* sheet = viewports.empty() ? nullptr : kvdbPeekObject<KvDbViewport>(viewports.front());
+  if (!sheet)
+    return helper;
+
+  KvGsView* overall = newView(*helper, context, sheet, sheet->number(), KvGsClientViewInfo::kHelperView);
+  if (!overall)
+    return helper;
+  // The overall view looks straight down at the sheet, which fills it.
+  const KvGePoint3d centre = sheet->centerPoint();
+  overall->setView(KvGePoint3d(centre.x, centre.y, centre.z + 1.0), centre, KvGeVector3d(0.0, 1.0, 0.0),
+                   sheet->width(), sheet->height());
+  if (paper)
+    overall->add(const_cast<KvDbBlockTableRecord*>(paper), model.get());
+  helper->setOverallView(overall);
+  helper->makeViewActive(overall);
+
+  // Floating viewports take their place on the sheet in the overall view's normalised coordinates.
+  const double left = centre.x - sheet->width() / 2.0;
+  const double bottom = centre.y - sheet->height() / 2.0;
+  for (size_t i = 1; i < viewports.size(); ++i) {
+    const auto* viewport = kvdbPeekObject<KvDbViewport>(viewports[i]);
+    if (!viewport)
+      continue;
+    KvGsView* view = newView(*helper, context, viewport, viewport->number(), KvGsClientViewInfo::kDependentViewport);
+    if (!view)
+      continue;
+    const KvGePoint3d c = viewport->centerPoint();
+    view->setViewport(KvGePoint2d((c.x - viewport->width() / 2.0 - left) / sheet->width(),
+                                  (c.y - viewport->height() / 2.0 - bottom) / sheet->height()),
+                      KvGePoint2d((c.x + viewport->width() / 2.0 - left) / sheet->width(),
+                                  (c.y + viewport->height() / 2.0 - bottom) / sheet->height()));
+    view->setMode(static_cast<KvGsView::RenderMode>(viewport->view().renderMode));
+    for (const KvDbObjectId& layer : viewport->frozenLayers())
+      view->freezeLayer(layer.impl());
+    if (space)
+      view->add(const_cast<KvDbBlockTableRecord*>(space), model.get());
+    if (!viewport->isOn())
+      view->hide();
+    if (viewports[i] == layout.activeViewportId())
+      helper->makeViewActive(view);
+  }
+  return helper;
+}
+
+}  // namespace
+
+KvGsLayoutHelper* KvDbGsManager::setupActiveLayoutViews(KvGsDevice* device, KvGiContext* context) {
+  auto* db = context ? static_cast<KvDbDatabase*>(context->database()) : nullptr;
+  if (!device || !db)
+    return nullptr;
+  return setupLayoutViews(db->layoutManager()->activeLayoutId(), device, context);
+}
+
+KvGsLayoutHelper* KvDbGsManager::setupLayoutViews(const KvDbObjectId& layoutId, KvGsDevice* device,
+                                                  KvGiContext* context) {
+  const auto* layout = kvdbPeekObject<KvDbLayout>(layoutId);
+  KvDbDatabase* db = layout ? layout->database() : nullptr;
+  if (!device || !context || !db)
+    return nullptr;
+  KvSmartPtr<KvGsModel> model = newModel(device);
+  if (!model)
+    return nullptr;
+  device->setUserGiContext(context);
+  if (layout->isModelLayout())
+    return setupModelLayout(db, layoutId, device, context, model);
+  return setupPaperLayout(db, *layout, device, context, model);
+}

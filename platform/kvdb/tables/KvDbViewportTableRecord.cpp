@@ -1,0 +1,74 @@
+// The tiled viewports of model space and their table.
+#include "kvdb/tables/KvDbViewportTableRecord.h"
+
+#include <cmath>
+
+#include "kvdb/KvDbNames.h"
+
+KVRX_DEFINE_MEMBERS(KvDbViewportTableRecord, KvDbSymbolTableRecord, nullptr)
+KVRX_DEFINE_MEMBERS(KvDbViewportTable, KvDbSymbolTable, nullptr)
+
+const wchar_t* viewportActiveNameStr() { return L"*Active"; }
+
+namespace {
+
+constexpr uint16_t kMinCircleSides = 1;
+constexpr uint16_t kMaxCircleSides = 20000;
+
+bool inUnitRange(double value) { return std::isfinite(value) && value >= 0.0 && value <= 1.0; }
+
+}  // namespace
+
+bool kvdbIsValidViewParams(const KvDbViewParams& view);
+
+Kvix::ErrorStatus KvDbViewportTableRecord::setCorners(const KvGePoint2d& lowerLeft, const KvGePoint2d& upperRight) {
+  if (!inUnitRange(lowerLeft.x) || !inUnitRange(lowerLeft.y) || !inUnitRange(upperRight.x) ||
+      !inUnitRange(upperRight.y) || upperRight.x <= lowerLeft.x || upperRight.y <= lowerLeft.y)
+    return Kvix::eInvalidInput;
+  assertWriteEnabled();
+  m_lowerLeft = lowerLeft;
+  m_upperRight = upperRight;
+  return Kvix::eOk;
+}
+
+Kvix::ErrorStatus KvDbViewportTableRecord::setView(const KvDbViewParams& view) {
+  if (!kvdbIsValidViewParams(view))
+    return Kvix::eInvalidInput;
+  assertWriteEnabled();
+  m_view = view;
+  return Kvix::eOk;
+}
+
+Kvix::ErrorStatus KvDbViewportTableRecord::setCircleSides(uint16_t sides) {
+  if (sides < kMinCircleSides || sides > kMaxCircleSides)
+    return Kvix::eInvalidInput;
+  assertWriteEnabled();
+  m_view.circleSides = sides;
+  return Kvix::eOk;
+}
+
+KvRxClass* KvDbViewportTable::recordClass() const { return KvDbViewportTableRecord::desc(); }
+
+void KvDbViewportTable::onRecordAdded(KvDbSymbolTableRecord* record) {
+  static_cast<KvDbViewportTableRecord*>(record)->m_number = m_nextNumber++;
+}
+
+KvDbObjectId KvDbViewportTable::currentViewportId() const {
+  if (!m_current.isNull() && !m_current.isErased())
+    return m_current;
+  return getAt(viewportActiveNameStr());
+}
+
+Kvix::ErrorStatus KvDbViewportTable::setCurrentViewportId(const KvDbObjectId& id) {
+  bool found = false;
+  for (const KvDbObjectId& record : recordIds())
+    found = found || record == id;
+  if (!found || id.isErased())
+    return Kvix::eInvalidInput;
+  const auto* record = static_cast<const KvDbViewportTableRecord*>(id.impl()->object());
+  if (!kvdbNamesEqual(record->getName(), viewportActiveNameStr()))
+    return Kvix::eInvalidInput;
+  assertWriteEnabled();
+  m_current = id;
+  return Kvix::eOk;
+}

@@ -1,5 +1,0 @@
-// Without Windows there is no window to draw into: the creator makes no device.
-#include "classic/device/KvGsInnerCreator.h"
-
-KvGsBaseDevice* KvGsInnerCreator::device() { return nullptr; }
-KvGsBaseDevice* KvGsInnerCreator::bitmapDevice() { return nullptr; }

@@ -1,0 +1,386 @@
+#include "devices/classic/KvGsVectorizeDevice.h"
+
+#include <algorithm>
+#include <exception>
+#include <vector>
+
+#include "output/base/KvGiBaseGeometry.h"
+#include "output/base/KvGsDeviceGeometry.h"
+#include "devices/properties/KvGsWin32Device.h"
+#include "kvbase/cm/KvCmPalette.h"
+#include "kvbase/gi/traits/KvGiSubEntityTraitsData.h"
+#include "kvbase/gs/vectorize/KvGsViewImpl.h"
+
+namespace {
+
+// The palette entry that the background colour decides on kernel devices.
+constexpr int kBackgroundContrastEntry = 7;
+
+}  // namespace
+
+KvGsVectorizeDevice::KvGsVectorizeDevice() {
+  setCapabilities(capabilities() | kSupportOverlays | kSupportDynamicSubhighlight | kSupportBlocks);
+}
+
+KvGsVectorizeDevice::~KvGsVectorizeDevice() = default;
+
+std::array<KvGsVectorizeDevice::Output, 2> KvGsVectorizeDevice::outputs() const {
+  KvGsWin32Device* current = currentOutputDevice();
+  KvGsWin32Device* gl = openGLDevice();
+  if (gl == current)
+    gl = nullptr;
+  return {{{current, currentGeometry()}, {gl, gl ? openGLGeometry() : nullptr}}};
+}
+
+KvSmartPtr<KvRxDictionary> KvGsVectorizeDevice::properties() {
+  return KvSmartPtr<KvRxDictionary>(currentOutputDevice());
+}
+
+KvGsDeviceState KvGsVectorizeDevice::deviceState() const {
+  return {.drawDragging = m_dragMode,
+          .rtDisplaying = isRtdisplay(),
+          .clearScreen = isClearScreen(),
+          .discardBackFaces = isDiscardBackFaces(),
+          .hardwareAccelerated = isHardwareAccelerated()};
+}
+
+void KvGsVectorizeDevice::leaveDragForUpdate() {
+  if (m_dragCounter < 1 || !m_dragMode)
+    return;
+  for (const Output& output : outputs()) {
+    if (output.device)
+      output.device->endDragMode();
+  }
+  m_dragMode = false;
+}
+
+void KvGsVectorizeDevice::decideMultithreading() {
+  KvGsWin32Device* output = currentOutputDevice();
+  const bool mayDecide = !(m_flags & kKeepFlags) && getUpdateOptimized() != kSkipMultithreading;
+  const bool mt = mayDecide && output && output->checkMtRegenEnabled(userGiContext());
+  m_flags = mt ? uint32_t{kMtRegen} : 0u;
+  if (output && output->isForcePartialUpdate())
+    m_flags |= kForcePartialUpdate;
+  setLockGroupActive(mt);
+  // The views read the thread count from the property, so the host's count goes there for this update.
+  if (mt && !output->isEnableMultithread())
+    output->setMaxRegenThreadsValue(output->maxRegenThreads(userGiContext()));
+}
+
+namespace {
+
+// Closes an update however it is left: the status, the flag word and the drag depth are put back. An update
+// left by an exception presents nothing, so that the closing cannot throw a second time.
+class UpdateScope {
+ public:
+  UpdateScope(KvGsVectorizeDevice& device, int32_t& dragCounter, uint32_t& flags, void (*reset)(KvGsVectorizeDevice&))
+      : m_device(device),
+        m_dragCounter(dragCounter),
+        m_savedDrag(dragCounter),
+        m_flags(flags),
+        m_reset(reset),
+        m_exceptions(std::uncaught_exceptions()) {
+    dragCounter = 0;
+  }
+  ~UpdateScope() {
+    m_flags = 0;
+    m_device.setUpdateOptimized(KvGsBaseTraditionalDevice::kOptimizeNone);
+    if (std::uncaught_exceptions() > m_exceptions)
+      m_reset(m_device);
+    else
+      m_device.endUpdate();
+    m_dragCounter = m_savedDrag;
+  }
+  UpdateScope(const UpdateScope&) = delete;
+  UpdateScope& operator=(const UpdateScope&) = delete;
+
+ private:
+  KvGsVectorizeDevice& m_device;
+  int32_t& m_dragCounter;
+  int32_t m_savedDrag;
+  uint32_t& m_flags;
+  void (*m_reset)(KvGsVectorizeDevice&);
+  int m_exceptions;
+};
+
+}  // namespace
+
+void KvGsVectorizeDevice::update(KvGsDCRect* updatedRect) {
+  if (isOnUpdate())
+    return;
+  leaveDragForUpdate();
+  UpdateScope scope(*this, m_dragCounter, m_flags,
+                    [](KvGsVectorizeDevice& device) { device.KvGsBaseTraditionalDevice::endUpdate(); });
+  beginUpdate(kUpdateScreen);
+  if (!isDoubleBufferEnabled())
+    invalidate();
+  if (supportPartialUpdate())
+    decideMultithreading();
+  KvGsBaseTraditionalDevice::update(updatedRect);
+}
+
+void KvGsVectorizeDevice::updateView(KvGsView* view) {
+  if (isOnUpdate())
+    return;
+  leaveDragForUpdate();
+  UpdateScope scope(*this, m_dragCounter, m_flags,
+                    [](KvGsVectorizeDevice& device) { device.KvGsBaseTraditionalDevice::endUpdate(); });
+  beginUpdate(kUpdateScreen);
+  if (!isDoubleBufferEnabled())
+    invalidate();
+  KvGsBaseTraditionalDevice::updateView(view);
+}
+
+void KvGsVectorizeDevice::presentPicture() {
+  if (KvGsWin32Device* output = currentOutputDevice())
+    output->present(*this, 0);
+}
+
+void KvGsVectorizeDevice::beginUpdate(int32_t status) {
+  KvGsBaseTraditionalDevice::beginUpdate(status);
+  const auto outs = outputs();
+  for (const Output& output : outs) {
+    if (output.device)
+      output.device->ensureContext(this);
+  }
+  if (m_dragCounter > 0 && !m_dragMode && outs[0].device) {
+    m_dragMode = outs[0].device->beginDragMode(true);
+    if (outs[1].device)
+      outs[1].device->beginDragMode(true);
+  }
+  if (m_dragMode) {
+    if (status == kUpdateDragEnd) {
+      for (const Output& output : outs) {
+        if (output.device)
+          output.device->endDragMode();
+      }
+    }
+  } else if (status == kUpdateDragBegin) {
+    presentPicture();
+    for (const Output& output : outs) {
+      if (output.device)
+        output.device->setBackBufferTarget(false);
+    }
+  }
+  const KvGsDeviceState state = deviceState();
+  for (const Output& output : outs) {
+    if (!output.device)
+      continue;
+    output.device->copyDeviceState(state);
+    if (output.geometry)
+      output.geometry->setupForPass(this, output.device);
+  }
+}
+
+void KvGsVectorizeDevice::endUpdate() {
+  const auto outs = outputs();
+  for (auto output = outs.rbegin(); output != outs.rend(); ++output) {
+    if (output->device)
+      output->device->onEndUpdate();
+    if (output->device && output->geometry)
+      output->geometry->endPass();
+  }
+  const int32_t status = updateStatus();
+  if (m_dragMode) {
+    if (status == kUpdateDragEnd) {
+      for (const Output& output : outs) {
+        if (output.device)
+          output.device->beginDragMode(false);
+      }
+    }
+  } else if (status == kUpdateDragBegin) {
+    for (const Output& output : outs) {
+      if (output.device)
+        output.device->setBackBufferTarget(true);
+    }
+  } else {
+    presentPicture();
+  }
+  KvGsBaseTraditionalDevice::endUpdate();
+}
+
+void KvGsVectorizeDevice::beginDragDraw() { ++m_dragCounter; }
+
+void KvGsVectorizeDevice::endDragDraw() {
+  // An end without a begin leaves the depth at 0.
+  if (m_dragCounter <= 0)
+    return;
+  if (--m_dragCounter > 0 || !m_dragMode)
+    return;
+  const auto outs = outputs();
+  if (outs[1].device)
+    outs[1].device->endDragMode();
+  presentPicture();
+  if (outs[0].device)
+    outs[0].device->endDragMode();
+  m_dragMode = false;
+}
+
+void KvGsVectorizeDevice::onSize(const KvGsDCRect& outputRect) {
+  KvGsBaseTraditionalDevice::onSize(outputRect);
+  for (const Output& output : outputs()) {
+    if (output.device)
+      output.device->setOutputRect(deviceOutputRect());
+    if (output.device && output.geometry)
+      output.geometry->setDeviceRect(deviceOutputRect());
+  }
+}
+
+void KvGsVectorizeDevice::onSize(int32_t width, int32_t height) { onSize(KvGsDCRect(0, width, height, 0)); }
+
+void KvGsVectorizeDevice::realizePaletteOnOutputs() {
+  const std::vector<uint32_t>& palette = getPalette();
+  for (const Output& output : outputs()) {
+    if (!output.device)
+      continue;
+    output.device->realizePalette(this);
+    if (output.geometry)
+      output.geometry->setDevicePalette(palette);
+  }
+}
+
+void KvGsVectorizeDevice::setLogicalPalette(const uint32_t* palette, int count) {
+  // Entries are colours only: the fourth byte carries nothing.
+  std::vector<uint32_t> entries(palette, palette + std::max(count, 0));
+  for (uint32_t& entry : entries)
+    entry &= 0x00FFFFFF;
+  if (m_backgroundSet && entries.size() > kBackgroundContrastEntry)
+    entries[kBackgroundContrastEntry] = kvcmDispPalette(getBackgroundColor())[kBackgroundContrastEntry] & 0x00FFFFFF;
+  KvGsBaseTraditionalDevice::setLogicalPalette(entries.data(), static_cast<int>(entries.size()));
+  realizePaletteOnOutputs();
+}
+
+bool KvGsVectorizeDevice::isKernelDevice() {
+  KvSmartPtr<KvRxDictionary> props = properties();
+  if (!props || !props->has(KvString(L"KernelDevice")))
+    return false;
+  KvRxObjectPtr value = props->getAt(KvString(L"KernelDevice"));
+  const auto* variant = kvrxCast<KvRxVariant>(value.get());
+  return variant && variant->getBool();
+}
+
+bool KvGsVectorizeDevice::setBackgroundColor(uint32_t color) {
+  const bool changed = KvGsBaseTraditionalDevice::setBackgroundColor(color);
+  if (!isKernelDevice())
+    return changed;
+  m_backgroundSet = true;
+  for (int i = 0; i < numViews(); ++i)
+    viewImplAt(i)->setClearColor(1);
+  const std::vector<uint32_t>& palette = getPalette();
+  if (palette.size() > kBackgroundContrastEntry) {
+    const uint32_t contrast = kvcmDispPalette(getBackgroundColor())[kBackgroundContrastEntry] & 0x00FFFFFF;
+    if (contrast != palette[kBackgroundContrastEntry]) {
+      std::vector<uint32_t> entries = palette;
+      entries[kBackgroundContrastEntry] = contrast;
+      KvGsBaseTraditionalDevice::setLogicalPalette(entries.data(), static_cast<int>(entries.size()));
+      realizePaletteOnOutputs();
+    }
+  }
+  return changed;
+}
+
+void KvGsVectorizeDevice::drawViewsToImage(intptr_t dc, bool withGrid) {
+  if (!dc || isOnUpdate())
+    return;
+  KvGsBaseTraditionalDevice::beginUpdate(kUpdateScreen);
+  // The status goes back however the drawing ends.
+  struct StatusReset {
+    KvGsVectorizeDevice& device;
+    ~StatusReset() { device.KvGsBaseTraditionalDevice::endUpdate(); }
+  } reset{*this};
+  const auto outs = outputs();
+  const KvGsDeviceState state = deviceState();
+  for (const Output& output : outs) {
+    if (!output.device)
+      continue;
+    output.device->ensureContext(this);
+    output.device->copyDeviceState(state);
+    if (output.geometry)
+      output.geometry->setupForPass(this, output.device);
+  }
+  KvGsBaseTraditionalDevice::drawViewsToImage(dc, withGrid);
+  for (const Output& output : outs) {
+    if (!output.device)
+      continue;
+    output.device->onEndUpdate();
+    if (output.geometry)
+      output.geometry->endPass();
+  }
+  if (KvGsWin32Device* output = currentOutputDevice())
+    output->present(*this, dc);
+}
+
+KvGiBaseGeometry* KvGsVectorizeDevice::furnitureGeometry() const {
+  if (isOnUpdate() || isPaperSpaceDrawing())
+    return nullptr;
+  return dynamic_cast<KvGiBaseGeometry*>(primaryGeometry());
+}
+
+void KvGsVectorizeDevice::drawTrackingSplitter(const KvddRect& first, const KvddRect& second, uint32_t color,
+                                               bool thick) {
+  KvGiBaseGeometry* geometry = furnitureGeometry();
+  if (!geometry)
+    return;
+  beginUpdate(kUpdateDragBegin);
+  struct Close {
+    KvGsVectorizeDevice& device;
+    ~Close() { device.endUpdate(); }
+  } close{*this};
+  geometry->drawTrackingSplitter(first, second, color, thick);
+}
+
+void KvGsVectorizeDevice::drawTrackingSplitter(const KvddRect& rect, uint32_t color, bool thick) {
+  KvGiBaseGeometry* geometry = furnitureGeometry();
+  if (!geometry)
+    return;
+  beginUpdate(kUpdateDragBegin);
+  struct Close {
+    KvGsVectorizeDevice& device;
+    ~Close() { device.endUpdate(); }
+  } close{*this};
+  geometry->drawTrackingSplitter(rect, color, thick);
+}
+
+void KvGsVectorizeDevice::resetBorderInfo() {
+  if (KvGiBaseGeometry* geometry = furnitureGeometry())
+    geometry->resetBorderInfo();
+}
+
+void KvGsVectorizeDevice::addViewportBorderInfo(KvGsViewImpl* view) {
+  if (KvGiBaseGeometry* geometry = furnitureGeometry())
+    geometry->addViewportBorderInfo(view);
+}
+
+void KvGsVectorizeDevice::setCompareDrawBorder(bool on) {
+  KvGsBaseTraditionalDevice::setCompareDrawBorder(on);
+  if (auto* geometry = dynamic_cast<KvGiBaseGeometry*>(primaryGeometry()))
+    geometry->setCompareDrawBorder(on);
+}
+
+void KvGsVectorizeDevice::setOutputLineweightDisplay(bool on) {
+  auto* geometry = dynamic_cast<KvGiBaseGeometry*>(primaryGeometry());
+  if (!geometry)
+    return;
+  geometry->setLineweightDisplay(on);
+  if (!on)
+    geometry->setPenWidth(0);
+}
+
+void KvGsVectorizeDevice::resetOutputTraits() {
+  auto* geometry = dynamic_cast<KvGiBaseGeometry*>(primaryGeometry());
+  if (!geometry)
+    return;
+  // Built once; every other trait keeps its default.
+  static const KvGiSubEntityTraitsData defaults = [] {
+    KvGiSubEntityTraitsData traits;
+    traits.setTrueColor(KvCmEntityColor(255, 255, 255));
+    return traits;
+  }();
+  geometry->resetTraits();
+  geometry->setTraits(defaults);
+}
+
+intptr_t KvGsVectorizeDevice::outputWindowDC() const {
+  KvGsWin32Device* output = outputWindowDevice();
+  return output ? output->drawingDC() : 0;
+}

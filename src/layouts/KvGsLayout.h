@@ -1,0 +1,157 @@
+// The graphics a drawing surface keeps for one layout of its drawing: the device that draws the layout into the
+// surface's window, the layout helper that holds the layout's views and graphics model, and the graphics context.
+// The surface keeps several; only its current one draws, so nearly every operation first checks that the layout is
+// complete, current and not already inside an update or regeneration of its own (the guard).
+//
+// Two kinds: the model-space layout (KvGsModelSpaceLayout.h), whose views show the tiled viewports, and the
+// paper-space layout. Definitions: KvGsLayout.cpp (creation, release, suspension, lookups), KvGsLayoutUpdate.cpp
+// (update, regeneration, invalidation, views and transients).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kvbase/ge/KvGeExtents3d.h"
+#include "kvbase/gs/KvGsDCRect.h"
+#include "kvbase/rx/KvRxObject.h"
+#include "views/KvGsTransientRecord.h"
+#include "kvdb/KvDbObjectId.h"
+#include "registration/KvGsClassCache.h"
+
+class KvGiDrawable;
+class KvGiGraphicContext;
+class KvGsBaseDevice;
+class KvGsDrawingSurface;
+class KvGsLayoutHelper;
+class KvGsModuleEx;
+class KvGsView;
+class KvixGsModel;
+
+class KvGsLayout : public KvRxObject, public KvGsTransientOwner {
+ public:
+  KVGS_DECLARE_MEMBERS(KvGsLayout);
+
+  // A new layout of the database's current layout, inserted at the front of the surface's layouts (it becomes
+  // current) when the surface has a database. Null when no device, helper or context can be made.
+  static KvGsLayout* createForSurface(KvGsDrawingSurface* surface);
+
+  ~KvGsLayout() override;
+
+  // The surface lets go of the layout for good (or goes itself): the model leaves the layout's device and surface,
+  // and the layout, no longer complete, does nothing more. Whoever still holds the layout holds an inert one.
+  void leaveSurface();
+
+  // Complete: surface, context, helper and device are all set. The guard adds not busy and current.
+  bool isComplete() const { return m_surface && m_context && m_helper && m_device; }
+  bool isCurrent() const;
+  bool passesGuard() const { return m_busy == 0 && isComplete() && isCurrent(); }
+
+  KvGsDrawingSurface* surface() const { return m_surface; }
+  KvGiGraphicContext* context() const { return m_context; }
+  KvGsLayoutHelper* helper() const { return m_helper; }
+  KvGsBaseDevice* device() const { return m_device; }
+  bool isShader() const { return m_shader; }
+  // The layout helper's graphics model as the module's model; null otherwise.
+  KvixGsModel* model() const;
+  KvDbObjectId layoutId() const;
+  std::wstring layoutName() const;
+
+  // Operations shared by both kinds.
+  virtual void onSize(const KvGsDCRect& rect);
+  virtual bool regenAll(bool notify);
+  virtual bool regenView(KvGsView* view);
+  virtual bool refresh();
+  virtual bool updateView(KvGsView* view);
+  virtual void refreshDrawable(KvGiDrawable* drawable, uint32_t flags, bool geometryOnly);
+  virtual void invalidate(const KvGsDCRect* rect);
+  virtual void update(KvGsDCRect* rect);
+  virtual void updateScreen();
+  virtual void invalidateAndUpdate();
+  // Extents of the layout's cached graphics; false when there are none.
+  virtual bool computeExtents(KvGeExtents3d& extents) const { return false; }
+  // Writes the drawing extents back into the database.
+  virtual bool storeExtents() { return false; }
+  virtual bool syncBackground() { return false; }
+  virtual void applyBackground(bool flag) = 0;
+  virtual uint32_t backgroundColor() const;
+  virtual void setActiveView(KvGsView* view) = 0;
+  virtual KvDbObjectId viewportIdAtPoint(double x, double y) const = 0;
+  bool activateViewportById(const KvDbObjectId& viewportId);
+  bool activateViewportAtPoint(double x, double y) { return activateViewportById(viewportIdAtPoint(x, y)); }
+  KvDbObjectId activeViewportId() const;
+  bool activateView(KvGsView* view);
+  KvGsView* activeView() const override;
+  KvGsView* overallView() const override { return nullptr; }
+  KvGsView* innerActiveView() const override { return nullptr; }
+  virtual void refreshViewBorders() = 0;
+  // Runs once the layout's views exist: marks the active one; false fails the layout's creation.
+  virtual bool installViewportReactors() = 0;
+  virtual void setBorderSettings(int32_t activeWeight, int32_t lockedWeight, int32_t lockedColorIndex);
+  virtual void refreshViewBorder(KvGsView* view) {}
+  // The extents that the active view recorded for the layout's block; false when it recorded none.
+  bool layoutBlockNodeQuery(KvGeExtents3d& extents) const;
+  virtual void onActiveViewChanged(KvGsView* newView, KvGsView* oldView) {}
+  // The views that transient drawables go to, chosen by flags.
+  virtual std::vector<KvGsView*> selectViews(uint32_t flags) const = 0;
+  // Transient drawables routed to the device. Drawn at once in the views that flags choose (flags bit 0: the active
+  // view only), or in the active view; false when the drawable is a block begin or end marker or no view is
+  // chosen, true also when the layout cannot draw now.
+  bool drawTransientInDevice(KvGiDrawable* drawable, int32_t kind, uint32_t flags);
+  bool drawTransientInActiveView(KvGiDrawable* drawable, int32_t kind, uint32_t flags);
+  // Kept in the device's transient lists for the views that flags choose, drawn at every redraw; false when no
+  // view is chosen.
+  bool addTransient(KvGiDrawable* drawable, int32_t kind, uint32_t flags);
+  // Out of the device's transient lists; false without a device.
+  bool removeTransient(KvGiDrawable* drawable);
+  // Shader devices only: a transient drawable changed in one view, or in the active view or every view.
+  void updateTransientViews(KvGsView* view, KvGiDrawable* drawable);
+  void updateTransientDrawable(KvGiDrawable* drawable, bool activeOnly);
+  virtual KvGsView* viewForViewportNumber(int32_t number) const { return nullptr; }
+  // The view that shows a viewport record; null when none.
+  KvGsView* viewForViewport(const KvDbObjectId& viewportId) const;
+  void setOption(uint16_t value);
+  virtual bool isPaperSpace() const { return false; }
+  void setFadingEntity(bool on);
+  // Whether the layout skips the surface's immediate update right now.
+  virtual bool vetoUpdate() const { return false; }
+
+  // Loads the plot-style table that the layout shows (or plots, while the context generates a plot) into the
+  // context, found by name through the host; false, with the context left without a table, when the layout shows
+  // none or it is not found.
+  bool applyPlotStyleTable();
+  // Cuts the links between the model's nodes and their drawables while the layout stays cached but not shown.
+  bool suspendModelGraphics();
+  void setModelNotify(bool on);
+  bool isModelNotifyEnabled() const;
+  void setDragDrawing(bool on) { m_dragDrawing = on; }
+  bool isDragDrawing() const { return m_dragDrawing; }
+
+ protected:
+  KvGsLayout() = default;
+  // The block record's graphics node extents: through the active view (real) or the node's own.
+  bool blockExtents(const KvDbObjectId& blockId, KvGeExtents3d& extents, bool real) const;
+  void resetContext() const;
+
+  int32_t m_activeBorderWeight = 5;
+  int32_t m_lockedBorderWeight = 5;
+  int32_t m_lockedBorderColorIndex = 0;
+
+ private:
+  // Open regeneration (bit 0) and update (bit 1) scopes.
+  enum Busy : uint32_t { kRegenerating = 0x1, kUpdating = 0x2 };
+  class Scope;
+
+  bool setupViews();
+  void touchLinetypeScale();
+
+  KvGsModuleEx* m_module = nullptr;
+  KvGsDrawingSurface* m_surface = nullptr;
+  KvGiGraphicContext* m_context = nullptr;  // kept alive by the device as its user context
+  KvGsLayoutHelper* m_helper = nullptr;     // owned: holds the views and the model, wraps the device
+  KvGsBaseDevice* m_device = nullptr;       // owned
+  uint32_t m_busy = 0;
+  bool m_dragDrawing = false;
+  bool m_forceInvalidate = false;
+  bool m_shader = true;
+};

@@ -1,0 +1,192 @@
+// The output geometry of the GDI devices: it turns every primitive, trait and text run into GDI calls on the device
+// context of its GDI device (a window's back buffer, a bitmap, or a metafile context). Pens and brushes are chosen
+// lazily and kept in small caches; wide lines are geometric pens; highlighted wide lines get a second, dotted pass
+// and highlighted fills a stipple; translucent fills go through AlphaBlend; Gouraud-shaded shells and meshes become
+// one GradientFill each, or on metafile contexts a picture written back as rectangles of one colour. Coordinates are
+// device pixels, rounded ties to even; colours are 0x00BBGGRR words.
+//
+// Index: KvGsGDIGeometryPlayer; pass and viewport brackets; output state; pixel primitives; simplifier outputs;
+// shading; text.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "pixels/gdi/KvddGdiCaches.h"
+#include "output/base/KvGiBaseGeometry.h"
+#include "output/base/KvGsGeometryPlayer2d.h"
+#include "output/base/KvGsDeviceGeometry.h"
+
+class KvGiGDIGeometry;
+class KvGsWinGDIDevice;
+
+// The geometry's 2D player: replayed records reach the geometry's pixel primitives.
+class KvGsGDIGeometryPlayer : public KvGsGeometryPlayer2d {
+ public:
+  explicit KvGsGDIGeometryPlayer(KvGiGDIGeometry& owner) : m_owner(owner) {}
+
+  KvGiBaseGeometry* geometry() const override;
+  void drawPoint(const KvddPoint& point) override;
+  void drawLine(const KvddPoint& from, const KvddPoint& to) override;
+  void drawPolyline(int32_t count, const KvddPointD* points, bool closed) override;
+  void drawPolyline(int32_t count, const KvddPoint* points, bool closed) override;
+  void drawPolygon(int32_t count, const KvddPointD* points, bool filled) override;
+  void drawPolygon(int32_t count, const KvddPoint* points, bool filled) override;
+  using KvGsGeometryPlayer2d::drawPoints;
+  void drawPoints(int32_t count, const KvddPoint* points) override;
+  using KvGsGeometryPlayer2d::drawSegments;
+  void drawSegments(int32_t segmentCount, const KvddPoint* points) override;
+  void fillPolyPolygon(const KvddPoint* points, const int32_t* counts, int32_t partCount) override;
+  bool isEnabled() const override { return true; }
+  bool drawsTrueTypeText() const override { return true; }
+  KvddDeviceContext dc() const override;
+  KvddColor outputColor() const override;
+  KvddColor drawColor() const override;
+  KvddColor backgroundColor() const override;
+
+ private:
+  KvGiGDIGeometry& m_owner;
+};
+
+class KvGiGDIGeometry : public KvGiBaseGeometry, public KvGsDeviceGeometry {
+ public:
+  // The raster operations the geometry uses (SetROP2 values).
+  enum class Rop2 : int32_t { kCopyPen = R2_COPYPEN, kXorPen = R2_XORPEN };
+
+  KvGiGDIGeometry();
+  ~KvGiGDIGeometry() override;
+  KvGiGDIGeometry(const KvGiGDIGeometry&) = delete;
+  KvGiGDIGeometry& operator=(const KvGiGDIGeometry&) = delete;
+
+  // KvGsDeviceGeometry: the classic device's pass on its GDI device, its output rectangle and palette.
+  void setupForPass(KvGsBaseDevice* device, KvGsWin32Device* outputDevice) override;
+  void endPass() override { endView(); }
+  void setDeviceRect(const KvGsDCRect& rect) override;
+  void setDevicePalette(std::span<const uint32_t> palette) override;
+
+  void setupForView(KvGsBaseVectorizeDevice* device, KvGiOutputDevice* outputDevice) override;
+  void endView() override;
+  void beginViewport(KvGsViewImpl* view, bool clearScreen, bool frame) override;
+  void resetTraits() override;
+
+  // Clip rectangle corners: the lower-left and upper-right device points.
+  void pushClipRect(const KvddPoint& lowerLeft, const KvddPoint& upperRight) override;
+  void pushClipPolygons(std::span<const KvddPoint> points, std::span<const int32_t> counts) override;
+  void popClip() override;
+
+  void beginText(const KvGiTextStyle& style, bool checkGlyphDirection) override;
+  void setupTextGlyphs(const KvGeVector3d& direction, const KvGeVector3d& up) override;
+  void endText() override;
+  // How the glyphs of the current text run are drawn: 2 as a Windows font, 1 as the small-text substitute, 0 or
+  // -height as glyph outlines (filled above 8 pixels), -1 after a run that fell back to geometry.
+  int32_t glyphMode() const { return m_glyphMode; }
+
+  void setOutputColor(KvddColor color) override;
+  KvddColor outputColor() const override { return m_outputColor; }
+  void setPenWidth(int32_t pixels) override;
+  int32_t penWidth() const override { return m_penWidth; }
+  void setFillOn(bool on) override;
+  bool isFillOn() const override { return m_fillMode; }
+  void setTransparencyAlpha(int32_t alpha) override;
+  int32_t transparencyAlpha() const override { return m_transparencyAlpha; }
+  KvddColor backgroundColor() const override { return m_backgroundColor; }
+  void setDrawMode() override;
+  void applyHighlightStyle() override;
+  KvGsGeometryPlayer2d* geometryPlayer() override { return &m_player; }
+
+  // Simplifier outputs, in device pixels.
+  void polylineProc(uint32_t pointCount, const KvGePoint3d* points, const KvGeVector3d* normal = nullptr,
+                    const KvGeVector3d* extrusion = nullptr, KvGsMarker baseMarker = kKvGiNoMarker) override;
+  using KvGiGeometrySimplifier::polylineProc;
+  void xlineProc(const KvGePoint3d& first, const KvGePoint3d& second) override;
+  void rayProc(const KvGePoint3d& base, const KvGePoint3d& through) override;
+  void meshProc(uint32_t rows, uint32_t columns, const KvGePoint3d* vertices, const KvGiEdgeData* edgeData,
+                const KvGiFaceData* faceData, const KvGiVertexData* vertexData) override;
+  void shellProc(uint32_t vertexCount, const KvGePoint3d* vertices, uint32_t faceListSize, const int32_t* faceList,
+                 const KvGiEdgeData* edgeData, const KvGiFaceData* faceData,
+                 const KvGiVertexData* vertexData) override;
+  void ttfTextProc(const KvGePoint3d& position, const KvGeVector3d& direction, const KvGeVector3d& upVector,
+                   const wchar_t* message, uint32_t length, const double* advances, const KvGiTextStyle& style,
+                   double width, double height) override;
+  void ttfPolyDrawProc(uint32_t vertexCount, const KvGePoint3d* vertices, uint32_t faceListSize,
+                       const int32_t* faceList, const uint8_t* curveTypes, const KvGiFaceData* faceData) override;
+  void polyPointsProc(uint32_t pointCount, const KvGePoint3d* points, KvGsMarker marker) override;
+  void polylineOut(uint32_t pointCount, const int32_t* vertexIndices) override;
+  void polylineOut(uint32_t pointCount, const KvGePoint3d* points) override;
+  void polygonOut(uint32_t pointCount, const KvGePoint3d* points, const KvGeVector3d* normal = nullptr) override;
+  void meshFaceOut(const int32_t* quad, const KvGeVector3d* normal) override;
+  void shellFaceOut(uint32_t faceListSize, const int32_t* faceList, const KvGeVector3d* normal) override;
+  void triangleOut(const int32_t* vertexIndices, const KvGeVector3d* normal) override;
+
+  // Pixel primitives, shared by the simplifier outputs and the player.
+  void drawPoint(const POINT& point);
+  void drawLine(const POINT& from, const POINT& to);
+  void drawPolyline(int32_t count, const POINT* points, bool closed);
+  void drawPolygon(int32_t count, const POINT* points, bool filled);
+  void drawPoints(int32_t count, const POINT* points);
+  void drawSegments(int32_t segmentCount, const POINT* points);
+  void fillPolygonSet(const POINT* points, const int32_t* counts, int32_t partCount);
+
+  // Writes a top-down 32-bit DIB (pixels bytes blue, green, red, unused) to dc as rectangles of one colour, skipping
+  // pixels of `skip` (0x00BBGGRR). The DIB covers the target rectangle (left, top, width, height) and is stretched
+  // over it when smaller. The pixels are overwritten with `skip` as they are taken.
+  static void dibToRectangles(HDC dc, int32_t left, int32_t top, int32_t width, int32_t height, uint32_t* pixels,
+                              int32_t dibWidth, int32_t dibHeight, KvddColor skip);
+
+  // The pass state the player and tests read.
+  HDC dc() const { return m_dc; }
+  KvddColor drawColor() const { return m_outputColor ^ m_xorMask; }
+  KvddColor xorMask() const { return m_xorMask; }
+  Rop2 rop2() const { return m_rop2; }
+  bool isMetafile() const { return m_drawEverySize; }
+  std::vector<POINT>& pointBuffer() { return m_pointBuffer; }
+
+ private:
+  friend class KvGsGDIGeometryPlayer;
+
+  void applyPenAndBrush(bool penOnly = false);
+  void invalidatePenAndBrush() { m_penValid = m_brushValid = false; }
+  HPEN selectedPen() const;
+  HBRUSH selectedBrush() const;
+  void drawLastPixel(const POINT& point);
+  template <class Draw>
+  void withDottedPass(Draw draw);
+  void polylineRaw(int32_t count, const POINT* points, bool closed);
+  void fillWithoutOutline(const std::function<void()>& fill);
+  const POINT* roundInto(uint32_t count, const KvGePoint3d* points);
+  const POINT* roundIndexed(uint32_t count, const int32_t* indices);
+
+  bool collectsShading(const KvGiVertexData* vertexData) const;
+  void collectShading(uint32_t vertexCount, const KvGePoint3d* vertices, const KvGiVertexData& vertexData);
+  void flushShading();
+  void shadeIntoMetafile();
+
+  std::vector<POINT> m_pointBuffer;
+  bool m_gradientAvailable = false;
+  KvddGdiPenCache m_penCache;
+  KvddGdiBrushCache m_brushCache;
+  bool m_penValid = false;
+  bool m_brushValid = false;
+  int32_t m_savedDc = -1;
+  std::vector<int32_t> m_clipStack;
+  int32_t m_savedPenWidth = 0;
+  bool m_savedFillMode = false;
+  KvGsWinGDIDevice* m_gdiDevice = nullptr;
+  HDC m_dc = nullptr;
+  KvddColor m_backgroundColor = 0;
+  KvddColor m_outputColor = 0;
+  KvddColor m_xorMask = 0;
+  int32_t m_penWidth = 1;
+  bool m_fillMode = false;
+  Rop2 m_rop2 = Rop2::kCopyPen;
+  int32_t m_transparencyAlpha = kKvddOpaque;
+  bool m_checkGlyphDirection = false;
+  int32_t m_glyphMode = 0;
+  std::vector<GRADIENT_TRIANGLE> m_gradientTriangles;
+  std::vector<TRIVERTEX> m_gradientVertices;
+  bool m_collectingShading = false;
+  KvGsGDIGeometryPlayer m_player;
+};

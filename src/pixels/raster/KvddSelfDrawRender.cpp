@@ -1,0 +1,198 @@
+// State, points, lines and fills of the software render.
+#include "pixels/raster/KvddSelfDrawRender.h"
+
+#include <algorithm>
+
+#include "pixels/raster/KvddRasterFill.h"
+#include "pixels/raster/KvddRasterLines.h"
+
+namespace {
+
+constexpr size_t kInitialClipDepth = 16;
+
+}  // namespace
+
+KvddSelfDrawRender::KvddSelfDrawRender(KvddRasterSurface& surface) : surface_(&surface) {
+  clipStack_.reserve(kInitialClipDepth);
+}
+
+KvddSelfDrawRender::~KvddSelfDrawRender() = default;
+
+void KvddSelfDrawRender::beginDraw(KvddDrawDevice* device) {
+  device_ = device;
+  setLineWeight(0);
+  setRop2(KvddRasterMode::kCopy);
+  setTransparency(kKvddOpaque);
+  setColor(0, 0);
+  drawing_ = true;
+}
+
+void KvddSelfDrawRender::endDraw() {
+  drawing_ = false;
+  device_ = nullptr;
+}
+
+bool KvddSelfDrawRender::isDrawing() const {
+  return drawing_;
+}
+
+bool KvddSelfDrawRender::drawPolyline(std::span<const KvddPointD> points) {
+  kvddDrawPolylineD(*surface_, points, colorPixel_);
+  return true;
+}
+
+bool KvddSelfDrawRender::drawPolyline(std::span<const KvddPoint> points) {
+  kvddDrawPolyline(*surface_, points, colorPixel_);
+  return true;
+}
+
+bool KvddSelfDrawRender::fillPolygon(std::span<const KvddPointD> points) {
+  kvddFillPolygonD(*surface_, points, colorPixel_);
+  return true;
+}
+
+bool KvddSelfDrawRender::fillPolygon(std::span<const KvddPoint> points) {
+  kvddFillPolygon(*surface_, points, colorPixel_);
+  return true;
+}
+
+bool KvddSelfDrawRender::drawPoint(double x, double y) {
+  return drawPoint(kvddRound(x), kvddRound(y));
+}
+
+bool KvddSelfDrawRender::drawPoint(int32_t x, int32_t y) {
+  // The alpha travels in the colour, so that a translucent point is blended rather than left out.
+  if (surface_->insideClip(x, y))
+    surface_->pixelWriter(surface_->at(x, y), surface_->mergedColor(colorPixel_));
+  return true;
+}
+
+bool KvddSelfDrawRender::drawLine(double x1, double y1, double x2, double y2) {
+  kvddDrawLineD(*surface_, x1, y1, x2, y2, colorPixel_);
+  return true;
+}
+
+bool KvddSelfDrawRender::drawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  kvddDrawLine(*surface_, x1, y1, x2, y2, colorPixel_);
+  return true;
+}
+
+bool KvddSelfDrawRender::fillRect(double x, double y, double width, double height) {
+  kvddFillRect(*surface_, kvddRound(x), kvddRound(y), kvddRound(width), kvddRound(height), colorPixel_);
+  return true;
+}
+
+bool KvddSelfDrawRender::fillRect(int32_t x, int32_t y, int32_t width, int32_t height) {
+  kvddFillRect(*surface_, x, y, width, height, colorPixel_);
+  return true;
+}
+
+bool KvddSelfDrawRender::fillTriangle(double x1, double y1, double x2, double y2, double x3, double y3) {
+  kvddBuildFillPattern(*surface_, colorPixel_);
+  kvddFillTriangle(*surface_, kvddRound(x1), kvddRound(y1), kvddRound(x2), kvddRound(y2), kvddRound(x3),
+                   kvddRound(y3), colorPixel_);
+  return true;
+}
+
+bool KvddSelfDrawRender::fillTriangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3) {
+  kvddBuildFillPattern(*surface_, colorPixel_);
+  kvddFillTriangle(*surface_, x1, y1, x2, y2, x3, y3, colorPixel_);
+  return true;
+}
+
+bool KvddSelfDrawRender::fillPolyPolygon(std::span<const KvddPointD> points, std::span<const int32_t> counts) {
+  kvddFillPolyPolygonD(*surface_, points, counts, colorPixel_);
+  return true;
+}
+
+bool KvddSelfDrawRender::fillPolyPolygon(std::span<const KvddPoint> points, std::span<const int32_t> counts) {
+  kvddBuildFillPattern(*surface_, colorPixel_);
+  kvddFillPolygonScanline(*surface_, points, counts, colorPixel_, KvddFillRule::kNonZero);
+  return true;
+}
+
+void KvddSelfDrawRender::setBackgroundColor(KvddColor color) {
+  backgroundColor_ = color;
+  surface_->backgroundPixel = kvddPixelFromColor(color);
+}
+
+void KvddSelfDrawRender::setColor(KvddColor drawColor, KvddColor) {
+  color_ = drawColor;
+  colorPixel_ = kvddPixelFromColor(drawColor);
+}
+
+void KvddSelfDrawRender::setLineWeight(int32_t pixels) {
+  lineWeight_ = pixels;
+}
+
+void KvddSelfDrawRender::setRop2(KvddRasterMode mode) {
+  rop_ = mode;
+  const int32_t value = int32_t(mode);
+  const KvddRop rop = value >= 1 && value <= 4 ? KvddRop(value) : KvddRop::kCopy;
+  if (rop != surface_->rop) {
+    surface_->rop = rop;
+    kvddSelectWriters(*surface_);
+  }
+}
+
+void KvddSelfDrawRender::setTransparency(int32_t alpha) {
+  transparency_ = alpha;
+  if (alpha < 0) {
+    surface_->alpha = 255;
+    if (surface_->translucent == 255) {
+      surface_->translucent = 0;
+      kvddSelectWriters(*surface_);
+    }
+    return;
+  }
+  // An alpha beyond 255 means fully opaque colour, not the remainder of a wrap.
+  surface_->alpha = uint16_t(std::min(alpha, 255));
+  if (surface_->translucent == 0) {
+    surface_->translucent = 255;
+    kvddSelectWriters(*surface_);
+  }
+}
+
+void KvddSelfDrawRender::setHighlightStyle(KvddHighlightStyle style) {
+  const int32_t value = int32_t(style);
+  surface_->highlightStyle = value <= 0  ? KvddHighlightStyle::kSolid
+                             : value > 4 ? KvddHighlightStyle::kDashed
+                                         : style;
+  kvddSelectWriters(*surface_);
+}
+
+void KvddSelfDrawRender::setLineStyle(int32_t, uint8_t, KvddLineEnd, KvddLineJoin) {}
+
+void KvddSelfDrawRender::setFillStyle(int32_t) {}
+
+KvddColor KvddSelfDrawRender::backgroundColor() const {
+  return backgroundColor_;
+}
+
+KvddColor KvddSelfDrawRender::color() const {
+  return color_;
+}
+
+int32_t KvddSelfDrawRender::lineWeight() const {
+  return lineWeight_;
+}
+
+KvddRasterMode KvddSelfDrawRender::rop2() const {
+  return rop_;
+}
+
+int32_t KvddSelfDrawRender::transparency() const {
+  return transparency_;
+}
+
+KvddHighlightStyle KvddSelfDrawRender::highlightStyle() const {
+  return surface_->highlightStyle;
+}
+
+int32_t KvddSelfDrawRender::lineType() const {
+  return 0;
+}
+
+int32_t KvddSelfDrawRender::fillStyle() const {
+  return kKvddFillSolid;
+}

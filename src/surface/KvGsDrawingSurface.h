@@ -1,0 +1,237 @@
+// The module's side of one host view window: the window and its client rectangle, the layouts of the window's
+// drawing (entry 0 the current one, the others cached graphics of recently shown layouts), and the update, redraw
+// and drag entries through which the host makes the window's picture current. The graphics manager of the window
+// creates the surface, attaches it to the window, and detaches and releases it when the manager goes.
+//
+// Definitions by concern: KvGsDrawingSurface.cpp (construction, window, forwarding operations),
+// DrawingSurfaceLayouts.cpp (layout array, cache policy, activation), DrawingSurfaceUpdate.cpp (updates, redraw
+// requests, drag bracket), DrawingSurfaceTransients.cpp (transient drawables and the system transients).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "surface/GsTransientObjectReactor.h"
+#include "surface/KvGsLayoutCachePolicy.h"
+#include "surface/KvGsVectorMap.h"
+#include "kvbase/rx/basics/KvSmartPtr.h"
+#include "kvdb/KvDbObject.h"
+#include "kvgs/IKvixDrawingSurface.h"
+
+class KvixGraphicsManager;
+class KvGsLayout;
+class KvGsSlideSink;
+class KvGsBaseDevice;
+
+class KvGsDrawingSurface final : public IKvixDrawingSurface,
+                                 public IKvixGsModifiedMarker,
+                                 public KvGsSystemTransientOwner {
+ public:
+  // owner is the window's graphics manager (not owned); shaderModule tells whether it runs the shader renderer.
+  KvGsDrawingSurface(KvixGraphicsManager* owner, bool shaderModule);
+  KvGsDrawingSurface(const KvGsDrawingSurface&) = delete;
+  KvGsDrawingSurface& operator=(const KvGsDrawingSurface&) = delete;
+
+  // Takes the window's device context and client rectangle and creates the first layout of the database's current
+  // layout. Does nothing unless both are given.
+  void attachWindow(void* window, KvDbDatabase* database);
+  // The owner switched modules: every layout goes and the first one is made again with the new module's device.
+  // The host's draw hooks survive.
+  void recreateDevice(bool shaderModule);
+  KvixGraphicsManager* owner() const { return m_owner; }
+
+  // Layout array.
+  KvGsLayout* findLayout(const std::wstring& name, const KvDbObjectId& layoutId) const;
+  bool removeLayout(const std::wstring& name, const KvDbObjectId& layoutId);
+  // The block table record of a layout, held open for read; null when the id or its block opens nothing. Throws
+  // KvError_NotThatKindOfClass when the id is no layout.
+  KvDbObjectPtr openLayoutBlockRecord(const KvDbObjectId& layoutId) const;
+  // Makes the named layout (or the one with the id) current; the cache policy decides what stays of the others.
+  void activateLayout(const std::wstring& name, const KvDbObjectId& layoutId);
+  // For layouts made outside the surface (the layout-manager reactor): current goes first, cached ones last.
+  void insertLayoutAtFront(KvGsLayout* layout);
+  void appendLayout(KvGsLayout* layout);
+  int32_t numLayouts() const { return static_cast<int32_t>(m_layouts.size()); }
+  KvGsLayout* layoutAt(int32_t index) const;
+  // Where the cache policy reads the free physical memory; tests put their own reading here.
+  void setFreeMemoryReader(KvFreeMemoryReader reader) { m_freeMemory = reader; }
+
+  // The border settings every new layout gets.
+  int32_t activeBorderWeight() const { return m_activeBorderWeight; }
+  int32_t lockedBorderWeight() const { return m_lockedBorderWeight; }
+  int32_t lockedBorderColorIndex() const { return m_lockedBorderColorIndex; }
+  int32_t pendingRedrawLevel() const { return m_pendingRedrawLevel; }
+  int32_t postedRedraws() const { return m_postedRedraws; }
+  // Redraws the rectangle (null: the whole window) of the current layout with every two-dimensional record that
+  // the device plays also written to the slide. True on shader windows, which record no slides; false for a null
+  // slide, a disabled surface or one without a layout.
+  bool showSlide(KvGsSlideSink* slide, KvGsDCRect* rect);
+  // Called by the transient manager after it changed (dropOwned: it drops the drawables it owns first).
+  bool onTransientsChanged(bool dropOwned);
+
+  // IKvixDrawingSurface.
+  void setClientRect(const KvGsDCRect& rect) override;
+  // In the host's bottom-up form, as the host gave it.
+  KvGsDCRect getClientRect() const override { return m_clientRect.bottomUp(); }
+  bool regenView(KvGsView* view) override;
+  bool regenAll(bool notify) override;
+  bool resetTransients() override;
+  bool refresh() override;
+  void refreshDrawable(KvGiDrawable* drawable, uint32_t flags, bool geometryOnly) override;
+  void invalidateExtents(const KvGeExtents3d& extents) override;
+  void invalidateRect(const KvGsDCRect* rect) override;
+  void update(KvGsDCRect* rect, bool hostOption) override;
+  void updateScreen(int32_t hostOption) override;
+  bool isModelModified() const override;
+  void updateImmediately() override;
+  void markModelChanged(int32_t hostOption, bool light) override;
+  bool updateOptimized() override;
+  bool postRedraw(void* window, int32_t level, bool force) override;
+  void performPendingRedraw() override;
+  void beginDrag() override;
+  void endDrag() override;
+  void clearRegenAbort() override;
+  void abortRegen() override;
+  void abortRegenAndMark() override;
+  void setRegenAbortCallback(KvGiRegenAbortCallback* callback) override;
+
+  bool activateViewportById(const KvDbObjectId& viewportId) override;
+  bool activateViewportAtPoint(const KvGePoint2d& screenPoint) override;
+  KvDbObjectId activeViewportId() const override;
+  bool activateView(KvGsView* view) override;
+  KvGsView* activeView() const override;
+  int32_t activeViewportNumber() const override;
+  KvGsView* viewForViewportNumber(int32_t number) const override;
+  KvGsView* viewForViewport(const KvDbObjectId& viewportId) const override;
+  KvGsView* overallView() const override;
+  KvGsView* innerActiveView() const override;
+  KvDbObjectId viewportIdAtPoint(const KvGePoint2d& screenPoint) const override;
+  bool isPointInView(const KvGePoint2d& screenPoint, KvGsView* view) const override;
+  bool hasNon2dView() const override;
+  bool layoutBlockNodeQuery(KvGeExtents3d& extents) const override;
+  void setFadingAndRegen(bool on) override;
+  bool view2dLimits(KvGeExtents2d& limits, KvGeMatrix3d& worldToLimits, KvGsView* view) const override;
+
+  KvDbObjectId currentLayoutId() const override;
+  bool isCurrentLayoutNamed(const std::wstring& name) const override;
+  bool isCurrentLayoutNamedChecked(const std::wstring& name) const override { return isCurrentLayoutNamed(name); }
+  std::wstring currentLayoutName() const override;
+  KvGsLayout* currentLayout() const override;
+  KvGsModel* currentModel() const override;
+  int32_t dropCachedLayouts() override;
+
+  bool addTransient(KvGiDrawable* drawable, int32_t mode, uint32_t flags) override;
+  bool eraseTransient(KvGiDrawable* drawable, uint32_t flags) override;
+  void updateTransientViews(KvGsView* view, KvGiDrawable* drawable) override;
+  void updateTransientDrawable(KvGiDrawable* drawable, bool activeOnly) override;
+  bool registerSystemTransient(KvGiDrawable* drawable, int32_t mode, uint32_t flags) override;
+  bool unregisterSystemTransient(KvGiDrawable* drawable) override;
+  bool updateSystemTransients(KvGsView* view) override;
+  bool systemTransientAction(KvGsSystemTransientAction action) override;
+  bool drawVectors(std::span<const KvGePoint3d> points, int32_t colour, int32_t highlighted) override;
+  bool eraseVectors(std::span<const KvGePoint3d> points, int32_t colour, int32_t highlighted) override;
+  bool hasNoVectors() const override { return m_vectors.empty(); }
+  // The vector kept under the key; null when none (always on classic windows).
+  const KvGsGrVector* vectorFor(std::span<const KvGePoint3d> points, int32_t colour, int32_t highlighted) const;
+  // Forgets the temporary vectors and erases every system transient.
+  void clearAllTransients();
+  const GsTransientObjectReactor* transientReactor() const { return m_transientReactor.get(); }
+
+  KvDbDatabase* database() const override { return m_database; }
+  KvGsDevice* device() const override;
+  void* windowHandle() const override { return m_window; }
+  void* windowDC() const override { return m_windowDC; }
+  bool hasLayout() const override { return !m_layouts.empty(); }
+  void setDrawDragging(bool on, bool apply) override;
+  bool drawDragging() const override { return m_drawDragging; }
+  void setRtPan(bool on) override;
+  bool isRtPan() const override;
+  void setRtDisplay(bool on) override;
+  bool isRtDisplay() const override;
+  void setDeviceFlag(bool on) override;
+  bool deviceFlag() const override;
+  void setContextValue(uint32_t value) override;
+  uint32_t contextValue() const override;
+  void setNotifyEnabled(bool on) override;
+  bool isNotifyEnabled() const override;
+  void setImmediateUpdate(bool on) override { m_immediateUpdate = on; }
+  bool isEnabled() const override { return m_enabled; }
+  bool isDragging() const override { return m_dragDepth.load() > 0; }
+  bool isGles2Module() const override { return m_shaderModule; }
+
+  KvGeMatrix3d viewingMatrix(KvGsView* view) const override;
+  KvGeMatrix3d worldToDeviceMatrix(KvGsView* view) const override;
+  void setLayoutOption(uint8_t value) override;
+  IKvixGsModifiedMarker* markerInterface() override { return this; }
+  bool pushViewRecord(const KvGsViewRecord& record) override;
+  bool popViewRecord(KvGsViewRecord& record) override;
+  void setPenPatternScale(KvGsView* view, bool hostOption, double scale) override;
+  void saveViewState(const KvGsSavedViewState& state) override;
+  void restoreViewState(KvGsSavedViewState& state) const override;
+
+  void addDrawHook(DrawHook hook) override;
+  void removeDrawHook(DrawHook hook) override;
+  int32_t numDrawHooks() const override;
+  DrawHook drawHookAt(int32_t index) const override;
+  bool directTransientDrawn() const override { return m_directTransientDrawn; }
+
+  void release() override;
+  void detach() override;
+  void countModelNodes() override;
+
+  // IKvixGsModifiedMarker.
+  uint32_t flags() const override { return m_modifiedFlags; }
+  void clearFlags() override { m_modifiedFlags = 0; }
+  bool testFlags(uint32_t mask) const override { return (m_modifiedFlags & mask) != 0; }
+  uint32_t setFlags(uint32_t mask, bool on) override;
+
+ private:
+  ~KvGsDrawingSurface();
+
+  // Ready: enabled and with a current layout.
+  bool isReady() const { return m_enabled && !m_layouts.empty(); }
+  KvGsBaseDevice* baseDevice() const;
+  void updateCurrentLayout(KvGsDCRect* rect);
+  void updateLayoutNow();
+  void clearChangeRecord();
+  void setFullChange();
+  void createFirstLayout();
+  void releaseLayouts();
+  bool trimLayoutCache(KvGsLayout* previous, KvGsLayout* next);
+  void removeLayoutAt(int32_t index);
+  void addLayoutManagerReactor();
+  void removeLayoutManagerReactor();
+
+  KvixGraphicsManager* m_owner;
+  KvDbDatabase* m_database = nullptr;
+  void* m_window = nullptr;
+  void* m_windowDC = nullptr;
+  // The window's client area, normalised.
+  KvGsDCRect m_clientRect{0, 0, 0, 0};
+  // Each entry holds one reference; entry 0 is the current layout.
+  std::vector<KvGsLayout*> m_layouts;
+  int32_t m_activeBorderWeight = 5;
+  int32_t m_lockedBorderWeight = 5;
+  int32_t m_lockedBorderColorIndex = 0;
+  uint32_t m_modifiedFlags = 0xFFFFFFFFu;
+  uint8_t m_layoutOption = 0;
+  bool m_hasSize = false;
+  bool m_enabled = true;
+  bool m_immediateUpdate;
+  bool m_shaderModule;
+  std::atomic<int32_t> m_dragDepth{0};
+  bool m_drawDragging = false;
+  bool m_directTransientDrawn = false;
+  int32_t m_pendingRedrawLevel = 0;
+  int32_t m_postedRedraws = 0;
+  KvRxObject* m_layoutManagerReactor = nullptr;
+  // Also held by the host's editor while the surface lives.
+  KvSmartPtr<GsTransientObjectReactor> m_transientReactor;
+  KvFreeMemoryReader m_freeMemory;
+  // Shader windows only.
+  KvGsVectorMap m_vectors;
+  std::vector<KvGsViewRecord> m_viewRecords;
+  KvGsSavedViewState m_savedViewState;
+};

@@ -1,0 +1,27 @@
+#include "views/KvGsBaseTraditionalView.h"
+
+// Away from Windows no classic device has an output geometry: views draw into their metafiles or nowhere.
+KvGiConveyorGeometry* kvgsDeviceOutputGeometry(KvGsBaseVectorizeDevice*) { return nullptr; }
+
+bool kvgsDeviceOutputInWorld(KvGsBaseVectorizeDevice*) { return false; }
+
+void kvgsBeginDeviceViewport(KvGsBaseVectorizeDevice*, KvGsViewImpl*, bool) {}
+
+void kvgsEndDeviceViewport(KvGsBaseVectorizeDevice*) {}
+
+void kvgsSetDeviceTraits(KvGsBaseVectorizeDevice*, const KvGiSubEntityTraitsData&) {}
+
+bool kvgsDeviceOutputState(KvGsBaseVectorizeDevice*, KvGsDeviceOutputState&) { return false; }
+
+void kvgsSetDeviceOutputState(KvGsBaseVectorizeDevice*, const KvGsDeviceOutputState&) {}
+
+bool kvgsIsOutputAttached(KvGiConveyorGeometry* geometry) { return geometry != nullptr; }
+
+void kvgsDeviceOwnerDraw(KvGsBaseVectorizeDevice*, KvGsViewImpl*, const KvGePoint3d&, const KvGeVector3d&,
+                         const KvGeVector3d&, const KvGiSelfGdiDrawable*, bool, bool) {}
+
+void kvgsBeginDeviceText(KvGsBaseVectorizeDevice*, const KvGiTextStyle&, bool) {}
+
+void kvgsSetupDeviceTextGlyphs(KvGsBaseVectorizeDevice*, const KvGeVector3d&, const KvGeVector3d&) {}
+
+void kvgsEndDeviceText(KvGsBaseVectorizeDevice*) {}

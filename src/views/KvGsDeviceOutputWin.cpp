@@ -1,0 +1,87 @@
+// The output geometries that classic views draw straight into: the geometry paired with every classic device's
+// current output (the self-draw geometry of the window devices, or the window device's OpenGL geometry while it
+// shows a shaded mode; the GDI geometry of the bitmap device; the OpenGL devices' geometry).
+#include "output/opengl/KvGiOpenGLGeometry.h"
+#include "output/base/KvGiBaseGeometry.h"
+#include "output/base/KvGsDeviceGeometry.h"
+#include "devices/classic/KvGsVectorizeDevice.h"
+#include "views/KvGsBaseTraditionalView.h"
+
+namespace {
+
+KvGiBaseGeometry* outputGeometryOf(KvGsBaseVectorizeDevice* device) {
+  auto* classic = dynamic_cast<KvGsVectorizeDevice*>(device);
+  return classic ? dynamic_cast<KvGiBaseGeometry*>(classic->currentGeometry()) : nullptr;
+}
+
+}  // namespace
+
+KvGiConveyorGeometry* kvgsDeviceOutputGeometry(KvGsBaseVectorizeDevice* device) { return outputGeometryOf(device); }
+
+bool kvgsDeviceOutputInWorld(KvGsBaseVectorizeDevice* device) {
+  return dynamic_cast<KvGiOpenGLGeometry*>(outputGeometryOf(device)) != nullptr;
+}
+
+void kvgsBeginDeviceViewport(KvGsBaseVectorizeDevice* device, KvGsViewImpl* view, bool clearScreen) {
+  if (KvGiBaseGeometry* geometry = outputGeometryOf(device))
+    geometry->beginViewport(view, clearScreen, false);
+}
+
+void kvgsEndDeviceViewport(KvGsBaseVectorizeDevice* device) {
+  if (KvGiBaseGeometry* geometry = outputGeometryOf(device))
+    geometry->endViewport();
+}
+
+void kvgsBeginDeviceText(KvGsBaseVectorizeDevice* device, const KvGiTextStyle& style, bool deviceText) {
+  if (KvGiBaseGeometry* geometry = outputGeometryOf(device))
+    geometry->beginText(style, deviceText);
+}
+
+void kvgsSetupDeviceTextGlyphs(KvGsBaseVectorizeDevice* device, const KvGeVector3d& direction,
+                               const KvGeVector3d& up) {
+  if (KvGiBaseGeometry* geometry = outputGeometryOf(device))
+    geometry->setupTextGlyphs(direction, up);
+}
+
+void kvgsEndDeviceText(KvGsBaseVectorizeDevice* device) {
+  if (KvGiBaseGeometry* geometry = outputGeometryOf(device))
+    geometry->endText();
+}
+
+void kvgsSetDeviceTraits(KvGsBaseVectorizeDevice* device, const KvGiSubEntityTraitsData& traits) {
+  if (KvGiBaseGeometry* geometry = outputGeometryOf(device))
+    geometry->setTraits(traits);
+}
+
+bool kvgsDeviceOutputState(KvGsBaseVectorizeDevice* device, KvGsDeviceOutputState& state) {
+  KvGiBaseGeometry* geometry = outputGeometryOf(device);
+  if (!geometry)
+    return false;
+  state.drawMode = static_cast<int32_t>(geometry->drawMode());
+  state.highlighted = geometry->isHighlighted();
+  state.highlightStyle = geometry->highlightStyle();
+  return true;
+}
+
+void kvgsSetDeviceOutputState(KvGsBaseVectorizeDevice* device, const KvGsDeviceOutputState& state) {
+  KvGiBaseGeometry* geometry = outputGeometryOf(device);
+  if (!geometry)
+    return;
+  geometry->setDrawModeIfChanged(static_cast<KvGiDrawMode>(state.drawMode));
+  if (geometry->isHighlighted() != state.highlighted || geometry->highlightStyle() != state.highlightStyle)
+    geometry->setHighlight(state.highlighted, state.highlightStyle);
+}
+
+bool kvgsIsOutputAttached(KvGiConveyorGeometry* geometry) {
+  if (!geometry)
+    return false;
+  auto* base = dynamic_cast<KvGiBaseGeometry*>(geometry);
+  return !base || base->inViewPass();
+}
+
+void kvgsDeviceOwnerDraw(KvGsBaseVectorizeDevice* device, KvGsViewImpl* view, const KvGePoint3d& origin,
+                         const KvGeVector3d& u, const KvGeVector3d& v, const KvGiSelfGdiDrawable* drawable,
+                         bool deviceAligned, bool allowClipping) {
+  if (KvGiBaseGeometry* geometry = outputGeometryOf(device))
+    geometry->ownerDrawDc(view, origin, u, v, drawable, deviceAligned, allowClipping);
+}

@@ -1,0 +1,432 @@
+// The vectorize view's conveyor, its choice between recording and drawing straight to the device, and its metafile
+// operations. The view-state record and the limits are in KvGsVectorizeViewLimits.cpp.
+#include "views/KvGsVectorizeView.h"
+
+#include <algorithm>
+
+#include "devices/classic/KvGsBaseTraditionalDevice.h"
+#include "kvbase/gi/vectorizer/KvGiConveyorGeometry.h"
+#include "kvbase/gi/KvGiContext.h"
+#include "kvbase/gi/text/KvGiTextBasis.h"
+#include "kvbase/gi/text/KvGiTextStyle.h"
+#include "kvbase/rx/KvRxClass.h"
+#include "metafile/base/KvMfGeometryContainer.h"
+#include "metafile/base/KvMfGeometryProcessor.h"
+#include "util/KvScopedValue.h"
+
+KVGS_DEFINE_MEMBERS(KvGsVectorizeView)
+
+namespace {
+
+KvMfGeometryContainer* asContainer(const KvRxObject* object) {
+  return const_cast<KvMfGeometryContainer*>(kvrxCast<KvMfGeometryContainer>(object));
+}
+
+}  // namespace
+
+KvGsVectorizeView::KvGsVectorizeView() {
+  // Each node's input is fed by the previous node's output.
+  m_perspective.input().addSourceNode(m_clipper.output());
+  m_xform.input().addSourceNode(m_perspective.output());
+  m_hlRemover.input().addSourceNode(m_xform.output());
+  // The front comes from its runtime class, which the module registers while it is loaded; without it the view
+  // records nothing and draws straight to the device.
+  const KvRxClass* frontClass = kvrxFindKvRxClass(L"KvGiMetafilerEx");
+  KvRxObjectPtr front(frontClass ? frontClass->create() : nullptr, kKvRxObjAttach);
+  m_front = kvrxCast<KvGiMetafilerEx>(front.get());
+}
+
+KvGsVectorizeView::~KvGsVectorizeView() = default;
+
+KvRxObject* KvGsVectorizeView::clone() const {
+  auto* copy = new KvRxObjectImpl<KvGsVectorizeView>();
+  copySettingsTo(*copy);
+  copy->m_twoDMetafiles = m_twoDMetafiles;
+  return copy;
+}
+
+void KvGsVectorizeView::setView(const KvGePoint3d& position, const KvGePoint3d& target, const KvGeVector3d& upVector,
+                                double fieldWidth, double fieldHeight, Projection) {
+  KvGsBaseTraditionalView::setView(position, target, upVector, fieldWidth, fieldHeight, kParallel);
+}
+
+KvGsViewDeviceTraits KvGsVectorizeView::deviceTraits() const {
+  KvGsViewDeviceTraits traits;
+  KvGsBaseTraditionalDevice* device = traditionalDevice();
+  traits.hasDevice = device != nullptr;
+  if (device) {
+    traits.is3dSupported = device->is3dSupported();
+    traits.isOptimized2dSupported = device->isOptimized2dSupported();
+  }
+  return traits;
+}
+
+KvGiRegenType KvGsVectorizeView::vectorizerRegenType() const { return storedRegenType(); }
+
+bool KvGsVectorizeView::storeMode(const KvGsModeChoice& choice) {
+  if (choice.mode == m_mode && choice.regenType == vectorizerRegenType())
+    return false;
+  m_was2dOptimized = m_mode == k2DOptimized;
+  m_mode = choice.mode;
+  vectorizer().setRegenType(choice.regenType);
+  invalidate();
+  return true;
+}
+
+void KvGsVectorizeView::setMode(RenderMode mode) { storeMode(kvgsVectorizeViewMode(mode, deviceTraits())); }
+
+void KvGsVectorizeView::setTransientDrawMark(bool on) {
+  m_vectorizationState &= ~(kKvMfViewFillPass | kKvMfViewOtherPass);
+  if (on)
+    m_vectorizationState |= kKvMfViewOtherPass;
+}
+
+bool KvGsVectorizeView::exchangeWas2dOptimized(bool value) { return std::exchange(m_was2dOptimized, value); }
+
+KvGsMetafileKind KvGsVectorizeView::metafileKind() const { return kvgsVectorizeMetafileKind(m_twoDMetafiles); }
+
+bool KvGsVectorizeView::hasMetafileData(const KvRxObject* object) {
+  const KvMfGeometryContainer* container = asContainer(object);
+  return container && !container->isEmpty();
+}
+
+void KvGsVectorizeView::setVectorizerEyeToOutput(const KvGeMatrix3d& transform) {
+  vectorizer().setEyeToOutputTransform(transform);
+}
+
+bool KvGsVectorizeView::deviceUpdatesGeometry() const {
+  const KvGsBaseTraditionalDevice* device = traditionalDevice();
+  return m_geometryPass || (device && device->isUpdateGeometry());
+}
+
+bool KvGsVectorizeView::isOutputAttached() const { return kvgsIsOutputAttached(directOutputGeometry()); }
+
+void KvGsVectorizeView::updateGeometry() {
+  // The geometry pass only records: nothing of it is drawn straight to the device.
+  KvScopedValue pass(m_geometryPass, true);
+  KvGsBaseTraditionalView::updateGeometry();
+}
+
+void KvGsVectorizeView::setupClipping() {
+  bool clipFront = false, clipBack = false;
+  double front = 0.0, back = 0.0;
+  vectorizer().getFrontAndBackClipValues(clipFront, clipBack, front, back);
+  if (isPerspective()) {
+    // Nothing nearer than 0.9 of the focal length in front of the target reaches the projection.
+    const double limit = 0.9 * focalLength();
+    front = clipFront ? std::min(front, limit) : limit;
+    clipFront = true;
+    m_perspective.setDeviation(static_cast<const KvGiDeviation*>(&vectorizer()));
+    m_perspective.setDrawContext(&vectorizer());
+    // The camera sits at the focal length on the eye z axis, looking down it.
+    m_perspective.setPerspective(KvGePoint3d(0.0, 0.0, focalLength()), KvGeVector3d(0.0, 0.0, -1.0),
+                                 focalLength() - front);
+  } else {
+    m_perspective.setParallel();
+  }
+  while (m_clipper.isActive())
+    m_clipper.popBoundary();
+  if (clipFront || clipBack)
+    m_clipper.pushBoundary({}, KvGeMatrix3d::kIdentity, clipFront, front, clipBack, back);
+  m_clipper.setDeviation(static_cast<const KvGiDeviation*>(&vectorizer()));
+  m_clipper.setDrawContext(&vectorizer());
+}
+
+void KvGsVectorizeView::beginViewVectorization() {
+  // A vectorization that an exception cut short never ended: its writer and connections go first.
+  if (m_vectorizing)
+    disconnectConveyor();
+  m_vectorizing = true;
+  vectorizer().setDrawContextFlag(KvGiDrawContextFlag::kDrawingDirect, true);
+  KvGsBaseTraditionalView::beginViewVectorization();
+  setupClipping();
+  vectorizer().output().setDestinationGeometry(KvGiEmptyGeometry::kVoid);
+
+  const RenderMode mainMode = mainView()->mode();
+  const bool useMetafiles = isMetafileCacheEnabled() || isClone();
+  m_twoDMetafiles = kvgsRecordsTwoDMetafiles(mainMode, vectorizerRegenType(), isPerspective());
+  // The main view prepares the shared state before the regeneration workers start: when it runs as the first
+  // worker itself, its clones are reading that state (the device's outputs, the cached record) at the same time.
+  const bool asWorker = !isClone() && vectThreadIndex() >= 0;
+  // Only the main view switches the device's outputs; clones draw into metafiles.
+  KvGsBaseTraditionalDevice* device = traditionalDevice();
+  if (!isClone() && !asWorker && device)
+    device->setOpenGLOutput(mainMode > k2DOptimized);
+
+  if (useMetafiles && !asWorker) {
+    checkSceneLimits();
+    // The record that two-dimensional metafiles are recorded against is made here, before any worker needs it,
+    // rather than by the first recording: a worker's clone only copies it.
+    if (!isClone() && m_twoDMetafiles)
+      cacheViewportRecord();
+  }
+  captureViewState(m_currentState);
+  m_currentState.valid = true;
+  fillFastTransform();
+  m_usingFront = m_front && m_front->setupForView(*this, useMetafiles);
+  connectConveyor();
+  updateRegenWindow();
+
+  // Hidden lines are removed in software only by devices that offer it, for hidden-line mode; the classic devices
+  // here offer none.
+  m_hlRemover.setEnabled(deviceTraits().usesSoftwareHLR && mainMode == kHiddenLine);
+  m_hlRemover.setDeviation(static_cast<const KvGiDeviation*>(&vectorizer()));
+  m_hlRemover.setDrawContext(&vectorizer());
+  m_hlRemover.output().setDestinationGeometry(KvGiEmptyGeometry::kVoid);
+  decideDirectOutput();
+  // Under a large-coordinate offset the OpenGL output takes eye coordinates, which single precision still holds.
+  if (m_largeCoordinateOffset && kvgsDeviceOutputInWorld(baseDevice()))
+    m_xform.setTransform(KvGeMatrix3d::kIdentity);
+}
+
+void KvGsVectorizeView::connectConveyor() {
+  const KvGsBaseTraditionalDevice* device = traditionalDevice();
+  // The OpenGL output projects itself: it takes world coordinates (eye coordinates under a large-coordinate offset,
+  // which the output then applies as its model-view transform).
+  const bool toWorld = device && device->isOpenGLOutput() && kvgsDeviceOutputInWorld(baseDevice());
+  const KvGeMatrix3d eyeToScreen = toWorld ? eyeToWorldMatrix() : eyeToScreenMatrix();
+  if (m_usingFront) {
+    m_xform.setTransform(eyeToScreen);
+    return;
+  }
+  // Without a recording writer the vectorizer's output reaches the clipper through the view's own world-to-eye
+  // node. With nothing between that needs eye coordinates, it maps straight to the screen.
+  m_eyeInput.input().addSourceNode(vectorizer().output());
+  m_clipper.input().addSourceNode(m_eyeInput.output());
+  const bool direct = !m_clipper.isActive() && !isPerspective() && !(device && device->isOpenGLOutput());
+  m_eyeInput.setTransform(direct ? eyeToScreen * viewingMatrix() : viewingMatrix());
+  m_xform.setTransform(direct ? KvGeMatrix3d::kIdentity : eyeToScreen);
+}
+
+void KvGsVectorizeView::decideDirectOutput() {
+  m_largeCoordinateOffset = false;
+  m_offsetMatrix = KvGeMatrix3d::kIdentity;
+  m_directOutput = false;
+  KvGiConveyorGeometry* output = directOutputGeometry();
+  if (!output || isClone() || !isOutputAttached() || m_directOutputSuppressed || deviceUpdatesGeometry())
+    return;
+  m_directOutput = true;
+  decideLargeCoordinateOffset();
+  if (auto* simplifier = dynamic_cast<KvGiGeometrySimplifier*>(output)) {
+    const double pixels[5] = {kDevicePixelDeviation, kDevicePixelDeviation, kDevicePixelDeviation,
+                              kDevicePixelDeviation, kDevicePixelDeviation};
+    // An output in world coordinates breaks curves by the view's own deviation.
+    if (kvgsDeviceOutputInWorld(baseDevice()))
+      simplifier->setDeviation(static_cast<const KvGiDeviation*>(&vectorizer()));
+    else
+      simplifier->setDeviation(pixels);
+    simplifier->setDrawContext(&vectorizer());
+  }
+  m_hlRemover.output().setDestinationGeometry(*output);
+}
+
+void KvGsVectorizeView::decideLargeCoordinateOffset() {
+  KvGsBaseTraditionalDevice* device = traditionalDevice();
+  if (!device || !device->isOpenGLOutput())
+    return;
+  const KvGeMatrix3d product = screenMatrix() * projectionMatrix() * viewingMatrix();
+  double step = 0.0;
+  for (int axis = 0; axis < 3; ++axis)
+    step = std::max(step, kvgsPrecisionStep(product(axis, 3)));
+  if (step >= 1.0) {
+    m_largeCoordinateOffset = true;
+    m_offsetMatrix = viewingMatrix();
+  }
+}
+
+bool KvGsVectorizeView::extraOutputTransform(KvGeMatrix3d& transform) const {
+  if (!m_largeCoordinateOffset)
+    return false;
+  transform = m_offsetMatrix;
+  return true;
+}
+
+void KvGsVectorizeView::loadViewport() {
+  if (KvMfMetafilerBase* writer = m_front ? m_front->current() : nullptr)
+    writer->setPlayTarget(this);
+  if (!m_directOutput)
+    return;
+  auto* device = traditionalDevice();
+  kvgsBeginDeviceViewport(baseDevice(), this, device && device->isClearScreen());
+  kvgsSetDeviceTraits(baseDevice(), vectorizer().effectiveTraits());
+}
+
+void KvGsVectorizeView::drawViewportFrame() {
+  if (m_directOutput)
+    kvgsEndDeviceViewport(baseDevice());
+}
+
+void KvGsVectorizeView::disconnectConveyor() {
+  m_directOutput = false;
+  if (m_front)
+    m_front->endForView(*this);
+  if (!m_usingFront) {
+    m_eyeInput.input().removeSourceNode(vectorizer().output());
+    m_clipper.input().removeSourceNode(m_eyeInput.output());
+  }
+  m_usingFront = false;
+}
+
+void KvGsVectorizeView::endViewVectorization() {
+  if (m_hlRemover.isEnabled())
+    m_hlRemover.flush();
+  disconnectConveyor();
+  m_currentState.valid = false;
+  m_fastTransform.valid = false;
+  m_changeWord = kNeedsRegen;
+  m_extraWord = kNeedsRegen;
+  KvGsBaseTraditionalView::endViewVectorization();
+  vectorizer().setDrawContextFlag(KvGiDrawContextFlag::kDrawingDirect, false);
+  m_vectorizing = false;
+  m_largeCoordinateOffset = false;
+}
+
+void KvGsVectorizeView::onVectorizerTraitsModified() {
+  KvGsBaseVectorizer& v = vectorizer();
+  KvMfMetafilerBase* writer = m_front ? m_front->current() : nullptr;
+  if (writer && writer->isRecording()) {
+    writer->setPendingTraits(v.lastTraitsChange(), &v.effectiveTraits(), v.byBlockTraits(), nullptr, nullptr);
+    return;
+  }
+  if (m_directOutput)
+    kvgsSetDeviceTraits(baseDevice(), v.effectiveTraits());
+}
+
+void KvGsVectorizeView::onHighlightChanged(bool on) {
+  if (!m_directOutput)
+    return;
+  KvGsDeviceOutputState state;
+  if (!kvgsDeviceOutputState(baseDevice(), state))
+    return;
+  uint32_t word = 0;
+  vectorizer().highlightFlags(&word);
+  state.highlighted = on;
+  state.highlightStyle = on ? static_cast<int32_t>(word) : 0;
+  kvgsSetDeviceOutputState(baseDevice(), state);
+}
+
+void KvGsVectorizeView::drawOwnerDraw(const KvGePoint3d& origin, const KvGeVector3d& u, const KvGeVector3d& v,
+                                      const KvGiSelfGdiDrawable* drawable, bool deviceAligned, bool allowClipping) {
+  if (m_directOutputSuppressed)
+    return;
+  KvGsBaseVectorizer& v2 = vectorizer();
+  const KvGeMatrix3d modelToWorld = v2.getModelToWorldTransform();
+  const KvGePoint3d worldOrigin = modelToWorld * origin;
+  KvGeVector3d worldU = u, worldV = v;
+  worldU.transformBy(modelToWorld);
+  worldV.transformBy(modelToWorld);
+  KvMfMetafilerBase* writer = m_front ? m_front->current() : nullptr;
+  if (writer && writer->isRecording()) {
+    v2.onTraitsModified();
+    if (writer->metafilerKind() == KvMfMetafilerBase::kOpt2d) {
+      // The 2D metafile keeps owner-drawn objects as screen rectangles only.
+      KvGeVector3d onScreenU = worldU, onScreenV = worldV;
+      onScreenU.transformBy(m_front->transformStack().base().matrix);
+      onScreenV.transformBy(m_front->transformStack().base().matrix);
+      const bool straight = (onScreenU.isParallelTo(KvGeVector3d::kXAxis) && onScreenV.isParallelTo(KvGeVector3d::kYAxis)) ||
+                            (onScreenU.isParallelTo(KvGeVector3d::kYAxis) && onScreenV.isParallelTo(KvGeVector3d::kXAxis));
+      if (!straight)
+        return;
+    }
+    if (KvMfGeometryProcessor* processor = writer->processor())
+      processor->ownerDrawRecord(worldOrigin, worldU, worldV, drawable, deviceAligned, allowClipping);
+    return;
+  }
+  if (m_directOutput) {
+    v2.onTraitsModified();
+    kvgsDeviceOwnerDraw(baseDevice(), this, worldOrigin, worldU, worldV, drawable, deviceAligned, allowClipping);
+  }
+}
+
+bool KvGsVectorizeView::vectorizeText(const KvGePoint3d& at, const KvGeVector3d& normal,
+                                      const KvGeVector3d& direction, const wchar_t* message, int32_t length,
+                                      bool raw, const KvGiTextStyle& style) {
+  KvMfMetafilerBase* writer = m_front ? m_front->current() : nullptr;
+  const bool recording = writer && writer->isRecording();
+  if (length == 0 || !message || (!recording && !m_directOutput))
+    return vectorizerText(at, normal, direction, message, length, raw, style);
+  KvGiContext* context = vectorizer().context();
+  style.loadStyleRec(context ? context->database() : nullptr);
+  if (!style.isTtfFont())
+    return vectorizerText(at, normal, direction, message, length, raw, style);
+  // The text may be drawn as a device font only when the view looks along the world Z axis, the text is neither
+  // mirrored nor set with a big font, and it lies in a plane parallel to the XY plane.
+  const KvGeVector3d eye = position() - target();
+  const bool screenText = !eye.isZeroLength() && eye.isParallelTo(KvGeVector3d::kZAxis) && !style.isBackward() &&
+                          !style.isUpsideDown() && !style.isVertical() && style.bigFontFileName().empty() &&
+                          (normal.isZeroLength() || normal.isParallelTo(KvGeVector3d::kZAxis));
+  if (recording) {
+    m_front->beginTtfText(style, screenText);
+    struct EndText {
+      KvGiMetafilerEx& front;
+      ~EndText() { front.endTtfText(); }
+    } endText{*m_front};
+    return vectorizerText(at, normal, direction, message, length, raw, style);
+  }
+  // Drawn straight: the output geometry's text run chooses between a font and glyph outlines by the text's pixel
+  // size and placement, from its basis mapped to the device.
+  KvGeVector3d along, up;
+  kvgiCalculateTextBasis(normal, direction, style.textSize(), style.xScale(), style.obliquingAngle(),
+                         style.isBackward(), style.isUpsideDown(), along, up);
+  const KvGeMatrix3d toDevice = worldToDeviceMatrix() * vectorizer().getModelToWorldTransform();
+  KvGsBaseVectorizeDevice* device = baseDevice();
+  kvgsBeginDeviceText(device, style, screenText);
+  struct EndText {
+    KvGsBaseVectorizeDevice* device;
+    ~EndText() { kvgsEndDeviceText(device); }
+  } endText{device};
+  kvgsSetupDeviceTextGlyphs(device, toDevice * along, toDevice * up);
+  return vectorizerText(at, normal, direction, message, length, raw, style);
+}
+
+KvRxObjectPtr KvGsVectorizeView::newGsMetafile() {
+  KvMfMetafilerBase* writer = m_front ? m_front->current() : nullptr;
+  if (!writer)
+    return nullptr;
+  return KvRxObjectPtr(writer->newContainer());
+}
+
+void KvGsVectorizeView::beginMetafile(KvRxObject* metafile) {
+  KvMfMetafilerBase* writer = m_front ? m_front->current() : nullptr;
+  KvMfGeometryContainer* container = asContainer(metafile);
+  if (!writer || !container)
+    return;
+  m_highlightedAtRecording = vectorizer().isHighlighted();
+  if (!m_front->isConnected()) {
+    if (writer->metafilerKind() == KvMfMetafilerBase::kOpt2d && !m_cachedModel)
+      m_cachedModel = rootDrawables().empty() ? nullptr : rootDrawables().front().model;
+    m_front->connectForRecording(*this, static_cast<const KvGiDeviation*>(&vectorizer()));
+  }
+  writer->beginRecording(container);
+}
+
+void KvGsVectorizeView::endMetafile(KvRxObject* metafile) {
+  KvMfMetafilerBase* writer = m_front ? m_front->current() : nullptr;
+  KvMfGeometryContainer* container = asContainer(metafile);
+  if (!writer || !container)
+    return;
+  writer->endRecording(container);
+  if (!m_front->updatesGeometry())
+    m_front->updateTransform(*this);
+}
+
+void KvGsVectorizeView::playMetafile(const KvRxObject* metafile) {
+  KvMfMetafilerBase* writer = m_front ? m_front->current() : nullptr;
+  KvMfGeometryContainer* container = asContainer(metafile);
+  if (writer && container)
+    writer->playCached(container, this);
+}
+
+void KvGsVectorizeView::pushMetafileTransform(const KvGeMatrix3d& matrix, uint32_t flags) {
+  if (m_front)
+    m_front->pushMetafileTransform(matrix, flags);
+}
+
+void KvGsVectorizeView::popMetafileTransform(uint32_t flags) {
+  if (m_front)
+    m_front->popMetafileTransform(flags);
+}
+
+const KvGeMatrix3d& KvGsVectorizeView::metafileTransform() const {
+  return m_front ? m_front->metafileTransform() : KvGeMatrix3d::kIdentity;
+}

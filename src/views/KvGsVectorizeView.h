@@ -1,0 +1,236 @@
+// The view of the classic pipeline on bitmap devices and the base of the window view. It draws wireframe or the
+// optimized two-dimensional mode, always through a parallel projection, and decides at every vectorization
+// - which metafile its entities are recorded into: the optimized two-dimensional one in render mode 0 with the
+//   standard display regeneration and a parallel projection, the three-dimensional one otherwise (the metafile front
+//   KvGiMetafilerEx keeps both writers);
+// - whether it draws straight into the device's output geometry (while the device draws, not while it only
+//   regenerates; clones made for worker threads never do).
+// Its conveyor runs from the vectorizer's output (world coordinates) through a world-to-eye node (the front's, or
+// its own when no metafile is recorded), an orthographic clipper, a perspective preprocessor, an eye-to-screen node
+// and a hidden-line remover into the output geometry (device pixels).
+//
+// It also keeps the view-state record of its last regeneration, from which the maximum view extents and the regen
+// window follow (KvGsVectorizeViewLimits.cpp).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "views/KvGsBaseTraditionalView.h"
+#include "views/KvGsMetafileChoice.h"
+#include "views/KvGsViewState.h"
+#include "kvbase/ge/KvGeExtents2d.h"
+#include "kvbase/ge/KvGeExtents3d.h"
+#include "kvbase/gi/vectorizer/KvGiHLRemover.h"
+#include "kvbase/gi/vectorizer/KvGiOrthoClipper.h"
+#include "kvbase/gi/vectorizer/KvGiPerspectivePreprocessor.h"
+#include "metafile/front/KvGiMetafilerEx.h"
+
+class KvGsSelectionReactor;
+
+class KvGsVectorizeView : public KvGsBaseTraditionalView, public KvGiMetafilerExView {
+ public:
+  KVGS_DECLARE_MEMBERS(KvGsVectorizeView);
+  using ViewState = KvGsViewState;
+
+  // regenWindowState values.
+  enum RegenWindowState : int32_t {
+    kRegenWindowValid = 0,
+    kRegenWindowLeft = 1,       // the camera left the regen window: recompute and refresh
+    kRegenWindowRecompute = -1,
+    kRegenWindowNoPaperSpace = -2,
+    kRegenWindowNoRecord = -3,
+  };
+  // exceededMaxViewExtents answers.
+  enum Exceeded : int32_t { kInsideLimits = 0, kBeyondMaxExtents = 1, kOutsideRegenWindow = 2 };
+
+  KvGsVectorizeView();
+  ~KvGsVectorizeView() override;
+
+  KvRxObject* clone() const override;
+
+  // Classic windows always project in parallel, whatever the camera asks.
+  void setView(const KvGePoint3d& position, const KvGePoint3d& target, const KvGeVector3d& upVector,
+               double fieldWidth, double fieldHeight, Projection projection = kParallel) override;
+  void setMode(RenderMode mode) override;
+  KvGiRegenType regenType() const { return vectorizerRegenType(); }
+  // Whether an object is a metafile container that holds records.
+  static bool hasMetafileData(const KvRxObject* object);
+  bool viewExtents(KvGeExtents3d& extents) const override;
+
+  void updateGeometry() override;
+  void beginViewVectorization() override;
+  void endViewVectorization() override;
+  void loadViewport() override;
+  void drawViewportFrame() override;
+
+  // Metafile operations of the node walk, on the front's current writer.
+  KvRxObjectPtr newGsMetafile() override;
+  void beginMetafile(KvRxObject* metafile) override;
+  void endMetafile(KvRxObject* metafile) override;
+  void playMetafile(const KvRxObject* metafile) override;
+  // Block transforms on the front's stack; flags with KvGiMetafilerEx::kSkipStack leave it alone.
+  void pushMetafileTransform(const KvGeMatrix3d& matrix, uint32_t flags);
+  void popMetafileTransform(uint32_t flags);
+  const KvGeMatrix3d& metafileTransform() const;
+  bool useMetafileAsGeometry() const { return m_front && m_front->hasStack(); }
+  KvGiConveyorOutput& outputForMetafileGeometry() { return vectorizer().output(); }
+  KvGiMetafilerEx* metafilerEx() const { return m_front.get(); }
+
+  // The metafile that the current (or last) vectorization records.
+  virtual KvGsMetafileKind metafileKind() const;
+  bool recordsTwoDMetafiles() const { return m_twoDMetafiles; }
+  bool isVectorizing() const { return m_vectorizing; }
+  bool isDirectOutput() const { return m_directOutput; }
+  // Picks forbid direct output while they run.
+  void setDirectOutputSuppressed(bool on) { m_directOutputSuppressed = on; }
+  void setActiveSelectionReactor(KvGsSelectionReactor* reactor) { m_activeSelectionReactor = reactor; }
+  // The render mode before the last mode change was the optimized two-dimensional one.
+  bool was2dOptimized() const { return m_was2dOptimized; }
+  bool exchangeWas2dOptimized(bool value);
+  // An offset transform is in force for coordinates too large for the OpenGL output's single precision: the output
+  // then receives eye coordinates, the world-to-eye transform kept aside.
+  bool hasLargeCoordinateOffset() const { return m_largeCoordinateOffset; }
+  bool isOutputInEyeCoordinates() const override { return m_largeCoordinateOffset; }
+  const KvGeMatrix3d& offsetMatrix() const { return m_offsetMatrix; }
+  // The two-pass transient play modes set by the device (KvMfViewStateBit).
+  void setVectorizationState(uint32_t state) { m_vectorizationState = state; }
+  // A transient drawn at once with the mark plays cached metafiles in the second of the two passes.
+  void setTransientDrawMark(bool on) override;
+
+  // View-state records and the limits that follow from them.
+  void captureViewState(ViewState& record) const;
+  const ViewState& cachedState() const { return m_cachedState; }
+  const ViewState& currentState() const { return m_currentState; }
+  const ViewState& cacheViewportRecord();
+  void cacheViewportParams() override { cacheViewportRecord(); }
+  bool hasCachedViewState() const override { return m_cachedState.valid; }
+  bool adoptCompatibleViewState(KvGsTraditionalViewOps& other) override;
+  void invalidateCachedViewportGeometry() override;
+  void resetForRegen(bool keepGeometry) override;
+  int32_t exceededMaxViewExtents() const override;
+  // Zoom and pan that keep the camera inside the maximum view extents: a change that leaves them is undone
+  // exactly and answers false.
+  bool safeZoom(const KvGsDCPoint& pixel, double factor) override;
+  bool safePan(const KvGsDCPoint& offset) override;
+  // Zooms as if nothing were cached.
+  void zoomUncached(double factor);
+  // The stack of saved view-state records (at most kMaxViewStack, the oldest dropped first). popView always drops
+  // the newest record; with restore it puts that camera back only when the camera now exceeds the limits, and then
+  // answers true.
+  void pushView() override;
+  bool popView(bool restore) override;
+  size_t viewStateStackSize() const { return m_viewStack.size(); }
+  bool isWithinLimits() const { return m_withinLimits; }
+  int32_t regenWindowState() const { return m_regenWindowState; }
+  void updateRegenWindow();
+  const KvGeExtents2d& maxViewExtents() const { return m_maxViewExtents; }
+  const KvGeExtents2d& clippedRegenWindow() const { return m_clippedRegenWindow; }
+  const KvGeExtents2d& regenWindow() const { return m_regenWindow; }
+  bool isRegenWindowFromView() const { return m_regenWindowFromView; }
+  bool isPlanView() const { return m_planView; }
+  bool isInOverallWindow() const { return m_inOverallWindow; }
+  const KvGeExtents3d& sceneExtents() const { return m_sceneExtents[0]; }
+  // The world region that the maximum view extents cover; false without a cached record.
+  bool sceneLimitsExtents(KvGeExtents3d& extents) const;
+  double sceneScale() const { return m_sceneScale; }
+  bool isSceneBeyondLimits() const { return m_sceneBeyondLimits; }
+  // The virtual-screen limits in world coordinates; true when they come from the cached record.
+  bool virtualScreenLimits(KvGePoint3d& lower, KvGePoint3d& upper) const;
+
+  // KvMfViewAccess
+  KvGsBaseVectorizeView& metafileView() override { return *this; }
+  KvGiConveyorContext* conveyorDrawContext() override { return &vectorizer(); }
+  uint32_t vectorizationState() const override { return m_vectorizationState; }
+  KvGeMatrix3d cachedWorldToEye() const override;
+  void cachedViewRect(KvGePoint2d& lowerLeft, KvGePoint2d& upperRight) const override;
+  const KvMfFastTransform* fastTransform() const override { return &m_fastTransform; }
+  KvGiConveyorGeometry* outputGeometry() override { return directOutputGeometry(); }
+  bool extraOutputTransform(KvGeMatrix3d& transform) const override;
+  // KvGiMetafilerExView
+  int32_t frontMetafileKind() const override { return static_cast<int32_t>(metafileKind()); }
+  KvGeMatrix3d frontWorldToEye() const override { return viewingMatrix(); }
+  KvGeMatrix3d frontEyeToWorld() const override { return eyeToWorldMatrix(); }
+  KvGiConveyorOutput& vectorizerOutput() override { return vectorizer().output(); }
+  KvGiConveyorInput& geometryConveyorInput() override { return m_clipper.input(); }
+  void setVectorizerEyeToOutput(const KvGeMatrix3d& transform) override;
+  bool deviceUpdatesGeometry() const override;
+
+ protected:
+  KvGsViewDeviceTraits deviceTraits() const;
+  KvGiRegenType vectorizerRegenType() const;
+  // Stores a decided mode and regeneration type; false when both were already in force.
+  bool storeMode(const KvGsModeChoice& choice);
+  void onWorldToEyeChanged() override;
+  void onVectorizerTraitsModified() override;
+  // Drawing straight to the device, the output geometry highlights with the vectorizer.
+  void onHighlightChanged(bool on) override;
+  // Recorded while an entity records (the 2D metafile only when the edges lie along the axes), else drawn by the
+  // output when the view draws straight to it; nothing while a pick runs.
+  void drawOwnerDraw(const KvGePoint3d& origin, const KvGeVector3d& u, const KvGeVector3d& v,
+                     const KvGiSelfGdiDrawable* drawable, bool deviceAligned, bool allowClipping) override;
+  // TrueType text while the current metafiler records is bracketed by the front's beginTtfText and endTtfText, so
+  // that the metafile keeps it as text, drawable later as a device font when its placement allows.
+  bool vectorizeText(const KvGePoint3d& position, const KvGeVector3d& normal, const KvGeVector3d& direction,
+                     const wchar_t* message, int32_t length, bool raw, const KvGiTextStyle& style) override;
+  // Whether the output geometry is attached to its device for the running update.
+  virtual bool isOutputAttached() const;
+
+  bool m_twoDMetafiles = false;
+
+ private:
+  void connectConveyor();
+  void disconnectConveyor();
+  void setupClipping();
+  void decideDirectOutput();
+  void decideLargeCoordinateOffset();
+  void checkSceneLimits();
+  void fitRecordToOverallView(KvGsViewImpl& overall);
+  void computeSceneLimitsExtents(bool sceneFound);
+  void fillFastTransform();
+  void rescaleRecord(double factor, const KvGeVector2d* offset);
+  struct SavedCamera {
+    KvGePoint3d position, target;
+    double fieldWidth, fieldHeight;
+  };
+  SavedCamera saveCamera() const { return {m_position, m_target, m_fieldWidth, m_fieldHeight}; }
+  bool keepOrRestore(const SavedCamera& saved);
+
+  // The conveyor, in drawing order after the vectorizer.
+  KvGiXform m_eyeInput;
+  KvGiOrthoClipper m_clipper;
+  KvGiPerspectivePreprocessor m_perspective;
+  KvGiXform m_xform;
+  KvGiHLRemover m_hlRemover;
+  KvSmartPtr<KvGiMetafilerEx> m_front;
+
+  bool m_vectorizing = false;
+  bool m_directOutput = false;
+  bool m_directOutputSuppressed = false;
+  bool m_geometryPass = false;
+  bool m_usingFront = false;
+  KvGsSelectionReactor* m_activeSelectionReactor = nullptr;
+  bool m_highlightedAtRecording = false;
+  uint32_t m_vectorizationState = 0;
+
+  ViewState m_cachedState;
+  bool m_withinLimits = false;
+  const KvGsModel* m_cachedModel = nullptr;
+  KvGeExtents3d m_sceneExtents[2];
+  double m_sceneScale = 1.0;
+  bool m_sceneBeyondLimits = false;
+  KvGeExtents2d m_maxViewExtents;
+  ViewState m_currentState;
+  KvMfFastTransform m_fastTransform;
+  std::vector<ViewState> m_viewStack;
+  int32_t m_regenWindowState = kRegenWindowRecompute;
+  bool m_regenWindowFromView = false;
+  bool m_planView = true;
+  bool m_inOverallWindow = true;
+  KvGeExtents2d m_regenWindow;
+  KvGeExtents2d m_clippedRegenWindow;
+  bool m_was2dOptimized = true;
+  bool m_largeCoordinateOffset = false;
+  KvGeMatrix3d m_offsetMatrix;
+  bool m_zoomingIn = false;
+};
