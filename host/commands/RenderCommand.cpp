@@ -27,7 +27,7 @@
 #include "kvbase/gs/KvGsView.h"
 #include "kvbase/rx/basics/KvError.h"
 #include "kvbase/rx/KvRxVariant.h"
-#include "kvbase/rx/KvScopeExit.h"
+#include "kvbase/rx/basics/KvScopeExit.h"
 #include "kvcore/CJnDisplayColors.h"
 #include "kvcore/CJnSystem.h"
 #include "kvdb/tables/KvDbBlockTableRecord.h"

@@ -1,9 +1,9 @@
 // Rectangles in device pixels, as devices, views and overlays keep their output, screen and invalid areas.
 //
-// One convention for every KvGsDCRect the system keeps: pixel rows grow downwards, m_min is the top-left pixel and
-// m_max the bottom-right one, both included (Skia's and Win32's "normalised" rectangle, with inclusive edges). A
-// rectangle whose minimum lies beyond its maximum on either axis is null; the null rectangle has its minimum at
-// INT32_MAX and its maximum at INT32_MIN, so that uniting with it is a no-op.
+// One convention for every KvGsDCRect the system keeps, called normalised: pixel rows grow downwards, m_min is the
+// top-left pixel and m_max the bottom-right one, both included. A rectangle whose minimum lies beyond its maximum on
+// either axis is null; the null rectangle has its minimum at INT32_MAX and its maximum at INT32_MIN, so that uniting
+// with it is a no-op.
 //
 // Hosts give a window's client area, and devices a view's viewport, bottom-up: m_min is (left, bottom) and m_max
 // (right, top), the corner where a view's lower-left lands first. That form is null by isNull and is converted where

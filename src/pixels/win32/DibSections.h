@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "backends/win32/GdiHandles.h"
+#include "pixels/win32/GdiHandles.h"
 
 // A 32-bit DIB section. The bitmap is owned; bits point into it.
 struct DibSectionRecord {

@@ -16,7 +16,7 @@
 #include "kvbase/gs/vectorize/KvGsBaseModel.h"
 #include "kvbase/gs/vectorize/KvGsBaseVectorizeDevice.h"
 #include "kvbase/rx/KvRxClass.h"
-#include "kvbase/rx/KvScopeExit.h"
+#include "kvbase/rx/basics/KvScopeExit.h"
 
 KVRX_DEFINE_MEMBERS(KvGsBaseVectorizeView, KvGsViewImpl, nullptr)
 

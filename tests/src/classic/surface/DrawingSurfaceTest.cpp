@@ -16,7 +16,7 @@
 #include "kvbase/gi/KvGiCommonDraw.h"
 #include "kvbase/gi/KvGiGeometry.h"
 #include "kvbase/gs/KvGsView.h"
-#include "kvbase/gs/KvGsViewImpl.h"
+#include "kvbase/gs/vectorize/KvGsViewImpl.h"
 #include "kvbase/rx/KvRxDynamicLinker.h"
 #include "kvbase/rx/KvRxModule.h"
 #include "kvbase/rx/KvRxRegistry.h"
@@ -47,7 +47,7 @@
 #include "views/KvGsBaseTraditionalView.h"
 #include "support/gi/KvGiEmptyDrawable.h"
 #include "support/gs/KvGsSurfaceFixture.h"
-#include "backends/gdi/KvddGDIRenderExtend.h"
+#include "pixels/gdi/KvddGDIRenderExtend.h"
 #include "gdi/DibCanvas.h"
 
 namespace {
