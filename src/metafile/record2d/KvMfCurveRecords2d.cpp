@@ -236,7 +236,7 @@ void KvMfCircArcRecord2d::play(KvMfGeoRecordPlayerOpt2d& player) const {
   KvGeMatrix3d m;
   if (KvMfViewAccess* access = player.context(); access && set->active().getMatrix(m)) {
     KvGsBaseVectorizeView& view = access->metafileView();
-    const KvGsDCRect rect = view.screenRectNorm();
+    const KvGsDCRect rect = view.screenRect();
     const KvGeVector3d direction = view.target() - view.position();
     const KvGeMatrix3d toWorld = m.inverse();
     if (!direction.isEqualTo(viewDirection)) {

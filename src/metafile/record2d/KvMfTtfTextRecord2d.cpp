@@ -102,9 +102,11 @@ KvMfTtfTextRecord2d::~KvMfTtfTextRecord2d() {
   }
 }
 
-void KvMfTtfTextRecord2d::appendOutline(KvMfTtfOutlineRecord2d* outline) {
-  if (!outline)
+void KvMfTtfTextRecord2d::appendOutline(std::unique_ptr<KvMfTtfOutlineRecord2d> owned) {
+  if (!owned)
     return;
+  // The chain from m_firstOutline owns the outlines; the destructor deletes them.
+  KvMfTtfOutlineRecord2d* outline = owned.release();
   outline->next = nullptr;
   if (m_lastOutline)
     m_lastOutline->next = outline;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "pixels/render/KvddPixelOutput2d.h"
@@ -50,7 +51,7 @@ class KvMfTtfTextRecord2d final : public KvMfGeoRecord2d {
   void play(KvMfGeoRecordPlayerOpt2d& player) const override;
 
   // Takes ownership of the outline and chains it after the others.
-  void appendOutline(KvMfTtfOutlineRecord2d* outline);
+  void appendOutline(std::unique_ptr<KvMfTtfOutlineRecord2d> outline);
   const KvMfTtfOutlineRecord2d* firstOutline() const { return m_firstOutline; }
   // The glyph block: the font description (its height, escapement and orientation are set at playback), one
   // advance per character (world units along the direction) and the characters. False when it cannot be allocated.

@@ -64,7 +64,7 @@ void KvGiBaseGeometry::beginViewport(KvGsViewImpl* view, bool, bool frame) {
   m_fadingIntensity = 0;
   m_currentColor = 0;
   m_pendingFrame = frame ? 2 : 1;
-  m_screenRect = view ? view->screenRectNorm() : KvGsDCRect();
+  m_screenRect = view ? view->screenRect() : KvGsDCRect();
   // Primitives reach the output in device pixels; hatch patterns are spaced in world units.
   if (view)
     setPatternTransform(view->worldToDeviceMatrix());

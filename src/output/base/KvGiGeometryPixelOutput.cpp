@@ -122,7 +122,7 @@ void KvGiGeometryPixelOutput::drawOwnerDraw(const KvGiSelfGdiDrawable* drawable,
   const double farY = deviceOrigin.y + du.y + dv.y;
   const int32_t left = kvddRound(std::min(deviceOrigin.x, farX));
   const int32_t top = kvddRound(std::min(deviceOrigin.y, farY));
-  const KvGsDCRect screen = view->screenRectNorm();
+  const KvGsDCRect screen = view->screenRect();
   const KvGsDCRect image(left, left + width, top, top + height);
   if (!image.intersects(screen))
     return;

@@ -145,8 +145,7 @@ void KvGiGDIGeometry::beginViewport(KvGsViewImpl* view, bool clearScreen, bool f
     if (m_dc) {
       SetBkColor(m_dc, m_backgroundColor);
       if (clearScreen) {
-        KvGsDCRect rect = view->screenRect();
-        rect.normalize();
+        const KvGsDCRect rect = view->screenRect();
         m_penCache.selectSolid(m_backgroundColor);
         m_brushCache.selectSolid(m_backgroundColor);
         Rectangle(m_dc, rect.m_min.x, rect.m_min.y, rect.m_max.x, rect.m_max.y);

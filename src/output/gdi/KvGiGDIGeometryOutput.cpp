@@ -8,6 +8,7 @@
 #include "output/gdi/KvGiGDIGeometry.h"
 #include "pixels/win32/DibSections.h"
 #include "kvbase/gi/text/KvGiFont.h"
+#include "pixels/win32/GdiHandles.h"
 #include "kvbase/gi/KvGiPrimitiveData.h"
 #include "kvbase/gi/text/KvGiTextStyle.h"
 #include "kvbase/gs/vectorize/KvGsViewImpl.h"
@@ -222,7 +223,7 @@ void KvGiGDIGeometry::meshProc(uint32_t rows, uint32_t columns, const KvGePoint3
 void KvGiGDIGeometry::shadeIntoMetafile() {
   if (!view() || m_gradientVertices.empty())
     return;
-  const KvGsDCRect screen = view()->screenRectNorm();
+  const KvGsDCRect screen = view()->screenRect();
   LONG minX = m_gradientVertices[0].x, maxX = minX, minY = m_gradientVertices[0].y, maxY = minY;
   for (const TRIVERTEX& v : m_gradientVertices) {
     minX = std::min(minX, v.x);
@@ -261,27 +262,23 @@ void KvGiGDIGeometry::shadeIntoMetafile() {
 
   const HWND desktop = GetDesktopWindow();
   const HDC screenDC = GetDC(desktop);
-  const HDC memory = CreateCompatibleDC(screenDC);
+  const MemoryDc memory(screenDC);
   ReleaseDC(desktop, screenDC);
   if (!memory)
     return;
   void* bits = nullptr;
-  const HBITMAP dib = createTopDownDib32(memory, dibWidth, dibHeight, &bits);
-  if (dib && bits) {
-    const HGDIOBJ previous = SelectObject(memory, dib);
-    const RECT all{0, 0, dibWidth, dibHeight};
-    SetBkColor(memory, m_backgroundColor);
-    ExtTextOutW(memory, 0, 0, ETO_OPAQUE, &all, nullptr, 0, nullptr);
-    GradientFill(memory, moved.data(), ULONG(moved.size()), m_gradientTriangles.data(),
-                 ULONG(m_gradientTriangles.size()), GRADIENT_FILL_TRIANGLE);
-    GdiFlush();
-    dibToRectangles(m_dc, left, top, width, height, static_cast<uint32_t*>(bits), dibWidth, dibHeight,
-                    m_backgroundColor);
-    SelectObject(memory, previous);
-  }
-  if (dib)
-    DeleteObject(dib);
-  DeleteDC(memory);
+  const GdiBitmap dib(createTopDownDib32(memory.get(), dibWidth, dibHeight, &bits));
+  if (!dib || !bits)
+    return;
+  const ScopedSelect selected(memory.get(), dib.get());
+  const RECT all{0, 0, dibWidth, dibHeight};
+  SetBkColor(memory.get(), m_backgroundColor);
+  ExtTextOutW(memory.get(), 0, 0, ETO_OPAQUE, &all, nullptr, 0, nullptr);
+  GradientFill(memory.get(), moved.data(), ULONG(moved.size()), m_gradientTriangles.data(),
+               ULONG(m_gradientTriangles.size()), GRADIENT_FILL_TRIANGLE);
+  GdiFlush();
+  dibToRectangles(m_dc, left, top, width, height, static_cast<uint32_t*>(bits), dibWidth, dibHeight,
+                  m_backgroundColor);
 }
 
 void KvGiGDIGeometry::dibToRectangles(HDC dc, int32_t left, int32_t top, int32_t width, int32_t height,

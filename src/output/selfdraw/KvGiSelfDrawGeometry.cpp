@@ -161,8 +161,7 @@ void KvGiSelfDrawGeometry::beginViewport(KvGsViewImpl* view, bool clearScreen, b
     if (clearScreen) {
       m_render->setRop2(KvddRasterMode::kCopy);
       m_render->setColor(clear, clear);
-      KvGsDCRect rect = view->screenRect();
-      rect.normalize();
+      const KvGsDCRect rect = view->screenRect();
       const KvGsClearDrawCallback callback = m_outputDevice ? m_outputDevice->clearCallback() : nullptr;
       const int32_t mode = m_outputDevice ? m_outputDevice->drawCallbackMode() : 0;
       const RECT area{rect.m_min.x, rect.m_min.y, rect.m_max.x, rect.m_max.y};
