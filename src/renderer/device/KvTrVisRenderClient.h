@@ -3,8 +3,8 @@
 // the operations declared here.
 #pragma once
 
-#include "kvbase/rx/KvSmartPtr.h"
-#include "kvbase/rx/KvString.h"
+#include "kvbase/rx/basics/KvSmartPtr.h"
+#include "kvbase/rx/basics/KvString.h"
 
 class KvTrVisRenderClient {
  public:

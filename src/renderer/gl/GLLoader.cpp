@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "kvbase/rx/KvError.h"
+#include "kvbase/rx/basics/KvError.h"
 #include "renderer/device/KvTrVisRenderClient.h"
 #include "renderer/gl/GLEntryPoints.h"
 #include "renderer/gl/GLTypes.h"

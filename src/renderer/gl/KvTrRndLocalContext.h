@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "kvbase/rx/KvRxObject.h"
-#include "kvbase/rx/KvSmartPtr.h"
+#include "kvbase/rx/basics/KvSmartPtr.h"
 #include "renderer/gl/GLFunctions.h"
 
 class KvTrVisRenderClient;

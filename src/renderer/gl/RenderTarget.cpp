@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "kvbase/rx/KvError.h"
+#include "kvbase/rx/basics/KvError.h"
 #include "renderer/gl/KvTrGL2ExtensionsRegistry.h"
 #include "renderer/gl/RenderPassTarget.h"
 #include "renderer/gl/TextureUnitAllocator.h"

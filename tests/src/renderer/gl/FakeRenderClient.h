@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "kvbase/rx/KvError.h"
+#include "kvbase/rx/basics/KvError.h"
 #include "kvbase/rx/KvRxVariant.h"
 #include "renderer/device/KvTrVisRenderClient.h"
 

@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "RecordingGL.h"
-#include "kvbase/rx/KvError.h"
+#include "kvbase/rx/basics/KvError.h"
 #include "renderer/gl/RenderPassTarget.h"
 #include "renderer/gl/RenderTarget.h"
 #include "renderer/gl/TextureUnitAllocator.h"
