@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "kvbase/gi/KvTrGlyphRecord.h"
+#include "kvbase/gi/text/KvTrGlyphRecord.h"
 #include "renderer/rendition/KvTrVisTextureUtils.h"
 
 namespace {
@@ -129,7 +129,8 @@ uint32_t KvTrGlyphAtlas::place(KvTrGlyphRecord& record) {
   // Keeping the capacity 8 above the size, grown a step at a time, keeps the array's moves rare.
   if (m_entries.capacity() < m_entries.size() + 8)
     m_entries.setCapacity(int64_t(m_entries.capacity()) + kEntryStep);
-  record.page = m_currentPage;
+  // Readers on the fast path may be testing the page field for the refusal mark meanwhile.
+  std::atomic_ref<uint32_t>(record.page).store(m_currentPage, std::memory_order_relaxed);
   record.entry = index;
   record.x = left;
   record.y = top;

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "kvbase/rx/KvMutex.h"
+#include "kvbase/rx/basics/KvMutex.h"
 #include "renderer/rendition/KvTrAtlasShelfPacker.h"
 #include "renderer/rendition/KvTrVisTexture.h"
 #include "util/KvVector.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "kvbase/rx/KvError.h"
+#include "kvbase/rx/basics/KvError.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "kvbase/rx/KvAllocator.h"
-#include "kvbase/rx/KvError.h"
+#include "kvbase/rx/basics/KvAllocator.h"
+#include "kvbase/rx/basics/KvError.h"
 
 uint64_t kvTrVisRowStride(uint64_t width, uint32_t bytesPerPixel, uint32_t rowAlignment) {
   const uint64_t alignment = rowAlignment ? rowAlignment : 1;

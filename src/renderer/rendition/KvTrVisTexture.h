@@ -8,7 +8,7 @@
 #include <span>
 
 #include "kvbase/rx/KvRxObject.h"
-#include "kvbase/rx/KvSmartPtr.h"
+#include "kvbase/rx/basics/KvSmartPtr.h"
 
 // The format ids, owned here for the whole renderer. Ids 30 and above name no format.
 enum class KvTrVisFormat : uint32_t {

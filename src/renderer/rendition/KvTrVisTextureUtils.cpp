@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "kvbase/rx/KvError.h"
+#include "kvbase/rx/basics/KvError.h"
 #include "renderer/rendition/KvTrVisPixelCodes.h"
 #include "renderer/rendition/KvTrVisTextureFilters.h"
 

@@ -1,8 +1,8 @@
 // The renderer's error context and its one thrower.
 #include "renderer/rendition/TrVisError.h"
 
-#include "kvbase/rx/KvError.h"
-#include "kvbase/rx/KvSmartPtr.h"
+#include "kvbase/rx/basics/KvError.h"
+#include "kvbase/rx/basics/KvSmartPtr.h"
 
 namespace TrVisError {
 

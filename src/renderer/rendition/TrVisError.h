@@ -3,8 +3,8 @@
 // KvixEx::eRendererError and a context that carries the text.
 #pragma once
 
-#include "kvbase/rx/KvErrorContext.h"
-#include "kvbase/rx/KvString.h"
+#include "kvbase/rx/basics/KvErrorContext.h"
+#include "kvbase/rx/basics/KvString.h"
 
 namespace TrVisError {
 

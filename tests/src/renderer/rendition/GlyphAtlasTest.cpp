@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "kvbase/gi/KvTrGlyphRecord.h"
+#include "kvbase/gi/text/KvTrGlyphRecord.h"
 #include "renderer/rendition/KvTrGlyphAtlas.h"
 
 namespace {
@@ -85,8 +85,9 @@ TEST(GlyphAtlas, EveryEntryHoldsExactlyItsGlyphAndNoTwoOverlap) {
   EXPECT_GT(lowest, 100u) << "several rows of glyphs";
   // Everything no glyph owns stayed transparent black.
   for (size_t p = 0; p < owner.size(); p += 7) {
-    if (owner[p] < 0)
+    if (owner[p] < 0) {
       ASSERT_EQ(texel(page, p % 2048, static_cast<uint32_t>(p / 2048)), 0u);
+    }
   }
 }
 
@@ -155,8 +156,9 @@ TEST(GlyphAtlas, EntryCapacityGrowsAStepBeforeItRunsOut) {
   for (int i = 0; i < 1017; ++i) {
     glyphs.push_back(std::make_unique<Glyph>(2, 2, 0xFF000000u + i));
     atlas.place(glyphs.back()->record);
-    if (i == 1015)
+    if (i == 1015) {
       EXPECT_EQ(atlas.entries().capacity(), 1024);
+    }
   }
   EXPECT_EQ(atlas.entries().capacity(), 2048);
   EXPECT_EQ(sizeof(KvTrGlyphAtlasEntry), 28u);

@@ -1,7 +1,7 @@
 // Palette textures: lookups by exact colour and by nearness, the edit bracket, cloning.
 #include <gtest/gtest.h>
 
-#include "kvbase/rx/KvError.h"
+#include "kvbase/rx/basics/KvError.h"
 #include "renderer/rendition/KvTrVisPaletteTexture.h"
 #include "renderer/rendition/KvTrVisTextureUtils.h"
 

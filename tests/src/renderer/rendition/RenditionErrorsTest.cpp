@@ -1,7 +1,7 @@
 // Renderer errors carry their text to whoever catches KvError.
 #include <gtest/gtest.h>
 
-#include "kvbase/rx/KvError.h"
+#include "kvbase/rx/basics/KvError.h"
 #include "renderer/rendition/TrVisError.h"
 
 namespace {

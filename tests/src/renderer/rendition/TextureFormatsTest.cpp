@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "kvbase/rx/KvError.h"
+#include "kvbase/rx/basics/KvError.h"
 #include "renderer/rendition/KvTrVisPixelCodes.h"
 #include "renderer/rendition/KvTrVisTextureUtils.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "kvbase/rx/KvError.h"
+#include "kvbase/rx/basics/KvError.h"
 #include "renderer/rendition/KvTrVisTextureFilters.h"
 #include "renderer/rendition/KvTrVisTexturePreserver.h"
 #include "renderer/rendition/KvTrVisTextureUtils.h"
