@@ -1,6 +1,10 @@
 // The render command: a real window of the requested size opened as the host opens a view window of a drawing (a
 // document, its view and the graphics manager that the module's service makes for it), the chosen device drawing
 // the scene's model space through a top view of the scene's extents, and the pixels read back after it presented.
+//
+// Sections: the devices that --device names; the picture and the DIB it is read into; a kernel's device, its
+// context and its view; drawing through the surface; reading the window back and writing the PNG; the command's
+// entry and options.
 #include "commands/RenderCommand.h"
 
 #include <windows.h>

@@ -1,6 +1,10 @@
 // Reading a scene: the file's text into JSON, then its sections in the order that lets each refer to the ones
 // before (settings, variables, linetypes, styles, layers, images, blocks, model space, layouts), into a new
 // database that is handed out only when everything was read.
+//
+// Sections: parsing the JSON, with the line and column of an error; settings and extents; variables, linetypes,
+// styles, layers and images; blocks in the order they insert each other; layouts and the current one; the entries
+// kvReadScene and kvLoadScene.
 #include "KvSceneReader.h"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 #include <psapi.h>
 
 #include "devices/classic/KvGsBaseTraditionalDevice.h"
-#include "surface/KvGsDrawingSurface.h"
+#include "layouts/KvGsLayoutHost.h"
 #include "kvbase/gs/vectorize/KvGsBaseModel.h"
 #include "kvbase/gs/KvGsLayoutHelper.h"
 #include "kvbase/gs/KvGsNode.h"
@@ -21,9 +21,8 @@
 #include "kvdb/layouts/KvDbLayout.h"
 #include "kvdb/KvDbObject.h"
 #include "model/contexts/KvGiGraphicContext.h"
-#include "module/entry/GLES2Module.h"
-#include "module/entry/KvGsModuleEx.h"
-#include "module/entry/KvModuleObjects.h"
+#include "kvbase/gs/KvGsBaseModule.h"
+#include "layouts/KvGsServingModule.h"
 #include "layouts/KvGsModelSpaceLayout.h"
 #include "model/gsmodel/KvixGsModel.h"
 
@@ -49,8 +48,8 @@ void putIfKnown(KvRxDictionary* properties, const wchar_t* key, const KvVariant&
 }
 
 // The device of the surface's window, made by the module that serves the window.
-KvGsBaseDevice* createWindowDevice(KvGsDrawingSurface* surface, bool shader) {
-  KvGsModuleEx* module = shader ? static_cast<KvGsModuleEx*>(gles2Module()) : classicModule();
+KvGsBaseDevice* createWindowDevice(KvGsLayoutHost* surface, bool shader) {
+  KvGsBaseModule* module = kvgsServingModule(shader);
   if (!module)
     return nullptr;
   KvGsDevice* made = module->createDevice();
@@ -91,7 +90,7 @@ KvGsLayout::~KvGsLayout() {
     kvrxRelease(m_device);
 }
 
-KvGsLayout* KvGsLayout::createForSurface(KvGsDrawingSurface* surface) {
+KvGsLayout* KvGsLayout::createForSurface(KvGsLayoutHost* surface) {
   if (!surface)
     return nullptr;
   const bool shader = surface->isGles2Module();
@@ -127,7 +126,7 @@ KvGsLayout* KvGsLayout::createForSurface(KvGsDrawingSurface* surface) {
     traditional->setLayoutKind(KvGsBaseTraditionalDevice::LayoutKind::kModelSpace);
   layout->m_shader = shader;
   layout->m_context = context.get();
-  layout->m_module = shader ? static_cast<KvGsModuleEx*>(gles2Module()) : classicModule();
+  layout->m_module = kvgsServingModule(shader);
   layout->m_device = device;
   layout->m_helper = helper;
   layout->m_surface = surface;

@@ -22,9 +22,9 @@
 class KvGiDrawable;
 class KvGiGraphicContext;
 class KvGsBaseDevice;
-class KvGsDrawingSurface;
+class KvGsLayoutHost;
 class KvGsLayoutHelper;
-class KvGsModuleEx;
+class KvGsBaseModule;
 class KvGsView;
 class KvixGsModel;
 
@@ -34,7 +34,7 @@ class KvGsLayout : public KvRxObject, public KvGsTransientOwner {
 
   // A new layout of the database's current layout, inserted at the front of the surface's layouts (it becomes
   // current) when the surface has a database. Null when no device, helper or context can be made.
-  static KvGsLayout* createForSurface(KvGsDrawingSurface* surface);
+  static KvGsLayout* createForSurface(KvGsLayoutHost* surface);
 
   ~KvGsLayout() override;
 
@@ -47,7 +47,7 @@ class KvGsLayout : public KvRxObject, public KvGsTransientOwner {
   bool isCurrent() const;
   bool passesGuard() const { return m_busy == 0 && isComplete() && isCurrent(); }
 
-  KvGsDrawingSurface* surface() const { return m_surface; }
+  KvGsLayoutHost* surface() const { return m_surface; }
   KvGiGraphicContext* context() const { return m_context; }
   KvGsLayoutHelper* helper() const { return m_helper; }
   KvGsBaseDevice* device() const { return m_device; }
@@ -145,8 +145,8 @@ class KvGsLayout : public KvRxObject, public KvGsTransientOwner {
   bool setupViews();
   void touchLinetypeScale();
 
-  KvGsModuleEx* m_module = nullptr;
-  KvGsDrawingSurface* m_surface = nullptr;
+  KvGsBaseModule* m_module = nullptr;
+  KvGsLayoutHost* m_surface = nullptr;
   KvGiGraphicContext* m_context = nullptr;  // kept alive by the device as its user context
   KvGsLayoutHelper* m_helper = nullptr;     // owned: holds the views and the model, wraps the device
   KvGsBaseDevice* m_device = nullptr;       // owned

@@ -6,7 +6,7 @@
 
 #include "devices/classic/KvGsBaseTraditionalDevice.h"
 #include "views/KvGsTraditionalViewOps.h"
-#include "surface/KvGsDrawingSurface.h"
+#include "layouts/KvGsLayoutHost.h"
 #include "kvbase/gs/KvGsLayoutHelper.h"
 #include "kvbase/gs/vectorize/KvGsViewImpl.h"
 #include "kvcore/CJnDocumentManager.h"

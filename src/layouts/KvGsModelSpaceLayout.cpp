@@ -2,7 +2,7 @@
 // after each update, and the lookups of its viewports.
 #include "layouts/KvGsModelSpaceLayout.h"
 
-#include "surface/KvGsDrawingSurface.h"
+#include "layouts/KvGsLayoutHost.h"
 #include "kvbase/cm/KvCmPalette.h"
 #include "kvbase/gs/vectorize/KvGsBaseDevice.h"
 #include "kvbase/gs/KvGsLayoutHelper.h"

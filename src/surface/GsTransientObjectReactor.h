@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kvdb/KvEditor.h"
+#include "layouts/KvGsLayoutHost.h"
 
 class KvGiDrawable;
 class KvGsView;
@@ -30,17 +31,6 @@ class KvGsSystemTransientOwner {
   virtual void updateTransientDrawable(KvGiDrawable* drawable, bool activeOnly) = 0;
   // Whether the surface runs the shader renderer.
   virtual bool isGles2Module() const = 0;
-};
-
-// The action codes of act.
-enum class KvGsSystemTransientAction : int32_t {
-  kReAddAll = 0,            // every drawable through addTransient, with kTransientSystem added to its flags
-  kReAddSecondMap = 1,      // shader surfaces: the drawables registered without kTransientInFirstMap
-  kPlaceDecorations = 2,    // the decorations' own placement by layout kind
-  kUpdateInActiveView = 3,  // shader surfaces: updateTransientDrawable (drawable, active view only)
-  kUpdateInEveryView = 4,   // shader surfaces: updateTransientDrawable (drawable, every view)
-  kEraseAll = 5,            // every drawable through eraseTransient with kTransientSystem
-  kDecorationsOwn = 6,      // the decorations' own
 };
 
 class GsTransientObjectReactor : public KvEditorReactor {

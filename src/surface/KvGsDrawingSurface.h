@@ -19,13 +19,14 @@
 #include "kvbase/rx/basics/KvSmartPtr.h"
 #include "kvdb/KvDbObject.h"
 #include "kvgs/IKvixDrawingSurface.h"
+#include "layouts/KvGsLayoutHost.h"
 
 class KvixGraphicsManager;
 class KvGsLayout;
 class KvGsSlideSink;
 class KvGsBaseDevice;
 
-class KvGsDrawingSurface final : public IKvixDrawingSurface,
+class KvGsDrawingSurface final : public KvGsLayoutHost,
                                  public IKvixGsModifiedMarker,
                                  public KvGsSystemTransientOwner {
  public:
@@ -47,11 +48,11 @@ class KvGsDrawingSurface final : public IKvixDrawingSurface,
   bool removeLayout(const std::wstring& name, const KvDbObjectId& layoutId);
   // The block table record of a layout, held open for read; null when the id or its block opens nothing. Throws
   // KvError_NotThatKindOfClass when the id is no layout.
-  KvDbObjectPtr openLayoutBlockRecord(const KvDbObjectId& layoutId) const;
+  KvDbObjectPtr openLayoutBlockRecord(const KvDbObjectId& layoutId) const override;
   // Makes the named layout (or the one with the id) current; the cache policy decides what stays of the others.
   void activateLayout(const std::wstring& name, const KvDbObjectId& layoutId);
   // For layouts made outside the surface (the layout-manager reactor): current goes first, cached ones last.
-  void insertLayoutAtFront(KvGsLayout* layout);
+  void insertLayoutAtFront(KvGsLayout* layout) override;
   void appendLayout(KvGsLayout* layout);
   int32_t numLayouts() const { return static_cast<int32_t>(m_layouts.size()); }
   KvGsLayout* layoutAt(int32_t index) const;
@@ -59,9 +60,9 @@ class KvGsDrawingSurface final : public IKvixDrawingSurface,
   void setFreeMemoryReader(KvFreeMemoryReader reader) { m_freeMemory = reader; }
 
   // The border settings every new layout gets.
-  int32_t activeBorderWeight() const { return m_activeBorderWeight; }
-  int32_t lockedBorderWeight() const { return m_lockedBorderWeight; }
-  int32_t lockedBorderColorIndex() const { return m_lockedBorderColorIndex; }
+  int32_t activeBorderWeight() const override { return m_activeBorderWeight; }
+  int32_t lockedBorderWeight() const override { return m_lockedBorderWeight; }
+  int32_t lockedBorderColorIndex() const override { return m_lockedBorderColorIndex; }
   int32_t pendingRedrawLevel() const { return m_pendingRedrawLevel; }
   int32_t postedRedraws() const { return m_postedRedraws; }
   // Redraws the rectangle (null: the whole window) of the current layout with every two-dimensional record that

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "devices/classic/KvGsBaseTraditionalDevice.h"
+#include "views/KvGsViewDevice.h"
+#include "kvbase/gs/vectorize/KvGsBaseVectorizeDevice.h"
 #include "views/KvGsTransientRecord.h"
 #include "kvbase/gi/KvGiContext.h"
 #include "kvbase/gi/KvGiDrawable.h"
@@ -67,12 +68,12 @@ KvGsBaseTraditionalView::KvGsBaseTraditionalView() {
 
 KvGsBaseTraditionalView::~KvGsBaseTraditionalView() = default;
 
-KvGsBaseTraditionalDevice* KvGsBaseTraditionalView::traditionalDevice() const {
-  return dynamic_cast<KvGsBaseTraditionalDevice*>(baseDevice());
+KvGsViewDevice* KvGsBaseTraditionalView::traditionalDevice() const {
+  return dynamic_cast<KvGsViewDevice*>(baseDevice());
 }
 
 void KvGsBaseTraditionalView::update() {
-  if (KvGsBaseTraditionalDevice* device = traditionalDevice()) {
+  if (KvGsViewDevice* device = traditionalDevice()) {
     // A device that does not bracket its update would send the view back here; it then draws itself.
     if (device->isOnUpdate() || m_askedDevice) {
       KvGsBaseVectorizeViewMT::update();
@@ -85,7 +86,7 @@ void KvGsBaseTraditionalView::update() {
 }
 
 unsigned KvGsBaseTraditionalView::maxRegenThreads() const {
-  KvGsBaseTraditionalDevice* device = traditionalDevice();
+  KvGsBaseVectorizeDevice* device = traditionalDevice() ? baseDevice() : nullptr;
   if (!device || !device->hasFlag(KvGsBaseVectorizeDevice::kMtRegen))
     return 1;
   const KvSmartPtr<KvRxDictionary> properties = device->properties();
@@ -131,7 +132,7 @@ void KvGsBaseTraditionalView::beginViewVectorization() {
 void KvGsBaseTraditionalView::endViewVectorization() {
   m_changeWord = kNeedsRegen;
   m_vectorizer.endViewVectorization();
-  if (KvGsBaseTraditionalDevice* device = traditionalDevice())
+  if (KvGsViewDevice* device = traditionalDevice())
     device->onViewVectorized();
 }
 
@@ -152,7 +153,7 @@ bool KvGsBaseTraditionalView::vectorizeDrawable(const KvGiDrawable* drawable) {
   }
   if (topLevel) {
     // Clones count into the device of the view they draw for; the device serialises the count and the host's step.
-    if (KvGsBaseTraditionalDevice* device = traditionalDevice())
+    if (KvGsViewDevice* device = traditionalDevice())
       device->onTopLevelDrawableDrawn();
     m_inheritedMark = 0;
   } else if (marksNested) {
@@ -211,7 +212,7 @@ void KvGsBaseTraditionalView::drawInViewport(const KvGiDrawable* drawable, uint3
 }
 
 bool KvGsBaseTraditionalView::isDrawDragging() const {
-  const KvGsBaseTraditionalDevice* device = traditionalDevice();
+  const KvGsViewDevice* device = traditionalDevice();
   return device && device->isDrawDragging();
 }
 
@@ -228,7 +229,7 @@ void KvGsBaseTraditionalView::resetForRegen(bool keepGeometry) {
   // Either way the metafiles recorded for this view go; without keepGeometry the view is invalid as a whole too.
   invalidateModelsForThisView();
   invalidate();
-  KvGsBaseTraditionalDevice* device = traditionalDevice();
+  KvGsViewDevice* device = traditionalDevice();
   if (device && !device->hasEntityChanged())
     m_changeWord = 0;
   else if (m_changeWord == 0)
@@ -242,7 +243,7 @@ void KvGsBaseTraditionalView::invalidateCachedViewportGeometry() {
     return;
   KvScopedValue reentry(m_resetting, true);
   resetForRegen(true);
-  if (KvGsBaseTraditionalDevice* device = traditionalDevice())
+  if (KvGsViewDevice* device = traditionalDevice())
     device->changeCompatibleCacheViewport(this);
 }
 
@@ -286,8 +287,8 @@ bool KvGsBaseTraditionalView::viewHelperExtents(KvGeExtents3d& extents) const {
   if (modelExtents(extents))
     return true;
   bool kernelDevice = false;
-  if (KvGsBaseTraditionalDevice* device = traditionalDevice()) {
-    const KvSmartPtr<KvRxDictionary> properties = device->properties();
+  if (traditionalDevice()) {
+    const KvSmartPtr<KvRxDictionary> properties = baseDevice()->properties();
     const KvString key(L"KernelDevice");
     if (properties && properties->has(key)) {
       const auto* variant = dynamic_cast<const KvRxVariant*>(properties->getAt(key).get());

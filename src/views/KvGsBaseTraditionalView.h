@@ -17,7 +17,7 @@
 #include "registration/KvGsClassCache.h"
 
 class KvGiConveyorGeometry;
-class KvGsBaseTraditionalDevice;
+class KvGsViewDevice;
 
 class KvGsBaseTraditionalView : public KvGsBaseVectorizeViewMT, public KvGsTraditionalViewOps {
  public:
@@ -34,7 +34,7 @@ class KvGsBaseTraditionalView : public KvGsBaseVectorizeViewMT, public KvGsTradi
   ~KvGsBaseTraditionalView() override;
 
   // The view's device when it is a classic device, else null.
-  KvGsBaseTraditionalDevice* traditionalDevice() const;
+  KvGsViewDevice* traditionalDevice() const;
 
   // Inside the device's update loop the framework's update runs; outside it the device updates this view.
   void update() override;

@@ -4,13 +4,13 @@
 #include "output/opengl/KvGiOpenGLGeometry.h"
 #include "output/base/KvGiBaseGeometry.h"
 #include "output/base/KvGsDeviceGeometry.h"
-#include "devices/classic/KvGsVectorizeDevice.h"
 #include "views/KvGsBaseTraditionalView.h"
+#include "kvbase/gs/vectorize/KvGsBaseVectorizeDevice.h"
 
 namespace {
 
 KvGiBaseGeometry* outputGeometryOf(KvGsBaseVectorizeDevice* device) {
-  auto* classic = dynamic_cast<KvGsVectorizeDevice*>(device);
+  auto* classic = dynamic_cast<KvGsDeviceGeometrySource*>(device);
   return classic ? dynamic_cast<KvGiBaseGeometry*>(classic->currentGeometry()) : nullptr;
 }
 

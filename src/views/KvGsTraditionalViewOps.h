@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "output/base/KvGiOutputQueries.h"
+
 class KvGeExtents3d;
 class KvGiDrawable;
 class KvGsBaseVectorizeView;
@@ -15,7 +17,7 @@ struct KvGsPanReference;
 enum class KvGsViewDrawOperator : int32_t { kTransientBegin = 5, kTransientEnd = 6 };
 enum KvGsTransientBracketFlag : int32_t { kBracketBeforeGeometry = 0x1, kBracketTopmost = 0x2 };
 
-class KvGsTraditionalViewOps {
+class KvGsTraditionalViewOps : public KvGiOutputProjectionQueries {
  public:
   virtual ~KvGsTraditionalViewOps() = default;
 
@@ -30,10 +32,10 @@ class KvGsTraditionalViewOps {
   virtual void setViewportSplitterBoxVisibility(bool visible) {}
   // The world extents of the scene the view shows (its models' drawn extents, else the drawing's); false when
   // unknown. The OpenGL output takes its depth range from them.
-  virtual bool sceneWorldExtents(KvGeExtents3d& extents) const { return false; }
+  bool sceneWorldExtents(KvGeExtents3d& extents) const override { return false; }
   // Whether the view hands an output that projects itself (OpenGL) eye coordinates instead of world coordinates:
   // under a large-coordinate offset, whose world-to-eye transform the view applies itself.
-  virtual bool isOutputInEyeCoordinates() const { return false; }
+  bool isOutputInEyeCoordinates() const override { return false; }
 
   // Cache sharing in render mode 0: whether this view's cached view state fits the candidate primary's, so that
   // it can play the primary's metafiles (run inside this view's begin/end vectorization); the capture of this

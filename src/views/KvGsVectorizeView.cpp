@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-#include "devices/classic/KvGsBaseTraditionalDevice.h"
+#include "views/KvGsViewDevice.h"
+#include "kvbase/gs/vectorize/KvGsBaseVectorizeDevice.h"
 #include "kvbase/gi/vectorizer/KvGiConveyorGeometry.h"
 #include "kvbase/gi/KvGiContext.h"
 #include "kvbase/gi/text/KvGiTextBasis.h"
@@ -52,7 +53,7 @@ void KvGsVectorizeView::setView(const KvGePoint3d& position, const KvGePoint3d& 
 
 KvGsViewDeviceTraits KvGsVectorizeView::deviceTraits() const {
   KvGsViewDeviceTraits traits;
-  KvGsBaseTraditionalDevice* device = traditionalDevice();
+  KvGsViewDevice* device = traditionalDevice();
   traits.hasDevice = device != nullptr;
   if (device) {
     traits.is3dSupported = device->is3dSupported();
@@ -95,7 +96,7 @@ void KvGsVectorizeView::setVectorizerEyeToOutput(const KvGeMatrix3d& transform) 
 }
 
 bool KvGsVectorizeView::deviceUpdatesGeometry() const {
-  const KvGsBaseTraditionalDevice* device = traditionalDevice();
+  const KvGsViewDevice* device = traditionalDevice();
   return m_geometryPass || (device && device->isUpdateGeometry());
 }
 
@@ -149,7 +150,7 @@ void KvGsVectorizeView::beginViewVectorization() {
   // worker itself, its clones are reading that state (the device's outputs, the cached record) at the same time.
   const bool asWorker = !isClone() && vectThreadIndex() >= 0;
   // Only the main view switches the device's outputs; clones draw into metafiles.
-  KvGsBaseTraditionalDevice* device = traditionalDevice();
+  KvGsViewDevice* device = traditionalDevice();
   if (!isClone() && !asWorker && device)
     device->setOpenGLOutput(mainMode > k2DOptimized);
 
@@ -180,7 +181,7 @@ void KvGsVectorizeView::beginViewVectorization() {
 }
 
 void KvGsVectorizeView::connectConveyor() {
-  const KvGsBaseTraditionalDevice* device = traditionalDevice();
+  const KvGsViewDevice* device = traditionalDevice();
   // The OpenGL output projects itself: it takes world coordinates (eye coordinates under a large-coordinate offset,
   // which the output then applies as its model-view transform).
   const bool toWorld = device && device->isOpenGLOutput() && kvgsDeviceOutputInWorld(baseDevice());
@@ -221,7 +222,7 @@ void KvGsVectorizeView::decideDirectOutput() {
 }
 
 void KvGsVectorizeView::decideLargeCoordinateOffset() {
-  KvGsBaseTraditionalDevice* device = traditionalDevice();
+  KvGsViewDevice* device = traditionalDevice();
   if (!device || !device->isOpenGLOutput())
     return;
   const KvGeMatrix3d product = screenMatrix() * projectionMatrix() * viewingMatrix();

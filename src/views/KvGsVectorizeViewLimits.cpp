@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "devices/classic/KvGsBaseTraditionalDevice.h"
+#include "views/KvGsCompatibleCacheRegistry.h"
+#include "views/KvGsViewDevice.h"
+#include "kvbase/gs/vectorize/KvGsBaseVectorizeDevice.h"
 #include "views/KvGsVectorizeView.h"
 #include "kvbase/gi/KvGiContext.h"
 #include "model/contexts/KvGiDefaultContextEx.h"
@@ -156,7 +158,7 @@ const KvGsVectorizeView::ViewState& KvGsVectorizeView::cacheViewportRecord() {
   KvGeExtents2d region = view;
   viewHelperExtents(m_sceneExtents[0]);
 
-  KvGsBaseTraditionalDevice* device = traditionalDevice();
+  KvGsViewDevice* device = traditionalDevice();
   auto* overall = device && device->isPaperSpaceDrawing() ? dynamic_cast<KvGsViewImpl*>(device->getOverallView())
                                                           : nullptr;
   if (!isPaperSpaceView() && overall && overall != this)
@@ -211,7 +213,7 @@ const KvGsVectorizeView::ViewState& KvGsVectorizeView::cacheViewportRecord() {
     m_maxViewExtents = rect(0.0, 0.0, halfWidth(m_maxViewExtents), halfHeight(m_maxViewExtents));
 
   // A scene tiny against its distance from the origin cannot keep the context's first host flag.
-  if (device && device->numViews() == 1 && sceneFound) {
+  if (device && baseDevice()->numViews() == 1 && sceneFound) {
     const KvGeVector3d size = m_sceneExtents[0].diagonal();
     const KvGePoint3d& corner = m_sceneExtents[1].maxPoint();
     const double largest = std::max({std::fabs(corner.x), std::fabs(corner.y), std::fabs(corner.z)});
@@ -322,7 +324,7 @@ void KvGsVectorizeView::updateRegenWindow() {
   if (m_regenWindowState != kRegenWindowRecompute && m_regenWindowState != kRegenWindowLeft)
     return;
   const int32_t before = m_regenWindowState;
-  KvGsBaseTraditionalDevice* device = traditionalDevice();
+  KvGsViewDevice* device = traditionalDevice();
   if (!device || !device->isPaperSpaceDrawing()) {
     m_regenWindowState = kRegenWindowNoPaperSpace;
     return;

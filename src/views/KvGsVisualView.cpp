@@ -2,7 +2,8 @@
 
 #include <cwctype>
 
-#include "devices/classic/KvGsBaseTraditionalDevice.h"
+#include "views/KvGsViewDevice.h"
+#include "kvbase/gs/vectorize/KvGsBaseVectorizeDevice.h"
 #include "kvbase/rx/basics/KvError.h"
 #include "kvdb/tables/KvDbVisualStyle.h"
 
@@ -37,7 +38,7 @@ KvRxObject* KvGsVisualView::clone() const {
 
 void KvGsVisualView::setView(const KvGePoint3d& position, const KvGePoint3d& target, const KvGeVector3d& upVector,
                              double fieldWidth, double fieldHeight, Projection projection) {
-  const KvGsBaseTraditionalDevice* device = traditionalDevice();
+  const KvGsViewDevice* device = traditionalDevice();
   const bool keepUp = projection == kPerspective && (!device || device->is3dSupported());
   const double length = upVector.length();
   const KvGeVector3d up = keepUp || length <= 1e-10 ? upVector : upVector / length;

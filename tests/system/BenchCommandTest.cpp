@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ChildProcess.h"
+#include "support/process/ChildProcess.h"
 #include "lib/KvHostMain.h"
 
 namespace {

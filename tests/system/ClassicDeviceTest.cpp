@@ -3,6 +3,11 @@
 // decision seen through "MaxRegenThreads", re-entrancy, the drag bracket, progress steps, an abort, an exception
 // inside an update, the smallest client area, and a window closed after use. The test links none of kvgs: the
 // objects are the DLL's, reached through the base library's interfaces and the classic device's virtual calls.
+//
+// Sections: the ClassicModule fixture (kvgs.dll loaded, its classic module); names, kinds and GL contexts of the
+// devices (ClassicDevice); the property table; the WindowUpdate fixture (a real window, 40 entities) and its
+// updates: progress, the multithreading decision, re-entrancy, the drag bracket, aborts, exceptions, a one-pixel
+// client area, closing the window, four workers.
 #include <gmock/gmock.h>
 #include <windows.h>
 
@@ -30,6 +35,8 @@
 #include "kvdb/KvDbEntity.h"
 #include "kvgs/KvixGraphicSystemService.h"
 #include "lib/KvHostModules.h"
+#include "support/ScopeExit.h"
+#include "support/gs/KvGsClassicRegen.h"
 
 namespace {
 
@@ -215,7 +222,6 @@ TEST_F(ClassicModule, MaxRegenThreadsStartsAtTheHostsThreadCount) {
     ASSERT_TRUE(threads);
     EXPECT_EQ(kvrxVariantOf(threads.get()), KvVariant(expected)) << "host value " << host;
   }
-  CJnSystem::instance()->resetSettings();
 }
 
 // An entity that counts its draws and lets the test act while it draws.
@@ -238,21 +244,9 @@ class Context : public KvGiContextForDbDatabase {
   bool abort = false;
 };
 
-class Progress : public CJnRegenProgress {
- public:
-  void setRange(int32_t value) override { range = value; }
-  void start(int32_t) override { ++starts; }
-  void step() override { ++steps; }
-  int32_t range = -1;
-  int starts = 0;
-  int steps = 0;
-};
+using Progress = kvtest::CountingProgress;
 
-class DrawableOverrule : public KvRxOverrule {
- public:
-  static KvRxClass* desc() { return kvrxEnsureClass(L"KvGiDrawableOverrule", KvRxOverrule::desc()); }
-  KvRxClass* isA() const override { return desc(); }
-};
+using kvtest::DrawableOverrule;
 
 // The window device on a shown window, with one view of 40 entities of model space.
 class WindowUpdate : public ClassicDevice {
@@ -356,32 +350,21 @@ TEST_F(WindowUpdate, AnUpdateDrawsEveryEntityAndFortyOfThemGiveTwoProgressSteps)
 }
 
 TEST_F(WindowUpdate, TheMultithreadingDecisionShowsInMaxRegenThreadsAfterAnUpdate) {
-  const struct {
-    bool enableMultithread;
-    bool hostFlag;
-    bool overrule;
-    uint32_t optimized;
-    uint16_t threadsAfter;
-  } kCases[] = {
-      {true, true, false, 0, 3},   // the property keeps its own value
-      {true, false, false, 0, 3},  // and needs no host flag
-      {false, true, false, 0, 6},  // the host's count is copied for the update
-      {false, false, false, 0, 3},
-      {false, true, true, 0, 3},   // drawable overrules run single-threaded
-      {false, true, false, 2, 3},  // optimisation level 2 keeps the update single-threaded
-  };
   DrawableOverrule overrule;
-  for (const auto& c : kCases) {
+  for (const auto& c : kvtest::kRegenThreadCases) {
     SCOPED_TRACE(testing::Message() << c.enableMultithread << c.hostFlag << c.overrule << c.optimized);
     settings().setRegenThreadCount(6);
     settings().setRegenFlags(c.hostFlag ? uint32_t{kCJnRegenMultithreaded} : 0u);
     put(L"MaxRegenThreads", KvVariant(uint16_t{3}));
     put(L"EnableMultithread", KvVariant(c.enableMultithread));
-    if (c.overrule)
-      KvRxOverrule::addOverrule(KvGiDrawable::desc(), &overrule);
-    classicView->setUpdateOptimized(c.optimized);
-    redrawAll();
-    KvRxOverrule::removeOverrule(KvGiDrawable::desc(), &overrule);
+    {
+      // The overrule is this loop's: an update that throws must not leave it attached for the next test.
+      const ScopeExit detach([&overrule] { KvRxOverrule::removeOverrule(KvGiDrawable::desc(), &overrule); });
+      if (c.overrule)
+        KvRxOverrule::addOverrule(KvGiDrawable::desc(), &overrule);
+      classicView->setUpdateOptimized(c.optimized);
+      redrawAll();
+    }
     EXPECT_EQ(value(L"MaxRegenThreads"), KvVariant(c.threadsAfter));
     EXPECT_EQ(classicView->getUpdateOptimized(), 0u) << "the level lives for one update";
     EXPECT_TRUE(device->isValid());

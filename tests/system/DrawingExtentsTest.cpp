@@ -19,6 +19,7 @@
 #include "kvdb/entities/annotations/KvDbTextEntities.h"
 #include "lib/KvHostModules.h"
 #include "scenes/KvSceneReader.h"
+#include "support/process/BuiltinSceneFixture.h"
 
 namespace {
 
@@ -89,25 +90,9 @@ KvDbObjectId layerOf(const KvDbObjectId& entityId) {
   return layer;
 }
 
-class DrawingExtents : public ::testing::Test {
+class DrawingExtents : public BuiltinSceneFixture {
  protected:
-  void SetUp() override {
-    module = kvhostLoadModule(L"kvgs.dll");
-    ASSERT_TRUE(module);
-    KvSceneOptions options;
-    options.builtinFolder = kvhostExecutableFolder() + L"scenes";
-    scene = kvLoadScene("plan", options);
-    ASSERT_TRUE(scene.database);
-  }
-  void TearDown() override {
-    scene = {};
-    if (module)
-      module->unload();
-    CJnSystem::instance()->resetSettings();
-  }
-
-  std::unique_ptr<KvHostModule> module;
-  KvScene scene;
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(load("plan")); }
 };
 
 TEST_F(DrawingExtents, AreTheUnionOfTheShownEntitiesOfEveryKind) {

@@ -15,6 +15,8 @@
 #include "kvdb/KvDbSubentPath.h"
 #include "lib/KvHostModules.h"
 #include "scenes/KvSceneReader.h"
+#include "support/process/BuiltinSceneFixture.h"
+#include "support/gdi/WindowPixels.h"
 
 namespace {
 
@@ -36,33 +38,7 @@ constexpr int64_t kTopFace = 2;
 // What the window shows, as 0x00RRGGBB a pixel, rows from the top.
 std::vector<uint32_t> windowPixels(const KvHostWindow& window) {
   KvHostWindow::pumpMessages();
-  GdiFlush();
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = kWidth;
-  info.bmiHeader.biHeight = -kHeight;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HDC memory = CreateCompatibleDC(window.dc());
-  HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  std::vector<uint32_t> pixels;
-  if (memory && bitmap && bits) {
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, kWidth, kHeight, window.dc(), 0, 0, SRCCOPY);
-    GdiFlush();
-    const auto* first = static_cast<const uint32_t*>(bits);
-    pixels.assign(first, first + size_t(kWidth) * kHeight);
-    SelectObject(memory, old);
-  }
-  if (bitmap)
-    DeleteObject(bitmap);
-  if (memory)
-    DeleteDC(memory);
-  for (uint32_t& pixel : pixels)
-    pixel &= 0xFFFFFF;
-  return pixels;
+  return kvtestWindowPixels(window.dc(), kWidth, kHeight);
 }
 
 // The pixels of the picture of the colour, on the top face's edges and elsewhere.
@@ -85,26 +61,12 @@ size_t differences(const std::vector<uint32_t>& a, const std::vector<uint32_t>& 
   return n;
 }
 
-class HighlightedFace : public ::testing::Test {
+class HighlightedFace : public BuiltinSceneFixture {
  protected:
   void SetUp() override {
-    module = kvhostLoadModule(L"kvgs.dll");
-    ASSERT_TRUE(module);
-    KvSceneOptions options;
-    options.builtinFolder = kvhostExecutableFolder() + L"scenes";
-    scene = kvLoadScene("parts", options);
-    ASSERT_TRUE(scene.database);
+    ASSERT_NO_FATAL_FAILURE(load("parts"));
     ASSERT_GT(scene.entities.size(), kBoxEntity);
   }
-  void TearDown() override {
-    scene = {};
-    if (module)
-      module->unload();
-    CJnSystem::instance()->resetSettings();
-  }
-
-  std::unique_ptr<KvHostModule> module;
-  KvScene scene;
 };
 
 TEST_F(HighlightedFace, ShowsInItsOwnColourOverTheWireframeUntilItIsUnhighlighted) {

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "ChildProcess.h"
+#include "support/process/ChildProcess.h"
 #include "lib/KvHostMain.h"
 
 namespace {

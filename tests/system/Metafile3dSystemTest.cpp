@@ -25,6 +25,7 @@
 #include "kvdb/entities/annotations/KvDbTextEntities.h"
 #include "kvgs/KvixGraphicSystemService.h"
 #include "lib/KvHostModules.h"
+#include "support/gdi/WindowPixels.h"
 
 namespace {
 
@@ -125,7 +126,7 @@ class Wireframe3dView : public ::testing::TestWithParam<int> {
     ASSERT_TRUE(properties && properties->putAt(KvString(key), makeRxVariant(value).get())) << "put refused";
   }
   // Redraws everything and reads the window back.
-  std::vector<COLORREF> redraw() {
+  std::vector<uint32_t> redraw() {
     // The window paints itself first, so that nothing paints over the device's picture afterwards.
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -135,21 +136,15 @@ class Wireframe3dView : public ::testing::TestWithParam<int> {
     device->invalidate();
     view->invalidate();
     device->update();
-    GdiFlush();
-    std::vector<COLORREF> pixels;
-    pixels.reserve(kWidth * kHeight);
-    for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth; ++x)
-        pixels.push_back(GetPixel(dc, x, y));
-    return pixels;
+    return kvtestWindowPixels(dc, kWidth, kHeight);
   }
-  static size_t colouredPixels(const std::vector<COLORREF>& pixels) {
+  static size_t colouredPixels(const std::vector<uint32_t>& pixels) {
     size_t n = 0;
-    for (COLORREF p : pixels)
+    for (uint32_t p : pixels)
       n += p != pixels.front();
     return n;
   }
-  static size_t differences(const std::vector<COLORREF>& a, const std::vector<COLORREF>& b) {
+  static size_t differences(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
     size_t n = 0;
     for (size_t i = 0; i < a.size() && i < b.size(); ++i)
       n += a[i] != b[i];
@@ -157,9 +152,9 @@ class Wireframe3dView : public ::testing::TestWithParam<int> {
   }
   // The pixels of a whose colour b has nowhere within two pixels, both ways: curves cached at the view's deviation
   // and text cached as glyph outlines may move an edge by a pixel or two against what the device draws at its own.
-  static size_t unmatched(const std::vector<COLORREF>& a, const std::vector<COLORREF>& b) {
+  static size_t unmatched(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
     constexpr int kNear = 2;
-    auto missing = [](const std::vector<COLORREF>& from, const std::vector<COLORREF>& in) {
+    auto missing = [](const std::vector<uint32_t>& from, const std::vector<uint32_t>& in) {
       size_t n = 0;
       for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x) {
@@ -188,18 +183,18 @@ class Wireframe3dView : public ::testing::TestWithParam<int> {
 };
 
 TEST_P(Wireframe3dView, RecordsEachEntityOnceAndPlaysItBackAsDrawnDirectly) {
-  const std::vector<COLORREF> first = redraw();
+  const std::vector<uint32_t> first = redraw();
   EXPECT_EQ(baseView->statistics().recorded, 4u);
   EXPECT_EQ(baseView->statistics().played, 4u);
   EXPECT_GT(colouredPixels(first), 500u);
 
-  const std::vector<COLORREF> cached = redraw();
+  const std::vector<uint32_t> cached = redraw();
   EXPECT_EQ(baseView->statistics().recorded, 0u);
   EXPECT_EQ(baseView->statistics().played, 4u);
   EXPECT_EQ(differences(first, cached), 0u);
 
   baseView->setMetafileCacheEnabled(false);
-  const std::vector<COLORREF> direct = redraw();
+  const std::vector<uint32_t> direct = redraw();
   // Without the cache the view vectorizes model space itself, straight to the window.
   EXPECT_EQ(baseView->statistics().recorded, 0u);
   EXPECT_EQ(baseView->statistics().direct, 1u);

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "ChildProcess.h"
+#include "support/process/ChildProcess.h"
 #include "lib/KvHostMain.h"
 
 namespace {

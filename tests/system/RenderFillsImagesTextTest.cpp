@@ -4,20 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
+#include <cwchar>
 #include <filesystem>
-#include <fstream>
-#include <memory>
 #include <string>
 
-#include "stb/stb_image.h"
-
-#include "ChildProcess.h"
+#include "support/process/RenderedPicture.h"
 
 namespace {
 
-// 400 x 300 pixels show (0,0)-(400,300): the world point (x, y) is the pixel at column x, row 300 - y. The emblem
-// is 64 x 48 pixels; at 160 x 120 units each of its pixels covers 2.5 x 2.5 window pixels.
+// The extents fill the 400 x 300 window, so that world points address the pixels. The emblem is 64 x 48 pixels;
+// at 160 x 120 units each of its pixels covers 2.5 x 2.5 window pixels.
 constexpr const char* kScene = R"({
   "settings": {"background": [0, 0, 0], "extents": {"min": [0, 0], "max": [400, 300]}},
   "styles": [{"name": "Sans", "font": "DejaVuSans.ttf"}],
@@ -37,72 +33,39 @@ constexpr const char* kScene = R"({
   ]
 })";
 
-struct Rgb {
-  int r, g, b;
-};
-
 class RenderedFills : public ::testing::TestWithParam<const wchar_t*> {
  protected:
   void SetUp() override {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("kvhost-fills-" + std::string(narrow(GetParam())));
-    std::filesystem::create_directories(folder);
-    std::filesystem::copy_file(std::filesystem::path(L"scenes") / L"emblem.png", folder / "emblem.png",
-                               std::filesystem::copy_options::overwrite_existing);
-    const std::filesystem::path scene = folder / "fills.json";
-    std::ofstream(scene) << kScene;
-    const std::filesystem::path out = folder / "fills.png";
-    std::filesystem::remove(out);
-    const ChildResult run = runChild(L"kvhost.exe", L"render \"" + scene.wstring() + L"\" --device " +
-                                                        std::wstring(GetParam()) + L" -o \"" + out.wstring() + L"\"");
-    ASSERT_TRUE(run.started) << run.output;
-    ASSERT_EQ(run.exitCode, 0u) << run.output;
-    int channels = 0;
-    pixels.reset(stbi_load(out.string().c_str(), &width, &height, &channels, 3));
-    std::filesystem::remove_all(folder);
-    ASSERT_TRUE(pixels) << "no PNG at " << out << "; kvhost said: " << run.output;
-    ASSERT_EQ(width, 400);
-    ASSERT_EQ(height, 300);
+    picture = RenderedPicture::renderScene(kScene, L"--device " + std::wstring(GetParam()),
+                                           {std::filesystem::path(L"scenes") / L"emblem.png"});
+    ASSERT_EQ(picture.error(), "");
+    ASSERT_EQ(picture.width(), 400);
+    ASSERT_EQ(picture.height(), 300);
   }
-  static std::string narrow(const wchar_t* text) { return std::string(text, text + std::wcslen(text)); }
-  // The pixel at window column x and world height y.
-  Rgb at(int x, int y) const {
-    const unsigned char* p = pixels.get() + (size_t(300 - y) * width + x) * 3;
-    return {p[0], p[1], p[2]};
-  }
-  static bool near(Rgb p, Rgb q, int tolerance) {
-    return std::abs(p.r - q.r) <= tolerance && std::abs(p.g - q.g) <= tolerance && std::abs(p.b - q.b) <= tolerance;
-  }
+  // The pixel at the world point (x, y).
+  Rgb at(int x, int y) const { return picture.atPoint(x, y); }
 
-  struct Free {
-    void operator()(unsigned char* p) const { stbi_image_free(p); }
-  };
-  std::unique_ptr<unsigned char, Free> pixels;
-  int width = 0, height = 0;
+  RenderedPicture picture;
 };
-
-std::string show(Rgb p) {
-  return "(" + std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b) + ")";
-}
 
 TEST_P(RenderedFills, TheGradientRunsFromTheFirstColourAtTheBottomToTheSecondAtTheTop) {
   const Rgb bottom = at(100, 22), middle = at(100, 150), top = at(100, 278);
-  EXPECT_TRUE(near(bottom, {0, 0, 255}, 12)) << show(bottom);
-  EXPECT_TRUE(near(middle, {128, 0, 128}, 12)) << show(middle);
-  EXPECT_TRUE(near(top, {255, 0, 0}, 12)) << show(top);
-  EXPECT_TRUE(near(at(60, 150), middle, 2)) << "a linear gradient is the same along a row";
-  EXPECT_TRUE(near(at(100, 10), {0, 0, 0}, 0)) << "nothing below the hatch";
+  EXPECT_TRUE(closeTo(bottom, {0, 0, 255}, 12)) << describe(bottom);
+  EXPECT_TRUE(closeTo(middle, {128, 0, 128}, 12)) << describe(middle);
+  EXPECT_TRUE(closeTo(top, {255, 0, 0}, 12)) << describe(top);
+  EXPECT_TRUE(closeTo(at(60, 150), middle, 2)) << "a linear gradient is the same along a row";
+  EXPECT_TRUE(closeTo(at(100, 10), {0, 0, 0}, 0)) << "nothing below the hatch";
 }
 
 TEST_P(RenderedFills, TheImageShowsItsPixelsWhereItLiesAndItsClipCutsTheRest) {
   // The upper image: sky at the emblem's pixel (5, 5), the sun at (48, 12), the hills at (5, 44).
-  EXPECT_TRUE(near(at(243, 256), {100, 158, 255}, 4)) << show(at(243, 256));
-  EXPECT_TRUE(near(at(351, 239), {255, 210, 40}, 4)) << show(at(351, 239));
-  EXPECT_TRUE(near(at(243, 159), {40, 140, 60}, 4)) << show(at(243, 159));
-  EXPECT_TRUE(near(at(228, 200), {0, 0, 0}, 0)) << "left of the image";
+  EXPECT_TRUE(closeTo(at(243, 256), {100, 158, 255}, 4)) << describe(at(243, 256));
+  EXPECT_TRUE(closeTo(at(351, 239), {255, 210, 40}, 4)) << describe(at(351, 239));
+  EXPECT_TRUE(closeTo(at(243, 159), {40, 140, 60}, 4)) << describe(at(243, 159));
+  EXPECT_TRUE(closeTo(at(228, 200), {0, 0, 0}, 0)) << "left of the image";
   // The lower image keeps only its left half, up to the emblem's column 31.
-  EXPECT_TRUE(near(at(243, 29), {40, 140, 60}, 4)) << show(at(243, 29));
-  EXPECT_TRUE(near(at(381, 29), {0, 0, 0}, 0)) << "the clipped right half: " << show(at(381, 29));
+  EXPECT_TRUE(closeTo(at(243, 29), {40, 140, 60}, 4)) << describe(at(243, 29));
+  EXPECT_TRUE(closeTo(at(381, 29), {0, 0, 0}, 0)) << "the clipped right half: " << describe(at(381, 29));
 }
 
 TEST_P(RenderedFills, TrueTypeTextIsFilled) {
@@ -119,10 +82,10 @@ TEST_P(RenderedFills, TrueTypeTextIsFilled) {
 }
 
 TEST_P(RenderedFills, TheOleFramePaintsItsPageInItsRectangle) {
-  EXPECT_TRUE(near(at(192, 28), {255, 255, 255}, 0)) << show(at(192, 28));
-  EXPECT_TRUE(near(at(218, 72), {255, 255, 255}, 0)) << show(at(218, 72));
-  EXPECT_TRUE(near(at(183, 50), {0, 0, 0}, 0)) << "left of the frame";
-  EXPECT_TRUE(near(at(205, 84), {0, 0, 0}, 0)) << "above the frame";
+  EXPECT_TRUE(closeTo(at(192, 28), {255, 255, 255}, 0)) << describe(at(192, 28));
+  EXPECT_TRUE(closeTo(at(218, 72), {255, 255, 255}, 0)) << describe(at(218, 72));
+  EXPECT_TRUE(closeTo(at(183, 50), {0, 0, 0}, 0)) << "left of the frame";
+  EXPECT_TRUE(closeTo(at(205, 84), {0, 0, 0}, 0)) << "above the frame";
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, RenderedFills, ::testing::Values(L"window", L"preview", L"wireframe"),
@@ -134,13 +97,13 @@ INSTANTIATE_TEST_SUITE_P(Devices, RenderedFills, ::testing::Values(L"window", L"
 // line and the frozen layer's solid leave the background as it is, and a by-layer line takes its layer's colour.
 TEST_P(RenderedFills, OffAndFrozenLayersDrawNothing) {
   for (int x = 186; x < 400; x += 3)
-    EXPECT_TRUE(near(at(x, 295), {0, 0, 0}, 0)) << "at (" << x << ", 295): " << show(at(x, 295));
-  EXPECT_TRUE(near(at(200, 289), {0, 0, 0}, 0)) << show(at(200, 289));
+    EXPECT_TRUE(closeTo(at(x, 295), {0, 0, 0}, 0)) << "at (" << x << ", 295): " << describe(at(x, 295));
+  EXPECT_TRUE(closeTo(at(200, 289), {0, 0, 0}, 0)) << describe(at(200, 289));
 }
 
 TEST_P(RenderedFills, ByLayerColourIsTheLayers) {
   for (int y : {40, 150, 260})
-    EXPECT_TRUE(near(at(8, y), {255, 0, 0}, 0)) << "at (8, " << y << "): " << show(at(8, y));
+    EXPECT_TRUE(closeTo(at(8, y), {255, 0, 0}, 0)) << "at (8, " << y << "): " << describe(at(8, y));
 }
 
 }  // namespace

@@ -3,19 +3,14 @@
 // it off every line is one pixel wide.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <memory>
+#include <cwchar>
 #include <string>
 
-#include "stb/stb_image.h"
-
-#include "ChildProcess.h"
+#include "support/process/RenderedPicture.h"
 
 namespace {
 
-// 400 x 300 pixels show (0,0)-(400,300): the world point (x, y) is the pixel at column x, row 300 - y. The wall
-// takes its layer's weight, the rail its own; the hairline is on a layer of 0.13 mm.
+// The extents fill the 400 x 300 window, so that world points address the pixels. The wall takes its layer's weight, the rail its own; the hairline is on a layer of 0.13 mm.
 std::string scene(bool lineweightDisplay) {
   return std::string(R"({
   "settings": {"background": [0, 0, 0], "extents": {"min": [0, 0], "max": [400, 300]}, "lineweightDisplay": )") +
@@ -38,30 +33,15 @@ struct Case {
 class RenderedLineWeights : public ::testing::TestWithParam<Case> {
  protected:
   void SetUp() override {
-    const std::string device = narrow(GetParam().device);
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                         ("kvhost-lineweights-" + device + (GetParam().lineweightDisplay ? "-on" : "-off"));
-    std::filesystem::create_directories(folder);
-    const std::filesystem::path file = folder / "lineweights.json";
-    std::ofstream(file) << scene(GetParam().lineweightDisplay);
-    const std::filesystem::path out = folder / "lineweights.png";
-    std::filesystem::remove(out);
-    const ChildResult run = runChild(L"kvhost.exe", L"render \"" + file.wstring() + L"\" --device " +
-                                                        std::wstring(GetParam().device) + L" -o \"" + out.wstring() +
-                                                        L"\"");
-    ASSERT_TRUE(run.started) << run.output;
-    ASSERT_EQ(run.exitCode, 0u) << run.output;
-    int channels = 0;
-    pixels.reset(stbi_load(out.string().c_str(), &width, &height, &channels, 3));
-    std::filesystem::remove_all(folder);
-    ASSERT_TRUE(pixels) << "no PNG at " << out << "; kvhost said: " << run.output;
-    ASSERT_EQ(width, 400);
-    ASSERT_EQ(height, 300);
+    picture = RenderedPicture::renderScene(scene(GetParam().lineweightDisplay),
+                                           L"--device " + std::wstring(GetParam().device));
+    ASSERT_EQ(picture.error(), "");
+    ASSERT_EQ(picture.width(), 400);
+    ASSERT_EQ(picture.height(), 300);
   }
-  static std::string narrow(const wchar_t* text) { return std::string(text, text + std::wcslen(text)); }
   bool lit(int x, int y) const {
-    const unsigned char* p = pixels.get() + (size_t(300 - y) * width + x) * 3;
-    return p[0] > 128 && p[1] > 128 && p[2] > 128;
+    const Rgb p = picture.atPoint(x, y);
+    return p.r > 128 && p.g > 128 && p.b > 128;
   }
   // The lit pixels of column x between the heights y - 15 and y + 15: the width of a horizontal line there.
   int widthAcrossRow(int x, int y) const {
@@ -78,11 +58,7 @@ class RenderedLineWeights : public ::testing::TestWithParam<Case> {
     return count;
   }
 
-  struct Free {
-    void operator()(unsigned char* p) const { stbi_image_free(p); }
-  };
-  std::unique_ptr<unsigned char, Free> pixels;
-  int width = 0, height = 0;
+  RenderedPicture picture;
 };
 
 TEST_P(RenderedLineWeights, EachLineIsAsWideAsItsWeightWhileTheDrawingShowsLineWeights) {

@@ -3,93 +3,49 @@
 // it and elsewhere, and the three pictures alike.
 #include <gmock/gmock.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <map>
-#include <memory>
 #include <string>
-#include <vector>
 
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#include "stb/stb_image.h"
-
-#include "ChildProcess.h"
+#include "support/process/RenderedPicture.h"
 
 namespace {
 
-struct Rgb {
-  int r, g, b;
-  bool operator==(const Rgb&) const = default;
-};
-
-// What kvhost render wrote for the probe scene on one device: 400 x 300 pixels showing (0,0)-(400,300), so that a
-// world point (x, y) is the pixel at column x, row 300 - y.
-struct ProbePicture {
-  int width = 0, height = 0;
-  std::vector<Rgb> pixels;
-  std::string error;
-
-  Rgb at(int x, int y) const { return pixels[size_t(300 - y) * width + x]; }
-  Rgb atPixel(int column, int row) const { return pixels[size_t(row) * width + column]; }
-};
-
-// Each device draws the probe once per test program; the tests share the pictures.
-const ProbePicture& probePicture(const std::wstring& device) {
-  static std::map<std::wstring, ProbePicture> pictures;
+// Each device draws the probe once per test program; the tests share the pictures. The probe's extents fill the
+// 400 x 300 window, so that its world points address the pixels.
+const RenderedPicture& probePicture(const std::wstring& device) {
+  static std::map<std::wstring, RenderedPicture> pictures;
   auto found = pictures.find(device);
-  if (found != pictures.end())
-    return found->second;
-  ProbePicture& picture = pictures[device];
-  const std::filesystem::path out =
-      std::filesystem::temp_directory_path() / ("kvhost-render-probe-" + std::string(device.begin(), device.end()) + ".png");
-  std::filesystem::remove(out);
-  const ChildResult run = runChild(L"kvhost.exe", L"render probe --device " + device + L" -o \"" + out.wstring() + L"\"");
-  if (!run.started || run.exitCode != 0) {
-    picture.error = "kvhost render failed with exit code " + std::to_string(run.exitCode) + ": " + run.output;
-    return picture;
-  }
-  int channels = 0;
-  unsigned char* rgb = stbi_load(out.string().c_str(), &picture.width, &picture.height, &channels, 3);
-  std::filesystem::remove(out);
-  if (!rgb) {
-    picture.error = "no PNG at " + out.string() + "; kvhost said: " + run.output;
-    return picture;
-  }
-  for (size_t i = 0, n = size_t(picture.width) * picture.height; i < n; ++i)
-    picture.pixels.push_back({rgb[i * 3], rgb[i * 3 + 1], rgb[i * 3 + 2]});
-  stbi_image_free(rgb);
-  return picture;
+  if (found == pictures.end())
+    found = pictures.emplace(device, RenderedPicture::render(L"probe --device " + device)).first;
+  return found->second;
 }
 
-bool alike(Rgb p, Rgb colour) {
-  return std::abs(p.r - colour.r) < 40 && std::abs(p.g - colour.g) < 40 && std::abs(p.b - colour.b) < 40;
-}
+bool alike(Rgb p, Rgb colour) { return closeTo(p, colour, 39); }
 
 class RenderedProbe : public ::testing::TestWithParam<const wchar_t*> {
  protected:
   void SetUp() override {
     picture = &probePicture(GetParam());
-    ASSERT_EQ(picture->error, "");
+    ASSERT_EQ(picture->error(), "");
   }
   // An entity's colour: some pixel within one of the world point has it. The background: every pixel there has it.
   bool shows(int x, int y, Rgb colour) const {
     const bool background = colour == Rgb{0, 0, 0};
     for (int dy = -1; dy <= 1; ++dy)
       for (int dx = -1; dx <= 1; ++dx)
-        if (alike(picture->at(x + dx, y + dy), colour) != background)
+        if (alike(picture->atPoint(x + dx, y + dy), colour) != background)
           return !background;
     return background;
   }
 
-  const ProbePicture* picture = nullptr;
+  const RenderedPicture* picture = nullptr;
 };
 
 constexpr Rgb kBlack{0, 0, 0}, kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kYellow{255, 255, 0};
 
 TEST_P(RenderedProbe, EachEntityInItsColourOnTheBlackBackground) {
-  ASSERT_EQ(picture->width, 400);
-  ASSERT_EQ(picture->height, 300);
+  ASSERT_EQ(picture->width(), 400);
+  ASSERT_EQ(picture->height(), 300);
   const struct {
     const char* what;
     int x, y;
@@ -120,18 +76,18 @@ INSTANTIATE_TEST_SUITE_P(Devices, RenderedProbe, ::testing::Values(L"window", L"
                          });
 
 // Pixels of `picture` that are not background and have no pixel of the same colour within one pixel in `other`.
-int strayPixels(const ProbePicture& picture, const ProbePicture& other) {
+int strayPixels(const RenderedPicture& picture, const RenderedPicture& other) {
   int stray = 0;
-  for (int row = 0; row < picture.height; ++row) {
-    for (int column = 0; column < picture.width; ++column) {
-      const Rgb p = picture.atPixel(column, row);
+  for (int row = 0; row < picture.height(); ++row) {
+    for (int column = 0; column < picture.width(); ++column) {
+      const Rgb p = picture.pixel(column, row);
       if (p == Rgb{0, 0, 0})
         continue;
       bool matched = false;
       for (int dy = -1; dy <= 1 && !matched; ++dy)
         for (int dx = -1; dx <= 1 && !matched; ++dx) {
           const int c = column + dx, r = row + dy;
-          matched = c >= 0 && r >= 0 && c < other.width && r < other.height && other.atPixel(c, r) == p;
+          matched = c >= 0 && r >= 0 && c < other.width() && r < other.height() && other.pixel(c, r) == p;
         }
       stray += matched ? 0 : 1;
     }
@@ -142,13 +98,13 @@ int strayPixels(const ProbePicture& picture, const ProbePicture& other) {
 // The window devices draw with the software rasteriser, the same pixels; the bitmap device draws with GDI, whose
 // lines and pens may put an edge pixel one step aside, and nothing further.
 TEST(ProbeOnThreeDevices, TheirPicturesAgree) {
-  const ProbePicture& window = probePicture(L"window");
-  const ProbePicture& wireframe = probePicture(L"wireframe");
-  const ProbePicture& preview = probePicture(L"preview");
-  ASSERT_EQ(window.error, "");
-  ASSERT_EQ(wireframe.error, "");
-  ASSERT_EQ(preview.error, "");
-  EXPECT_TRUE(window.pixels == wireframe.pixels) << "the two window devices draw the same picture";
+  const RenderedPicture& window = probePicture(L"window");
+  const RenderedPicture& wireframe = probePicture(L"wireframe");
+  const RenderedPicture& preview = probePicture(L"preview");
+  ASSERT_EQ(window.error(), "");
+  ASSERT_EQ(wireframe.error(), "");
+  ASSERT_EQ(preview.error(), "");
+  EXPECT_EQ(window.differingPixels(wireframe), 0u) << "the two window devices draw the same picture";
   EXPECT_EQ(strayPixels(window, preview), 0);
   EXPECT_EQ(strayPixels(preview, window), 0);
 }

@@ -3,21 +3,11 @@
 // are filled and lit, hidden-line solids show only their visible edges, the optimized 2D mode their isolines.
 #include <gmock/gmock.h>
 
-#include <cstdlib>
-#include <cwchar>
-#include <filesystem>
-#include <memory>
 #include <string>
 
-#include "stb/stb_image.h"
-
-#include "ChildProcess.h"
+#include "support/process/RenderedPicture.h"
 
 namespace {
-
-struct Rgb {
-  int r, g, b;
-};
 
 // The parts scene seen from above in a 400 x 300 window: the sphere (orange, 200, 120, 40) shows as a disk about
 // (265, 150) of radius 40 pixels (rows from the top), the box's top (red) as the square (15..110, 103..197).
@@ -28,27 +18,13 @@ class RenderedParts : public ::testing::TestWithParam<const wchar_t*> {
   // Fails the test with kvhost's output when it draws no picture: call it inside ASSERT_NO_FATAL_FAILURE, since
   // the pixels are not there to read afterwards.
   void render(int mode, const std::wstring& view = L"top") {
-    pixels.reset();
-    const std::filesystem::path out =
-        std::filesystem::temp_directory_path() / ("kvhost-render-parts-" + narrow(GetParam()) + ".png");
-    std::filesystem::remove(out);
-    const ChildResult run = runChild(L"kvhost.exe", L"render parts --device " + std::wstring(GetParam()) +
-                                                        L" --mode " + std::to_wstring(mode) + L" --view " + view + L" -o \"" +
-                                                        out.wstring() + L"\"");
-    ASSERT_TRUE(run.started) << run.output;
-    ASSERT_EQ(run.exitCode, 0u) << run.output;
-    int channels = 0;
-    pixels.reset(stbi_load(out.string().c_str(), &width, &height, &channels, 3));
-    std::filesystem::remove(out);
-    ASSERT_TRUE(pixels) << "no PNG at " << out << "; kvhost said: " << run.output;
-    ASSERT_EQ(width, 400);
-    ASSERT_EQ(height, 300);
+    picture = RenderedPicture::render(L"parts --device " + std::wstring(GetParam()) + L" --mode " +
+                                      std::to_wstring(mode) + L" --view " + view);
+    ASSERT_EQ(picture.error(), "");
+    ASSERT_EQ(picture.width(), 400);
+    ASSERT_EQ(picture.height(), 300);
   }
-  static std::string narrow(const wchar_t* text) { return std::string(text, text + std::wcslen(text)); }
-  Rgb at(int x, int row) const {
-    const unsigned char* p = pixels.get() + (size_t(row) * width + x) * 3;
-    return {p[0], p[1], p[2]};
-  }
+  Rgb at(int x, int row) const { return picture.pixel(x, row); }
   static bool orange(Rgb p) { return p.r > 120 && p.g > 50 && p.g < p.r && p.b < p.g; }
   static int brightness(Rgb p) { return p.r + p.g + p.b; }
   // The share of the sphere's inner disk that shows the sphere's colour.
@@ -64,11 +40,7 @@ class RenderedParts : public ::testing::TestWithParam<const wchar_t*> {
     return double(coloured) / inside;
   }
 
-  struct Free {
-    void operator()(unsigned char* p) const { stbi_image_free(p); }
-  };
-  std::unique_ptr<unsigned char, Free> pixels;
-  int width = 0, height = 0;
+  RenderedPicture picture;
 };
 
 TEST_P(RenderedParts, ShadedSolidsAreFilledAndLitTowardsTheLights) {

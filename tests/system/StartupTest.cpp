@@ -2,7 +2,7 @@
 // The start-up runs in a child process, whose exit code and output the test reads.
 #include <gmock/gmock.h>
 
-#include "ChildProcess.h"
+#include "support/process/ChildProcess.h"
 #include "kvbase/rx/KvRxRegistry.h"
 
 namespace {

@@ -56,10 +56,22 @@ void KvApcQueue::addEntryPoint(KvApcAtom* atom, void* argument) {
 }
 
 void KvApcQueue::wait() {
+  for (;;) {
+    {
+      std::lock_guard lock(m_mutex);
+      if (m_pending == 0)
+        break;
+    }
+    // Every atom still pending is either queued (and this thread may run it) or running on another thread.
+    if (!m_pool.runOnePending()) {
+      std::unique_lock lock(m_mutex);
+      m_done.wait(lock, [this] { return m_pending == 0; });
+      break;
+    }
+  }
   std::exception_ptr failure;
   {
-    std::unique_lock lock(m_mutex);
-    m_done.wait(lock, [this] { return m_pending == 0; });
+    std::lock_guard lock(m_mutex);
     failure = std::exchange(m_failure, nullptr);
   }
   if (failure)

@@ -45,7 +45,9 @@ class KvApcThread : public KvRxObject {
 };
 
 // A set of atoms run on pool threads. wait returns when every atom added so far has run; an exception thrown by an
-// atom is kept and rethrown by wait, so that a failing worker is reported on the caller's thread.
+// atom is kept and rethrown by wait, so that a failing worker is reported on the caller's thread. While it waits, the
+// caller runs the pool's queued work itself, so that an atom that waits for atoms of its own on a pool thread cannot
+// starve a small pool.
 class KvApcQueue : public KvRxObject {
  public:
   explicit KvApcQueue(KvRxThreadPoolService& pool) : m_pool(pool) {}
@@ -82,10 +84,11 @@ class KvRxThreadPoolService : public KvRxObject {
 
   // Queues one function; used by the handles above.
   void post(std::function<void()> work);
+  // Runs one queued function on the calling thread; false when none is queued.
+  bool runOnePending();
 
  private:
   void workerLoop();
-  bool runOnePending();
 
   std::mutex m_mutex;
   std::condition_variable m_wake;

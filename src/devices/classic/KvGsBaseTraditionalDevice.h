@@ -11,17 +11,19 @@
 #include <span>
 #include <vector>
 
-#include "devices/classic/KvGsCompatibleCacheRegistry.h"
+#include "views/KvGsCompatibleCacheRegistry.h"
 #include "views/KvGsTransientRecord.h"
+#include "views/KvGsViewDevice.h"
+#include "model/gsmodel/KvGsModelDevice.h"
 #include "kvbase/gs/vectorize/KvGsBaseDevice.h"
 #include "registration/KvGsClassCache.h"
 
 class CJnRegenProgress;
-class KvGsDrawingSurface;
+class IKvixDrawingSurface;
 class KvGsScreenBackup;
 class KvGsTraditionalViewOps;
 
-class KvGsBaseTraditionalDevice : public KvGsBaseDevice {
+class KvGsBaseTraditionalDevice : public KvGsBaseDevice, public KvGsViewDevice, public KvGsModelDevice {
  public:
   KVGS_DECLARE_MEMBERS(KvGsBaseTraditionalDevice);
 
@@ -46,7 +48,7 @@ class KvGsBaseTraditionalDevice : public KvGsBaseDevice {
 
   void update(KvGsDCRect* updatedRect = nullptr) override;
   // Updates one view alone when the model only lost objects, otherwise every view.
-  virtual void updateView(KvGsView* view);
+  void updateView(KvGsView* view) override;
   void updateGeometry() override;
   void updateScreen() override;
   void onSize(const KvGsDCRect& outputRect) override;
@@ -66,7 +68,7 @@ class KvGsBaseTraditionalDevice : public KvGsBaseDevice {
     m_lockGroupActive = false;
   }
   int32_t updateStatus() const { return m_updateStatus; }
-  bool isOnUpdate() const { return m_updateStatus >= 0; }
+  bool isOnUpdate() const override { return m_updateStatus >= 0; }
   virtual bool supportPartialUpdate() const { return false; }
   // The drag bracket, which nests; nothing here (the vectorize device enters and leaves its outputs' drag surface).
   virtual void beginDragDraw() {}
@@ -96,7 +98,7 @@ class KvGsBaseTraditionalDevice : public KvGsBaseDevice {
   virtual bool addTransientDrawable(KvGiDrawable* drawable, KvGsTransientOwner* owner, int32_t kind,
                                     std::span<KvGsView* const> views, uint32_t addFlags);
   // Takes the first record of the drawable out of the lists (the after list first).
-  virtual bool removeTransient(KvGiDrawable* drawable);
+  bool removeTransient(KvGiDrawable* drawable) override;
   // A notifier given is told first, and again when the record is removed through the same notifier.
   bool storeTransientRecord(KvGsTransientRecord record, KvGsTransientNotifier* notifier = nullptr);
   void removeTransientRecord(KvGiDrawable* drawable, KvGsTransientNotifier* notifier = nullptr);
@@ -110,37 +112,37 @@ class KvGsBaseTraditionalDevice : public KvGsBaseDevice {
 
   // Called by the views for every top-level drawable that they draw during a geometry update; steps the host's
   // progress every kDrawablesPerProgressStep drawables. Safe from the regeneration workers.
-  void onTopLevelDrawableDrawn();
+  void onTopLevelDrawableDrawn() override;
   // Called once per view at the end of its vectorization: the progress step of a layout with many views.
-  void onViewVectorized();
+  void onViewVectorized() override;
   bool isProgressStepPerView() const { return m_progressStop; }
 
   // Compatible caches.
   void setupCompatibleCacheViewport();
   bool relateWithCompatibleCacheViewport(KvGsView* view);
   void assumeCompatibleCacheViewport();
-  void changeCompatibleCacheViewport(KvGsView* view);
+  void changeCompatibleCacheViewport(KvGsView* view) override;
   // The primary whose cache the view plays; null when it plays its own.
   KvGsView* compatibleCachePrimary(KvGsView* view) const;
-  const KvGsCompatibleCacheRegistry& cacheRegistry() const { return m_cacheRegistry; }
+  const KvGsCompatibleCacheRegistry& cacheRegistry() const override { return m_cacheRegistry; }
 
   // State that the views and output devices read.
-  void setDrawingSurface(KvGsDrawingSurface* surface) { m_surface = surface; }
-  KvGsDrawingSurface* drawingSurface() const { return m_surface; }
+  void setDrawingSurface(IKvixDrawingSurface* surface) { m_surface = surface; }
+  IKvixDrawingSurface* drawingSurface() const { return m_surface; }
   void setLayoutKind(LayoutKind kind) { m_layoutKind = kind; }
   LayoutKind layoutKind() const { return m_layoutKind; }
-  bool isPaperSpaceDrawing() const { return m_layoutKind == LayoutKind::kPaperSpace; }
+  bool isPaperSpaceDrawing() const override { return m_layoutKind == LayoutKind::kPaperSpace; }
   void setGsModel(KvGsModel* model) { m_model = model; }
   KvGsModel* gsModel() const { return m_model; }
-  bool hasEntityChanged() const;
+  bool hasEntityChanged() const override;
   void setClearScreen(bool on) { m_clearScreen = on; }
-  bool isClearScreen() const { return m_clearScreen; }
+  bool isClearScreen() const override { return m_clearScreen; }
   void setDoubleBufferEnabled(bool on) { m_doubleBufferEnabled = on; }
   bool isDoubleBufferEnabled() const { return m_doubleBufferEnabled; }
   void setDiscardBackFaces(bool on) { m_discardBackFaces = on; }
   bool isDiscardBackFaces() const { return m_discardBackFaces; }
   bool isHardwareAccelerated() const { return m_hardwareAccelerated; }
-  bool isUpdateGeometry() const { return m_updateGeometry; }
+  bool isUpdateGeometry() const override { return m_updateGeometry; }
   bool isUpdateDraw() const { return m_updateDraw; }
   bool isEnableBlkShare() const { return m_blockShare; }
   uint32_t getUpdateOptimized() const { return m_updateOptimized; }
@@ -157,7 +159,7 @@ class KvGsBaseTraditionalDevice : public KvGsBaseDevice {
   void updateGeometryOfView(KvGsView* view);
   // Set for updates whose regeneration runs on worker threads.
   bool isLockGroupActive() const { return m_lockGroupActive; }
-  KvGsView* getOverallView() const;
+  KvGsView* getOverallView() const override;
 
   // Real-time pan (KvGsBaseTraditionalDeviceScreen.cpp): while it is on, a single view in model space is shown by
   // shifting the picture captured after a slow redraw by the pan offset, and only the uncovered strips are drawn.
@@ -173,11 +175,11 @@ class KvGsBaseTraditionalDevice : public KvGsBaseDevice {
   virtual const wchar_t* deviceName() const { return L"Unknown"; }
   virtual bool isXORDrawSupported() const { return true; }
   // Whether the device draws a drag (the drawing devices answer their drag mode).
-  virtual bool isDrawDragging() const { return false; }
-  virtual bool isOptimized2dSupported() const { return false; }
-  virtual bool is3dSupported() const { return false; }
-  virtual bool isOpenGLOutput() const { return false; }
-  virtual void setOpenGLOutput(bool on) {}
+  bool isDrawDragging() const override { return false; }
+  bool isOptimized2dSupported() const override { return false; }
+  bool is3dSupported() const override { return false; }
+  bool isOpenGLOutput() const override { return false; }
+  void setOpenGLOutput(bool on) override {}
 
  protected:
   void setLockGroupActive(bool on) { m_lockGroupActive = on; }
@@ -217,7 +219,7 @@ class KvGsBaseTraditionalDevice : public KvGsBaseDevice {
 
   KvGsCompatibleCacheRegistry m_cacheRegistry;
   KvGsDCRect m_outputRect{0, 1, 0, 1};
-  KvGsDrawingSurface* m_surface = nullptr;
+  IKvixDrawingSurface* m_surface = nullptr;
   LayoutKind m_layoutKind = LayoutKind::kModelSpace;
   KvGsModel* m_model = nullptr;
   bool m_splitterVisibility = true;

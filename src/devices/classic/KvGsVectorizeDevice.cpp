@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "output/base/KvGiBaseGeometry.h"
+#include "output/base/KvGiOutputQueries.h"
 #include "output/base/KvGsDeviceGeometry.h"
 #include "devices/properties/KvGsWin32Device.h"
 #include "kvbase/cm/KvCmPalette.h"
@@ -168,7 +169,7 @@ void KvGsVectorizeDevice::beginUpdate(int32_t status) {
       continue;
     output.device->copyDeviceState(state);
     if (output.geometry)
-      output.geometry->setupForPass(this, output.device);
+      output.geometry->setupForPass(this, dynamic_cast<KvGiOutputDevice*>(output.device));
   }
 }
 
@@ -296,7 +297,7 @@ void KvGsVectorizeDevice::drawViewsToImage(intptr_t dc, bool withGrid) {
     output.device->ensureContext(this);
     output.device->copyDeviceState(state);
     if (output.geometry)
-      output.geometry->setupForPass(this, output.device);
+      output.geometry->setupForPass(this, dynamic_cast<KvGiOutputDevice*>(output.device));
   }
   KvGsBaseTraditionalDevice::drawViewsToImage(dc, withGrid);
   for (const Output& output : outs) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "devices/classic/KvGsBaseTraditionalDevice.h"
+#include "output/base/KvGsDeviceGeometry.h"
 #include "devices/properties/KvGsCommonDevice.h"
 #include "devices/properties/KvGsDeviceProps.h"
 
@@ -17,7 +18,7 @@ class KvGsDeviceGeometry;
 struct KvddRect;
 class KvGsWin32Device;
 
-class KvGsVectorizeDevice : public KvGsBaseTraditionalDevice, public KvGsDeviceProps {
+class KvGsVectorizeDevice : public KvGsBaseTraditionalDevice, public KvGsDeviceProps, public KvGsDeviceGeometrySource {
  public:
   KvGsVectorizeDevice();
   ~KvGsVectorizeDevice() override;
@@ -67,7 +68,7 @@ class KvGsVectorizeDevice : public KvGsBaseTraditionalDevice, public KvGsDeviceP
   virtual KvGsWin32Device* currentOutputDevice() const = 0;
   virtual KvGsDeviceGeometry* primaryGeometry() const = 0;
   // The geometry paired with the current output device: the primary one unless the device switched outputs.
-  virtual KvGsDeviceGeometry* currentGeometry() const { return primaryGeometry(); }
+  KvGsDeviceGeometry* currentGeometry() const override { return primaryGeometry(); }
   virtual KvGsDeviceGeometry* openGLGeometry() const { return nullptr; }
 
  protected:

@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "output/base/KvGiOutputQueries.h"
+#include "output/gdi/KvGiGDIGeometry.h"
 #include "devices/properties/KvGsWin32Device.h"
 #include "kvbase/gi/raster/KvGiRasterImage.h"
 
-class KvGsWinGDIDevice : public KvGsWin32Device, public KvGiOutputDevice {
+class KvGsWinGDIDevice : public KvGsWin32Device, public KvGiGDIOutputDevice {
  public:
   KvGsWinGDIDevice();
   ~KvGsWinGDIDevice() override;
@@ -32,15 +33,15 @@ class KvGsWinGDIDevice : public KvGsWin32Device, public KvGiOutputDevice {
   void setOutputRect(const KvGsDCRect& rect) override;
   intptr_t drawingDC() const override { return reinterpret_cast<intptr_t>(drawDC()); }
 
-  HDC drawDC() const { return m_useBackBuffer ? m_memoryDC : m_targetDC; }
+  HDC drawDC() const override { return m_useBackBuffer ? m_memoryDC : m_targetDC; }
   HDC memoryDC() const { return m_memoryDC; }
   HDC targetDC() const { return m_targetDC; }
   HBITMAP backBitmap() const { return m_backBitmap; }
   bool isValid() const { return m_backBitmap || m_targetDC; }
   bool usesBackBuffer() const { return m_useBackBuffer; }
   // The back buffer's size, or the client size while there is none.
-  int32_t width() const { return m_width; }
-  int32_t height() const { return m_height; }
+  int32_t width() const override { return m_width; }
+  int32_t height() const override { return m_height; }
   // Presents the part (x, y, width, height) of the back buffer, clipped to it, at the same place of the target.
   void presentRect(int32_t x, int32_t y, int32_t width, int32_t height);
 

@@ -10,17 +10,15 @@
 #include <memory>
 
 #include "output/base/KvGiOutputQueries.h"
+#include "output/selfdraw/KvGiSelfDrawGeometry.h"
 #include "pixels/render/KvddDrawDevice.h"
 #include "devices/properties/KvGsWin32Device.h"
 
 class KvGsDeviceContext;
 class KvGsViewImpl;
 
-// "ClearDrawCallback": clears a viewport rectangle in place of (or besides) the plain fill; answers whether it
-// cleared. "DrawCallback" says when it runs: 0 never, above 0 after the fill, below 0 in place of it.
-using KvGsClearDrawCallback = bool (*)(HDC dc, const RECT& rect, COLORREF color, KvGsViewImpl* view);
 
-class KvGsSelfDrawDevice : public KvGsWin32Device, public KvGiOutputDevice, public KvddDeviceProperty {
+class KvGsSelfDrawDevice : public KvGsWin32Device, public KvGiSelfDrawOutputDevice, public KvddDeviceProperty {
  public:
   KvGsSelfDrawDevice();
   ~KvGsSelfDrawDevice() override;
@@ -53,11 +51,11 @@ class KvGsSelfDrawDevice : public KvGsWin32Device, public KvGiOutputDevice, publ
   int32_t width() const override { return m_width; }
   int32_t height() const override { return m_height; }
 
-  KvddDrawDevice* drawDevice() const { return m_drawDevice; }
-  KvGsClearDrawCallback clearCallback() const {
+  KvddDrawDevice* drawDevice() const override { return m_drawDevice; }
+  KvGsClearDrawCallback clearCallback() const override {
     return reinterpret_cast<KvGsClearDrawCallback>(clearDrawCallback());
   }
-  int32_t drawCallbackMode() const { return int32_t(drawCallback()); }
+  int32_t drawCallbackMode() const override { return int32_t(drawCallback()); }
 
  protected:
   void createOutputContext(const KvGsDevice* paletteSource) override;

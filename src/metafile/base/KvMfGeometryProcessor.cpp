@@ -11,8 +11,8 @@ KvMfGeometryProcessor::~KvMfGeometryProcessor() = default;
 
 void KvMfGeometryProcessor::ownerDrawRecord2(const KvGePoint3d& origin, const KvGeVector3d& widthEdge,
                                              const KvGeVector3d& heightEdge, const KvGiSelfGdiDrawable* object,
-                                             bool firstOption, bool secondOption) {
-  ownerDrawRecord(origin, widthEdge, heightEdge, object, firstOption, secondOption);
+                                             bool deviceAligned, bool allowClipping) {
+  ownerDrawRecord(origin, widthEdge, heightEdge, object, deviceAligned, allowClipping);
 }
 
 int32_t KvMfGeometryProcessor::beginContainer(KvMfGeometryContainer* container) {

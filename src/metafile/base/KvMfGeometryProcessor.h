@@ -37,11 +37,11 @@ class KvMfGeometryProcessor : public KvGiGeometrySimplifier {
   // An owner-drawn object spanned by origin and the width and height edges: ownerDrawRecord gets them in their
   // final coordinates, ownerDrawRecord2 before the first-level block transform.
   virtual void ownerDrawRecord(const KvGePoint3d& origin, const KvGeVector3d& widthEdge,
-                               const KvGeVector3d& heightEdge, const KvGiSelfGdiDrawable* object, bool firstOption,
-                               bool secondOption) {}
+                               const KvGeVector3d& heightEdge, const KvGiSelfGdiDrawable* object, bool deviceAligned,
+                               bool allowClipping) {}
   virtual void ownerDrawRecord2(const KvGePoint3d& origin, const KvGeVector3d& widthEdge,
-                                const KvGeVector3d& heightEdge, const KvGiSelfGdiDrawable* object, bool firstOption,
-                                bool secondOption);
+                                const KvGeVector3d& heightEdge, const KvGiSelfGdiDrawable* object, bool deviceAligned,
+                                bool allowClipping);
   // Writes the pending traits now when flush is true.
   virtual void flushTraitsIf(bool flush) = 0;
   virtual int32_t beginContainer(KvMfGeometryContainer* container);

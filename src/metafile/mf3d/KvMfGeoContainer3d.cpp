@@ -2,7 +2,7 @@
 
 #include "kvbase/gi/vectorizer/KvGiBaseVectorizer.h"
 #include "kvbase/rx/basics/KvSmartPtr.h"
-#include "metafile/mf3d/KvMfGeoRecordPlayer3d.h"
+#include "metafile/play3d/KvMfGeoRecordPlayer3d.h"
 #include "metafile/mf3d/KvMfMetafiler3d.h"
 
 KVGS_DEFINE_MEMBERS(KvMfGeoContainer3d)

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "metafile/base/KvMfGeometryContainer.h"
-#include "metafile/mf3d/KvMfGeoRecord3d.h"
+#include "metafile/records3d/KvMfGeoRecord3d.h"
 #include "metafile/mf3d/KvMfTraitsRecorder3d.h"
 
 class KvMfGeoRecordPlayer3d;

@@ -6,9 +6,9 @@
 #include "kvbase/gi/KvGiPrimitiveData.h"
 #include "kvbase/gi/raster/KvGiRasterImage.h"
 #include "metafile/mf3d/KvMfGeoContainer3d.h"
-#include "metafile/mf3d/KvMfGeoRecord3d.h"
-#include "metafile/mf3d/KvMfImageRecords3d.h"
-#include "metafile/mf3d/KvMfShellRecords3d.h"
+#include "metafile/records3d/KvMfGeoRecord3d.h"
+#include "metafile/records3d/KvMfImageRecords3d.h"
+#include "metafile/records3d/KvMfShellRecords3d.h"
 
 namespace {
 

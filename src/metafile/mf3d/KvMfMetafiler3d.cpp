@@ -4,9 +4,9 @@
 #include "metafile/base/KvMfViewAccess.h"
 #include "metafile/front/KvGiMetafilerEx.h"
 #include "metafile/mf3d/KvMfGeoContainer3d.h"
-#include "metafile/mf3d/KvMfGeoRecordPlayer3d.h"
+#include "metafile/play3d/KvMfGeoRecordPlayer3d.h"
 #include "metafile/mf3d/KvMfGeometryProcessor3d.h"
-#include "metafile/mf3d/KvMfPlayTarget3d.h"
+#include "metafile/play3d/KvMfPlayTarget3d.h"
 #include "util/KvScopedValue.h"
 
 KVGS_DEFINE_MEMBERS(KvMfMetafiler3d)

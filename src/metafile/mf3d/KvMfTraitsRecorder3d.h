@@ -24,7 +24,7 @@
 #include "kvbase/gi/traits/KvGiSubEntityTraits.h"
 #include "kvbase/gi/traits/KvGiSubEntityTraitsData.h"
 #include "kvbase/rx/basics/KvSmartPtr.h"
-#include "metafile/mf3d/KvMfGeoRecord3d.h"
+#include "metafile/records3d/KvMfGeoRecord3d.h"
 
 class KvMfGeoContainer3d;
 

@@ -725,7 +725,7 @@ void KvMfGeometryProcessorOpt2d::triangleOut(const int32_t* vertexIndices, const
 
 void KvMfGeometryProcessorOpt2d::appendOwnerDraw(const KvGePoint3d& origin, const KvGeVector3d& widthEdge,
                                                  const KvGeVector3d& heightEdge, const KvGiSelfGdiDrawable* object,
-                                                 bool firstOption, bool secondOption, bool deviceSpace) {
+                                                 bool deviceAligned, bool allowClipping, bool deviceSpace) {
   if (!object)
     return;
   KV_MF_KIND(KvMfPrimitiveKind::kOwnerDraw);
@@ -734,20 +734,20 @@ void KvMfGeometryProcessorOpt2d::appendOwnerDraw(const KvGePoint3d& origin, cons
   record->origin = origin;
   record->widthEdge = widthEdge;
   record->heightEdge = heightEdge;
-  record->firstOption = firstOption;
-  record->secondOption = secondOption;
+  record->deviceAligned = deviceAligned;
+  record->allowClipping = allowClipping;
   record->deviceSpace = deviceSpace;
   appendRecord(record);
 }
 
 void KvMfGeometryProcessorOpt2d::ownerDrawRecord(const KvGePoint3d& origin, const KvGeVector3d& widthEdge,
                                                  const KvGeVector3d& heightEdge, const KvGiSelfGdiDrawable* object,
-                                                 bool firstOption, bool secondOption) {
-  appendOwnerDraw(origin, widthEdge, heightEdge, object, firstOption, secondOption, true);
+                                                 bool deviceAligned, bool allowClipping) {
+  appendOwnerDraw(origin, widthEdge, heightEdge, object, deviceAligned, allowClipping, true);
 }
 
 void KvMfGeometryProcessorOpt2d::ownerDrawRecord2(const KvGePoint3d& origin, const KvGeVector3d& widthEdge,
                                                   const KvGeVector3d& heightEdge, const KvGiSelfGdiDrawable* object,
-                                                  bool firstOption, bool secondOption) {
-  appendOwnerDraw(origin, widthEdge, heightEdge, object, firstOption, secondOption, false);
+                                                  bool deviceAligned, bool allowClipping) {
+  appendOwnerDraw(origin, widthEdge, heightEdge, object, deviceAligned, allowClipping, false);
 }

@@ -125,9 +125,9 @@ class KvMfGeometryProcessorOpt2d : public KvMfGeometryProcessor {
   // An owner-draw record with final coordinates (ownerDrawRecord) or before the first-level block transform
   // (ownerDrawRecord2).
   void ownerDrawRecord(const KvGePoint3d& origin, const KvGeVector3d& widthEdge, const KvGeVector3d& heightEdge,
-                       const KvGiSelfGdiDrawable* object, bool firstOption, bool secondOption) override;
+                       const KvGiSelfGdiDrawable* object, bool deviceAligned, bool allowClipping) override;
   void ownerDrawRecord2(const KvGePoint3d& origin, const KvGeVector3d& widthEdge, const KvGeVector3d& heightEdge,
-                        const KvGiSelfGdiDrawable* object, bool firstOption, bool secondOption) override;
+                        const KvGiSelfGdiDrawable* object, bool deviceAligned, bool allowClipping) override;
 
   // TrueType text: between beginTtfText and endTtfText one text record collects what device text needs
   // (ttfTextProc) and the glyph outlines (ttfPolyDrawProc), flattened into polylines; endTtfText appends it.
@@ -163,7 +163,7 @@ class KvMfGeometryProcessorOpt2d : public KvMfGeometryProcessor {
   void appendCircle(const KvGePoint3d& center, double radius, const KvGeVector3d& normal,
                     const KvGeVector3d& startVector, double sweep);
   void appendOwnerDraw(const KvGePoint3d& origin, const KvGeVector3d& widthEdge, const KvGeVector3d& heightEdge,
-                       const KvGiSelfGdiDrawable* object, bool firstOption, bool secondOption, bool deviceSpace);
+                       const KvGiSelfGdiDrawable* object, bool deviceAligned, bool allowClipping, bool deviceSpace);
   bool wideRecord(const KvGiPolyline& polyline, const KvGeMatrix3d* transform);
   KvMfGeoContainerOpt2d* opt2dContainer() const;
 

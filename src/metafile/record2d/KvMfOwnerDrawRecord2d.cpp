@@ -9,9 +9,9 @@ void KvMfeOwnerDrawRecord2d::play(KvMfGeoRecordPlayerOpt2d& player) const {
   if (!output || output->refusesRaster() || !object)
     return;
   if (deviceSpace || !player.transforms()) {
-    output->drawOwnerDraw(object, origin, widthEdge, heightEdge, firstOption);
+    output->drawOwnerDraw(object, origin, widthEdge, heightEdge, deviceAligned);
     return;
   }
   const KvGeMatrix3d& block = player.transforms()->firstLevelModelMatrix;
-  output->drawOwnerDraw(object, block * origin, block * widthEdge, block * heightEdge, firstOption);
+  output->drawOwnerDraw(object, block * origin, block * widthEdge, block * heightEdge, deviceAligned);
 }

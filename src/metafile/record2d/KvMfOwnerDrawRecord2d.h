@@ -17,8 +17,8 @@ class KvMfeOwnerDrawRecord2d final : public KvMfGeoRecord2d {
   KvGePoint3d origin;
   KvGeVector3d widthEdge;
   KvGeVector3d heightEdge;
-  bool firstOption = false;   // handed to the drawing: only when the edges map onto the device axes
-  bool secondOption = false;  // kept
+  bool deviceAligned = false;  // handed to the drawing: only when the edges map onto the device axes
+  bool allowClipping = false;  // kept
   // true: origin and edges are final; false: the first-level block transform still applies to them.
   bool deviceSpace = true;
 };

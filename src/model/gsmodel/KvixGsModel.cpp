@@ -16,12 +16,10 @@
 #include "kvdb/layouts/KvDbViewport.h"
 #include "kvdb/entities/solids/KvDbSection.h"
 #include "kvgs/IKvixDrawingSurface.h"
-#include "devices/classic/KvGsBaseTraditionalDevice.h"
+#include "model/gsmodel/KvGsModelDevice.h"
 #include "model/gsmodel/KvGsHighlightList.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
+#include "util/KvFileRemoval.h"
 
 KVGS_DEFINE_MEMBERS(KvixGsModel)
 
@@ -31,12 +29,7 @@ bool isExactly(const KvGiDrawable* drawable, KvRxClass* cls) { return drawable &
 
 void deleteFileOnDisk(const std::wstring& path) {
   if (path.empty()) return;
-#ifdef _WIN32
-  DeleteFileW(path.c_str());
-#else
-  std::string narrow(path.begin(), path.end());
-  std::remove(narrow.c_str());
-#endif
+  kvRemoveFile(path);
 }
 
 const KvDbSection* asSection(const KvGiDrawable* drawable) {
@@ -97,14 +90,14 @@ void KvixGsModel::registerHighlightDrawable(KvGiDrawable& drawable) {
 }
 
 void KvixGsModel::removeHighlightDrawable(KvGiDrawable& drawable) {
-  if (auto* device = dynamic_cast<KvGsBaseTraditionalDevice*>(m_device))
+  if (auto* device = dynamic_cast<KvGsModelDevice*>(m_device))
     device->removeTransient(&drawable);
 }
 
 bool KvixGsModel::isDeviceDraggingOrPanning() const {
   if (!m_device)
     return false;
-  const auto* classic = dynamic_cast<const KvGsBaseTraditionalDevice*>(m_device);
+  const auto* classic = dynamic_cast<const KvGsModelDevice*>(m_device);
   return (classic && classic->isDrawDragging()) || m_device->isRtdisplay();
 }
 

@@ -2,13 +2,16 @@
 // fixed, because a parent of this library must be registered before its children.
 #include "module/entry/KvGsModuleClassTables.h"
 
+#include <initializer_list>
+#include <vector>
+
 #include "devices/classic/KvGsBaseTraditionalDevice.h"
 #include "views/KvGsVisualView.h"
 #include "model/contexts/KvGiGraphicContext.h"
 #include "metafile/base/KvMfMetafilerBase.h"
 #include "metafile/front/KvGiMetafilerEx.h"
 #include "metafile/mf3d/KvMfGeoContainer3d.h"
-#include "metafile/mf3d/KvMfGeoRecordPlayer3d.h"
+#include "metafile/play3d/KvMfGeoRecordPlayer3d.h"
 #include "metafile/mf3d/KvMfMetafiler3d.h"
 #include "metafile/opt2d/KvMfGeoContainerOpt2d.h"
 #include "metafile/opt2d/KvMfMetafilerOpt2d.h"
@@ -18,19 +21,15 @@
 #include "model/gsmodel/KvixGsModel.h"
 #include "module/service/KvixGraphicSystemServiceImpl.h"
 
-// Classes over Windows objects (DIB images, layouts on a window) exist on the Windows leg only; the native leg registers the rest in the same order.
-#ifdef _WIN32
-#include "pixels/win32/KvGiDibRasterImage.h"
-#include "layouts/KvGsModelSpaceLayout.h"
-#include "module/service/KvixGraphicsManager.h"
-#endif
+#include "module/entry/KvGsWindowClassRows.h"
 
 namespace {
 
 KvRxObject* createVectorizeView() { return new KvRxObjectImpl<KvGsVectorizeView>(); }
 KvRxObject* createVisualView() { return new KvRxObjectImpl<KvGsVisualView>(); }
 
-const KvGsClassRow kClassicClasses[] = {
+// The classic table in its order; the rows of the classes over Windows objects come from the leg's own file.
+const KvGsClassRow kClassicHead[] = {
     // The traditional view derives from the base library's multithreaded view, so casts to that view succeed.
     kvgsClassRow<KvGsBaseTraditionalView, KvGsBaseVectorizeViewMT>(),
     // The classic creator's views answer isA with their own classes, which must exist for casts to find them.
@@ -38,15 +37,11 @@ const KvGsClassRow kClassicClasses[] = {
     kvgsClassRow<KvGsVisualView, KvGsVectorizeView>(createVisualView),
     kvgsClassRow<KvGsModuleEx, KvGsBaseModule>(),
     kvgsClassRow<KvixGraphicSystemServiceImpl, KvRxObject>(createGraphicSystemService),
-#ifdef _WIN32
-    kvgsClassRow<KvixGraphicsManager, KvRxObject>(),
-    kvgsClassRow<KvGsLayout, KvRxObject>(),
-    kvgsClassRow<KvGsModelSpaceLayout, KvGsLayout>(createModelSpaceLayout),
-#endif
+};
+const KvGsClassRow kClassicDevices[] = {
     kvgsClassRow<KvGsBaseTraditionalDevice, KvGsBaseDevice>(),
-#ifdef _WIN32
-    kvgsClassRow<KvGiDibRasterImage, KvGiRasterImage>(KvGiDibRasterImage::pseudoConstructor),
-#endif
+};
+const KvGsClassRow kClassicContexts[] = {
     kvgsClassRow<KvGiDefaultContextEx, KvGiContextForDbDatabase>(createDefaultContextEx),
     kvgsClassRow<KvGiGraphicContext, KvGiDefaultContextEx>(createGraphicContext),
 };
@@ -69,7 +64,17 @@ const KvGsClassRow kMetafileClasses[] = {
 
 }  // namespace
 
-std::span<const KvGsClassRow> kvgsClassicClasses() { return kClassicClasses; }
+std::span<const KvGsClassRow> kvgsClassicClasses() {
+  static const std::vector<KvGsClassRow> table = [] {
+    std::vector<KvGsClassRow> rows;
+    for (std::span<const KvGsClassRow> part : {std::span<const KvGsClassRow>(kClassicHead), kvgsWindowServiceRows(),
+                                               std::span<const KvGsClassRow>(kClassicDevices), kvgsWindowImageRows(),
+                                               std::span<const KvGsClassRow>(kClassicContexts)})
+      rows.insert(rows.end(), part.begin(), part.end());
+    return rows;
+  }();
+  return table;
+}
 std::span<const KvGsClassRow> kvgsMetafileClasses() { return kMetafileClasses; }
 std::span<const KvGsClassRow> kvgsSelectionClasses() { return {}; }
 std::span<const KvGsClassRow> kvgsShaderClasses() { return {}; }

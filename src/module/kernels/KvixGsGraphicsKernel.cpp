@@ -20,36 +20,21 @@
 #include "kvdb/KvDbObjectId.h"
 #include "model/contexts/KvGiDefaultContextEx.h"
 #include "devices/classic/KvGsClassCreator.h"
-#include "module/entry/KvGsModuleEx.h"
+#include "kvbase/gs/KvGsBaseModule.h"
 
-#ifdef _WIN32
-#include "pixels/win32/Win32Queries.h"
-#endif
+#include "module/kernels/KvWindowClientSize.h"
 
 namespace {
 
 constexpr uint32_t kRgbMask = 0x00FFFFFFu;
 constexpr int32_t kBackgroundElement = 0;
 
-// The window's client width and height; zero without a window system.
-void windowClientSize(void* window, int32_t& width, int32_t& height) {
-  width = height = 0;
-#ifdef _WIN32
-  RECT rect{};
-  getWindowClientRect(static_cast<HWND>(window), rect);
-  width = rect.right - rect.left;
-  height = rect.bottom - rect.top;
-#else
-  (void)window;
-#endif
-}
-
 KvGsView* initView(KvGsView* view, const KvGsClientViewInfo* info, bool enableLayerVisibilityPerView) {
   if (auto* impl = dynamic_cast<KvGsViewImpl*>(view)) impl->init(nullptr, info, enableLayerVisibilityPerView);
   return view;
 }
 
-KvGsView* creatorView(KvGsClassCreator* creator, KvGsModuleEx* module) {
+KvGsView* creatorView(KvGsClassCreator* creator, KvGsBaseModule* module) {
   KvGsBaseVectorizeView* view = creator ? creator->view() : nullptr;
   if (view != nullptr) view->setBaseModule(module);
   return view;
@@ -105,7 +90,7 @@ KvGsDevice* KvixGsGraphicsKernel::createDevice(void* windowHandle, uint32_t kind
     }
     int32_t width = 0;
     int32_t height = 0;
-    windowClientSize(windowHandle, width, height);
+    kvgsWindowClientSize(windowHandle, width, height);
     device->onSize(KvGsDCRect(0, width, height, 0));
   }
   applyBackgroundAndPalette(device);
@@ -147,7 +132,7 @@ void KvixGsGraphicsKernel::addReactor(KvGsReactor* reactor) { m_module->addReact
 
 void KvixGsGraphicsKernel::removeReactor(KvGsReactor* reactor) { m_module->removeReactor(reactor); }
 
-KvixGsGraphicsKernelOpenGL::KvixGsGraphicsKernelOpenGL(KvGsModuleEx* module) : KvixGsGraphicsKernel(module) {}
+KvixGsGraphicsKernelOpenGL::KvixGsGraphicsKernelOpenGL(KvGsBaseModule* module) : KvixGsGraphicsKernel(module) {}
 
 KvGsView* KvixGsGraphicsKernelOpenGL::makeView(bool) { return creatorView(kvgsOpenGLCreator(), module()); }
 
@@ -167,7 +152,7 @@ void KvixGsGraphicsKernelOpenGL::adoptDevice(KvGsBaseDevice* device, bool bitmap
   KvixGsGraphicsKernel::adoptDevice(device, bitmap);
 }
 
-KvixGsGraphicsKernelSelfDraw::KvixGsGraphicsKernelSelfDraw(KvGsModuleEx* module) : KvixGsGraphicsKernel(module) {}
+KvixGsGraphicsKernelSelfDraw::KvixGsGraphicsKernelSelfDraw(KvGsBaseModule* module) : KvixGsGraphicsKernel(module) {}
 
 KvGsView* KvixGsGraphicsKernelSelfDraw::makeView(bool) { return creatorView(kvgsSelfDrawCreator(), module()); }
 

@@ -12,7 +12,7 @@
 
 class KvGsBaseDevice;
 class KvGsClassCreator;
-class KvGsModuleEx;
+class KvGsBaseModule;
 
 class KvixGsGraphicsKernel : public KvGsGraphicsKernel {
  public:
@@ -22,10 +22,10 @@ class KvixGsGraphicsKernel : public KvGsGraphicsKernel {
   enum DeviceKind : uint32_t { kWindowDevice = 0, kOffScreenDevice = 1, kNoDevice = 2 };
   static constexpr int kPaletteSize = 256;
 
-  explicit KvixGsGraphicsKernel(KvGsModuleEx* module) : m_module(module) {}
+  explicit KvixGsGraphicsKernel(KvGsBaseModule* module) : m_module(module) {}
 
   const KvGsKernelDescriptor& descriptor() const override { return m_descriptor; }
-  KvGsModuleEx* module() const { return m_module; }
+  KvGsBaseModule* module() const { return m_module; }
 
   // With the callback the model opens database objects through the drawing database.
   KvGsModel* createModel(int kind = kStandardModel) override { return createModel(kind, true); }
@@ -57,13 +57,13 @@ class KvixGsGraphicsKernel : public KvGsGraphicsKernel {
   void applyBackgroundAndPalette(KvGsDevice* device) const;
 
   KvGsKernelDescriptor m_descriptor;
-  KvGsModuleEx* m_module;
+  KvGsBaseModule* m_module;
   KvGsClassCreator* m_creator = nullptr;
 };
 
 class KvixGsGraphicsKernelOpenGL : public KvixGsGraphicsKernel {
  public:
-  explicit KvixGsGraphicsKernelOpenGL(KvGsModuleEx* module);
+  explicit KvixGsGraphicsKernelOpenGL(KvGsBaseModule* module);
 
  protected:
   KvGsView* makeView(bool preview) override;
@@ -74,7 +74,7 @@ class KvixGsGraphicsKernelOpenGL : public KvixGsGraphicsKernel {
 
 class KvixGsGraphicsKernelSelfDraw : public KvixGsGraphicsKernel {
  public:
-  explicit KvixGsGraphicsKernelSelfDraw(KvGsModuleEx* module);
+  explicit KvixGsGraphicsKernelSelfDraw(KvGsBaseModule* module);
 
  protected:
   KvGsView* makeView(bool preview) override;
@@ -82,6 +82,15 @@ class KvixGsGraphicsKernelSelfDraw : public KvixGsGraphicsKernel {
   KvGsDevice* makeBitmapDevice() override;
   void adoptDevice(KvGsBaseDevice* device, bool bitmap) override;
 };
+
+// The classic module object's three kernels, for the services that sit below the module objects; module/entry
+// defines this.
+struct KvixGsClassicKernels {
+  KvixGsGraphicsKernel& base;
+  KvixGsGraphicsKernelOpenGL& openGL;
+  KvixGsGraphicsKernelSelfDraw& selfDraw;
+};
+KvixGsClassicKernels kvgsClassicKernels();
 
 // The class creators of the two device families; null where a family has none on this platform.
 KvGsClassCreator* kvgsOpenGLCreator();

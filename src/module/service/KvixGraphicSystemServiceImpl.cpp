@@ -2,11 +2,11 @@
 #include "module/service/KvixGraphicSystemServiceImpl.h"
 
 #include "kvbase/rx/basics/KvSmartPtr.h"
-#include "module/entry/KvGsModuleEx.h"
-#include "module/entry/KvModuleObjects.h"
+#include "kvbase/gs/KvGsBaseModule.h"
+#include "layouts/KvGsServingModule.h"
 
 KVGS_DEFINE_MEMBERS(KvixGraphicSystemServiceImpl)
 
-KvRxModule* KvixGraphicSystemServiceImpl::graphicsModule() const { return classicModule(); }
+KvRxModule* KvixGraphicSystemServiceImpl::graphicsModule() const { return kvgsServingModule(false); }
 
 KvRxObject* createGraphicSystemService() { return new KvRxObjectImpl<KvixGraphicSystemServiceImpl>(); }

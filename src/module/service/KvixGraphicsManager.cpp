@@ -9,9 +9,9 @@
 #include "kvcore/CJnDocumentManager.h"
 #include "kvcore/CJnSettings.h"
 #include "kvcore/CJnSystem.h"
-#include "module/entry/GLES2Module.h"
-#include "module/entry/KvGsModuleEx.h"
-#include "module/entry/KvModuleObjects.h"
+#include "kvbase/gs/KvGsBaseModule.h"
+#include "layouts/KvGsServingModule.h"
+#include "module/kernels/KvixGsGraphicsKernel.h"
 #include "layouts/KvGsLayout.h"
 
 KVGS_DEFINE_MEMBERS(KvixGraphicsManager)
@@ -45,14 +45,14 @@ KvixGraphicsManager::~KvixGraphicsManager() {
 
 void KvixGraphicsManager::useModule(bool shader) {
   m_shaderRenderer = shader;
-  m_module = shader ? static_cast<KvGsModuleEx*>(gles2Module()) : classicModule();
+  m_module = kvgsServingModule(shader);
 }
 
-KvGsModel* KvixGraphicsManager::createModel() { return classicModule()->baseKernel().createModel(0, true); }
+KvGsModel* KvixGraphicsManager::createModel() { return kvgsClassicKernels().base.createModel(0, true); }
 
 KvGsView* KvixGraphicsManager::createGsView(KvRxObject* source) {
   // Held until it is handed out, so that a view that cannot take the source's view goes again.
-  KvSmartPtr<KvGsView> view(classicModule()->baseKernel().createView(nullptr, false, false), kKvRxObjAttach);
+  KvSmartPtr<KvGsView> view(kvgsClassicKernels().base.createView(nullptr, false, false), kKvRxObjAttach);
   if (view && source) {
     if (!KvAbstractViewPE::of(view.get()))
       throw KvError(Kvix::eNotThatKindOfClass);
@@ -62,7 +62,7 @@ KvGsView* KvixGraphicsManager::createGsView(KvRxObject* source) {
 }
 
 KvGsView* KvixGraphicsManager::createView(KvGiDrawable* drawable) {
-  KvGsView* view = classicModule()->baseKernel().createView(nullptr, false, false);
+  KvGsView* view = kvgsClassicKernels().base.createView(nullptr, false, false);
   if (drawable != nullptr)
     if (auto* impl = dynamic_cast<KvGsViewImpl*>(view)) impl->add(drawable, nullptr);
   return view;
@@ -80,14 +80,14 @@ KvGsDevice* KvixGraphicsManager::currentDevice() const {
 }
 
 KvGsGraphicsKernel* KvixGraphicsManager::graphicsKernel(int32_t kind) const {
-  KvGsModuleEx* classic = classicModule();
+  const KvixGsClassicKernels kernels = kvgsClassicKernels();
   switch (kind) {
     case kOpenGLKernel:
-      return &classic->openGLKernel();
+      return &kernels.openGL;
     case kSelfDrawKernel:
-      return &classic->selfDrawKernel();
+      return &kernels.selfDraw;
     default:
-      return &classic->baseKernel();
+      return &kernels.base;
   }
 }
 

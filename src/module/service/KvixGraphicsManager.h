@@ -12,7 +12,7 @@
 
 class CJnView;
 class KvGsDrawingSurface;
-class KvGsModuleEx;
+class KvGsBaseModule;
 
 class KvixGraphicsManager : public KvGsManager, public KvRxObject, public IKvixGraphicsManager {
  public:
@@ -37,14 +37,14 @@ class KvixGraphicsManager : public KvGsManager, public KvRxObject, public IKvixG
   bool switchModule(int32_t mode) override;
 
   KvGsDrawingSurface* surface() const { return m_surface; }
-  KvGsModuleEx* module() const { return m_module; }
+  KvGsBaseModule* module() const { return m_module; }
   bool usesShaderRenderer() const { return m_shaderRenderer; }
   CJnView* hostView() const { return m_hostView; }
 
  private:
   void useModule(bool shader);
 
-  KvGsModuleEx* m_module = nullptr;
+  KvGsBaseModule* m_module = nullptr;
   CJnView* m_hostView = nullptr;
   KvGsDrawingSurface* m_surface = nullptr;
   bool m_shaderRenderer = false;

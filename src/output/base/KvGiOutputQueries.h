@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+class KvGeExtents3d;
+
 // The window or bitmap device that a back end draws into; each back end casts it to its own kind.
 class KvGiOutputDevice {
  public:
@@ -30,6 +32,15 @@ class KvGiOutputViewQueries {
 };
 
 // The host values the output geometries read. The host sets them at start-up and when its options change.
+// What an output geometry that projects world coordinates itself asks of the view it draws: the scene's world
+// extents, where the view knows none of its own, and whether the view sends eye coordinates (large coordinates).
+class KvGiOutputProjectionQueries {
+ public:
+  virtual ~KvGiOutputProjectionQueries() = default;
+  virtual bool sceneWorldExtents(KvGeExtents3d& extents) const = 0;
+  virtual bool isOutputInEyeCoordinates() const = 0;
+};
+
 struct KvGiOutputHostSettings {
   int32_t defaultLineweight = 25;     // hundredths of a millimetre
   int16_t hideImagesInRealtime = 0;   // non-zero skips raster images during real-time pan and zoom

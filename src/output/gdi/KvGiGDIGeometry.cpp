@@ -6,7 +6,6 @@
 
 #include "pixels/gdi/AlphaBlendItems.h"
 #include "pixels/gdi/GdiMsimg32.h"
-#include "devices/gdi/KvGsGDIDevice.h"
 #include "kvbase/gi/KvGiDefaultContext.h"
 #include "kvbase/gs/vectorize/KvGsBaseDevice.h"
 #include "kvbase/gs/vectorize/KvGsBaseVectorizeDevice.h"
@@ -98,8 +97,8 @@ KvGiGDIGeometry::KvGiGDIGeometry() : m_gradientAvailable(isGradientFillAvailable
 
 KvGiGDIGeometry::~KvGiGDIGeometry() = default;
 
-void KvGiGDIGeometry::setupForPass(KvGsBaseDevice* device, KvGsWin32Device* outputDevice) {
-  setupForView(dynamic_cast<KvGsBaseVectorizeDevice*>(device), dynamic_cast<KvGiOutputDevice*>(outputDevice));
+void KvGiGDIGeometry::setupForPass(KvGsBaseDevice* device, KvGiOutputDevice* outputDevice) {
+  setupForView(dynamic_cast<KvGsBaseVectorizeDevice*>(device), outputDevice);
 }
 
 void KvGiGDIGeometry::setDeviceRect(const KvGsDCRect& rect) {
@@ -117,7 +116,7 @@ void KvGiGDIGeometry::setupForView(KvGsBaseVectorizeDevice* device, KvGiOutputDe
   // The background is taken first: the base fades towards it, and must not fade towards the last pass's.
   m_backgroundColor = device ? device->getBackgroundColor() : 0;
   KvGiBaseGeometry::setupForView(device, outputDevice);
-  m_gdiDevice = dynamic_cast<KvGsWinGDIDevice*>(outputDevice);
+  m_gdiDevice = dynamic_cast<KvGiGDIOutputDevice*>(outputDevice);
   m_dc = m_gdiDevice ? m_gdiDevice->drawDC() : nullptr;
   m_outputColor = m_backgroundColor;
   m_xorMask = 0;

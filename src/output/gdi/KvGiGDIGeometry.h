@@ -17,11 +17,19 @@
 
 #include "pixels/gdi/KvddGdiCaches.h"
 #include "output/base/KvGiBaseGeometry.h"
+#include "output/base/KvGiOutputQueries.h"
 #include "output/base/KvGsGeometryPlayer2d.h"
 #include "output/base/KvGsDeviceGeometry.h"
 
 class KvGiGDIGeometry;
-class KvGsWinGDIDevice;
+
+// What the geometry asks of the GDI device it draws for: the context that drawing goes to now and its size.
+class KvGiGDIOutputDevice : public KvGiOutputDevice {
+ public:
+  virtual HDC drawDC() const = 0;
+  virtual int32_t width() const = 0;
+  virtual int32_t height() const = 0;
+};
 
 // The geometry's 2D player: replayed records reach the geometry's pixel primitives.
 class KvGsGDIGeometryPlayer : public KvGsGeometryPlayer2d {
@@ -62,7 +70,7 @@ class KvGiGDIGeometry : public KvGiBaseGeometry, public KvGsDeviceGeometry {
   KvGiGDIGeometry& operator=(const KvGiGDIGeometry&) = delete;
 
   // KvGsDeviceGeometry: the classic device's pass on its GDI device, its output rectangle and palette.
-  void setupForPass(KvGsBaseDevice* device, KvGsWin32Device* outputDevice) override;
+  void setupForPass(KvGsBaseDevice* device, KvGiOutputDevice* outputDevice) override;
   void endPass() override { endView(); }
   void setDeviceRect(const KvGsDCRect& rect) override;
   void setDevicePalette(std::span<const uint32_t> palette) override;
@@ -174,7 +182,7 @@ class KvGiGDIGeometry : public KvGiBaseGeometry, public KvGsDeviceGeometry {
   std::vector<int32_t> m_clipStack;
   int32_t m_savedPenWidth = 0;
   bool m_savedFillMode = false;
-  KvGsWinGDIDevice* m_gdiDevice = nullptr;
+  KvGiGDIOutputDevice* m_gdiDevice = nullptr;
   HDC m_dc = nullptr;
   KvddColor m_backgroundColor = 0;
   KvddColor m_outputColor = 0;

@@ -10,7 +10,6 @@
 #include <cstring>
 
 #include "output/opengl/KvOpenGLWideLineBatch.h"
-#include "devices/properties/KvGsWin32Device.h"
 #include "kvbase/gi/traits/KvPsPlotStyleData.h"
 #include "kvbase/gs/vectorize/KvGsBaseDevice.h"
 #include "kvbase/gs/vectorize/KvGsBaseVectorizeDevice.h"
@@ -63,8 +62,8 @@ KvGiOpenGLGeometry::KvGiOpenGLGeometry() : m_ambientColor(KvCmEntityColor::fromI
 
 KvGiOpenGLGeometry::~KvGiOpenGLGeometry() = default;
 
-void KvGiOpenGLGeometry::setupForPass(KvGsBaseDevice* device, KvGsWin32Device* outputDevice) {
-  setupForView(dynamic_cast<KvGsBaseVectorizeDevice*>(device), dynamic_cast<KvGiOutputDevice*>(outputDevice));
+void KvGiOpenGLGeometry::setupForPass(KvGsBaseDevice* device, KvGiOutputDevice* outputDevice) {
+  setupForView(dynamic_cast<KvGsBaseVectorizeDevice*>(device), outputDevice);
 }
 
 void KvGiOpenGLGeometry::setDeviceRect(const KvGsDCRect& rect) {

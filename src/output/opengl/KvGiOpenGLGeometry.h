@@ -95,7 +95,7 @@ class KvGiOpenGLGeometry : public KvGiBaseGeometry, public KvGsDeviceGeometry {
   KvGiOpenGLGeometry& operator=(const KvGiOpenGLGeometry&) = delete;
 
   // KvGsDeviceGeometry
-  void setupForPass(KvGsBaseDevice* device, KvGsWin32Device* outputDevice) override;
+  void setupForPass(KvGsBaseDevice* device, KvGiOutputDevice* outputDevice) override;
   void endPass() override { endView(); }
   void setDeviceRect(const KvGsDCRect& rect) override;
   void setDevicePalette(std::span<const uint32_t> palette) override;

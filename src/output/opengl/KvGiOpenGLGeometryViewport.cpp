@@ -10,7 +10,7 @@
 
 #include "output/opengl/KvGiOpenGLGeometry.h"
 #include "output/opengl/KvOpenGLWideLineBatch.h"
-#include "views/KvGsTraditionalViewOps.h"
+#include "output/base/KvGiOutputQueries.h"
 #include "kvbase/ge/KvGeExtents3d.h"
 #include "kvbase/gs/vectorize/KvGsBaseVectorizeDevice.h"
 #include "kvbase/gs/vectorize/KvGsViewImpl.h"
@@ -114,7 +114,7 @@ void KvGiOpenGLGeometry::computeProjection(KvGeMatrix3d& projection, bool& mirro
   double farZ = -nearZ;
   KvGeExtents3d extents;
   KvGeExtents3d world;
-  const auto* classic = dynamic_cast<const KvGsTraditionalViewOps*>(current);
+  const auto* classic = dynamic_cast<const KvGiOutputProjectionQueries*>(current);
   bool known = current->viewExtents(extents);
   if (!known && classic && classic->sceneWorldExtents(world) && world.isValidExtents()) {
     world.transformBy(current->viewingMatrix());
@@ -188,7 +188,7 @@ void KvGiOpenGLGeometry::beginViewport(KvGsViewImpl* current, bool clearScreen, 
   }
   glDisable(GL_POLYGON_STIPPLE);
   // A view that applies world-to-eye itself (large coordinates) sends eye coordinates.
-  const auto* classic = dynamic_cast<const KvGsTraditionalViewOps*>(current);
+  const auto* classic = dynamic_cast<const KvGiOutputProjectionQueries*>(current);
   const bool eyeInput = classic && classic->isOutputInEyeCoordinates();
   loadMatrix(GL_MODELVIEW, eyeInput ? KvGeMatrix3d::kIdentity : current->viewingMatrix());
 

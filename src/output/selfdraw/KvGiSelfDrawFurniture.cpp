@@ -7,7 +7,6 @@
 
 #include "output/base/KvGiOutputQueries.h"
 #include "output/selfdraw/KvGiSelfDrawGeometry.h"
-#include "devices/selfdraw/KvGsSelfDrawDevice.h"
 #include "kvbase/gi/KvGiContext.h"
 #include "kvbase/gs/vectorize/KvGsBaseVectorizeDevice.h"
 #include "kvbase/gs/vectorize/KvGsViewImpl.h"

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "pixels/render/KvddDrawDevice.h"
 #include "pixels/gdi/GdiMsimg32.h"
-#include "devices/selfdraw/KvGsSelfDrawDevice.h"
 #include "kvbase/gs/vectorize/KvGsBaseDevice.h"
 #include "kvbase/ge/KvGeVector3d.h"
 #include "kvbase/gi/text/KvGiFont.h"
@@ -122,7 +122,7 @@ void KvGiSelfDrawGeometry::setupForView(KvGsBaseVectorizeDevice* device, KvGiOut
   // The background is taken first: the base fades towards it, and must not fade towards the last pass's.
   m_backgroundColor = device ? device->getBackgroundColor() : 0;
   KvGiBaseGeometry::setupForView(device, outputDevice);
-  m_outputDevice = dynamic_cast<KvGsSelfDrawDevice*>(outputDevice);
+  m_outputDevice = dynamic_cast<KvGiSelfDrawOutputDevice*>(outputDevice);
   m_drawDevice = m_outputDevice ? m_outputDevice->drawDevice() : nullptr;
   m_render = m_drawDevice ? m_drawDevice->render() : nullptr;
   m_drawDC = m_drawDevice ? m_drawDevice->drawDC() : nullptr;
@@ -132,8 +132,8 @@ void KvGiSelfDrawGeometry::setupForView(KvGsBaseVectorizeDevice* device, KvGiOut
   m_render->beginDraw(m_drawDevice);
 }
 
-void KvGiSelfDrawGeometry::setupForPass(KvGsBaseDevice* device, KvGsWin32Device* outputDevice) {
-  setupForView(dynamic_cast<KvGsBaseVectorizeDevice*>(device), dynamic_cast<KvGiOutputDevice*>(outputDevice));
+void KvGiSelfDrawGeometry::setupForPass(KvGsBaseDevice* device, KvGiOutputDevice* outputDevice) {
+  setupForView(dynamic_cast<KvGsBaseVectorizeDevice*>(device), outputDevice);
 }
 
 void KvGiSelfDrawGeometry::setDeviceRect(const KvGsDCRect& rect) {

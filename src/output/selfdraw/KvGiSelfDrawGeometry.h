@@ -15,11 +15,27 @@
 #include <vector>
 
 #include "output/base/KvGiBaseGeometry.h"
+#include "output/base/KvGiOutputQueries.h"
 #include "output/base/KvGsGeometryPlayer2d.h"
 #include "output/base/KvGsDeviceGeometry.h"
 
 class KvGiSelfDrawGeometry;
-class KvGsSelfDrawDevice;
+class KvGsViewImpl;
+
+// "ClearDrawCallback": clears a viewport rectangle in place of (or besides) the plain fill; answers whether it
+// cleared. "DrawCallback" says when it runs: 0 never, above 0 after the fill, below 0 in place of it.
+using KvGsClearDrawCallback = bool (*)(HDC dc, const RECT& rect, COLORREF color, KvGsViewImpl* view);
+
+// What the geometry asks of the self-draw device it draws for: the draw device, the viewport-clear callback and
+// when it runs, and the device's size.
+class KvGiSelfDrawOutputDevice : public KvGiOutputDevice {
+ public:
+  virtual KvddDrawDevice* drawDevice() const = 0;
+  virtual KvGsClearDrawCallback clearCallback() const = 0;
+  virtual int32_t drawCallbackMode() const = 0;
+  virtual int32_t width() const = 0;
+  virtual int32_t height() const = 0;
+};
 class KvddDrawDevice;
 
 // The geometry's 2D player: replayed records go straight to the geometry's render.
@@ -62,7 +78,7 @@ class KvGiSelfDrawGeometry : public KvGiBaseGeometry, public KvGsDeviceGeometry 
   ~KvGiSelfDrawGeometry() override;
 
   // KvGsDeviceGeometry: the classic device's pass on its window device, its output rectangle and palette.
-  void setupForPass(KvGsBaseDevice* device, KvGsWin32Device* outputDevice) override;
+  void setupForPass(KvGsBaseDevice* device, KvGiOutputDevice* outputDevice) override;
   void endPass() override { endView(); }
   void setDeviceRect(const KvGsDCRect& rect) override;
   void setDevicePalette(std::span<const uint32_t> palette) override;
@@ -161,7 +177,7 @@ class KvGiSelfDrawGeometry : public KvGiBaseGeometry, public KvGsDeviceGeometry 
   int32_t deviceWidth() const;
   int32_t deviceHeight() const;
 
-  KvGsSelfDrawDevice* m_outputDevice = nullptr;
+  KvGiSelfDrawOutputDevice* m_outputDevice = nullptr;
   KvddDrawDevice* m_drawDevice = nullptr;
   KvddSurfaceRender* m_render = nullptr;
   KvddDeviceContext m_drawDC = nullptr;

@@ -10,7 +10,7 @@
 #include "kvdb/layouts/KvDbLayoutManager.h"
 #include "kvdb/entities/raster/KvRasterDecoder.h"
 #include "scenes/KvSceneReader.h"
-#include "support/gi/KvGiRecordingGeometry.h"
+#include "support/gi/KvGiRecordingVectorizer.h"
 
 namespace {
 
@@ -21,13 +21,7 @@ struct Vectorizing : ::testing::Test {
 
   Vectorizing() {
     kvRasterRegisterServices();
-    vectorizer.setContext(&context);
-    vectorizer.output().setDestinationGeometry(geometry);
-    geometry.setDrawContext(&vectorizer);
-    const double deviations[5] = {0.5, 0.5, 0.5, 0.5, 0.5};
-    vectorizer.setDeviations(deviations);
-    geometry.setDeviation(deviations);
-    vectorizer.beginViewVectorization();
+    kvtestStartRecording(vectorizer, &context, geometry, 0.5);
   }
   ~Vectorizing() override { kvRasterUnregisterServices(); }
 

@@ -21,6 +21,7 @@
 #include "kvdb/layouts/KvDbLayoutManager.h"
 #include "kvdb/layouts/KvDbViewport.h"
 #include "kvdb/KvEditor.h"
+#include "support/ScopeExit.h"
 
 using ::testing::ElementsAre;
 
@@ -204,9 +205,13 @@ TEST(PlotStyles, BadTablesAreRefusedWithTheLine) {
 
 TEST(PlotStyles, TheHostLoadsTablesThroughItsSettings) {
   CJnSettings* settings = CJnSystem::instance()->settings();
+  const std::string path = ::testing::TempDir() + "kvcore_plot_styles.kvps";
+  const ScopeExit restore([settings, &path] {
+    settings->setPlotStyleService(nullptr);
+    std::remove(path.c_str());
+  });
   CJnSystem::instance()->usePlotStyleFiles();
   ASSERT_EQ(settings->plotStyleService(), CJnSystem::instance()->plotStyleFiles());
-  const std::string path = ::testing::TempDir() + "kvcore_plot_styles.kvps";
   {
     std::ofstream file(path);
     file << "lineweights 0.35\nstyle Thick lineweight=1\n";
@@ -230,6 +235,7 @@ TEST(PlotStyles, TheHostLoadsTablesThroughItsSettings) {
 namespace {
 
 TEST(Coordinates, UcsPointsBecomeWorldPointsOfTheWorkingDrawing) {
+  const ScopeExit closeDocuments([] { CJnSystem::instance()->resetHostParts(); });
   KvGePoint3d wcs;
   EXPECT_FALSE(kvdbUcs2Wcs(KvGePoint3d(1, 2, 3), wcs)) << "no working drawing";
   EXPECT_EQ(wcs, KvGePoint3d(1, 2, 3));
@@ -247,7 +253,6 @@ TEST(Coordinates, UcsPointsBecomeWorldPointsOfTheWorkingDrawing) {
   db->setSysVar(L"UCSYDIR", KvResBuf::newPoint3d(KvGePoint3d(0, 5, 0)).get());
   EXPECT_FALSE(kvdbUcs2Wcs(KvGePoint3d(1, 2, 3), wcs)) << "parallel axes span no plane";
   EXPECT_TRUE(jntfWorld2Screen(nullptr).isEqualTo(KvGeMatrix3d()));
-  CJnSystem::instance()->resetHostParts();
 }
 
 }  // namespace

@@ -1,26 +1,25 @@
-// The host singleton: its graphics-service slot and its settings object.
+// The host singleton: one instance, and the settings it starts with. What the settings do is checked where kvgs
+// reads them: the shader-renderer choice by the graphics manager's tests, the thread count by the classic
+// devices' "MaxRegenThreads", the plot-style service by the host-services tests; the service slot by the entry
+// point's load and unload.
 #include <gtest/gtest.h>
 
 #include "kvcore/CJnSettings.h"
 #include "kvcore/CJnSystem.h"
+#include "support/ScopeExit.h"
 
 namespace {
 
-TEST(HostSystem, GraphicsServiceSlotStoresAndClears) {
+TEST(HostSystem, OneInstanceWithoutAServiceUntilAModuleLoads) {
   CJnSystem* system = CJnSystem::instance();
   ASSERT_NE(system, nullptr);
   EXPECT_EQ(CJnSystem::instance(), system);
   EXPECT_EQ(system->graphicsService(), nullptr);
-  int token = 0;
-  auto* service = reinterpret_cast<CGsService*>(&token);  // the slot never looks inside
-  system->setGraphicsService(service);
-  EXPECT_EQ(system->graphicsService(), service);
-  system->setGraphicsService(nullptr);
-  EXPECT_EQ(system->graphicsService(), nullptr);
 }
 
-TEST(HostSystem, SettingsStartWithUserDefaultsAndTakeTheHostsValues) {
+TEST(HostSystem, SettingsStartWithUserDefaultsAndAHostMayHaveNone) {
   CJnSystem* system = CJnSystem::instance();
+  const ScopeExit restore([system] { system->resetSettings(); });
   CJnSettings* settings = system->settings();
   ASSERT_NE(settings, nullptr);
   EXPECT_EQ(settings->shaderRenderer(), 0) << "new windows use the classic pipeline";
@@ -35,21 +34,13 @@ TEST(HostSystem, SettingsStartWithUserDefaultsAndTakeTheHostsValues) {
   EXPECT_NE(settings->sceneGraph(), 0);
   EXPECT_TRUE(settings->sceneGraphFlags() & kCJnSceneGraphMultithreaded);
 
-  settings->setShaderRenderer(1);
-  settings->setLayoutCacheMode(CJnLayoutCacheMode::kNone);
-  settings->setCursorDrawMode(CJnCursorDrawMode::kXor);
-  settings->setRegenThreadCount(6);
-  EXPECT_EQ(system->settings()->shaderRenderer(), 1);
-  EXPECT_EQ(system->settings()->layoutCacheMode(), 0);
-  EXPECT_EQ(system->settings()->cursorDrawMode(), 1);
-  EXPECT_EQ(system->settings()->regenThreadCount(), 6);
-
   CJnSettings hosts;
   hosts.setNaviCube(0);
   system->setSettings(&hosts);
-  EXPECT_EQ(system->settings()->naviCube(), 0);
+  EXPECT_EQ(system->settings(), &hosts) << "the host's own settings object";
   system->setSettings(nullptr);
   EXPECT_EQ(system->settings(), nullptr) << "a host without settings";
+  settings->setShaderRenderer(1);
   system->resetSettings();
   ASSERT_NE(system->settings(), nullptr);
   EXPECT_EQ(system->settings()->shaderRenderer(), 0) << "reset brings back the defaults";

@@ -14,7 +14,7 @@
 #include "kvdb/layouts/KvDbLayoutManager.h"
 #include "kvdb/entities/KvDbBlockReference.h"
 #include "kvdb/entities/curves/KvDbCurves.h"
-#include "support/gi/KvGiRecordingGeometry.h"
+#include "support/gi/KvGiRecordingVectorizer.h"
 
 using namespace kvdbtest;
 using ::testing::ElementsAre;
@@ -52,13 +52,7 @@ class Drawing : public ::testing::Test {
  protected:
   Drawing() {
     context->setDatabase(db.get());
-    vectorizer.setContext(context.get());
-    vectorizer.output().setDestinationGeometry(geometry);
-    geometry.setDrawContext(&vectorizer);
-    const double deviations[5] = {0.01, 0.01, 0.01, 0.01, 0.01};
-    vectorizer.setDeviations(deviations);
-    geometry.setDeviation(deviations);
-    vectorizer.beginViewVectorization();
+    kvtestStartRecording(vectorizer, context.get(), geometry, 0.01);
   }
   void draw(const KvDbObjectId& id) { vectorizer.draw(kvdbPeekObject<KvDbObject>(id)); }
   std::vector<double> startsOfLines() const {

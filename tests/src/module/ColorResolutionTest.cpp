@@ -12,13 +12,14 @@
 #include "kvdb/layouts/KvDbViewport.h"
 #include "model/contexts/KvGiDefaultContextEx.h"
 #include "module/kernels/KvColorResolution.h"
+#include "support/ScopeExit.h"
 
 namespace {
 
 TEST(HostLanguage, TwoTagsHaveCodesWhateverTheirCase) {
   CJnApplication* application = CJnSystem::instance()->application();
   ASSERT_TRUE(application);
-  const std::wstring saved = application->languageTag();
+  const ScopeExit restore([application, saved = application->languageTag()] { application->setLanguageTag(saved); });
   const std::pair<const wchar_t*, KvHostLanguage> kCases[] = {
       {L"ZH-CN", KvHostLanguage::kSimplifiedChinese}, {L"zh-cn", KvHostLanguage::kSimplifiedChinese},
       {L"en-WW", KvHostLanguage::kWorldEnglish},      {L"zh-tw", KvHostLanguage::kOther},
@@ -28,7 +29,6 @@ TEST(HostLanguage, TwoTagsHaveCodesWhateverTheirCase) {
     application->setLanguageTag(tag);
     EXPECT_EQ(hostLanguageCode(), code) << std::wstring(tag).size();
   }
-  application->setLanguageTag(saved);
 }
 
 class ColorResolution : public ::testing::Test {

@@ -6,7 +6,8 @@
 #include "kvbase/gi/KvGiDefaultContext.h"
 #include "kvcore/CJnDisplayColors.h"
 #include "kvcore/CJnSystem.h"
-#include "support/gi/KvGiRecordingGeometry.h"
+#include "support/ScopeExit.h"
+#include "support/gi/KvGiRecordingVectorizer.h"
 #include "util/KvGsGrVector.h"
 
 namespace {
@@ -18,13 +19,7 @@ struct GrVectorDraw : ::testing::Test {
   KvSmartPtr<KvGsGrVector> vectors = KvRxObjectImpl<KvGsGrVector>::createObject();
 
   GrVectorDraw() {
-    vectorizer.setContext(&context);
-    vectorizer.output().setDestinationGeometry(geometry);
-    geometry.setDrawContext(&vectorizer);
-    const double deviations[5] = {0.01, 0.01, 0.01, 0.01, 0.01};
-    vectorizer.setDeviations(deviations);
-    geometry.setDeviation(deviations);
-    vectorizer.beginViewVectorization();
+    kvtestStartRecording(vectorizer, &context, geometry, 0.01);
     vectors->segments().append({{0, 0, 0}, {10, 0, 0}});
     vectors->segments().append({{10, 0, 0}, {10, 5, 2}});
   }
@@ -45,10 +40,12 @@ TEST_F(GrVectorDraw, EachSegmentIsATwoPointPolylineInTheGivenColourIndex) {
 TEST_F(GrVectorDraw, ColourIndexZeroTakesTheHostsBackgroundColour) {
   CJnDisplayColors* colors = CJnSystem::instance()->displayColors();
   ASSERT_NE(colors, nullptr);
-  const uint32_t previous = colors->backgroundColor(0);
-  colors->setBackgroundColor(0, 0x00332211);
-  vectorizer.draw(vectors.get());
-  colors->setBackgroundColor(0, previous);
+  {
+    const ScopeExit restore(
+        [colors, previous = colors->backgroundColor(0)] { colors->setBackgroundColor(0, previous); });
+    colors->setBackgroundColor(0, 0x00332211);
+    vectorizer.draw(vectors.get());
+  }
   ASSERT_EQ(geometry.records.size(), 2u);
   EXPECT_EQ(geometry.records[0].color, KvCmEntityColor(0x11, 0x22, 0x33));
 }

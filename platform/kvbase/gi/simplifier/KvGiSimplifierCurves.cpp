@@ -2,6 +2,9 @@
 // larger radius (the sagitta of a parameter step is largest where the ellipse is sharpest, and that bound is the
 // circle's of the larger radius), splines by adaptive subdivision, and lightweight polylines with their bulges and
 // widths.
+//
+// Sections: arc points by chord count, and curveOut; circles and circular arcs; elliptical arcs; splines by
+// subdivision (nurbsProc); lightweight polyline segments with bulges, then polylineProc and wideSegmentsOut.
 #include <algorithm>
 #include <cmath>
 #include <numbers>

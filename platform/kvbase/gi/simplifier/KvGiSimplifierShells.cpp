@@ -2,6 +2,9 @@
 // hold each face's vertex count followed by its indices; a negative count is a hole of the face before it. Entries
 // that point outside the vertex list or run past the end of the face list end the walk: nothing is read outside
 // the caller's arrays.
+//
+// Sections: walking face lists (splitFaces, faceLoops, newellNormal); shells into faces and wires; meshes into
+// faces and wires; fills of shells and solid loops; hatch loops and their pattern lines.
 #include <algorithm>
 #include <cmath>
 

@@ -1,4 +1,8 @@
 // The vectorizer's drawing entry, drawable descriptors, traits and their resolution, highlighting and abort.
+//
+// Sections: the class and its queries; view vectorization and draw, with the descriptor stack; effective traits,
+// their resolution and linetypes; abort and highlighting; the context's geometry and viewport; the traits' setters
+// and getters; line weights in pixels and the eye-to-output transform.
 #include "kvbase/gi/vectorizer/KvGiBaseVectorizer.h"
 
 #include <array>

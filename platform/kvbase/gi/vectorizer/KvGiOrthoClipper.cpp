@@ -1,5 +1,8 @@
 // Clipping to boundary prisms. Every clipped point is interpolated in the primitives' own coordinates along the
 // edge it lies on, so that clipping adds no drift to the points it keeps.
+//
+// Sections: clipping a vertex ring by one outline edge; the boundary stack; lines and areas (clipLine, clipArea) and
+// their outputs; construction lines and rays; points, rows of dots and the draw operator.
 #include "kvbase/gi/vectorizer/KvGiOrthoClipper.h"
 
 #include <algorithm>

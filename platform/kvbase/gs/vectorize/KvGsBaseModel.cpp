@@ -73,6 +73,11 @@ void KvGsBaseModel::onModifiedImpl(KvGiDrawable* modified, KvGiDrawable* parent)
   if (node) {
     node->invalidate();
     node->setFlag(KvGsNode::kNeedsRegen, true);
+    if (node->kind() == KvGsNode::Kind::kEntity) {
+      auto* entity = static_cast<KvGsEntityNode*>(node);
+      if (entity->container())
+        insertDirtyEntity(entity->container(), entity);
+    }
   }
   // A modified container may draw other children now.
   if (KvGsContainerNode* container = KvGsContainerNode::cast(node))
@@ -208,7 +213,12 @@ KvGsEntityNode* KvGsBaseModel::entityNode(const KvGiDrawable* drawable, bool cre
   KvGsNode* node = drawableGsNode(drawable);
   if (node)
     return node->kind() == KvGsNode::Kind::kEntity ? static_cast<KvGsEntityNode*>(node) : nullptr;
-  return create && drawable ? makeNode<KvGsEntityNode>(drawable, kEntityNodes) : nullptr;
+  if (!create || !drawable)
+    return nullptr;
+  auto* entity = makeNode<KvGsEntityNode>(drawable, kEntityNodes);
+  if (!addSGDataOnly(entity))
+    addSG(entity);
+  return entity;
 }
 
 KvGsLayerNode* KvGsBaseModel::layerNode(const KvGiDrawable* layer, bool create) {
@@ -228,8 +238,12 @@ void KvGsBaseModel::detach(KvGsNode* node) {
     return;
   if (node->kind() == KvGsNode::Kind::kEntity) {
     auto* entity = static_cast<KvGsEntityNode*>(node);
-    if (entity->container())
+    if (!removeSGDataOnly(entity))
+      removeSG(entity);
+    if (entity->container()) {
+      eraseDirtyEntity(entity->container(), entity);
       entity->container()->remove(entity);
+    }
   } else if (node->kind() == KvGsNode::Kind::kContainer) {
     static_cast<KvGsContainerNode*>(node)->clearChildren();
   } else if (node->kind() == KvGsNode::Kind::kLayer) {

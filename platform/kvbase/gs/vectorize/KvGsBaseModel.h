@@ -94,6 +94,17 @@ class KvGsBaseModel : public KvGsModel {
   void invalidateViewDependent(uint32_t localViewportId);
   bool isInvalidVp(uint32_t localViewportId) const;
 
+  // What a subclass that keeps a scene graph over its entity nodes, or a record of what changed, learns of each
+  // entity node. A new node goes to the scene graph's gathering (the data-only hook) until the graph is built, then
+  // to the graph itself; so does a node that goes. Nothing by default.
+  virtual bool addSGDataOnly(KvGsEntityNode* node) { return false; }
+  virtual bool removeSGDataOnly(KvGsEntityNode* node) { return false; }
+  virtual bool addSG(KvGsEntityNode* node) { return false; }
+  virtual bool removeSG(KvGsEntityNode* node) { return false; }
+  // A modified entity node of a container, and one that leaves it.
+  virtual void insertDirtyEntity(KvGsContainerNode* container, KvGsEntityNode* node) {}
+  virtual void eraseDirtyEntity(KvGsContainerNode* container, KvGsEntityNode* node) {}
+
   bool sectionStateChanged() const { return m_sectionChanged; }
   void setSectionStateChanged(bool changed) { m_sectionChanged = changed; }
 

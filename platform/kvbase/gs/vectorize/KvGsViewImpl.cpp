@@ -1,3 +1,10 @@
+// The framework's view: its camera, viewport and clipping, the models it shows, the matrices from world to screen
+// coordinates, and the stack of saved views.
+//
+// Sections: context and line weights; viewport and its clip region, border and front and back clipping; the camera
+// (lens, dolly, roll, orbit, zoom, zoomExtents); visibility and frozen layers; validity and render mode; the
+// matrices from world to screen and the perspective; the screen rectangle and points in the viewport; models
+// (add, erase, local viewport id); the saved views (pushView, popView).
 #include "kvbase/gs/vectorize/KvGsViewImpl.h"
 
 #include <algorithm>

@@ -15,3 +15,7 @@ void mimalloc_free(void* block);
 void* kvrxAlloc(size_t size);
 void* kvrxRealloc(void* block, size_t newSize, size_t oldSize);
 void kvrxFree(void* block);
+
+// Makes kvrxAlloc and kvrxRealloc answer null, as on exhausted memory, once `successes` further calls of theirs have
+// succeeded, until it is called with a negative count. Tests use it to check what callers do when memory runs out.
+void kvrxFailAllocationsAfter(long long successes);

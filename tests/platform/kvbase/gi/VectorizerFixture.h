@@ -15,6 +15,7 @@
 #include "kvbase/gi/KvGiDrawable.h"
 #include "kvbase/gi/vectorizer/KvGiLinetypeTaker.h"
 #include "kvbase/rx/basics/KvSmartPtr.h"
+#include "support/gi/KvGiRecordingVectorizer.h"
 
 namespace {
 
@@ -87,13 +88,7 @@ struct Fixture : ::testing::Test {
   KvGiRecordingGeometry geometry;
 
   Fixture() {
-    vectorizer.setContext(&context);
-    vectorizer.output().setDestinationGeometry(geometry);
-    geometry.setDrawContext(&vectorizer);
-    const double deviations[5] = {0.01, 0.01, 0.01, 0.01, 0.01};
-    vectorizer.setDeviations(deviations);
-    geometry.setDeviation(deviations);
-    vectorizer.beginViewVectorization();
+    kvtestStartRecording(vectorizer, &context, geometry, 0.01);
   }
 };
 

@@ -18,6 +18,7 @@
 #include "kvbase/gs/vectorize/KvGsBaseVectorizeViewMT.h"
 #include "kvbase/ge/curves/KvGeCurve3d.h"
 #include "kvbase/rx/basics/KvSmartPtr.h"
+#include "support/gs/KvGsGridScene.h"
 
 namespace gstest {
 
@@ -38,23 +39,12 @@ class Device : public KvGsBaseDevice {
 
 class View;
 
-class Shape : public KvGiDrawable {
+class Shape : public kvtest::GridShape {
  public:
-  uint16_t color = 7;
-  std::vector<std::vector<KvGePoint3d>> polylines;
-  struct Circle {
-    KvGePoint3d center;
-    double radius;
-  };
-  std::vector<Circle> circles;
-  std::vector<const KvGiDrawable*> children;
   // What setAttributes answers (KvGiDrawableFlag bits); it also sets the colour, so it needs traits to set it on.
   uint32_t attributes = 0;
   mutable std::atomic<int> draws{0};
 
-  bool isPersistent() const override { return false; }
-  KvGiObjectId id() const override { return nullptr; }
-  bool bounds(KvGeExtents3d& box) const override;
   // Writes the shape's primitives into a recording; children are drawn through the view.
   void emit(View& view, Recording& out) const;
 
@@ -110,17 +100,6 @@ class View : public KvGsBaseVectorizeViewMT {
   Recording m_direct;
 };
 
-inline bool Shape::bounds(KvGeExtents3d& box) const {
-  for (const auto& line : polylines)
-    for (const KvGePoint3d& p : line)
-      box.addPoint(p);
-  for (const Circle& c : circles) {
-    box.addPoint(c.center - KvGeVector3d(c.radius, c.radius, 0));
-    box.addPoint(c.center + KvGeVector3d(c.radius, c.radius, 0));
-  }
-  return box.isValidExtents();
-}
-
 inline std::string describe(const char* kind, uint16_t color, int marker, const std::vector<KvGePoint3d>& points) {
   std::string text = std::string(kind) + " c" + std::to_string(color) + " m" + std::to_string(marker);
   char buffer[96];
@@ -157,48 +136,6 @@ class Module : public KvGsBaseModule {
   KvGsBaseVectorizeView* createInnerView() override { return new KvRxObjectImpl<View>(); }
 };
 
-// A block of `entities` shapes on a grid, every third with a circle, shown in one 400 x 300 pixel view.
-// The drawables are declared first so that they outlive the model and views that refer to them.
-struct Scene {
-  std::vector<std::unique_ptr<KvStaticRxObject<Shape>>> shapes;
-  KvStaticRxObject<Shape> block;
-  KvStaticRxObject<Module> module;
-  KvSmartPtr<KvGsDevice> device;
-  View* view = nullptr;
-  KvSmartPtr<KvGsModel> model;
-
-  explicit Scene(int entities) {
-    module.initApp();
-    device = KvSmartPtr<KvGsDevice>(module.createDevice(), kKvRxObjAttach);
-    device->onSize(KvGsDCRect(0, 400, 300, 0));
-    KvSmartPtr<KvGsView> created(device->createView(), kKvRxObjAttach);
-    view = static_cast<View*>(created.get());
-    device->add(view);
-    view->setView({0, 0, 10}, {0, 0, 0}, KvGeVector3d::kYAxis, 400.0, 300.0);
-    model = KvSmartPtr<KvGsModel>(device->createModel(), kKvRxObjAttach);
-    for (int i = 0; i < entities; ++i)
-      addShape(i);
-    view->add(&block, model.get());
-  }
-  Shape& addShape(int i) {
-    auto shape = std::make_unique<KvStaticRxObject<Shape>>();
-    shape->color = static_cast<uint16_t>(1 + i % 7);
-    const double x = -150.0 + (i % 20) * 15.0;
-    const double y = -100.0 + (i / 20) * 15.0;
-    shape->polylines.push_back({{x, y, 0}, {x + 10, y, 0}, {x + 10, y + 5, 0}});
-    if (i % 3 == 0)
-      shape->circles.push_back({{x + 5, y + 5, 0}, 4.0 + i % 5});
-    block.children.push_back(shape.get());
-    shapes.push_back(std::move(shape));
-    return *shapes.back();
-  }
-  KvGsBaseModel& baseModel() { return *static_cast<KvGsBaseModel*>(model.get()); }
-  std::vector<std::string>& record() { return static_cast<Device*>(device.get())->record; }
-  std::vector<std::string> update() {
-    record().clear();
-    device->update();
-    return record();
-  }
-};
+using Scene = kvtest::GridScene<Module, View, Shape, Device>;
 
 }  // namespace gstest

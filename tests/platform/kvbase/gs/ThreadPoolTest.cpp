@@ -71,4 +71,35 @@ TEST(ThreadPool, RegistryEntryOfAnotherClassIsRefused) {
   (void)previous;
 }
 
+TEST(ThreadPool, AtomWaitingForItsOwnAtomsFinishesOnOneThread) {
+  // The only pool thread runs an atom that queues two more and waits for them: it has to run them itself.
+  KvRxThreadPoolService pool(1);
+  struct Leaf : KvApcAtom {
+    std::atomic<int>* done;
+    void apcEntryPoint(void*) override { done->fetch_add(1); }
+  };
+  struct Parent : KvApcAtom {
+    KvRxThreadPoolService* pool;
+    std::atomic<int>* done;
+    void apcEntryPoint(void*) override {
+      Leaf a, b;
+      a.done = b.done = done;
+      KvSmartPtr<KvApcQueue> inner = pool->newTaskQueue();
+      inner->addEntryPoint(&a);
+      inner->addEntryPoint(&b);
+      inner->wait();
+      done->fetch_add(1);
+    }
+  };
+  std::atomic<int> done{0};
+  Parent parent;
+  parent.pool = &pool;
+  parent.done = &done;
+  KvSmartPtr<KvApcQueue> outer = pool.newTaskQueue();
+  outer->addEntryPoint(&parent);
+  outer->wait();
+  EXPECT_EQ(done.load(), 3);
+}
+
 }  // namespace
+

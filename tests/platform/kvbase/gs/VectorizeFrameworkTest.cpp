@@ -126,27 +126,16 @@ TEST(VectorizeFramework, CircleDeviationFollowsTheZoom) {
 }
 
 TEST(VectorizeFramework, OneTwoAndEightWorkersGiveTheSameRecord) {
-  std::vector<std::string> reference;
-  for (unsigned threads : {1u, 2u, 8u}) {
-    SCOPED_TRACE(testing::Message() << threads << " workers");
-    Scene scene(300);
-    scene.view->threads = threads;
-    const std::vector<std::string> record = scene.update();
-    EXPECT_EQ(scene.view->statistics().recorded, 300u);
-    EXPECT_EQ(scene.view->numThreadClones(), static_cast<int>(threads) - 1);
-    if (reference.empty())
-      reference = record;
-    else
-      EXPECT_EQ(record, reference);
-    // Every entity was drawn exactly once, whichever worker drew it.
-    for (const auto& shape : scene.shapes)
-      ASSERT_EQ(shape->draws.load(), 1);
-    // A second regeneration reuses the clones.
-    scene.baseModel().invalidate(KvGsModel::kInvalidateAll);
-    EXPECT_EQ(scene.update(), reference);
-    EXPECT_EQ(scene.view->numThreadClones(), static_cast<int>(threads) - 1);
-  }
-  EXPECT_EQ(reference.size(), 400u);
+  const std::vector<std::string> record = kvtest::expectOneRecordOnOneTwoAndEightWorkers<Scene>(
+      [](const gstest::Shape& shape) { return shape.draws.load(); },
+      [](Scene& scene, const std::vector<std::string>& reference) {
+        // A second regeneration reuses the clones.
+        const int clones = scene.view->numThreadClones();
+        scene.baseModel().invalidate(KvGsModel::kInvalidateAll);
+        EXPECT_EQ(scene.update(), reference);
+        EXPECT_EQ(scene.view->numThreadClones(), clones);
+      });
+  EXPECT_EQ(record.size(), 400u);
 }
 
 // Collects the drawables a pick reports.

@@ -27,6 +27,7 @@
 #include "kvbase/gs/KvGsNode.h"
 #include "kvbase/rx/basics/KvSmartPtr.h"
 
+#include "support/gs/KvGsGridScene.h"
 #include "support/gs/KvGsRecordingView.h"
 
 namespace {
@@ -38,32 +39,11 @@ using TestView = kvtest::RecordingView;
 using TestModule = kvtest::RecordingModule;
 
 // Shapes draw polylines and circles with a colour and markers; groups draw other drawables.
-class Shape : public KvGiDrawable {
+class Shape : public kvtest::GridShape {
  public:
-  uint16_t color = 7;
-  std::vector<std::vector<KvGePoint3d>> polylines;
-  struct Circle {
-    KvGePoint3d center;
-    double radius;
-  };
-  std::vector<Circle> circles;
-  std::vector<const KvGiDrawable*> children;
   // A one-pixel tick drawn in the viewport: its length in world units depends on the zoom.
   bool pixelTick = false;
   mutable std::atomic<int> worldDraws{0};
-
-  bool isPersistent() const override { return false; }
-  KvGiObjectId id() const override { return nullptr; }
-  bool bounds(KvGeExtents3d& box) const override {
-    for (const auto& line : polylines)
-      for (const KvGePoint3d& p : line)
-        box.addPoint(p);
-    for (const Circle& c : circles) {
-      box.addPoint(c.center - KvGeVector3d(c.radius, c.radius, 0));
-      box.addPoint(c.center + KvGeVector3d(c.radius, c.radius, 0));
-    }
-    return box.isValidExtents();
-  }
 
  protected:
   uint32_t subSetAttributes(KvGiSubEntityTraits* traits) const override {
@@ -96,44 +76,7 @@ class Shape : public KvGiDrawable {
   }
 };
 
-// The drawables come first so that they outlive the model and views that refer to them.
-struct Scene {
-  std::vector<std::unique_ptr<KvStaticRxObject<Shape>>> shapes;
-  KvStaticRxObject<Shape> block;
-  KvStaticRxObject<TestModule> module;
-  KvSmartPtr<KvGsDevice> device;
-  TestView* view = nullptr;
-  KvSmartPtr<KvGsModel> model;
-
-  explicit Scene(int entities) {
-    module.initApp();
-    device = KvSmartPtr<KvGsDevice>(module.createDevice(), kKvRxObjAttach);
-    device->onSize(KvGsDCRect(0, 400, 300, 0));
-    KvSmartPtr<KvGsView> created(device->createView(), kKvRxObjAttach);
-    view = static_cast<TestView*>(created.get());
-    device->add(view);
-    view->setView({0, 0, 10}, {0, 0, 0}, KvGeVector3d::kYAxis, 400.0, 300.0);
-    model = KvSmartPtr<KvGsModel>(device->createModel(), kKvRxObjAttach);
-    for (int i = 0; i < entities; ++i) {
-      auto shape = std::make_unique<KvStaticRxObject<Shape>>();
-      shape->color = static_cast<uint16_t>(1 + i % 7);
-      const double x = -150.0 + (i % 20) * 15.0;
-      const double y = -100.0 + (i / 20) * 15.0;
-      shape->polylines.push_back({{x, y, 0}, {x + 10, y, 0}, {x + 10, y + 5, 0}});
-      if (i % 3 == 0)
-        shape->circles.push_back({{x + 5, y + 5, 0}, 4.0 + i % 5});
-      block.children.push_back(shape.get());
-      shapes.push_back(std::move(shape));
-    }
-    view->add(&block, model.get());
-  }
-  std::vector<std::string>& record() { return static_cast<TestDevice*>(device.get())->record; }
-  std::vector<std::string> update() {
-    record().clear();
-    device->update();
-    return record();
-  }
-};
+using Scene = kvtest::GridScene<TestModule, TestView, Shape, TestDevice>;
 
 TEST(VectorizerJoin, RecordsEachEntityOnceAndPlaysItsMetafileOnRedraw) {
   Scene scene(3);
@@ -205,23 +148,9 @@ TEST(VectorizerJoin, ViewDependentEntitiesAreRegeneratedWhenTheCameraMoves) {
 }
 
 TEST(VectorizerJoin, OneTwoAndEightWorkersGiveTheSameRecord) {
-  std::vector<std::string> reference;
-  for (unsigned threads : {1u, 2u, 8u}) {
-    SCOPED_TRACE(testing::Message() << threads << " workers");
-    Scene scene(300);
-    scene.view->threads = threads;
-    const std::vector<std::string> record = scene.update();
-    EXPECT_EQ(scene.view->statistics().recorded, 300u);
-    EXPECT_EQ(scene.view->numThreadClones(), static_cast<int>(threads) - 1);
-    if (reference.empty())
-      reference = record;
-    else
-      EXPECT_EQ(record, reference);
-    // Every entity was drawn once, whichever worker drew it.
-    for (const auto& shape : scene.shapes)
-      ASSERT_EQ(shape->worldDraws, 1);
-  }
-  EXPECT_EQ(reference.size(), 400u);
+  const std::vector<std::string> record = kvtest::expectOneRecordOnOneTwoAndEightWorkers<Scene>(
+      [](const Shape& shape) { return shape.worldDraws.load(); }, [](Scene&, const std::vector<std::string>&) {});
+  EXPECT_EQ(record.size(), 400u);
 }
 
 }  // namespace

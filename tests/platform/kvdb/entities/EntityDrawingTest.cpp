@@ -1,4 +1,8 @@
 // Each entity kind drawn into a recording geometry: the primitives it sends, with their points and traits.
+//
+// Sections: curves; polylines; solids, traces, hatches, regions and wipeouts; texts and multiline texts;
+// dimensions; faces, meshes and solids with their sub-entities; raster images and the raster module; OLE frames,
+// tables and sections; block references, nested blocks and arrays (BlockDrawing).
 #include <gmock/gmock.h>
 
 #include <cmath>
@@ -32,6 +36,7 @@
 #include "kvdb/entities/annotations/KvDbTable.h"
 #include "kvdb/entities/annotations/KvDbTextEntities.h"
 #include "kvdb/entities/raster/KvRasterDecoder.h"
+#include "support/ScopeExit.h"
 
 using ::testing::ElementsAre;
 using ::testing::Each;
@@ -405,6 +410,7 @@ TEST(EntityDrawing, SolidFacesAndEdgesAreSubEntitiesByMarker) {
 
 TEST(EntityDrawing, RasterImageStepsOnePixelAlongItsEdges) {
   kvRasterRegisterServices();
+  const ScopeExit unregister([] { kvRasterUnregisterServices(); });
   auto image = make<KvDbRasterImage>();
   image->setImageFile(L"scenes/emblem.png");
   image->setOrientation(KvGePoint3d(10, 20, 0), KvGeVector3d(128, 0, 0), KvGeVector3d(0, 96, 0));
@@ -428,7 +434,6 @@ TEST(EntityDrawing, RasterImageStepsOnePixelAlongItsEdges) {
   const RecordedPrimitive outline = recordOf(*image).primitives().at(0);
   EXPECT_EQ(outline.kind, "polyline");
   EXPECT_THAT(outline.points, SizeIs(5));
-  kvRasterUnregisterServices();
 }
 
 // A 32-bit BMP with a V4 header and bit-field masks (red 0xFF0000, green 0xFF00, blue 0xFF, alpha 0xFF000000), as

@@ -1,5 +1,9 @@
 // The GDI geometry drawing into a GDI bitmap device: colours and thin-line pixels, one GradientFill per shaded shell or
 // mesh, and shading on metafile contexts written back as rectangles in the right colours.
+//
+// Sections: the GdiGeometry fixture (a bitmap device and its pixels); thin lines, XOR, outlines, stipples and
+// translucent fills; glyphs; gradient-filled shells and meshes; shading on metafiles; shapes wider than 512 pixels
+// and scaled blocks.
 #include "output/gdi/KvGiGDIGeometry.h"
 
 #include <gtest/gtest.h>

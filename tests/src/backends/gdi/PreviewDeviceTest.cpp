@@ -34,7 +34,7 @@ TEST(PreviewDevice, AnUpdateMakesTheDibAndAPassDrawsIntoTheImageItHandsOut) {
   EXPECT_TRUE(image->pixelFormat().isBGR());
 
   KvGiGDIGeometry& geometry = device->geometry();
-  device->primaryGeometry()->setupForPass(device.get(), device->currentOutputDevice());
+  device->primaryGeometry()->setupForPass(device.get(), dynamic_cast<KvGiOutputDevice*>(device->currentOutputDevice()));
   geometry.beginViewport(view.get(), true, false);
   geometry.setRgbColor(kRed);
   const POINT line[2] = {{0, 0}, {39, 0}};

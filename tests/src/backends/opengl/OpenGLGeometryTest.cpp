@@ -2,6 +2,11 @@
 // lit by the default and user lights against a Lambert term computed here, face colours lit and unlit, hidden-line
 // faces, lines, wide lines and points in their colours and widths, the viewport clipped to the device, the
 // extension checks, the draw operations and the staging buffers.
+//
+// Sections: the OpenGLGeometry fixture (a GL context on a DIB section) and the Lambert term computed here; shaded,
+// flat and Gouraud faces and meshes; hidden-line and wireframe modes; lines, points, wide and highlighted lines;
+// translucent and background fills; the viewport, depth range and far coordinates; user lights; raster images;
+// extensions and draw operations; staging leases (OpenGLStaging); face normals (OpenGLFaceNormal).
 #include "output/opengl/KvGiOpenGLGeometry.h"
 
 #include <GL/gl.h>

@@ -44,7 +44,7 @@ TEST(SelfDrawDevices, APassThroughTheDeviceGeometryClearsTheViewportAndThePresen
   device->add(view.get());
   view->setViewport(KvGsDCRect(10, 30, 25, 5));
   KvGsDeviceGeometry* geometry = device->primaryGeometry();
-  geometry->setupForPass(device.get(), device->currentOutputDevice());
+  geometry->setupForPass(device.get(), dynamic_cast<KvGiOutputDevice*>(device->currentOutputDevice()));
   device->geometry().beginViewport(view.get(), true, false);
   device->geometry().endViewport();
   geometry->endPass();

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "support/gdi/WindowPixels.h"
+
 class TestWindow {
  public:
   TestWindow(int width, int height) : m_width(width), m_height(height) {
@@ -38,29 +40,10 @@ class TestWindow {
     }
   }
 
-  // What the window shows, as 0x00RRGGBB pixels, rows top-down.
+  // What the window shows, in the convention of kvtestWindowPixels.
   std::vector<uint32_t> readBack() {
     pump();
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = m_width;
-    info.bmiHeader.biHeight = -m_height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HDC memory = CreateCompatibleDC(m_dc);
-    HGDIOBJ previous = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, m_width, m_height, m_dc, 0, 0, SRCCOPY);
-    GdiFlush();
-    const auto* pixels = static_cast<const uint32_t*>(bits);
-    std::vector<uint32_t> picture(pixels, pixels + size_t(m_width) * m_height);
-    for (uint32_t& p : picture)
-      p &= 0xFFFFFF;
-    SelectObject(memory, previous);
-    DeleteDC(memory);
-    DeleteObject(bitmap);
-    return picture;
+    return kvtestWindowPixels(m_dc, m_width, m_height);
   }
 
  private:

@@ -1,6 +1,10 @@
 // The classic device's update: the multithreading decision seen through "MaxRegenThreads", the update bracket
 // (not re-entrant, closed when an exception passes), the drag bracket, progress steps and the abort test, and the
 // smallest client area.
+//
+// Sections: the VectorizeDevice fixture: the multithreading decision, brackets, progress and the abort test; a
+// device with a drawing (WithDrawing); the smallest client area; the window device's name and support; the
+// DeviceViews fixture; the display status; real-time pan (RealTimePan); paper space.
 #include <gmock/gmock.h>
 #include <windows.h>
 
@@ -26,6 +30,8 @@
 #include "kvdb/KvDbEntity.h"
 #include "module/entry/KvGsModuleClassTables.h"
 #include "support/gi/KvGiEmptyDrawable.h"
+#include "support/ScopeExit.h"
+#include "support/gs/KvGsClassicRegen.h"
 
 namespace {
 
@@ -62,7 +68,7 @@ class CountingOutput : public KvGsWin32Device {
 
 class CountingGeometry : public KvGsDeviceGeometry {
  public:
-  void setupForPass(KvGsBaseDevice*, KvGsWin32Device*) override { ++passes; }
+  void setupForPass(KvGsBaseDevice*, KvGiOutputDevice*) override { ++passes; }
   void endPass() override { ++ends; }
   void setDeviceRect(const KvGsDCRect&) override {}
   void setDevicePalette(std::span<const uint32_t>) override {}
@@ -159,15 +165,7 @@ class AbortingContext : public KvGiContextForDbDatabase {
   int abortAfter = -1;
 };
 
-class Progress : public CJnRegenProgress {
- public:
-  void setRange(int32_t value) override { range = value; }
-  void start(int32_t) override { ++starts; }
-  void step() override { ++steps; }
-  int32_t range = -1;
-  int starts = 0;
-  int steps = 0;
-};
+using Progress = kvtest::CountingProgress;
 
 class Entity : public KvDbEntity {};
 
@@ -208,39 +206,25 @@ TEST_F(VectorizeDevice, PropertiesAreTheOutputDevicesAndAnUpdateDrawsEveryDrawab
   EXPECT_EQ(view->drawn, 40) << "a valid device draws nothing";
 }
 
-class DrawableOverrule : public KvRxOverrule {
- public:
-  static KvRxClass* desc() { return kvrxEnsureClass(L"KvGiDrawableOverrule", KvRxOverrule::desc()); }
-  KvRxClass* isA() const override { return desc(); }
-};
+using kvtest::DrawableOverrule;
 
 TEST_F(VectorizeDevice, MultithreadingDecisionShowsInMaxRegenThreads) {
-  const struct {
-    bool enableMultithread;
-    bool hostFlag;
-    bool overrule;
-    uint32_t optimized;
-    uint16_t threadsAfter;
-  } kCases[] = {
-      {true, true, false, 0, 3},   // the property keeps its own value
-      {false, true, false, 0, 6},  // the host's count is copied for the update
-      {false, false, false, 0, 3},
-      {false, true, true, 0, 3},   // drawable overrules run single-threaded
-      {false, true, false, 2, 3},  // optimisation level 2 keeps the update single-threaded
-  };
   DrawableOverrule overrule;
-  for (const auto& c : kCases) {
+  for (const auto& c : kvtest::kRegenThreadCases) {
     SCOPED_TRACE(testing::Message() << c.enableMultithread << c.hostFlag << c.overrule << c.optimized);
     settings().setRegenThreadCount(6);
     settings().setRegenFlags(c.hostFlag ? uint32_t{kCJnRegenMultithreaded} : 0u);
     device->output.setMaxRegenThreadsValue(3);
     device->output.setEnableMultithread(c.enableMultithread);
-    if (c.overrule)
-      KvRxOverrule::addOverrule(KvGiDrawable::desc(), &overrule);
-    device->setUpdateOptimized(c.optimized);
-    device->invalidate();
-    device->update();
-    KvRxOverrule::removeOverrule(KvGiDrawable::desc(), &overrule);
+    {
+      // The overrule is this loop's: an update that throws must not leave it attached for the next test.
+      const ScopeExit detach([&overrule] { KvRxOverrule::removeOverrule(KvGiDrawable::desc(), &overrule); });
+      if (c.overrule)
+        KvRxOverrule::addOverrule(KvGiDrawable::desc(), &overrule);
+      device->setUpdateOptimized(c.optimized);
+      device->invalidate();
+      device->update();
+    }
     EXPECT_EQ(property(L"MaxRegenThreads"), KvVariant(c.threadsAfter));
     EXPECT_EQ(device->getUpdateOptimized(), 0u);
     EXPECT_EQ(device->flags(), 0u) << "the multithreading bits live for one update";
@@ -382,6 +366,7 @@ TEST_F(WithDrawing, AnAbortLeavesTheDeviceInvalidAndTheNextUpdateDrawsEverything
 
 TEST(VectorizeDeviceSize, AOnePixelWideClientAreaNeverUpdates) {
   kvgsRegisterClasses(kvgsClassicClasses());
+  const ScopeExit unregister([] { kvgsDeleteClasses(kvgsClassicClasses()); });
   {
     auto device = KvRxObjectImpl<TestDevice>::createObject();
     auto view = KvRxObjectImpl<CountingView>::createObject();
@@ -399,7 +384,6 @@ TEST(VectorizeDeviceSize, AOnePixelWideClientAreaNeverUpdates) {
     EXPECT_EQ(view->drawn, 1);
     // Closing the window: the device goes first, its views stay with their holders.
   }
-  kvgsDeleteClasses(kvgsClassicClasses());
 }
 
 }  // namespace
@@ -408,6 +392,7 @@ namespace {
 
 TEST(WindowDevice, NameKindAndWhatItSupports) {
   kvgsRegisterClasses(kvgsClassicClasses());
+  const ScopeExit unregister([] { kvgsDeleteClasses(kvgsClassicClasses()); });
   {
     KvSmartPtr<KvGsBaseDevice> made(kvgsInnerCreator()->device(), kKvRxObjAttach);
     auto* device = dynamic_cast<KvGsInnerWrapupDevice*>(made.get());
@@ -422,7 +407,6 @@ TEST(WindowDevice, NameKindAndWhatItSupports) {
     EXPECT_EQ(device->currentOutputDevice(), device->outputWindowDevice());
     EXPECT_TRUE(device->isKindOf(KvGsBaseTraditionalDevice::desc()));
   }
-  kvgsDeleteClasses(kvgsClassicClasses());
 }
 
 }  // namespace
@@ -539,6 +523,10 @@ namespace {
 
 TEST(DeviceDisplayStatus, SnapshotsFlaggedAndSlowDevices) {
   kvgsRegisterClasses(kvgsClassicClasses());
+  const ScopeExit restore([] {
+    CJnSystem::instance()->resetSettings();
+    kvgsDeleteClasses(kvgsClassicClasses());
+  });
   const struct {
     bool snapshot;
     bool flagged;
@@ -559,8 +547,6 @@ TEST(DeviceDisplayStatus, SnapshotsFlaggedAndSlowDevices) {
     device->setDeviceFlag(c.flagged);
     EXPECT_EQ(device->getDisplayOptStatus(), c.status);
   }
-  CJnSystem::instance()->resetSettings();
-  kvgsDeleteClasses(kvgsClassicClasses());
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include "kvbase/rx/KvRxOverrule.h"
 #include "kvcore/CJnSettings.h"
 #include "kvcore/CJnSystem.h"
+#include "support/ScopeExit.h"
+#include "support/gs/KvGsClassicRegen.h"
 
 namespace {
 
@@ -97,11 +99,7 @@ TEST_F(CommonDevice, ThreadCountComesFromTheHostAndIsNeverZero) {
   EXPECT_EQ(KvRxObjectImpl<KvGsCommonDevice>::createObject()->maxRegenThreadsValue(), 1);
 }
 
-class DrawableOverrule : public KvRxOverrule {
- public:
-  static KvRxClass* desc() { return kvrxEnsureClass(L"KvGiDrawableOverrule", KvRxOverrule::desc()); }
-  KvRxClass* isA() const override { return desc(); }
-};
+using kvtest::DrawableOverrule;
 
 class OtherOverrule : public KvRxOverrule {
  public:
@@ -139,14 +137,16 @@ TEST_F(CommonDevice, MultithreadedRegenerationTruthTable) {
     device->setEnableMultithread(c.enableMultithread);
     if (!c.hasSettings)
       CJnSystem::instance()->setSettings(nullptr);
+    const ScopeExit detach([&drawable, &other] {
+      KvRxOverrule::removeOverrule(KvGiDrawable::desc(), &drawable);
+      KvRxOverrule::removeOverrule(KvGiDrawable::desc(), &other);
+    });
     if (c.overrule == Overrule::kDrawable)
       KvRxOverrule::addOverrule(KvGiDrawable::desc(), &drawable);
     if (c.overrule == Overrule::kOther)
       KvRxOverrule::addOverrule(KvGiDrawable::desc(), &other);
     EXPECT_EQ(device->checkMtRegenEnabled(nullptr), c.enabled);
     EXPECT_EQ(device->maxRegenThreads(nullptr), c.threads);
-    KvRxOverrule::removeOverrule(KvGiDrawable::desc(), &drawable);
-    KvRxOverrule::removeOverrule(KvGiDrawable::desc(), &other);
   }
 }
 

@@ -1,6 +1,12 @@
 // A drawing surface on a real window, with the module loaded in-process: its first layout's device sized from the
 // window, the drawing extents written back after an update, and drawables that call back into the surface or throw
 // while they draw.
+//
+// Sections, all on the DrawingSurface fixture: the device sized from the window and the drawing's extents;
+// drawables that call back or throw; layouts, drag brackets and optimized updates; transients and their reactor;
+// the regen-abort latch; tiled viewports and slides; device switches, fading and the active viewport; vectors of
+// classic and shader windows; zoom limits, the view stack and saved view states; the pen-pattern scale; a layout's
+// device and its plot styles.
 #include <gmock/gmock.h>
 #include <windows.h>
 
@@ -43,6 +49,7 @@
 #include "kvdb/tables/KvDbViewportTableRecord.h"
 #include "views/KvGsBaseTraditionalView.h"
 #include "support/gi/KvGiEmptyDrawable.h"
+#include "support/ScopeExit.h"
 #include "support/gs/KvGsSurfaceFixture.h"
 
 namespace {
@@ -647,7 +654,11 @@ TEST_F(DrawingSurface, TheLayoutShowsThePlotStylesOfItsPlotSettings) {
   std::fclose(file);
   FileTables tables;
   CJnSettings* settings = CJnSystem::instance()->settings();
-  CJnPlotStyleService* saved = settings->plotStyleService();
+  // The host must not keep the local tables when an assertion ends the test early.
+  const ScopeExit restore([settings, saved = settings->plotStyleService(), &path] {
+    settings->setPlotStyleService(saved);
+    _wremove(path.c_str());
+  });
   settings->setPlotStyleService(&tables);
 
   KvGiGraphicContext* context = surface->currentLayout()->context();
@@ -672,9 +683,6 @@ TEST_F(DrawingSurface, TheLayoutShowsThePlotStylesOfItsPlotSettings) {
   surface->regenView(nullptr);
   EXPECT_EQ(context->plotStyleTable(), nullptr) << "a sheet the host cannot find leaves no table";
   EXPECT_EQ(tables.loaded.size(), 1u);
-
-  settings->setPlotStyleService(saved);
-  _wremove(path.c_str());
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // plays from its optimized 2D metafiles is the picture it draws straight to the device with its cache switched off
 // (curves within a pixel, since each side breaks them into chords of its own), and the second update plays exactly
 // what the first one recorded.
+//
+// Sections: the surface, scene and picture helpers; cached against direct on lines, curves, hatches, images,
+// TrueType text and dashes, also after a pan and a zoom; layer changes shown at the next update (LayerChanges).
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -34,6 +37,7 @@
 #include "kvgs/KvgsExports.h"
 #include "layouts/KvGsLayout.h"
 #include "support/gs/KvGsSurfaceFixture.h"
+#include "support/gdi/WindowPixels.h"
 
 namespace {
 
@@ -106,26 +110,7 @@ class CachedVersusDirect : public KvGsSurfaceFixture {
     surface->invalidateRect(nullptr);
     surface->updateImmediately();
     HDC windowDc = GetDC(window);
-    HDC memory = CreateCompatibleDC(windowDc);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = kWidth;
-    info.bmiHeader.biHeight = -kHeight;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    GdiFlush();
-    BitBlt(memory, 0, 0, kWidth, kHeight, windowDc, 0, 0, SRCCOPY);
-    GdiFlush();
-    const auto* pixels = static_cast<const uint32_t*>(bits);
-    std::vector<uint32_t> picture(pixels, pixels + kWidth * kHeight);
-    for (uint32_t& pixel : picture)
-      pixel &= 0x00FFFFFFu;
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
+    std::vector<uint32_t> picture = kvtestWindowPixels(windowDc, kWidth, kHeight);
     ReleaseDC(window, windowDc);
     return picture;
   }

@@ -1,6 +1,11 @@
 // The classic views: which render mode and regeneration type a mode asked of each view becomes on each kind of
 // device, which metafile a vectorization records, how many regeneration threads the device's decision allows,
 // the worker clones, and an update asked from outside the device's loop.
+//
+// Sections: which metafile a mode records (MetafileChoice); the ClassicViews fixture; render modes and outputs;
+// regeneration threads and clones; updates from outside the loop; the cached record (reset, adoption at another
+// scale); zoom limits and the view stack; direct output in device pixels; the precision step; large coordinates on
+// the OpenGL output; styles and the view creator.
 #include <gtest/gtest.h>
 
 #include <cmath>

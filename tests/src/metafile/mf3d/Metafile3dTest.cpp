@@ -1,6 +1,10 @@
 // Three-dimensional metafiles: an entity recorded once and played back reaches the output as it does when drawn
 // directly (same pieces, points, colours, lineweights, fills and markers); trait records are written only for what
 // changed; the processor's frame, marker and draw-operator rules; the playback shortcuts of dense shells.
+//
+// Sections: replaying a recorded entity against drawing it directly (Replay); trait records (TraitsRecording,
+// Metafile3dTraits); the processor's frame, marker and draw-operator rules (ProcessorFixture, Metafile3dProcessor);
+// the dense-shell shortcut (ShellShortcut); recording in a view (InView); owner draw, the player and the metafiler.
 #include <gmock/gmock.h>
 
 #include <cstdlib>
@@ -22,11 +26,11 @@
 #include "kvdb/entities/curves/KvDbPolylines.h"
 #include "kvdb/entities/annotations/KvDbTextEntities.h"
 #include "metafile/mf3d/KvMfGeoContainer3d.h"
-#include "metafile/mf3d/KvMfGeoRecordPlayer3d.h"
+#include "metafile/play3d/KvMfGeoRecordPlayer3d.h"
 #include "metafile/mf3d/KvMfGeometryProcessor3d.h"
-#include "metafile/mf3d/KvMfImageRecords3d.h"
+#include "metafile/records3d/KvMfImageRecords3d.h"
 #include "metafile/mf3d/KvMfMetafiler3d.h"
-#include "metafile/mf3d/KvMfShellRecords3d.h"
+#include "metafile/records3d/KvMfShellRecords3d.h"
 #include "module/entry/KvGsModuleClassTables.h"
 #include "metafile/base/KvMfViewAccess.h"
 #include "kvbase/gs/vectorize/KvGsBaseVectorizeView.h"

@@ -1,0 +1,34 @@
+// What a layout asks of the drawing surface that holds it, beyond the host's face of the surface: the surface sits
+// above the layouts, so a layout reaches it through this face, which the surface implements.
+#pragma once
+
+#include <cstdint>
+
+#include "kvdb/KvDbObjectId.h"
+#include "kvgs/IKvixDrawingSurface.h"
+
+class KvGsLayout;
+
+// The action codes of the surface's systemTransientAction and of its transient-object reactor's act.
+enum class KvGsSystemTransientAction : int32_t {
+  kReAddAll = 0,            // every drawable through addTransient, with kTransientSystem added to its flags
+  kReAddSecondMap = 1,      // shader surfaces: the drawables registered without kTransientInFirstMap
+  kPlaceDecorations = 2,    // the decorations' own placement by layout kind
+  kUpdateInActiveView = 3,  // shader surfaces: updateTransientDrawable (drawable, active view only)
+  kUpdateInEveryView = 4,   // shader surfaces: updateTransientDrawable (drawable, every view)
+  kEraseAll = 5,            // every drawable through eraseTransient with kTransientSystem
+  kDecorationsOwn = 6,      // the decorations' own
+};
+
+class KvGsLayoutHost : public IKvixDrawingSurface {
+ public:
+  // The block table record of a layout, held open for read; null when the id or its block opens nothing. Throws
+  // KvError_NotThatKindOfClass when the id is no layout.
+  virtual KvDbObjectPtr openLayoutBlockRecord(const KvDbObjectId& layoutId) const = 0;
+  // For layouts made outside the surface (the layout-manager reactor): current goes first, cached ones last.
+  virtual void insertLayoutAtFront(KvGsLayout* layout) = 0;
+  // The border settings every new layout gets.
+  virtual int32_t activeBorderWeight() const = 0;
+  virtual int32_t lockedBorderWeight() const = 0;
+  virtual int32_t lockedBorderColorIndex() const = 0;
+};

@@ -1,0 +1,23 @@
+// The classes over Windows objects, registered on the Windows leg.
+#include "module/entry/KvGsWindowClassRows.h"
+
+#include "layouts/KvGsModelSpaceLayout.h"
+#include "module/service/KvixGraphicsManager.h"
+#include "pixels/win32/KvGiDibRasterImage.h"
+
+namespace {
+
+const KvGsClassRow kServiceRows[] = {
+    kvgsClassRow<KvixGraphicsManager, KvRxObject>(),
+    kvgsClassRow<KvGsLayout, KvRxObject>(),
+    kvgsClassRow<KvGsModelSpaceLayout, KvGsLayout>(createModelSpaceLayout),
+};
+
+const KvGsClassRow kImageRows[] = {
+    kvgsClassRow<KvGiDibRasterImage, KvGiRasterImage>(KvGiDibRasterImage::pseudoConstructor),
+};
+
+}  // namespace
+
+std::span<const KvGsClassRow> kvgsWindowServiceRows() { return kServiceRows; }
+std::span<const KvGsClassRow> kvgsWindowImageRows() { return kImageRows; }
