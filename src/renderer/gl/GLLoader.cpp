@@ -12,11 +12,8 @@
 #include "renderer/gl/GLTypes.h"
 #include "renderer/gl/KvTrGL2ExtensionsRegistry.h"
 
-#ifdef _WIN32
-#define KV_GL_API __stdcall
-#else
-#define KV_GL_API
-#endif
+// The entry points are called as plain function pointers: x64 has one calling convention, so GL's APIENTRY
+// (__stdcall) changes nothing there.
 
 const char* const kGLSoftwareModeText =
     "OpenGL run in software mode. Renderer requires hardware\nacceleration for corrrect operation.\nCheck that your "
@@ -109,22 +106,22 @@ Fn entryAs(GLEntry entry) {
 }
 
 // Fallbacks for entry points that a context lacks; they drop what the older call cannot express.
-void KV_GL_API blendFuncSeparateFallback(GLenum srgb, GLenum drgb, GLenum, GLenum) {
-  if (auto blendFunc = entryAs<void(KV_GL_API*)(GLenum, GLenum)>(GLEntry::glBlendFunc))
+void blendFuncSeparateFallback(GLenum srgb, GLenum drgb, GLenum, GLenum) {
+  if (auto blendFunc = entryAs<void (*)(GLenum, GLenum)>(GLEntry::glBlendFunc))
     blendFunc(srgb, drgb);
 }
-void KV_GL_API blendColorFallback(GLfloat, GLfloat, GLfloat, GLfloat) {}
-void KV_GL_API blendEquationFallback(GLenum) {}
-void KV_GL_API blendEquationSeparateFallback(GLenum rgb, GLenum) {
-  if (auto blendEquation = entryAs<void(KV_GL_API*)(GLenum)>(GLEntry::glBlendEquation))
+void blendColorFallback(GLfloat, GLfloat, GLfloat, GLfloat) {}
+void blendEquationFallback(GLenum) {}
+void blendEquationSeparateFallback(GLenum rgb, GLenum) {
+  if (auto blendEquation = entryAs<void (*)(GLenum)>(GLEntry::glBlendEquation))
     blendEquation(rgb);
 }
-void KV_GL_API depthRangefFallback(GLfloat n, GLfloat f) {
-  if (auto depthRange = entryAs<void(KV_GL_API*)(GLdouble, GLdouble)>(GLEntry::glDepthRange))
+void depthRangefFallback(GLfloat n, GLfloat f) {
+  if (auto depthRange = entryAs<void (*)(GLdouble, GLdouble)>(GLEntry::glDepthRange))
     depthRange(n, f);
 }
-void KV_GL_API clearDepthfFallback(GLfloat d) {
-  if (auto clearDepth = entryAs<void(KV_GL_API*)(GLdouble)>(GLEntry::glClearDepth))
+void clearDepthfFallback(GLfloat d) {
+  if (auto clearDepth = entryAs<void (*)(GLdouble)>(GLEntry::glClearDepth))
     clearDepth(d);
 }
 
