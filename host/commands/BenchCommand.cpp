@@ -21,6 +21,7 @@
 #include "commands/KvHostCommands.h"
 #include "commands/KvHostDrawing.h"
 #include "kvbase/rx/basics/KvError.h"
+#include "kvbase/rx/basics/KvScopeExit.h"
 #include "kvcore/CJnDisplayColors.h"
 #include "kvcore/CJnSettings.h"
 #include "kvcore/CJnSystem.h"
@@ -155,14 +156,11 @@ int runBenchCommand(size_t entities, const std::wstring& builtinFolder, std::ost
                          std::to_string(kSceneMaxLineCount) + "]");
     std::unique_ptr<KvHostModule> module = kvhostLoadModule(L"kvgs.dll");
     std::string all;
-    try {
+    {
+      KvScopeExit unload([&] { module->unload(); });
       for (const char* scene : {"lines", "plan"})
         all += (all.empty() ? "" : ",") + measureScene(scene, entities, builtinFolder, out);
-    } catch (...) {
-      module->unload();
-      throw;
     }
-    module->unload();
     out << "{\"window\":\"" << kWidth << "x" << kHeight << "\"," << all << "}\n";
     return 0;
   } catch (...) {

@@ -31,6 +31,7 @@
 #include "kvbase/gs/KvGsView.h"
 #include "kvbase/rx/basics/KvError.h"
 #include "kvbase/rx/KvRxVariant.h"
+#include "kvbase/rx/basics/KvScopeExit.h"
 #include "kvcore/CJnDisplayColors.h"
 #include "kvcore/CJnSystem.h"
 #include "kvdb/tables/KvDbBlockTableRecord.h"
@@ -355,15 +356,14 @@ int runRenderCommand(const KvRenderRequest& request, const std::wstring& builtin
     KvScene scene = kvLoadScene(request.scene, options);
     std::unique_ptr<KvHostModule> module = kvhostLoadModule(L"kvgs.dll");
     Picture picture;
-    try {
+    {
+      // The scene holds the module's objects: they go before the module does, also when drawing fails.
+      KvScopeExit unload([&] {
+        scene = {};
+        module->unload();
+      });
       picture = draw(request, scene, choice, *module);
-    } catch (...) {
-      scene = {};
-      module->unload();
-      throw;
     }
-    scene = {};
-    module->unload();
     writePng(request.output, picture);
     return 0;
   } catch (const RenderBadInput& error) {

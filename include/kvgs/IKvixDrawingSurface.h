@@ -3,9 +3,9 @@
 // from there to the layout's device and views. Operations that find no current layout answer their empty value
 // (false, 0, null, an empty string or the identity matrix).
 //
-// Window handles and device contexts travel as void* (an HWND and an HDC on Windows). The client rectangle is a
-// device rectangle: m_min is (left, bottom) and m_max is (right, top) of the window's client area, so that its y
-// range runs from the height down to 0 as devices expect it.
+// Window handles and device contexts travel as void* (an HWND and an HDC on Windows). The client rectangle travels in
+// the host's bottom-up form: m_min is (left, bottom) and m_max is (right, top) of the window's client area. The
+// surface converts it once to the normalised form of KvGsDCRect.h and answers it in the host's form again.
 //
 // While the surface calls into its layouts, devices and views it is disabled (isEnabled answers false), and host
 // calls that arrive meanwhile (from draw callbacks or window messages) do nothing.
@@ -22,6 +22,7 @@
 #include "kvbase/ge/KvGePoint3d.h"
 #include "kvbase/gs/KvGsDCRect.h"
 #include "kvdb/KvDbObjectId.h"
+#include "kvgs/KvGsTransientCodes.h"
 
 class KvDbDatabase;
 class KvGiDrawable;
@@ -79,13 +80,16 @@ class IKvixDrawingSurface {
   virtual void invalidateExtents(const KvGeExtents3d& extents) = 0;
   // Invalidates a device rectangle, the whole device for null.
   virtual void invalidateRect(const KvGsDCRect* rect) = 0;
-  virtual void update(KvGsDCRect* rect, bool flag) = 0;
-  virtual void updateScreen(int32_t arg) = 0;
+  // Brings the current layout up to date within rect (null: everywhere). The host's second argument changes nothing.
+  virtual void update(KvGsDCRect* rect, bool hostOption) = 0;
+  // Redraws the device from what it holds, without an update. The host's argument changes nothing.
+  virtual void updateScreen(int32_t hostOption) = 0;
   // Whether the current model recorded a change since the last update.
   virtual bool isModelModified() const = 0;
   virtual void updateImmediately() = 0;
-  // light: the change needs no regeneration (a highlight); otherwise the next update regenerates fully.
-  virtual void markModelChanged(int32_t arg, bool light) = 0;
+  // light: the change needs no regeneration (a highlight); otherwise the next update regenerates fully. The host's
+  // first argument changes nothing.
+  virtual void markModelChanged(int32_t hostOption, bool light) = 0;
   // An update that tells the device how much changed since the last one; false when nothing changed.
   virtual bool updateOptimized() = 0;
   // Asks the host window for a later redraw of the given level (null window: the host's view window).
@@ -138,12 +142,13 @@ class IKvixDrawingSurface {
   // Drops every layout but the current one; answers how many were dropped.
   virtual int32_t dropCachedLayouts() = 0;
 
-  // Transient drawables. The host's mode decides how one is drawn: at once in the views that the flags choose
-  // (modes that map below 14), at once in the active view (14 to 16), or kept in the device's transient lists and
-  // drawn at every redraw (17 and above; such a drawable is also registered as a system transient unless the flags
-  // carry 0x100). Classic windows refuse modes 18 to 21. False when the surface is disabled or has no layout.
+  // Transient drawables. The host's mode (KvGsTransientMode tells how the surface maps and routes it) decides
+  // whether one is drawn at once or kept in the device's transient lists and drawn at every redraw; a kept drawable
+  // is also registered as a system transient unless flags carry kTransientSystem. flags is a word of
+  // KvGsTransientFlag bits. Classic windows refuse the modes kCursor to kShaderTop. False when the surface is
+  // disabled or has no layout.
   virtual bool addTransient(KvGiDrawable* drawable, int32_t mode, uint32_t flags) = 0;
-  // Takes the drawable out of the device's lists (and, without flag 0x100, out of the system transients).
+  // Takes the drawable out of the device's lists (and, without kTransientSystem, out of the system transients).
   virtual bool eraseTransient(KvGiDrawable* drawable, uint32_t flags) = 0;
   virtual void updateTransientViews(KvGsView* view, KvGiDrawable* drawable) = 0;
   virtual void updateTransientDrawable(KvGiDrawable* drawable, bool activeOnly) = 0;
@@ -151,15 +156,15 @@ class IKvixDrawingSurface {
   virtual bool registerSystemTransient(KvGiDrawable* drawable, int32_t mode, uint32_t flags) = 0;
   virtual bool unregisterSystemTransient(KvGiDrawable* drawable) = 0;
   virtual bool updateSystemTransients(KvGsView* view) = 0;
-  // 0 adds every system transient again, 5 erases them all, 3 and 4 update them on shader windows.
-  virtual bool systemTransientAction(int32_t code) = 0;
+  // Acts on every system transient at once (see KvGsSystemTransientAction).
+  virtual bool systemTransientAction(KvGsSystemTransientAction action) = 0;
   // Temporary vectors: a segment for each pair of points (given in the UCS), drawn at once in the active view in a
-  // palette colour (256 and above: the foreground colour); flag non-zero draws them highlighted. False for fewer
-  // than two points or an odd count. Colours below 1 rub out vectors drawn before under the same points, flag and
-  // colour, and then answer false. Only shader windows keep vectors to erase later; classic windows answer false to
+  // palette colour (256 and above: the foreground colour); highlighted non-zero draws them highlighted. False for
+  // fewer than two points or an odd count. Colours below 1 rub out vectors drawn before under the same points,
+  // highlighting and colour, and then answer false. Only shader windows keep vectors to erase later; classic windows answer false to
   // eraseVectors and always have no vectors.
-  virtual bool drawVectors(std::span<const KvGePoint3d> points, int32_t colour, int32_t flag) = 0;
-  virtual bool eraseVectors(std::span<const KvGePoint3d> points, int32_t colour, int32_t flag) = 0;
+  virtual bool drawVectors(std::span<const KvGePoint3d> points, int32_t colour, int32_t highlighted) = 0;
+  virtual bool eraseVectors(std::span<const KvGePoint3d> points, int32_t colour, int32_t highlighted) = 0;
   virtual bool hasNoVectors() const = 0;
 
   // The window, its database and device.
@@ -174,7 +179,8 @@ class IKvixDrawingSurface {
   virtual bool drawDragging() const = 0;
   virtual void setRtPan(bool on) = 0;
   virtual bool isRtPan() const = 0;
-  // Real-time display of the current device; the layout's graphics context carries it as host flag 0x10.
+  // Real-time display of the current device; the layout's graphics context carries it as its host flag
+  // kRealTimeDisplay.
   virtual void setRtDisplay(bool on) = 0;
   virtual bool isRtDisplay() const = 0;
   // The classic device's flag of the host's display options; false without a classic device.
@@ -199,8 +205,9 @@ class IKvixDrawingSurface {
   // The view stack: a push onto ten records drops the oldest; a pop of an empty stack answers false.
   virtual bool pushViewRecord(const KvGsViewRecord& record) = 0;
   virtual bool popViewRecord(KvGsViewRecord& record) = 0;
-  // A scale above 0 becomes the scale of custom line patterns in every window of the module.
-  virtual void setPenPatternScale(KvGsView* view, bool flag, double scale) = 0;
+  // A scale above 0 becomes the scale of custom line patterns in every window of the module; the view and the
+  // host's option change nothing.
+  virtual void setPenPatternScale(KvGsView* view, bool hostOption, double scale) = 0;
   virtual void saveViewState(const KvGsSavedViewState& state) = 0;
   virtual void restoreViewState(KvGsSavedViewState& state) const = 0;
 

@@ -6,19 +6,9 @@
 
 #include "kvdb/KvDbObjectId.h"
 #include "kvgs/IKvixDrawingSurface.h"
+#include "kvgs/KvGsTransientCodes.h"
 
 class KvGsLayout;
-
-// The action codes of the surface's systemTransientAction and of its transient-object reactor's act.
-enum class KvGsSystemTransientAction : int32_t {
-  kReAddAll = 0,            // every drawable through addTransient, with kTransientSystem added to its flags
-  kReAddSecondMap = 1,      // shader surfaces: the drawables registered without kTransientInFirstMap
-  kPlaceDecorations = 2,    // the decorations' own placement by layout kind
-  kUpdateInActiveView = 3,  // shader surfaces: updateTransientDrawable (drawable, active view only)
-  kUpdateInEveryView = 4,   // shader surfaces: updateTransientDrawable (drawable, every view)
-  kEraseAll = 5,            // every drawable through eraseTransient with kTransientSystem
-  kDecorationsOwn = 6,      // the decorations' own
-};
 
 class KvGsLayoutHost : public IKvixDrawingSurface {
  public:

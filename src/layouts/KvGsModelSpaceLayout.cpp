@@ -202,7 +202,7 @@ KvGsView* KvGsModelSpaceLayout::addViewForViewport(const KvDbObject* object) {
     onActiveViewChanged(activeView(), view.get());
   }
   if (surface())
-    surface()->systemTransientAction(static_cast<int32_t>(KvGsSystemTransientAction::kReAddSecondMap));
+    surface()->systemTransientAction(KvGsSystemTransientAction::kReAddSecondMap);
   return view.get();
 }
 

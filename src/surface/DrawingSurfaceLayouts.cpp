@@ -139,12 +139,12 @@ void KvGsDrawingSurface::activateLayout(const std::wstring& name, const KvDbObje
   // Shader devices keep the system transients in their own lists: they are erased here and added to the layout
   // that ends up current.
   if (m_shaderModule)
-    systemTransientAction(static_cast<int32_t>(KvGsSystemTransientAction::kEraseAll));
+    systemTransientAction(KvGsSystemTransientAction::kEraseAll);
   struct ReAdd {
     KvGsDrawingSurface& surface;
     ~ReAdd() {
       if (surface.isGles2Module())
-        surface.systemTransientAction(static_cast<int32_t>(KvGsSystemTransientAction::kReAddAll));
+        surface.systemTransientAction(KvGsSystemTransientAction::kReAddAll);
     }
   } reAdd{*this};
   if (m_dragDepth.load() > 0)

@@ -13,11 +13,7 @@
 
 namespace {
 
-// Mapped modes from here on go to the active view at once, and from the second bound on into the device's lists.
-constexpr int32_t kFirstActiveViewMode = 14;
-constexpr int32_t kFirstKeptMode = 17;
-// The shader renderer's mode that keeps a drawable on top (and gets kTransientShaderTop).
-constexpr int32_t kShaderTopMode = 21;
+constexpr int32_t modeValue(KvGsTransientMode mode) { return static_cast<int32_t>(mode); }
 // A refused mode.
 constexpr int32_t kRefused = -1;
 
@@ -41,10 +37,10 @@ int32_t mapTransientMode(int32_t mode, bool shader) {
     case 13:
     case 41:
       return 0;
-    case 18:
-    case 19:
-    case 20:
-    case 21:
+    case modeValue(KvGsTransientMode::kCursor):
+    case modeValue(KvGsTransientMode::kUcsIcon):
+    case modeValue(KvGsTransientMode::kNaviCube):
+    case modeValue(KvGsTransientMode::kShaderTop):
       return kRefused;
     case 42:
       return 4;
@@ -108,17 +104,17 @@ bool KvGsDrawingSurface::addTransient(KvGiDrawable* drawable, int32_t mode, uint
   if (mapped == kRefused)
     return false;
   bool done = false;
-  if (mapped < kFirstKeptMode) {
+  if (mapped < modeValue(KvGsTransientMode::kFirstKept)) {
     KvScopedValue<bool> held(m_enabled, false);
     DrawDraggingScope dragging(layout->device(), m_drawDragging);
-    if (mapped < kFirstActiveViewMode) {
+    if (mapped < modeValue(KvGsTransientMode::kFirstActiveView)) {
       done = layout->drawTransientInDevice(drawable, mapped, flags);
     } else {
       done = layout->drawTransientInActiveView(drawable, mapped, flags);
       m_directTransientDrawn = true;
     }
   } else {
-    if (m_shaderModule && mapped == kShaderTopMode)
+    if (m_shaderModule && mapped == modeValue(KvGsTransientMode::kShaderTop))
       flags |= kTransientShaderTop;
     done = layout->addTransient(drawable, mapped, flags);
     if (!(flags & kTransientSystem))
@@ -153,13 +149,13 @@ bool KvGsDrawingSurface::updateSystemTransients(KvGsView* view) {
   return m_transientReactor && m_transientReactor->updateAll(view);
 }
 
-bool KvGsDrawingSurface::systemTransientAction(int32_t code) {
-  return m_transientReactor && m_transientReactor->act(code);
+bool KvGsDrawingSurface::systemTransientAction(KvGsSystemTransientAction action) {
+  return m_transientReactor && m_transientReactor->act(action);
 }
 
 void KvGsDrawingSurface::clearAllTransients() {
   m_vectors.clear();
-  systemTransientAction(static_cast<int32_t>(KvGsSystemTransientAction::kEraseAll));
+  systemTransientAction(KvGsSystemTransientAction::kEraseAll);
 }
 
 void KvGsDrawingSurface::setDrawDragging(bool on, bool apply) {

@@ -3,12 +3,9 @@
 // callbacks or window messages meanwhile do nothing.
 #include <windows.h>
 
-#include <cmath>
-#include <limits>
-
 #include "devices/classic/KvGsBaseTraditionalDevice.h"
 #include "output/base/KvGiBaseGeometry.h"
-#include "output/base/KvGsSlideGeometryPlayer2d.h"
+#include "output/base/KvGiSlideOutput.h"
 #include "output/base/KvGsDeviceGeometry.h"
 #include "devices/classic/KvGsVectorizeDevice.h"
 #include "surface/KvGsDrawingSurface.h"
@@ -32,16 +29,6 @@ KvGsChangeRecord changeRecordOf(const KvixGsModel& model) {
   return {model.changeCount(), model.highlightChanged(), model.layersChanged()};
 }
 
-// A device coordinate rounded to the nearest integer, halves away from zero, within the 32-bit range.
-int32_t toDevice(double value) {
-  const double r = std::round(value);
-  if (!(r > std::numeric_limits<int32_t>::min()))
-    return std::numeric_limits<int32_t>::min();
-  if (r >= std::numeric_limits<int32_t>::max())
-    return std::numeric_limits<int32_t>::max();
-  return static_cast<int32_t>(r);
-}
-
 }  // namespace
 
 bool KvGsDrawingSurface::isModelModified() const {
@@ -60,7 +47,7 @@ void KvGsDrawingSurface::setFullChange() {
 }
 
 namespace {
-constexpr int32_t kUpdateSystemTransients = static_cast<int32_t>(KvGsSystemTransientAction::kUpdateInEveryView);
+constexpr KvGsSystemTransientAction kUpdateSystemTransients = KvGsSystemTransientAction::kUpdateInEveryView;
 }  // namespace
 
 bool KvGsDrawingSurface::regenView(KvGsView* view) {
@@ -120,8 +107,7 @@ void KvGsDrawingSurface::invalidateExtents(const KvGeExtents3d& extents) {
     const KvGeMatrix3d toDevice3d = view->worldToDeviceMatrix();
     KvGeExtents3d device = extents;
     device.transformBy(toDevice3d);
-    rect = KvGsDCRect(toDevice(device.minPoint().x), toDevice(device.maxPoint().x), toDevice(device.minPoint().y),
-                      toDevice(device.maxPoint().y));
+    rect = roundDCRect({device.minPoint().x, device.minPoint().y, device.maxPoint().x, device.maxPoint().y});
   }
   layout->invalidate(rect.m_min.x > rect.m_max.x ? nullptr : &rect);
 }
@@ -154,17 +140,17 @@ bool KvGsDrawingSurface::showSlide(KvGsSlideSink* slide, KvGsDCRect* rect) {
   KvScopedValue<bool> held(m_enabled, false);
   auto* device = kvrxCast<KvGsVectorizeDevice>(currentLayout()->device());
   auto* geometry = device ? dynamic_cast<KvGiBaseGeometry*>(device->primaryGeometry()) : nullptr;
-  KvGsSlideGeometryPlayer2d& player = slideGeometryPlayer();
-  // The geometry gets its own player back also when the update throws.
+  KvGiSlideOutput& recorder = slideOutput();
+  // The geometry gets its own face back also when the update throws.
   struct Recording {
-    KvGsSlideGeometryPlayer2d* player = nullptr;
+    KvGiSlideOutput* recorder = nullptr;
     ~Recording() {
-      if (player)
-        player->end();
+      if (recorder)
+        recorder->end();
     }
   } recording;
-  if (geometry && geometry->currentPlayer() && player.begin(*geometry, *slide))
-    recording.player = &player;
+  if (geometry && geometry->currentPixelOutput() && recorder.begin(*geometry, *slide))
+    recording.recorder = &recorder;
   updateCurrentLayout(rect);
   return true;
 }

@@ -27,9 +27,9 @@ constexpr int32_t kVectorMode = 14;
 constexpr int32_t kHighlightedVectorMode = 15;
 
 KvGsVectorKey makeKey(std::span<const KvGePoint3d> points, int32_t colour,
-                      int32_t flag) {
+                      int32_t highlighted) {
   return KvGsVectorKey{std::vector<KvGePoint3d>(points.begin(), points.end()),
-                       colour, flag};
+                       colour, highlighted};
 }
 
 bool isTwoDimensionalVectorizeView(KvGsView *view) {
@@ -57,7 +57,7 @@ KvSmartPtr<KvGsGrVector> makeVector(std::span<const KvGePoint3d> points,
 } // namespace
 
 bool KvGsDrawingSurface::drawVectors(std::span<const KvGePoint3d> points,
-                                     int32_t colour, int32_t flag) {
+                                     int32_t colour, int32_t highlighted) {
   if (points.size() < 2 || points.size() % 2 != 0)
     return false;
   // Colours below 1 first take away vectors kept under the same key; drawing
@@ -65,10 +65,10 @@ bool KvGsDrawingSurface::drawVectors(std::span<const KvGePoint3d> points,
   if (colour < 1) {
     const bool rubsOut =
         colour < 0 || isTwoDimensionalVectorizeView(activeView());
-    if (rubsOut && eraseVectors(points, colour, flag))
+    if (rubsOut && eraseVectors(points, colour, highlighted))
       return false;
   }
-  KvGsVectorKey key = makeKey(points, colour, flag);
+  KvGsVectorKey key = makeKey(points, colour, highlighted);
   if (m_vectors.find(key))
     return true;
   KvSmartPtr<KvGsGrVector> vector = makeVector(points, colour);
@@ -79,17 +79,17 @@ bool KvGsDrawingSurface::drawVectors(std::span<const KvGePoint3d> points,
     m_vectors.insert(std::move(key), vector.get());
   else
     updateOptimized();
-  addTransient(vector.get(), flag == 0 ? kVectorMode : kHighlightedVectorMode,
+  addTransient(vector.get(), highlighted == 0 ? kVectorMode : kHighlightedVectorMode,
                flags);
   return true;
 }
 
 bool KvGsDrawingSurface::eraseVectors(std::span<const KvGePoint3d> points,
-                                      int32_t colour, int32_t flag) {
+                                      int32_t colour, int32_t highlighted) {
   if (!m_shaderModule)
     return false;
   KvSmartPtr<KvGsGrVector> vector =
-      m_vectors.take(makeKey(points, colour, flag));
+      m_vectors.take(makeKey(points, colour, highlighted));
   if (!vector)
     return false;
   // Whatever still shows the vector lets it go; it never was a system
@@ -101,6 +101,6 @@ bool KvGsDrawingSurface::eraseVectors(std::span<const KvGePoint3d> points,
 
 const KvGsGrVector *
 KvGsDrawingSurface::vectorFor(std::span<const KvGePoint3d> points,
-                              int32_t colour, int32_t flag) const {
-  return m_vectors.find(makeKey(points, colour, flag));
+                              int32_t colour, int32_t highlighted) const {
+  return m_vectors.find(makeKey(points, colour, highlighted));
 }

@@ -3,7 +3,7 @@
 // and the module-wide pen-pattern scale it sets through any window.
 #include "surface/KvGsDrawingSurface.h"
 
-#include "surface/KvGsPenPatternScale.h"
+#include "util/KvGsPenPatternScale.h"
 #include "views/KvGsVectorizeView.h"
 #include "layouts/KvGsLayout.h"
 

@@ -38,11 +38,11 @@ bool GsTransientObjectReactor::remove(KvGiDrawable* drawable) {
   return true;
 }
 
-bool GsTransientObjectReactor::act(int32_t code) {
+bool GsTransientObjectReactor::act(KvGsSystemTransientAction action) {
   if (!m_owner)
     return true;
   const bool shader = m_owner->isGles2Module();
-  switch (static_cast<KvGsSystemTransientAction>(code)) {
+  switch (action) {
     case KvGsSystemTransientAction::kReAddAll:
       for (const Entry& e : snapshot())
         m_owner->addTransient(e.drawable, e.mode, e.flags | kTransientSystem);
@@ -60,7 +60,7 @@ bool GsTransientObjectReactor::act(int32_t code) {
       if (!shader)
         break;
       for (const Entry& e : snapshot())
-        m_owner->updateTransientDrawable(e.drawable, code == int32_t(KvGsSystemTransientAction::kUpdateInActiveView));
+        m_owner->updateTransientDrawable(e.drawable, action == KvGsSystemTransientAction::kUpdateInActiveView);
       break;
     case KvGsSystemTransientAction::kEraseAll:
       for (const Entry& e : snapshot())

@@ -9,17 +9,11 @@
 #include <vector>
 
 #include "kvdb/KvEditor.h"
+#include "kvgs/KvGsTransientCodes.h"
 #include "layouts/KvGsLayoutHost.h"
 
 class KvGiDrawable;
 class KvGsView;
-
-// Transient flags that the surface and the reactor read.
-enum KvGsTransientFlag : uint32_t {
-  kTransientInFirstMap = 0x1,  // kept among the drawables that shader surfaces do not re-add by action 1
-  kTransientShaderTop = 0x80,  // set for shader mode 21
-  kTransientSystem = 0x100,    // a system transient being re-added or erased: its registration stays
-};
 
 // What the reactor's actions call back on its surface.
 class KvGsSystemTransientOwner {
@@ -41,8 +35,8 @@ class GsTransientObjectReactor : public KvEditorReactor {
   bool add(KvGiDrawable* drawable, int32_t mode, uint32_t flags);
   // Forgets the drawable. True.
   bool remove(KvGiDrawable* drawable);
-  // Acts on every kept drawable by code (KvGsSystemTransientAction); codes above 6 do nothing. True.
-  bool act(int32_t code);
+  // Acts on every kept drawable; codes above 6 do nothing. True.
+  bool act(KvGsSystemTransientAction action);
   // updateTransientViews (view, drawable) on the owner for every kept drawable. True.
   bool updateAll(KvGsView* view);
 

@@ -48,15 +48,14 @@ void KvGsDrawingSurface::attachWindow(void* window, KvDbDatabase* database) {
   m_windowDC = GetDC(static_cast<HWND>(window));
   RECT client{};
   GetClientRect(static_cast<HWND>(window), &client);
-  // Devices count y from the bottom of the window: the rectangle runs from (left, bottom) to (right, top).
-  m_clientRect = KvGsDCRect(client.left, client.right, client.bottom, client.top);
+  m_clientRect = KvGsDCRect(client.left, client.right, client.top, client.bottom);
   m_hasSize = std::abs(client.right - client.left) > 1 && std::abs(client.top - client.bottom) > 1;
   createFirstLayout();
 }
 
 void KvGsDrawingSurface::createFirstLayout() {
   if (KvGsLayout::createForSurface(this))
-    systemTransientAction(static_cast<int32_t>(KvGsSystemTransientAction::kReAddAll));
+    systemTransientAction(KvGsSystemTransientAction::kReAddAll);
 }
 
 void KvGsDrawingSurface::recreateDevice(bool shaderModule) {
@@ -70,7 +69,7 @@ void KvGsDrawingSurface::recreateDevice(bool shaderModule) {
   if (KvGsLayout::createForSurface(this)) {
     for (DrawHook hook : saved)
       addDrawHook(hook);
-    systemTransientAction(static_cast<int32_t>(KvGsSystemTransientAction::kReAddAll));
+    systemTransientAction(KvGsSystemTransientAction::kReAddAll);
   }
 }
 
@@ -135,14 +134,15 @@ KvGsBaseDevice* KvGsDrawingSurface::baseDevice() const {
 }
 
 void KvGsDrawingSurface::setClientRect(const KvGsDCRect& rect) {
-  m_clientRect = rect;
-  m_hasSize = std::abs(rect.width()) > 1 && std::abs(rect.height()) > 1;
+  // The host's bottom-up form is converted here, once; the layouts and their devices see the normalised one.
+  m_clientRect = rect.normalized();
+  m_hasSize = m_clientRect.width() > 1 && m_clientRect.height() > 1;
   if (!m_enabled || m_layouts.empty() || !m_hasSize)
     return;
   KvScopedValue<bool> held(m_enabled, false);
   for (KvGsLayout* layout : m_layouts) {
     if (layout)
-      layout->onSize(rect);
+      layout->onSize(m_clientRect);
   }
 }
 
@@ -290,7 +290,7 @@ void KvGsDrawingSurface::setRtDisplay(bool on) {
     return;
   device->setRtdisplay(on);
   if (KvGiGraphicContext* context = layout->context())
-    context->setHostFlag(KvGiDefaultContextEx::kHostFlag10, on);
+    context->setHostFlag(KvGiDefaultContextEx::kRealTimeDisplay, on);
 }
 
 bool KvGsDrawingSurface::isRtDisplay() const {

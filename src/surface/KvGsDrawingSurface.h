@@ -74,7 +74,8 @@ class KvGsDrawingSurface final : public KvGsLayoutHost,
 
   // IKvixDrawingSurface.
   void setClientRect(const KvGsDCRect& rect) override;
-  KvGsDCRect getClientRect() const override { return m_clientRect; }
+  // In the host's bottom-up form, as the host gave it.
+  KvGsDCRect getClientRect() const override { return m_clientRect.bottomUp(); }
   bool regenView(KvGsView* view) override;
   bool regenAll(bool notify) override;
   bool resetTransients() override;
@@ -82,11 +83,11 @@ class KvGsDrawingSurface final : public KvGsLayoutHost,
   void refreshDrawable(KvGiDrawable* drawable, uint32_t flags, bool geometryOnly) override;
   void invalidateExtents(const KvGeExtents3d& extents) override;
   void invalidateRect(const KvGsDCRect* rect) override;
-  void update(KvGsDCRect* rect, bool flag) override;
-  void updateScreen(int32_t arg) override;
+  void update(KvGsDCRect* rect, bool hostOption) override;
+  void updateScreen(int32_t hostOption) override;
   bool isModelModified() const override;
   void updateImmediately() override;
-  void markModelChanged(int32_t arg, bool light) override;
+  void markModelChanged(int32_t hostOption, bool light) override;
   bool updateOptimized() override;
   bool postRedraw(void* window, int32_t level, bool force) override;
   void performPendingRedraw() override;
@@ -129,12 +130,12 @@ class KvGsDrawingSurface final : public KvGsLayoutHost,
   bool registerSystemTransient(KvGiDrawable* drawable, int32_t mode, uint32_t flags) override;
   bool unregisterSystemTransient(KvGiDrawable* drawable) override;
   bool updateSystemTransients(KvGsView* view) override;
-  bool systemTransientAction(int32_t code) override;
-  bool drawVectors(std::span<const KvGePoint3d> points, int32_t colour, int32_t flag) override;
-  bool eraseVectors(std::span<const KvGePoint3d> points, int32_t colour, int32_t flag) override;
+  bool systemTransientAction(KvGsSystemTransientAction action) override;
+  bool drawVectors(std::span<const KvGePoint3d> points, int32_t colour, int32_t highlighted) override;
+  bool eraseVectors(std::span<const KvGePoint3d> points, int32_t colour, int32_t highlighted) override;
   bool hasNoVectors() const override { return m_vectors.empty(); }
   // The vector kept under the key; null when none (always on classic windows).
-  const KvGsGrVector* vectorFor(std::span<const KvGePoint3d> points, int32_t colour, int32_t flag) const;
+  const KvGsGrVector* vectorFor(std::span<const KvGePoint3d> points, int32_t colour, int32_t highlighted) const;
   // Forgets the temporary vectors and erases every system transient.
   void clearAllTransients();
   const GsTransientObjectReactor* transientReactor() const { return m_transientReactor.get(); }
@@ -167,7 +168,7 @@ class KvGsDrawingSurface final : public KvGsLayoutHost,
   IKvixGsModifiedMarker* markerInterface() override { return this; }
   bool pushViewRecord(const KvGsViewRecord& record) override;
   bool popViewRecord(KvGsViewRecord& record) override;
-  void setPenPatternScale(KvGsView* view, bool flag, double scale) override;
+  void setPenPatternScale(KvGsView* view, bool hostOption, double scale) override;
   void saveViewState(const KvGsSavedViewState& state) override;
   void restoreViewState(KvGsSavedViewState& state) const override;
 
@@ -208,6 +209,7 @@ class KvGsDrawingSurface final : public KvGsLayoutHost,
   KvDbDatabase* m_database = nullptr;
   void* m_window = nullptr;
   void* m_windowDC = nullptr;
+  // The window's client area, normalised.
   KvGsDCRect m_clientRect{0, 0, 0, 0};
   // Each entry holds one reference; entry 0 is the current layout.
   std::vector<KvGsLayout*> m_layouts;

@@ -40,8 +40,8 @@ bool KvGsVectorKeyLess::operator()(const KvGsVectorKey &a,
     if (const int order = comparePoints(a.points[i], b.points[i]))
       return order < 0;
   }
-  if (a.flag != b.flag)
-    return a.flag < b.flag;
+  if (a.highlighted != b.highlighted)
+    return a.highlighted < b.highlighted;
   return a.colour < b.colour;
 }
 

@@ -1,5 +1,5 @@
 // The temporary vectors that a shader window keeps until the host erases them:
-// each is found again by its point list, colour and flag, so that drawing the
+// each is found again by its point list, colour and highlighting, so that drawing the
 // same vectors twice keeps one drawable and erasing needs only the key.
 #pragma once
 
@@ -15,12 +15,12 @@
 struct KvGsVectorKey {
   std::vector<KvGePoint3d> points; // as the host gave them, in UCS
   int32_t colour = 0;
-  int32_t flag = 0;
+  int32_t highlighted = 0;  // non-zero: drawn highlighted
 };
 
 // Orders keys by point count, then by the first pair of points that differ
 // (points equal within the global tolerance count as equal) by x, y and z, then
-// by flag and colour.
+// by highlighting and colour.
 struct KvGsVectorKeyLess {
   bool operator()(const KvGsVectorKey &a, const KvGsVectorKey &b) const;
 };

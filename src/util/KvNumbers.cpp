@@ -3,7 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
+
+#include "kvbase/gs/KvGsDCRect.h"
 
 namespace {
 
@@ -21,15 +22,4 @@ bool isEqualWithTolerance(double a, double b, double tol) {
   return difference / std::max(std::fabs(a), std::fabs(b)) <= tol;
 }
 
-int32_t roundToInt32(double x) {
-  if (std::isnan(x))
-    return 0;  // no integer is nearer than another; converting NaN would be undefined
-  constexpr double kMax = std::numeric_limits<int32_t>::max();
-  constexpr double kMin = std::numeric_limits<int32_t>::min();
-  if (x >= 0) {
-    const double shifted = x + 0.5;
-    return shifted > kMax ? std::numeric_limits<int32_t>::max() : static_cast<int32_t>(std::trunc(shifted));
-  }
-  const double shifted = x - 0.5;
-  return shifted < kMin ? std::numeric_limits<int32_t>::min() : static_cast<int32_t>(std::trunc(shifted));
-}
+int32_t roundToInt32(double x) { return roundToPixel(x); }

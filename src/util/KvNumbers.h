@@ -7,5 +7,6 @@
 // within tol. A tolerance of 1e-7 or more is absolute only.
 bool isEqualWithTolerance(double a, double b, double tol);
 
-// Rounds half away from zero, saturating at the ends of the 32-bit range; NaN gives 0.
+// Rounds half away from zero, saturating at the ends of the 32-bit range; NaN gives 0 (roundToPixel of the device
+// rectangles).
 int32_t roundToInt32(double x);

@@ -1,11 +1,8 @@
-// Device rectangles in pixels (integer) and in fractional pixels (double): rounding, intersection and the overlap
-// test with a margin.
+// Device rectangles in pixels (integer) and in fractional pixels (double): intersection and the overlap test with a
+// margin. Rounding to pixels (roundDCRect) lives beside the type.
 #pragma once
 
 #include "kvbase/gs/KvGsDCRect.h"
-
-// Each of the four values rounded by roundToInt32.
-KvGsDCRect roundDCRect(const KvGsDCRectDouble& rect);
 
 // rect becomes the common part of both; when that is empty on either axis, the null rectangle. Rectangles that only
 // touch (a minimum equal to the other's maximum) keep the shared edge.

@@ -18,6 +18,7 @@
 
 class KvGiConveyorGeometry;
 class KvGsViewDevice;
+class KvddPixelOutput2d;
 
 class KvGsBaseTraditionalView : public KvGsBaseVectorizeViewMT, public KvGsTraditionalViewOps {
  public:
@@ -175,6 +176,8 @@ class KvGsBaseTraditionalView : public KvGsBaseVectorizeViewMT, public KvGsTradi
 
 // The output geometry of a classic device, or null: the window device draws through its self-draw geometry.
 KvGiConveyorGeometry* kvgsDeviceOutputGeometry(KvGsBaseVectorizeDevice* device);
+// The device-pixel face of that output geometry, or null (the OpenGL output takes world coordinates).
+KvddPixelOutput2d* kvgsDevicePixelOutput(KvGsBaseVectorizeDevice* device);
 // Opens and closes one view's viewport on that output geometry; nothing without one.
 void kvgsBeginDeviceViewport(KvGsBaseVectorizeDevice* device, KvGsViewImpl* view, bool clearScreen);
 void kvgsEndDeviceViewport(KvGsBaseVectorizeDevice* device);

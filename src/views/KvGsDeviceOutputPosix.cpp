@@ -3,6 +3,8 @@
 // Away from Windows no classic device has an output geometry: views draw into their metafiles or nowhere.
 KvGiConveyorGeometry* kvgsDeviceOutputGeometry(KvGsBaseVectorizeDevice*) { return nullptr; }
 
+KvddPixelOutput2d* kvgsDevicePixelOutput(KvGsBaseVectorizeDevice*) { return nullptr; }
+
 bool kvgsDeviceOutputInWorld(KvGsBaseVectorizeDevice*) { return false; }
 
 void kvgsBeginDeviceViewport(KvGsBaseVectorizeDevice*, KvGsViewImpl*, bool) {}

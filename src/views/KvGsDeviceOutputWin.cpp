@@ -3,6 +3,7 @@
 // shows a shaded mode; the GDI geometry of the bitmap device; the OpenGL devices' geometry).
 #include "output/opengl/KvGiOpenGLGeometry.h"
 #include "output/base/KvGiBaseGeometry.h"
+#include "output/base/KvGiGeometryPixelOutput.h"
 #include "output/base/KvGsDeviceGeometry.h"
 #include "views/KvGsBaseTraditionalView.h"
 #include "kvbase/gs/vectorize/KvGsBaseVectorizeDevice.h"
@@ -17,6 +18,11 @@ KvGiBaseGeometry* outputGeometryOf(KvGsBaseVectorizeDevice* device) {
 }  // namespace
 
 KvGiConveyorGeometry* kvgsDeviceOutputGeometry(KvGsBaseVectorizeDevice* device) { return outputGeometryOf(device); }
+
+KvddPixelOutput2d* kvgsDevicePixelOutput(KvGsBaseVectorizeDevice* device) {
+  KvGiBaseGeometry* geometry = outputGeometryOf(device);
+  return geometry ? geometry->currentPixelOutput() : nullptr;
+}
 
 bool kvgsDeviceOutputInWorld(KvGsBaseVectorizeDevice* device) {
   return dynamic_cast<KvGiOpenGLGeometry*>(outputGeometryOf(device)) != nullptr;

@@ -3,18 +3,16 @@
 #include <windows.h>
 
 #include "pixels/win32/DibSections.h"
+#include "pixels/win32/GdiHandles.h"
 
+// The section is deselected before its owner deletes it, and the context goes last.
 struct KvGsScreenBackup::Picture {
-  HDC memoryDC = nullptr;
-  HBITMAP bitmap = nullptr;
+  MemoryDc memoryDC;
+  GdiBitmap bitmap;
   HGDIOBJ replaced = nullptr;
   ~Picture() {
     if (memoryDC && replaced)
-      SelectObject(memoryDC, replaced);
-    if (bitmap)
-      DeleteObject(bitmap);
-    if (memoryDC)
-      DeleteDC(memoryDC);
+      SelectObject(memoryDC.get(), replaced);
   }
 };
 
@@ -34,7 +32,7 @@ HBITMAP makeSection(HDC dc, int32_t width, int32_t height) {
 
 KvGsScreenBackup::KvGsScreenBackup(intptr_t windowDC, int32_t width, int32_t height) : m_windowDC(windowDC) {
   auto picture = std::make_unique<Picture>();
-  picture->memoryDC = CreateCompatibleDC(asDC(windowDC));
+  picture->memoryDC.reset(CreateCompatibleDC(asDC(windowDC)));
   if (!picture->memoryDC)
     return;
   m_picture = std::move(picture);
@@ -48,15 +46,13 @@ void KvGsScreenBackup::resize(int32_t width, int32_t height) {
   m_height = 0;
   if (!m_picture)
     return;
-  HBITMAP section = makeSection(m_picture->memoryDC, width, height);
+  HBITMAP section = makeSection(m_picture->memoryDC.get(), width, height);
   if (!section)
     return;
-  HGDIOBJ previous = SelectObject(m_picture->memoryDC, section);
+  HGDIOBJ previous = SelectObject(m_picture->memoryDC.get(), section);
   if (!m_picture->replaced)
     m_picture->replaced = previous;
-  if (m_picture->bitmap)
-    DeleteObject(m_picture->bitmap);
-  m_picture->bitmap = section;
+  m_picture->bitmap.reset(section);
   m_width = width;
   m_height = height;
 }
@@ -65,11 +61,11 @@ bool KvGsScreenBackup::holdsPicture() const { return m_picture && m_picture->bit
 
 void KvGsScreenBackup::capture(intptr_t windowDC, int32_t x, int32_t y) {
   if (holdsPicture() && windowDC)
-    BitBlt(m_picture->memoryDC, 0, 0, m_width, m_height, asDC(windowDC), x, y, SRCCOPY);
+    BitBlt(m_picture->memoryDC.get(), 0, 0, m_width, m_height, asDC(windowDC), x, y, SRCCOPY);
 }
 
 void KvGsScreenBackup::present(intptr_t dc, int32_t x, int32_t y, int32_t width, int32_t height, int32_t sourceX,
                                int32_t sourceY) const {
   if (holdsPicture() && dc && width > 0 && height > 0)
-    BitBlt(asDC(dc), x, y, width, height, m_picture->memoryDC, sourceX, sourceY, SRCCOPY);
+    BitBlt(asDC(dc), x, y, width, height, m_picture->memoryDC.get(), sourceX, sourceY, SRCCOPY);
 }

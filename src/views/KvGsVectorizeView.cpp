@@ -11,6 +11,10 @@
 #include "kvbase/gi/text/KvGiTextBasis.h"
 #include "kvbase/gi/text/KvGiTextStyle.h"
 #include "kvbase/rx/KvRxClass.h"
+#include "kvcore/CJnDisplayColors.h"
+#include "kvcore/CJnSettings.h"
+#include "kvcore/CJnSystem.h"
+#include "kvdb/KvDbHostApplicationServices.h"
 #include "metafile/base/KvMfGeometryContainer.h"
 #include "metafile/base/KvMfGeometryProcessor.h"
 #include "util/KvScopedValue.h"
@@ -18,6 +22,25 @@
 KVGS_DEFINE_MEMBERS(KvGsVectorizeView)
 
 namespace {
+
+// The host settings that records read while they play, as the host holds them now.
+KvMfPlaySettings hostPlaySettings() {
+  KvMfPlaySettings settings;
+  if (const KvDbHostApplicationServices* services = kvdbHostApplicationServices()) {
+    settings.gripColor = KvCmEntityColor::fromIndex(uint16_t(services->gripColor()));
+    settings.gripSize = services->gripSize();
+    settings.highlightWhileFilling = services->highlightWhileFilling() != 0;
+  }
+  if (const CJnSystem* system = CJnSystem::instance()) {
+    uint32_t color = 0;
+    const CJnDisplayColors* colors = system->displayColors();
+    if (colors && colors->itemColor(int32_t(CJnColorItem::kHighlightFrame), color))
+      settings.highlightFrameColor = KvCmEntityColor::fromHostColor(color);
+    const CJnSettings* host = system->settings();
+    settings.obliqueDeviceText = host && host->obliqueTrueTypeText() != 0;
+  }
+  return settings;
+}
 
 KvMfGeometryContainer* asContainer(const KvRxObject* object) {
   return const_cast<KvMfGeometryContainer*>(kvrxCast<KvMfGeometryContainer>(object));
@@ -133,6 +156,16 @@ void KvGsVectorizeView::setupClipping() {
   m_clipper.setDrawContext(&vectorizer());
 }
 
+void KvGsVectorizeView::takePlaySettings() {
+  // The host's singletons are read once, before the regeneration workers start; a worker's clone copies the value.
+  if (isClone()) {
+    if (const auto* main = dynamic_cast<const KvGsVectorizeView*>(mainView()))
+      setPlaySettings(main->playSettings());
+    return;
+  }
+  setPlaySettings(hostPlaySettings());
+}
+
 void KvGsVectorizeView::beginViewVectorization() {
   // A vectorization that an exception cut short never ended: its writer and connections go first.
   if (m_vectorizing)
@@ -154,6 +187,8 @@ void KvGsVectorizeView::beginViewVectorization() {
   if (!isClone() && !asWorker && device)
     device->setOpenGLOutput(mainMode > k2DOptimized);
 
+  if (!asWorker)
+    takePlaySettings();
   if (useMetafiles && !asWorker) {
     checkSceneLimits();
     // The record that two-dimensional metafiles are recorded against is made here, before any worker needs it,

@@ -146,6 +146,7 @@ class KvGsVectorizeView : public KvGsBaseTraditionalView, public KvGiMetafilerEx
   void cachedViewRect(KvGePoint2d& lowerLeft, KvGePoint2d& upperRight) const override;
   const KvMfFastTransform* fastTransform() const override { return &m_fastTransform; }
   KvGiConveyorGeometry* outputGeometry() override { return directOutputGeometry(); }
+  KvddPixelOutput2d* pixelOutput() override { return kvgsDevicePixelOutput(baseDevice()); }
   bool extraOutputTransform(KvGeMatrix3d& transform) const override;
   // KvGiMetafilerExView
   int32_t frontMetafileKind() const override { return static_cast<int32_t>(metafileKind()); }
@@ -185,6 +186,8 @@ class KvGsVectorizeView : public KvGsBaseTraditionalView, public KvGiMetafilerEx
   void decideDirectOutput();
   void decideLargeCoordinateOffset();
   void checkSceneLimits();
+  // Hands the metafilers the host settings for this update: read from the host by the main view, copied by a clone.
+  void takePlaySettings();
   void fitRecordToOverallView(KvGsViewImpl& overall);
   void computeSceneLimitsExtents(bool sceneFound);
   void fillFastTransform();

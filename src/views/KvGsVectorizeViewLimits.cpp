@@ -66,7 +66,7 @@ KvGeExtents2d fitAspect(const KvGeExtents2d& e, double aspect) {
 // The larger side of a screen rectangle in pixels, rounded.
 double screenSide(const KvGsDCRect& screen) {
   const double w = std::fabs(double(screen.m_max.x) - screen.m_min.x);
-  const double h = std::fabs(double(screen.m_min.y) - screen.m_max.y);
+  const double h = std::fabs(double(screen.m_max.y) - screen.m_min.y);
   return std::nearbyint(std::max(w, h));
 }
 
@@ -212,14 +212,14 @@ const KvGsVectorizeView::ViewState& KvGsVectorizeView::cacheViewportRecord() {
   if (rescaledWithOffset)
     m_maxViewExtents = rect(0.0, 0.0, halfWidth(m_maxViewExtents), halfHeight(m_maxViewExtents));
 
-  // A scene tiny against its distance from the origin cannot keep the context's first host flag.
+  // A scene tiny against its distance from the origin cannot share block references.
   if (device && baseDevice()->numViews() == 1 && sceneFound) {
     const KvGeVector3d size = m_sceneExtents[0].diagonal();
     const KvGePoint3d& corner = m_sceneExtents[1].maxPoint();
     const double largest = std::max({std::fabs(corner.x), std::fabs(corner.y), std::fabs(corner.z)});
     if (largest > 0.0 && std::max({size.x, size.y, size.z}) / largest < 0.001)
       if (auto* context = kvrxCast<KvGiDefaultContextEx>(userGiContext()))
-        context->setHostFlag(KvGiDefaultContextEx::kHostFlag1, false);
+        context->setHostFlag(KvGiDefaultContextEx::kShareBlockReferences, false);
   }
   return m_cachedState;
 }
@@ -227,15 +227,15 @@ const KvGsVectorizeView::ViewState& KvGsVectorizeView::cacheViewportRecord() {
 void KvGsVectorizeView::fitRecordToOverallView(KvGsViewImpl& overall) {
   // The overall view's screen rectangle, widened by a margin that shrinks on larger screens.
   const KvGsDCRect outer = overall.screenRect();
-  const double w = double(outer.m_max.x) - outer.m_min.x;
-  const double h = double(outer.m_min.y) - outer.m_max.y;
+  const double w = double(outer.width());
+  const double h = double(outer.height());
   const double s = std::nearbyint(std::max(w, h));
   const double k = s >= 5000 ? 0 : s >= 3000 ? 1 : s >= 2000 ? 2 : s >= 1500 ? 3 : 4;
-  const double left = std::min(outer.m_min.x, outer.m_max.x) - k * std::fabs(w);
-  const double right = std::max(outer.m_min.x, outer.m_max.x) + k * std::fabs(w);
-  const double top = std::min(outer.m_min.y, outer.m_max.y) - k * std::fabs(h);
-  const double bottom = std::max(outer.m_min.y, outer.m_max.y) + k * std::fabs(h);
-  const KvGsDCRect own = screenRectNorm();
+  const double left = outer.m_min.x - k * w;
+  const double right = outer.m_max.x + k * w;
+  const double top = outer.m_min.y - k * h;
+  const double bottom = outer.m_max.y + k * h;
+  const KvGsDCRect own = screenRect();
   if (own.m_min.x >= left && own.m_max.x <= right && own.m_min.y >= top && own.m_max.y <= bottom)
     return;
   const double halfW = own.width() / 2.0;
@@ -492,7 +492,7 @@ bool KvGsVectorizeView::adoptCompatibleViewState(KvGsTraditionalViewOps& candida
   if (!(position() - target()).isCodirectionalTo(theirs.position - theirs.target) ||
       !upVector().isCodirectionalTo(theirs.upVector) || !yAxis.isCodirectionalTo(theirs.yAxis))
     return false;
-  const KvGsDCRect theirScreen = other->screenRectNorm();
+  const KvGsDCRect theirScreen = other->screenRect();
   if (theirScreen.width() < 3 || theirScreen.height() < 3)
     return false;
 

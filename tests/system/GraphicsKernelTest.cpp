@@ -68,7 +68,8 @@ TEST_F(GraphicsKernel, WindowDeviceIsSizedToTheClientAreaWithThePaletteOfTheHost
 
   KvGsBaseDevice* base = KvGsBaseDevice::cast(device.get());
   ASSERT_TRUE(base);
-  EXPECT_EQ(base->outputRect(), KvGsDCRect(0, 210, 130, 0));
+  EXPECT_EQ(base->outputRect().m_min, (KvGsDCPoint{0, 0}));
+  EXPECT_EQ(base->outputRect().m_max, (KvGsDCPoint{210, 130}));
   EXPECT_EQ(device->getBackgroundColor() & 0x00FFFFFFu, 0x00203040u) << "the top byte is dropped";
 
   int count = 0;

@@ -73,7 +73,8 @@ TEST_F(GraphicsManager, TheHostSettingPicksTheModuleAndTheSurfaceTakesTheWindow)
       ASSERT_TRUE(device);
       RECT client{};
       GetClientRect(window, &client);
-      EXPECT_EQ(device->outputRect(), KvGsDCRect(0, client.right, client.bottom, 0));
+      EXPECT_EQ(device->outputRect().m_min, (KvGsDCPoint{0, 0}));
+      EXPECT_EQ(device->outputRect().m_max, (KvGsDCPoint{client.right, client.bottom}));
       EXPECT_EQ(manager->currentModel(), manager->drawingSurface()->currentModel());
     }
     service->releaseGsManager(manager);

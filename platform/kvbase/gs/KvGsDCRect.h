@@ -1,5 +1,14 @@
-// Rectangles in device pixels (y grows downwards), as devices, views and overlays keep their invalid and screen areas.
-// The null rectangle has its minimum at +INT32_MAX and its maximum at INT32_MIN, so that uniting with it is a no-op.
+// Rectangles in device pixels, as devices, views and overlays keep their output, screen and invalid areas.
+//
+// One convention for every KvGsDCRect the system keeps, called normalised: pixel rows grow downwards, m_min is the
+// top-left pixel and m_max the bottom-right one, both included. A rectangle whose minimum lies beyond its maximum on
+// either axis is null; the null rectangle has its minimum at INT32_MAX and its maximum at INT32_MIN, so that uniting
+// with it is a no-op.
+//
+// Hosts give a window's client area, and devices a view's viewport, bottom-up: m_min is (left, bottom) and m_max
+// (right, top), the corner where a view's lower-left lands first. That form is null by isNull and is converted where
+// it comes in (normalized); bottomUp gives it back to a host. Only a view's projection reads a viewport's corners in
+// their given order, since that order says which way up the view shows.
 #pragma once
 
 #include <algorithm>
@@ -31,6 +40,14 @@ struct KvGsDCRect {
     if (m_min.y > m_max.y)
       std::swap(m_min.y, m_max.y);
   }
+  // A copy with its corners in the convention above.
+  KvGsDCRect normalized() const {
+    KvGsDCRect rect = *this;
+    rect.normalize();
+    return rect;
+  }
+  // The host's form of a normalised rectangle: (left, bottom) to (right, top).
+  KvGsDCRect bottomUp() const { return KvGsDCRect(m_min.x, m_max.x, m_max.y, m_min.y); }
   int64_t width() const { return int64_t(m_max.x) - m_min.x; }
   int64_t height() const { return int64_t(m_max.y) - m_min.y; }
 
@@ -72,3 +89,9 @@ struct KvGsDCRectDouble {
   double xMax = 0.0;
   double yMax = 0.0;
 };
+
+// The one place where device coordinates in doubles become pixels: rounds half away from zero, saturating at the ends
+// of the 32-bit range (a coordinate beyond them stops there); NaN gives 0.
+int32_t roundToPixel(double coordinate);
+// Each of the four values rounded by roundToPixel; the corners keep their order.
+KvGsDCRect roundDCRect(const KvGsDCRectDouble& rect);

@@ -64,15 +64,12 @@ bool KvGsBaseTraditionalDevice::isDrawableView(KvGsView* view) const {
 }
 
 void KvGsBaseTraditionalDevice::update(KvGsDCRect* updatedRect) {
-  KvGsDCRect rect;
   const bool hasRect = updatedRect && updatedRect->m_min.x <= updatedRect->m_max.x;
-  if (hasRect) {
-    rect = *updatedRect;
-    rect.normalize();
-  }
+  // The host gives the rectangle bottom-up.
+  KvGsDCRect rect = hasRect ? updatedRect->normalized() : KvGsDCRect();
   m_flags |= kUpdateStarted;
   // A device that was never given an output area of at least 2 x 2 pixels has nothing to draw into.
-  if (m_outputRect.width() < 2 || m_outputRect.height() < 2)
+  if (outputRect().width() < 2 || outputRect().height() < 2)
     return;
   // What is invalid now is what this update redraws.
   KvGsDCRect redrawn;
@@ -108,7 +105,7 @@ void KvGsBaseTraditionalDevice::updateViewsInRect(const KvGsDCRect* rect) {
     if (!isDrawableView(view))
       continue;
     // Tested against the normalized rectangle, edges inclusive.
-    if (rect && !rect->intersects(view->screenRectNorm()))
+    if (rect && !rect->intersects(view->screenRect()))
       continue;
     view->update();
   }
@@ -155,14 +152,11 @@ void KvGsBaseTraditionalDevice::getInvalidRect(KvGsDCRect& rect) const {
   rect.setNull();
   if (invalid()) {
     rect = invalidRect();
-    rect.normalize();
     return;
   }
   KvGsDCRect merged;
-  if (mergeInvalidRects(kKvGsAllOverlays, merged)) {
+  if (mergeInvalidRects(kKvGsAllOverlays, merged))
     rect = merged;
-    rect.normalize();
-  }
 }
 
 bool KvGsBaseTraditionalDevice::hasEntityChanged() const {
@@ -318,12 +312,10 @@ void KvGsBaseTraditionalDevice::drawViewsToImage(intptr_t, bool withGrid) {
 }
 
 void KvGsBaseTraditionalDevice::onSize(const KvGsDCRect& outputRect) {
-  KvGsDCRect rect = outputRect;
-  rect.normalize();
-  if (rect.width() < 2 || rect.height() < 2 || rect == m_outputRect)
+  const KvGsDCRect rect = outputRect.normalized();
+  if (rect.width() < 2 || rect.height() < 2 || rect == this->outputRect())
     return;
-  m_outputRect = rect;
-  KvGsBaseDevice::onSize(outputRect);
+  KvGsBaseDevice::onSize(rect);
 }
 
 void KvGsBaseTraditionalDevice::onSize(const KvGsDCRectDouble& outputRect) {
@@ -332,18 +324,16 @@ void KvGsBaseTraditionalDevice::onSize(const KvGsDCRectDouble& outputRect) {
 }
 
 void KvGsBaseTraditionalDevice::fixTinyViewport(KvGsView* view, bool topDown) {
-  if (m_outputRect.width() <= 1 || m_outputRect.height() <= 1)
+  if (outputRect().width() <= 1 || outputRect().height() <= 1)
     return;
   KvGsDCRect viewport;
   view->getViewport(viewport);
+  // Viewports come bottom-up.
   viewport.normalize();
   if (viewport.width() >= 2 || viewport.height() >= 2)
     return;
   // add gives the view the output rectangle bottom-up ({left, bottom, right, top}), insertView top-down.
-  KvGsDCRect full = m_outputRect;
-  if (!topDown)
-    std::swap(full.m_min.y, full.m_max.y);
-  view->setViewport(full);
+  view->setViewport(topDown ? outputRect() : outputRect().bottomUp());
 }
 
 bool KvGsBaseTraditionalDevice::add(KvGsView* view) {

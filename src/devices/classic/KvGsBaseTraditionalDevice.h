@@ -77,7 +77,8 @@ class KvGsBaseTraditionalDevice : public KvGsBaseDevice, public KvGsViewDevice, 
   // The invalid area: the stored one of an invalid device, else the union of the overlays' invalid areas; null
   // when nothing is invalid.
   void getInvalidRect(KvGsDCRect& rect) const;
-  const KvGsDCRect& deviceOutputRect() const { return m_outputRect; }
+  // The device's one output rectangle, the base's, normalised.
+  const KvGsDCRect& deviceOutputRect() const { return outputRect(); }
 
   // Draws the views that need it straight through the current output, for a picture of the device.
   virtual void drawViewsToImage(intptr_t dc, bool withGrid);
@@ -218,7 +219,6 @@ class KvGsBaseTraditionalDevice : public KvGsBaseDevice, public KvGsViewDevice, 
   void drawInView(KvGsView* view, const KvGiDrawable* drawable, uint32_t code, KvGsTransientDrawMode mode);
 
   KvGsCompatibleCacheRegistry m_cacheRegistry;
-  KvGsDCRect m_outputRect{0, 1, 0, 1};
   IKvixDrawingSurface* m_surface = nullptr;
   LayoutKind m_layoutKind = LayoutKind::kModelSpace;
   KvGsModel* m_model = nullptr;

@@ -71,7 +71,7 @@ bool isPanReferenceValid(const KvGsViewImpl& view, const KvGsPanReference& refer
     return false;
   if (!sameField(view.fieldWidth(), reference.fieldWidth) || !sameField(view.fieldHeight(), reference.fieldHeight))
     return false;
-  const KvGsDCRect screen = view.screenRectNorm();
+  const KvGsDCRect screen = view.screenRect();
   return screen.width() == backup->width() && screen.height() == backup->height();
 }
 
@@ -126,7 +126,7 @@ void KvGsBaseTraditionalDevice::createDeviceScreenBackup(intptr_t dc, int32_t wi
 }
 
 void KvGsBaseTraditionalDevice::captureView(KvGsViewImpl& view, KvGsTraditionalViewOps& classic) {
-  const KvGsDCRect screen = view.screenRectNorm();
+  const KvGsDCRect screen = view.screenRect();
   createDeviceScreenBackup(outputWindowDC(), screen.width(), screen.height());
   if (KvGsPanReference* reference = classic.panReference())
     savePanReference(view, *reference);
@@ -171,7 +171,7 @@ void KvGsBaseTraditionalDevice::presentWithPanOffset(KvGsViewImpl& view, KvGsTra
     return;
   }
   const KvGsScreenBackup& backup = m_screenBackup ? *m_screenBackup : *reference->backup;
-  const KvGsDCRect screen = view.screenRectNorm();
+  const KvGsDCRect screen = view.screenRect();
   const intptr_t dc = outputWindowDC();
   KvGsBaseVectorizeView* vectorizeView = classic.vectorizeView();
   vectorizeView->beginViewVectorization();
@@ -264,7 +264,7 @@ void KvGsBaseTraditionalDevice::displayWithoutBracket(KvGsTraditionalViewOps& cl
 
 void KvGsBaseTraditionalDevice::redrawPaperSpaceViewport(KvGsViewImpl& view, KvGsTraditionalViewOps& classic) {
   KvGsBaseVectorizeView* vectorizeView = classic.vectorizeView();
-  const KvGsDCRect screen = view.screenRectNorm();
+  const KvGsDCRect screen = view.screenRect();
   if (isTiny(screen)) {
     vectorizeView->beginViewVectorization();
     vectorizeView->endViewVectorization();
@@ -341,7 +341,7 @@ void KvGsBaseTraditionalDevice::updatePaperSpaceScreen() {
         redrawPaperSpaceViewport(*view, classic);
       else
         displayView(*view, classic, false, 0);
-    } else if (!classic.isPaperSpaceView() && isTiny(view->screenRectNorm())) {
+    } else if (!classic.isPaperSpaceView() && isTiny(view->screenRect())) {
       classic.vectorizeView()->beginViewVectorization();
       classic.vectorizeView()->endViewVectorization();
     } else {

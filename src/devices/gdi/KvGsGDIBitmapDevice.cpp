@@ -43,21 +43,17 @@ KvGsGDIBitmapDevice& self(KvRxObject* object) {
 
 }  // namespace
 
-KvGsDIBSectionPalette::~KvGsDIBSectionPalette() {
-  releaseDib();
-  if (memoryDC)
-    DeleteDC(memoryDC);
-}
+// The DIB goes before the context it was selected into.
+KvGsDIBSectionPalette::~KvGsDIBSectionPalette() { releaseDib(); }
 
 void KvGsDIBSectionPalette::releaseDib() {
   if (memoryDC && previousBitmap)
-    SelectObject(memoryDC, previousBitmap);
+    SelectObject(memoryDC.get(), previousBitmap);
   previousBitmap = nullptr;
   if (dib) {
-    DeleteObject(dib);
+    dib.reset();
     bitsPerPixel = 0;
   }
-  dib = nullptr;
   bits = nullptr;
 }
 
@@ -103,7 +99,7 @@ KvRxDictionary* KvGsGDIBitmapDevice::propertiesMap() const {
 }
 
 bool KvGsGDIBitmapDevice::dibInfo(BITMAP& info) const {
-  return m_dib.dib && GetObjectW(m_dib.dib, sizeof(info), &info) != 0;
+  return m_dib.dib && GetObjectW(m_dib.dib.get(), sizeof(info), &info) != 0;
 }
 
 uint32_t KvGsGDIBitmapDevice::colorDepth() const {
@@ -136,7 +132,7 @@ void KvGsGDIBitmapDevice::onWindowDCChanged() {
 
 void KvGsGDIBitmapDevice::createDib(int32_t width, int32_t height, int32_t depth) {
   if (!m_dib.memoryDC)
-    m_dib.memoryDC = CreateCompatibleDC(nullptr);
+    m_dib.memoryDC.reset(CreateCompatibleDC(nullptr));
   BITMAP info{};
   if (dibInfo(info) && (info.bmWidth != width || info.bmHeight != height || info.bmBitsPixel != depth))
     m_dib.releaseDib();
@@ -154,13 +150,13 @@ void KvGsGDIBitmapDevice::createDib(int32_t width, int32_t height, int32_t depth
   bitmapInfo.header.biBitCount = WORD(depth);
   bitmapInfo.header.biCompression = BI_RGB;
   void* bits = nullptr;
-  m_dib.dib = CreateDIBSection(m_dib.memoryDC, reinterpret_cast<BITMAPINFO*>(&bitmapInfo), DIB_RGB_COLORS, &bits,
-                               nullptr, 0);
+  m_dib.dib.reset(CreateDIBSection(m_dib.memoryDC.get(), reinterpret_cast<BITMAPINFO*>(&bitmapInfo),
+                                   DIB_RGB_COLORS, &bits, nullptr, 0));
   if (!m_dib.dib)
     return;
   m_dib.bits = static_cast<uint8_t*>(bits);
   m_dib.bitsPerPixel = depth;
-  m_dib.previousBitmap = SelectObject(m_dib.memoryDC, m_dib.dib);
+  m_dib.previousBitmap = SelectObject(m_dib.memoryDC.get(), m_dib.dib.get());
 }
 
 void KvGsGDIBitmapDevice::createOutputContext(const KvGsDevice* paletteSource) {
@@ -176,8 +172,8 @@ void KvGsGDIBitmapDevice::createOutputContext(const KvGsDevice* paletteSource) {
   if (width > 0 && height >= 1 && isDibDepth(depth))
     createDib(width, height, depth);
   else if (!m_dib.memoryDC)
-    m_dib.memoryDC = CreateCompatibleDC(nullptr);
-  setOwnDC(m_dib.memoryDC);
+    m_dib.memoryDC.reset(CreateCompatibleDC(nullptr));
+  setOwnDC(m_dib.memoryDC.get());
   m_externalDC = false;
   // Drawing goes straight into the DIB.
   setDoubleBufferEnabled(false);
@@ -199,7 +195,7 @@ void KvGsGDIBitmapDevice::setOutputRect(const KvGsDCRect& rect) {
   if (!m_dib.dib)
     m_dib.bitsPerPixel = depth;
   else if (m_dib.colourTable.size() == kColourTableBytes && depth == kPaletteDepth)
-    SetDIBColorTable(m_dib.memoryDC, 0, kPaletteEntries, reinterpret_cast<const RGBQUAD*>(m_dib.colourTable.data()));
+    SetDIBColorTable(m_dib.memoryDC.get(), 0, kPaletteEntries, reinterpret_cast<const RGBQUAD*>(m_dib.colourTable.data()));
 }
 
 void KvGsGDIBitmapDevice::releaseOutputContext() {
@@ -227,7 +223,7 @@ void KvGsGDIBitmapDevice::fillColourTable(const KvGsDevice* paletteSource) {
   auto* table = reinterpret_cast<RGBQUAD*>(m_dib.colourTable.data());
   for (int i = 0; i < kPaletteEntries; ++i)
     table[i] = {BYTE(colours[i] >> 16), BYTE(colours[i] >> 8), BYTE(colours[i]), 0};
-  SetDIBColorTable(m_dib.memoryDC, 0, kPaletteEntries, table);
+  SetDIBColorTable(m_dib.memoryDC.get(), 0, kPaletteEntries, table);
 }
 
 uint32_t KvGsGDIBitmapDevice::pixelWidth() const {

@@ -13,6 +13,7 @@
 #include "output/gdi/KvGiGDIGeometry.h"
 #include "devices/properties/KvGsWin32Device.h"
 #include "kvbase/gi/raster/KvGiRasterImage.h"
+#include "pixels/win32/GdiHandles.h"
 
 class KvGsWinGDIDevice : public KvGsWin32Device, public KvGiGDIOutputDevice {
  public:
@@ -33,8 +34,8 @@ class KvGsWinGDIDevice : public KvGsWin32Device, public KvGiGDIOutputDevice {
   void setOutputRect(const KvGsDCRect& rect) override;
   intptr_t drawingDC() const override { return reinterpret_cast<intptr_t>(drawDC()); }
 
-  HDC drawDC() const override { return m_useBackBuffer ? m_memoryDC : m_targetDC; }
-  HDC memoryDC() const { return m_memoryDC; }
+  HDC drawDC() const override { return m_useBackBuffer ? m_memory.get() : m_targetDC; }
+  HDC memoryDC() const { return m_memory.get(); }
   HDC targetDC() const { return m_targetDC; }
   HBITMAP backBitmap() const { return m_backBitmap; }
   bool isValid() const { return m_backBitmap || m_targetDC; }
@@ -61,17 +62,20 @@ class KvGsWinGDIDevice : public KvGsWin32Device, public KvGiGDIOutputDevice {
   bool clip(int32_t x, int32_t y, int32_t width, int32_t height, RECT& clipped) const;
 
   bool m_useBackBuffer = false;
+  // The window's context; not owned.
   HDC m_targetDC = nullptr;
-  HDC m_memoryDC = nullptr;
+  MemoryDc m_memory;
+  GdiBitmap m_ownBackBitmap;
+  // The bitmap drawn into: the own back buffer, or during a drag the backup bitmap (not owned here).
   HBITMAP m_backBitmap = nullptr;
   HGDIOBJ m_previousBitmap = nullptr;
   int32_t m_width = -1;
   int32_t m_height = -1;
   RECT m_client = {};
-  // The own back buffer while a backup bitmap is selected, and the backup bitmap made for this device alone when the
-  // process-wide one serves another device.
-  HBITMAP m_savedBitmap = nullptr;
-  HBITMAP m_privateBackup = nullptr;
+  // Whether a backup bitmap is selected in place of the own back buffer.
+  bool m_dragging = false;
+  // The backup bitmap made for this device alone when the process-wide one serves another device.
+  GdiBitmap m_privateBackup;
   bool m_holdsSharedBackup = false;
 };
 
@@ -81,9 +85,9 @@ struct KvGsDIBSectionPalette {
   // Deselects and deletes the DIB; the memory context stays.
   void releaseDib();
 
-  HBITMAP dib = nullptr;
+  GdiBitmap dib;
   HGDIOBJ previousBitmap = nullptr;
-  HDC memoryDC = nullptr;
+  MemoryDc memoryDC;
   uint8_t* bits = nullptr;
   // The depth asked for while there is no DIB, the DIB's afterwards, 0 after a release.
   int32_t bitsPerPixel = 0;
@@ -100,7 +104,7 @@ class KvGsGDIBitmapDevice : public KvGsWinGDIDevice, public KvGiRasterImage {
   KvRxObject* subQueryX(const KvRxClass* protocol) const override;
   KvRxDictionary* propertiesMap() const override;
 
-  intptr_t offscreenDC() const override { return reinterpret_cast<intptr_t>(m_dib.memoryDC); }
+  intptr_t offscreenDC() const override { return reinterpret_cast<intptr_t>(m_dib.memoryDC.get()); }
   // Bits per pixel of the DIB, or the depth asked for while there is none.
   uint32_t colorDepth() const override;
   // Releases an existing DIB when the depth changes; the next context makes one of the new depth. 0 takes the

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "devices/gdi/KvGsGDIDevice.h"
+#include "pixels/win32/GdiHandles.h"
 
 namespace {
 
@@ -11,15 +12,10 @@ namespace {
 // selected into one memory context only, so a device that asks while another holds it gets a bitmap of its own.
 struct SharedBackup {
   std::mutex lock;
-  HBITMAP bitmap = nullptr;
+  GdiBitmap bitmap;
   int32_t width = 0;
   int32_t height = 0;
   const KvGsWinGDIDevice* user = nullptr;
-
-  ~SharedBackup() {
-    if (bitmap)
-      DeleteObject(bitmap);
-  }
 };
 
 SharedBackup& sharedBackup() {
@@ -54,15 +50,16 @@ void KvGsWinGDIDevice::createOutputContext(const KvGsDevice*) { createDrawTarget
 void KvGsWinGDIDevice::releaseOutputContext() { releaseDrawTarget(); }
 
 bool KvGsWinGDIDevice::makeBackBitmap(int32_t width, int32_t height, const RECT& client) {
-  m_backBitmap = CreateCompatibleBitmap(m_targetDC, width, height);
+  m_ownBackBitmap.reset(CreateCompatibleBitmap(m_targetDC, width, height));
+  m_backBitmap = m_ownBackBitmap.get();
   if (!m_backBitmap)
     return false;
   m_width = width;
   m_height = height;
-  const HGDIOBJ replaced = SelectObject(m_memoryDC, m_backBitmap);
+  const HGDIOBJ replaced = SelectObject(m_memory.get(), m_backBitmap);
   if (!m_previousBitmap)
     m_previousBitmap = replaced;
-  SetWindowOrgEx(m_memoryDC, std::min(client.left, client.right), std::min(client.top, client.bottom), nullptr);
+  SetWindowOrgEx(m_memory.get(), std::min(client.left, client.right), std::min(client.top, client.bottom), nullptr);
   return true;
 }
 
@@ -72,19 +69,15 @@ void KvGsWinGDIDevice::createDrawTarget(const RECT& client) {
   if (isDoubleBufferEnabled() && window) {
     releaseDrawTarget();
     m_targetDC = window;
-    m_memoryDC = CreateCompatibleDC(m_targetDC);
+    m_memory.reset(CreateCompatibleDC(m_targetDC));
     m_useBackBuffer = true;
-    if (!m_memoryDC || !makeBackBitmap(extent(client.left, client.right), extent(client.top, client.bottom), client)) {
-      if (m_memoryDC)
-        DeleteDC(m_memoryDC);
-      m_memoryDC = nullptr;
+    if (!m_memory || !makeBackBitmap(extent(client.left, client.right), extent(client.top, client.bottom), client)) {
+      m_memory.reset();
       m_useBackBuffer = false;
     }
   }
   if (!m_backBitmap) {
-    if (m_memoryDC)
-      DeleteDC(m_memoryDC);
-    m_memoryDC = nullptr;
+    m_memory.reset();
     m_targetDC = window;
     m_useBackBuffer = false;
     m_width = extent(client.left, client.right);
@@ -94,18 +87,13 @@ void KvGsWinGDIDevice::createDrawTarget(const RECT& client) {
 
 void KvGsWinGDIDevice::releaseDrawTarget() {
   endDragMode();
-  if (m_memoryDC && m_previousBitmap)
-    SelectObject(m_memoryDC, m_previousBitmap);
+  if (m_memory && m_previousBitmap)
+    SelectObject(m_memory.get(), m_previousBitmap);
   m_previousBitmap = nullptr;
-  if (m_backBitmap)
-    DeleteObject(m_backBitmap);
   m_backBitmap = nullptr;
-  if (m_privateBackup)
-    DeleteObject(m_privateBackup);
-  m_privateBackup = nullptr;
-  if (m_memoryDC)
-    DeleteDC(m_memoryDC);
-  m_memoryDC = nullptr;
+  m_ownBackBitmap.reset();
+  m_privateBackup.reset();
+  m_memory.reset();
   m_targetDC = nullptr;
   m_useBackBuffer = false;
 }
@@ -124,13 +112,11 @@ void KvGsWinGDIDevice::setOutputRect(const KvGsDCRect& rect) {
     return;
   // A resize during a drag ends it: the backup was made for the old size.
   endDragMode();
-  SelectObject(m_memoryDC, m_previousBitmap);
-  DeleteObject(m_backBitmap);
+  SelectObject(m_memory.get(), m_previousBitmap);
   m_backBitmap = nullptr;
-  if (!m_memoryDC || !makeBackBitmap(width, height, client)) {
-    if (m_memoryDC)
-      DeleteDC(m_memoryDC);
-    m_memoryDC = nullptr;
+  m_ownBackBitmap.reset();
+  if (!m_memory || !makeBackBitmap(width, height, client)) {
+    m_memory.reset();
     m_previousBitmap = nullptr;
     m_useBackBuffer = false;
     m_width = width;
@@ -139,7 +125,7 @@ void KvGsWinGDIDevice::setOutputRect(const KvGsDCRect& rect) {
 }
 
 int32_t KvGsWinGDIDevice::setBackBufferTarget(bool backBuffer) {
-  if (!m_memoryDC)
+  if (!m_memory.get())
     return 0;
   const int32_t previous = m_useBackBuffer ? 1 : 0;
   m_useBackBuffer = backBuffer;
@@ -160,7 +146,7 @@ void KvGsWinGDIDevice::defaultPresent() {
   const RECT client = clientRect();
   SetWindowOrgEx(m_targetDC, 0, 0, nullptr);
   BitBlt(m_targetDC, std::min(client.left, client.right), std::min(client.top, client.bottom),
-         extent(client.left, client.right), extent(client.top, client.bottom), m_memoryDC, 0, 0, SRCCOPY);
+         extent(client.left, client.right), extent(client.top, client.bottom), m_memory.get(), 0, 0, SRCCOPY);
 }
 
 void KvGsWinGDIDevice::presentRect(int32_t x, int32_t y, int32_t width, int32_t height) {
@@ -169,75 +155,69 @@ void KvGsWinGDIDevice::presentRect(int32_t x, int32_t y, int32_t width, int32_t 
     return;
   SetWindowOrgEx(m_targetDC, 0, 0, nullptr);
   BitBlt(m_targetDC, clipped.left, clipped.top, clipped.right - clipped.left, clipped.bottom - clipped.top,
-         m_memoryDC, clipped.left, clipped.top, SRCCOPY);
+         m_memory.get(), clipped.left, clipped.top, SRCCOPY);
 }
 
 bool KvGsWinGDIDevice::copyPicture(intptr_t targetDC, int32_t x, int32_t y, int32_t width, int32_t height) {
-  if (!targetDC || width < 1 || height < 1 || !m_memoryDC)
+  if (!targetDC || width < 1 || height < 1 || !m_memory.get())
     return false;
   RECT clipped;
   if (!clip(x, y, width, height, clipped) || clipped.left == clipped.right || clipped.top == clipped.bottom)
     return false;
   return BitBlt(reinterpret_cast<HDC>(targetDC), 0, 0, clipped.right - clipped.left, clipped.bottom - clipped.top,
-                m_memoryDC, clipped.left, clipped.top, SRCCOPY) != FALSE;
+                m_memory.get(), clipped.left, clipped.top, SRCCOPY) != FALSE;
 }
 
 bool KvGsWinGDIDevice::beginDragMode(bool saveBackground) {
-  if (!m_backBitmap || m_savedBitmap)
+  if (!m_backBitmap || m_dragging)
     return false;
   SharedBackup& shared = sharedBackup();
   std::lock_guard guard(shared.lock);
   HBITMAP backup = nullptr;
   if (!shared.user) {
     if (!shared.bitmap || m_width > shared.width || m_height > shared.height) {
-      if (shared.bitmap)
-        DeleteObject(shared.bitmap);
       const bool first = !shared.bitmap;
       const int32_t width = first ? std::max(m_width, GetSystemMetrics(SM_CXSCREEN)) : m_width;
       const int32_t height = first ? std::max(m_height, GetSystemMetrics(SM_CYSCREEN)) : m_height;
-      shared.bitmap = screenCompatibleBitmap(width, height);
+      shared.bitmap.reset(screenCompatibleBitmap(width, height));
       shared.width = shared.bitmap ? width : 0;
       shared.height = shared.bitmap ? height : 0;
     }
-    backup = shared.bitmap;
+    backup = shared.bitmap.get();
     m_holdsSharedBackup = backup != nullptr;
     if (backup)
       shared.user = this;
   } else {
     BITMAP info{};
-    if (m_privateBackup && (!GetObjectW(m_privateBackup, sizeof(info), &info) || info.bmWidth < m_width ||
-                            info.bmHeight < m_height)) {
-      DeleteObject(m_privateBackup);
-      m_privateBackup = nullptr;
-    }
+    if (m_privateBackup && (!GetObjectW(m_privateBackup.get(), sizeof(info), &info) || info.bmWidth < m_width ||
+                            info.bmHeight < m_height))
+      m_privateBackup.reset();
     if (!m_privateBackup)
-      m_privateBackup = screenCompatibleBitmap(m_width, m_height);
-    backup = m_privateBackup;
+      m_privateBackup.reset(screenCompatibleBitmap(m_width, m_height));
+    backup = m_privateBackup.get();
   }
   if (!backup)
     return false;
-  if (saveBackground && m_memoryDC) {
+  if (saveBackground && m_memory.get()) {
     const HDC screen = GetDC(nullptr);
-    const HDC copy = CreateCompatibleDC(screen);
+    const MemoryDc copy(screen);
     ReleaseDC(nullptr, screen);
-    const HGDIOBJ previous = SelectObject(copy, backup);
-    BitBlt(copy, 0, 0, m_width, m_height, m_memoryDC, 0, 0, SRCCOPY);
-    SelectObject(copy, previous);
-    DeleteDC(copy);
+    const ScopedSelect selected(copy.get(), backup);
+    BitBlt(copy.get(), 0, 0, m_width, m_height, m_memory.get(), 0, 0, SRCCOPY);
   }
-  m_savedBitmap = m_backBitmap;
+  m_dragging = true;
   m_backBitmap = backup;
-  SelectObject(m_memoryDC, m_backBitmap);
+  SelectObject(m_memory.get(), m_backBitmap);
   return true;
 }
 
 void KvGsWinGDIDevice::endDragMode() {
-  if (!m_savedBitmap)
+  if (!m_dragging)
     return;
-  m_backBitmap = m_savedBitmap;
-  m_savedBitmap = nullptr;
-  if (m_memoryDC)
-    SelectObject(m_memoryDC, m_backBitmap);
+  m_dragging = false;
+  m_backBitmap = m_ownBackBitmap.get();
+  if (m_memory)
+    SelectObject(m_memory.get(), m_backBitmap);
   if (m_holdsSharedBackup) {
     SharedBackup& shared = sharedBackup();
     std::lock_guard guard(shared.lock);

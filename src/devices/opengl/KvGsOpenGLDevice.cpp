@@ -23,13 +23,13 @@ bool KvGsGLPictureBuffer::create(HDC reference, int32_t width, int32_t height) {
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  m_dc = CreateCompatibleDC(reference);
-  m_bitmap = m_dc ? CreateDIBSection(m_dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
+  m_dc.reset(CreateCompatibleDC(reference));
+  m_bitmap.reset(m_dc ? CreateDIBSection(m_dc.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr);
   if (!m_bitmap) {
     release();
     return false;
   }
-  m_previous = SelectObject(m_dc, m_bitmap);
+  m_previous = SelectObject(m_dc.get(), m_bitmap.get());
   m_bits = static_cast<uint32_t*>(bits);
   m_width = width;
   m_height = height;
@@ -38,13 +38,9 @@ bool KvGsGLPictureBuffer::create(HDC reference, int32_t width, int32_t height) {
 
 void KvGsGLPictureBuffer::release() {
   if (m_dc && m_previous)
-    SelectObject(m_dc, m_previous);
-  if (m_bitmap)
-    DeleteObject(m_bitmap);
-  if (m_dc)
-    DeleteDC(m_dc);
-  m_dc = nullptr;
-  m_bitmap = nullptr;
+    SelectObject(m_dc.get(), m_previous);
+  m_bitmap.reset();
+  m_dc.reset();
   m_previous = nullptr;
   m_bits = nullptr;
   m_width = 0;
@@ -59,7 +55,7 @@ bool KvGsGLPictureBuffer::copyTo(HDC target, int32_t x, int32_t y, int32_t width
   if (left >= right || top >= bottom)
     return false;
   GdiFlush();
-  return BitBlt(target, 0, 0, right - left, bottom - top, m_dc, left, top, SRCCOPY) != FALSE;
+  return BitBlt(target, 0, 0, right - left, bottom - top, m_dc.get(), left, top, SRCCOPY) != FALSE;
 }
 
 // The window device.

@@ -13,6 +13,7 @@
 #include "output/opengl/KvGiOpenGLGeometry.h"
 #include "output/opengl/KvGsDeviceContext.h"
 #include "devices/properties/KvGsWin32Device.h"
+#include "pixels/win32/GdiHandles.h"
 
 // A 32-bit DIB section with rows bottom-up, as glReadPixels delivers them, selected into its own memory DC.
 class KvGsGLPictureBuffer {
@@ -25,7 +26,7 @@ class KvGsGLPictureBuffer {
   // False (and empty) for a size below 1 x 1 or when GDI refuses.
   bool create(HDC reference, int32_t width, int32_t height);
   void release();
-  HDC dc() const { return m_dc; }
+  HDC dc() const { return m_dc.get(); }
   uint32_t* bits() const { return m_bits; }
   int32_t width() const { return m_width; }
   int32_t height() const { return m_height; }
@@ -33,8 +34,8 @@ class KvGsGLPictureBuffer {
   bool copyTo(HDC target, int32_t x, int32_t y, int32_t width, int32_t height) const;
 
  private:
-  HDC m_dc = nullptr;
-  HBITMAP m_bitmap = nullptr;
+  MemoryDc m_dc;
+  GdiBitmap m_bitmap;
   HGDIOBJ m_previous = nullptr;
   uint32_t* m_bits = nullptr;
   int32_t m_width = 0;

@@ -8,6 +8,7 @@
 
 #include "devices/properties/KvGsDeviceProps.h"
 #include "devices/properties/KvGsPropertyFields.h"
+#include "pixels/win32/GdiHandles.h"
 #include "kvbase/gs/KvGsDevice.h"
 
 namespace {
@@ -23,7 +24,7 @@ constexpr int kPaletteEntries = 256;
 
 // The logical palette and, once selected, the DC it sits in and the palette it replaced there.
 struct KvGsWin32Device::Palette {
-  HPALETTE handle = nullptr;
+  GdiObject<HPALETTE> handle;
   HPALETTE replaced = nullptr;
   HDC selectedInto = nullptr;
 };
@@ -135,14 +136,14 @@ void KvGsWin32Device::createPalette(const KvGsDevice* paletteSource) {
   }
   releasePalette();
   m_palette = std::make_unique<Palette>();
-  m_palette->handle = CreatePalette(logical);
+  m_palette->handle.reset(CreatePalette(logical));
 }
 
 void KvGsWin32Device::selectPalette(intptr_t dc) {
   const HDC target = asDC(dc);
   if (!target || !m_palette || m_palette->selectedInto || !isPaletteMode() || !hasPalette(target))
     return;
-  m_palette->replaced = SelectPalette(target, m_palette->handle, FALSE);
+  m_palette->replaced = SelectPalette(target, m_palette->handle.get(), FALSE);
   RealizePalette(target);
   m_palette->selectedInto = target;
 }
@@ -152,7 +153,6 @@ void KvGsWin32Device::releasePalette() {
     return;
   if (m_palette->selectedInto && hasPalette(m_palette->selectedInto))
     SelectPalette(m_palette->selectedInto, m_palette->replaced, FALSE);
-  if (m_palette->handle)
-    DeleteObject(m_palette->handle);
+  // Deselected above, the palette goes with its owner.
   m_palette.reset();
 }

@@ -28,11 +28,10 @@ void KvGsSelfDrawDevice::copyDeviceState(const KvGsDeviceState& state) {
 // owns it; the draw device is sized to the window's client area.
 void KvGsSelfDrawDevice::createOutputContext(const KvGsDevice*) {
   if (!windowDC()) {
-    HDC dc = window() ? GetDC(window()) : CreateCompatibleDC(nullptr);
+    m_ownDC = WindowOrMemoryDc(window());
     m_changingDC = true;
-    KvGsWin32Device::setWindowDC(reinterpret_cast<intptr_t>(dc));
+    KvGsWin32Device::setWindowDC(reinterpret_cast<intptr_t>(m_ownDC.get()));
     m_changingDC = false;
-    m_ownsDC = dc != nullptr;
   }
   if (window()) {
     RECT client{};
@@ -46,19 +45,12 @@ void KvGsSelfDrawDevice::createOutputContext(const KvGsDevice*) {
 }
 
 void KvGsSelfDrawDevice::releaseOwnDC() {
-  const HDC dc = reinterpret_cast<HDC>(windowDC());
-  if (m_ownsDC && dc) {
-    if (window())
-      ReleaseDC(window(), dc);
-    else
-      DeleteDC(dc);
-  }
-  if (m_ownsDC) {
-    m_changingDC = true;
-    KvGsWin32Device::setWindowDC(0);
-    m_changingDC = false;
-  }
-  m_ownsDC = false;
+  if (!m_ownDC)
+    return;
+  m_ownDC.reset();
+  m_changingDC = true;
+  KvGsWin32Device::setWindowDC(0);
+  m_changingDC = false;
 }
 
 void KvGsSelfDrawDevice::releaseOutputContext() {

@@ -13,6 +13,7 @@
 #include "output/selfdraw/KvGiSelfDrawGeometry.h"
 #include "pixels/render/KvddDrawDevice.h"
 #include "devices/properties/KvGsWin32Device.h"
+#include "pixels/win32/GdiHandles.h"
 
 class KvGsDeviceContext;
 class KvGsViewImpl;
@@ -80,8 +81,8 @@ class KvGsSelfDrawDevice : public KvGsWin32Device, public KvGiSelfDrawOutputDevi
   KvddDrawDevice* m_savedDrawDevice = nullptr;
   int32_t m_width = 0;
   int32_t m_height = 0;
-  // The window device context was obtained here (from the window, or a memory context without one).
-  bool m_ownsDC = false;
+  // The window device context when it was obtained here (from the window, or a memory context without one).
+  WindowOrMemoryDc m_ownDC;
   bool m_changingDC = false;
   KvGsDeviceContext* m_presentContext = nullptr;
 };

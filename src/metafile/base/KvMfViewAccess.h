@@ -6,11 +6,13 @@
 
 #include "kvbase/ge/KvGeMatrix3d.h"
 #include "kvbase/ge/KvGePoint2d.h"
+#include "metafile/base/KvMfPlaySettings.h"
 
 class KvGeExtents3d;
 class KvGiConveyorContext;
 class KvGiConveyorGeometry;
 class KvGsBaseVectorizeView;
+class KvddPixelOutput2d;
 
 // Bits of the view's vectorization state word that choose the play mode of cached metafiles: while the device draws
 // a transient in two passes it sets one of them.
@@ -50,9 +52,19 @@ class KvMfViewAccess {
   virtual const KvMfFastTransform* fastTransform() const = 0;
   // The device's current output geometry (a KvGiBaseGeometry on the classic devices); null when there is none.
   virtual KvGiConveyorGeometry* outputGeometry() = 0;
+  // The device-pixel face of that output geometry, which two-dimensional records play into; null when it takes world
+  // coordinates or there is none.
+  virtual KvddPixelOutput2d* pixelOutput() { return nullptr; }
   // The world extents of what the view shows, from which a metafiler judges whether pixels may leave the 32-bit
   // range; false when unknown. By default the bounds of the view's root drawables.
   virtual bool sceneExtents(KvGeExtents3d& extents);
   // The view's extra output transform, when one is switched on.
   virtual bool extraOutputTransform(KvGeMatrix3d& transform) const { return false; }
+
+  // The host settings that records read while they play, as the view took them for its running update.
+  const KvMfPlaySettings& playSettings() const { return m_playSettings; }
+  void setPlaySettings(const KvMfPlaySettings& settings) { m_playSettings = settings; }
+
+ private:
+  KvMfPlaySettings m_playSettings;
 };

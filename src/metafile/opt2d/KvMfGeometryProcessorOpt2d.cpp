@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <iterator>
+#include <memory>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "kvbase/gi/KvGiViewport.h"
 #include "kvbase/gi/traits/KvPsPlotStyleData.h"
 #include "metafile/opt2d/KvMfGeoContainerOpt2d.h"
+#include "metafile/opt2d/KvMfRasterImageCopy.h"
 #include "metafile/base/KvMfTransformSet2d.h"
 #include "metafile/record2d/KvMfCurveRecords2d.h"
 #include "metafile/record2d/KvMfGeometryRecords2d.h"
@@ -30,7 +32,6 @@
 #include "metafile/record2d/KvMfTraitRecords2d.h"
 #include "metafile/record2d/KvMfTtfTextRecord2d.h"
 #include "metafile/record2d/KvMfWidePolylineRecord2d.h"
-#include "metafile/opt2d/KvMfRasterImageCopy.h"
 #include "util/KvScopedValue.h"
 
 namespace {
@@ -40,8 +41,8 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 constexpr double kFullCircleSweep = 2.0 * std::numbers::pi - 1e-6;
 
 template <class Record>
-Record* newPointsRecord(uint32_t count, const KvGePoint3d* points, bool close = false) {
-  auto* record = new Record();
+std::unique_ptr<Record> newPointsRecord(uint32_t count, const KvGePoint3d* points, bool close = false) {
+  auto record = std::make_unique<Record>();
   record->setPoints(int32_t(count), points, close);
   return record;
 }
@@ -53,7 +54,7 @@ Record* newPointsRecord(uint32_t count, const KvGePoint3d* points, bool close = 
 
 KvMfGeometryProcessorOpt2d::KvMfGeometryProcessorOpt2d() = default;
 
-KvMfGeometryProcessorOpt2d::~KvMfGeometryProcessorOpt2d() { delete m_currentText; }
+KvMfGeometryProcessorOpt2d::~KvMfGeometryProcessorOpt2d() = default;
 
 KvMfGeoContainerOpt2d* KvMfGeometryProcessorOpt2d::opt2dContainer() const {
   return dynamic_cast<KvMfGeoContainerOpt2d*>(container());
@@ -70,12 +71,17 @@ int32_t KvMfGeometryProcessorOpt2d::beginContainer(KvMfGeometryContainer* newCon
   return 0;
 }
 
-void KvMfGeometryProcessorOpt2d::appendRecord(KvMfGeoRecord2d* record) {
+template <class Record>
+Record* KvMfGeometryProcessorOpt2d::appendRecord(std::unique_ptr<Record> record) {
+  return static_cast<Record*>(linkRecord(std::move(record)));
+}
+
+KvMfGeoRecord2d* KvMfGeometryProcessorOpt2d::linkRecord(std::unique_ptr<KvMfGeoRecord2d> owned) {
   KvMfGeoContainerOpt2d* target = opt2dContainer();
-  if (!target) {
-    delete record;
-    return;
-  }
+  if (!target)
+    return nullptr;
+  // From here on the container's chain owns the record.
+  KvMfGeoRecord2d* record = owned.release();
   KvMfGeoRecord2d* first = target->firstRecord();
   if (!first) {
     target->setFirstRecord(record);
@@ -90,6 +96,7 @@ void KvMfGeometryProcessorOpt2d::appendRecord(KvMfGeoRecord2d* record) {
     last->next = record;
   }
   m_tailRecord = record;
+  return record;
 }
 
 bool KvMfGeometryProcessorOpt2d::setPendingTraits(uint32_t changedFlags, const KvGiSubEntityTraitsData* traits,
@@ -106,17 +113,17 @@ bool KvMfGeometryProcessorOpt2d::setPendingTraits(uint32_t changedFlags, const K
 void KvMfGeometryProcessorOpt2d::recordTraits(uint32_t flags, const KvGiSubEntityTraitsData& traits,
                                               const KvPsPlotStyleData* plotStyle) {
   const auto plotStyleRecord = [&] {
-    auto* record = new KvMfPlotStyleRecord2d();
+    auto record = std::make_unique<KvMfPlotStyleRecord2d>();
     record->plotStyle = *plotStyle;
-    appendRecord(record);
+    appendRecord(std::move(record));
   };
   if ((flags & kKvMfAllTraitsChanged) == kKvMfAllTraitsChanged) {
-    auto* record = new KvMfAllTraitsRecord2d();
+    auto record = std::make_unique<KvMfAllTraitsRecord2d>();
     record->color = traits.trueColor();
     record->transparency = traits.transparency();
     record->marker = traits.selectionMarker();
     record->lineWeight = traits.lineWeight();
-    appendRecord(record);
+    appendRecord(std::move(record));
     if (plotStyle)
       plotStyleRecord();
     m_lastTraits = traits;
@@ -126,28 +133,28 @@ void KvMfGeometryProcessorOpt2d::recordTraits(uint32_t flags, const KvGiSubEntit
     flags |= kKvMfColorChanged | kKvMfLineWeightChanged;
   bool plotStyleDue = (flags & kKvMfPlotStyleChanged) != 0;
   if ((flags & kKvMfColorChanged) && traits.trueColor() != m_lastTraits.trueColor()) {
-    auto* record = new KvMfColorRecord2d();
+    auto record = std::make_unique<KvMfColorRecord2d>();
     record->color = traits.trueColor();
-    appendRecord(record);
+    appendRecord(std::move(record));
     if (plotStyle && plotStyle->color != traits.trueColor())
       plotStyleDue = true;
   }
   if ((flags & kKvMfTransparencyChanged) && traits.transparency() != m_lastTraits.transparency()) {
-    auto* record = new KvMfTransparencyRecord2d();
+    auto record = std::make_unique<KvMfTransparencyRecord2d>();
     record->transparency = traits.transparency();
-    appendRecord(record);
+    appendRecord(std::move(record));
   }
   if ((flags & kKvMfLineWeightChanged) && traits.lineWeight() != m_lastTraits.lineWeight()) {
-    auto* record = new KvMfLineWeightRecord2d();
+    auto record = std::make_unique<KvMfLineWeightRecord2d>();
     record->lineWeight = traits.lineWeight();
-    appendRecord(record);
+    appendRecord(std::move(record));
     if (plotStyle && int32_t(plotStyle->lineweight * 100.0) != int32_t(traits.lineWeight()))
       plotStyleDue = true;
   }
   if ((flags & kKvMfMarkerChanged) && !m_segmentBatch && traits.selectionMarker() != m_lastTraits.selectionMarker()) {
-    auto* record = new KvMfGsMarkerRecord2d();
+    auto record = std::make_unique<KvMfGsMarkerRecord2d>();
     record->marker = traits.selectionMarker();
-    appendRecord(record);
+    appendRecord(std::move(record));
   }
   if (plotStyle && plotStyleDue)
     plotStyleRecord();
@@ -212,7 +219,7 @@ bool KvMfGeometryProcessorOpt2d::wideRecord(const KvGiPolyline& polyline, const 
   KvGeMatrix3d toWorld = KvGeMatrix3d::planeToWorld(polyline.normal());
   if (transform)
     toWorld.preMultBy(*transform);
-  auto* record = new KvMfCWPLineRecord2d();
+  auto record = std::make_unique<KvMfCWPLineRecord2d>();
   const uint32_t count = polyline.numVerts();
   record->filled = fillMode();
   record->closed = polyline.isClosed() && count >= 3;
@@ -222,7 +229,7 @@ bool KvMfGeometryProcessorOpt2d::wideRecord(const KvGiPolyline& polyline, const 
     const KvGePoint2d p = polyline.getPointAt(i);
     record->vertices.push_back(toWorld * KvGePoint3d(p.x, p.y, polyline.elevation()));
   }
-  appendRecord(record);
+  appendRecord(std::move(record));
   return true;
 }
 
@@ -232,9 +239,9 @@ void KvMfGeometryProcessorOpt2d::polylineExProc(uint32_t pointCount, const KvGeP
   if (pointCount < 1 || !points)
     return;
   if (flags & (kKvMfFramePlain | kKvMfFrameHighlight | kKvMfFrameGrips)) {
-    auto* record = newPointsRecord<KvMfFrameRecord2d>(pointCount, points);
+    auto record = newPointsRecord<KvMfFrameRecord2d>(pointCount, points);
     record->flags = flags;
-    appendRecord(record);
+    appendRecord(std::move(record));
     return;
   }
   polylineProc(pointCount, points, normal, extrusion, baseMarker);
@@ -278,7 +285,8 @@ void KvMfGeometryProcessorOpt2d::appendCircle(const KvGePoint3d& center, double 
     sweep = -sweep;
   }
   const double end = sweep >= kFullCircleSweep ? start + kTwoPi : start + sweep;
-  appendRecord(new KvMfCircArcRecord2d(KvGeCircArc3d(center, unitNormal, reference, std::fabs(radius), start, end)));
+  appendRecord(
+      std::make_unique<KvMfCircArcRecord2d>(KvGeCircArc3d(center, unitNormal, reference, std::fabs(radius), start, end)));
 }
 
 void KvMfGeometryProcessorOpt2d::circleProc(const KvGePoint3d& center, double radius, const KvGeVector3d& normal,
@@ -331,7 +339,7 @@ void KvMfGeometryProcessorOpt2d::ellipArcProc(const KvGeEllipArc3d& arc, const K
   KV_MF_KIND(KvMfPrimitiveKind(int32_t(KvMfPrimitiveKind::kEllipticalArc) + int32_t(arcType)));
   if (isRecording() && !endPointOverrides && arcType == KvGiArcType::kSimple && !extrusion &&
       arc.majorRadius() > 0.0) {
-    appendRecord(new KvMfEllipseRecord2d(arc));
+    appendRecord(std::make_unique<KvMfEllipseRecord2d>(arc));
     return;
   }
   KvGiGeometrySimplifier::ellipArcProc(arc, endPointOverrides, arcType, extrusion);
@@ -364,27 +372,10 @@ void KvMfGeometryProcessorOpt2d::textProc(const KvGePoint3d& position, const KvG
 namespace {
 
 // The font description of device text, as the style gives it; its height is a placeholder until playback.
-KvMfLogFont logFontOf(const KvGiTextStyle& style, const KvGiFont* file) {
+KvddLogFont logFontOf(const KvGiTextStyle& style, const KvGiFont* file) {
   constexpr int32_t kRecordedHeight = 100;
-  constexpr int32_t kNormalWeight = 400;
-  constexpr int32_t kBoldWeight = 700;
-  std::wstring typeface;
-  bool bold = false;
-  bool italic = false;
-  int32_t charset = 0;
-  int32_t pitchAndFamily = 0;
-  style.font(typeface, bold, italic, charset, pitchAndFamily);
-  // A style that names only its font file is drawn in that file's family.
-  if (typeface.empty() && file)
-    typeface = file->familyName();
-  KvMfLogFont font{};
+  KvddLogFont font = kvddLogFontOf(style, file);
   font.height = kRecordedHeight;
-  font.weight = bold ? kBoldWeight : kNormalWeight;
-  font.italic = italic ? 1 : 0;
-  font.charSet = uint8_t(charset);
-  font.pitchAndFamily = uint8_t(pitchAndFamily);
-  for (size_t i = 0; i < typeface.size() && i + 1 < std::size(font.faceName); ++i)
-    font.faceName[i] = char16_t(typeface[i]);
   return font;
 }
 
@@ -402,19 +393,15 @@ bool isOblique(const KvGeVector3d& direction, const KvGeVector3d& up) {
 void KvMfGeometryProcessorOpt2d::beginTtfText(const KvGiTextStyle& style, bool deviceText) {
   if (!style.isTtfFont())
     return;
-  delete m_currentText;
-  m_currentText = new KvMfTtfTextRecord2d();
+  m_currentText = std::make_unique<KvMfTtfTextRecord2d>();
   m_currentText->deviceTextAllowed = deviceText;
   m_currentText->font = KvGiFont::forStyle(style);
 }
 
 void KvMfGeometryProcessorOpt2d::endTtfText() {
-  KvMfTtfTextRecord2d* text = m_currentText;
-  m_currentText = nullptr;
-  if (text && opt2dContainer())
-    appendRecord(text);
-  else
-    delete text;
+  // Without a container to take it, the text is dropped.
+  if (m_currentText)
+    appendRecord(std::move(m_currentText));
 }
 
 void KvMfGeometryProcessorOpt2d::ttfTextProc(const KvGePoint3d& position, const KvGeVector3d& direction,
@@ -448,15 +435,14 @@ void KvMfGeometryProcessorOpt2d::ttfPolyDrawProc(uint32_t vertexCount, const KvG
                                                  const uint8_t* curveTypes, const KvGiFaceData* faceData) {
   if (!vertices || !faceList || vertexCount == 0)
     return;
-  KvMfTtfTextRecord2d* parent = m_currentText;
+  KvMfTtfTextRecord2d* parent = m_currentText.get();
   if (!parent) {
     if (!opt2dContainer()) {
       KvGiGeometrySimplifier::ttfPolyDrawProc(vertexCount, vertices, faceListSize, faceList, curveTypes, faceData);
       return;
     }
     // Outlines outside a text bracket get a text record of their own that only carries them.
-    parent = new KvMfTtfTextRecord2d();
-    appendRecord(parent);
+    parent = appendRecord(std::make_unique<KvMfTtfTextRecord2d>());
   }
   KV_MF_KIND(KvMfPrimitiveKind::kTtfOutline);
   // The poly-draw form holds quadratic control points; the record keeps polylines within the curve deviation.
@@ -498,9 +484,9 @@ void KvMfGeometryProcessorOpt2d::ttfPolyDrawProc(uint32_t vertexCount, const KvG
   }
   if (sizes.empty())
     return;
-  auto* record = new KvMfTtfPolyRecord2d();
+  auto record = std::make_unique<KvMfTtfPolyRecord2d>();
   record->set(points, sizes);
-  parent->appendOutline(record);
+  parent->appendOutline(std::move(record));
 }
 
 void KvMfGeometryProcessorOpt2d::rasterImageProc(const KvGePoint3d& origin, const KvGeVector3d& u,
@@ -543,13 +529,13 @@ void KvMfGeometryProcessorOpt2d::rasterImageProc(const KvGePoint3d& origin, cons
   // Boundary points name pixel centres; the world boundary runs through pixel corners.
   for (const KvGePoint2d& p : pixels)
     world.push_back(toWorld({p.x + 0.5, p.y + 0.5}));
-  auto* record = new KvMfRasterImageRecord2d();
+  auto record = std::make_unique<KvMfRasterImageRecord2d>();
   const double values[3] = {brightness, contrast, fade};
   record->set(upperLeft, upperRight, origin, values, transparent, count, world.data());
   record->image = kept;
-  appendRecord(record);
-  if (KvMfGeoContainerOpt2d* target = opt2dContainer())
-    record->firstRecord = target->firstRecord();
+  // The record remembers the first record of its container, which it plays the image against.
+  if (KvMfRasterImageRecord2d* appended = appendRecord(std::move(record)))
+    appended->firstRecord = opt2dContainer()->firstRecord();
 }
 
 void KvMfGeometryProcessorOpt2d::shapeProc(const KvGePoint3d& position, const KvGeVector3d& direction,
@@ -563,9 +549,9 @@ void KvMfGeometryProcessorOpt2d::polyPointsProc(uint32_t pointCount, const KvGeP
   if (pointCount < 1 || !points)
     return;
   KV_MF_KIND(KvMfPrimitiveKind::kPointList);
-  auto* record = newPointsRecord<KvMfBaseGsMaker<KvMfPolyPointsRecord2d>>(pointCount, points);
+  auto record = newPointsRecord<KvMfBaseGsMaker<KvMfPolyPointsRecord2d>>(pointCount, points);
   record->marker = marker;
-  appendRecord(record);
+  appendRecord(std::move(record));
 }
 
 void KvMfGeometryProcessorOpt2d::polypointProc(uint32_t pointCount, const KvGePoint3d* points,
@@ -608,12 +594,15 @@ void KvMfGeometryProcessorOpt2d::shellProc(uint32_t vertexCount, const KvGePoint
   }
   if (!gradient || m_triangles.isEmpty())
     return;
-  KvMfGradientRecord2d* record = vertexCount < uint32_t(kKvMfGradientExtentsCount) ? new KvMfGradientRecord2d()
-                                                                                    : new KvMfGradientRecordOpt2d();
+  std::unique_ptr<KvMfGradientRecord2d> record;
+  if (vertexCount < uint32_t(kKvMfGradientExtentsCount))
+    record = std::make_unique<KvMfGradientRecord2d>();
+  else
+    record = std::make_unique<KvMfGradientRecordOpt2d>();
   record->set(int32_t(vertexCount), vertices, colors.data(), m_triangles.size(), m_triangles.data());
-  if (auto* withExtents = dynamic_cast<KvMfGradientRecordOpt2d*>(record))
+  if (auto* withExtents = dynamic_cast<KvMfGradientRecordOpt2d*>(record.get()))
     kvMfExtentsOfPoints(withExtents->extents, int32_t(vertexCount), vertices);
-  appendRecord(record);
+  appendRecord(std::move(record));
   m_triangles.clear();
 }
 
@@ -626,10 +615,13 @@ bool KvMfGeometryProcessorOpt2d::drawOperatorProc(KvGiDrawOperator op, int32_t* 
       return true;
     case KvGiDrawOperator::kSegmentsBegin:
       if (data && !m_segmentBatch && isRecording() && *data >= kKvMfSegmentBatchCount) {
-        m_segmentBatch = new KvMfLineSegsRecordOpt2d();
-        m_segmentBatch->points.setCapacity(2 * int64_t(*data));
-        appendRecord(m_segmentBatch);
-        *data = -1;
+        auto batch = std::make_unique<KvMfLineSegsRecordOpt2d>();
+        batch->points.setCapacity(2 * int64_t(*data));
+        // A container of another kind takes no batch: the segments then go one by one, and the caller hears that
+        // nothing was batched.
+        m_segmentBatch = appendRecord(std::move(batch));
+        if (m_segmentBatch)
+          *data = -1;
       }
       return true;
     case KvGiDrawOperator::kSegmentsEnd:
@@ -643,41 +635,41 @@ bool KvMfGeometryProcessorOpt2d::drawOperatorProc(KvGiDrawOperator op, int32_t* 
 void KvMfGeometryProcessorOpt2d::polylineOut(uint32_t pointCount, const KvGePoint3d* points) {
   if (pointCount < 1 || !points)
     return;
-  KvMfPolylineRecord2d* record = nullptr;
+  std::unique_ptr<KvMfPolylineRecord2d> record;
   if (m_baseMarker <= 0) {
     if (pointCount == 2 && m_segmentBatch) {
       m_segmentBatch->addSegment(points[0], points[1]);
       return;
     }
     if (pointCount == 2) {
-      auto* line = new KvMfLineRecord2d();
+      auto line = std::make_unique<KvMfLineRecord2d>();
       line->points[0] = points[0];
       line->points[1] = points[1];
-      appendRecord(line);
+      appendRecord(std::move(line));
       return;
     }
     if (pointCount == 3) {
-      auto* line = new KvMfTriPolylineRecord2d();
+      auto line = std::make_unique<KvMfTriPolylineRecord2d>();
       std::copy(points, points + 3, line->points);
-      appendRecord(line);
+      appendRecord(std::move(line));
       return;
     }
     if (pointCount < uint32_t(kKvMfExtentsPointCount))
-      record = new KvMfPolylineRecord2d();
+      record = std::make_unique<KvMfPolylineRecord2d>();
     else
-      record = new KvMfPolylineRecordOpt2d();
+      record = std::make_unique<KvMfPolylineRecordOpt2d>();
   } else if (pointCount < uint32_t(kKvMfExtentsPointCount)) {
-    auto* marked = new KvMfBaseGsMaker<KvMfPolylineRecord2d>();
+    auto marked = std::make_unique<KvMfBaseGsMaker<KvMfPolylineRecord2d>>();
     marked->marker = m_baseMarker;
-    record = marked;
+    record = std::move(marked);
   } else {
-    auto* marked = new KvMfBaseGsMaker<KvMfPolylineRecordOpt2d>();
+    auto marked = std::make_unique<KvMfBaseGsMaker<KvMfPolylineRecordOpt2d>>();
     marked->marker = m_baseMarker;
-    record = marked;
+    record = std::move(marked);
   }
   record->setPoints(int32_t(pointCount), points);
   record->updateExtents();
-  appendRecord(record);
+  appendRecord(std::move(record));
 }
 
 void KvMfGeometryProcessorOpt2d::polygonOut(uint32_t pointCount, const KvGePoint3d* points, const KvGeVector3d*) {
@@ -686,9 +678,9 @@ void KvMfGeometryProcessorOpt2d::polygonOut(uint32_t pointCount, const KvGePoint
   // The simplifier has decided whether this piece is filled: by the traits' fill type, or forced (shell faces,
   // solid hatches).
   if (!fillMode()) {
-    auto* outline = newPointsRecord<KvMfPolylineRecord2d>(pointCount, points, true);
+    auto outline = newPointsRecord<KvMfPolylineRecord2d>(pointCount, points, true);
     outline->updateExtents();
-    appendRecord(outline);
+    appendRecord(std::move(outline));
     return;
   }
   constexpr uint8_t kSolidFillSelection = 1;
@@ -697,18 +689,18 @@ void KvMfGeometryProcessorOpt2d::polygonOut(uint32_t pointCount, const KvGePoint
     traits = &drawContext()->effectiveTraits();
   const bool solidFill = traits && traits->selectionFlags() == kSolidFillSelection;
   if (pointCount == 3 && !solidFill) {
-    auto* triangle = new KvMfTriPolygonRecord2d();
+    auto triangle = std::make_unique<KvMfTriPolygonRecord2d>();
     std::copy(points, points + 3, triangle->points);
-    appendRecord(triangle);
+    appendRecord(std::move(triangle));
     return;
   }
   if (solidFill) {
-    auto* record = newPointsRecord<KvMfPolygonRecordSI2d>(pointCount, points);
+    auto record = newPointsRecord<KvMfPolygonRecordSI2d>(pointCount, points);
     const KvMfGeoContainerOpt2d* target = opt2dContainer();
     if (target && m_tailRecord && target->firstRecord() == m_tailHead &&
         m_tailRecord->type() == KvMfRecordType2d::kAllTraits)
       record->traits = static_cast<const KvMfAllTraitsRecord2d*>(m_tailRecord);
-    appendRecord(record);
+    appendRecord(std::move(record));
     return;
   }
   appendRecord(newPointsRecord<KvMfPolygonRecord2d>(pointCount, points));
@@ -729,7 +721,7 @@ void KvMfGeometryProcessorOpt2d::appendOwnerDraw(const KvGePoint3d& origin, cons
   if (!object)
     return;
   KV_MF_KIND(KvMfPrimitiveKind::kOwnerDraw);
-  auto* record = new KvMfeOwnerDrawRecord2d();
+  auto record = std::make_unique<KvMfeOwnerDrawRecord2d>();
   record->object = object;
   record->origin = origin;
   record->widthEdge = widthEdge;
@@ -737,7 +729,7 @@ void KvMfGeometryProcessorOpt2d::appendOwnerDraw(const KvGePoint3d& origin, cons
   record->deviceAligned = deviceAligned;
   record->allowClipping = allowClipping;
   record->deviceSpace = deviceSpace;
-  appendRecord(record);
+  appendRecord(std::move(record));
 }
 
 void KvMfGeometryProcessorOpt2d::ownerDrawRecord(const KvGePoint3d& origin, const KvGeVector3d& widthEdge,

@@ -8,10 +8,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
+#include "pixels/render/KvddPixelOutput2d.h"
 #include "kvbase/gi/traits/KvGiSubEntityTraitsData.h"
 #include "metafile/base/KvMfGeometryProcessor.h"
-#include "metafile/base/KvMfOutput2d.h"
 #include "util/KvVector.h"
 
 class KvGeExtents3d;
@@ -145,7 +146,7 @@ class KvMfGeometryProcessorOpt2d : public KvMfGeometryProcessor {
                        bool transparent = false, double brightness = 50.0, double contrast = 50.0,
                        double fade = 0.0) override;
   // The text record between beginTtfText and endTtfText; null otherwise.
-  const KvMfTtfTextRecord2d* currentText() const { return m_currentText; }
+  const KvMfTtfTextRecord2d* currentText() const { return m_currentText.get(); }
 
   void polylineOut(uint32_t pointCount, const KvGePoint3d* points) override;
   void polygonOut(uint32_t pointCount, const KvGePoint3d* points, const KvGeVector3d* normal = nullptr) override;
@@ -156,7 +157,11 @@ class KvMfGeometryProcessorOpt2d : public KvMfGeometryProcessor {
   bool dynCircularArcSample(double radius, double sweep, KvGiArcType arcType, const KvGeVector3d* extrusion) const;
 
   // Links a record at the end of the container's chain; without a container the record is deleted.
-  void appendRecord(KvMfGeoRecord2d* record);
+  // Links the record at the end of the current container's chain, which owns it from then on, and answers it; without
+  // a container the record is dropped and the answer is null.
+  template <class Record>
+  Record* appendRecord(std::unique_ptr<Record> record);
+  KvMfGeoRecord2d* linkRecord(std::unique_ptr<KvMfGeoRecord2d> record);
 
  private:
   void recordTraits(uint32_t flags, const KvGiSubEntityTraitsData& traits, const KvPsPlotStyleData* plotStyle);
@@ -170,9 +175,10 @@ class KvMfGeometryProcessorOpt2d : public KvMfGeometryProcessor {
   const KvMfTransformSet2d* m_transforms = nullptr;
   KvMfPrimitiveKind m_kind = KvMfPrimitiveKind::kNone;
   KvGiSubEntityTraitsData m_lastTraits;
-  KvVector<KvMfGradientTriangle> m_triangles{8};
+  KvVector<KvddGradientTriangle> m_triangles{8};
   KvMfLineSegsRecordOpt2d* m_segmentBatch = nullptr;
-  KvMfTtfTextRecord2d* m_currentText = nullptr;
+  // The text record between beginTtfText and endTtfText, owned until endTtfText appends it.
+  std::unique_ptr<KvMfTtfTextRecord2d> m_currentText;
   KvMfGeoRecord2d* m_tailHead = nullptr;
   KvMfGeoRecord2d* m_tailRecord = nullptr;
 };

@@ -1,11 +1,11 @@
 #include "metafile/opt2d/KvMfMetafilerOpt2d.h"
 
+#include "pixels/render/KvddPixelOutput2d.h"
 #include "kvbase/ge/KvGePoint3d.h"
 #include "metafile/base/KvMfViewAccess.h"
 #include "metafile/opt2d/KvMfGeoContainerOpt2d.h"
 #include "metafile/opt2d/KvMfGeometryProcessorOpt2d.h"
 #include "metafile/players/KvMfGeoRecordPlayerOpt2d.h"
-#include "metafile/base/KvMfOutput2d.h"
 #include "util/KvScopedValue.h"
 #include "util/KvVector.h"
 
@@ -42,7 +42,6 @@ void KvMfMetafilerOpt2d::detachView() {
   m_player->setOutput(nullptr);
   m_player->setContext(nullptr);
   m_player->connectTarget();
-  m_deviceOutput.reset();
   setTarget(nullptr);
 }
 
@@ -50,12 +49,7 @@ void KvMfMetafilerOpt2d::setPlayTarget(KvMfViewAccess* view) {
   if (!view)
     return;
   m_player->connectTarget();
-  if (m_fixedOutput) {
-    m_player->setOutput(m_fixedOutput);
-  } else {
-    m_deviceOutput = kvMfMakeDeviceOutput2d(view->outputGeometry(), *view);
-    m_player->setOutput(m_deviceOutput.get());
-  }
+  m_player->setOutput(m_fixedOutput ? m_fixedOutput : view->pixelOutput());
   m_transforms.currentModelMatrix = KvGeMatrix3d::kIdentity;
   m_transforms.firstLevelModelMatrix = KvGeMatrix3d::kIdentity;
   kvMfChooseTransform(m_transforms, m_transforms.worldToScreen);
@@ -115,7 +109,7 @@ void KvMfMetafilerOpt2d::drawPolylineDirect(const KvGePoint3d* points, int32_t c
   for (int32_t i = 0; i < count; ++i)
     pixels[i] = fastPixel(*fast, points[i]);
   if (!isSelectMode()) {
-    if (KvMfOutput2d* output = m_player->output())
-      output->directPolyline(count, pixels, color, lineWeight);
+    if (KvddPixelOutput2d* output = m_player->output())
+      output->directPolyline(std::span<const KvddPoint>(pixels, size_t(count)), color, lineWeight);
   }
 }

@@ -10,7 +10,7 @@
 
 class KvMfGeometryProcessorOpt2d;
 class KvMfGeoRecordPlayerOpt2d;
-class KvMfOutput2d;
+class KvddPixelOutput2d;
 
 class KvMfMetafilerOpt2d : public KvMfMetafilerBase {
  public:
@@ -36,19 +36,13 @@ class KvMfMetafilerOpt2d : public KvMfMetafilerBase {
   KvMfGeometryProcessorOpt2d* opt2dProcessor() const { return m_processor.get(); }
   KvMfTransformSet2d& transformSet() { return m_transforms; }
   // An output that setPlayTarget uses in place of the device's (null: the device's again).
-  void setFixedOutput(KvMfOutput2d* output) { m_fixedOutput = output; }
+  void setFixedOutput(KvddPixelOutput2d* output) { m_fixedOutput = output; }
 
  private:
   std::unique_ptr<KvMfGeometryProcessorOpt2d> m_processor;
   KvSmartPtr<KvMfGeoRecordPlayerOpt2d> m_player;
   KvMfTransformSet2d m_transforms;
-  // The adapter over the device's output geometry of the last setPlayTarget.
-  std::unique_ptr<KvMfOutput2d> m_deviceOutput;
-  KvMfOutput2d* m_fixedOutput = nullptr;
+  KvddPixelOutput2d* m_fixedOutput = nullptr;
 };
 
 KvRxObject* kvMfCreateMetafilerOpt2d();
-
-// The two-dimensional output over a device's output geometry, for the view that plays into it; null when the
-// geometry has none (and away from Windows).
-std::unique_ptr<KvMfOutput2d> kvMfMakeDeviceOutput2d(KvGiConveyorGeometry* geometry, KvMfViewAccess& view);

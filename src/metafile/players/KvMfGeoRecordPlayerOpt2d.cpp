@@ -1,11 +1,11 @@
 #include "metafile/players/KvMfGeoRecordPlayerOpt2d.h"
 
+#include "pixels/render/KvddPixelOutput2d.h"
 #include "kvbase/ge/KvGePoint3d.h"
-#include "kvbase/rx/basics/KvSmartPtr.h"
 #include "kvbase/gs/vectorize/KvGsBaseVectorizeView.h"
+#include "kvbase/rx/basics/KvSmartPtr.h"
 #include "metafile/base/KvMfViewAccess.h"
 #include "metafile/base/KvMfTransformSet2d.h"
-#include "metafile/base/KvMfOutput2d.h"
 
 KVGS_DEFINE_MEMBERS(KvMfGeoRecordPlayerOpt2d)
 
@@ -46,6 +46,11 @@ void KvMfGeoRecordPlayerOpt2d::setOutputTraits(const KvGiSubEntityTraitsData& tr
     m_output->setTraits(traits);
 }
 
+const KvMfPlaySettings& KvMfGeoRecordPlayerOpt2d::settings() const {
+  static const KvMfPlaySettings defaults;
+  return m_context ? m_context->playSettings() : defaults;
+}
+
 bool KvMfGeoRecordPlayerOpt2d::targetHighlighted() const { return m_output && m_output->isHighlighted(); }
 
 double KvMfGeoRecordPlayerOpt2d::curveDeviation(int32_t index, const KvGePoint3d& at) const {
@@ -72,7 +77,7 @@ KvddPointD* KvMfGeoRecordPlayerOpt2d::doublePoints(int32_t count) {
 namespace {
 
 // The player's output and transform, or null when either is missing (a detached player draws nothing).
-KvMfOutput2d* readyOutput(KvMfGeoRecordPlayerOpt2d& player) {
+KvddPixelOutput2d* readyOutput(KvMfGeoRecordPlayerOpt2d& player) {
   return player.transforms() ? player.output() : nullptr;
 }
 
@@ -80,7 +85,7 @@ KvMfOutput2d* readyOutput(KvMfGeoRecordPlayerOpt2d& player) {
 
 void kvMfPlayPolylineOpt2d(KvMfGeoRecordPlayerOpt2d& player, int32_t count, const KvGePoint3d* points,
                            KvMfClipMode mode) {
-  KvMfOutput2d* output = readyOutput(player);
+  KvddPixelOutput2d* output = readyOutput(player);
   if (!output || count < 1 || !points)
     return;
   const KvMfTransformSet2d& set = *player.transforms();
@@ -91,23 +96,23 @@ void kvMfPlayPolylineOpt2d(KvMfGeoRecordPlayerOpt2d& player, int32_t count, cons
         KvddPoint* pixels = player.intPoints(count);
         KvddPointD* doubles = player.doublePoints(count);
         if (transform.toPixelsChecked(count, points, pixels, doubles))
-          output->polyline(count, doubles);
+          output->polyline(std::span<const KvddPointD>(doubles, size_t(count)));
         else
-          output->polyline(count, pixels);
+          output->polyline(std::span<const KvddPoint>(pixels, size_t(count)));
         return;
       }
       [[fallthrough]];
     case KvMfClipMode::kInteger:
-      output->polyline(count, transform.toPixelsInt(count, points, player.intPoints(count)));
+      output->polyline(std::span<const KvddPoint>(transform.toPixelsInt(count, points, player.intPoints(count)), size_t(count)));
       return;
     case KvMfClipMode::kDouble:
-      output->polyline(count, transform.toPixels(count, points, player.doublePoints(count)));
+      output->polyline(std::span<const KvddPointD>(transform.toPixels(count, points, player.doublePoints(count)), size_t(count)));
       return;
   }
 }
 
 void kvMfPlayPolygonOpt2d(KvMfGeoRecordPlayerOpt2d& player, int32_t count, const KvGePoint3d* points) {
-  KvMfOutput2d* output = readyOutput(player);
+  KvddPixelOutput2d* output = readyOutput(player);
   if (!output || count < 1 || !points)
     return;
   const KvMfTransformSet2d& set = *player.transforms();
@@ -115,25 +120,27 @@ void kvMfPlayPolygonOpt2d(KvMfGeoRecordPlayerOpt2d& player, int32_t count, const
     KvddPoint* pixels = player.intPoints(count);
     KvddPointD* doubles = player.doublePoints(count);
     if (set.active().toPixelsChecked(count, points, pixels, doubles))
-      output->polygon(count, doubles);
+      output->polygon(std::span<const KvddPointD>(doubles, size_t(count)));
     else
-      output->polygon(count, pixels);
+      output->polygon(std::span<const KvddPoint>(pixels, size_t(count)));
     return;
   }
-  output->polygon(count, set.active().toPixelsInt(count, points, player.intPoints(count)));
+  output->polygon(std::span<const KvddPoint>(set.active().toPixelsInt(count, points, player.intPoints(count)), size_t(count)));
 }
 
 void kvMfPlayPointsOpt2d(KvMfGeoRecordPlayerOpt2d& player, int32_t count, const KvGePoint3d* points) {
-  KvMfOutput2d* output = readyOutput(player);
+  KvddPixelOutput2d* output = readyOutput(player);
   if (!output || count < 1 || !points)
     return;
-  output->points(count, player.transforms()->active().toPixelsInt(count, points, player.intPoints(count)));
+  const KvddPoint* pixels = player.transforms()->active().toPixelsInt(count, points, player.intPoints(count));
+  output->points(std::span<const KvddPoint>(pixels, size_t(count)));
 }
 
 void kvMfPlaySegmentsOpt2d(KvMfGeoRecordPlayerOpt2d& player, int32_t pairCount, const KvGePoint3d* points) {
-  KvMfOutput2d* output = readyOutput(player);
+  KvddPixelOutput2d* output = readyOutput(player);
   if (!output || pairCount < 1 || !points)
     return;
   const int32_t count = 2 * pairCount;
-  output->segments(pairCount, player.transforms()->active().toPixelsInt(count, points, player.intPoints(count)));
+  const KvddPoint* pixels = player.transforms()->active().toPixelsInt(count, points, player.intPoints(count));
+  output->segments(std::span<const KvddPoint>(pixels, size_t(count)));
 }

@@ -11,9 +11,10 @@
 #include "util/KvVector.h"
 
 class KvGePoint3d;
-class KvMfOutput2d;
+class KvddPixelOutput2d;
 class KvMfTransformSet2d;
 class KvMfViewAccess;
+struct KvMfPlaySettings;
 
 // How a polyline chooses its pixel path.
 enum class KvMfClipMode : int32_t {
@@ -36,11 +37,13 @@ class KvMfGeoRecordPlayerOpt2d : public KvMfGeoRecordPlayer {
   bool targetHighlighted() const override;
 
   // The device output; null while detached.
-  KvMfOutput2d* output() const { return m_output; }
-  void setOutput(KvMfOutput2d* output) { m_output = output; }
+  KvddPixelOutput2d* output() const { return m_output; }
+  void setOutput(KvddPixelOutput2d* output) { m_output = output; }
   // The view whose vectorization plays (or picks) the container.
   KvMfViewAccess* context() const { return m_context; }
   void setContext(KvMfViewAccess* context) { m_context = context; }
+  // The host settings of the playing view's update; the defaults without a view.
+  const KvMfPlaySettings& settings() const;
   const KvMfTransformSet2d* transforms() const { return m_transforms; }
   void setTransforms(const KvMfTransformSet2d* transforms) { m_transforms = transforms; }
 
@@ -53,7 +56,7 @@ class KvMfGeoRecordPlayerOpt2d : public KvMfGeoRecordPlayer {
   KvddPointD* doublePoints(int32_t count);
 
  private:
-  KvMfOutput2d* m_output = nullptr;
+  KvddPixelOutput2d* m_output = nullptr;
   KvMfViewAccess* m_context = nullptr;
   const KvMfTransformSet2d* m_transforms = nullptr;
   KvVector<KvddPoint> m_intPoints{8};

@@ -4,14 +4,11 @@
 #include <cmath>
 #include <numbers>
 
+#include "pixels/render/KvddPixelOutput2d.h"
 #include "kvbase/cm/KvCmEntityColor.h"
 #include "kvbase/gs/vectorize/KvGsBaseVectorizeView.h"
-#include "kvcore/CJnDisplayColors.h"
-#include "kvcore/CJnSystem.h"
-#include "kvdb/KvDbHostApplicationServices.h"
 #include "metafile/base/KvMfViewAccess.h"
 #include "metafile/players/KvMfGeoRecordPlayerOpt2d.h"
-#include "metafile/base/KvMfOutput2d.h"
 
 namespace {
 
@@ -20,34 +17,13 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 // Beyond this many segments a circle is clipped to the screen before it is sampled.
 constexpr int32_t kClipSegmentCount = 25000;
 constexpr int32_t kGripCirclePoints = 32;
-constexpr uint16_t kDefaultGripColorIndex = 251;
-constexpr uint16_t kDefaultHighlightFrameIndex = 34;
 
 // The samplers' scratch, one per thread, so that worker threads of multithreaded regeneration play side by side.
 thread_local std::vector<KvGePoint3d> t_circleScratch;
 thread_local std::vector<KvGePoint3d> t_ellipseScratch;
 
-KvCmEntityColor frameGripColor() {
-  const KvDbHostApplicationServices* services = kvdbHostApplicationServices();
-  return KvCmEntityColor::fromIndex(services ? uint16_t(services->gripColor()) : kDefaultGripColorIndex);
-}
-
-KvCmEntityColor frameHighlightColor() {
-  uint32_t color = 0;
-  const CJnSystem* system = CJnSystem::instance();
-  const CJnDisplayColors* colors = system ? system->displayColors() : nullptr;
-  if (colors && colors->itemColor(int32_t(CJnColorItem::kHighlightFrame), color))
-    return KvCmEntityColor::fromHostColor(color);
-  return KvCmEntityColor::fromIndex(kDefaultHighlightFrameIndex);
-}
-
-int32_t gripSize() {
-  const KvDbHostApplicationServices* services = kvdbHostApplicationServices();
-  return services ? services->gripSize() : 5;
-}
-
-void drawGrips(KvMfGeoRecordPlayerOpt2d& player, KvMfOutput2d& output, int32_t count, const KvGePoint3d* points) {
-  const double radius = 0.8 * gripSize();
+void drawGrips(KvMfGeoRecordPlayerOpt2d& player, KvddPixelOutput2d& output, int32_t count, const KvGePoint3d* points) {
+  const double radius = 0.8 * player.settings().gripSize;
   KvddPoint circle[kGripCirclePoints];
   for (int32_t i = 0; i < count; ++i) {
     const KvddPoint center = player.transforms()->active().toPixelInt(points[i]);
@@ -56,7 +32,7 @@ void drawGrips(KvMfGeoRecordPlayerOpt2d& player, KvMfOutput2d& output, int32_t c
       circle[k] = {center.x + kvMfRoundPixel(radius * std::cos(angle)),
                    center.y + kvMfRoundPixel(radius * std::sin(angle))};
     }
-    output.polyline(kGripCirclePoints, circle);
+    output.polyline(std::span<const KvddPoint>(circle));
   }
 }
 
@@ -68,7 +44,7 @@ void KvMfFrameRecord2d::play(KvMfGeoRecordPlayerOpt2d& player) const {
       kvMfPlayPolylineOpt2d(player, numPoints(), points(), KvMfClipMode::kUndecided);
     return;
   }
-  KvMfOutput2d* output = player.output();
+  KvddPixelOutput2d* output = player.output();
   if (!output || !player.transforms())
     return;
   const int32_t textColor = output->textColor();
@@ -76,12 +52,12 @@ void KvMfFrameRecord2d::play(KvMfGeoRecordPlayerOpt2d& player) const {
   const bool highlighted = output->isHighlighted();
   const int32_t style = output->highlightStyle();
   if (flags & kKvMfFrameGrips) {
-    player.setEntityColor(frameGripColor());
+    player.setEntityColor(player.settings().gripColor);
     drawGrips(player, *output, numPoints(), points());
   }
   if (flags & kKvMfFrameHighlight) {
     output->setHighlight(true, 0);
-    player.setEntityColor(frameHighlightColor());
+    player.setEntityColor(player.settings().highlightFrameColor);
     kvMfPlayPolylineOpt2d(player, numPoints(), points(), KvMfClipMode::kUndecided);
   }
   output->setHighlight(highlighted, style);
@@ -260,7 +236,7 @@ void KvMfCircArcRecord2d::play(KvMfGeoRecordPlayerOpt2d& player) const {
   KvGeMatrix3d m;
   if (KvMfViewAccess* access = player.context(); access && set->active().getMatrix(m)) {
     KvGsBaseVectorizeView& view = access->metafileView();
-    const KvGsDCRect rect = view.screenRectNorm();
+    const KvGsDCRect rect = view.screenRect();
     const KvGeVector3d direction = view.target() - view.position();
     const KvGeMatrix3d toWorld = m.inverse();
     if (!direction.isEqualTo(viewDirection)) {
@@ -297,10 +273,10 @@ void KvMfCircArcRecord2d::play(KvMfGeoRecordPlayerOpt2d& player) const {
       kvMfExtentsOfPoints(extents, count, points);
     return;
   }
-  if (KvMfOutput2d* output = player.output()) {
+  if (KvddPixelOutput2d* output = player.output()) {
     for (const std::vector<KvddPoint>& piece : pieces) {
       if (!piece.empty())
-        output->polyline(int32_t(piece.size()), piece.data());
+        output->polyline(std::span<const KvddPoint>(piece));
     }
   }
 }

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "pixels/render/KvddPixelOutput2d.h"
 #include "kvbase/rx/basics/KvAllocator.h"
 #include "metafile/base/KvMfTransformSet2d.h"
 #include "metafile/players/KvMfGeoRecordPlayerOpt2d.h"
-#include "metafile/base/KvMfOutput2d.h"
 
 KvMfGeoRecord2d::~KvMfGeoRecord2d() = default;
 
@@ -58,8 +58,8 @@ bool kvMfCollapsedToPixels(const KvMfExtents2d& e, KvMfGeoRecordPlayerOpt2d& pla
     if (std::abs(pixels[i].x - pixels[0].x) > level || std::abs(pixels[i].y - pixels[0].y) > level)
       return false;
   }
-  if (KvMfOutput2d* output = player.output())
-    output->polyline(2, pixels);
+  if (KvddPixelOutput2d* output = player.output())
+    output->polyline(std::span<const KvddPoint>(pixels, 2));
   return true;
 }
 

@@ -2,10 +2,10 @@
 
 #include <optional>
 
-#include "kvdb/KvDbHostApplicationServices.h"
+#include "pixels/render/KvddPixelOutput2d.h"
+#include "metafile/base/KvMfPlaySettings.h"
 #include "metafile/base/KvMfTransformSet2d.h"
 #include "metafile/players/KvMfGeoRecordPlayerOpt2d.h"
-#include "metafile/base/KvMfOutput2d.h"
 #include "metafile/record2d/KvMfTraitRecords2d.h"
 #include "util/KvScopedValue.h"
 
@@ -45,45 +45,40 @@ namespace {
 // Puts the output's highlighting back as it was, also when drawing throws.
 class HighlightRestore {
  public:
-  explicit HighlightRestore(KvMfOutput2d& output)
+  explicit HighlightRestore(KvddPixelOutput2d& output)
       : m_output(output), m_on(output.isHighlighted()), m_style(output.highlightStyle()) {}
   ~HighlightRestore() { m_output.setHighlight(m_on, m_style); }
   HighlightRestore(const HighlightRestore&) = delete;
   HighlightRestore& operator=(const HighlightRestore&) = delete;
 
  private:
-  KvMfOutput2d& m_output;
+  KvddPixelOutput2d& m_output;
   bool m_on;
   int32_t m_style;
 };
 
 class TextColorRestore {
  public:
-  explicit TextColorRestore(KvMfOutput2d& output)
+  explicit TextColorRestore(KvddPixelOutput2d& output)
       : m_output(output), m_color(output.textColor()), m_inUse(output.textColorInUse()) {}
   ~TextColorRestore() { m_output.setTextColor(m_color, m_inUse); }
   TextColorRestore(const TextColorRestore&) = delete;
   TextColorRestore& operator=(const TextColorRestore&) = delete;
 
  private:
-  KvMfOutput2d& m_output;
+  KvddPixelOutput2d& m_output;
   int32_t m_color;
   bool m_inUse;
 };
 
-bool highlightWhileFilling() {
-  const KvDbHostApplicationServices* services = kvdbHostApplicationServices();
-  return services && services->highlightWhileFilling() != 0;
-}
-
 }  // namespace
 
 void KvMfPolygonRecordSI2d::play(KvMfGeoRecordPlayerOpt2d& player) const {
-  KvMfOutput2d* output = player.output();
+  KvddPixelOutput2d* output = player.output();
   if (!output)
     return;
   std::optional<HighlightRestore> highlight;
-  if (output->isHighlighted() && !highlightWhileFilling()) {
+  if (output->isHighlighted() && !player.settings().highlightWhileFilling) {
     highlight.emplace(*output);
     output->setHighlight(false, output->highlightStyle());
     if (traits)

@@ -14,7 +14,7 @@ constexpr int32_t kHeaderBytes = 8;
 }  // namespace
 
 bool KvMfGradientRecord2d::set(int32_t vertexCount, const KvGePoint3d* vertices, const KvMfGradientColor* colors,
-                               int32_t triangleCount, const KvMfGradientTriangle* triangles) {
+                               int32_t triangleCount, const KvddGradientTriangle* triangles) {
   const int32_t bytes = kHeaderBytes + 32 * vertexCount + 12 * triangleCount;
   if (!resizeBytes(bytes))
     return false;
@@ -50,20 +50,20 @@ const KvMfGradientColor* KvMfGradientRecord2d::colors() const {
                                                     24 * vertexCount());
 }
 
-const KvMfGradientTriangle* KvMfGradientRecord2d::triangles() const {
-  return reinterpret_cast<const KvMfGradientTriangle*>(static_cast<const uint8_t*>(buffer()) + kHeaderBytes +
+const KvddGradientTriangle* KvMfGradientRecord2d::triangles() const {
+  return reinterpret_cast<const KvddGradientTriangle*>(static_cast<const uint8_t*>(buffer()) + kHeaderBytes +
                                                        32 * vertexCount());
 }
 
 void KvMfGradientRecord2d::play(KvMfGeoRecordPlayerOpt2d& player) const {
-  KvMfOutput2d* output = player.output();
+  KvddPixelOutput2d* output = player.output();
   const int32_t count = vertexCount();
   if (!output || !player.transforms() || count < 1 || triangleCount() < 1)
     return;
   constexpr int32_t kStackVertices = 256;
-  KvMfGradientVertex stackVertices[kStackVertices];
-  KvVector<KvMfGradientVertex> heapVertices;
-  KvMfGradientVertex* out = stackVertices;
+  KvddGradientVertex stackVertices[kStackVertices];
+  KvVector<KvddGradientVertex> heapVertices;
+  KvddGradientVertex* out = stackVertices;
   if (count > kStackVertices) {
     heapVertices.resize(std::max(count, 512));
     out = heapVertices.data();
@@ -75,7 +75,8 @@ void KvMfGradientRecord2d::play(KvMfGeoRecordPlayerOpt2d& player) const {
     const KvddPoint pixel = transform.toPixelInt(points[i]);
     out[i] = {pixel.x, pixel.y, shades[i].red, shades[i].green, shades[i].blue, shades[i].alpha};
   }
-  output->gradientFill(out, uint32_t(count), triangles(), uint32_t(triangleCount()));
+  output->gradientFill(std::span<const KvddGradientVertex>(out, size_t(count)),
+                       std::span(triangles(), size_t(triangleCount())));
 }
 
 void KvMfGradientRecordOpt2d::play(KvMfGeoRecordPlayerOpt2d& player) const {

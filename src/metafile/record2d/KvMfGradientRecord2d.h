@@ -3,7 +3,7 @@
 // 32 V + 12 T + 8 bytes. The variant with extents (shells of 65 vertices or more) is culled to a dot when tiny.
 #pragma once
 
-#include "metafile/base/KvMfOutput2d.h"
+#include "pixels/render/KvddPixelOutput2d.h"
 #include "metafile/record2d/KvMfGeoRecord2d.h"
 
 struct KvMfGradientColor {
@@ -22,12 +22,12 @@ class KvMfGradientRecord2d : public KvMfGeoRecord2d, public KvMfGeoPointsBuffer 
 
   // Packs the block; false when it cannot be allocated.
   bool set(int32_t vertexCount, const KvGePoint3d* vertices, const KvMfGradientColor* colors, int32_t triangleCount,
-           const KvMfGradientTriangle* triangles);
+           const KvddGradientTriangle* triangles);
   int32_t vertexCount() const;
   int32_t triangleCount() const;
   const KvGePoint3d* vertices() const;
   const KvMfGradientColor* colors() const;
-  const KvMfGradientTriangle* triangles() const;
+  const KvddGradientTriangle* triangles() const;
 };
 
 class KvMfGradientRecordOpt2d final : public KvMfGradientRecord2d {

@@ -1,11 +1,11 @@
 #include "metafile/record2d/KvMfOwnerDrawRecord2d.h"
 
+#include "pixels/render/KvddPixelOutput2d.h"
 #include "metafile/base/KvMfTransformSet2d.h"
 #include "metafile/players/KvMfGeoRecordPlayerOpt2d.h"
-#include "metafile/base/KvMfOutput2d.h"
 
 void KvMfeOwnerDrawRecord2d::play(KvMfGeoRecordPlayerOpt2d& player) const {
-  KvMfOutput2d* output = player.output();
+  KvddPixelOutput2d* output = player.output();
   if (!output || output->refusesRaster() || !object)
     return;
   if (deviceSpace || !player.transforms()) {

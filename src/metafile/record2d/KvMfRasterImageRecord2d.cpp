@@ -3,22 +3,16 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "kvdb/KvDbHostApplicationServices.h"
+#include "pixels/render/KvddPixelOutput2d.h"
+#include "metafile/base/KvMfPlaySettings.h"
 #include "metafile/base/KvMfTransformSet2d.h"
 #include "metafile/players/KvMfGeoRecordPlayerOpt2d.h"
-#include "metafile/base/KvMfOutput2d.h"
 
 namespace {
 
 constexpr int32_t kValuesOffset = 72;
 constexpr int32_t kTransparentOffset = 96;
 constexpr int32_t kCountOffset = 100;
-
-// The host lets highlighted images keep their highlight when it highlights while filling.
-bool highlightWhileFilling() {
-  const KvDbHostApplicationServices* services = kvdbHostApplicationServices();
-  return services && services->highlightWhileFilling() != 0;
-}
 
 }  // namespace
 
@@ -68,25 +62,24 @@ const KvGePoint3d* KvMfRasterImageRecord2d::boundary() const {
 }
 
 void KvMfRasterImageRecord2d::play(KvMfGeoRecordPlayerOpt2d& player) const {
-  KvMfOutput2d* output = player.output();
+  KvddPixelOutput2d* output = player.output();
   if (!output || !player.transforms() || !buffer() || byteCount() < kHeaderBytes || output->refusesRaster())
     return;
   const auto& transform = player.transforms()->active();
   const int32_t count = std::abs(boundaryCount());
-  KvMfRasterPlacement placement{};
+  KvddRasterPlacement placement{};
   placement.upperLeft = transform.toPixelInt(corner(0));
   placement.upperRight = transform.toPixelInt(corner(1));
   placement.lowerLeft = transform.toPixelInt(corner(2));
   for (int32_t i = 0; i < 3; ++i)
     placement.values[i] = value(i);
   placement.transparent = isTransparent();
-  placement.boundaryCount = count;
   KvddPoint* pixels = player.intPoints(count > 0 ? count : 1);
   transform.toPixelsInt(count, boundary(), pixels);
-  placement.boundary = pixels;
+  placement.boundary = std::span<const KvddPoint>(pixels, size_t(count));
 
   // A highlighted image is drawn plain, with the traits its entity starts with.
-  const bool unhighlight = player.targetHighlighted() && !highlightWhileFilling();
+  const bool unhighlight = player.targetHighlighted() && !player.settings().highlightWhileFilling;
   const int32_t style = output->highlightStyle();
   if (unhighlight) {
     output->setHighlight(false, style);

@@ -6,8 +6,7 @@
 #include <numbers>
 
 #include "kvbase/gi/text/KvGiFont.h"
-#include "kvcore/CJnSettings.h"
-#include "kvcore/CJnSystem.h"
+#include "metafile/base/KvMfPlaySettings.h"
 #include "metafile/base/KvMfTransformSet2d.h"
 #include "metafile/players/KvMfGeoRecordPlayerOpt2d.h"
 
@@ -28,12 +27,6 @@ double pixelLength(const KvMfTransOpt2d::KvMfPlayerTrans& transform, const KvGeV
     return 0.0;
   const KvddPointD p = transform.vectorToPixel(vector.normal() * length);
   return std::hypot(p.x, p.y);
-}
-
-bool obliqueDeviceTextAllowed() {
-  const CJnSystem* system = CJnSystem::instance();
-  const CJnSettings* settings = system ? system->settings() : nullptr;
-  return settings && settings->obliqueTrueTypeText() != 0;
 }
 
 }  // namespace
@@ -89,13 +82,14 @@ void KvMfTtfPolyRecord2d::play(KvMfGeoRecordPlayerOpt2d& player) const {
 }
 
 void KvMfTtfPolyRecord2d::playFilled(KvMfGeoRecordPlayerOpt2d& player) const {
-  KvMfOutput2d* output = player.output();
+  KvddPixelOutput2d* output = player.output();
   const int32_t count = int32_t(pointCount());
   if (!output || !player.transforms() || count < 1)
     return;
   KvddPoint* pixels = player.intPoints(std::max(count, 512));
   player.transforms()->active().toPixelsInt(count, contourPoints(), pixels);
-  output->polyPolygon(pixels, contourSizes(), contourCount());
+  output->polyPolygon(std::span<const KvddPoint>(pixels, size_t(count)),
+                      std::span(contourSizes(), size_t(contourCount())));
 }
 
 // Text record.
@@ -108,9 +102,11 @@ KvMfTtfTextRecord2d::~KvMfTtfTextRecord2d() {
   }
 }
 
-void KvMfTtfTextRecord2d::appendOutline(KvMfTtfOutlineRecord2d* outline) {
-  if (!outline)
+void KvMfTtfTextRecord2d::appendOutline(std::unique_ptr<KvMfTtfOutlineRecord2d> owned) {
+  if (!owned)
     return;
+  // The chain from m_firstOutline owns the outlines; the destructor deletes them.
+  KvMfTtfOutlineRecord2d* outline = owned.release();
   outline->next = nullptr;
   if (m_lastOutline)
     m_lastOutline->next = outline;
@@ -119,33 +115,33 @@ void KvMfTtfTextRecord2d::appendOutline(KvMfTtfOutlineRecord2d* outline) {
   m_lastOutline = outline;
 }
 
-bool KvMfTtfTextRecord2d::setGlyphBlock(const KvMfLogFont& font, const double* advances,
+bool KvMfTtfTextRecord2d::setGlyphBlock(const KvddLogFont& font, const double* advances,
                                         const char16_t* characters, uint32_t count) {
   // The font, the advances, the characters and a 16-bit 0: 10 count + 94 bytes.
-  m_glyphBlock.assign(sizeof(KvMfLogFont) + 10 * size_t(count) + 2, 0);
+  m_glyphBlock.assign(sizeof(KvddLogFont) + 10 * size_t(count) + 2, 0);
   std::memcpy(m_glyphBlock.data(), &font, sizeof font);
   std::memcpy(m_glyphBlock.data() + sizeof font, advances, 8 * size_t(count));
   std::memcpy(m_glyphBlock.data() + sizeof font + 8 * size_t(count), characters, 2 * size_t(count));
   return true;
 }
 
-const KvMfLogFont* KvMfTtfTextRecord2d::glyphFont() const {
-  return m_glyphBlock.empty() ? nullptr : reinterpret_cast<const KvMfLogFont*>(m_glyphBlock.data());
+const KvddLogFont* KvMfTtfTextRecord2d::glyphFont() const {
+  return m_glyphBlock.empty() ? nullptr : reinterpret_cast<const KvddLogFont*>(m_glyphBlock.data());
 }
 
 double KvMfTtfTextRecord2d::glyphAdvance(uint32_t index) const {
   double advance = 0.0;
-  std::memcpy(&advance, m_glyphBlock.data() + sizeof(KvMfLogFont) + 8 * size_t(index), sizeof advance);
+  std::memcpy(&advance, m_glyphBlock.data() + sizeof(KvddLogFont) + 8 * size_t(index), sizeof advance);
   return advance;
 }
 
 const char16_t* KvMfTtfTextRecord2d::glyphCharacters() const {
-  return reinterpret_cast<const char16_t*>(m_glyphBlock.data() + sizeof(KvMfLogFont) +
+  return reinterpret_cast<const char16_t*>(m_glyphBlock.data() + sizeof(KvddLogFont) +
                                            8 * size_t(std::max(characterCount, 0)));
 }
 
 void KvMfTtfTextRecord2d::play(KvMfGeoRecordPlayerOpt2d& player) const {
-  KvMfOutput2d* output = player.output();
+  KvddPixelOutput2d* output = player.output();
   if (!m_firstOutline || !output || !player.transforms())
     return;
   const auto& transform = player.transforms()->active();
@@ -161,7 +157,7 @@ void KvMfTtfTextRecord2d::play(KvMfGeoRecordPlayerOpt2d& player) const {
 
   bool device = hasGlyphBlock() && deviceTextAllowed && output->drawsDeviceText() && characterCount > 0;
   if (device && oblique)
-    device = obliqueDeviceTextAllowed();
+    device = player.settings().obliqueDeviceText;
   KvGeMatrix3d matrix;
   if (device)
     device = transform.getMatrix(matrix);
@@ -195,9 +191,9 @@ void KvMfTtfTextRecord2d::play(KvMfGeoRecordPlayerOpt2d& player) const {
 
 bool KvMfTtfTextRecord2d::playDeviceText(KvMfGeoRecordPlayerOpt2d& player, int32_t escapement,
                                          int32_t pixelHeight) const {
-  KvMfOutput2d* output = player.output();
+  KvddPixelOutput2d* output = player.output();
   const auto& transform = player.transforms()->active();
-  auto* logFont = reinterpret_cast<KvMfLogFont*>(m_glyphBlock.data());
+  auto* logFont = reinterpret_cast<KvddLogFont*>(m_glyphBlock.data());
   // The text height is a capital letter's; the device font is asked for its em height.
   const double em = font ? font->emHeight() : 1.0;
   logFont->height = -kvMfRoundPixel(pixelHeight * em);
@@ -220,13 +216,14 @@ bool KvMfTtfTextRecord2d::playDeviceText(KvMfGeoRecordPlayerOpt2d& player, int32
     stepped += steps[i];
   }
   const KvddPoint at = transform.toPixelInt(position);
-  output->drawText(at.x, at.y, glyphCharacters(), uint32_t(count), steps, *logFont);
+  output->drawText(at.x, at.y, std::span(glyphCharacters(), size_t(count)), std::span<const int32_t>(steps, size_t(count)),
+                   *logFont);
   return true;
 }
 
 void KvMfTtfTextRecord2d::playPlaceholder(KvMfGeoRecordPlayerOpt2d& player, int32_t escapement, int32_t pixelWidth,
                                           int32_t pixelHeight) const {
-  KvMfOutput2d* output = player.output();
+  KvddPixelOutput2d* output = player.output();
   const double theta = (3600 - escapement) * std::numbers::pi / 1800.0;
   const KvddPoint p = player.transforms()->active().toPixelInt(position);
   const int32_t wc = kvMfRoundPixel(pixelWidth * std::cos(theta));
@@ -235,15 +232,15 @@ void KvMfTtfTextRecord2d::playPlaceholder(KvMfGeoRecordPlayerOpt2d& player, int3
     const int32_t hs = kvMfRoundPixel(pixelHeight * std::sin(theta));
     const int32_t hc = kvMfRoundPixel(pixelHeight * std::cos(theta));
     const KvddPoint box[4] = {p, {p.x + wc, p.y + ws}, {p.x + wc + hs, p.y + ws - hc}, {p.x + hs, p.y - hc}};
-    output->polygon(4, box);
+    output->polygon(std::span<const KvddPoint>(box));
   } else {
     const KvddPoint line[2] = {p, {p.x + wc, p.y + ws}};
-    output->polyline(2, line);
+    output->polyline(std::span<const KvddPoint>(line));
   }
 }
 
 void KvMfTtfTextRecord2d::playOutlines(KvMfGeoRecordPlayerOpt2d& player, bool filled) const {
-  KvMfOutput2d* output = player.output();
+  KvddPixelOutput2d* output = player.output();
   // Outlines are drawn with the thinnest pen.
   const int32_t savedWidth = output->penWidth();
   output->setPenWidth(0);

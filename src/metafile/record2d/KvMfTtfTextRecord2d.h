@@ -6,11 +6,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "pixels/render/KvddPixelOutput2d.h"
 #include "kvbase/ge/KvGePoint3d.h"
 #include "kvbase/ge/KvGeVector3d.h"
-#include "metafile/base/KvMfOutput2d.h"
 #include "metafile/record2d/KvMfGeoRecord2d.h"
 
 class KvGiFont;
@@ -50,13 +51,13 @@ class KvMfTtfTextRecord2d final : public KvMfGeoRecord2d {
   void play(KvMfGeoRecordPlayerOpt2d& player) const override;
 
   // Takes ownership of the outline and chains it after the others.
-  void appendOutline(KvMfTtfOutlineRecord2d* outline);
+  void appendOutline(std::unique_ptr<KvMfTtfOutlineRecord2d> outline);
   const KvMfTtfOutlineRecord2d* firstOutline() const { return m_firstOutline; }
   // The glyph block: the font description (its height, escapement and orientation are set at playback), one
   // advance per character (world units along the direction) and the characters. False when it cannot be allocated.
-  bool setGlyphBlock(const KvMfLogFont& font, const double* advances, const char16_t* characters, uint32_t count);
+  bool setGlyphBlock(const KvddLogFont& font, const double* advances, const char16_t* characters, uint32_t count);
   bool hasGlyphBlock() const { return !m_glyphBlock.empty(); }
-  const KvMfLogFont* glyphFont() const;
+  const KvddLogFont* glyphFont() const;
   // The block is packed: the advances are not aligned, so they are read one by one.
   double glyphAdvance(uint32_t index) const;
   const char16_t* glyphCharacters() const;

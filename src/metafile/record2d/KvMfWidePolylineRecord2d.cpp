@@ -4,9 +4,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "pixels/render/KvddPixelOutput2d.h"
 #include "metafile/base/KvMfTransformSet2d.h"
 #include "metafile/players/KvMfGeoRecordPlayerOpt2d.h"
-#include "metafile/base/KvMfOutput2d.h"
 
 namespace {
 
@@ -128,21 +128,21 @@ class OutlineBuilder {
 
 class FillPlayer final : public CWPLinePlayer {
  public:
-  explicit FillPlayer(KvMfOutput2d& output) : m_output(output) {}
+  explicit FillPlayer(KvddPixelOutput2d& output) : m_output(output) {}
   bool takeQuad(const KvddPointD corners[4], bool) override {
-    m_output.polygon(4, corners);
+    m_output.polygon(std::span<const KvddPointD>(corners, 4));
     return true;
   }
 
  private:
-  KvMfOutput2d& m_output;
+  KvddPixelOutput2d& m_output;
 };
 
 // The quad outlines, without the mitre edge a quad shares with the one before it; with an extrusion also the
 // extrusion edges and the offset copy of the outline.
 class WireframePlayer final : public CWPLinePlayer {
  public:
-  WireframePlayer(KvMfOutput2d& output, bool hasExtrusion, KvddPointD extrusion)
+  WireframePlayer(KvddPixelOutput2d& output, bool hasExtrusion, KvddPointD extrusion)
       : m_output(output), m_hasExtrusion(hasExtrusion), m_extrusion(extrusion) {}
 
   bool takeQuad(const KvddPointD c[4], bool squareStart) override {
@@ -169,12 +169,12 @@ class WireframePlayer final : public CWPLinePlayer {
   }
 
   // A polyline of pixel doubles.
-  void drawLine(int32_t count, const KvddPointD* points) { m_output.polyline(count, points); }
+  void drawLine(int32_t count, const KvddPointD* points) { m_output.polyline(std::span(points, size_t(count))); }
   KvddPointD shifted(const KvddPointD& p) const { return {p.x + m_extrusion.x, p.y + m_extrusion.y}; }
   bool hasExtrusion() const { return m_hasExtrusion; }
 
  private:
-  KvMfOutput2d& m_output;
+  KvddPixelOutput2d& m_output;
   bool m_hasExtrusion;
   KvddPointD m_extrusion;
 };
@@ -216,7 +216,7 @@ void kvMfWidePolylineOutline(const KvMfCWPLineRecord2d& record, CWPLinePlayer& p
 }
 
 void KvMfCWPLineRecord2d::play(KvMfGeoRecordPlayerOpt2d& player) const {
-  KvMfOutput2d* output = player.output();
+  KvddPixelOutput2d* output = player.output();
   const KvMfTransformSet2d* set = player.transforms();
   if (!output || !set)
     return;

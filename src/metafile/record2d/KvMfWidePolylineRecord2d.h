@@ -9,7 +9,7 @@
 #include "kvbase/ge/KvGeVector3d.h"
 #include "metafile/record2d/KvMfGeoRecord2d.h"
 
-class KvMfOutput2d;
+class KvddPixelOutput2d;
 class KvMfTransformSet2d;
 
 class KvMfCWPLineRecord2d final : public KvMfGeoRecord2d {

@@ -6,6 +6,7 @@
 
 #include "pixels/win32/DibSections.h"
 #include "kvbase/gi/simplifier/KvGiPolyline.h"
+#include "pixels/win32/GdiHandles.h"
 
 namespace {
 
@@ -19,18 +20,15 @@ struct ScreenDc {
 };
 
 // A memory device context with a 32-bit top-down DIB section selected into it.
+// The section is deselected before its owner deletes it, and the context goes last.
 struct MemoryBitmap {
-  HDC dc = nullptr;
-  HBITMAP bitmap = nullptr;
+  MemoryDc dc;
+  GdiBitmap bitmap;
   HGDIOBJ previous = nullptr;
   void* bits = nullptr;
   ~MemoryBitmap() {
     if (dc && previous)
-      SelectObject(dc, previous);
-    if (bitmap)
-      DeleteObject(bitmap);
-    if (dc)
-      DeleteDC(dc);
+      SelectObject(dc.get(), previous);
   }
 };
 
@@ -42,16 +40,16 @@ KvSmartPtr<KvGiRasterImage> kvmfRenderOwnerDrawBitmap(const KvGiSelfGdiDrawable&
   if (!screen.dc)
     return {};
   MemoryBitmap memory;
-  memory.dc = CreateCompatibleDC(screen.dc);
+  memory.dc.reset(CreateCompatibleDC(screen.dc));
   if (!memory.dc)
     return {};
-  memory.bitmap = createTopDownDib32(screen.dc, static_cast<int32_t>(size.width), static_cast<int32_t>(size.height),
-                                     &memory.bits);
+  memory.bitmap.reset(createTopDownDib32(screen.dc, static_cast<int32_t>(size.width),
+                                        static_cast<int32_t>(size.height), &memory.bits));
   if (!memory.bitmap || !memory.bits)
     return {};
-  memory.previous = SelectObject(memory.dc, memory.bitmap);
+  memory.previous = SelectObject(memory.dc.get(), memory.bitmap.get());
   const int32_t rect[4] = {0, 0, static_cast<int32_t>(size.width), static_cast<int32_t>(size.height)};
-  if (!object.draw(viewportDraw, memory.dc, rect))
+  if (!object.draw(viewportDraw, memory.dc.get(), rect))
     return {};
   GdiFlush();
   // The image keeps rows bottom first; the DIB holds them top first.

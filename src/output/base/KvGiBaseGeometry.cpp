@@ -3,8 +3,8 @@
 
 #include <cmath>
 
+#include "output/base/KvGiGeometryPixelOutput.h"
 #include "output/base/KvGiOutputQueries.h"
-#include "output/base/KvGsGeometryPlayer2d.h"
 #include "kvbase/gi/KvGiContext.h"
 #include "kvbase/gi/text/KvGiFont.h"
 #include "kvbase/gi/traits/KvGiSubEntityTraitsData.h"
@@ -64,7 +64,7 @@ void KvGiBaseGeometry::beginViewport(KvGsViewImpl* view, bool, bool frame) {
   m_fadingIntensity = 0;
   m_currentColor = 0;
   m_pendingFrame = frame ? 2 : 1;
-  m_screenRect = view ? view->screenRectNorm() : KvGsDCRect();
+  m_screenRect = view ? view->screenRect() : KvGsDCRect();
   // Primitives reach the output in device pixels; hatch patterns are spaced in world units.
   if (view)
     setPatternTransform(view->worldToDeviceMatrix());
@@ -102,7 +102,7 @@ void KvGiBaseGeometry::pushClipPolygons(std::span<const KvddPoint>, std::span<co
 void KvGiBaseGeometry::popClip() {}
 void KvGiBaseGeometry::applyHighlightStyle() {}
 void KvGiBaseGeometry::applyPlotStyle(const KvPsPlotStyleData&) {}
-KvGsGeometryPlayer2d* KvGiBaseGeometry::geometryPlayer() { return nullptr; }
+KvGiGeometryPixelOutput* KvGiBaseGeometry::ownPixelOutput() { return nullptr; }
 
 void KvGiBaseGeometry::setTraits(const KvGiSubEntityTraitsData& traits) {
   setFillType(traits.fillType());
@@ -129,7 +129,8 @@ void KvGiBaseGeometry::applyChangedTraits(uint32_t changes, const KvGiSubEntityT
     setTransparency(traits.transparency());
 }
 
-void KvGiBaseGeometry::beginText(const KvGiTextStyle& style, bool) {
+void KvGiBaseGeometry::beginText(const KvGiTextStyle& style, bool fontPath) {
+  m_fontPath = fontPath;
   m_textAsGeometry = false;
   m_textIsTrueType = style.isTtfFont();
   const KvGiFont* font = m_textIsTrueType ? KvGiFont::forStyle(style) : nullptr;
@@ -140,6 +141,9 @@ void KvGiBaseGeometry::beginText(const KvGiTextStyle& style, bool) {
 void KvGiBaseGeometry::setupTextGlyphs(const KvGeVector3d&, const KvGeVector3d&) {}
 
 void KvGiBaseGeometry::endText() {
+  // A run that fell back to geometry keeps the next run's small glyphs as outlines, not substitutes.
+  m_glyphMode = m_textAsGeometry ? kGlyphFallback : 0;
+  m_fontPath = false;
   m_textAsGeometry = false;
   m_textEmHeight = 1.0;
   m_textIsTrueType = false;

@@ -20,7 +20,7 @@
 class KvGsBaseVectorizeDevice;
 class KvGsViewImpl;
 class KvGiOutputDevice;
-class KvGsGeometryPlayer2d;
+class KvGiGeometryPixelOutput;
 class KvGiSubEntityTraitsData;
 class KvGiSelfGdiDrawable;
 class KvPsPlotStyleData;
@@ -88,6 +88,11 @@ class KvGiBaseGeometry : public KvGiGeometrySimplifier {
   virtual void endText();
   // Between beginText and endText.
   bool inTextRun() const { return m_inTextRun; }
+  // How the glyphs of the current text run are drawn: kGlyphFont as a Windows font, kGlyphSmallSubstitute as the
+  // small-text substitute, 0 or -height as glyph outlines (filled above 8 pixels), kGlyphFallback after a run that
+  // fell back to geometry. The GDI and self-draw geometries decide it; the others leave it 0.
+  enum GlyphMode : int32_t { kGlyphFont = 2, kGlyphSmallSubstitute = 1, kGlyphFallback = -1 };
+  int32_t glyphMode() const { return m_glyphMode; }
 
   void drawPolylineWithTraits(const KvGePoint3d* points, uint32_t count, const KvCmEntityColor& color,
                               KvGiLineWeight lineWeight);
@@ -123,7 +128,8 @@ class KvGiBaseGeometry : public KvGiGeometrySimplifier {
   KvGiDrawMode drawMode() const { return m_drawMode; }
   void setHighlight(bool on, int32_t style);
   virtual void applyHighlightStyle();
-  virtual KvGsGeometryPlayer2d* geometryPlayer();
+  // The geometry's own device-pixel face; null for a geometry that takes world coordinates.
+  virtual KvGiGeometryPixelOutput* ownPixelOutput();
   // Fading towards the fade colour by `percent` (0 switches it off), set by the view when the intensity changes.
   void setFading(int32_t percent);
   // The device palette (0x00BBGGRR words, entry 0 background, entry 7 foreground); not owned.
@@ -136,14 +142,14 @@ class KvGiBaseGeometry : public KvGiGeometrySimplifier {
   virtual void ownerDrawDc(KvGsViewImpl* view, const KvGePoint3d& origin, const KvGeVector3d& u,
                            const KvGeVector3d& v, const KvGiSelfGdiDrawable* drawable, bool deviceAligned,
                            bool clip);
-  // Images go through the 2D player's device context to the host's raster-image service; a geometry without a
-  // player simplifies them. Origin, u and v are in device pixels (u along a pixel row, v up the image).
+  // Images go through the device context of the geometry's own pixel face to the host's raster-image service; a
+  // geometry without one simplifies them. Origin, u and v are in device pixels (u along a pixel row, v up the image).
   void rasterImageProc(const KvGePoint3d& origin, const KvGeVector3d& u, const KvGeVector3d& v,
                        const KvGiRasterImage* image, const KvGePoint2d* boundary, uint32_t boundaryCount,
                        bool transparent = false, double brightness = 50.0, double contrast = 50.0,
                        double fade = 0.0) override;
 
-  // The state the players and back ends read.
+  // The state the pixel faces and back ends read.
   KvGsBaseVectorizeDevice* device() const { return m_device; }
   KvGsViewImpl* view() const { return m_view; }
   bool inViewPass() const { return m_inViewPass; }
@@ -155,15 +161,28 @@ class KvGiBaseGeometry : public KvGiGeometrySimplifier {
   bool translucencyOn() const { return m_translucencyOn; }
   KvddColor fadeTargetColor() const { return m_fadeTargetColor; }
   const KvGsDCRect& viewScreenRect() const { return m_screenRect; }
-  KvGsGeometryPlayer2d* currentPlayer() const { return m_currentPlayer; }
-  void setCurrentPlayer(KvGsGeometryPlayer2d* player) { m_currentPlayer = player; }
+  // The face that played records and text reach: the own one, or a recorder installed in front of it.
+  KvGiGeometryPixelOutput* currentPixelOutput() const { return m_currentPixelOutput; }
+  void setCurrentPixelOutput(KvGiGeometryPixelOutput* output) { m_currentPixelOutput = output; }
   const KvddColor* palette() const { return m_palette; }
   uint16_t paletteSize() const { return m_paletteSize; }
 
  protected:
   // Upright, unmirrored, right-angled text stays a font; anything else falls back to geometry.
   void checkTextAxes(const KvGeVector3d& direction, const KvGeVector3d& up);
-  // TrueType text through the current player as a Windows font, or its small-text substitute.
+  // Outlines of glyphs more than 8 pixels high are filled; smaller ones are drawn as outlines.
+  static constexpr int32_t kFilledGlyphBelow = -8;
+  // Decides the glyph mode of the run from its glyphs' direction and up vectors in device pixels. True when the
+  // glyphs become outlines, for which the back end switches its output to filled, thin outlines.
+  bool chooseGlyphMode(const KvGeVector3d& direction, const KvGeVector3d& up);
+  // TrueType text of a run, or of a run of its own for text drawn straight: a Windows font through the current pixel
+  // face while the glyph mode allows one, otherwise glyph outlines through the simplifier.
+  void drawTrueTypeText(const KvGePoint3d& position, const KvGeVector3d& direction, const KvGeVector3d& upVector,
+                        const wchar_t* message, uint32_t length, const double* advances, const KvGiTextStyle& style,
+                        double width, double height);
+  // Called before text goes out as a Windows font.
+  virtual void prepareFontText() {}
+  // TrueType text through the current pixel face as a Windows font, or its small-text substitute.
   void outputTrueTypeText(const KvGePoint3d& position, const KvGeVector3d& direction, const wchar_t* text,
                           uint32_t length, double height, double width, const double* advances,
                           const tagLOGFONTW* font);
@@ -176,6 +195,9 @@ class KvGiBaseGeometry : public KvGiGeometrySimplifier {
   bool m_textIsTrueType = false;
   // The em height of the run's font in text heights (a capital's): device fonts are asked for it.
   double m_textEmHeight = 1.0;
+  // The run may stay a Windows font while its glyphs keep upright in the view plane.
+  bool m_fontPath = false;
+  int32_t m_glyphMode = 0;
 
  private:
   bool m_inTextRun = false;
@@ -184,7 +206,7 @@ class KvGiBaseGeometry : public KvGiGeometrySimplifier {
   bool m_inViewPass = false;
   int32_t m_pendingFrame = 0;  // 0 none, else the frame flag of beginViewport plus one
   bool m_frameDrawingEnabled = false;
-  KvGsGeometryPlayer2d* m_currentPlayer = nullptr;
+  KvGiGeometryPixelOutput* m_currentPixelOutput = nullptr;
   const KvddColor* m_palette = nullptr;
   uint16_t m_paletteSize = 0;
   KvddRect m_deviceRect;

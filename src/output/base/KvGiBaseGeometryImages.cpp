@@ -1,12 +1,12 @@
 // Raster images of the output geometries: placed by three rounded corners and clipped by their boundary, both in
-// device pixels, and drawn through the 2D player's device context.
+// device pixels, and drawn through the device context of the geometry's own pixel face.
 #include <windows.h>
 
 #include <vector>
 
 #include "pixels/gdi/RasterImageOutput.h"
 #include "output/base/KvGiBaseGeometry.h"
-#include "output/base/KvGsGeometryPlayer2d.h"
+#include "output/base/KvGiGeometryPixelOutput.h"
 #include "kvbase/ge/KvGeMatrix3d.h"
 #include "kvbase/ge/KvGePoint2d.h"
 #include "kvbase/gi/raster/KvGiRasterImage.h"
@@ -48,13 +48,13 @@ void KvGiBaseGeometry::rasterImageProc(const KvGePoint3d& origin, const KvGeVect
                                        double contrast, double fade) {
   if (!image || !view())
     return;
-  KvGsGeometryPlayer2d* player = geometryPlayer();
-  if (!player) {
+  KvGiGeometryPixelOutput* output = ownPixelOutput();
+  if (!output) {
     KvGiGeometrySimplifier::rasterImageProc(origin, u, v, image, boundary, boundaryCount, transparent, brightness,
                                             contrast, fade);
     return;
   }
-  if (isFastDraw() || !player->dc())
+  if (isFastDraw() || !output->dc())
     return;
   const uint32_t width = image->pixelWidth(), height = image->pixelHeight();
   if (width == 0 || height == 0 || u.length() <= kMinAxisLength || v.length() <= kMinAxisLength)
@@ -65,7 +65,7 @@ void KvGiBaseGeometry::rasterImageProc(const KvGePoint3d& origin, const KvGeVect
   KvGeMatrix3d imageToDevice;
   imageToDevice.setCoordSystem(topLeft, u, -v, u.crossProduct(v));
   const std::vector<KvddPoint> clip = clipPolygon(imageToDevice, boundary, boundaryCount);
-  drawRasterImageViaService(reinterpret_cast<HDC>(player->dc()), image, corners, brightness, contrast, fade,
-                            player->outputColor(), player->backgroundColor(), transparencyAlpha(), transparent, clip,
+  drawRasterImageViaService(reinterpret_cast<HDC>(output->dc()), image, corners, brightness, contrast, fade,
+                            output->outputColor(), output->backgroundColor(), transparencyAlpha(), transparent, clip,
                             highQualityImages());
 }

@@ -1,5 +1,5 @@
-// TrueType text as Windows fonts through the current 2D player, with the small-text substitutes, and owner-drawn
-// objects through the player's device context.
+// TrueType text as Windows fonts through the current device-pixel face, with the small-text substitutes, and
+// owner-drawn objects through the device context of the geometry's own face.
 #include <windows.h>
 
 #include <algorithm>
@@ -10,15 +10,20 @@
 #include "pixels/gdi/GdiTextOut.h"
 #include "pixels/gdi/OwnerDrawOutput.h"
 #include "output/base/KvGiBaseGeometry.h"
-#include "output/base/KvGsGeometryPlayer2d.h"
+#include "output/base/KvGiGeometryPixelOutput.h"
 #include "kvbase/ge/KvGeMatrix3d.h"
 #include "kvbase/ge/KvGePoint3d.h"
 #include "kvbase/ge/KvGeVector3d.h"
+#include "kvbase/gi/text/KvGiTextStyle.h"
 #include "kvbase/gs/vectorize/KvGsViewImpl.h"
 
 namespace {
 
 constexpr double kAxisTolerance = 1e-10;
+// Glyphs below 5 pixels are substitutes; Windows fonts serve glyphs from 9 to 1000 pixels high.
+constexpr int32_t kSmallestGlyphPixels = 5;
+constexpr int32_t kFontGlyphMin = 9;
+constexpr int32_t kFontGlyphMax = 1000;
 constexpr int32_t kSubstituteMinWidth = 4;
 constexpr int32_t kSubstituteMinHeight = 5;
 constexpr int32_t kSmallestFontHeight = 8;
@@ -51,11 +56,65 @@ void KvGiBaseGeometry::checkTextAxes(const KvGeVector3d& direction, const KvGeVe
   m_textAsGeometry = !(inPlane && cross < -kAxisTolerance && std::fabs(dot) <= kAxisTolerance);
 }
 
+bool KvGiBaseGeometry::chooseGlyphMode(const KvGeVector3d& direction, const KvGeVector3d& up) {
+  const int32_t h = kvddRound(up.length());
+  const bool small = h < kSmallestGlyphPixels;
+  if (m_fontPath) {
+    if (!direction.crossProduct(up).isParallelTo(KvGeVector3d::kZAxis)) {
+      m_fontPath = false;
+      m_glyphMode = small ? kGlyphSmallSubstitute : -h;
+    } else if (m_drawEverySize || m_noSizeWindow) {
+      m_glyphMode = kGlyphFont;
+    } else if (small) {
+      m_glyphMode = kGlyphSmallSubstitute;
+    } else {
+      m_glyphMode = h >= kFontGlyphMin && h <= kFontGlyphMax ? kGlyphFont : -h;
+    }
+  } else {
+    m_glyphMode = small && m_glyphMode != kGlyphFallback ? kGlyphSmallSubstitute : -h;
+  }
+  return m_glyphMode <= 0;
+}
+
+void KvGiBaseGeometry::drawTrueTypeText(const KvGePoint3d& position, const KvGeVector3d& direction,
+                                        const KvGeVector3d& upVector, const wchar_t* message, uint32_t length,
+                                        const double* advances, const KvGiTextStyle& style, double width,
+                                        double height) {
+  if (!inTextRun()) {
+    // Text drawn straight, not replayed from a record, comes without a run of its own. It gets an outline run, so
+    // that it looks as the cached glyphs do: filled above 8 pixels, outlined below, a substitute under 5.
+    beginText(style, false);
+    setupTextGlyphs(direction, upVector);
+    ttfTextProc(position, direction, upVector, message, length, advances, style, width, height);
+    endText();
+    return;
+  }
+  if (m_glyphMode > 0) {
+    checkTextAxes(direction, upVector);
+    // Text that cannot stay a font continues as glyph outlines, chosen by its height as outline runs are.
+    if (isTextAsGeometry()) {
+      m_fontPath = false;
+      setupTextGlyphs(direction, upVector);
+    }
+  }
+  if (m_glyphMode <= 0) {
+    KvGiGeometrySimplifier::ttfTextProc(position, direction, upVector, message, length, advances, style, width,
+                                        height);
+    return;
+  }
+  if (isTextAsGeometry())
+    return;
+  prepareFontText();
+  const KvddLogFont font = kvddLogFontOf(style, nullptr);
+  outputTrueTypeText(position, direction, message, length, height, width, advances,
+                     reinterpret_cast<const tagLOGFONTW*>(&font));
+}
+
 void KvGiBaseGeometry::outputTrueTypeText(const KvGePoint3d& position, const KvGeVector3d& direction,
                                           const wchar_t* text, uint32_t length, double height, double width,
                                           const double* advances, const tagLOGFONTW* font) {
-  KvGsGeometryPlayer2d* player = m_currentPlayer;
-  if (!player || !text || length == 0)
+  KvGiGeometryPixelOutput* output = m_currentPixelOutput;
+  if (!output || !text || length == 0)
     return;
   const KvddPoint origin{kvddRound(position.x), kvddRound(position.y)};
   const int32_t pixelHeight = kvddRound(height);
@@ -71,10 +130,10 @@ void KvGiBaseGeometry::outputTrueTypeText(const KvGePoint3d& position, const KvG
         const KvddPoint rise{kvddRound(s * pixelHeight), -kvddRound(c * pixelHeight)};
         const KvddPoint quad[4] = {origin, end, {end.x + rise.x, end.y + rise.y},
                                    {origin.x + rise.x, origin.y + rise.y}};
-        player->drawPolygon(4, quad, true);
+        output->polygon(quad);
       } else {
         const KvddPoint line[2] = {origin, end};
-        player->drawPolyline(2, line, false);
+        output->polyline(line);
       }
       return;
     }
@@ -105,29 +164,23 @@ void KvGiBaseGeometry::outputTrueTypeText(const KvGePoint3d& position, const KvG
     steps[i] = rounded - previous;
     previous = rounded;
   }
-  KvGsTextFrame frame;
-  player->drawText(origin.x, origin.y, &frame, text, length, steps, *reinterpret_cast<tagLOGFONTW*>(&logFont));
+  output->drawText(origin.x, origin.y, std::span(reinterpret_cast<const char16_t*>(text), length),
+                   std::span<const int32_t>(reinterpret_cast<const int32_t*>(steps), length),
+                   reinterpret_cast<KvddLogFont&>(logFont));
 }
 
 void KvGiBaseGeometry::ownerDrawDc(KvGsViewImpl* view, const KvGePoint3d& origin, const KvGeVector3d& u,
                                    const KvGeVector3d& v, const KvGiSelfGdiDrawable* drawable, bool deviceAligned,
                                    bool) {
-  KvGsGeometryPlayer2d* player = geometryPlayer();
-  if (m_fastDraw || !view || !drawable || !player || !player->dc())
+  KvGiGeometryPixelOutput* output = ownPixelOutput();
+  if (m_fastDraw || !view || !drawable || !output || !output->dc())
     return;
-  const KvGeMatrix3d toDevice = view->objectToDeviceMatrix();
-  KvGePoint3d deviceOrigin = origin;
-  deviceOrigin.transformBy(toDevice);
-  KvGeVector3d deviceU = u;
-  deviceU.transformBy(toDevice);
-  KvGeVector3d deviceV = v;
-  deviceV.transformBy(toDevice);
-  if (deviceAligned) {
-    const bool straight = deviceU.isParallelTo(KvGeVector3d::kXAxis) && deviceV.isParallelTo(KvGeVector3d::kYAxis);
-    const bool turned = deviceU.isParallelTo(KvGeVector3d::kYAxis) && deviceV.isParallelTo(KvGeVector3d::kXAxis);
-    if (!straight && !turned)
-      return;
-  }
+  const OwnerDrawPlacement placement = placeOwnerDraw(view->objectToDeviceMatrix(), origin, u, v);
+  if (deviceAligned && !placement.straight && !placement.turned)
+    return;
+  const KvGePoint3d& deviceOrigin = placement.origin;
+  const KvGeVector3d& deviceU = placement.u;
+  const KvGeVector3d& deviceV = placement.v;
   const double lengthU = std::hypot(deviceU.x, deviceU.y);
   const double lengthV = std::hypot(deviceV.x, deviceV.y);
   if (lengthU <= kAxisTolerance || lengthV <= kAxisTolerance)
@@ -140,7 +193,7 @@ void KvGiBaseGeometry::ownerDrawDc(KvGsViewImpl* view, const KvGePoint3d& origin
   if (std::max(x, screen.m_min.x) > std::min(x + width, screen.m_max.x) ||
       std::max(y, screen.m_min.y) > std::min(y + height, screen.m_max.y))
     return;
-  HDC dc = reinterpret_cast<HDC>(player->dc());
+  HDC dc = reinterpret_cast<HDC>(output->dc());
   const RECT clip{screen.m_min.x, screen.m_min.y, screen.m_max.x, screen.m_max.y};
   const int32_t alpha = transparencyAlpha();
   if (!m_highlighted && !m_dragging && alpha >= 0 && alpha < 255)

@@ -1,4 +1,4 @@
-// The GDI geometry's player, pass bracket, output state, clips and pixel primitives.
+// The GDI geometry's device-pixel face, pass bracket, output state, clips and pixel primitives.
 #include "output/gdi/KvGiGDIGeometry.h"
 
 #include <algorithm>
@@ -31,68 +31,44 @@ void trim(Buffer& buffer) {
   }
 }
 
-POINT toPoint(const KvddPoint& point) { return {point.x, point.y}; }
-
 bool isMetafileContext(HDC dc) {
   return GetDeviceCaps(dc, TECHNOLOGY) == DT_METAFILE || GetObjectType(dc) == OBJ_ENHMETADC;
 }
 
 }  // namespace
 
-// The player.
+// The device-pixel face.
 
-KvGiBaseGeometry* KvGsGDIGeometryPlayer::geometry() const { return &m_owner; }
-void KvGsGDIGeometryPlayer::drawPoint(const KvddPoint& point) { m_owner.drawPoint(toPoint(point)); }
-void KvGsGDIGeometryPlayer::drawLine(const KvddPoint& from, const KvddPoint& to) {
-  m_owner.drawLine(toPoint(from), toPoint(to));
-}
-void KvGsGDIGeometryPlayer::drawPolyline(int32_t count, const KvddPointD* points, bool closed) {
-  if (count < 1)
-    return;
-  std::vector<POINT>& buffer = m_owner.m_pointBuffer;
-  buffer.resize(size_t(count));
-  for (int32_t i = 0; i < count; ++i)
-    buffer[i] = {kvddRound(points[i].x), kvddRound(points[i].y)};
-  m_owner.drawPolyline(count, buffer.data(), closed);
-}
-void KvGsGDIGeometryPlayer::drawPolyline(int32_t count, const KvddPoint* points, bool closed) {
+KvGiBaseGeometry* KvGiGDIPixelOutput::geometry() const { return &m_owner; }
+void KvGiGDIPixelOutput::polyline(std::span<const KvddPoint> points) {
   static_assert(sizeof(KvddPoint) == sizeof(POINT));
-  m_owner.drawPolyline(count, reinterpret_cast<const POINT*>(points), closed);
+  m_owner.drawPolyline(int32_t(points.size()), reinterpret_cast<const POINT*>(points.data()), false);
 }
-void KvGsGDIGeometryPlayer::drawPolygon(int32_t count, const KvddPointD* points, bool filled) {
-  if (count < 1)
-    return;
-  std::vector<POINT>& buffer = m_owner.m_pointBuffer;
-  buffer.resize(size_t(count));
-  for (int32_t i = 0; i < count; ++i)
-    buffer[i] = {kvddRound(points[i].x), kvddRound(points[i].y)};
-  m_owner.drawPolygon(count, buffer.data(), filled);
+void KvGiGDIPixelOutput::polygon(std::span<const KvddPoint> points) {
+  m_owner.drawPolygon(int32_t(points.size()), reinterpret_cast<const POINT*>(points.data()), true);
 }
-void KvGsGDIGeometryPlayer::drawPolygon(int32_t count, const KvddPoint* points, bool filled) {
-  m_owner.drawPolygon(count, reinterpret_cast<const POINT*>(points), filled);
+void KvGiGDIPixelOutput::points(std::span<const KvddPoint> points) {
+  m_owner.drawPoints(int32_t(points.size()), reinterpret_cast<const POINT*>(points.data()));
 }
-void KvGsGDIGeometryPlayer::drawPoints(int32_t count, const KvddPoint* points) {
-  m_owner.drawPoints(count, reinterpret_cast<const POINT*>(points));
+void KvGiGDIPixelOutput::segments(std::span<const KvddPoint> points) {
+  m_owner.drawSegments(int32_t(points.size() / 2), reinterpret_cast<const POINT*>(points.data()));
 }
-void KvGsGDIGeometryPlayer::drawSegments(int32_t segmentCount, const KvddPoint* points) {
-  m_owner.drawSegments(segmentCount, reinterpret_cast<const POINT*>(points));
+void KvGiGDIPixelOutput::polyPolygon(std::span<const KvddPoint> points, std::span<const int32_t> counts) {
+  m_owner.fillPolygonSet(reinterpret_cast<const POINT*>(points.data()), counts.data(), int32_t(counts.size()));
 }
-void KvGsGDIGeometryPlayer::fillPolyPolygon(const KvddPoint* points, const int32_t* counts, int32_t partCount) {
-  m_owner.fillPolygonSet(reinterpret_cast<const POINT*>(points), counts, partCount);
-}
-KvddDeviceContext KvGsGDIGeometryPlayer::dc() const { return reinterpret_cast<KvddDeviceContext>(m_owner.m_dc); }
-KvddColor KvGsGDIGeometryPlayer::outputColor() const { return m_owner.m_outputColor; }
-KvddColor KvGsGDIGeometryPlayer::drawColor() const { return m_owner.drawColor(); }
-KvddColor KvGsGDIGeometryPlayer::backgroundColor() const { return m_owner.m_backgroundColor; }
+KvddDeviceContext KvGiGDIPixelOutput::dc() const { return reinterpret_cast<KvddDeviceContext>(m_owner.m_dc); }
+KvddColor KvGiGDIPixelOutput::outputColor() const { return m_owner.m_outputColor; }
+KvddColor KvGiGDIPixelOutput::drawColor() const { return m_owner.drawColor(); }
+KvddColor KvGiGDIPixelOutput::backgroundColor() const { return m_owner.m_backgroundColor; }
 
 // Construction and the pass bracket.
 
-KvGiGDIGeometry::KvGiGDIGeometry() : m_gradientAvailable(isGradientFillAvailable()), m_player(*this) {
+KvGiGDIGeometry::KvGiGDIGeometry() : m_gradientAvailable(isGradientFillAvailable()), m_pixelOutput(*this) {
   m_pointBuffer.reserve(kPointBufferCapacity);
   const double deviations[5] = {kDeviationPixels, kDeviationPixels, kDeviationPixels, kDeviationPixels,
                                 kDeviationPixels};
   setDeviation(deviations);
-  setCurrentPlayer(&m_player);
+  setCurrentPixelOutput(&m_pixelOutput);
 }
 
 KvGiGDIGeometry::~KvGiGDIGeometry() = default;
@@ -169,8 +145,7 @@ void KvGiGDIGeometry::beginViewport(KvGsViewImpl* view, bool clearScreen, bool f
     if (m_dc) {
       SetBkColor(m_dc, m_backgroundColor);
       if (clearScreen) {
-        KvGsDCRect rect = view->screenRect();
-        rect.normalize();
+        const KvGsDCRect rect = view->screenRect();
         m_penCache.selectSolid(m_backgroundColor);
         m_brushCache.selectSolid(m_backgroundColor);
         Rectangle(m_dc, rect.m_min.x, rect.m_min.y, rect.m_max.x, rect.m_max.y);

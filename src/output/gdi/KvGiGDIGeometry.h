@@ -5,7 +5,7 @@
 // one GradientFill each, or on metafile contexts a picture written back as rectangles of one colour. Coordinates are
 // device pixels, rounded ties to even; colours are 0x00BBGGRR words.
 //
-// Index: KvGsGDIGeometryPlayer; pass and viewport brackets; output state; pixel primitives; simplifier outputs;
+// Index: KvGiGDIPixelOutput; pass and viewport brackets; output state; pixel primitives; simplifier outputs;
 // shading; text.
 #pragma once
 
@@ -17,8 +17,8 @@
 
 #include "pixels/gdi/KvddGdiCaches.h"
 #include "output/base/KvGiBaseGeometry.h"
+#include "output/base/KvGiGeometryPixelOutput.h"
 #include "output/base/KvGiOutputQueries.h"
-#include "output/base/KvGsGeometryPlayer2d.h"
 #include "output/base/KvGsDeviceGeometry.h"
 
 class KvGiGDIGeometry;
@@ -31,25 +31,22 @@ class KvGiGDIOutputDevice : public KvGiOutputDevice {
   virtual int32_t height() const = 0;
 };
 
-// The geometry's 2D player: replayed records reach the geometry's pixel primitives.
-class KvGsGDIGeometryPlayer : public KvGsGeometryPlayer2d {
+// The geometry's device-pixel face: played records reach the geometry's pixel primitives; floating pixels are rounded
+// first.
+class KvGiGDIPixelOutput final : public KvGiGeometryPixelOutput {
  public:
-  explicit KvGsGDIGeometryPlayer(KvGiGDIGeometry& owner) : m_owner(owner) {}
+  explicit KvGiGDIPixelOutput(KvGiGDIGeometry& owner) : m_owner(owner) {}
 
   KvGiBaseGeometry* geometry() const override;
-  void drawPoint(const KvddPoint& point) override;
-  void drawLine(const KvddPoint& from, const KvddPoint& to) override;
-  void drawPolyline(int32_t count, const KvddPointD* points, bool closed) override;
-  void drawPolyline(int32_t count, const KvddPoint* points, bool closed) override;
-  void drawPolygon(int32_t count, const KvddPointD* points, bool filled) override;
-  void drawPolygon(int32_t count, const KvddPoint* points, bool filled) override;
-  using KvGsGeometryPlayer2d::drawPoints;
-  void drawPoints(int32_t count, const KvddPoint* points) override;
-  using KvGsGeometryPlayer2d::drawSegments;
-  void drawSegments(int32_t segmentCount, const KvddPoint* points) override;
-  void fillPolyPolygon(const KvddPoint* points, const int32_t* counts, int32_t partCount) override;
-  bool isEnabled() const override { return true; }
-  bool drawsTrueTypeText() const override { return true; }
+  using KvddPixelOutput2d::points;
+  using KvddPixelOutput2d::polygon;
+  using KvddPixelOutput2d::polyline;
+  using KvddPixelOutput2d::segments;
+  void polyline(std::span<const KvddPoint> points) override;
+  void polygon(std::span<const KvddPoint> points) override;
+  void points(std::span<const KvddPoint> points) override;
+  void segments(std::span<const KvddPoint> points) override;
+  void polyPolygon(std::span<const KvddPoint> points, std::span<const int32_t> counts) override;
   KvddDeviceContext dc() const override;
   KvddColor outputColor() const override;
   KvddColor drawColor() const override;
@@ -85,12 +82,8 @@ class KvGiGDIGeometry : public KvGiBaseGeometry, public KvGsDeviceGeometry {
   void pushClipPolygons(std::span<const KvddPoint> points, std::span<const int32_t> counts) override;
   void popClip() override;
 
-  void beginText(const KvGiTextStyle& style, bool checkGlyphDirection) override;
   void setupTextGlyphs(const KvGeVector3d& direction, const KvGeVector3d& up) override;
   void endText() override;
-  // How the glyphs of the current text run are drawn: 2 as a Windows font, 1 as the small-text substitute, 0 or
-  // -height as glyph outlines (filled above 8 pixels), -1 after a run that fell back to geometry.
-  int32_t glyphMode() const { return m_glyphMode; }
 
   void setOutputColor(KvddColor color) override;
   KvddColor outputColor() const override { return m_outputColor; }
@@ -103,7 +96,7 @@ class KvGiGDIGeometry : public KvGiBaseGeometry, public KvGsDeviceGeometry {
   KvddColor backgroundColor() const override { return m_backgroundColor; }
   void setDrawMode() override;
   void applyHighlightStyle() override;
-  KvGsGeometryPlayer2d* geometryPlayer() override { return &m_player; }
+  KvGiGeometryPixelOutput* ownPixelOutput() override { return &m_pixelOutput; }
 
   // Simplifier outputs, in device pixels.
   void polylineProc(uint32_t pointCount, const KvGePoint3d* points, const KvGeVector3d* normal = nullptr,
@@ -129,7 +122,7 @@ class KvGiGDIGeometry : public KvGiBaseGeometry, public KvGsDeviceGeometry {
   void shellFaceOut(uint32_t faceListSize, const int32_t* faceList, const KvGeVector3d* normal) override;
   void triangleOut(const int32_t* vertexIndices, const KvGeVector3d* normal) override;
 
-  // Pixel primitives, shared by the simplifier outputs and the player.
+  // Pixel primitives, shared by the simplifier outputs and the device-pixel face.
   void drawPoint(const POINT& point);
   void drawLine(const POINT& from, const POINT& to);
   void drawPolyline(int32_t count, const POINT* points, bool closed);
@@ -144,7 +137,7 @@ class KvGiGDIGeometry : public KvGiBaseGeometry, public KvGsDeviceGeometry {
   static void dibToRectangles(HDC dc, int32_t left, int32_t top, int32_t width, int32_t height, uint32_t* pixels,
                               int32_t dibWidth, int32_t dibHeight, KvddColor skip);
 
-  // The pass state the player and tests read.
+  // The pass state the device-pixel face and tests read.
   HDC dc() const { return m_dc; }
   KvddColor drawColor() const { return m_outputColor ^ m_xorMask; }
   KvddColor xorMask() const { return m_xorMask; }
@@ -153,7 +146,7 @@ class KvGiGDIGeometry : public KvGiBaseGeometry, public KvGsDeviceGeometry {
   std::vector<POINT>& pointBuffer() { return m_pointBuffer; }
 
  private:
-  friend class KvGsGDIGeometryPlayer;
+  friend class KvGiGDIPixelOutput;
 
   void applyPenAndBrush(bool penOnly = false);
   void invalidatePenAndBrush() { m_penValid = m_brushValid = false; }
@@ -191,10 +184,8 @@ class KvGiGDIGeometry : public KvGiBaseGeometry, public KvGsDeviceGeometry {
   bool m_fillMode = false;
   Rop2 m_rop2 = Rop2::kCopyPen;
   int32_t m_transparencyAlpha = kKvddOpaque;
-  bool m_checkGlyphDirection = false;
-  int32_t m_glyphMode = 0;
   std::vector<GRADIENT_TRIANGLE> m_gradientTriangles;
   std::vector<TRIVERTEX> m_gradientVertices;
   bool m_collectingShading = false;
-  KvGsGDIGeometryPlayer m_player;
+  KvGiGDIPixelOutput m_pixelOutput;
 };

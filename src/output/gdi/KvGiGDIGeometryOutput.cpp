@@ -8,6 +8,7 @@
 #include "output/gdi/KvGiGDIGeometry.h"
 #include "pixels/win32/DibSections.h"
 #include "kvbase/gi/text/KvGiFont.h"
+#include "pixels/win32/GdiHandles.h"
 #include "kvbase/gi/KvGiPrimitiveData.h"
 #include "kvbase/gi/text/KvGiTextStyle.h"
 #include "kvbase/gs/vectorize/KvGsViewImpl.h"
@@ -16,14 +17,6 @@ namespace {
 
 // Extrusions shorter than half a pixel on screen draw as plain polylines.
 constexpr double kMinExtrusionSquared = 0.25;
-constexpr int32_t kSmallestGlyphPixels = 5;
-constexpr int32_t kFontGlyphMin = 9;
-constexpr int32_t kFontGlyphMax = 1000;
-constexpr int32_t kGlyphFont = 2;
-constexpr int32_t kGlyphSmallSubstitute = 1;
-constexpr int32_t kGlyphFallback = -1;
-// Glyphs more than 8 pixels high are filled; smaller ones are drawn as outlines.
-constexpr int32_t kFilledGlyphBelow = -8;
 constexpr size_t kGlyphContours = 256;
 // Metafile shading is rendered into a DIB of at most this many pixels a side.
 constexpr int32_t kShadingDibLimit = 512;
@@ -192,8 +185,9 @@ void KvGiGDIGeometry::flushShading() {
     if (m_drawEverySize)
       shadeIntoMetafile();
     else
-      m_player.gradientFill(m_gradientVertices.data(), uint32_t(m_gradientVertices.size()),
-                            m_gradientTriangles.data(), uint32_t(m_gradientTriangles.size()));
+      m_pixelOutput.gradientFill(
+        std::span(reinterpret_cast<const KvddGradientVertex*>(m_gradientVertices.data()), m_gradientVertices.size()),
+        std::span(reinterpret_cast<const KvddGradientTriangle*>(m_gradientTriangles.data()), m_gradientTriangles.size()));
   }
   m_gradientTriangles.clear();
   m_gradientVertices.clear();
@@ -229,7 +223,7 @@ void KvGiGDIGeometry::meshProc(uint32_t rows, uint32_t columns, const KvGePoint3
 void KvGiGDIGeometry::shadeIntoMetafile() {
   if (!view() || m_gradientVertices.empty())
     return;
-  const KvGsDCRect screen = view()->screenRectNorm();
+  const KvGsDCRect screen = view()->screenRect();
   LONG minX = m_gradientVertices[0].x, maxX = minX, minY = m_gradientVertices[0].y, maxY = minY;
   for (const TRIVERTEX& v : m_gradientVertices) {
     minX = std::min(minX, v.x);
@@ -268,27 +262,23 @@ void KvGiGDIGeometry::shadeIntoMetafile() {
 
   const HWND desktop = GetDesktopWindow();
   const HDC screenDC = GetDC(desktop);
-  const HDC memory = CreateCompatibleDC(screenDC);
+  const MemoryDc memory(screenDC);
   ReleaseDC(desktop, screenDC);
   if (!memory)
     return;
   void* bits = nullptr;
-  const HBITMAP dib = createTopDownDib32(memory, dibWidth, dibHeight, &bits);
-  if (dib && bits) {
-    const HGDIOBJ previous = SelectObject(memory, dib);
-    const RECT all{0, 0, dibWidth, dibHeight};
-    SetBkColor(memory, m_backgroundColor);
-    ExtTextOutW(memory, 0, 0, ETO_OPAQUE, &all, nullptr, 0, nullptr);
-    GradientFill(memory, moved.data(), ULONG(moved.size()), m_gradientTriangles.data(),
-                 ULONG(m_gradientTriangles.size()), GRADIENT_FILL_TRIANGLE);
-    GdiFlush();
-    dibToRectangles(m_dc, left, top, width, height, static_cast<uint32_t*>(bits), dibWidth, dibHeight,
-                    m_backgroundColor);
-    SelectObject(memory, previous);
-  }
-  if (dib)
-    DeleteObject(dib);
-  DeleteDC(memory);
+  const GdiBitmap dib(createTopDownDib32(memory.get(), dibWidth, dibHeight, &bits));
+  if (!dib || !bits)
+    return;
+  const ScopedSelect selected(memory.get(), dib.get());
+  const RECT all{0, 0, dibWidth, dibHeight};
+  SetBkColor(memory.get(), m_backgroundColor);
+  ExtTextOutW(memory.get(), 0, 0, ETO_OPAQUE, &all, nullptr, 0, nullptr);
+  GradientFill(memory.get(), moved.data(), ULONG(moved.size()), m_gradientTriangles.data(),
+               ULONG(m_gradientTriangles.size()), GRADIENT_FILL_TRIANGLE);
+  GdiFlush();
+  dibToRectangles(m_dc, left, top, width, height, static_cast<uint32_t*>(bits), dibWidth, dibHeight,
+                  m_backgroundColor);
 }
 
 void KvGiGDIGeometry::dibToRectangles(HDC dc, int32_t left, int32_t top, int32_t width, int32_t height,
@@ -328,29 +318,8 @@ void KvGiGDIGeometry::dibToRectangles(HDC dc, int32_t left, int32_t top, int32_t
 
 // TrueType text.
 
-void KvGiGDIGeometry::beginText(const KvGiTextStyle& style, bool checkGlyphDirection) {
-  KvGiBaseGeometry::beginText(style, checkGlyphDirection);
-  m_checkGlyphDirection = checkGlyphDirection;
-}
-
 void KvGiGDIGeometry::setupTextGlyphs(const KvGeVector3d& direction, const KvGeVector3d& up) {
-  const int32_t h = kvddRound(up.length());
-  const bool small = h < kSmallestGlyphPixels;
-  if (m_checkGlyphDirection) {
-    if (!direction.crossProduct(up).isParallelTo(KvGeVector3d::kZAxis)) {
-      m_checkGlyphDirection = false;
-      m_glyphMode = small ? kGlyphSmallSubstitute : -h;
-    } else if (m_drawEverySize || m_noSizeWindow) {
-      m_glyphMode = kGlyphFont;
-    } else if (small) {
-      m_glyphMode = kGlyphSmallSubstitute;
-    } else {
-      m_glyphMode = h >= kFontGlyphMin && h <= kFontGlyphMax ? kGlyphFont : -h;
-    }
-  } else {
-    m_glyphMode = small && m_glyphMode != kGlyphFallback ? kGlyphSmallSubstitute : -h;
-  }
-  if (m_glyphMode > 0)
+  if (!chooseGlyphMode(direction, up))
     return;
   m_savedPenWidth = m_penWidth;
   m_savedFillMode = m_fillMode;
@@ -405,48 +374,7 @@ void KvGiGDIGeometry::ttfPolyDrawProc(uint32_t vertexCount, const KvGePoint3d* v
 void KvGiGDIGeometry::ttfTextProc(const KvGePoint3d& position, const KvGeVector3d& direction,
                                   const KvGeVector3d& upVector, const wchar_t* message, uint32_t length,
                                   const double* advances, const KvGiTextStyle& style, double width, double height) {
-  if (!inTextRun()) {
-    // Text drawn straight, not replayed from a record, comes without a run of its own. It gets an outline run, so
-    // that it looks as the cached glyphs do: filled above 8 pixels, outlined below, a substitute under 5.
-    beginText(style, false);
-    setupTextGlyphs(direction, upVector);
-    ttfTextProc(position, direction, upVector, message, length, advances, style, width, height);
-    endText();
-    return;
-  }
-  if (m_glyphMode > 0) {
-    checkTextAxes(direction, upVector);
-    // Text that cannot stay a font continues as glyph outlines, chosen by its height as outline runs are.
-    if (isTextAsGeometry()) {
-      m_checkGlyphDirection = false;
-      setupTextGlyphs(direction, upVector);
-    }
-  }
-  if (m_glyphMode <= 0) {
-    KvGiGeometrySimplifier::ttfTextProc(position, direction, upVector, message, length, advances, style, width,
-                                        height);
-    return;
-  }
-  if (isTextAsGeometry())
-    return;
-  std::wstring typeface;
-  bool bold = false;
-  bool italic = false;
-  int32_t charset = 0;
-  int32_t pitchAndFamily = 0;
-  style.font(typeface, bold, italic, charset, pitchAndFamily);
-  // A style that names only its font file is drawn in that file's family.
-  if (typeface.empty())
-    if (const KvGiFont* file = KvGiFont::forStyle(style))
-      typeface = file->familyName();
-  LOGFONTW font = {};
-  font.lfWeight = bold ? FW_BOLD : FW_NORMAL;
-  font.lfItalic = italic;
-  font.lfCharSet = BYTE(charset);
-  font.lfPitchAndFamily = BYTE(pitchAndFamily);
-  typeface.copy(font.lfFaceName, std::min<size_t>(typeface.size(), LF_FACESIZE - 1));
-  outputTrueTypeText(position, direction, message, length, height, width, advances,
-                     reinterpret_cast<const tagLOGFONTW*>(&font));
+  drawTrueTypeText(position, direction, upVector, message, length, advances, style, width, height);
 }
 
 void KvGiGDIGeometry::endText() {
@@ -456,8 +384,5 @@ void KvGiGDIGeometry::endText() {
     setFill(m_savedFillMode);
     setPenWidthIfLineweights(m_savedPenWidth);
   }
-  const bool fellBack = isTextAsGeometry();
-  m_checkGlyphDirection = false;
   KvGiBaseGeometry::endText();
-  m_glyphMode = fellBack ? kGlyphFallback : 0;
 }

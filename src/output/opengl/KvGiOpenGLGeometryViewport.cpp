@@ -60,7 +60,8 @@ void KvGiOpenGLGeometry::computeProjection(KvGeMatrix3d& projection, bool& mirro
   const KvddRect& out = deviceRect();
   const double deviceWidth = std::abs(out.right - out.left);
   const double deviceHeight = std::abs(out.bottom - out.top);
-  const KvGsDCRect screen = current->screenRect();
+  // Corners in the order the view maps them, so that a view given mirrored shows mirrored.
+  const KvGsDCRect screen = current->viewportOnDevice();
   double left = screen.m_min.x;
   double width = double(screen.m_max.x) - screen.m_min.x;
   double bottom = deviceHeight - screen.m_min.y;

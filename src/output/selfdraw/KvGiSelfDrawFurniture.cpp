@@ -90,7 +90,7 @@ void KvGiSelfDrawGeometry::drawViewportFrame(KvGsViewImpl* view, bool paperSpace
   const void* database = context ? context->database() : nullptr;
   const auto databaseMode = kvgiOutputHostSettings().databaseMode;
   if (databaseMode && databaseMode(database) == kModelSpaceShown && isOverallView(*view)) {
-    const KvGsDCRect r = view->screenRectNorm();
+    const KvGsDCRect r = view->screenRect();
     drawRectOutline({r.m_min.x, r.m_min.y, r.m_max.x, r.m_max.y}, kModelSpaceFrameWidth, kModelSpaceFrameColor);
   }
 }
@@ -167,7 +167,7 @@ void KvGiSelfDrawGeometry::drawPaperFrame(KvGsViewImpl& view) {
     return;
   }
   if (m_compareDrawBorder) {
-    const KvGsDCRect r = view.screenRectNorm();
+    const KvGsDCRect r = view.screenRect();
     drawRectOutline({r.m_min.x, r.m_min.y, r.m_max.x, r.m_max.y}, kCompareFrameWidth, kCompareFrameColor);
   }
 }
@@ -236,8 +236,7 @@ void KvGiSelfDrawGeometry::drawCrossings() {
 void KvGiSelfDrawGeometry::addViewportBorderInfo(KvGsViewImpl* view) {
   if (!view)
     return;
-  KvGsDCRect r = view->screenRect();
-  r.normalize();
+  const KvGsDCRect r = view->screenRect();
   KvGsDCRect size;
   if (view->baseDevice())
     view->baseDevice()->getSize(size);

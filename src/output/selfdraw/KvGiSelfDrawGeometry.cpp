@@ -1,4 +1,4 @@
-// The self-draw geometry's pass bracket, output state, primitives and text, and its 2D player.
+// The self-draw geometry's pass bracket, output state, primitives and text, and its device-pixel face.
 #include "output/selfdraw/KvGiSelfDrawGeometry.h"
 
 #include <algorithm>
@@ -23,11 +23,6 @@ constexpr size_t kTrimTo = 1024;
 constexpr double kDeviationPixels = 0.5;
 // Extrusions shorter than half a pixel on screen draw as plain polylines.
 constexpr double kMinExtrusionSquared = 0.25;
-constexpr int32_t kSmallestGlyphPixels = 5;
-constexpr int32_t kFontGlyphMin = 9;
-constexpr int32_t kFontGlyphMax = 1000;
-// Glyphs more than 8 pixels high are filled; smaller ones are drawn as outlines.
-constexpr int32_t kFilledGlyphBelow = -8;
 constexpr uint32_t kPaletteBackground = 0;
 
 // Plot-style values that mean "the drawable's own": mapped to the render's plain forms.
@@ -48,72 +43,68 @@ bool degenerateQuad(const KvddPoint q[4]) {
 
 }  // namespace
 
-// The player.
+// The device-pixel face.
 
-KvGiBaseGeometry* KvGsSelfDrawGeometryPlayer::geometry() const { return &m_owner; }
-void KvGsSelfDrawGeometryPlayer::drawPoint(const KvddPoint& point) { m_owner.m_render->drawPoint(point.x, point.y); }
-void KvGsSelfDrawGeometryPlayer::drawLine(const KvddPoint& from, const KvddPoint& to) {
-  m_owner.m_render->drawLine(from.x, from.y, to.x, to.y);
+KvGiBaseGeometry* KvGiSelfDrawPixelOutput::geometry() const { return &m_owner; }
+void KvGiSelfDrawPixelOutput::polyline(std::span<const KvddPointD> points) {
+  if (!points.empty())
+    m_owner.m_render->drawPolyline(points);
 }
-void KvGsSelfDrawGeometryPlayer::drawPolyline(int32_t count, const KvddPointD* points, bool) {
-  if (count > 0)
-    m_owner.m_render->drawPolyline(std::span(points, size_t(count)));
+void KvGiSelfDrawPixelOutput::polyline(std::span<const KvddPoint> points) {
+  if (!points.empty())
+    m_owner.m_render->drawPolyline(points);
 }
-void KvGsSelfDrawGeometryPlayer::drawPolyline(int32_t count, const KvddPoint* points, bool) {
-  if (count > 0)
-    m_owner.m_render->drawPolyline(std::span(points, size_t(count)));
+void KvGiSelfDrawPixelOutput::polygon(std::span<const KvddPointD> points) {
+  if (!points.empty())
+    m_owner.m_render->fillPolygon(points);
 }
-void KvGsSelfDrawGeometryPlayer::drawPolygon(int32_t count, const KvddPointD* points, bool) {
-  if (count > 0)
-    m_owner.m_render->fillPolygon(std::span(points, size_t(count)));
+void KvGiSelfDrawPixelOutput::polygon(std::span<const KvddPoint> points) {
+  if (!points.empty())
+    m_owner.m_render->fillPolygon(points);
 }
-void KvGsSelfDrawGeometryPlayer::drawPolygon(int32_t count, const KvddPoint* points, bool) {
-  if (count > 0)
-    m_owner.m_render->fillPolygon(std::span(points, size_t(count)));
+void KvGiSelfDrawPixelOutput::points(std::span<const KvddPointD> points) {
+  for (const KvddPointD& point : points)
+    m_owner.m_render->drawPoint(point.x, point.y);
 }
-void KvGsSelfDrawGeometryPlayer::drawPoints(int32_t count, const KvddPointD* points) {
-  for (int32_t i = 0; i < count; ++i)
-    m_owner.m_render->drawPoint(points[i].x, points[i].y);
+void KvGiSelfDrawPixelOutput::points(std::span<const KvddPoint> points) {
+  for (const KvddPoint& point : points)
+    m_owner.m_render->drawPoint(point.x, point.y);
 }
-void KvGsSelfDrawGeometryPlayer::drawPoints(int32_t count, const KvddPoint* points) {
-  for (int32_t i = 0; i < count; ++i)
-    m_owner.m_render->drawPoint(points[i].x, points[i].y);
+void KvGiSelfDrawPixelOutput::segments(std::span<const KvddPointD> points) {
+  for (size_t i = 0; i + 1 < points.size(); i += 2)
+    m_owner.m_render->drawLine(points[i].x, points[i].y, points[i + 1].x, points[i + 1].y);
 }
-void KvGsSelfDrawGeometryPlayer::drawSegments(int32_t segmentCount, const KvddPointD* points) {
-  for (int32_t i = 0; i < segmentCount; ++i)
-    m_owner.m_render->drawLine(points[2 * i].x, points[2 * i].y, points[2 * i + 1].x, points[2 * i + 1].y);
+void KvGiSelfDrawPixelOutput::segments(std::span<const KvddPoint> points) {
+  for (size_t i = 0; i + 1 < points.size(); i += 2)
+    m_owner.m_render->drawLine(points[i].x, points[i].y, points[i + 1].x, points[i + 1].y);
 }
-void KvGsSelfDrawGeometryPlayer::drawSegments(int32_t segmentCount, const KvddPoint* points) {
-  for (int32_t i = 0; i < segmentCount; ++i)
-    m_owner.m_render->drawLine(points[2 * i].x, points[2 * i].y, points[2 * i + 1].x, points[2 * i + 1].y);
-}
-void KvGsSelfDrawGeometryPlayer::fillPolyPolygon(const KvddPoint* points, const int32_t* counts, int32_t partCount) {
-  if (partCount < 1)
+void KvGiSelfDrawPixelOutput::polyPolygon(std::span<const KvddPoint> points, std::span<const int32_t> counts) {
+  if (counts.empty())
     return;
   // Holes may come with negative counts; the render takes every part's size as it is.
-  std::vector<int32_t> sizes(static_cast<size_t>(partCount));
+  std::vector<int32_t> sizes(counts.size());
   size_t total = 0;
-  for (int32_t i = 0; i < partCount; ++i) {
+  for (size_t i = 0; i < counts.size(); ++i) {
     sizes[i] = std::abs(counts[i]);
     total += size_t(sizes[i]);
   }
-  m_owner.m_render->fillPolyPolygon(std::span(points, total), std::span<const int32_t>(sizes));
+  m_owner.m_render->fillPolyPolygon(std::span(points.data(), total), std::span<const int32_t>(sizes));
 }
-KvddDeviceContext KvGsSelfDrawGeometryPlayer::dc() const { return m_owner.m_drawDC; }
-KvddColor KvGsSelfDrawGeometryPlayer::outputColor() const { return m_owner.m_outputColor; }
-KvddColor KvGsSelfDrawGeometryPlayer::drawColor() const { return m_owner.m_outputColor ^ m_owner.m_xorMask; }
-KvddColor KvGsSelfDrawGeometryPlayer::backgroundColor() const {
+KvddDeviceContext KvGiSelfDrawPixelOutput::dc() const { return m_owner.m_drawDC; }
+KvddColor KvGiSelfDrawPixelOutput::outputColor() const { return m_owner.m_outputColor; }
+KvddColor KvGiSelfDrawPixelOutput::drawColor() const { return m_owner.m_outputColor ^ m_owner.m_xorMask; }
+KvddColor KvGiSelfDrawPixelOutput::backgroundColor() const {
   return m_owner.m_render ? m_owner.m_render->backgroundColor() : m_owner.m_backgroundColor;
 }
 
 // Construction and the pass bracket.
 
-KvGiSelfDrawGeometry::KvGiSelfDrawGeometry() : m_gradientFillAvailable(isGradientFillAvailable()), m_player(*this) {
+KvGiSelfDrawGeometry::KvGiSelfDrawGeometry() : m_gradientFillAvailable(isGradientFillAvailable()), m_pixelOutput(*this) {
   m_pointBuffer.reserve(kPointBufferCapacity);
   const double deviations[5] = {kDeviationPixels, kDeviationPixels, kDeviationPixels, kDeviationPixels,
                                 kDeviationPixels};
   setDeviation(deviations);
-  setCurrentPlayer(&m_player);
+  setCurrentPixelOutput(&m_pixelOutput);
 }
 
 KvGiSelfDrawGeometry::~KvGiSelfDrawGeometry() = default;
@@ -170,8 +161,7 @@ void KvGiSelfDrawGeometry::beginViewport(KvGsViewImpl* view, bool clearScreen, b
     if (clearScreen) {
       m_render->setRop2(KvddRasterMode::kCopy);
       m_render->setColor(clear, clear);
-      KvGsDCRect rect = view->screenRect();
-      rect.normalize();
+      const KvGsDCRect rect = view->screenRect();
       const KvGsClearDrawCallback callback = m_outputDevice ? m_outputDevice->clearCallback() : nullptr;
       const int32_t mode = m_outputDevice ? m_outputDevice->drawCallbackMode() : 0;
       const RECT area{rect.m_min.x, rect.m_min.y, rect.m_max.x, rect.m_max.y};
@@ -473,8 +463,9 @@ bool KvGiSelfDrawGeometry::collectsGradients(const KvGiVertexData* vertexData) c
 
 void KvGiSelfDrawGeometry::flushGradients() {
   if (!m_gradientTriangles.empty())
-    m_player.gradientFill(m_gradientVertices.data(), uint32_t(m_gradientVertices.size()),
-                          m_gradientTriangles.data(), uint32_t(m_gradientTriangles.size()));
+    m_pixelOutput.gradientFill(
+        std::span(reinterpret_cast<const KvddGradientVertex*>(m_gradientVertices.data()), m_gradientVertices.size()),
+        std::span(reinterpret_cast<const KvddGradientTriangle*>(m_gradientTriangles.data()), m_gradientTriangles.size()));
   m_gradientVertices.clear();
   m_gradientTriangles.clear();
   m_collectingGradients = false;
@@ -534,83 +525,23 @@ bool KvGiSelfDrawGeometry::generateExtrusionData(const KvGeVector3d* extrusion) 
 
 // Text.
 
-void KvGiSelfDrawGeometry::beginText(const KvGiTextStyle& style, bool fontPath) {
-  KvGiBaseGeometry::beginText(style, fontPath);
-  m_fontPath = fontPath;
-}
-
 void KvGiSelfDrawGeometry::setupTextGlyphs(const KvGeVector3d& direction, const KvGeVector3d& up) {
-  const int32_t h = kvddRound(up.length());
-  const int32_t outlines = h >= kSmallestGlyphPixels ? -h : kKvGiGlyphSmallSubstitute;
-  if (m_fontPath) {
-    if (!direction.crossProduct(up).isParallelTo(KvGeVector3d::kZAxis)) {
-      m_fontPath = false;
-      m_glyphMode = outlines;
-    } else {
-      m_glyphMode = h >= kFontGlyphMin && h <= kFontGlyphMax ? kKvGiGlyphFont : outlines;
-    }
-  } else if (h < kSmallestGlyphPixels && m_glyphMode != kKvGiGlyphFallback) {
-    m_glyphMode = kKvGiGlyphSmallSubstitute;
+  if (!chooseGlyphMode(direction, up))
     return;
-  } else {
-    m_glyphMode = -h;
-  }
-  if (m_glyphMode <= 0) {
-    m_savedFillOn = m_fillOn;
-    setFill(true);
-    if (m_render && m_render->lineWeight() >= 2)
-      m_render->setLineWeight(1);
-  }
+  m_savedFillOn = m_fillOn;
+  setFill(true);
+  if (m_render && m_render->lineWeight() >= 2)
+    m_render->setLineWeight(1);
 }
 
 void KvGiSelfDrawGeometry::ttfTextProc(const KvGePoint3d& position, const KvGeVector3d& direction,
                                        const KvGeVector3d& upVector, const wchar_t* message, uint32_t length,
                                        const double* advances, const KvGiTextStyle& style, double width,
                                        double height) {
-  if (!inTextRun()) {
-    // Text drawn straight, not replayed from a record, comes without a run of its own. It gets an outline run, so
-    // that it looks as the cached glyphs do: filled above 8 pixels, outlined below, a substitute under 5.
-    beginText(style, false);
-    setupTextGlyphs(direction, upVector);
-    ttfTextProc(position, direction, upVector, message, length, advances, style, width, height);
-    endText();
-    return;
-  }
-  if (m_glyphMode > 0) {
-    checkTextAxes(direction, upVector);
-    // Text that cannot stay a font continues as glyph outlines, chosen by its height as outline runs are.
-    if (isTextAsGeometry()) {
-      m_fontPath = false;
-      setupTextGlyphs(direction, upVector);
-    }
-  }
-  if (m_glyphMode <= 0) {
-    KvGiGeometrySimplifier::ttfTextProc(position, direction, upVector, message, length, advances, style, width,
-                                        height);
-    return;
-  }
-  if (isTextAsGeometry())
-    return;
-  switchForFill();
-  std::wstring typeface;
-  bool bold = false;
-  bool italic = false;
-  int32_t charset = 0;
-  int32_t pitchAndFamily = 0;
-  style.font(typeface, bold, italic, charset, pitchAndFamily);
-  // A style that names only its font file is drawn in that file's family.
-  if (typeface.empty())
-    if (const KvGiFont* file = KvGiFont::forStyle(style))
-      typeface = file->familyName();
-  LOGFONTW font = {};
-  font.lfWeight = bold ? FW_BOLD : FW_NORMAL;
-  font.lfItalic = italic;
-  font.lfCharSet = BYTE(charset);
-  font.lfPitchAndFamily = BYTE(pitchAndFamily);
-  typeface.copy(font.lfFaceName, std::min<size_t>(typeface.size(), LF_FACESIZE - 1));
-  outputTrueTypeText(position, direction, message, length, height, width, advances,
-                     reinterpret_cast<const tagLOGFONTW*>(&font));
+  drawTrueTypeText(position, direction, upVector, message, length, advances, style, width, height);
 }
+
+void KvGiSelfDrawGeometry::prepareFontText() { switchForFill(); }
 
 void KvGiSelfDrawGeometry::ttfPolyDrawProc(uint32_t vertexCount, const KvGePoint3d* vertices, uint32_t faceListSize,
                                            const int32_t* faceList, const uint8_t* curveTypes,
@@ -644,7 +575,5 @@ void KvGiSelfDrawGeometry::endText() {
     if (m_render && m_render->lineWeight() != weight)
       m_render->setLineWeight(weight);
   }
-  m_fontPath = false;
-  m_glyphMode = isTextAsGeometry() ? kKvGiGlyphFallback : 0;
   KvGiBaseGeometry::endText();
 }

@@ -4,7 +4,7 @@
 // mark, splitter handles and crossings, tracking splitter bars and the special-mode frames. Coordinates are device
 // pixels, rounded ties to even; colours are 0x00BBGGRR words.
 //
-// Index: KvGsSelfDrawGeometryPlayer; pass and viewport brackets; output state; primitives; text; furniture.
+// Index: KvGiSelfDrawPixelOutput; pass and viewport brackets; output state; primitives; text; furniture.
 #pragma once
 
 #include <windows.h>
@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "output/base/KvGiBaseGeometry.h"
+#include "output/base/KvGiGeometryPixelOutput.h"
 #include "output/base/KvGiOutputQueries.h"
-#include "output/base/KvGsGeometryPlayer2d.h"
 #include "output/base/KvGsDeviceGeometry.h"
 
 class KvGiSelfDrawGeometry;
@@ -38,24 +38,21 @@ class KvGiSelfDrawOutputDevice : public KvGiOutputDevice {
 };
 class KvddDrawDevice;
 
-// The geometry's 2D player: replayed records go straight to the geometry's render.
-class KvGsSelfDrawGeometryPlayer : public KvGsGeometryPlayer2d {
+// The geometry's device-pixel face: played records go straight to the geometry's render, floating points as they are.
+class KvGiSelfDrawPixelOutput final : public KvGiGeometryPixelOutput {
  public:
-  explicit KvGsSelfDrawGeometryPlayer(KvGiSelfDrawGeometry& owner) : m_owner(owner) {}
+  explicit KvGiSelfDrawPixelOutput(KvGiSelfDrawGeometry& owner) : m_owner(owner) {}
 
   KvGiBaseGeometry* geometry() const override;
-  void drawPoint(const KvddPoint& point) override;
-  void drawLine(const KvddPoint& from, const KvddPoint& to) override;
-  void drawPolyline(int32_t count, const KvddPointD* points, bool closed) override;
-  void drawPolyline(int32_t count, const KvddPoint* points, bool closed) override;
-  void drawPolygon(int32_t count, const KvddPointD* points, bool filled) override;
-  void drawPolygon(int32_t count, const KvddPoint* points, bool filled) override;
-  void drawPoints(int32_t count, const KvddPointD* points) override;
-  void drawPoints(int32_t count, const KvddPoint* points) override;
-  void drawSegments(int32_t segmentCount, const KvddPointD* points) override;
-  void drawSegments(int32_t segmentCount, const KvddPoint* points) override;
-  void fillPolyPolygon(const KvddPoint* points, const int32_t* counts, int32_t partCount) override;
-  bool isEnabled() const override { return true; }
+  void polyline(std::span<const KvddPoint> points) override;
+  void polyline(std::span<const KvddPointD> points) override;
+  void polygon(std::span<const KvddPoint> points) override;
+  void polygon(std::span<const KvddPointD> points) override;
+  void points(std::span<const KvddPoint> points) override;
+  void points(std::span<const KvddPointD> points) override;
+  void segments(std::span<const KvddPoint> points) override;
+  void segments(std::span<const KvddPointD> points) override;
+  void polyPolygon(std::span<const KvddPoint> points, std::span<const int32_t> counts) override;
   KvddDeviceContext dc() const override;
   KvddColor outputColor() const override;
   KvddColor drawColor() const override;
@@ -63,13 +60,6 @@ class KvGsSelfDrawGeometryPlayer : public KvGsGeometryPlayer2d {
 
  private:
   KvGiSelfDrawGeometry& m_owner;
-};
-
-// How the current text run is drawn (positive: a Windows font; zero or -height: glyph outlines).
-enum : int32_t {
-  kKvGiGlyphFont = 2,
-  kKvGiGlyphSmallSubstitute = 1,
-  kKvGiGlyphFallback = -1,
 };
 
 class KvGiSelfDrawGeometry : public KvGiBaseGeometry, public KvGsDeviceGeometry {
@@ -104,10 +94,8 @@ class KvGiSelfDrawGeometry : public KvGiBaseGeometry, public KvGsDeviceGeometry 
   void pushClipPolygons(std::span<const KvddPoint> points, std::span<const int32_t> counts) override;
   void popClip() override;
 
-  void beginText(const KvGiTextStyle& style, bool fontPath) override;
   void setupTextGlyphs(const KvGeVector3d& direction, const KvGeVector3d& up) override;
   void endText() override;
-  int32_t glyphMode() const { return m_glyphMode; }
 
   void setOutputColor(KvddColor color) override;
   KvddColor outputColor() const override { return m_outputColor; }
@@ -121,7 +109,7 @@ class KvGiSelfDrawGeometry : public KvGiBaseGeometry, public KvGsDeviceGeometry 
   KvddColor backgroundColor() const override { return m_backgroundColor; }
   void setDrawMode() override;
   void applyHighlightStyle() override;
-  KvGsGeometryPlayer2d* geometryPlayer() override { return &m_player; }
+  KvGiGeometryPixelOutput* ownPixelOutput() override { return &m_pixelOutput; }
 
   // Primitives in device pixels.
   void polylineProc(uint32_t pointCount, const KvGePoint3d* points, const KvGeVector3d* normal = nullptr,
@@ -149,14 +137,17 @@ class KvGiSelfDrawGeometry : public KvGiBaseGeometry, public KvGsDeviceGeometry 
   // In fill-exclusive-or mode, an extrusion that leaves the screen plane is drawn as a surface.
   bool generateExtrusionData(const KvGeVector3d* extrusion) const;
 
-  // The pass state the player and tests read.
+  // The pass state the device-pixel face and tests read.
   KvddSurfaceRender* render() const { return m_render; }
   KvddDeviceContext drawDC() const { return m_drawDC; }
   KvddColor xorMask() const { return m_xorMask; }
   const std::vector<KvddPoint>& crossings() const { return m_crossings; }
 
+ protected:
+  void prepareFontText() override;
+
  private:
-  friend class KvGsSelfDrawGeometryPlayer;
+  friend class KvGiSelfDrawPixelOutput;
   using Edge = std::tuple<int32_t, int32_t, int32_t>;  // the fixed coordinate, then the span's two ends
 
   // The render state for a fill (exclusive-or) or for lines and outlines (copy), in fill-exclusive-or mode only.
@@ -191,12 +182,10 @@ class KvGiSelfDrawGeometry : public KvGiBaseGeometry, public KvGsDeviceGeometry 
   KvddColor m_outputColor = 0;
   KvddColor m_xorMask = 0;
   bool m_compareDrawBorder = false;
-  bool m_fontPath = false;
-  int32_t m_glyphMode = 0;
   std::vector<TRIVERTEX> m_gradientVertices;
   std::vector<GRADIENT_TRIANGLE> m_gradientTriangles;
   bool m_collectingGradients = false;
-  KvGsSelfDrawGeometryPlayer m_player;
+  KvGiSelfDrawPixelOutput m_pixelOutput;
   std::set<Edge> m_horizontalBorders;
   std::set<Edge> m_verticalBorders;
   std::vector<KvddPoint> m_crossings;

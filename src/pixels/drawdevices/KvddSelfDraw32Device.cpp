@@ -44,10 +44,10 @@ bool kvddCreateDib32(KvddDib32Surface& surface, HDC reference, int32_t width, in
   info.bmiHeader.biCompression = BI_RGB;
   info.bmiHeader.biSizeImage = static_cast<DWORD>(width) * static_cast<DWORD>(height) * 4;
   void* bits = nullptr;
-  surface.bitmap = CreateDIBSection(reference, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  surface.bitmap.reset(CreateDIBSection(reference, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
   if (surface.bitmap) {
     surface.bits = static_cast<uint32_t*>(bits);
-    surface.previousBitmap = SelectObject(surface.memoryDC, surface.bitmap);
+    surface.previousBitmap = SelectObject(surface.memoryDC.get(), surface.bitmap.get());
   }
   if (screen)
     ReleaseDC(nullptr, screen);
@@ -74,30 +74,31 @@ bool KvddSelfDraw32Device::create(int32_t flags, int32_t width, int32_t height) 
       GetDeviceCaps(windowDC, BITSPIXEL) != kDib32Bits)
     return false;
   m_windowDC = windowDC;
-  m_surface.memoryDC = CreateCompatibleDC(windowDC);
+  m_surface.memoryDC.reset(CreateCompatibleDC(windowDC));
   if (!m_surface.memoryDC || !kvddCreateDib32(m_surface, windowDC, width, height)) {
     releaseDib();
     m_windowDC = nullptr;
     return false;
   }
   kvddBindSurface(m_surface.raster, m_surface.bits, width, height);
-  m_drawDC = m_surface.memoryDC;
+  m_drawDC = m_surface.memoryDC.get();
   m_currentRender = &m_wrapup;
   m_created = true;
   return true;
 }
 
+void KvddDib32Surface::releaseBitmap() {
+  if (memoryDC && bitmap)
+    SelectObject(memoryDC.get(), previousBitmap);
+  bitmap.reset();
+  previousBitmap = nullptr;
+  bits = nullptr;
+  raster.pixels = nullptr;
+}
+
 void KvddSelfDraw32Device::releaseDib() {
-  if (m_surface.memoryDC) {
-    if (m_surface.bitmap)
-      SelectObject(m_surface.memoryDC, m_surface.previousBitmap);
-    DeleteDC(m_surface.memoryDC);
-  }
-  if (m_surface.bitmap)
-    DeleteObject(m_surface.bitmap);
-  m_surface.memoryDC = nullptr;
-  m_surface.bitmap = nullptr;
-  m_surface.previousBitmap = nullptr;
+  m_surface.releaseBitmap();
+  m_surface.memoryDC.reset();
   m_surface.bits = nullptr;
   m_surface.raster.pixels = nullptr;
 }
@@ -117,12 +118,7 @@ bool KvddSelfDraw32Device::resize(int32_t width, int32_t height) {
     return true;
   if (width < 1 || height < 1)
     return false;
-  SelectObject(m_surface.memoryDC, m_surface.previousBitmap);
-  DeleteObject(m_surface.bitmap);
-  m_surface.bitmap = nullptr;
-  m_surface.previousBitmap = nullptr;
-  m_surface.bits = nullptr;
-  m_surface.raster.pixels = nullptr;
+  m_surface.releaseBitmap();
   if (!kvddCreateDib32(m_surface, m_windowDC, width, height))
     return false;
   kvddBindSurface(m_surface.raster, m_surface.bits, width, height);
@@ -161,7 +157,7 @@ bool KvddSelfDraw32Device::presentRect(int32_t x, int32_t y, int32_t width, int3
     SwapBuffers(m_windowDC);
     return drawn;
   }
-  return BitBlt(m_windowDC, x, y, width, height, m_surface.memoryDC, x, y, SRCCOPY) != FALSE;
+  return BitBlt(m_windowDC, x, y, width, height, m_surface.memoryDC.get(), x, y, SRCCOPY) != FALSE;
 }
 
 bool KvddSelfDraw32Device::present() { return presentRect(0, 0, m_surface.width, m_surface.height); }
@@ -169,7 +165,7 @@ bool KvddSelfDraw32Device::present() { return presentRect(0, 0, m_surface.width,
 bool KvddSelfDraw32Device::copyTo(KvddDeviceContext target, int32_t x, int32_t y, int32_t width, int32_t height,
                                   int32_t sourceX, int32_t sourceY) {
   GdiFlush();
-  return BitBlt(reinterpret_cast<HDC>(target), x, y, width, height, m_surface.memoryDC, sourceX, sourceY, SRCCOPY) !=
+  return BitBlt(reinterpret_cast<HDC>(target), x, y, width, height, m_surface.memoryDC.get(), sourceX, sourceY, SRCCOPY) !=
          FALSE;
 }
 
@@ -193,7 +189,7 @@ KvddDrawTarget KvddSelfDraw32DeviceEx::setDrawTarget(KvddDrawTarget target) {
     m_drawDC = m_windowDC;
     m_currentRender = &m_windowRender;
   } else {
-    m_drawDC = m_surface.memoryDC;
+    m_drawDC = m_surface.memoryDC.get();
     m_currentRender = &m_wrapup;
   }
   return current;

@@ -9,6 +9,7 @@
 #include "pixels/raster/KvddRasterSurface.h"
 #include "pixels/render/KvddDrawDevice.h"
 #include "pixels/drawdevices/KvddSelfDrawRenderWrapup.h"
+#include "pixels/win32/GdiHandles.h"
 
 // A top-down 32-bit DIB section in a memory device context, and the raster surface bound to its pixels.
 struct KvddDib32Surface {
@@ -16,11 +17,14 @@ struct KvddDib32Surface {
   int32_t rowLength = 0;  // pixels from one row to the next
   int32_t height = 0;
   int32_t bytesPerPixel = 4;
-  HDC memoryDC = nullptr;
-  HBITMAP bitmap = nullptr;
+  MemoryDc memoryDC;
+  GdiBitmap bitmap;
   HGDIOBJ previousBitmap = nullptr;
   uint32_t* bits = nullptr;
   KvddRasterSurface raster;
+
+  // The bitmap deselected and deleted; the context stays.
+  void releaseBitmap();
 };
 
 // Makes the record's DIB section against `reference` (the screen's context when that one lacks 32 bits per pixel)
@@ -50,7 +54,7 @@ class KvddSelfDraw32Device : public KvddDrawDevice {
   bool copyTo(KvddDeviceContext target, int32_t x, int32_t y, int32_t width, int32_t height, int32_t sourceX,
               int32_t sourceY) override;
   KvddDeviceContext windowDC() const override { return reinterpret_cast<KvddDeviceContext>(m_windowDC); }
-  KvddDeviceContext backBufferDC() const override { return reinterpret_cast<KvddDeviceContext>(m_surface.memoryDC); }
+  KvddDeviceContext backBufferDC() const override { return reinterpret_cast<KvddDeviceContext>(m_surface.memoryDC.get()); }
   KvddDeviceContext drawDC() const override { return reinterpret_cast<KvddDeviceContext>(m_drawDC); }
   KvddDrawTarget setDrawTarget(KvddDrawTarget target) override;
   bool hasBackBuffer() const override { return true; }

@@ -19,11 +19,18 @@ bool kvddCreateCompatibleBackBuffer(KvddCompatibleBackBuffer& record, HDC dc, in
   record.width = width;
   record.height = height;
   record.depthClass = depthClassOf(dc);
-  record.bitmap = CreateCompatibleBitmap(dc, width, height);
+  record.bitmap.reset(CreateCompatibleBitmap(dc, width, height));
   if (!record.bitmap)
     return false;
-  record.previousBitmap = SelectObject(record.memoryDC, record.bitmap);
+  record.previousBitmap = SelectObject(record.memoryDC.get(), record.bitmap.get());
   return true;
+}
+
+void KvddCompatibleBackBuffer::releaseBitmap() {
+  if (memoryDC && bitmap)
+    SelectObject(memoryDC.get(), previousBitmap);
+  bitmap.reset();
+  previousBitmap = nullptr;
 }
 
 KvddWinGDIDrawDevice::~KvddWinGDIDrawDevice() { release(); }
@@ -46,7 +53,7 @@ bool KvddWinGDIDrawDevice::create(int32_t flags, int32_t width, int32_t height) 
   m_width = width;
   m_height = height;
   if (flags & kKvddBackBuffer) {
-    m_backBuffer.memoryDC = CreateCompatibleDC(windowDC);
+    m_backBuffer.memoryDC.reset(CreateCompatibleDC(windowDC));
     if (!m_backBuffer.memoryDC || !kvddCreateCompatibleBackBuffer(m_backBuffer, windowDC, width, height)) {
       // A device without its back buffer cannot draw double buffered: report it instead of drawing nowhere.
       releaseBackBuffer();
@@ -54,7 +61,7 @@ bool KvddWinGDIDrawDevice::create(int32_t flags, int32_t width, int32_t height) 
       m_width = m_height = 0;
       return false;
     }
-    m_drawDC = m_backBuffer.memoryDC;
+    m_drawDC = m_backBuffer.memoryDC.get();
     m_mode = kKvddBackBuffer;
   }
   m_created = true;
@@ -62,13 +69,7 @@ bool KvddWinGDIDrawDevice::create(int32_t flags, int32_t width, int32_t height) 
 }
 
 void KvddWinGDIDrawDevice::releaseBackBuffer() {
-  if (m_backBuffer.memoryDC) {
-    if (m_backBuffer.bitmap)
-      SelectObject(m_backBuffer.memoryDC, m_backBuffer.previousBitmap);
-    DeleteDC(m_backBuffer.memoryDC);
-  }
-  if (m_backBuffer.bitmap)
-    DeleteObject(m_backBuffer.bitmap);
+  m_backBuffer.releaseBitmap();
   m_backBuffer = KvddCompatibleBackBuffer{};
 }
 
@@ -87,12 +88,7 @@ bool KvddWinGDIDrawDevice::resize(int32_t width, int32_t height) {
   if (width < 1 || height < 1)
     return false;
   if (m_backBuffer.memoryDC) {
-    if (m_backBuffer.bitmap) {
-      SelectObject(m_backBuffer.memoryDC, m_backBuffer.previousBitmap);
-      DeleteObject(m_backBuffer.bitmap);
-      m_backBuffer.bitmap = nullptr;
-      m_backBuffer.previousBitmap = nullptr;
-    }
+    m_backBuffer.releaseBitmap();
     if (!kvddCreateCompatibleBackBuffer(m_backBuffer, m_windowDC, width, height))
       return false;
   } else if (m_mode & kKvddBackBuffer) {
@@ -110,21 +106,20 @@ void KvddWinGDIDrawDevice::clear(KvddColor color) {
 
 void KvddWinGDIDrawDevice::fillRect(int32_t x, int32_t y, int32_t width, int32_t height, KvddColor color) {
   const RECT rect = {x, y, x + width, y + height};
-  HBRUSH brush = CreateSolidBrush(color);
-  FillRect(m_drawDC, &rect, brush);
-  DeleteObject(brush);
+  const GdiBrush brush(CreateSolidBrush(color));
+  FillRect(m_drawDC, &rect, brush.get());
 }
 
 bool KvddWinGDIDrawDevice::presentRect(int32_t x, int32_t y, int32_t width, int32_t height) {
   if (!m_backBuffer.bitmap)
     return false;
-  return BitBlt(m_windowDC, x, y, width, height, m_backBuffer.memoryDC, x, y, SRCCOPY) != FALSE;
+  return BitBlt(m_windowDC, x, y, width, height, m_backBuffer.memoryDC.get(), x, y, SRCCOPY) != FALSE;
 }
 
 bool KvddWinGDIDrawDevice::present() {
   if (!m_backBuffer.bitmap)
     return false;
-  return BitBlt(m_windowDC, 0, 0, m_backBuffer.width, m_backBuffer.height, m_backBuffer.memoryDC, 0, 0, SRCCOPY) !=
+  return BitBlt(m_windowDC, 0, 0, m_backBuffer.width, m_backBuffer.height, m_backBuffer.memoryDC.get(), 0, 0, SRCCOPY) !=
          FALSE;
 }
 
@@ -132,7 +127,7 @@ bool KvddWinGDIDrawDevice::copyTo(KvddDeviceContext target, int32_t x, int32_t y
                                   int32_t sourceX, int32_t sourceY) {
   if (!m_backBuffer.bitmap || !target)
     return false;
-  return BitBlt(reinterpret_cast<HDC>(target), x, y, width, height, m_backBuffer.memoryDC, sourceX, sourceY,
+  return BitBlt(reinterpret_cast<HDC>(target), x, y, width, height, m_backBuffer.memoryDC.get(), sourceX, sourceY,
                 SRCCOPY) != FALSE;
 }
 
@@ -140,7 +135,7 @@ KvddDrawTarget KvddWinGDIDrawDevice::setDrawTarget(KvddDrawTarget target) {
   const KvddDrawTarget current = m_drawDC == m_windowDC ? KvddDrawTarget::kWindow : KvddDrawTarget::kBackBuffer;
   if (!m_backBuffer.bitmap || m_gdiRender.isDrawing() || target == current)
     return current;
-  m_drawDC = target == KvddDrawTarget::kWindow ? m_windowDC : m_backBuffer.memoryDC;
+  m_drawDC = target == KvddDrawTarget::kWindow ? m_windowDC : m_backBuffer.memoryDC.get();
   return current;
 }
 

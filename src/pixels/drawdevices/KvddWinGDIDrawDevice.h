@@ -6,15 +6,19 @@
 
 #include "pixels/gdi/KvddGDIRender.h"
 #include "pixels/render/KvddDrawDevice.h"
+#include "pixels/win32/GdiHandles.h"
 
 // A bitmap compatible with a device context, selected into a memory device context of its own.
 struct KvddCompatibleBackBuffer {
   int32_t width = 0;
   int32_t height = 0;
   int32_t depthClass = 1;  // 1 up to 8 bits per pixel, 2 up to 16, 3 up to 24, 4 above
-  HDC memoryDC = nullptr;
-  HBITMAP bitmap = nullptr;
+  MemoryDc memoryDC;
+  GdiBitmap bitmap;
   HGDIOBJ previousBitmap = nullptr;
+
+  // The bitmap deselected and deleted; the context stays.
+  void releaseBitmap();
 };
 
 // Makes the record's bitmap (width x height, compatible with dc) and selects it into the record's memory device
@@ -41,7 +45,7 @@ class KvddWinGDIDrawDevice : public KvddDrawDevice {
               int32_t sourceY) override;
   KvddDeviceContext windowDC() const override { return reinterpret_cast<KvddDeviceContext>(m_windowDC); }
   KvddDeviceContext backBufferDC() const override {
-    return reinterpret_cast<KvddDeviceContext>(m_backBuffer.memoryDC);
+    return reinterpret_cast<KvddDeviceContext>(m_backBuffer.memoryDC.get());
   }
   KvddDeviceContext drawDC() const override { return reinterpret_cast<KvddDeviceContext>(m_drawDC); }
   KvddDrawTarget setDrawTarget(KvddDrawTarget target) override;

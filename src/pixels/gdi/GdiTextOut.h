@@ -1,4 +1,4 @@
-// Text output through GDI for the GDI back end and the two-dimensional players: plain, filled as a path with the
+// Text output through GDI for the GDI back end and the device-pixel faces: plain, filled as a path with the
 // highlight pattern (highlighting) or in exclusive-or (dragging), and through a world transform for rotated, slanted
 // or mirrored text; and the translucent text item.
 #pragma once
@@ -10,7 +10,7 @@
 #include "pixels/gdi/AlphaBlendItems.h"
 #include "kvbase/ge/KvGeVector2d.h"
 
-// What the players know of a text run in device space.
+// What the device-pixel faces know of a text run in device space.
 struct KvGsTextFrame {
   // The metrics of the run's font, in the font's own units, when the run has one: its height and width and the
   // height above the baseline that they are measured against.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "pixels/gdi/KvddPlotStyleTables.h"
+#include "util/KvGsPenPatternScale.h"
 
 namespace {
 
@@ -15,12 +16,12 @@ bool isPlotLinetype(int32_t lineType) {
   return lineType >= kKvddFirstPlotLinetype && lineType <= kKvddLastPlotLinetype;
 }
 
-// The linetype's dash lengths for GDI, stretched by the dash scale when it is set. Scaled lengths keep at least one
+// The linetype's dash lengths for GDI, stretched by the module's pen-pattern scale while it is positive. Scaled lengths keep at least one
 // pixel, since GDI refuses a user style of zero lengths.
 std::vector<DWORD> plotDashes(int32_t lineType) {
   const auto lengths = kvddPlotLinetypeDashes(lineType);
   std::vector<DWORD> dashes(lengths.begin(), lengths.end());
-  const double scale = kvddPlotStyleDashScale();
+  const double scale = kvgsPenPatternScale();
   if (scale > 0.0)
     for (DWORD& dash : dashes)
       dash = static_cast<DWORD>(std::max(1, kvddRound(dash * scale)));
@@ -139,8 +140,8 @@ DWORD KvddGDIRenderExtend::endJoinStyleWord() const {
 }
 
 void KvddGDIRenderExtend::setPen() {
-  // The drawing surface may change the dash scale between two primitives.
-  const double dashScale = kvddPlotStyleDashScale();
+  // The host may change the pen-pattern scale between two primitives.
+  const double dashScale = kvgsPenPatternScale();
   if (dashScale != m_selectedDashScale) {
     m_selectedDashScale = dashScale;
     m_penDirty = true;

@@ -1,7 +1,5 @@
 #include "pixels/gdi/KvddPlotStyleTables.h"
 
-#include <atomic>
-
 namespace {
 
 struct Linetype {
@@ -44,8 +42,6 @@ constexpr Linetype kLinetypes[kKvddLastPlotLinetype] = {
     {12, {8, 2, 8, 2, 8, 6, 2, 2, 2, 2, 2, 6}},  // 30 triple dash and dots
 };
 
-std::atomic<double> g_dashScale{-1.0};
-
 }  // namespace
 
 std::span<const uint32_t> kvddPlotLinetypeDashes(int32_t lineType) {
@@ -67,7 +63,3 @@ std::array<uint16_t, 8> kvddPlotFillPattern(int32_t fillStyle) {
       return {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
   }
 }
-
-double kvddPlotStyleDashScale() { return g_dashScale.load(std::memory_order_relaxed); }
-
-void kvddSetPlotStyleDashScale(double scale) { g_dashScale.store(scale, std::memory_order_relaxed); }

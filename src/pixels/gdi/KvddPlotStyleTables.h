@@ -1,6 +1,6 @@
 // The plot-style linetype and fill-style definitions that the plot-style GDI render draws with: dash and gap lengths
-// in pixels for the linetypes 1..30, and an 8 x 8 one-bit pattern for the pattern fill styles. The process-wide dash
-// scale, set by the drawing surface, stretches the dash lengths.
+// in pixels for the linetypes 1..30, and an 8 x 8 one-bit pattern for the pattern fill styles. The module's
+// pen-pattern scale (util/KvGsPenPatternScale.h) stretches the dash lengths when the pens are made.
 #pragma once
 
 #include <array>
@@ -15,7 +15,3 @@ std::span<const uint32_t> kvddPlotLinetypeDashes(int32_t lineType);
 
 // Rows of an 8 x 8 one-bit pattern, bit 7 of each word's low byte the leftmost pixel (the layout CreateBitmap takes).
 std::array<uint16_t, 8> kvddPlotFillPattern(int32_t fillStyle);
-
-// The scale applied to plot-style dash lengths when above 0; -1.0 (use the lengths as they are) until set.
-double kvddPlotStyleDashScale();
-void kvddSetPlotStyleDashScale(double scale);

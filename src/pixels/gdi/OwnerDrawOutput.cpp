@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kvbase/ge/KvGeMatrix3d.h"
 #include "kvbase/gi/simplifier/KvGiPolyline.h"
 
 namespace {
@@ -70,4 +71,16 @@ void drawOwnerDrawTranslucent(HDC dc, const RECT& clip, void* drawContext, const
     return;
   const RECT target = swappedTarget(left, top, width, height);
   alphaBlendItem(dc, clip, alpha, AlphaBlendOwnerDraw(drawContext, drawable, &target));
+}
+
+OwnerDrawPlacement placeOwnerDraw(const KvGeMatrix3d& toDevice, const KvGePoint3d& origin, const KvGeVector3d& u,
+                                  const KvGeVector3d& v) {
+  OwnerDrawPlacement placement{origin, u, v};
+  placement.origin.transformBy(toDevice);
+  placement.u.transformBy(toDevice);
+  placement.v.transformBy(toDevice);
+  placement.straight =
+      placement.u.isParallelTo(KvGeVector3d::kXAxis) && placement.v.isParallelTo(KvGeVector3d::kYAxis);
+  placement.turned = placement.u.isParallelTo(KvGeVector3d::kYAxis) && placement.v.isParallelTo(KvGeVector3d::kXAxis);
+  return placement;
 }

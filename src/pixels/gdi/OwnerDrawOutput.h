@@ -7,8 +7,23 @@
 #include <cstdint>
 
 #include "pixels/gdi/AlphaBlendItems.h"
+#include "kvbase/ge/KvGePoint3d.h"
+#include "kvbase/ge/KvGeVector3d.h"
 
+class KvGeMatrix3d;
 class KvGiSelfGdiDrawable;
+
+// An owner-drawn object's origin and edges mapped into device space, and how the edges lie on the device axes:
+// straight (u along x, v along y) or turned (u along y, v along x).
+struct OwnerDrawPlacement {
+  KvGePoint3d origin;
+  KvGeVector3d u;
+  KvGeVector3d v;
+  bool straight = false;
+  bool turned = false;
+};
+OwnerDrawPlacement placeOwnerDraw(const KvGeMatrix3d& toDevice, const KvGePoint3d& origin, const KvGeVector3d& u,
+                                  const KvGeVector3d& v);
 
 // An owner-draw image for the compositor. The target rectangle is stored with top and bottom swapped (top = y +
 // height, bottom = y), as the drawables expect it.

@@ -35,19 +35,13 @@ struct BitmapInfo256 {
 
 template <class Pair>
 void releasePair(Pair& pair) {
-  if (pair.memoryDC) {
-    if (pair.dib.bitmap) {
-      SelectObject(pair.memoryDC, pair.previousObject);
-      pair.previousObject = nullptr;
-    }
-    DeleteDC(pair.memoryDC);
-    pair.memoryDC = nullptr;
+  if (pair.memoryDC && pair.dib.bitmap) {
+    SelectObject(pair.memoryDC.get(), pair.previousObject);
+    pair.previousObject = nullptr;
   }
+  pair.memoryDC.reset();
   pair.referenceDC = nullptr;
-  if (pair.dib.bitmap) {
-    DeleteObject(pair.dib.bitmap);
-    pair.dib.bitmap = nullptr;
-  }
+  pair.dib.bitmap.reset();
   pair.dib.bits = nullptr;
   pair.dib.width = 0;
   pair.dib.height = 0;
@@ -55,11 +49,7 @@ void releasePair(Pair& pair) {
 
 }  // namespace
 
-void releaseDibSection(DibSectionRecord& record) {
-  if (record.bitmap)
-    DeleteObject(record.bitmap);
-  record = DibSectionRecord{};
-}
+void releaseDibSection(DibSectionRecord& record) { record = DibSectionRecord{}; }
 
 bool createDibSection32(DibSectionRecord& record, int32_t width, int32_t height, HDC dc) {
   if (width < 1 || height < 1)
@@ -78,12 +68,12 @@ bool createDibSection32(DibSectionRecord& record, int32_t width, int32_t height,
   record.height = height;
   BITMAPINFO info = {};
   info.bmiHeader = bottomUpHeader(width, height, 32);
-  record.bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &record.bits, nullptr, 0);
+  record.bitmap.reset(CreateDIBSection(dc, &info, DIB_RGB_COLORS, &record.bits, nullptr, 0));
   if (!record.bitmap)
     record.bits = nullptr;
   if (screen)
     ReleaseDC(nullptr, screen);
-  return record.bitmap != nullptr;
+  return bool(record.bitmap);
 }
 
 void createMemoryDib32(MemoryDibPair& pair, int32_t width, int32_t height, HDC dc) {
@@ -91,9 +81,9 @@ void createMemoryDib32(MemoryDibPair& pair, int32_t width, int32_t height, HDC d
   pair.referenceDC = dc;
   createDibSection32(pair.dib, width, height, dc);
   if (pair.dib.bitmap) {
-    pair.memoryDC = CreateCompatibleDC(dc);
+    pair.memoryDC.reset(CreateCompatibleDC(dc));
     if (pair.memoryDC)
-      pair.previousObject = SelectObject(pair.memoryDC, pair.dib.bitmap);
+      pair.previousObject = SelectObject(pair.memoryDC.get(), pair.dib.bitmap.get());
   }
 }
 
@@ -118,7 +108,7 @@ bool createDibSectionOfDepth(DibSectionDepthRecord& record, HDC dc, int32_t widt
   HBITMAP bitmap = CreateDIBSection(dc, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
   if (!bitmap)
     return false;
-  record.bitmap = bitmap;
+  record.bitmap.reset(bitmap);
   record.bits = bits;
   record.width = width;
   record.height = height;
@@ -126,11 +116,7 @@ bool createDibSectionOfDepth(DibSectionDepthRecord& record, HDC dc, int32_t widt
   return bits != nullptr;
 }
 
-void releaseDibSectionOfDepth(DibSectionDepthRecord& record) {
-  if (record.bitmap)
-    DeleteObject(record.bitmap);
-  record = DibSectionDepthRecord{};
-}
+void releaseDibSectionOfDepth(DibSectionDepthRecord& record) { record = DibSectionDepthRecord{}; }
 
 void releaseMemoryDib(MemoryDibDepthPair& pair) {
   releasePair(pair);

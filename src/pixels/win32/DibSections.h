@@ -7,9 +7,11 @@
 
 #include <cstdint>
 
+#include "pixels/win32/GdiHandles.h"
+
 // A 32-bit DIB section. The bitmap is owned; bits point into it.
 struct DibSectionRecord {
-  HBITMAP bitmap = nullptr;
+  GdiBitmap bitmap;
   void* bits = nullptr;
   int32_t width = 0;
   int32_t height = 0;
@@ -17,7 +19,7 @@ struct DibSectionRecord {
 
 // A DIB section of a chosen colour depth (1, 4, 8, 16, 24 or 32 bits per pixel).
 struct DibSectionDepthRecord {
-  HBITMAP bitmap = nullptr;
+  GdiBitmap bitmap;
   void* bits = nullptr;
   int32_t bitsPerPixel = 0;
   int32_t width = 0;
@@ -28,14 +30,14 @@ struct DibSectionDepthRecord {
 // served); memoryDC is owned and null when there is no bitmap; previousObject goes back before memoryDC is deleted.
 struct MemoryDibPair {
   HDC referenceDC = nullptr;
-  HDC memoryDC = nullptr;
+  MemoryDc memoryDC;
   HGDIOBJ previousObject = nullptr;
   DibSectionRecord dib;
 };
 
 struct MemoryDibDepthPair {
   HDC referenceDC = nullptr;
-  HDC memoryDC = nullptr;
+  MemoryDc memoryDC;
   HGDIOBJ previousObject = nullptr;
   DibSectionDepthRecord dib;
 };

@@ -58,7 +58,7 @@ void KvGiDibRasterImage::paletteData(uint32_t* out) const {
 void* KvGiDibRasterImage::internalData() const {
   if (m_raw)
     return m_raw.get();
-  return m_pair.dib.bitmap;
+  return m_pair.dib.bitmap.get();
 }
 
 void KvGiDibRasterImage::createDib(int32_t width, int32_t height, int32_t bitsPerPixel, HDC dc) {
@@ -70,9 +70,9 @@ void KvGiDibRasterImage::createDib(int32_t width, int32_t height, int32_t bitsPe
     dc = screen = GetDC(nullptr);
   m_pair.referenceDC = dc;
   if (createDibSectionOfDepth(m_pair.dib, dc, width, height, std::max(bitsPerPixel, 0))) {
-    m_pair.memoryDC = CreateCompatibleDC(dc);
+    m_pair.memoryDC.reset(CreateCompatibleDC(dc));
     if (m_pair.memoryDC)
-      m_pair.previousObject = SelectObject(m_pair.memoryDC, m_pair.dib.bitmap);
+      m_pair.previousObject = SelectObject(m_pair.memoryDC.get(), m_pair.dib.bitmap.get());
   }
   if (screen) {
     ReleaseDC(nullptr, screen);
@@ -159,14 +159,10 @@ void KvGiDibRasterImage::createBitmapRaw() {
 
 GDI_BMP::GDI_BMP() { m_header.biSize = sizeof(BITMAPINFOHEADER); }
 
+// The section is deselected here; its owner and the context's delete them afterwards.
 GDI_BMP::~GDI_BMP() {
-  if (m_memoryDC) {
-    if (m_previousBitmap)
-      SelectObject(m_memoryDC, m_previousBitmap);
-    DeleteDC(m_memoryDC);
-  }
-  if (m_bitmap)
-    DeleteObject(m_bitmap);
+  if (m_memoryDC && m_previousBitmap)
+    SelectObject(m_memoryDC.get(), m_previousBitmap);
 }
 
 void GDI_BMP::scanLines(uint8_t* buffer, uint32_t firstRow, uint32_t rowCount) const {
@@ -188,7 +184,7 @@ KvSmartPtr<GDI_BMP> createDibBitmap(int32_t width, int32_t height) {
   KvSmartPtr<GDI_BMP> image(new KvRxObjectImpl<GDI_BMP>(), kKvRxObjAttach);
   if (width < 1 || height < 1)
     return nullptr;
-  image->m_memoryDC = CreateCompatibleDC(nullptr);
+  image->m_memoryDC.reset(CreateCompatibleDC(nullptr));
   if (!image->m_memoryDC)
     return nullptr;
   image->m_header.biWidth = width;
@@ -197,12 +193,12 @@ KvSmartPtr<GDI_BMP> createDibBitmap(int32_t width, int32_t height) {
   image->m_header.biBitCount = 24;
   image->m_header.biCompression = BI_RGB;
   void* bits = nullptr;
-  image->m_bitmap = CreateDIBSection(image->m_memoryDC, reinterpret_cast<BITMAPINFO*>(&image->m_header),
-                                     DIB_RGB_COLORS, &bits, nullptr, 0);
+  image->m_bitmap.reset(CreateDIBSection(image->m_memoryDC.get(), reinterpret_cast<BITMAPINFO*>(&image->m_header),
+                                         DIB_RGB_COLORS, &bits, nullptr, 0));
   if (!image->m_bitmap)
     return nullptr;
   image->m_bits = static_cast<const uint8_t*>(bits);
   // The memory DC's own one-pixel bitmap is kept and selected back before the DC is deleted.
-  image->m_previousBitmap = SelectObject(image->m_memoryDC, image->m_bitmap);
+  image->m_previousBitmap = SelectObject(image->m_memoryDC.get(), image->m_bitmap.get());
   return image;
 }

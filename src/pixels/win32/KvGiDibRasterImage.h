@@ -14,6 +14,7 @@
 #include "kvbase/gi/raster/KvGiRasterImage.h"
 #include "kvbase/rx/basics/KvSmartPtr.h"
 #include "registration/KvGsClassCache.h"
+#include "pixels/win32/GdiHandles.h"
 
 // One malloc block holding a packed DIB: the 40-byte header, the palette (RGBQUAD entries) and the pixel rows.
 class KvGiBitmapRaw {
@@ -78,8 +79,8 @@ class KvGiDibRasterImage : public KvGiRasterImage {
 
   // Palette entries, 0x00BBGGRR words, filled by the caller.
   std::vector<uint32_t>& palette() { return m_palette; }
-  HDC memoryDC() const { return m_pair.memoryDC; }
-  HBITMAP bitmap() const { return m_pair.dib.bitmap; }
+  HDC memoryDC() const { return m_pair.memoryDC.get(); }
+  HBITMAP bitmap() const { return m_pair.dib.bitmap.get(); }
   const KvGiBitmapRaw* bitmapRaw() const { return m_raw.get(); }
 
  private:
@@ -109,17 +110,17 @@ class GDI_BMP : public KvGiRasterImage {
   KvRxObject* clone() const override;
   bool defaultResolution() const { return false; }
 
-  HDC dc() const { return m_memoryDC; }
-  HBITMAP bitmap() const { return m_bitmap; }
+  HDC dc() const { return m_memoryDC.get(); }
+  HBITMAP bitmap() const { return m_bitmap.get(); }
 
  private:
   friend KvSmartPtr<GDI_BMP> createDibBitmap(int32_t width, int32_t height);
 
   std::vector<uint8_t> m_pixels;
-  HDC m_memoryDC = nullptr;
+  MemoryDc m_memoryDC;
   HGDIOBJ m_previousBitmap = nullptr;
   BITMAPINFOHEADER m_header = {};
-  HBITMAP m_bitmap = nullptr;
+  GdiBitmap m_bitmap;
   const uint8_t* m_bits = nullptr;
 };
 

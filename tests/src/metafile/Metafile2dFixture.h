@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "pixels/render/KvddPixelOutput2d.h"
 #include "kvbase/cm/KvCmEntityColor.h"
 #include "kvbase/ge/KvGeExtents3d.h"
 #include "kvbase/gs/vectorize/KvGsBaseVectorizeView.h"
@@ -16,7 +17,6 @@
 #include "metafile/opt2d/KvMfGeometryProcessorOpt2d.h"
 #include "metafile/opt2d/KvMfMetafilerOpt2d.h"
 #include "metafile/players/KvMfGeoRecordPlayerOpt2d.h"
-#include "metafile/base/KvMfOutput2d.h"
 #include "metafile/record2d/KvMfGeoRecord2d.h"
 
 namespace mftest {
@@ -58,7 +58,7 @@ struct OutputCall {
   uint32_t value = 0;
 };
 
-class RecordingOutput : public KvMfOutput2d {
+class RecordingOutput : public KvddPixelOutput2d {
  public:
   std::vector<OutputCall> calls;
   bool highlighted = false;
@@ -88,28 +88,28 @@ class RecordingOutput : public KvMfOutput2d {
   }
   void setPlotStyle(const KvPsPlotStyleData&) override { calls.push_back({"plotstyle"}); }
   void setTraits(const KvGiSubEntityTraitsData&) override { calls.push_back({"traits"}); }
-  void polyline(int32_t n, const KvddPointD* p) override {
-    addDoubles("polyline", n, p);
+  void polyline(std::span<const KvddPointD> p) override {
+    addDoubles("polyline", p);
     if (onPolyline)
       onPolyline();
   }
-  void polyline(int32_t n, const KvddPoint* p) override {
-    add("polyline", n, p);
+  void polyline(std::span<const KvddPoint> p) override {
+    add("polyline", p);
     if (onPolyline)
       onPolyline();
   }
-  void polygon(int32_t n, const KvddPointD* p) override { addDoubles("polygon", n, p); }
-  void polygon(int32_t n, const KvddPoint* p) override { add("polygon", n, p); }
-  void points(int32_t n, const KvddPoint* p) override { add("points", n, p); }
-  void segments(int32_t n, const KvddPoint* p) override { add("segments", 2 * n, p); }
-  void polyPolygon(const KvddPoint* p, const int32_t* counts, int32_t n) override {
+  void polygon(std::span<const KvddPointD> p) override { addDoubles("polygon", p); }
+  void polygon(std::span<const KvddPoint> p) override { add("polygon", p); }
+  void points(std::span<const KvddPoint> p) override { add("points", p); }
+  void segments(std::span<const KvddPoint> p) override { add("segments", p); }
+  void polyPolygon(std::span<const KvddPoint> p, std::span<const int32_t> counts) override {
     int32_t total = 0;
-    for (int32_t i = 0; i < n; ++i)
-      total += counts[i];
-    add("polypolygon", total, p);
+    for (const int32_t count : counts)
+      total += count;
+    add("polypolygon", p.first(size_t(total)));
   }
-  void directPolyline(int32_t n, const KvddPoint* p, const KvCmEntityColor& c, KvGiLineWeight) override {
-    add("direct", n, p);
+  void directPolyline(std::span<const KvddPoint> p, const KvCmEntityColor& c, KvGiLineWeight) override {
+    add("direct", p);
     calls.back().value = c.color();
   }
   bool refusesRaster() const override { return refuseRaster; }
@@ -120,20 +120,20 @@ class RecordingOutput : public KvMfOutput2d {
     call.value = axisAlignedOnly;
     calls.push_back(call);
   }
-  void drawText(int32_t x, int32_t y, const char16_t* characters, uint32_t count, const int32_t* steps,
-                KvMfLogFont& font) override {
+  void drawText(int32_t x, int32_t y, std::span<const char16_t> characters, std::span<const int32_t> steps,
+                KvddLogFont& font) override {
     OutputCall call{"text"};
     call.pixels.push_back({x, y});
-    for (uint32_t i = 0; i < count; ++i)
+    for (size_t i = 0; i < characters.size(); ++i)
       call.pixels.push_back({steps[i], int32_t(characters[i])});
     call.value = uint32_t(font.height);
     lastFont = font;
     calls.push_back(call);
   }
-  void drawRasterImage(const KvGiRasterImage* image, const KvMfRasterPlacement& placement) override {
+  void drawRasterImage(const KvGiRasterImage* image, const KvddRasterPlacement& placement) override {
     OutputCall call{"image"};
     call.pixels = {placement.upperLeft, placement.upperRight, placement.lowerLeft};
-    call.pixels.insert(call.pixels.end(), placement.boundary, placement.boundary + placement.boundaryCount);
+    call.pixels.insert(call.pixels.end(), placement.boundary.begin(), placement.boundary.end());
     call.doubles = {{placement.values[0], placement.values[1]}, {placement.values[2], 0.0}};
     call.value = placement.transparent;
     lastImage = image;
@@ -142,24 +142,25 @@ class RecordingOutput : public KvMfOutput2d {
   const KvGiRasterImage* lastImage = nullptr;
   void setPenWidth(int32_t pixels) override { penPixels = pixels; }
   int32_t penWidth() const override { return penPixels; }
-  KvMfLogFont lastFont{};
+  KvddLogFont lastFont{};
   int32_t penPixels = 3;
-  void gradientFill(const KvMfGradientVertex* v, uint32_t n, const KvMfGradientTriangle*, uint32_t t) override {
+  void gradientFill(std::span<const KvddGradientVertex> vertices,
+                    std::span<const KvddGradientTriangle> triangles) override {
     OutputCall call{"gradient"};
-    for (uint32_t i = 0; i < n; ++i)
-      call.pixels.push_back({v[i].x, v[i].y});
-    call.value = t;
+    for (const KvddGradientVertex& v : vertices)
+      call.pixels.push_back({v.x, v.y});
+    call.value = uint32_t(triangles.size());
     calls.push_back(call);
   }
 
  private:
-  void add(const char* what, int32_t n, const KvddPoint* p) { calls.push_back({what, {p, p + n}}); }
-  void addDoubles(const char* what, int32_t n, const KvddPointD* p) {
+  void add(const char* what, std::span<const KvddPoint> p) { calls.push_back({what, {p.begin(), p.end()}}); }
+  void addDoubles(const char* what, std::span<const KvddPointD> p) {
     OutputCall call{what};
     call.viaDoubles = true;
-    call.doubles.assign(p, p + n);
-    for (int32_t i = 0; i < n; ++i)
-      call.pixels.push_back({kvMfRoundPixel(p[i].x), kvMfRoundPixel(p[i].y)});
+    call.doubles.assign(p.begin(), p.end());
+    for (const KvddPointD& point : p)
+      call.pixels.push_back({kvMfRoundPixel(point.x), kvMfRoundPixel(point.y)});
     calls.push_back(call);
   }
 };

@@ -76,6 +76,34 @@ TEST(Opt2dRecording, AnnouncedRunsOfSeventeenSegmentsShareOneRecord) {
   }
 }
 
+// The processor records only into a container of its own kind. Given another, an announced run of segments is not
+// batched, and the segments that follow reach no record that was dropped (a use after free under the sanitizers).
+TEST(Opt2dRecording, AnnouncedSegmentsIntoAnotherKindOfContainerAreNotBatched) {
+  // A container of the three-dimensional kind, which holds no two-dimensional records.
+  struct OtherContainer : KvMfGeometryContainer {
+    int32_t containerKind() const override { return k3d; }
+    void endRecord() override {}
+    void clear() override {}
+    bool isEmpty() const override { return true; }
+    bool hasGeometry() const override { return false; }
+    bool play(KvMfMetafilerBase&, KvMfPlayMode) override { return false; }
+    bool select(KvMfMetafilerBase&) override { return false; }
+  };
+  Opt2dBench bench;
+  KvMfGeometryProcessorOpt2d& p = bench.processor();
+  auto other = KvRxObjectImpl<OtherContainer>::createObject();
+  p.beginContainer(other.get());
+  int32_t value = 20;
+  p.drawOperatorProc(KvGiDrawOperator::kSegmentsBegin, &value);
+  for (int i = 0; i < 20; ++i) {
+    const KvGePoint3d segment[2] = {{double(i), 0, 0}, {double(i), 1, 0}};
+    p.polylineProc(2, segment);
+  }
+  p.drawOperatorProc(KvGiDrawOperator::kSegmentsEnd);
+  p.endContainer();
+  EXPECT_EQ(value, 20) << "nothing was batched";
+}
+
 TEST(Opt2dRecording, PolygonsBecomeOutlinesTrianglesOrFills) {
   const KvGePoint3d pentagon[5] = {{0, 0, 0}, {4, 0, 0}, {5, 3, 0}, {2, 5, 0}, {-1, 3, 0}};
   const KvGePoint3d triangle[3] = {{0, 0, 0}, {4, 0, 0}, {2, 3, 0}};

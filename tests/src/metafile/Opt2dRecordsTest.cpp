@@ -4,8 +4,9 @@
 #include <cstring>
 
 #include "Metafile2dFixture.h"
-#include "metafile/record2d/KvMfCurveRecords2d.h"
 #include "kvbase/gi/simplifier/KvGiPolyline.h"
+#include "metafile/base/KvMfPlaySettings.h"
+#include "metafile/record2d/KvMfCurveRecords2d.h"
 #include "metafile/record2d/KvMfGeometryRecords2d.h"
 #include "metafile/record2d/KvMfTraitRecords2d.h"
 #include "metafile/record2d/KvMfWidePolylineRecord2d.h"
@@ -62,6 +63,34 @@ TEST(Opt2dRecords, FramesDrawByTheirFlagsAndPutTheHighlightBack) {
     if (c.flags & kKvMfFrameHighlight)
       EXPECT_EQ(bench.output.only("highlight-on").size(), 1u);
   }
+}
+
+TEST(Opt2dRecords, RecordsReadTheHostSettingsTheirViewHandedOver) {
+  Opt2dBench bench;
+  KvMfPlaySettings settings;
+  settings.gripColor = KvCmEntityColor::fromIndex(3);
+  settings.highlightFrameColor = KvCmEntityColor::fromIndex(5);
+  settings.gripSize = 10;
+  settings.highlightWhileFilling = true;
+  bench.view.setPlaySettings(settings);
+
+  auto frames = bench.metafiler->newContainer();
+  bench.play(holding(frames, {frame(kKvMfFrameGrips | kKvMfFrameHighlight)}));
+  std::vector<uint32_t> colors;
+  for (const auto& call : bench.output.only("color"))
+    colors.push_back(call.value);
+  EXPECT_EQ(colors, (std::vector<uint32_t>{settings.gripColor.color(), settings.highlightFrameColor.color()}));
+  // The grip around (0, 0) has 0.8 grip sizes of radius.
+  EXPECT_EQ(bench.output.only("polyline").front().pixels.front(), (KvddPoint{208, 150}));
+
+  auto* fill = new KvMfPolygonRecordSI2d();
+  const KvGePoint3d square[4] = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}};
+  fill->setPoints(4, square);
+  auto fills = bench.metafiler->newContainer();
+  bench.output.highlighted = true;
+  bench.play(holding(fills, {fill}));
+  EXPECT_TRUE(bench.output.only("highlight-off").empty()) << "a host that highlights while filling keeps the highlight";
+  EXPECT_EQ(bench.output.only("polygon").size(), 1u);
 }
 
 TEST(Opt2dRecords, ATinyEllipsePlaysAsItsFourKeyPoints) {

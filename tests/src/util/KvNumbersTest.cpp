@@ -36,6 +36,7 @@ TEST(Numbers, RoundingGoesHalfAwayFromZeroAndSaturates) {
       {2.5, 3},
       {-2.5, -3},
       {2.4999, 2},
+      {0.49999999999999994, 0},
       {-0.4, 0},
       {3e9, std::numeric_limits<int32_t>::max()},
       {-3e9, std::numeric_limits<int32_t>::min()},

@@ -24,7 +24,6 @@ KvGsBaseVectorizeDevice::~KvGsBaseVectorizeDevice() {
 void KvGsBaseVectorizeDevice::invalidate() {
   m_invalid = true;
   m_invalidRect = m_outputRect;
-  m_invalidRect.normalize();
   for (GsDeviceOverlayData& overlay : m_overlays) {
     overlay.invalid = true;
     overlay.invalidRect = m_invalidRect;
@@ -38,8 +37,8 @@ void KvGsBaseVectorizeDevice::invalidate(const KvGsDCRect& screenRect) {
 }
 
 void KvGsBaseVectorizeDevice::invalidate(const KvGsDCRect& screenRect, KvGsOverlayId overlay) {
-  KvGsDCRect rect = screenRect;
-  rect.normalize();
+  // Callers may give the bottom-up form; the overlays keep normalised areas.
+  const KvGsDCRect rect = screenRect.normalized();
   if (rect.isNull())
     return;
   GsDeviceOverlayData& data = m_overlays[static_cast<int>(overlay)];
@@ -149,23 +148,18 @@ void KvGsBaseVectorizeDevice::updateScreen() {
 }
 
 void KvGsBaseVectorizeDevice::onSize(const KvGsDCRect& outputRect) {
-  if (outputRect == m_outputRect)
+  // The host's bottom-up form comes in here and is kept normalised.
+  const KvGsDCRect rect = outputRect.normalized();
+  if (rect == m_outputRect)
     return;
-  m_outputRect = outputRect;
+  m_outputRect = rect;
   invalidate();
 }
 
-void KvGsBaseVectorizeDevice::onSize(const KvGsDCRectDouble& outputRect) {
-  auto round = [](double v) {
-    if (!(std::fabs(v) < 2147483647.0))
-      throw KvError(Kvix::eInvalidInput, "an output rectangle coordinate lies outside the 32-bit range");
-    return static_cast<int32_t>(std::nearbyint(v));
-  };
-  onSize(KvGsDCRect(round(outputRect.xMin), round(outputRect.xMax), round(outputRect.yMin), round(outputRect.yMax)));
-}
+void KvGsBaseVectorizeDevice::onSize(const KvGsDCRectDouble& outputRect) { onSize(roundDCRect(outputRect)); }
 
-int KvGsBaseVectorizeDevice::width() const { return std::abs(m_outputRect.m_max.x - m_outputRect.m_min.x); }
-int KvGsBaseVectorizeDevice::height() const { return std::abs(m_outputRect.m_max.y - m_outputRect.m_min.y); }
+int KvGsBaseVectorizeDevice::width() const { return int(m_outputRect.width()); }
+int KvGsBaseVectorizeDevice::height() const { return int(m_outputRect.height()); }
 
 KvGsView* KvGsBaseVectorizeDevice::createView(const KvGsClientViewInfo* info, bool enableLayerVisibilityPerView) {
   if (!m_module)
@@ -221,7 +215,7 @@ bool KvGsBaseVectorizeDevice::eraseView(int index) {
   if (index < 0 || index >= numViews())
     return false;
   KvSmartPtr<KvGsViewImpl> view = m_views[index];
-  invalidate(view->screenRectNorm());
+  invalidate(view->screenRect());
   m_views.erase(m_views.begin() + index);
   view->setDevice(nullptr);
   return true;

@@ -122,6 +122,7 @@ class KvGsBaseVectorizeDevice : public KvGsDevice {
   // The overlay that a model's drawables go to.
   KvGsOverlayId gsModelOverlay(const KvGsModel* model) const;
 
+  // The output area in pixels, normalised (see KvGsDCRect.h).
   const KvGsDCRect& outputRect() const { return m_outputRect; }
   int width() const;
   int height() const;

@@ -16,6 +16,7 @@
 #include "kvbase/gs/vectorize/KvGsBaseModel.h"
 #include "kvbase/gs/vectorize/KvGsBaseVectorizeDevice.h"
 #include "kvbase/rx/KvRxClass.h"
+#include "kvbase/rx/basics/KvScopeExit.h"
 
 KVRX_DEFINE_MEMBERS(KvGsBaseVectorizeView, KvGsViewImpl, nullptr)
 
@@ -161,17 +162,14 @@ void KvGsBaseVectorizeView::collectChildren(KvGsContainerNode& container) {
   if (scratch)
     beginMetafile(scratch.get());
   m_collecting = &children;
-  try {
+  {
+    KvScopeExit endCollecting([&] {
+      m_collecting = nullptr;
+      if (scratch)
+        endMetafile(scratch.get());
+    });
     vectorizeDrawable(container.underlyingDrawable());
-  } catch (...) {
-    m_collecting = nullptr;
-    if (scratch)
-      endMetafile(scratch.get());
-    throw;
   }
-  m_collecting = nullptr;
-  if (scratch)
-    endMetafile(scratch.get());
   // A collection cut short by an abort misses children: the container keeps what it had and is listed again by
   // the next update.
   if (regenAbort())
@@ -253,17 +251,14 @@ void KvGsBaseVectorizeView::regenerateNode(KvGsEntityNode& node) {
     outer = accum->beginCollecting();
   KvGeExtents3d extents;
   beginMetafile(metafile.get());
-  try {
+  {
+    KvScopeExit endRecording([&] {
+      if (accum)
+        extents = accum->endCollecting(outer);
+      endMetafile(metafile.get());
+    });
     vectorizeDrawable(drawable);
-  } catch (...) {
-    if (accum)
-      accum->endCollecting(outer);
-    endMetafile(metafile.get());
-    throw;
   }
-  if (accum)
-    extents = accum->endCollecting(outer);
-  endMetafile(metafile.get());
   // What an aborted regeneration recorded may lack the entity's geometry: the node stays stale, so that the next
   // update records it again.
   if (regenAbort())

@@ -115,17 +115,17 @@ void KvGsViewImpl::getViewport(KvGePoint2d& lowerLeft, KvGePoint2d& upperRight) 
   }
   // Pixels back to normalized device coordinates of the output rectangle (y flipped: pixel rows grow downwards).
   const KvGsDCRect out = m_device->outputRect();
-  const double w = double(out.m_max.x) - out.m_min.x;
-  const double h = double(out.m_min.y) - out.m_max.y;
+  const double w = double(out.width());
+  const double h = double(out.height());
   KvGsDCRect r = m_viewportPixels;
-  lowerLeft = {w ? (r.m_min.x - out.m_min.x) / w : 0.0, h ? (r.m_min.y - out.m_max.y) / h : 0.0};
-  upperRight = {w ? (r.m_max.x - out.m_min.x) / w : 1.0, h ? (r.m_max.y - out.m_max.y) / h : 1.0};
+  lowerLeft = {w ? (r.m_min.x - out.m_min.x) / w : 0.0, h ? (r.m_min.y - out.m_min.y) / h : 0.0};
+  upperRight = {w ? (r.m_max.x - out.m_min.x) / w : 1.0, h ? (r.m_max.y - out.m_min.y) / h : 1.0};
   // A rectangle given with its minimum at the top gives the lower-left corner from its maximum row.
   if (lowerLeft.y > upperRight.y)
     std::swap(lowerLeft.y, upperRight.y);
 }
 
-void KvGsViewImpl::getViewport(KvGsDCRect& screenRect) const { screenRect = this->screenRect(); }
+void KvGsViewImpl::getViewport(KvGsDCRect& screenRect) const { screenRect = viewportOnDevice(); }
 
 void KvGsViewImpl::setViewportClipRegion(const std::vector<int>& counts, const std::vector<KvGePoint2d>& points) {
   size_t total = 0;
@@ -287,7 +287,7 @@ void KvGsViewImpl::show() {
 void KvGsViewImpl::hide() {
   m_visible = false;
   if (m_device)
-    m_device->invalidate(screenRectNorm());
+    m_device->invalidate(screenRect());
 }
 
 void KvGsViewImpl::freezeLayer(KvGiObjectId layer) {
@@ -311,15 +311,14 @@ bool KvGsViewImpl::isLayerVisible(KvGiObjectId layer) const { return m_frozenLay
 
 void KvGsViewImpl::invalidate() {
   m_valid = false;
-  m_invalidRect = screenRectNorm();
+  m_invalidRect = screenRect();
   if (m_device)
     m_device->invalidate(m_invalidRect);
 }
 
 void KvGsViewImpl::invalidate(const KvGsDCRect& screenRect) {
-  KvGsDCRect part = screenRect;
-  part.normalize();
-  part &= screenRectNorm();
+  KvGsDCRect part = screenRect.normalized();
+  part &= this->screenRect();
   if (part.isNull())
     return;
   m_valid = false;
@@ -388,7 +387,7 @@ KvGeMatrix3d KvGsViewImpl::projectionMatrix() const {
 
 KvGeMatrix3d KvGsViewImpl::screenMatrix() const {
   // [-1, 1] onto the viewport's pixels, y flipped because pixel rows grow downwards.
-  const KvGsDCRect rect = screenRect();
+  const KvGsDCRect rect = viewportOnDevice();
   const double x0 = rect.m_min.x;
   const double x1 = rect.m_max.x;
   const double yBottom = rect.m_min.y;
@@ -445,46 +444,40 @@ bool KvGsViewImpl::doInversePerspectivePt(KvGePoint3d& eyePoint) const {
   return true;
 }
 
-KvGsDCRect KvGsViewImpl::screenRect() const {
+KvGsDCRect KvGsViewImpl::viewportOnDevice() const {
   if (m_viewportInPixels)
     return m_viewportPixels;
-  // The device's output rectangle is (left, bottom) to (right, top) with the rows of a window: bottom > top.
-  const KvGsDCRect out = m_device ? m_device->outputRect() : KvGsDCRect(0, 1, 1, 0);
+  // Normalized device coordinates grow upwards from the output's bottom row, pixel rows downwards from its top.
+  const KvGsDCRect out = m_device ? m_device->outputRect() : KvGsDCRect(0, 1, 0, 1);
   const double w = double(out.m_max.x) - out.m_min.x;
-  const double h = double(out.m_max.y) - out.m_min.y;
-  auto at = [](double origin, double size, double t) { return static_cast<int32_t>(std::lround(origin + size * t)); };
+  const double up = double(out.m_min.y) - out.m_max.y;
+  auto at = [](double origin, double size, double t) { return roundToPixel(origin + size * t); };
   return KvGsDCRect(at(out.m_min.x, w, m_viewportLowerLeft.x), at(out.m_min.x, w, m_viewportUpperRight.x),
-                    at(out.m_min.y, h, m_viewportLowerLeft.y), at(out.m_min.y, h, m_viewportUpperRight.y));
+                    at(out.m_max.y, up, m_viewportLowerLeft.y), at(out.m_max.y, up, m_viewportUpperRight.y));
 }
 
-KvGsDCRect KvGsViewImpl::screenRectNorm() const {
-  KvGsDCRect rect = screenRect();
-  rect.normalize();
-  return rect;
-}
+KvGsDCRect KvGsViewImpl::screenRect() const { return viewportOnDevice().normalized(); }
 
 void KvGsViewImpl::viewportDcCorners(KvGePoint2d& lowerLeft, KvGePoint2d& upperRight) const {
-  const KvGsDCRect rect = screenRect();
+  const KvGsDCRect rect = viewportOnDevice();
   lowerLeft = {double(rect.m_min.x), double(rect.m_min.y)};
   upperRight = {double(rect.m_max.x), double(rect.m_max.y)};
 }
 
 bool KvGsViewImpl::isPointInViewport(int x, int y) const {
-  const KvGsDCRect rect = screenRectNorm();
+  const KvGsDCRect rect = screenRect();
   return x >= rect.m_min.x && x <= rect.m_max.x && y >= rect.m_min.y && y <= rect.m_max.y;
 }
 
 bool KvGsViewImpl::isViewportOnScreen() const {
   if (!m_device)
     return false;
-  KvGsDCRect out = m_device->outputRect();
-  out.normalize();
-  return screenRectNorm().intersects(out);
+  return screenRect().intersects(m_device->outputRect());
 }
 
 bool KvGsViewImpl::pointInView(const KvGePoint3d& point) const {
   const KvGePoint3d p = worldToDeviceMatrix() * point;
-  const KvGsDCRect rect = screenRectNorm();
+  const KvGsDCRect rect = screenRect();
   return p.x >= rect.m_min.x && p.x <= rect.m_max.x && p.y >= rect.m_min.y && p.y <= rect.m_max.y;
 }
 

@@ -128,9 +128,12 @@ class KvGsViewImpl : public KvGsView {
   bool doPerspectivePt(KvGePoint3d& eyePoint) const;
   bool doInversePerspectivePt(KvGePoint3d& eyePoint) const;
 
-  // The viewport in device pixels as given, and normalized (minimum corner first).
+  // The viewport's pixels on the device, normalised (see KvGsDCRect.h).
   KvGsDCRect screenRect() const;
-  KvGsDCRect screenRectNorm() const;
+  // The same with its corners in the order the projection maps them: m_min is where the view's lower-left corner
+  // lands and m_max its upper-right, so that a view shown the usual way up is bottom-up. Only the projection, the
+  // host's getViewport and back ends that mirror a view read this form.
+  KvGsDCRect viewportOnDevice() const;
   // The viewport's lower-left and upper-right corners in fractional device pixels.
   void viewportDcCorners(KvGePoint2d& lowerLeft, KvGePoint2d& upperRight) const;
   bool isPointInViewport(int x, int y) const;

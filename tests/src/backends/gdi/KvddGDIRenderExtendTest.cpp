@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "pixels/gdi/KvddPlotStyleTables.h"
+#include "util/KvGsPenPatternScale.h"
 #include "gdi/DibCanvas.h"
 
 namespace {
@@ -47,7 +48,7 @@ class PlotStyleRender : public ::testing::Test {
   }
   ~PlotStyleRender() override {
     render.endDraw();
-    kvddSetPlotStyleDashScale(-1.0);
+    kvgsSetPenPatternScale(-1.0);
   }
 
   void lineStyle(int32_t lineType, KvddLineEnd end, KvddLineJoin join = KvddLineJoin::kRound) {
@@ -100,14 +101,14 @@ TEST_F(PlotStyleRender, DashLengthsComeFromTheLinetypeAndStretchWithTheDashScale
   const auto table = kvddPlotLinetypeDashes(7);
   EXPECT_EQ(penAfterLine(5).dashes, std::vector<DWORD>(table.begin(), table.end()));
 
-  kvddSetPlotStyleDashScale(0.5);
+  kvgsSetPenPatternScale(0.5);
   std::vector<DWORD> halved;
   for (uint32_t dash : table)
     halved.push_back(DWORD(kvddRound(dash * 0.5)));
   EXPECT_EQ(penAfterLine(5).dashes, halved);
 
   // Long definitions are scaled whole, and tiny scales keep every length at one pixel at least.
-  kvddSetPlotStyleDashScale(0.01);
+  kvgsSetPenPatternScale(0.01);
   lineStyle(30, KvddLineEnd::kRound);
   EXPECT_EQ(penAfterLine(5).dashes, std::vector<DWORD>(kvddPlotLinetypeDashes(30).size(), 1));
 }

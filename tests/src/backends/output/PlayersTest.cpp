@@ -1,6 +1,6 @@
-// The 2D players over the self-draw geometry: pixel and floating calls reaching the DIB, the slide player recording
-// what is drawn while the window is drawn as usual, and Gouraud-shaded shells as one gradient fill.
-#include "output/base/KvGsSlideGeometryPlayer2d.h"
+// The device-pixel face of the self-draw geometry: pixel and floating calls reaching the DIB, the slide recorder
+// writing down what is drawn while the window is drawn as usual, and Gouraud-shaded shells as one gradient fill.
+#include "output/base/KvGiSlideOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -20,19 +20,19 @@ class TextSink : public KvGsSlideSink {
   void setColor(const KvCmEntityColor& color) override {
     calls.push_back("color " + std::to_string(color.colorIndex()));
   }
-  void polyline(int32_t count, const KvddPoint* points, bool closed) override {
-    calls.push_back("polyline " + describe(count, points) + (closed ? " closed" : ""));
+  void polyline(std::span<const KvddPoint> points, bool closed) override {
+    calls.push_back("polyline " + describe(points) + (closed ? " closed" : ""));
   }
-  void polygon(int32_t count, const KvddPoint* points, bool filled) override {
-    calls.push_back("polygon " + describe(count, points) + (filled ? " filled" : ""));
+  void polygon(std::span<const KvddPoint> points, bool filled) override {
+    calls.push_back("polygon " + describe(points) + (filled ? " filled" : ""));
   }
   std::vector<std::string> calls;
 
  private:
-  static std::string describe(int32_t count, const KvddPoint* points) {
+  static std::string describe(std::span<const KvddPoint> points) {
     std::string text;
-    for (int32_t i = 0; i < count; ++i)
-      text += (i ? " " : "") + std::to_string(points[i].x) + "," + std::to_string(points[i].y);
+    for (const KvddPoint& point : points)
+      text += (text.empty() ? "" : " ") + std::to_string(point.x) + "," + std::to_string(point.y);
     return text;
   }
 };
@@ -51,23 +51,23 @@ class Players : public SelfDrawWindow {
   }
 };
 
-TEST_F(Players, TheSlidePlayerRecordsWhatIsDrawnWhileTheWindowIsDrawnAsUsual) {
+TEST_F(Players, TheSlideRecorderWritesDownWhatIsDrawnWhileTheWindowIsDrawnAsUsual) {
   TextSink sink;
-  KvGsSlideGeometryPlayer2d& slide = slideGeometryPlayer();
+  KvGiSlideOutput& slide = slideOutput();
   ASSERT_TRUE(slide.begin(geometry, sink));
-  KvGsGeometryPlayer2d* player = geometry.currentPlayer();
-  ASSERT_EQ(player, &slide);
+  KvGiGeometryPixelOutput* output = geometry.currentPixelOutput();
+  ASSERT_EQ(output, &slide);
 
-  player->setColor(KvCmEntityColor::fromIndex(1));
-  player->setFill(false);
+  output->setColor(KvCmEntityColor::fromIndex(1));
+  slide.setFill(false);
   const KvddPoint square[4] = {{2, 2}, {10, 2}, {10, 10}, {2, 10}};
-  player->drawPolygon(4, square, true);
+  output->polygon(std::span<const KvddPoint>(square));
   const KvddPointD segments[6] = {{20, 2}, {30, 2}, {20, 4}, {30, 4}, {20.4, 6}, {29.6, 6}};
-  player->drawSegments(3, segments);
-  player->drawPolygon(0, static_cast<const KvddPointD*>(nullptr), true);
+  output->segments(std::span<const KvddPointD>(segments));
+  output->polygon(std::span<const KvddPointD>());
   slide.end();
 
-  EXPECT_EQ(geometry.currentPlayer(), geometry.geometryPlayer()) << "the geometry's own player is back";
+  EXPECT_EQ(geometry.currentPixelOutput(), geometry.ownPixelOutput()) << "the geometry's own face is back";
   EXPECT_EQ(sink.calls, (std::vector<std::string>{
                             "color 1",
                             "polygon 2,2 10,2 10,10 2,10",  // the geometry's fill is off: unfilled in the slide
@@ -75,7 +75,7 @@ TEST_F(Players, TheSlidePlayerRecordsWhatIsDrawnWhileTheWindowIsDrawnAsUsual) {
                             "polyline 20,4 30,4",
                             "polyline 20,6 30,6",
                         }));
-  // The window follows the geometry's own player, which always fills polygons.
+  // The window follows the geometry's own face, which always fills polygons.
   EXPECT_EQ(at(6, 6), kIndexRed);
   EXPECT_EQ(at(25, 4), kIndexRed);
   EXPECT_EQ(at(30, 6), kIndexRed);
@@ -83,12 +83,12 @@ TEST_F(Players, TheSlidePlayerRecordsWhatIsDrawnWhileTheWindowIsDrawnAsUsual) {
 
 TEST_F(Players, GlyphOutlinesReachTheSlideAsClosedOutlinesAndTextAsOutlinesOnly) {
   TextSink sink;
-  KvGsSlideGeometryPlayer2d& slide = slideGeometryPlayer();
+  KvGiSlideOutput& slide = slideOutput();
   ASSERT_TRUE(slide.begin(geometry, sink));
-  EXPECT_FALSE(slide.drawsTrueTypeText());
+  EXPECT_FALSE(slide.drawsDeviceText());
   const KvddPoint glyph[7] = {{2, 2}, {12, 2}, {12, 12}, {2, 12}, {5, 5}, {9, 5}, {9, 9}};
   const int32_t counts[2] = {4, -3};
-  slide.fillTextPolygons(glyph, counts, 2);
+  slide.textPolyPolygon(glyph, counts);
   slide.end();
   EXPECT_EQ(sink.calls, (std::vector<std::string>{"polyline 2,2 12,2 12,12 2,12 closed"}));
   EXPECT_EQ(at(3, 3), kForeground) << "the window gets the filled glyph";

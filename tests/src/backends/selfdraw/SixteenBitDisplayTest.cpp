@@ -59,11 +59,9 @@ TEST_F(SixteenBitDisplay, TheDibDeviceRefusesAContextWithoutThirtyTwoBits) {
 
   // The DIB routine itself falls back to the screen's context and still makes a 32-bit section.
   KvddDib32Surface surface;
-  surface.memoryDC = CreateCompatibleDC(window.dc());
+  surface.memoryDC.reset(CreateCompatibleDC(window.dc()));
   EXPECT_TRUE(kvddCreateDib32(surface, window.dc(), 8, 4));
-  SelectObject(surface.memoryDC, surface.previousBitmap);
-  DeleteObject(surface.bitmap);
-  DeleteDC(surface.memoryDC);
+  surface.releaseBitmap();
 }
 
 TEST_F(SixteenBitDisplay, ABackBufferThatCannotBeMadeFailsTheCreation) {

@@ -10,13 +10,13 @@ TEST(DibSection32, KeepsItsSectionWhileTheSizeStaysAndRejectsEmptySizes) {
   DibSectionRecord record;
   EXPECT_FALSE(createDibSection32(record, 0, 4, nullptr));
   EXPECT_FALSE(createDibSection32(record, 4, -5, nullptr));
-  EXPECT_EQ(record.bitmap, nullptr);
+  EXPECT_EQ(record.bitmap.get(), nullptr);
 
   ASSERT_TRUE(createDibSection32(record, 8, 6, nullptr));  // without a context the screen's serves
-  const HBITMAP first = record.bitmap;
+  const HBITMAP first = record.bitmap.get();
   void* const bits = record.bits;
   EXPECT_TRUE(createDibSection32(record, 8, 6, nullptr));
-  EXPECT_EQ(record.bitmap, first);
+  EXPECT_EQ(record.bitmap.get(), first);
   EXPECT_EQ(record.bits, bits);
   DIBSECTION section = {};
   ASSERT_EQ(GetObjectW(first, sizeof section, &section), int(sizeof section));
@@ -24,12 +24,12 @@ TEST(DibSection32, KeepsItsSectionWhileTheSizeStaysAndRejectsEmptySizes) {
   EXPECT_GT(section.dsBmih.biHeight, 0);  // bottom-up rows
 
   EXPECT_FALSE(createDibSection32(record, 0, 6, nullptr));
-  EXPECT_EQ(record.bitmap, first);  // left as it was
+  EXPECT_EQ(record.bitmap.get(), first);  // left as it was
   EXPECT_TRUE(createDibSection32(record, 9, 6, nullptr));
-  EXPECT_NE(record.bitmap, nullptr);
+  EXPECT_NE(record.bitmap.get(), nullptr);
   EXPECT_EQ(GetObjectType(first), 0u);  // the old section is deleted
   releaseDibSection(record);
-  EXPECT_EQ(record.bitmap, nullptr);
+  EXPECT_EQ(record.bitmap.get(), nullptr);
   EXPECT_EQ(record.width, 0);
 }
 
@@ -38,21 +38,21 @@ TEST(DibSectionOfDepth, TakesTheContextsDepthForZeroAndOnlyTheCommonDepths) {
   DibSectionDepthRecord record;
   ASSERT_TRUE(createDibSectionOfDepth(record, dc, 5, 3, 0));
   EXPECT_EQ(record.bitsPerPixel, GetDeviceCaps(dc, BITSPIXEL));
-  const HBITMAP first = record.bitmap;
+  const HBITMAP first = record.bitmap.get();
   for (int32_t bad : {2, 12, 33, -1})
     EXPECT_FALSE(createDibSectionOfDepth(record, dc, 5, 3, bad)) << bad;
   EXPECT_FALSE(createDibSectionOfDepth(record, nullptr, 5, 3, 8));
-  EXPECT_EQ(record.bitmap, first);
+  EXPECT_EQ(record.bitmap.get(), first);
   EXPECT_TRUE(createDibSectionOfDepth(record, dc, 5, 3, record.bitsPerPixel));
-  EXPECT_EQ(record.bitmap, first);
+  EXPECT_EQ(record.bitmap.get(), first);
   for (int32_t depth : {1, 4, 8, 16, 24, 32}) {
     ASSERT_TRUE(createDibSectionOfDepth(record, dc, 5, 3, depth)) << depth;
     DIBSECTION section = {};
-    GetObjectW(record.bitmap, sizeof section, &section);
+    GetObjectW(record.bitmap.get(), sizeof section, &section);
     EXPECT_EQ(section.dsBmih.biBitCount, depth);
     if (depth == 8) {
       RGBQUAD colors[256];
-      HGDIOBJ previous = SelectObject(dc, record.bitmap);
+      HGDIOBJ previous = SelectObject(dc, record.bitmap.get());
       ASSERT_EQ(GetDIBColorTable(dc, 0, 256, colors), 256u);
       EXPECT_EQ(colors[255].rgbRed | colors[255].rgbGreen | colors[255].rgbBlue, 0);  // all black
       SelectObject(dc, previous);
@@ -68,15 +68,15 @@ TEST(MemoryDibPair, SelectsItsSectionAndPutsThePreviousObjectBack) {
   MemoryDibPair pair;
   createMemoryDib32(pair, 0, 4, reference);
   EXPECT_EQ(pair.referenceDC, reference);
-  EXPECT_EQ(pair.memoryDC, nullptr);
-  EXPECT_EQ(pair.dib.bitmap, nullptr);
+  EXPECT_EQ(pair.memoryDC.get(), nullptr);
+  EXPECT_EQ(pair.dib.bitmap.get(), nullptr);
 
   createMemoryDib32(pair, 6, 4, reference);
-  ASSERT_NE(pair.memoryDC, nullptr);
-  EXPECT_EQ(GetCurrentObject(pair.memoryDC, OBJ_BITMAP), pair.dib.bitmap);
-  const HBITMAP section = pair.dib.bitmap;
+  ASSERT_NE(pair.memoryDC.get(), nullptr);
+  EXPECT_EQ(GetCurrentObject(pair.memoryDC.get(), OBJ_BITMAP), pair.dib.bitmap.get());
+  const HBITMAP section = pair.dib.bitmap.get();
   releaseMemoryDib32(pair);
-  EXPECT_EQ(pair.memoryDC, nullptr);
+  EXPECT_EQ(pair.memoryDC.get(), nullptr);
   EXPECT_EQ(pair.referenceDC, nullptr);
   EXPECT_EQ(GetObjectType(section), 0u);
   DeleteDC(reference);

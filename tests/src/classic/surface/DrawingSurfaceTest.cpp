@@ -12,14 +12,17 @@
 
 #include <cstdio>
 #include <functional>
+#include <span>
 #include <stdexcept>
+#include <vector>
 
 #include "devices/classic/KvGsBaseTraditionalDevice.h"
 #include "surface/KvGsDrawingSurface.h"
-#include "surface/KvGsPenPatternScale.h"
+#include "util/KvGsPenPatternScale.h"
 #include "kvbase/gi/KvGiCommonDraw.h"
 #include "kvbase/gi/KvGiGeometry.h"
 #include "kvbase/gs/KvGsView.h"
+#include "kvbase/gs/vectorize/KvGsViewImpl.h"
 #include "kvbase/rx/KvRxDynamicLinker.h"
 #include "kvbase/rx/KvRxModule.h"
 #include "kvbase/rx/KvRxRegistry.h"
@@ -42,7 +45,7 @@
 #include "layouts/KvGsLayout.h"
 #include "layouts/KvGsModelSpaceLayout.h"
 #include "output/base/KvGiBaseGeometry.h"
-#include "output/base/KvGsSlideGeometryPlayer2d.h"
+#include "output/base/KvGiSlideOutput.h"
 #include "output/base/KvGsDeviceGeometry.h"
 #include "devices/classic/KvGsVectorizeDevice.h"
 #include "kvdb/tables/KvDbLayerTableRecord.h"
@@ -51,6 +54,8 @@
 #include "support/gi/KvGiEmptyDrawable.h"
 #include "support/ScopeExit.h"
 #include "support/gs/KvGsSurfaceFixture.h"
+#include "pixels/gdi/KvddGDIRenderExtend.h"
+#include "gdi/DibCanvas.h"
 
 namespace {
 
@@ -144,6 +149,29 @@ TEST_F(DrawingSurface, TheFirstDeviceIsSizedFromTheClientRectangle) {
   EXPECT_EQ(client.bottom, kHeight);
   EXPECT_EQ(surface->windowHandle(), window);
   EXPECT_TRUE(surface->windowDC());
+}
+
+// The host's bottom-up client rectangle (null by the type's own test) is normalised once by the surface: the device
+// and the view's screen rectangle see the normalised form whichever way the host gave it, the host gets its own form
+// back, and only the view's projection keeps the corners bottom-up.
+TEST_F(DrawingSurface, TheClientRectangleIsNormalisedWhereTheHostGivesIt) {
+  auto* device = kvrxCast<KvGsBaseTraditionalDevice>(surface->device());
+  auto* view = kvrxCast<KvGsViewImpl>(surface->activeView());
+  ASSERT_TRUE(device);
+  ASSERT_TRUE(view);
+  const KvGsDCRect bottomUp(0, 120, 90, 0);
+  ASSERT_TRUE(bottomUp.isNull());
+  for (const KvGsDCRect& given : {bottomUp, KvGsDCRect(0, 120, 0, 90)}) {
+    surface->setClientRect(given);
+    EXPECT_EQ(surface->getClientRect().m_min, bottomUp.m_min);
+    EXPECT_EQ(surface->getClientRect().m_max, bottomUp.m_max);
+    EXPECT_EQ(device->deviceOutputRect().m_min, (KvGsDCPoint{0, 0}));
+    EXPECT_EQ(device->deviceOutputRect().m_max, (KvGsDCPoint{120, 90}));
+    EXPECT_EQ(view->screenRect().m_min, (KvGsDCPoint{0, 0}));
+    EXPECT_EQ(view->screenRect().m_max, (KvGsDCPoint{120, 90}));
+    EXPECT_EQ(view->viewportOnDevice().m_min, (KvGsDCPoint{0, 90})) << "the lower-left corner lands on the bottom row";
+    EXPECT_EQ(view->viewportOnDevice().m_max, (KvGsDCPoint{120, 0}));
+  }
 }
 
 // The layout writes the union of the extents that the active view recorded for model space's entities back into the
@@ -423,8 +451,8 @@ namespace {
 class CountingSlide : public KvGsSlideSink {
  public:
   void setColor(const KvCmEntityColor&) override {}
-  void polyline(int32_t, const KvddPoint*, bool) override { ++shapes; }
-  void polygon(int32_t, const KvddPoint*, bool) override { ++shapes; }
+  void polyline(std::span<const KvddPoint>, bool) override { ++shapes; }
+  void polygon(std::span<const KvddPoint>, bool) override { ++shapes; }
   int shapes = 0;
 };
 
@@ -433,23 +461,23 @@ TEST_F(DrawingSurface, ASlideIsRecordedWhileTheLayoutRedrawsAndTheGeometryGetsIt
   ASSERT_TRUE(device);
   auto* geometry = dynamic_cast<KvGiBaseGeometry*>(device->primaryGeometry());
   ASSERT_TRUE(geometry);
-  KvGsGeometryPlayer2d* own = geometry->currentPlayer();
+  KvGiGeometryPixelOutput* own = geometry->currentPixelOutput();
   ASSERT_TRUE(own);
   addSegment(0.0);
   bool recording = false;
-  CallbackEntity::onDraw = [&] { recording = geometry->currentPlayer() == &slideGeometryPlayer(); };
+  CallbackEntity::onDraw = [&] { recording = geometry->currentPixelOutput() == &slideOutput(); };
   CountingSlide slide;
   EXPECT_FALSE(surface->showSlide(nullptr, nullptr));
   surface->regenAll(false);
   EXPECT_TRUE(surface->showSlide(&slide, nullptr));
   EXPECT_EQ(CallbackEntity::draws, 1);
   EXPECT_TRUE(recording) << "the slide player stands in while the layout draws";
-  EXPECT_EQ(geometry->currentPlayer(), own);
+  EXPECT_EQ(geometry->currentPixelOutput(), own);
 
   CallbackEntity::throwOnDraw = true;
   surface->regenAll(false);
   EXPECT_ANY_THROW(surface->showSlide(&slide, nullptr));
-  EXPECT_EQ(geometry->currentPlayer(), own) << "also when the drawing throws";
+  EXPECT_EQ(geometry->currentPixelOutput(), own) << "also when the drawing throws";
   EXPECT_TRUE(surface->isEnabled());
 }
 
@@ -461,10 +489,10 @@ TEST_F(DrawingSurface, DeviceSwitchesAndTheContextValueReachTheCurrentLayout) {
   KvGiGraphicContext* context = surface->currentLayout()->context();
   surface->setRtDisplay(true);
   EXPECT_TRUE(surface->isRtDisplay());
-  EXPECT_TRUE(context->hostFlags() & KvGiDefaultContextEx::kHostFlag10) << "the context draws for real-time display";
+  EXPECT_TRUE(context->hostFlags() & KvGiDefaultContextEx::kRealTimeDisplay) << "the context draws for real-time display";
   surface->setRtDisplay(false);
   EXPECT_FALSE(surface->isRtDisplay());
-  EXPECT_FALSE(context->hostFlags() & KvGiDefaultContextEx::kHostFlag10);
+  EXPECT_FALSE(context->hostFlags() & KvGiDefaultContextEx::kRealTimeDisplay);
 
   surface->setDeviceFlag(true);
   EXPECT_TRUE(surface->deviceFlag());
@@ -588,15 +616,61 @@ TEST_F(DrawingSurface, TheSavedViewStateComesBackAsItWasGiven) {
   EXPECT_EQ(back.morePoints[2], KvGePoint3d(1, 2, 3));
 }
 
-TEST_F(DrawingSurface, OnlyAPositivePenPatternScaleIsTaken) {
-  EXPECT_EQ(kvgsPenPatternScale(), -1.0) << "unset when the module loads";
-  surface->setPenPatternScale(nullptr, false, 2.5);
-  EXPECT_EQ(kvgsPenPatternScale(), 2.5);
+// The lengths of the drawn and the blank runs along row y, from the first drawn pixel on, without the last drawn run,
+// which the end of the line cuts.
+std::vector<int> dashRuns(const DibCanvas& canvas, int y, COLORREF background) {
+  std::vector<int> runs;
+  bool drawn = false;
+  for (int x = 0; x < canvas.width(); ++x) {
+    const bool here = canvas.at(x, y) != background;
+    if (runs.empty() && !here)
+      continue;
+    if (runs.empty() || here != drawn)
+      runs.push_back(0);
+    drawn = here;
+    ++runs.back();
+  }
+  if (!runs.empty() && !drawn)
+    runs.pop_back();
+  if (!runs.empty())
+    runs.pop_back();
+  return runs;
+}
+
+// A plot-style dashed line (linetype 2: 12 pixels drawn, 4 blank), drawn by the plot-style GDI render as a device
+// draws it, after the host set a pen-pattern scale.
+std::vector<int> plotStyleDashRuns() {
+  constexpr COLORREF kWhite = RGB(255, 255, 255);
+  DibCanvas canvas(120, 20, true, kWhite);
+  CanvasDrawDevice device(canvas);
+  KvddGDIRenderExtend render;
+  render.beginDraw(&device);
+  render.setBackgroundColor(kWhite);
+  render.setColor(RGB(255, 0, 0), RGB(255, 0, 0));
+  render.setLineStyle(2, 0, KvddLineEnd::kRound, KvddLineJoin::kRound);
+  const KvddPoint line[2] = {{2, 10}, {110, 10}};
+  render.drawPolyline(std::span<const KvddPoint>(line));
+  render.endDraw();
+  GdiFlush();
+  return dashRuns(canvas, 10, kWhite);
+}
+
+TEST_F(DrawingSurface, ThePenPatternScaleStretchesPlotStyleDashes) {
+  const double unset = kvgsPenPatternScale();
+  struct Restore {
+    double scale;
+    ~Restore() { kvgsSetPenPatternScale(scale); }
+  } restore{unset};
+  EXPECT_THAT(plotStyleDashRuns(), ::testing::ElementsAre(12, 4, 12, 4, 12, 4, 12, 4, 12, 4, 12, 4))
+      << "unset when the module loads: the linetype's own lengths";
+
+  surface->setPenPatternScale(nullptr, false, 2.0);
+  const std::vector<int> doubled = {24, 8, 24, 8, 24, 8};
+  EXPECT_EQ(plotStyleDashRuns(), doubled);
   for (double ignored : {0.0, -3.0}) {
     surface->setPenPatternScale(nullptr, false, ignored);
-    EXPECT_EQ(kvgsPenPatternScale(), 2.5) << ignored;
+    EXPECT_EQ(plotStyleDashRuns(), doubled) << "a scale of " << ignored << " leaves the last one";
   }
-  kvgsSetPenPatternScale(-1.0);
 }
 
 TEST_F(DrawingSurface, ALayoutReleasesItsDeviceOnce) {

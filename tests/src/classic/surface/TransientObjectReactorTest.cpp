@@ -50,8 +50,8 @@ TEST(TransientObjectReactor, ReAddsAndErasesEveryDrawableAsSystemTransientsInOrd
   RecordingSurface surface(false);
   GsTransientObjectReactor reactor(&surface);
   keepDecorations(reactor);
-  EXPECT_TRUE(reactor.act(0));
-  EXPECT_TRUE(reactor.act(5));
+  EXPECT_TRUE(reactor.act(KvGsSystemTransientAction::kReAddAll));
+  EXPECT_TRUE(reactor.act(KvGsSystemTransientAction::kEraseAll));
   EXPECT_THAT(surface.calls, ElementsAre("add 1 18 257", "add 2 19 257", "add 3 20 256", "erase 1 256",
                                          "erase 2 256", "erase 3 256"));
 }
@@ -71,7 +71,7 @@ TEST(TransientObjectReactor, ShaderOnlyActionsDoNothingOnClassicSurfaces) {
       RecordingSurface surface(shader);
       GsTransientObjectReactor reactor(&surface);
       keepDecorations(reactor);
-      EXPECT_TRUE(reactor.act(c.code));
+      EXPECT_TRUE(reactor.act(KvGsSystemTransientAction(c.code)));
       if (shader)
         EXPECT_EQ(surface.calls, c.shader) << c.code;
       else
@@ -85,7 +85,7 @@ TEST(TransientObjectReactor, UnknownCodesDoNothingAndUpdateAllReachesEveryDrawab
   GsTransientObjectReactor reactor(&surface);
   keepDecorations(reactor);
   for (int32_t code : {2, 6, 7, 100, -1})
-    EXPECT_TRUE(reactor.act(code));
+    EXPECT_TRUE(reactor.act(KvGsSystemTransientAction(code)));
   EXPECT_THAT(surface.calls, IsEmpty());
   EXPECT_TRUE(reactor.updateAll(nullptr));
   EXPECT_THAT(surface.calls, ElementsAre("views 1", "views 2", "views 3"));
@@ -103,7 +103,7 @@ TEST(TransientObjectReactor, KeepsEachDrawableOnceAndForgetsIt) {
   EXPECT_TRUE(reactor.remove(drawable(9))) << "an unknown drawable is no error";
   EXPECT_FALSE(reactor.holds(drawable(2)));
   EXPECT_EQ(reactor.modeOf(drawable(2)), -1);
-  reactor.act(0);
+  reactor.act(KvGsSystemTransientAction::kReAddAll);
   EXPECT_THAT(surface.calls, ElementsAre("add 1 18 257", "add 3 20 256"));
 }
 
@@ -121,7 +121,7 @@ TEST(TransientObjectReactor, CallbacksMayChangeTheDrawablesWhileAnActionRuns) {
   GsTransientObjectReactor reactor(&surface);
   surface.reactor = &reactor;
   keepDecorations(reactor);
-  reactor.act(0);
+  reactor.act(KvGsSystemTransientAction::kReAddAll);
   EXPECT_THAT(surface.calls, ElementsAre("add 1 18 257", "add 2 19 257", "add 3 20 256"));
   EXPECT_FALSE(reactor.holds(drawable(3)));
   EXPECT_TRUE(reactor.holds(drawable(4)));
@@ -133,7 +133,7 @@ TEST(TransientObjectReactor, AReactorWhoseSurfaceWentCallsNothing) {
   keepDecorations(reactor);
   reactor.forgetOwner();
   for (int32_t code = 0; code <= 6; ++code)
-    EXPECT_TRUE(reactor.act(code));
+    EXPECT_TRUE(reactor.act(KvGsSystemTransientAction(code)));
   EXPECT_TRUE(reactor.updateAll(nullptr));
   EXPECT_THAT(surface.calls, IsEmpty());
 }

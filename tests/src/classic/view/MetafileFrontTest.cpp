@@ -14,6 +14,7 @@
 #include "kvbase/gi/KvGiGeometry.h"
 #include "kvbase/gi/simplifier/KvGiGeometrySimplifier.h"
 #include "kvbase/rx/KvRxClass.h"
+#include "kvdb/KvDbHostApplicationServices.h"
 #include "metafile/base/KvMfGeometryProcessor.h"
 #include "metafile/front/KvGiMetafilerEx.h"
 #include "module/entry/KvGsModuleClassTables.h"
@@ -192,6 +193,38 @@ TEST_F(MetafileFront, EachVectorizationTakesTheWriterOfItsWorkAndKeepsBoth) {
   EXPECT_EQ(Writer3d::created, 1);
   EXPECT_EQ(front().opt2dMetafiler(), twoD);
   EXPECT_EQ(front().metafiler3d(), threeD);
+}
+
+TEST_F(MetafileFront, EachUpdateTakesTheHostSettingsOnceAndAWorkersCloneSharesThem) {
+  KvDbHostApplicationServices services;
+  services.setGripColor(3);
+  services.setGripSize(9);
+  services.setHighlightWhileFilling(1);
+  kvdbSetHostApplicationServices(&services);
+  struct Uninstall {
+    ~Uninstall() { kvdbSetHostApplicationServices(nullptr); }
+  } uninstall;
+
+  view->beginViewVectorization();
+  services.setGripColor(4);
+  EXPECT_EQ(view->playSettings().gripColor.color(), KvCmEntityColor::fromIndex(3).color())
+      << "what records read stays as it was when the update began";
+  EXPECT_EQ(view->playSettings().gripSize, 9);
+  EXPECT_TRUE(view->playSettings().highlightWhileFilling);
+  ASSERT_EQ(view->cloneForThread(), view.get());
+  auto* clone = dynamic_cast<KvGsVectorizeView*>(view->cloneForThread());
+  ASSERT_NE(clone, nullptr);
+  clone->beginViewVectorization();
+  EXPECT_EQ(clone->playSettings().gripColor.color(), KvCmEntityColor::fromIndex(3).color())
+      << "a worker's clone plays with its main view's value";
+  clone->endViewVectorization();
+  view->releaseThreadClone();
+  view->releaseThreadClone();
+  view->endViewVectorization();
+
+  view->beginViewVectorization();
+  EXPECT_EQ(view->playSettings().gripColor.color(), KvCmEntityColor::fromIndex(4).color()) << "the next update";
+  view->endViewVectorization();
 }
 
 TEST_F(MetafileFront, ARecordingTakesTheVectorizerOutputAndGivesItBack) {
