@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "output/base/KvGiScratchBuffers.h"
 #include "pixels/render/KvddDrawDevice.h"
 #include "pixels/gdi/GdiMsimg32.h"
 #include "kvbase/gs/vectorize/KvGsBaseDevice.h"
@@ -18,9 +19,6 @@
 
 namespace {
 
-constexpr size_t kPointBufferCapacity = 512;
-constexpr size_t kTrimAbove = 1'048'576;
-constexpr size_t kTrimTo = 1024;
 constexpr double kDeviationPixels = 0.5;
 // Extrusions shorter than half a pixel on screen draw as plain polylines.
 constexpr double kMinExtrusionSquared = 0.25;
@@ -28,15 +26,6 @@ constexpr uint32_t kPaletteBackground = 0;
 
 // Plot-style values that mean "the drawable's own": mapped to the render's plain forms.
 constexpr int32_t kPlotLinetypeLast = 30;
-
-template <class Buffer>
-void trim(Buffer& buffer) {
-  if (buffer.capacity() > kTrimAbove) {
-    Buffer smaller;
-    smaller.reserve(kTrimTo);
-    buffer.swap(smaller);
-  }
-}
 
 bool degenerateQuad(const KvddPoint q[4]) {
   return (q[0] == q[1] && (q[2] == q[3] || q[1] == q[2])) || (q[1] == q[2] && q[2] == q[3]);
@@ -101,7 +90,7 @@ KvddColor KvGiSelfDrawPixelOutput::backgroundColor() const {
 // Construction and the pass bracket.
 
 KvGiSelfDrawGeometry::KvGiSelfDrawGeometry() : m_gradientFillAvailable(isGradientFillAvailable()), m_pixelOutput(*this) {
-  m_pointBuffer.reserve(kPointBufferCapacity);
+  m_pointBuffer.reserve(kKvGiScratchInitialCapacity);
   const double deviations[5] = {kDeviationPixels, kDeviationPixels, kDeviationPixels, kDeviationPixels,
                                 kDeviationPixels};
   setDeviation(deviations);
@@ -147,9 +136,9 @@ void KvGiSelfDrawGeometry::endView() {
   m_drawDevice = nullptr;
   m_outputDevice = nullptr;
   KvGiBaseGeometry::endView();
-  trim(m_pointBuffer);
-  trim(m_gradientVertices);
-  trim(m_gradientTriangles);
+  kvGiTrimScratch(m_pointBuffer);
+  kvGiTrimScratch(m_gradientVertices);
+  kvGiTrimScratch(m_gradientTriangles);
 }
 
 void KvGiSelfDrawGeometry::beginViewport(KvGsViewImpl* view, bool clearScreen, bool frame) {
