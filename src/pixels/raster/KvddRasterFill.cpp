@@ -471,3 +471,63 @@ KvddFillResult kvddFillTriangleBlend(KvddRasterSurface& surface, std::span<const
   }
   return KvddFillResult::kFilled;
 }
+
+void kvddClipPolygonsToBox(const KvddClipBox& box, std::span<const KvddPointD> points,
+                           std::span<const int32_t> counts, std::vector<KvddPoint>& clipped,
+                           std::vector<int32_t>& clippedCounts) {
+  clipped.clear();
+  clippedCounts.clear();
+  KvddClipBuffers buffers;
+  size_t start = 0;
+  for (int32_t count : counts) {
+    if (count < 0 || size_t(count) > points.size() - start)
+      break;
+    const std::span<const KvddPointD> part = kvddClipPolygon(box, points.subspan(start, size_t(count)), buffers);
+    start += size_t(count);
+    if (part.empty())
+      continue;
+    for (const KvddPointD& p : part)
+      clipped.push_back({kvddRound(p.x), kvddRound(p.y)});
+    clippedCounts.push_back(int32_t(part.size()));
+  }
+}
+
+bool kvddClipSegmentToBox(const KvddClipBox& box, double& x0, double& y0, double& x1, double& y1) {
+  if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1))
+    return false;
+  // Liang-Barsky: the part of the parameter range [0, 1] inside all four half-planes.
+  const double dx = x1 - x0, dy = y1 - y0;
+  double t0 = 0.0, t1 = 1.0;
+  auto edge = [&](double p, double q) {
+    if (p == 0)
+      return q >= 0;
+    const double t = q / p;
+    if (p < 0)
+      t0 = std::max(t0, t);
+    else
+      t1 = std::min(t1, t);
+    return t0 <= t1;
+  };
+  if (!edge(-dx, x0 - box.left) || !edge(dx, box.right - x0) || !edge(-dy, y0 - box.top) ||
+      !edge(dy, box.bottom - y0))
+    return false;
+  const double ax = x0, ay = y0;
+  if (t1 < 1.0) {
+    x1 = ax + t1 * dx;
+    y1 = ay + t1 * dy;
+  }
+  if (t0 > 0.0) {
+    x0 = ax + t0 * dx;
+    y0 = ay + t0 * dy;
+  }
+  x0 = std::clamp(x0, box.left, box.right);
+  x1 = std::clamp(x1, box.left, box.right);
+  y0 = std::clamp(y0, box.top, box.bottom);
+  y1 = std::clamp(y1, box.top, box.bottom);
+  return true;
+}
+
+bool kvddWithinReach(std::span<const KvddPointD> points, double reach) {
+  return std::all_of(points.begin(), points.end(),
+                     [reach](const KvddPointD& p) { return std::fabs(p.x) <= reach && std::fabs(p.y) <= reach; });
+}

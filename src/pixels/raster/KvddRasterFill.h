@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "pixels/raster/KvddRasterSurface.h"
 #include "pixels/raster/KvddScratch.h"
@@ -71,3 +72,14 @@ std::span<const KvddPointD> kvddClipPolygon(const KvddClipBox& clip, std::span<c
 // The same against the surface's clip rectangle.
 std::span<const KvddPointD> kvddClipPolygon(const KvddRasterSurface& surface, std::span<const KvddPointD> points,
                                             KvddClipBuffers& buffers);
+
+// Brings a set of polygons in doubles within reach of integer device coordinates: each polygon is clipped to the box
+// and rounded, and the counts of those that keep a vertex are written out. The inside of every point in the box is
+// kept, by either fill rule.
+void kvddClipPolygonsToBox(const KvddClipBox& box, std::span<const KvddPointD> points,
+                           std::span<const int32_t> counts, std::vector<KvddPoint>& clipped,
+                           std::vector<int32_t>& clippedCounts);
+// Clips a segment to the box (both ends inclusive); false when nothing of it lies inside or a coordinate is NaN.
+bool kvddClipSegmentToBox(const KvddClipBox& box, double& x0, double& y0, double& x1, double& y1);
+// True when every coordinate is finite and of at most the given magnitude.
+bool kvddWithinReach(std::span<const KvddPointD> points, double reach);

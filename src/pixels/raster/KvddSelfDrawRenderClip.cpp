@@ -127,21 +127,9 @@ void KvddSelfDrawRender::pushClipPolygons(std::span<const KvddPointD> points, st
   // Edges to a NaN or infinite vertex have no crossing and fall out.
   const KvddRasterSurface& s = *surface_;
   const KvddClipBox box{s.clipLeftD - 2, s.clipTopD - 2, s.clipRightD + 2, s.clipBottomD + 2};
-  KvddClipBuffers buffers;
   std::vector<KvddPoint> rounded;
   std::vector<int32_t> clippedCounts;
-  size_t start = 0;
-  for (int32_t count : counts) {
-    if (count < 0 || size_t(count) > points.size() - start)
-      break;
-    const std::span<const KvddPointD> clipped = kvddClipPolygon(box, points.subspan(start, size_t(count)), buffers);
-    start += size_t(count);
-    if (clipped.size() < 3)
-      continue;
-    for (const KvddPointD& p : clipped)
-      rounded.push_back({kvddRound(p.x), kvddRound(p.y)});
-    clippedCounts.push_back(int32_t(clipped.size()));
-  }
+  kvddClipPolygonsToBox(box, points, counts, rounded, clippedCounts);
   pushClipPolygons(std::span<const KvddPoint>(rounded), clippedCounts);
 }
 
