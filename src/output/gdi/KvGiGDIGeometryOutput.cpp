@@ -60,10 +60,10 @@ const POINT* KvGiGDIGeometry::roundIndexed(uint32_t count, const int32_t* indice
 bool KvGiGDIGeometry::drawFar(uint32_t count, const KvGePoint3d* points, const int32_t* indices, bool polygon) {
   const KvGePoint3d* vertices = indices ? vertexDataList() : points;
   auto at = [&](uint32_t i) -> const KvGePoint3d& { return indices ? vertices[indices[i]] : vertices[i]; };
-  bool far = false;
-  for (uint32_t i = 0; i < count && !far; ++i)
-    far = beyondReach(at(i));
-  if (!far)
+  bool reaches = false;
+  for (uint32_t i = 0; i < count && !reaches; ++i)
+    reaches = beyondReach(at(i));
+  if (!reaches)
     return false;
   if (polygon && count >= 3) {
     std::vector<KvddPointD> doubles(count);

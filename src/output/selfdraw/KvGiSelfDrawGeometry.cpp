@@ -360,13 +360,13 @@ void KvGiSelfDrawGeometry::fillRounded() {
 // Three points or more as a polyline, two as a line, one as a point.
 void KvGiSelfDrawGeometry::drawPixelLine(std::span<const KvddPoint> points) {
   if (m_roundedFar && points.data() == m_pointBuffer.data()) {
-    const std::span<const KvddPointD> far(m_farBuffer);
-    if (far.size() >= 3)
-      m_render->drawPolyline(far);
-    else if (far.size() == 2)
-      m_render->drawLine(far[0].x, far[0].y, far[1].x, far[1].y);
-    else if (far.size() == 1)
-      m_render->drawPoint(far[0].x, far[0].y);
+    const std::span<const KvddPointD> exact(m_farBuffer);
+    if (exact.size() >= 3)
+      m_render->drawPolyline(exact);
+    else if (exact.size() == 2)
+      m_render->drawLine(exact[0].x, exact[0].y, exact[1].x, exact[1].y);
+    else if (exact.size() == 1)
+      m_render->drawPoint(exact[0].x, exact[0].y);
     return;
   }
   if (points.size() >= 3)

@@ -305,12 +305,12 @@ TEST(RasterReference, FarGeometryDrawsOnlyItsNearPart) {
   canvas.render.fillRect(3.0, 3.0, wrap + 4, -wrap + 5);
   canvas.render.fillTriangle(wrap + 2, 2.0, wrap + 30, 4.0, wrap + 9, 25.0);
   canvas.render.fillTriangle(2.0, wrap + 2, 30.0, wrap + 4, 9.0, wrap + 25);
-  const std::vector<KvddPointD> far = {{wrap + 1, 1}, {wrap + 30, 1}, {wrap + 30, 30}, {wrap + 1, 30}};
-  canvas.render.fillPolygon(std::span<const KvddPointD>(far));
+  const std::vector<KvddPointD> offSurface = {{wrap + 1, 1}, {wrap + 30, 1}, {wrap + 30, 30}, {wrap + 1, 30}};
+  canvas.render.fillPolygon(std::span<const KvddPointD>(offSurface));
   canvas.render.pushClipRect(wrap + 2, 2.0, wrap + 20, 20.0);
   canvas.render.fillRect(0, 0, 40, 32);
   canvas.render.popClip();
-  canvas.render.pushClipPolygons(std::span<const KvddPointD>(far), std::vector<int32_t>{4});
+  canvas.render.pushClipPolygons(std::span<const KvddPointD>(offSurface), std::vector<int32_t>{4});
   canvas.render.fillRect(0, 0, 40, 32);
   canvas.render.popClip();
   EXPECT_EQ(canvas.picture(), RasterCanvas(40, 32).picture());
