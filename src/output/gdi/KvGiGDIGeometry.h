@@ -159,6 +159,9 @@ class KvGiGDIGeometry : public KvGiBaseGeometry, public KvGsDeviceGeometry {
   void fillWithoutOutline(const std::function<void()>& fill);
   const POINT* roundInto(uint32_t count, const KvGePoint3d* points);
   const POINT* roundIndexed(uint32_t count, const int32_t* indices);
+  // Draws a polyline or polygon (by points or by vertex indices) that reaches beyond what GDI takes, clipped in
+  // doubles first; false, drawing nothing, when all of it lies within reach.
+  bool drawFar(uint32_t count, const KvGePoint3d* points, const int32_t* indices, bool polygon);
 
   bool collectsShading(const KvGiVertexData* vertexData) const;
   void collectShading(uint32_t vertexCount, const KvGePoint3d* vertices, const KvGiVertexData& vertexData);

@@ -297,23 +297,68 @@ void KvGiSelfDrawGeometry::popClip() {
 
 // Primitives.
 
+namespace {
+
+// Pixel coordinates up to this magnitude round to integers; beyond it the doubles go to the render, which clips them
+// before it rounds, so that geometry far off the device neither wraps onto it nor vanishes.
+constexpr double kIntegerReach = double(1 << 29);
+
+bool beyondReach(const KvGePoint3d& p) {
+  return !(std::fabs(p.x) <= kIntegerReach && std::fabs(p.y) <= kIntegerReach);
+}
+
+}  // namespace
+
 const std::vector<KvddPoint>& KvGiSelfDrawGeometry::roundInto(uint32_t count, const KvGePoint3d* points) {
   m_pointBuffer.resize(count);
-  for (uint32_t i = 0; i < count; ++i)
+  m_roundedFar = false;
+  for (uint32_t i = 0; i < count; ++i) {
     m_pointBuffer[i] = {kvddRound(points[i].x), kvddRound(points[i].y)};
+    m_roundedFar = m_roundedFar || beyondReach(points[i]);
+  }
+  if (m_roundedFar) {
+    m_farBuffer.resize(count);
+    for (uint32_t i = 0; i < count; ++i)
+      m_farBuffer[i] = {points[i].x, points[i].y};
+  }
   return m_pointBuffer;
 }
 
 const std::vector<KvddPoint>& KvGiSelfDrawGeometry::roundIndexed(uint32_t count, const int32_t* indices) {
   const KvGePoint3d* vertices = vertexDataList();
   m_pointBuffer.resize(count);
-  for (uint32_t i = 0; i < count; ++i)
+  m_roundedFar = false;
+  for (uint32_t i = 0; i < count; ++i) {
     m_pointBuffer[i] = {kvddRound(vertices[indices[i]].x), kvddRound(vertices[indices[i]].y)};
+    m_roundedFar = m_roundedFar || beyondReach(vertices[indices[i]]);
+  }
+  if (m_roundedFar) {
+    m_farBuffer.resize(count);
+    for (uint32_t i = 0; i < count; ++i)
+      m_farBuffer[i] = {vertices[indices[i]].x, vertices[indices[i]].y};
+  }
   return m_pointBuffer;
+}
+
+void KvGiSelfDrawGeometry::fillRounded() {
+  if (m_roundedFar)
+    m_render->fillPolygon(std::span<const KvddPointD>(m_farBuffer));
+  else
+    m_render->fillPolygon(std::span<const KvddPoint>(m_pointBuffer));
 }
 
 // Three points or more as a polyline, two as a line, one as a point.
 void KvGiSelfDrawGeometry::drawPixelLine(std::span<const KvddPoint> points) {
+  if (m_roundedFar && points.data() == m_pointBuffer.data()) {
+    const std::span<const KvddPointD> exact(m_farBuffer);
+    if (exact.size() >= 3)
+      m_render->drawPolyline(exact);
+    else if (exact.size() == 2)
+      m_render->drawLine(exact[0].x, exact[0].y, exact[1].x, exact[1].y);
+    else if (exact.size() == 1)
+      m_render->drawPoint(exact[0].x, exact[0].y);
+    return;
+  }
   if (points.size() >= 3)
     m_render->drawPolyline(points);
   else if (points.size() == 2)
@@ -333,7 +378,11 @@ void KvGiSelfDrawGeometry::polylineOut(uint32_t pointCount, const int32_t* verte
   if (!m_render || pointCount == 0)
     return;
   switchForLines();
-  m_render->drawPolyline(std::span<const KvddPoint>(roundIndexed(pointCount, vertexIndices)));
+  roundIndexed(pointCount, vertexIndices);
+  if (m_roundedFar)
+    m_render->drawPolyline(std::span<const KvddPointD>(m_farBuffer));
+  else
+    m_render->drawPolyline(std::span<const KvddPoint>(m_pointBuffer));
 }
 
 void KvGiSelfDrawGeometry::polylineProc(uint32_t pointCount, const KvGePoint3d* points, const KvGeVector3d*,
@@ -359,7 +408,11 @@ void KvGiSelfDrawGeometry::polylineProc(uint32_t pointCount, const KvGePoint3d* 
 }
 
 void KvGiSelfDrawGeometry::xlineProc(const KvGePoint3d& first, const KvGePoint3d& second) {
-  if (m_render)
+  if (!m_render)
+    return;
+  if (beyondReach(first) || beyondReach(second))
+    m_render->drawLine(first.x, first.y, second.x, second.y);
+  else
     m_render->drawLine(kvddRound(first.x), kvddRound(first.y), kvddRound(second.x), kvddRound(second.y));
 }
 
@@ -371,7 +424,7 @@ void KvGiSelfDrawGeometry::polyPointsProc(uint32_t pointCount, const KvGePoint3d
   if (!m_render)
     return;
   for (uint32_t i = 0; i < pointCount; ++i)
-    m_render->drawPoint(kvddRound(points[i].x), kvddRound(points[i].y));
+    m_render->drawPoint(points[i].x, points[i].y);
 }
 
 void KvGiSelfDrawGeometry::polygonOut(uint32_t pointCount, const KvGePoint3d* points, const KvGeVector3d*) {
@@ -387,7 +440,12 @@ void KvGiSelfDrawGeometry::polygonOut(uint32_t pointCount, const KvGePoint3d* po
   }
   roundInto(pointCount, points);
   if (m_fillOn) {
-    m_render->fillPolygon(std::span<const KvddPoint>(m_pointBuffer));
+    fillRounded();
+    return;
+  }
+  if (m_roundedFar) {
+    m_farBuffer.push_back(m_farBuffer.front());
+    m_render->drawPolyline(std::span<const KvddPointD>(m_farBuffer));
     return;
   }
   if (!(m_pointBuffer.back() == m_pointBuffer.front()))
@@ -412,7 +470,7 @@ void KvGiSelfDrawGeometry::meshFaceOut(const int32_t* quad, const KvGeVector3d* 
     else
       switchForFill();
   }
-  m_render->fillPolygon(std::span<const KvddPoint>(points));
+  fillRounded();
 }
 
 void KvGiSelfDrawGeometry::shellFaceOut(uint32_t faceListSize, const int32_t* faceList, const KvGeVector3d* normal) {
@@ -427,7 +485,7 @@ void KvGiSelfDrawGeometry::shellFaceOut(uint32_t faceListSize, const int32_t* fa
       else
         switchForFill();
     }
-    m_render->fillPolygon(std::span<const KvddPoint>(points));
+    fillRounded();
     return;
   }
   switchForFill();
@@ -443,8 +501,10 @@ void KvGiSelfDrawGeometry::triangleOut(const int32_t* vertexIndices, const KvGeV
         {ULONG(vertexIndices[0]), ULONG(vertexIndices[1]), ULONG(vertexIndices[2])});
     return;
   }
-  if (m_render)
-    m_render->fillPolygon(std::span<const KvddPoint>(roundIndexed(3, vertexIndices)));
+  if (m_render) {
+    roundIndexed(3, vertexIndices);
+    fillRounded();
+  }
 }
 
 bool KvGiSelfDrawGeometry::collectsGradients(const KvGiVertexData* vertexData) const {
