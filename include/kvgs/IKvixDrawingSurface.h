@@ -21,6 +21,7 @@
 #include "kvbase/ge/KvGePoint2d.h"
 #include "kvbase/ge/KvGePoint3d.h"
 #include "kvbase/gs/KvGsDCRect.h"
+#include "kvbase/rx/basics/KvResBuf.h"
 #include "kvdb/KvDbObjectId.h"
 #include "kvgs/KvGsTransientCodes.h"
 
@@ -196,6 +197,10 @@ class IKvixDrawingSurface {
   virtual bool isDragging() const = 0;
   // Whether the window runs the shader renderer.
   virtual bool isGles2Module() const = 0;
+  // The window's system variables, by name in any case: "SCREENSIZE" and "FULLSCREENSIZE" (2D points: the active
+  // view's size in pixels, the first scaled by the active tiled viewport in tiled model space), "VSMIN" and "VSMAX"
+  // (3D points: the corners of the active view's virtual screen). Null without a layout or for any other name.
+  virtual KvResBufPtr getSysVar(const wchar_t* name) const = 0;
 
   // Matrices of a view (null: the active view); identity without one.
   virtual KvGeMatrix3d viewingMatrix(KvGsView* view) const = 0;

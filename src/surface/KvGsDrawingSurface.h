@@ -161,6 +161,7 @@ class KvGsDrawingSurface final : public KvGsLayoutHost,
   bool isEnabled() const override { return m_enabled; }
   bool isDragging() const override { return m_dragDepth.load() > 0; }
   bool isGles2Module() const override { return m_shaderModule; }
+  KvResBufPtr getSysVar(const wchar_t* name) const override;
 
   KvGeMatrix3d viewingMatrix(KvGsView* view) const override;
   KvGeMatrix3d worldToDeviceMatrix(KvGsView* view) const override;

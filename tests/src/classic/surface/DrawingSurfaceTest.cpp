@@ -10,6 +10,7 @@
 #include <gmock/gmock.h>
 #include <windows.h>
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <span>
@@ -578,6 +579,61 @@ TEST_F(DrawingSurface, TwoDimensionalViewsAnswerTheirZoomLimitsOnceRegenerated) 
   EXPECT_FALSE(surface->view2dLimits(limits, matrix, view)) << "only two-dimensional views";
   surface->detach();
   EXPECT_FALSE(surface->view2dLimits(limits, matrix, nullptr)) << "without a layout";
+}
+
+// The window's system variables: the active view's size in pixels, in tiled model space scaled by the active tiled
+// viewport's share of the window, and the corners of its virtual screen.
+TEST_F(DrawingSurface, TheSurfaceAnswersItsScreenSizesAndVirtualScreenCorners) {
+  auto* view = kvrxCast<KvGsVectorizeView>(surface->activeView());
+  ASSERT_TRUE(view);
+  {
+    auto record = kvdbOpenObjectAs<KvDbViewportTableRecord>(surface->activeViewportId(), KvDb::OpenMode::kForWrite);
+    ASSERT_TRUE(record);
+    ASSERT_EQ(record->setCorners({0.0, 0.0}, {0.5, 0.4}), Kvix::eOk);
+    record->close();
+  }
+  KvGsDCRect rect;
+  view->getViewport(rect);
+  rect.normalize();
+  const KvGePoint2d pixels(rect.m_max.x - rect.m_min.x, rect.m_max.y - rect.m_min.y);
+  ASSERT_GT(pixels.x, 0.0);
+  KvResBufPtr full = surface->getSysVar(L"FULLSCREENSIZE");
+  ASSERT_TRUE(full);
+  EXPECT_EQ(full->type(), KvResBuf::Type::kPoint2d);
+  EXPECT_TRUE(full->getPoint2d().isEqualTo(pixels));
+  for (const wchar_t* name : {L"SCREENSIZE", L"screensize", L"ScreenSize"}) {
+    KvResBufPtr size = surface->getSysVar(name);
+    ASSERT_TRUE(size) << "name in any case";
+    EXPECT_TRUE(size->getPoint2d().isEqualTo(KvGePoint2d(std::trunc(pixels.x * 0.5), std::trunc(pixels.y * 0.4))));
+  }
+  document->database()->setTilemodeValue(false);
+  EXPECT_TRUE(surface->getSysVar(L"SCREENSIZE")->getPoint2d().isEqualTo(pixels)) << "outside tiled model space";
+  document->database()->setTilemodeValue(true);
+  for (const wchar_t* name : {L"SCREENSIZES", L"VSMID", L""})
+    EXPECT_FALSE(surface->getSysVar(name)) << "unknown name";
+
+  // Before a regeneration the virtual screen spans ten fields around the target, after it the maximum view extents.
+  if (!view->hasCachedViewState()) {
+    const KvGePoint3d target = view->target();
+    const KvGePoint3d lower = surface->getSysVar(L"VSMIN")->getPoint3d();
+    const KvGePoint3d upper = surface->getSysVar(L"VSMAX")->getPoint3d();
+    EXPECT_NEAR(lower.x, target.x - 5 * view->fieldWidth(), 1e-9);
+    EXPECT_NEAR(upper.y, target.y + 5 * view->fieldHeight(), 1e-9);
+  }
+  addSegment(0.0);
+  surface->updateImmediately();
+  ASSERT_TRUE(view->hasCachedViewState());
+  KvResBufPtr lower = surface->getSysVar(L"vsmin"), upper = surface->getSysVar(L"VSMAX");
+  ASSERT_TRUE(lower && upper);
+  EXPECT_EQ(upper->type(), KvResBuf::Type::kPoint3d);
+  const KvGeExtents2d& limits = view->maxViewExtents();
+  EXPECT_NEAR(upper->getPoint3d().x - lower->getPoint3d().x, limits.maxPoint().x - limits.minPoint().x, 1e-6);
+  EXPECT_NEAR(upper->getPoint3d().y - lower->getPoint3d().y, limits.maxPoint().y - limits.minPoint().y, 1e-6);
+  EXPECT_LT(lower->getPoint3d().x, view->target().x);
+  EXPECT_GT(upper->getPoint3d().y, view->target().y);
+
+  surface->detach();
+  EXPECT_FALSE(surface->getSysVar(L"FULLSCREENSIZE")) << "without a layout";
 }
 
 TEST_F(DrawingSurface, TheViewStackKeepsTheNewestTenRecords) {
