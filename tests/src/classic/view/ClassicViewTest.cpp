@@ -510,6 +510,40 @@ TEST_F(ClassicViews, DeviationARecordedCircleHasMoreChordsAtAHigherCircleZoom) {
   EXPECT_GT(double(fine), 2.5 * double(coarse)) << coarse << " against " << fine;
 }
 
+// A construction line along the world x axis and a ray from the origin up the y axis.
+class InfiniteLinesDrawable : public KvGiSegmentDrawable {
+ public:
+  InfiniteLinesDrawable() : KvGiSegmentDrawable({}, {}) {}
+
+ protected:
+  bool subWorldDraw(KvGiWorldDraw* draw) const override {
+    draw->geometry().xline({0, 0, 0}, {1, 0, 0});
+    draw->geometry().ray({0, 0, 0}, {0, 1, 0});
+    return true;
+  }
+};
+
+TEST_F(ClassicViews, InfiniteLinesCrossTheWholeScreenAndRaysRunToItsEdge) {
+  Fixture<DirectView> f(kWindow);
+  f.view->add(KvRxObjectImpl<InfiniteLinesDrawable>::createObject().get(), nullptr);
+  f.device->update(nullptr);
+  ASSERT_EQ(f.view->output.polylines.size(), 2u);
+  const KvGsDCRect screen = f.view->screenRect();
+  const KvGePoint3d origin = f.view->worldToDeviceMatrix() * KvGePoint3d(0, 0, 0);
+  const auto& xline = f.view->output.polylines[0];
+  ASSERT_EQ(xline.size(), 2u);
+  EXPECT_NEAR(std::min(xline[0].x, xline[1].x), screen.m_min.x - 1.0, 1e-6);
+  EXPECT_NEAR(std::max(xline[0].x, xline[1].x), screen.m_max.x + 1.0, 1e-6);
+  EXPECT_NEAR(xline[0].y, origin.y, 1e-6);
+  const auto& ray = f.view->output.polylines[1];
+  ASSERT_EQ(ray.size(), 2u);
+  EXPECT_NEAR(ray[0].x, origin.x, 1e-6);
+  EXPECT_NEAR(ray[0].y, origin.y, 1e-6);
+  // Up the world y axis is towards the top of the screen, whichever way device y runs: the ray ends at that edge.
+  const KvGePoint3d up = f.view->worldToDeviceMatrix() * KvGePoint3d(0, 1, 0);
+  EXPECT_NEAR(ray[1].y, up.y < origin.y ? screen.m_min.y - 1.0 : screen.m_max.y + 1.0, 1e-6);
+}
+
 TEST(PrecisionStep, OnePixelFrom2To23) {
   const struct {
     double t;
