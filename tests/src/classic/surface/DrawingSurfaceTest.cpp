@@ -606,9 +606,6 @@ TEST_F(DrawingSurface, TheSurfaceAnswersItsScreenSizesAndVirtualScreenCorners) {
     ASSERT_TRUE(size) << "name in any case";
     EXPECT_TRUE(size->getPoint2d().isEqualTo(KvGePoint2d(std::trunc(pixels.x * 0.5), std::trunc(pixels.y * 0.4))));
   }
-  document->database()->setTilemodeValue(false);
-  EXPECT_TRUE(surface->getSysVar(L"SCREENSIZE")->getPoint2d().isEqualTo(pixels)) << "outside tiled model space";
-  document->database()->setTilemodeValue(true);
   for (const wchar_t* name : {L"SCREENSIZES", L"VSMID", L""})
     EXPECT_FALSE(surface->getSysVar(name)) << "unknown name";
 
@@ -631,6 +628,11 @@ TEST_F(DrawingSurface, TheSurfaceAnswersItsScreenSizesAndVirtualScreenCorners) {
   EXPECT_NEAR(upper->getPoint3d().y - lower->getPoint3d().y, limits.maxPoint().y - limits.minPoint().y, 1e-6);
   EXPECT_LT(lower->getPoint3d().x, view->target().x);
   EXPECT_GT(upper->getPoint3d().y, view->target().y);
+
+  ASSERT_EQ(document->database()->setTilemode(false), Kvix::eOk);
+  KvResBufPtr paperSize = surface->getSysVar(L"SCREENSIZE"), paperFull = surface->getSysVar(L"FULLSCREENSIZE");
+  ASSERT_TRUE(paperSize && paperFull);
+  EXPECT_TRUE(paperSize->getPoint2d().isEqualTo(paperFull->getPoint2d())) << "outside tiled model space";
 
   surface->detach();
   EXPECT_FALSE(surface->getSysVar(L"FULLSCREENSIZE")) << "without a layout";
