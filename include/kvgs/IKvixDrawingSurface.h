@@ -210,6 +210,10 @@ class IKvixDrawingSurface {
   // The view stack: a push onto ten records drops the oldest; a pop of an empty stack answers false.
   virtual bool pushViewRecord(const KvGsViewRecord& record) = 0;
   virtual bool popViewRecord(KvGsViewRecord& record) = 0;
+  // Zoom about a pixel and pan by a pixel offset of a view (null: the active view) that keep it inside the limits of
+  // its cached picture: a change that would leave them is undone and answers false, as does a call without a view.
+  virtual bool safeZoom(const KvGsDCPoint& point, double factor, KvGsView* view) = 0;
+  virtual bool safePan(const KvGsDCPoint& offset, KvGsView* view) = 0;
   // A scale above 0 becomes the scale of custom line patterns in every window of the module; the view and the
   // host's option change nothing.
   virtual void setPenPatternScale(KvGsView* view, bool hostOption, double scale) = 0;

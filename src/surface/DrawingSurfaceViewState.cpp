@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "kvbase/gs/vectorize/KvGsBaseDevice.h"
 #include "kvbase/gs/vectorize/KvGsBaseVectorizeDevice.h"
 #include "kvbase/ge/KvGePoint2d.h"
 #include "kvbase/ge/KvGePoint3d.h"
@@ -48,6 +49,26 @@ bool KvGsDrawingSurface::popViewRecord(KvGsViewRecord &record) {
   record = m_viewRecords.back();
   m_viewRecords.pop_back();
   return true;
+}
+
+KvGsViewImpl* KvGsDrawingSurface::limitedView(KvGsView* view) const {
+  KvGsLayout* layout = currentLayout();
+  if (!layout)
+    return nullptr;
+  if (!view)
+    return kvrxCast<KvGsViewImpl>(layout->activeView());
+  KvGsBaseDevice* device = layout->helper() ? KvGsBaseDevice::cast(layout->device()) : nullptr;
+  return device ? kvrxCast<KvGsViewImpl>(device->castInnerView(view)) : nullptr;
+}
+
+bool KvGsDrawingSurface::safeZoom(const KvGsDCPoint& point, double factor, KvGsView* view) {
+  KvGsViewImpl* target = limitedView(view);
+  return target && target->safeZoom(point, factor);
+}
+
+bool KvGsDrawingSurface::safePan(const KvGsDCPoint& offset, KvGsView* view) {
+  KvGsViewImpl* target = limitedView(view);
+  return target && target->safePan(offset);
 }
 
 void KvGsDrawingSurface::setPenPatternScale(KvGsView *, bool, double scale) {

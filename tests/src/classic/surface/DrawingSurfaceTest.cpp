@@ -638,6 +638,26 @@ TEST_F(DrawingSurface, TheSurfaceAnswersItsScreenSizesAndVirtualScreenCorners) {
   EXPECT_FALSE(surface->getSysVar(L"FULLSCREENSIZE")) << "without a layout";
 }
 
+// The surface's zoom and pan go to the active view, or to the given one, and keep it inside its cached limits.
+TEST_F(DrawingSurface, SafeZoomAndPanKeepTheViewInsideItsLimits) {
+  KvGsView* view = surface->activeView();
+  addSegment(0.0);
+  surface->updateImmediately();
+  const double field = view->fieldWidth();
+  EXPECT_TRUE(surface->safeZoom({kWidth / 2, kHeight / 2}, 2.0, nullptr));
+  EXPECT_NEAR(view->fieldWidth(), field / 2.0, 1e-9);
+  EXPECT_TRUE(surface->safeZoom({kWidth / 2, kHeight / 2}, 0.5, view));
+  EXPECT_NEAR(view->fieldWidth(), field, 1e-9);
+  const KvGePoint3d target = view->target();
+  EXPECT_FALSE(surface->safePan({-100 * kWidth, 0}, nullptr)) << "far beyond the maximum view extents";
+  EXPECT_TRUE(view->target().isEqualTo(target)) << "a refused pan leaves the camera as it was";
+  EXPECT_TRUE(surface->safePan({-5, 0}, view));
+  EXPECT_FALSE(view->target().isEqualTo(target));
+  surface->detach();
+  EXPECT_FALSE(surface->safeZoom({0, 0}, 2.0, nullptr)) << "without a layout";
+  EXPECT_FALSE(surface->safePan({1, 0}, nullptr));
+}
+
 TEST_F(DrawingSurface, TheViewStackKeepsTheNewestTenRecords) {
   KvGsViewRecord record;
   EXPECT_FALSE(surface->popViewRecord(record)) << "an empty stack";
