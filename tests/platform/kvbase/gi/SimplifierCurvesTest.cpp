@@ -1,5 +1,6 @@
 // Curves, lightweight polylines and wide polylines through the simplifier: the pieces stay on the curve and within
-// the deviation, arcs close as their type says, bulges bend to the right side and widths fill the right area.
+// the deviation, arcs close as their type says, bulges bend to the right side and widths fill the right area;
+// construction lines and rays are cut to the clip rectangle.
 #include <gmock/gmock.h>
 
 #include <cmath>

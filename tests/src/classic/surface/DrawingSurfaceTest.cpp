@@ -2,11 +2,11 @@
 // window, the drawing extents written back after an update, and drawables that call back into the surface or throw
 // while they draw.
 //
-// Sections, all on the DrawingSurface fixture: the device sized from the window and the drawing's extents;
-// drawables that call back or throw; layouts, drag brackets and optimized updates; transients and their reactor;
-// the regen-abort latch; tiled viewports and slides; device switches, fading and the active viewport; vectors of
-// classic and shader windows; zoom limits, the view stack and saved view states; the pen-pattern scale; a layout's
-// device and its plot styles.
+// Sections, all on the DrawingSurface fixture: the device sized from the window and the drawing's extents; drawables
+// that call back or throw; layouts, drag brackets and optimized updates; transients and their reactor; the regen-abort
+// latch; tiled viewports and slides; device switches, fading and the active viewport; vectors of classic and shader
+// windows; zoom limits, system variables, safe zoom and pan, the view stack and saved view states; the pen-pattern
+// scale; a layout's device and its plot styles.
 #include <gmock/gmock.h>
 #include <windows.h>
 

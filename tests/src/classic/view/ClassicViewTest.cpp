@@ -4,8 +4,9 @@
 //
 // Sections: which metafile a mode records (MetafileChoice); the ClassicViews fixture; render modes and outputs;
 // regeneration threads and clones; updates from outside the loop; the cached record (reset, adoption at another
-// scale); zoom limits and the view stack; direct output in device pixels; the precision step; large coordinates on
-// the OpenGL output; styles and the view creator.
+// scale); zoom limits and the view stack; direct output in device pixels; deviations and the circle zoom;
+// construction lines and rays cut to the screen; the precision step; large coordinates on the OpenGL output; styles
+// and the view creator.
 #include <gtest/gtest.h>
 
 #include <cmath>
