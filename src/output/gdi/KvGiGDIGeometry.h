@@ -146,6 +146,8 @@ class KvGiGDIGeometry : public KvGiBaseGeometry, public KvGsDeviceGeometry {
   std::vector<POINT>& pointBuffer() { return m_pointBuffer; }
 
  private:
+  // A construction line or a ray cut to the visible rectangle, drawn as one segment.
+  void infiniteLineOut(const KvGePoint3d& first, const KvGePoint3d& second, bool ray);
   friend class KvGiGDIPixelOutput;
 
   void applyPenAndBrush(bool penOnly = false);

@@ -111,15 +111,24 @@ void KvGiGDIGeometry::polylineProc(uint32_t pointCount, const KvGePoint3d* point
   }
 }
 
-void KvGiGDIGeometry::xlineProc(const KvGePoint3d& first, const KvGePoint3d& second) {
-  const KvGePoint3d ends[2] = {first, second};
+void KvGiGDIGeometry::infiniteLineOut(const KvGePoint3d& first, const KvGePoint3d& second, bool ray) {
+  KvGePoint3d from, to;
+  if (!clipInfiniteLine(first, second, ray, from, to))
+    return;
+  const KvGePoint3d ends[2] = {from, to};
   if (drawFar(2, ends, nullptr, false))
     return;
-  const POINT segment[2] = {pixel(first), pixel(second)};
+  const POINT segment[2] = {pixel(from), pixel(to)};
   drawPolyline(2, segment, false);
 }
 
-void KvGiGDIGeometry::rayProc(const KvGePoint3d& base, const KvGePoint3d& through) { xlineProc(base, through); }
+void KvGiGDIGeometry::xlineProc(const KvGePoint3d& first, const KvGePoint3d& second) {
+  infiniteLineOut(first, second, false);
+}
+
+void KvGiGDIGeometry::rayProc(const KvGePoint3d& base, const KvGePoint3d& through) {
+  infiniteLineOut(base, through, true);
+}
 
 void KvGiGDIGeometry::polyPointsProc(uint32_t pointCount, const KvGePoint3d* points, KvGsMarker) {
   if (!m_dc)

@@ -407,17 +407,22 @@ void KvGiSelfDrawGeometry::polylineProc(uint32_t pointCount, const KvGePoint3d* 
   }
 }
 
-void KvGiSelfDrawGeometry::xlineProc(const KvGePoint3d& first, const KvGePoint3d& second) {
-  if (!m_render)
+void KvGiSelfDrawGeometry::infiniteLineOut(const KvGePoint3d& first, const KvGePoint3d& second, bool ray) {
+  KvGePoint3d from, to;
+  if (!m_render || !clipInfiniteLine(first, second, ray, from, to))
     return;
-  if (beyondReach(first) || beyondReach(second))
-    m_render->drawLine(first.x, first.y, second.x, second.y);
+  if (beyondReach(from) || beyondReach(to))
+    m_render->drawLine(from.x, from.y, to.x, to.y);
   else
-    m_render->drawLine(kvddRound(first.x), kvddRound(first.y), kvddRound(second.x), kvddRound(second.y));
+    m_render->drawLine(kvddRound(from.x), kvddRound(from.y), kvddRound(to.x), kvddRound(to.y));
+}
+
+void KvGiSelfDrawGeometry::xlineProc(const KvGePoint3d& first, const KvGePoint3d& second) {
+  infiniteLineOut(first, second, false);
 }
 
 void KvGiSelfDrawGeometry::rayProc(const KvGePoint3d& base, const KvGePoint3d& through) {
-  xlineProc(base, through);
+  infiniteLineOut(base, through, true);
 }
 
 void KvGiSelfDrawGeometry::polyPointsProc(uint32_t pointCount, const KvGePoint3d* points, KvGsMarker) {

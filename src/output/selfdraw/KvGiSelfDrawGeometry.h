@@ -147,6 +147,8 @@ class KvGiSelfDrawGeometry : public KvGiBaseGeometry, public KvGsDeviceGeometry 
   void prepareFontText() override;
 
  private:
+  // A construction line or a ray cut to the visible rectangle, drawn as one segment.
+  void infiniteLineOut(const KvGePoint3d& first, const KvGePoint3d& second, bool ray);
   friend class KvGiSelfDrawPixelOutput;
   using Edge = std::tuple<int32_t, int32_t, int32_t>;  // the fixed coordinate, then the span's two ends
 
