@@ -9,8 +9,7 @@ class KvGiNullGeometry : public KvGiWorldGeometry, public KvGiViewportGeometry {
  public:
   bool circle(const KvGePoint3d&, double, const KvGeVector3d&) override { return false; }
   bool circle(const KvGePoint3d&, const KvGePoint3d&, const KvGePoint3d&) override { return false; }
-  bool circularArc(const KvGePoint3d&, double, const KvGeVector3d&, const KvGeVector3d&, double,
-                   KvGiArcType) override {
+  bool circularArc(const KvGePoint3d&, double, const KvGeVector3d&, const KvGeVector3d&, double, KvGiArcType) override {
     return false;
   }
   bool circularArc(const KvGePoint3d&, const KvGePoint3d&, const KvGePoint3d&, KvGiArcType) override { return false; }
@@ -41,8 +40,8 @@ class KvGiNullGeometry : public KvGiWorldGeometry, public KvGiViewportGeometry {
             const KvGiTextStyle&) override {
     return false;
   }
-  bool image(const KvGePoint3d&, const KvGeVector3d&, const KvGeVector3d&, const KvGiRasterImage*,
-             const KvGePoint2d*, uint32_t, bool, double, double, double) override {
+  bool image(const KvGePoint3d&, const KvGeVector3d&, const KvGeVector3d&, const KvGiRasterImage*, const KvGePoint2d*,
+             uint32_t, bool, double, double, double) override {
     return false;
   }
   bool draw(const KvGiDrawable*) override { return false; }

@@ -28,9 +28,7 @@ double KvGiLayerTraitsTakerView::deviation(KvGiDeviationType type, const KvGePoi
   return vectorizeView ? vectorizeView->calcDeviation(static_cast<int>(type), point) : 0.0;
 }
 
-KvGiObjectId KvGiLayerTraitsTakerView::viewportObjectId() const {
-  return view().getClientViewInfo().viewportObjectId;
-}
+KvGiObjectId KvGiLayerTraitsTakerView::viewportObjectId() const { return view().getClientViewInfo().viewportObjectId; }
 
 // Model and world coordinates coincide for a layer.
 KvGeMatrix3d KvGiLayerTraitsTakerView::Viewport::getModelToEyeTransform() const { return getWorldToEyeTransform(); }
@@ -85,6 +83,4 @@ bool KvGiLayerTraitsTakerView::Viewport::getFrontAndBackClipValues(bool& clipFro
   return clipFront || clipBack;
 }
 
-bool KvGiLayerTraitsTakerView::Viewport::layerVisible(KvGiObjectId layer) const {
-  return m_view.isLayerVisible(layer);
-}
+bool KvGiLayerTraitsTakerView::Viewport::layerVisible(KvGiObjectId layer) const { return m_view.isLayerVisible(layer); }

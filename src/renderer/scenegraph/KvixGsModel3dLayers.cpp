@@ -32,8 +32,8 @@ KvixGsModel3d::LayerTraitsDifference KvixGsModel3d::compareLayerTraits(const KvG
     result.bits = kEverything;
     return result;
   }
-  const bool plotStyleDiffers = current.plotStyleNameType == KvGiSubEntityTraitsData::kPlotStyleNameById &&
-                                cached.plotStyle != current.plotStyle;
+  const bool plotStyleDiffers =
+      current.plotStyleNameType == KvGiSubEntityTraitsData::kPlotStyleNameById && cached.plotStyle != current.plotStyle;
   if (lineTypeDiffers || cached.lineWeight != current.lineWeight || !(cached.transparency == current.transparency) ||
       cached.color != current.color || cached.material != current.material ||
       cached.plotStyleNameType != current.plotStyleNameType || plotStyleDiffers) {
