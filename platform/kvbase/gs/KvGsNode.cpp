@@ -190,3 +190,30 @@ void KvGsContainerNode::invalidate(uint32_t localViewportId) {
 
 KvGsLayerNode::KvGsLayerNode(KvGsBaseModel& model, const KvGiDrawable* layer)
     : KvGsNode(model, layer, Kind::kLayer) {}
+
+void KvGsLayerNode::setLayerTraits(uint32_t slot, const KvGiLayerTraits& traits) {
+  if (slot >= m_slots.size())
+    return;
+  m_slots[slot].traits = traits;
+  m_slots[slot].valid = true;
+}
+
+void KvGsLayerNode::reserveLayerTraits(uint32_t localViewportId) {
+  if (localViewportId == kAllViews)
+    return;
+  if (localViewportId >= m_slots.size())
+    m_slots.resize(size_t{localViewportId} + 1);
+  setFlag(kPerViewportTraits, true);
+}
+
+void KvGsLayerNode::invalidate(uint32_t localViewportId) {
+  if (localViewportId == kAllViews) {
+    for (Slot& slot : m_slots)
+      slot.valid = false;
+    return;
+  }
+  if (localViewportId < m_slots.size())
+    m_slots[localViewportId].valid = false;
+  if (!hasFlag(kPerViewportTraits))
+    m_slots[0].valid = false;
+}

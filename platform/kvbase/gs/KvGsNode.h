@@ -12,6 +12,7 @@
 
 #include "kvbase/ge/KvGeExtents3d.h"
 #include "kvbase/gi/KvGiTypes.h"
+#include "kvbase/gi/traits/KvGiLayerTraits.h"
 #include "kvbase/rx/basics/KvSmartPtr.h"
 #include "kvbase/si/KvSiEntity.h"
 
@@ -150,14 +151,35 @@ class KvGsContainerNode : public KvGsNode {
   std::vector<KvGsEntityNode*> m_highlighted;
 };
 
+// A layer node caches the layer's traits as the graphics were recorded with them, so that a change of the layer
+// can be told from what it touches. Slot 0 holds the traits that hold in every viewport; a layer whose traits differ
+// per viewport (kPerViewportTraits) also has one slot per local viewport id, slot k for the view of id k (slot 0 then
+// doubles as the slot of view 0).
 class KvGsLayerNode : public KvGsNode {
  public:
+  // Bit of the node's flag word: the layer keeps traits per viewport.
+  static constexpr uint32_t kPerViewportTraits = 0x400;
+
   KvGsLayerNode(KvGsBaseModel& model, const KvGiDrawable* layer);
-  // Whether the cached layer state is still that of the layer.
-  bool isValidCache() const { return m_validCache; }
-  void setValidCache(bool valid) { m_validCache = valid; }
-  void invalidate(uint32_t localViewportId = kAllViews) override { m_validCache = false; }
+
+  // Whether slot k holds the layer's traits as last recorded.
+  bool isValidCache(uint32_t slot = 0) const { return slot < m_slots.size() && m_slots[slot].valid; }
+  // The traits of slot k; the slot must exist (slot <= numViewportSlots()).
+  KvGiLayerTraits& layerTraits(uint32_t slot = 0) { return m_slots[slot].traits; }
+  void setLayerTraits(uint32_t slot, const KvGiLayerTraits& traits);
+  // Makes per-viewport slots up to the given local viewport id (new ones invalid) and marks the layer as one
+  // whose traits differ per viewport.
+  void reserveLayerTraits(uint32_t localViewportId);
+  // The highest slot index: 0 for a layer without per-viewport slots.
+  uint32_t numViewportSlots() const { return static_cast<uint32_t>(m_slots.size() - 1); }
+  // Drops the cached traits of one view's slot (every slot with kAllViews); slot 0 goes with view 0 or with a
+  // layer that keeps no per-viewport traits.
+  void invalidate(uint32_t localViewportId = kAllViews) override;
 
  private:
-  bool m_validCache = false;
+  struct Slot {
+    KvGiLayerTraits traits;
+    bool valid = false;
+  };
+  std::vector<Slot> m_slots{1};
 };

@@ -128,6 +128,8 @@ uint32_t KvDbLayerTableRecord::subSetAttributes(KvGiSubEntityTraits* traits) con
     const KvDbDatabase* db = database();
     flags |= db && db->layerZero() == objectId() ? KvGiLayerTraitsTaker::kZero : 0u;
     taker->setLayerFlags(flags);
+    // A layer answers its state as its attribute word: graphics models cache it beside the layer's traits.
+    return flags;
   }
   return 0;
 }

@@ -247,7 +247,9 @@ void KvixGsModel::markNodeModified(KvGsNode* node) {
       changedLayers().push_back(layer);
     }
     if (m_device != nullptr) m_device->modifyLayer(node->hasFlag(KvGsNode::kHasId) ? node->id() : nullptr);
-    for (uint32_t vp = 0; vp < views().size(); ++vp) setInvalidVp(vp, true);
+    // A model that weighs the change itself keeps the recorded graphics until it has; the views redraw either way.
+    if (!weighsLayerChanges())
+      for (uint32_t vp = 0; vp < views().size(); ++vp) setInvalidVp(vp, true);
     // The slot of a view that left the model stays empty until another view takes it.
     for (KvGsViewImpl* view : views())
       if (view != nullptr) view->invalidate();

@@ -15,6 +15,8 @@
 #include "renderer/scenegraph/KvMfElemsRenderContext.h"
 
 class KvGsBaseVectorizeDevice;
+class KvGsViewImpl;
+struct KvGiLayerTraits;
 class KvGsSceneGraph;
 class KvTrMfElementStorage;
 class KvixGsHighlightPathSets;
@@ -84,8 +86,23 @@ class KvixGsModel3d : public KvixGsModel {
   KvixGsHighlightTarget* highlightTarget() const { return m_highlightTarget; }
 
   // Re-reads the changed layers' traits per view and invalidates what they change; true when everything has to be
-  // regenerated (KvixGsModel3dLayers.cpp).
+  // regenerated (KvixGsModel3dLayers.cpp). The flag is the caller's for the nodes' invalidation; the base
+  // library's nodes drop a view's data whole, so it changes nothing here.
   bool propagateLayerChanges(KvGsBaseVectorizeDevice& device, bool flag);
+  bool weighsLayerChanges() const override { return true; }
+
+  // How a layer's traits changed against those its node cached: the state flags that differ, or kEverything; and
+  // whether the change needs everything regenerated (a new line type, a freeze or thaw).
+  struct LayerTraitsDifference {
+    static constexpr uint32_t kEverything = 0xFFFFFFFFu;
+    uint32_t bits = 0;
+    bool regenerates = false;
+    // Nothing but the redraw-only state flags differs (KvGiLayerTraitsTaker::kRedrawOnlyFlags).
+    bool onlyRedrawFlags() const;
+  };
+  static LayerTraitsDifference compareLayerTraits(const KvGiLayerTraits& cached, const KvGiLayerTraits& current);
+  // The model's views by their local viewport ids: 512 entries at least, and 256 past the largest id beyond them.
+  std::vector<KvGsViewImpl*> viewsByViewportId() const;
 
  private:
   KvSmartPtr<KvTrMfElementStorage> m_elementStorage;

@@ -3,6 +3,7 @@
 // and its state through setLayerFlags.
 #pragma once
 
+#include "kvbase/gi/traits/KvGiLayerTraits.h"
 #include "kvbase/gi/traits/KvGiSubEntityTraits.h"
 #include "kvbase/gi/traits/KvGiSubEntityTraitsData.h"
 
@@ -10,14 +11,17 @@ class KvGiLayerTraitsTaker : public KvGiSubEntityTraits {
  public:
   KVRX_DECLARE_MEMBERS(KvGiLayerTraitsTaker);
 
+  // A frozen layer's drawables are not recorded at all, so freezing or thawing regenerates; off, locked and not
+  // plottable only change how recorded graphics show (kRedrawOnlyFlags).
   enum LayerFlag : uint32_t {
-    kOff = 0x1,
-    kFrozen = 0x2,
-    kLocked = 0x4,
-    kNotPlottable = 0x8,
     // The layer "0": what a block holds on it takes, drawn through a block reference, the reference's layer.
     kZero = 0x10,
+    kFrozen = 0x100000,
+    kOff = 0x200000,
+    kLocked = 0x400000,
+    kNotPlottable = 0x800000,
   };
+  static constexpr uint32_t kRedrawOnlyFlags = kOff | kLocked | kNotPlottable;
 
   KvGiLayerTraitsTaker();
 
@@ -28,6 +32,8 @@ class KvGiLayerTraitsTaker : public KvGiSubEntityTraits {
   bool isFrozen() const { return (m_layerFlags & kFrozen) != 0; }
   bool isZero() const { return (m_layerFlags & kZero) != 0; }
   const KvGiSubEntityTraitsData& data() const { return m_data; }
+  // What a graphics model caches of the collected traits (KvGsLayerNode::layerTraits).
+  KvGiLayerTraits layerTraits() const;
 
   void setColor(uint16_t colorIndex) override { m_data.setColor(colorIndex); }
   void setTrueColor(const KvCmEntityColor& color) override { m_data.setTrueColor(color); }

@@ -4,6 +4,7 @@
 
 #include "kvbase/gi/KvGiDrawable.h"
 #include "kvbase/gi/KvGiDrawableDesc.h"
+#include "kvbase/gi/traits/KvGiLayerTraitsDraw.h"
 #include "kvbase/gi/traits/KvGiLayerTraitsTaker.h"
 #include "kvbase/gs/vectorize/KvGsViewImpl.h"
 #include "kvbase/rx/basics/KvError.h"
@@ -70,8 +71,10 @@ void KvGsBaseModel::onAddedImpl(KvGiDrawable* added, KvGiDrawable* parent) {
 
 void KvGsBaseModel::onModifiedImpl(KvGiDrawable* modified, KvGiDrawable* parent) {
   KvGsNode* node = drawableGsNode(modified);
+  // A layer node keeps the traits the graphics were recorded with until its model weighs the change.
   if (node) {
-    node->invalidate();
+    if (node->kind() != KvGsNode::Kind::kLayer)
+      node->invalidate();
     node->setFlag(KvGsNode::kNeedsRegen, true);
     if (node->kind() == KvGsNode::Kind::kEntity) {
       auto* entity = static_cast<KvGsEntityNode*>(node);
@@ -90,8 +93,9 @@ void KvGsBaseModel::onModifiedImpl(KvGiDrawable* modified, KvGiDrawable* parent)
     }
     // Which cached graphics a layer shows in is not recorded (a block draws entities of other layers): every view
     // records its graphics again.
-    for (uint32_t id = 0; id < m_views.size(); ++id)
-      setInvalidVp(id, true);
+    if (!weighsLayerChanges())
+      for (uint32_t id = 0; id < m_views.size(); ++id)
+        setInvalidVp(id, true);
   }
   invalidateViews();
 }
@@ -270,10 +274,8 @@ void KvGsBaseModel::detach(KvGsNode* node) {
 void KvGsBaseModel::removeLayer(KvGsLayerNode* node) { detach(node); }
 
 void KvGsBaseModel::layerChangesApplied() {
-  for (KvGsLayerNode* layer : m_changedLayers) {
+  for (KvGsLayerNode* layer : m_changedLayers)
     layer->setFlag(KvGsNode::kQueuedLayer, false);
-    layer->setValidCache(true);
-  }
   m_changedLayers.clear();
 }
 
@@ -282,7 +284,20 @@ KvGsLayerNode* KvGsBaseModel::layerNodeOf(const KvGiDrawable& drawable) {
   KvGiLayerTraitsTaker traits;
   drawable.setAttributes(&traits);
   KvSmartPtr<KvGiDrawable> layer = open(traits.layer());
-  return layer ? layerNode(layer.get(), true) : nullptr;
+  if (!layer)
+    return nullptr;
+  KvGsLayerNode* node = layerNode(layer.get(), true);
+  // The traits that what is recorded now is drawn with, so that a later change of the layer can be weighed against
+  // them. A layer whose traits differ per viewport is read per view by the model that needs it.
+  if (node && !node->isValidCache(0) && !node->hasFlag(KvGsNode::kQueuedLayer)) {
+    const KvGiLayerWorldTraits world = kvgiLayerWorldTraits(*layer, nullptr);
+    if (world.viewIndependent) {
+      KvGiLayerTraits cached = world.traits;
+      cached.flags = world.attributes;
+      node->setLayerTraits(0, cached);
+    }
+  }
+  return node;
 }
 
 uint32_t KvGsBaseModel::addView(KvGsViewImpl* view) {

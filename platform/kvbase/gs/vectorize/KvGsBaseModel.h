@@ -105,6 +105,10 @@ class KvGsBaseModel : public KvGsModel {
   virtual void insertDirtyEntity(KvGsContainerNode* container, KvGsEntityNode* node) {}
   virtual void eraseDirtyEntity(KvGsContainerNode* container, KvGsEntityNode* node) {}
 
+  // Whether the model weighs each queued layer change itself before its views update (a model whose views draw
+  // layer state apart from the recorded graphics); otherwise a changed layer drops every view's graphics at once.
+  virtual bool weighsLayerChanges() const { return false; }
+
   bool sectionStateChanged() const { return m_sectionChanged; }
   void setSectionStateChanged(bool changed) { m_sectionChanged = changed; }
 
