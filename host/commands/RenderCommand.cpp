@@ -285,6 +285,17 @@ Picture draw(const KvRenderRequest& request, const KvScene& scene, const RenderD
   // The scene's background is the host's model-space colour, which devices and layouts take when they are made.
   CJnSystem::instance()->displayColors()->setBackgroundColor(static_cast<int32_t>(CJnColorElement::kModelSpace),
                                                              scene.background);
+  // A window larger than the desktop shows only the part on the desktop: the devices that draw into the window
+  // would hand back a cut or black picture. The bitmap device draws any size.
+  if (choice.kind != RenderDeviceKind::kOffScreen) {
+    RECT desktop{};
+    if (GetClientRect(GetDesktopWindow(), &desktop) &&
+        (request.width > desktop.right - desktop.left || request.height > desktop.bottom - desktop.top))
+      throw RenderBadInput("a window of " + std::to_string(request.width) + "x" + std::to_string(request.height) +
+                           " pixels does not fit the desktop of " + std::to_string(desktop.right - desktop.left) +
+                           "x" + std::to_string(desktop.bottom - desktop.top) +
+                           ": choose a smaller --size or --device preview");
+  }
   const KvHostRegenSettings hostSettings(request.threads);
   KvHostWindow window(request.width, request.height);
   KvHostDrawing drawing(scene.database.get(), window);
