@@ -11,6 +11,7 @@
 #include "kvbase/cm/KvCmEntityColor.h"
 #include "kvbase/cm/KvCmTransparency.h"
 #include "kvbase/ge/KvGeMatrix3d.h"
+#include "kvbase/ge/KvGePoint2d.h"
 #include "kvbase/gi/simplifier/KvGiFill.h"
 #include "kvbase/gi/simplifier/KvGiGeometrySimplifier.h"
 #include "kvbase/gi/KvGiPrimitiveData.h"
