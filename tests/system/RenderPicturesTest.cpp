@@ -16,8 +16,8 @@ namespace {
 class RenderedPictures : public ::testing::TestWithParam<const wchar_t*> {
  protected:
   std::wstring device() const { return L"--device " + std::wstring(GetParam()); }
-  RenderedPicture render(const std::string& scene) const {
-    RenderedPicture picture = RenderedPicture::renderScene(scene, device());
+  RenderedPicture render(const std::string& scene, const std::wstring& options = L"") const {
+    RenderedPicture picture = RenderedPicture::renderScene(scene, device() + options);
     EXPECT_EQ(picture.error(), "");
     return picture;
   }
@@ -42,12 +42,16 @@ bool drawnNear(const RenderedPicture& picture, double x, double y, int radius = 
 // the hatch's odd rule. The gap between the lobes, above and below the crossing at (200, 150), stays empty.
 TEST_P(RenderedPictures, ASelfCrossingHatchLoopFillsBothLobes) {
   const std::string loop = R"("loops": [[[100, 100], [300, 200], [300, 100], [100, 200]]])";
-  for (const std::string fill : {R"({"type": "solid"})",
-                                 R"({"type": "pattern", "lines": [{"angle": 0, "origin": [0, 0], "spacing": 4}]})"}) {
-    SCOPED_TRACE(fill);
+  struct Case {
+    const char* fill;
+    const wchar_t* options;
+  };
+  for (const Case& c : {Case{R"({"type": "solid"})", L""}, Case{R"({"type": "solid"})", L" --mode 6"},
+                        Case{R"({"type": "pattern", "lines": [{"angle": 0, "origin": [0, 0], "spacing": 4}]})", L""}}) {
+    SCOPED_TRACE(std::string(c.fill) + (*c.options ? " shaded with edges" : ""));
     const RenderedPicture picture = render(R"({"settings": {"background": [0, 0, 0],
       "extents": {"min": [0, 0], "max": [400, 300]}}, "entities": [
-      {"kind": "hatch", "color": 7, "fill": )" + fill + ", " + loop + "}]}");
+      {"kind": "hatch", "color": 7, "fill": )" + std::string(c.fill) + ", " + loop + "}]}", c.options);
     for (const double x : {120.0, 280.0}) {
       int drawn = 0;
       for (int y = 142; y <= 158; ++y)
