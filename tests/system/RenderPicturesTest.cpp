@@ -51,7 +51,9 @@ TEST_P(RenderedPictures, ASelfCrossingHatchLoopFillsBothLobes) {
     SCOPED_TRACE(std::string(c.fill) + (*c.options ? " shaded with edges" : ""));
     const RenderedPicture picture = render(R"({"settings": {"background": [0, 0, 0],
       "extents": {"min": [0, 0], "max": [400, 300]}}, "entities": [
-      {"kind": "hatch", "color": 7, "fill": )" + std::string(c.fill) + ", " + loop + "}]}", c.options);
+      {"kind": "hatch", "color": 7, "fill": )" +
+                                               std::string(c.fill) + ", " + loop + "}]}",
+                                           c.options);
     for (const double x : {120.0, 280.0}) {
       int drawn = 0;
       for (int y = 142; y <= 158; ++y)
@@ -132,18 +134,15 @@ TEST_P(RenderedPictures, ALargeWindowDrawsThePreviewsPicture) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, RenderedPictures,
-                         ::testing::Values(L"window", L"preview", L"wireframe", L"opengl"),
+INSTANTIATE_TEST_SUITE_P(Devices, RenderedPictures, ::testing::Values(L"window", L"preview", L"wireframe", L"opengl"),
                          deviceName);
-INSTANTIATE_TEST_SUITE_P(Devices, RenderedPatterns, ::testing::Values(L"window", L"preview", L"wireframe"),
-                         deviceName);
+INSTANTIATE_TEST_SUITE_P(Devices, RenderedPatterns, ::testing::Values(L"window", L"preview", L"wireframe"), deviceName);
 
 // A picture one pixel high or wide keeps its size: the bitmap is as large as the window asked for.
 TEST(RenderedPictureShapes, APictureOnePixelHighOrWideKeepsItsSize) {
   for (const auto& [size, width, height] :
        {std::tuple{L"400x1", 400, 1}, std::tuple{L"5x1", 5, 1}, std::tuple{L"1x300", 1, 300}}) {
-    const RenderedPicture picture =
-        RenderedPicture::render(L"plan --device preview --size " + std::wstring(size));
+    const RenderedPicture picture = RenderedPicture::render(L"plan --device preview --size " + std::wstring(size));
     ASSERT_EQ(picture.error(), "");
     EXPECT_EQ(picture.width(), width);
     EXPECT_EQ(picture.height(), height);
