@@ -143,7 +143,7 @@ const std::vector<std::string>& kvhostViewNames() {
 }
 
 void kvhostSetNamedView(KvGsView& view, const KvDbDatabase& database, const std::string& name, int32_t width,
-                        int32_t height) {
+                        int32_t height, int32_t drawnWidth, int32_t drawnHeight) {
   const NamedView* chosen = nullptr;
   for (const NamedView& candidate : kNamedViews)
     if (name == candidate.name)
@@ -173,7 +173,11 @@ void kvhostSetNamedView(KvGsView& view, const KvDbDatabase& database, const std:
     fieldWidth = fieldHeight * aspect;
   else
     fieldHeight = fieldWidth / aspect;
-  view.setView(target + z, target, chosen->up, fieldWidth, fieldHeight);
+  const double widthGrowth = drawnWidth > width ? double(drawnWidth) / width : 1.0;
+  const double heightGrowth = drawnHeight > height ? double(drawnHeight) / height : 1.0;
+  const KvGePoint3d drawnTarget = target + x * (fieldWidth * (widthGrowth - 1) / 2) -
+                                  y * (fieldHeight * (heightGrowth - 1) / 2);
+  view.setView(drawnTarget + z, drawnTarget, chosen->up, fieldWidth * widthGrowth, fieldHeight * heightGrowth);
 }
 
 void kvhostSetTopView(KvGsView& view, const KvDbDatabase& database, int32_t width, int32_t height) {

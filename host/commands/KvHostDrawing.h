@@ -83,5 +83,7 @@ void kvhostSetTopView(KvGsView& view, const KvDbDatabase& database, int32_t widt
 // south-east above (iso), each fitting the database's extents into the window's shape.
 const std::vector<std::string>& kvhostViewNames();
 // Throws KvHostError for a name kvhostViewNames does not hold.
+// A drawn area larger than width x height (drawnWidth x drawnHeight) shows the same picture at its top-left corner,
+// the rest of the area showing more of the drawing to the right and below.
 void kvhostSetNamedView(KvGsView& view, const KvDbDatabase& database, const std::string& name, int32_t width,
-                        int32_t height);
+                        int32_t height, int32_t drawnWidth = 0, int32_t drawnHeight = 0);

@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -88,6 +89,18 @@ std::string narrow(const wchar_t* text) {
     out += static_cast<char>(*text);
   return out;
 }
+
+// What a device draws: the requested picture at the top-left corner of an area whose sides are at least 2, the
+// least area a device draws into; the rest is cut off after.
+struct DrawnArea : KvRenderRequest {
+  explicit DrawnArea(const KvRenderRequest& request)
+      : KvRenderRequest(request), pictureWidth(request.width), pictureHeight(request.height) {
+    width = std::max(width, kLeastSide);
+    height = std::max(height, kLeastSide);
+  }
+  static constexpr int32_t kLeastSide = 2;
+  int32_t pictureWidth, pictureHeight;
+};
 
 // Pixels of the picture, top row first, three bytes (red, green, blue) each.
 struct Picture {
@@ -227,7 +240,7 @@ KvSmartPtr<KvGiContext> drawingContext(KvGsGraphicsKernel& kernel, KvDbDatabase*
 // A view of a kernel's device over the scene's model space, drawn once with the drawing's context and line-weight
 // display; the view and model go before it returns.
 void drawWithKernelDevice(KvGsGraphicsKernel& kernel, KvGsDevice& device, const KvHostModule& module,
-                          const KvRenderRequest& request, const KvScene& scene, const RenderDevice& choice) {
+                          const DrawnArea& request, const KvScene& scene, const RenderDevice& choice) {
   const auto setLineWeightDisplay =
       reinterpret_cast<KvgsSetLineWeightDisplayFn>(module.symbol("kvgsSetLineWeightDisplay"));
   if (!setLineWeightDisplay)
@@ -242,7 +255,8 @@ void drawWithKernelDevice(KvGsGraphicsKernel& kernel, KvGsDevice& device, const 
   device.add(view.get());
   setLineWeightDisplay(&device, scene.database->lineWeightDisplay());
   view->setViewport(KvGsDCRect(0, request.width, request.height, 0));
-  kvhostSetNamedView(*view, *scene.database, request.view, request.width, request.height);
+  kvhostSetNamedView(*view, *scene.database, request.view, request.pictureWidth, request.pictureHeight, request.width,
+                     request.height);
   view->setMode(static_cast<KvGsView::RenderMode>(request.mode));
   KvSmartPtr<KvGsModel> model(device.createModel(), kKvRxObjAttach);
   KvDbBlockTableRecordPtr modelSpace = kvdbOpenObjectAs<KvDbBlockTableRecord>(scene.database->modelSpaceId());
@@ -257,14 +271,15 @@ void drawWithKernelDevice(KvGsGraphicsKernel& kernel, KvGsDevice& device, const 
 }
 
 // The surface's window device draws the layout's view of model space, looking down on the scene's extents.
-void drawWithSurface(IKvixDrawingSurface& surface, const KvRenderRequest& request, const KvScene& scene) {
+void drawWithSurface(IKvixDrawingSurface& surface, const DrawnArea& request, const KvScene& scene) {
   KvGsDevice* device = surface.device();
   KvGsView* view = surface.activeView();
   if (!device || !view)
     throw KvHostError("the drawing surface of the window has no device and view");
   kvhostSetRegenThreads(*device, request.threads);
   view->setViewport(KvGePoint2d(0, 0), KvGePoint2d(1, 1));
-  kvhostSetNamedView(*view, *scene.database, request.view, request.width, request.height);
+  kvhostSetNamedView(*view, *scene.database, request.view, request.pictureWidth, request.pictureHeight, request.width,
+                     request.height);
   view->setMode(static_cast<KvGsView::RenderMode>(request.mode));
   surface.regenAll(false);
   surface.updateImmediately();
@@ -281,11 +296,22 @@ Picture windowPicture(const KvHostWindow& window, const KvRenderRequest& request
 
 // Draws the scene through the chosen device and answers its picture. Everything made here is released before it
 // returns, so that the module can be unloaded after.
-Picture draw(const KvRenderRequest& request, const KvScene& scene, const RenderDevice& choice,
-             const KvHostModule& module) {
+Picture drawArea(const DrawnArea& request, const KvScene& scene, const RenderDevice& choice,
+                 const KvHostModule& module) {
   // The scene's background is the host's model-space colour, which devices and layouts take when they are made.
   CJnSystem::instance()->displayColors()->setBackgroundColor(static_cast<int32_t>(CJnColorElement::kModelSpace),
                                                              scene.background);
+  // A window larger than the desktop shows only the part on the desktop: the devices that draw into the window
+  // would hand back a cut or black picture. The bitmap device draws any size.
+  if (choice.kind != RenderDeviceKind::kOffScreen) {
+    RECT desktop{};
+    if (GetClientRect(GetDesktopWindow(), &desktop) &&
+        (request.width > desktop.right - desktop.left || request.height > desktop.bottom - desktop.top))
+      throw RenderBadInput("a window of " + std::to_string(request.width) + "x" + std::to_string(request.height) +
+                           " pixels does not fit the desktop of " + std::to_string(desktop.right - desktop.left) +
+                           "x" + std::to_string(desktop.bottom - desktop.top) +
+                           ": choose a smaller --size or --device preview");
+  }
   const KvHostRegenSettings hostSettings(request.threads);
   KvHostWindow window(request.width, request.height);
   KvHostDrawing drawing(scene.database.get(), window);
@@ -300,6 +326,25 @@ Picture draw(const KvRenderRequest& request, const KvScene& scene, const RenderD
   if (choice.kind == RenderDeviceKind::kOffScreen)
     return rasterImagePicture(*device, choice);
   return windowPicture(window, request);
+}
+
+// Draws the scene and cuts the requested picture from the drawn area's top-left corner.
+Picture draw(const KvRenderRequest& request, const KvScene& scene, const RenderDevice& choice,
+             const KvHostModule& module) {
+  const DrawnArea area(request);
+  Picture drawn = drawArea(area, scene, choice, module);
+  if (drawn.width == request.width && drawn.height == request.height)
+    return drawn;
+  if (drawn.width < request.width || drawn.height < request.height)
+    throw KvHostError("the device \"" + narrow(choice.name) + "\" drew " + std::to_string(drawn.width) + "x" +
+                      std::to_string(drawn.height) + " pixels instead of " + std::to_string(request.width) + "x" +
+                      std::to_string(request.height));
+  Picture out{request.width, request.height, {}};
+  for (int32_t row = 0; row < request.height; ++row) {
+    const auto from = drawn.rgb.begin() + ptrdiff_t(row) * drawn.width * 3;
+    out.rgb.insert(out.rgb.end(), from, from + ptrdiff_t(request.width) * 3);
+  }
+  return out;
 }
 
 void appendBytes(void* context, void* data, int size) {

@@ -6,6 +6,8 @@ KV_BUILD_ROOT=${KV_BUILD_ROOT:-$KV_ROOT/build}
 KV_WINDOWS_BUILD=$KV_BUILD_ROOT/windows
 KV_NATIVE_BUILD=$KV_BUILD_ROOT/native
 KV_JOBS=${KV_JOBS:-$(nproc)}
+# The X screen and the Wine desktop on it: the largest window that the devices drawing into a window can show.
+KV_DESKTOP_SIZE=${KV_DESKTOP_SIZE:-4096x4096}
 KV_WINE=/usr/lib/wine/wine64
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml,winedbg.exe=d}
@@ -50,7 +52,7 @@ kv_start_xvfb() {
   [ -n "${DISPLAY:-}" ] && [ "$depth" = 24 ] && return 0
   local fdfile
   fdfile=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1280x1024x$depth -nolisten tcp 3>"$fdfile" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 ${KV_DESKTOP_SIZE}x$depth -nolisten tcp 3>"$fdfile" >/dev/null 2>&1 &
   KV_XVFB_PID=$!
   local tries=0
   while [ ! -s "$fdfile" ] && [ $tries -lt 100 ]; do
@@ -77,10 +79,10 @@ kv_wine_warm() {
   if [ ! -f "$WINEPREFIX/.kv-ready" ]; then
     "$KV_WINE" wineboot -i </dev/null >/dev/null 2>&1
     "$KV_WINE" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d kvgs /f </dev/null >/dev/null 2>&1
-    "$KV_WINE" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v kvgs /d 1280x1024 /f </dev/null >/dev/null 2>&1
+    "$KV_WINE" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v kvgs /d "$KV_DESKTOP_SIZE" /f </dev/null >/dev/null 2>&1
     touch "$WINEPREFIX/.kv-ready"
   fi
-  "$KV_WINE" explorer /desktop=kvgs,1280x1024 </dev/null >/dev/null 2>&1 9>&- &
+  "$KV_WINE" explorer /desktop=kvgs,$KV_DESKTOP_SIZE </dev/null >/dev/null 2>&1 9>&- &
   KV_EXPLORER_PID=$!
   # Programs start once the X server shows the desktop (ten seconds at most), not after a guessed pause.
   local tries=0

@@ -16,6 +16,7 @@ void KvGiXform::setTransform(const KvGeMatrix3d& transform) {
   m_identity = transform.isIdentity();
   m_uniform = transform.isUniScaledOrtho();
   m_scale = transform.scale();
+  m_mirrors = transform.det() < 0.0;
   KvGeMatrix3d inverse;
   m_normalTransform = transform.inverse(inverse) ? inverse.transpose() : KvGeMatrix3d();
 }
@@ -140,8 +141,11 @@ void KvGiXform::circularArcProc(const KvGePoint3d& center, double radius, const 
                                 const KvGeVector3d* extrusion) {
   KvGeVector3d e;
   if (m_identity || m_uniform) {
+    // The arc runs counter-clockwise about its normal: a mirroring matrix turns the run round, so the normal that
+    // keeps the mapped arc on the mapped points is the plane's normal turned over.
     const KvGeVector3d start = m_identity ? startVector : (m_transform * startVector).normal();
-    next().circularArcProc(m_transform * center, radius * m_scale, mapNormal(normal), start, sweepAngle, arcType,
+    const KvGeVector3d mappedNormal = m_mirrors ? -mapNormal(normal) : mapNormal(normal);
+    next().circularArcProc(m_transform * center, radius * m_scale, mappedNormal, start, sweepAngle, arcType,
                            mapVector(extrusion, e));
     return;
   }

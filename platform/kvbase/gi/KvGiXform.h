@@ -87,6 +87,7 @@ class KvGiXform : public KvGiConveyorNode, public KvGiConveyorGeometry, public K
   KvGiConveyorInputImpl m_input;
   KvGeMatrix3d m_transform;
   KvGeMatrix3d m_normalTransform;  // inverse transpose, for normals
+  bool m_mirrors = false;          // a negative determinant: the matrix turns a plane's sense of rotation round
   double m_scale = 1.0;
   bool m_identity = true;
   bool m_uniform = true;

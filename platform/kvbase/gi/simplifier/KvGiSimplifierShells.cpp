@@ -11,9 +11,12 @@
 #include "kvbase/cm/KvCmEntityColor.h"
 #include "kvbase/cm/KvCmTransparency.h"
 #include "kvbase/ge/KvGeMatrix3d.h"
+#include "kvbase/ge/KvGePoint2d.h"
 #include "kvbase/gi/simplifier/KvGiFill.h"
 #include "kvbase/gi/simplifier/KvGiGeometrySimplifier.h"
 #include "kvbase/gi/KvGiPrimitiveData.h"
+#include "kvbase/gi/KvGiViewport.h"
+#include "kvbase/gi/vectorizer/KvGiConveyorNode.h"
 #include "kvbase/gi/simplifier/KvGiSimplifierScratch.h"
 #include "kvbase/gi/traits/KvGiSubEntityTraits.h"
 #include "kvbase/gi/traits/KvGiSubEntityTraitsData.h"
@@ -67,6 +70,23 @@ KvGeVector3d newellNormal(const std::vector<uint32_t>& loop, const KvGePoint3d* 
     n += KvGeVector3d((a.y - b.y) * (a.z + b.z), (a.z - b.z) * (a.x + b.x), (a.x - b.x) * (a.y + b.y));
   }
   return n;
+}
+
+// The normal of a face's plane. A loop that crosses itself (a bow-tie) can enclose as much area turning one way as
+// the other, and its Newell sum vanishes; its plane is then the one that the widest corner of the fan from the
+// first point spans, turned as that corner turns.
+KvGeVector3d faceNormal(const std::vector<uint32_t>& loop, const KvGePoint3d* vertices) {
+  const KvGeVector3d newell = newellNormal(loop, vertices);
+  if (!newell.isZeroLength() || loop.size() < 3)
+    return newell;
+  KvGeVector3d widest;
+  const KvGePoint3d& origin = vertices[loop[0]];
+  for (size_t i = 1; i + 1 < loop.size(); ++i) {
+    const KvGeVector3d corner = (vertices[loop[i]] - origin).crossProduct(vertices[loop[i + 1]] - origin);
+    if (corner.length() > widest.length())
+      widest = corner;
+  }
+  return widest;
 }
 
 // Applies per-face or per-edge data to the drawable's traits for one face or edge and puts the traits back when
@@ -199,7 +219,7 @@ void KvGiGeometrySimplifier::generateShellFaces(uint32_t faceListSize, const int
     if (faceData && faceData->normals())
       normal = faceData->normals()[f];
     if (normal.isZeroLength())
-      normal = newellNormal(faceLoops(face, faces[f].size).front(), m_vertices);
+      normal = faceNormal(faceLoops(face, faces[f].size).front(), m_vertices);
     if (normal.isZeroLength())
       continue;
     normal = normal.normal();
@@ -382,6 +402,31 @@ constexpr double kMinHatchPatternPixels = 2.0;
 
 }  // namespace
 
+// Where the view's rectangle meets the pattern's plane, in the plane's coordinates (those of worldToPlane, the
+// plane at height z): false when the context has no parallel view or the view looks along the plane.
+bool viewOnPlane(const KvGiConveyorContext* context, const KvGeMatrix3d& worldToPlane, double z,
+                 KvGePoint3d corners[4]) {
+  const KvGiViewport* viewport = context ? context->giViewport() : nullptr;
+  KvGeMatrix3d eyeToDevice, deviceToEye;
+  if (!viewport || viewport->isPerspective() || !viewport->getEyeToDeviceTransform(eyeToDevice) ||
+      !eyeToDevice.inverse(deviceToEye))
+    return false;
+  const KvGeMatrix3d deviceToPlane = worldToPlane * viewport->getEyeToWorldTransform() * deviceToEye;
+  KvGePoint2d lowerLeft, upperRight;
+  viewport->getViewportDcCorners(lowerLeft, upperRight);
+  for (int corner = 0; corner < 4; ++corner) {
+    const double x = corner & 1 ? upperRight.x : lowerLeft.x, y = corner & 2 ? upperRight.y : lowerLeft.y;
+    const KvGePoint3d near = deviceToPlane * KvGePoint3d(x, y, 0.0);
+    const KvGeVector3d along = deviceToPlane * KvGePoint3d(x, y, 1.0) - near;
+    if (!(std::fabs(along.z) > 1e-9 * along.length()))
+      return false;
+    corners[corner] = near + along * ((z - near.z) / along.z);
+    if (!std::isfinite(corners[corner].x) || !std::isfinite(corners[corner].y))
+      return false;
+  }
+  return true;
+}
+
 // A face given as point loops, filled solid through the face path.
 void KvGiGeometrySimplifier::solidLoopsOut(const std::vector<std::vector<KvGePoint3d>>& loops,
                                            const KvGeVector3d& normal) {
@@ -450,6 +495,10 @@ void KvGiGeometrySimplifier::hatchLoops(const std::vector<std::vector<KvGePoint3
   if (pointCount == 0)
     return;
   z /= double(pointCount);
+  // Past the cap only the lines that cross the view count and are drawn: a pattern that is fine on the screen
+  // stays a pattern however far its loop reaches beyond the view.
+  KvGePoint3d view[4];
+  const bool viewKnown = viewOnPlane(m_context, KvGeMatrix3d::worldToPlane(worldNormal), z, view);
   for (const KvGiHatchPatternLine& family : hatch->patternLines()) {
     const double c = std::cos(family.angle), s = std::sin(family.angle);
     // Line frame: u along the lines, w across them.
@@ -465,8 +514,17 @@ void KvGiGeometrySimplifier::hatchLoops(const std::vector<std::vector<KvGePoint3
         wMin = std::min(wMin, toW(p));
         wMax = std::max(wMax, toW(p));
       }
-    const double kFirst = std::ceil(std::min(wMin / spacing, wMax / spacing));
-    const double kLast = std::floor(std::max(wMin / spacing, wMax / spacing));
+    double kFirst = std::ceil(std::min(wMin / spacing, wMax / spacing));
+    double kLast = std::floor(std::max(wMin / spacing, wMax / spacing));
+    if (kLast - kFirst > kMaxHatchLines && viewKnown) {
+      double viewMin = 1e300, viewMax = -1e300;
+      for (const KvGePoint3d& corner : view) {
+        viewMin = std::min(viewMin, toW(corner));
+        viewMax = std::max(viewMax, toW(corner));
+      }
+      kFirst = std::max(kFirst, std::ceil(std::min(viewMin / spacing, viewMax / spacing)));
+      kLast = std::min(kLast, std::floor(std::max(viewMin / spacing, viewMax / spacing)));
+    }
     if (kLast - kFirst > kMaxHatchLines) {
       solidLoopsOut(loops, normal);
       return;

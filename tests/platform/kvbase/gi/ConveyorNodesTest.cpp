@@ -3,10 +3,14 @@
 // and the hidden-line remover draws only what no surface covers.
 #include <gmock/gmock.h>
 
+#include <cmath>
+#include <numbers>
+
 #include "GiTestSupport.h"
 #include "kvbase/gi/vectorizer/KvGiHLRemover.h"
 #include "kvbase/gi/vectorizer/KvGiPerspectivePreprocessor.h"
 #include "kvbase/gi/raster/KvGiRasterImage.h"
+#include "kvbase/ge/KvGeScale3d.h"
 #include "kvbase/gi/KvGiXform.h"
 #include "kvbase/gi/vectorizer/KvGiBaseVectorizer.h"
 
@@ -32,6 +36,32 @@ TEST(Xform, UniformScaleKeepsCirclesAndScalesDeviationBack) {
   EXPECT_TRUE(primitives.records[0].points[0].isEqualTo(KvGePoint3d(4, 0, 0)));
   EXPECT_NEAR(primitives.records[0].points[0].distanceTo(primitives.records[0].points[1]), 8.0, 1e-12);
   EXPECT_NEAR(xform.deviation(KvGiDeviationType::kMaxDevForCircle, KvGePoint3d()), 0.5 / 4, 1e-15);
+}
+
+// An arc from 0 to 120 degrees through a mirroring matrix: every point drawn maps back into the arc's own sweep,
+// where an arc that kept its normal would run the other way round from the mirrored start.
+TEST(Xform, MirroredArcsRunTheMirroredWay) {
+  KvGeMatrix3d mirrorX, mirrorY, turn;
+  mirrorX.setToScaling(KvGeScale3d(-1, 1, 1));
+  mirrorY.setToScaling(KvGeScale3d(1, -1, 1));
+  turn.setToRotation(20 * std::numbers::pi / 180, KvGeVector3d::kZAxis);
+  for (const KvGeMatrix3d& transform : {mirrorX, mirrorY, turn * mirrorX}) {
+    KvGiRecordingGeometry drawn;
+    KvGiXform xform;
+    xform.output().setDestinationGeometry(drawn);
+    xform.setTransform(transform);
+    xform.circularArcProc(KvGePoint3d::kOrigin, 1.0, KvGeVector3d::kZAxis, KvGeVector3d::kXAxis,
+                          2 * std::numbers::pi / 3, KvGiArcType::kSimple, nullptr);
+    const KvGeMatrix3d back = transform.inverse();
+    size_t points = 0;
+    for (const KvGiRecord& record : drawn.records)
+      for (const KvGePoint3d& p : record.points) {
+        const KvGePoint3d q = back * p;
+        EXPECT_NEAR(std::atan2(q.y, q.x), std::numbers::pi / 3, std::numbers::pi / 3 + 1e-9);
+        ++points;
+      }
+    EXPECT_GE(points, 3u);
+  }
 }
 
 TEST(Conveyor, ConnectorJoinsSourcesToItsDestinationAndLetsGo) {

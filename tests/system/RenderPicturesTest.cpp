@@ -1,0 +1,159 @@
+// kvhost render of the pictures that depend on how a figure is given rather than on what it is: a hatch loop that
+// crosses itself, arcs in mirrored block references, a pattern whose loop reaches far beyond the view, and
+// windows of unusual shapes and sizes. Every device must draw them alike.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cwchar>
+#include <numbers>
+#include <string>
+#include <tuple>
+
+#include "support/process/RenderedPicture.h"
+
+namespace {
+
+class RenderedPictures : public ::testing::TestWithParam<const wchar_t*> {
+ protected:
+  std::wstring device() const { return L"--device " + std::wstring(GetParam()); }
+  RenderedPicture render(const std::string& scene, const std::wstring& options = L"") const {
+    RenderedPicture picture = RenderedPicture::renderScene(scene, device() + options);
+    EXPECT_EQ(picture.error(), "");
+    return picture;
+  }
+};
+
+std::string deviceName(const ::testing::TestParamInfo<const wchar_t*>& info) {
+  return std::string(info.param, info.param + std::wcslen(info.param));
+}
+
+// Whether any pixel within `radius` of the world point (x, y) is drawn.
+bool drawnNear(const RenderedPicture& picture, double x, double y, int radius = 2) {
+  for (int dy = -radius; dy <= radius; ++dy)
+    for (int dx = -radius; dx <= radius; ++dx) {
+      const Rgb c = picture.atPoint(int(std::lround(x)) + dx, int(std::lround(y)) + dy);
+      if (c.r > 64 || c.g > 64 || c.b > 64)
+        return true;
+    }
+  return false;
+}
+
+// The bow-tie encloses two triangles, one turning each way: its signed area is zero, and both lobes are inside by
+// the hatch's odd rule. The gap between the lobes, above and below the crossing at (200, 150), stays empty.
+TEST_P(RenderedPictures, ASelfCrossingHatchLoopFillsBothLobes) {
+  const std::string loop = R"("loops": [[[100, 100], [300, 200], [300, 100], [100, 200]]])";
+  struct Case {
+    const char* fill;
+    const wchar_t* options;
+  };
+  for (const Case& c : {Case{R"({"type": "solid"})", L""}, Case{R"({"type": "solid"})", L" --mode 6"},
+                        Case{R"({"type": "pattern", "lines": [{"angle": 0, "origin": [0, 0], "spacing": 4}]})", L""}}) {
+    SCOPED_TRACE(std::string(c.fill) + (*c.options ? " shaded with edges" : ""));
+    const RenderedPicture picture = render(R"({"settings": {"background": [0, 0, 0],
+      "extents": {"min": [0, 0], "max": [400, 300]}}, "entities": [
+      {"kind": "hatch", "color": 7, "fill": )" +
+                                               std::string(c.fill) + ", " + loop + "}]}",
+                                           c.options);
+    for (const double x : {120.0, 280.0}) {
+      int drawn = 0;
+      for (int y = 142; y <= 158; ++y)
+        drawn += drawnNear(picture, x, y, 0);
+      EXPECT_GE(drawn, 4) << "the lobe at x " << x;
+    }
+    EXPECT_FALSE(drawnNear(picture, 200, 185)) << "above the crossing";
+    EXPECT_FALSE(drawnNear(picture, 200, 115)) << "below the crossing";
+  }
+}
+
+// A block of one arc of radius 60 from 0 to 120 degrees about the block's base, inserted three times: mirrored in
+// x at (80, 150), in y at (200, 150), and mirrored in x then turned by 20 degrees at (320, 150). A mirror maps the
+// angle a to 180 - a (or to -a); the arc must pass through the image of its middle (60 degrees) and not through
+// the point opposite, where an arc turned half round instead of mirrored would lie.
+TEST_P(RenderedPictures, ArcsInMirroredReferencesAreMirrored) {
+  const RenderedPicture picture = render(R"({"settings": {"background": [0, 0, 0],
+    "extents": {"min": [0, 0], "max": [400, 300]}},
+    "blocks": [{"name": "hook", "base": [0, 0],
+                "entities": [{"kind": "arc", "color": 7, "center": [0, 0], "radius": 60, "start": 0, "end": 120}]}],
+    "entities": [
+      {"kind": "insert", "block": "hook", "at": [80, 150], "scale": [-1, 1, 1]},
+      {"kind": "insert", "block": "hook", "at": [200, 150], "scale": [1, -1, 1]},
+      {"kind": "insert", "block": "hook", "at": [320, 150], "scale": [-1, 1, 1], "rotation": 20}]})");
+  struct Case {
+    double x, y, middleDegrees;
+  };
+  for (const Case& c : {Case{80, 150, 120}, Case{200, 150, -60}, Case{320, 150, 140}}) {
+    const double a = c.middleDegrees * std::numbers::pi / 180;
+    EXPECT_TRUE(drawnNear(picture, c.x + 60 * std::cos(a), c.y + 60 * std::sin(a)))
+        << "the middle of the mirrored arc at (" << c.x << ", " << c.y << ")";
+    EXPECT_FALSE(drawnNear(picture, c.x - 60 * std::cos(a), c.y - 60 * std::sin(a)))
+        << "the arc turned half round at (" << c.x << ", " << c.y << ")";
+  }
+}
+
+// The shader device fills every pattern solid: the pattern's lines are the other devices' own.
+class RenderedPatterns : public RenderedPictures {};
+
+// Horizontal pattern lines 50 units apart over a loop a million units wide: 20,000 lines in the loop, but the
+// 400 x 300 view holds seven of them, so the pattern shows as lines and not as a solid fill.
+TEST_P(RenderedPatterns, APatternCountsOnlyTheLinesInTheView) {
+  const RenderedPicture picture = render(R"({"settings": {"background": [0, 0, 0],
+    "extents": {"min": [0, 0], "max": [400, 300]}}, "entities": [
+    {"kind": "hatch", "color": 7, "fill": {"type": "pattern", "lines": [{"angle": 0, "origin": [0, 0], "spacing": 50}]},
+     "loops": [[[-500000, -500000], [500000, -500000], [500000, 500000], [-500000, 500000]]]}]})");
+  for (const int y : {50, 100, 250})
+    EXPECT_TRUE(drawnNear(picture, 200, y, 1)) << "the line at y " << y;
+  for (const int y : {25, 75, 225})
+    EXPECT_FALSE(drawnNear(picture, 200, y, 3)) << "between the lines at y " << y;
+}
+
+// A window larger than the scripts' old desktop of 1280 x 1024: the devices that draw into the window show the whole
+// sheet of the scene "lines", as the bitmap device draws it.
+TEST_P(RenderedPictures, ALargeWindowDrawsThePreviewsPicture) {
+  const std::wstring scene = L"lines --entities 20000 --size 2000x1500 ";
+  const RenderedPicture preview = RenderedPicture::render(scene + L"--device preview");
+  ASSERT_EQ(preview.error(), "");
+  const RenderedPicture picture = RenderedPicture::render(scene + device());
+  ASSERT_EQ(picture.error(), "");
+  ASSERT_EQ(picture.width(), 2000);
+  ASSERT_EQ(picture.height(), 1500);
+  // The devices step lines a pixel apart, so the pictures are compared by tiles of 100 x 100 pixels: each holds
+  // about as many drawn pixels on every device, where a cut or black picture has tiles with none.
+  const auto drawnIn = [](const RenderedPicture& p, int left, int top) {
+    int drawn = 0;
+    for (int row = top; row < top + 100; ++row)
+      for (int column = left; column < left + 100; ++column) {
+        const Rgb c = p.pixel(column, row);
+        drawn += c.r != 0 || c.g != 0 || c.b != 0;
+      }
+    return drawn;
+  };
+  for (int top = 0; top < 1500; top += 100)
+    for (int left = 0; left < 2000; left += 100) {
+      const int expected = drawnIn(preview, left, top), drawn = drawnIn(picture, left, top);
+      EXPECT_NEAR(drawn, expected, 20 + expected / 4) << "the tile at (" << left << ", " << top << ")";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, RenderedPictures, ::testing::Values(L"window", L"preview", L"wireframe", L"opengl"),
+                         deviceName);
+INSTANTIATE_TEST_SUITE_P(Devices, RenderedPatterns, ::testing::Values(L"window", L"preview", L"wireframe"), deviceName);
+
+// A picture one pixel high or wide keeps its size: the bitmap is as large as the window asked for.
+TEST(RenderedPictureShapes, APictureOnePixelHighOrWideKeepsItsSize) {
+  for (const auto& [size, width, height] :
+       {std::tuple{L"400x1", 400, 1}, std::tuple{L"5x1", 5, 1}, std::tuple{L"1x300", 1, 300}}) {
+    const RenderedPicture picture = RenderedPicture::render(L"plan --device preview --size " + std::wstring(size));
+    ASSERT_EQ(picture.error(), "");
+    EXPECT_EQ(picture.width(), width);
+    EXPECT_EQ(picture.height(), height);
+  }
+}
+
+// A window that the desktop cannot hold would show only its part on the desktop: the command refuses it, naming
+// the way out, instead of writing a cut picture.
+TEST(RenderedPictureShapes, AWindowLargerThanTheDesktopIsRefused) {
+  const RenderedPicture picture = RenderedPicture::render(L"plan --device wireframe --size 16384x16");
+  EXPECT_NE(picture.error().find("does not fit the desktop"), std::string::npos) << picture.error();
+}
+
+}  // namespace
