@@ -76,11 +76,12 @@ kv_wine_warm() {
     flock 9
   fi
   /usr/bin/wineserver -p 9>&-
-  if [ ! -f "$WINEPREFIX/.kv-ready" ]; then
+  # The marker holds the desktop size the prefix was set up for, so that a prefix made for another size is set again.
+  if [ "$(cat "$WINEPREFIX/.kv-ready" 2>/dev/null)" != "$KV_DESKTOP_SIZE" ]; then
     "$KV_WINE" wineboot -i </dev/null >/dev/null 2>&1
     "$KV_WINE" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d kvgs /f </dev/null >/dev/null 2>&1
     "$KV_WINE" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v kvgs /d "$KV_DESKTOP_SIZE" /f </dev/null >/dev/null 2>&1
-    touch "$WINEPREFIX/.kv-ready"
+    echo "$KV_DESKTOP_SIZE" >"$WINEPREFIX/.kv-ready"
   fi
   "$KV_WINE" explorer /desktop=kvgs,$KV_DESKTOP_SIZE </dev/null >/dev/null 2>&1 9>&- &
   KV_EXPLORER_PID=$!
