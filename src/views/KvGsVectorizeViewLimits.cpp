@@ -497,12 +497,16 @@ bool KvGsVectorizeView::adoptCompatibleViewState(KvGsTraditionalViewOps& candida
   if (theirScreen.width() < 3 || theirScreen.height() < 3)
     return false;
 
+  // The scale between the two views; a view that covers no pixels (or a record of none) has none, and adopts
+  // nothing rather than a field of zero or infinite size.
+  const double r = theirs.eyeToScreen(0, 0) / eyeToScreenMatrix()(0, 0);
+  if (!std::isfinite(r) || !(r > 0.0))
+    return false;
   ViewState mine = theirs;
   mine.owner = this;
   mine.eyeToScreen = eyeToScreenMatrix();
   for (int i = 0; i < 3; ++i)
     mine.eyeToScreen(i, i) = theirs.eyeToScreen(i, i);
-  const double r = theirs.eyeToScreen(0, 0) / eyeToScreenMatrix()(0, 0);
   mine.fieldWidth = fieldWidth() / r;
   mine.fieldHeight = fieldHeight() / r;
   KvGePoint2d density;

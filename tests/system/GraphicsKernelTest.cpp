@@ -98,6 +98,20 @@ TEST_F(GraphicsKernel, TheSelfDrawKernelMakesVectorizeViews) {
   EXPECT_EQ(std::wstring(view->isA()->name()), L"KvGsVectorizeView");
 }
 
+// Destroying what a kernel made drops the caller's reference: a view somebody else still holds stays alive.
+TEST_F(GraphicsKernel, DestroyingAViewThatIsStillHeldOnlyLetsGoOfIt) {
+  KvGsGraphicsKernel* kernel = acquire(KvGsKernelDescriptor());
+  ASSERT_TRUE(kernel);
+  KvGsView* made = kernel->createView();
+  ASSERT_TRUE(made);
+  KvSmartPtr<KvGsView> held(made);
+  ASSERT_EQ(kvrxNumRefs(made), 2u);
+  kernel->destroyObject(made);
+  EXPECT_EQ(kvrxNumRefs(held.get()), 1u);
+  EXPECT_EQ(std::wstring(held->isA()->name()), L"KvGsVectorizeView");
+  kernel->destroyObject(nullptr);
+}
+
 TEST_F(GraphicsKernel, ModelsOfKindsZeroAndTwoOnlyAndADefaultContext) {
   KvGsGraphicsKernel* kernel = acquire(KvGsKernelDescriptor());
   ASSERT_TRUE(kernel);

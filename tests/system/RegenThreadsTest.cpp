@@ -1,5 +1,5 @@
 // Regeneration on worker threads draws the picture that one thread draws: kvhost render of the plan on a real
-// window with "EnableMultithread" and 4 regeneration threads gives exactly the pixels of a single-threaded run, on
+// window with "EnableMultithread" and 4 or 8 regeneration threads gives exactly the pixels of a single-threaded run, on
 // every classic device kvhost can draw with; the generated lines take their segment count from the command line.
 #include <gtest/gtest.h>
 
@@ -15,13 +15,16 @@ RenderedPicture render(const std::wstring& device, int threads) {
 
 class RegenThreads : public ::testing::TestWithParam<const wchar_t*> {};
 
-TEST_P(RegenThreads, FourWorkersDrawThePixelsOfOne) {
+// The plan's circles, ellipses and TrueType text are recorded and replayed on every worker at once.
+TEST_P(RegenThreads, FourAndEightWorkersDrawThePixelsOfOne) {
   const RenderedPicture one = render(GetParam(), 1);
-  const RenderedPicture four = render(GetParam(), 4);
   ASSERT_EQ(one.error(), "");
-  ASSERT_EQ(four.error(), "");
   EXPECT_GT(one.drawnPixels(), size_t(one.width()) * one.height() / 20) << "the plan covers a good part of the window";
-  EXPECT_EQ(one.differingPixels(four), 0u);
+  for (int threads : {4, 8}) {
+    const RenderedPicture many = render(GetParam(), threads);
+    ASSERT_EQ(many.error(), "") << threads;
+    EXPECT_EQ(one.differingPixels(many), 0u) << threads << " threads";
+  }
 }
 
 // More segments of the generated lines cover more of the window, and four workers draw them as one does.

@@ -182,17 +182,19 @@ bool KvGsBaseTraditionalDevice::storeTransientRecord(KvGsTransientRecord record,
 }
 
 void KvGsBaseTraditionalDevice::removeTransientRecord(KvGiDrawable* drawable, KvGsTransientNotifier* notifier) {
+  // Every record of the drawable goes: one left behind would be drawn after its drawable is freed.
+  int notifiedRecords = 0;
   for (std::vector<KvGsTransientRecord>* list : {&m_afterList, &m_beforeList}) {
-    auto found = std::find_if(list->begin(), list->end(),
-                              [drawable](const KvGsTransientRecord& record) { return record.drawable == drawable; });
-    if (found == list->end())
-      continue;
-    const bool notified = (found->flags & KvGsTransientRecord::kNotified) != 0;
-    list->erase(found);
-    if (notifier && notified)
-      notifier->transientRemoved(drawable);
-    return;
+    std::erase_if(*list, [&](const KvGsTransientRecord& record) {
+      if (record.drawable != drawable)
+        return false;
+      notifiedRecords += (record.flags & KvGsTransientRecord::kNotified) != 0;
+      return true;
+    });
   }
+  if (notifier)
+    for (int i = 0; i < notifiedRecords; ++i)
+      notifier->transientRemoved(drawable);
 }
 
 void KvGsBaseTraditionalDevice::setTransientRecordValue(KvGiDrawable* drawable, KvGsView* view,

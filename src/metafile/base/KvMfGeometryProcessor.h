@@ -4,6 +4,7 @@
 // through setPendingTraits before the geometry they apply to.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 
 #include "kvbase/gi/simplifier/KvGiGeometrySimplifier.h"
@@ -19,6 +20,10 @@ class KvPsPlotStyleData;
 
 // The mode a metafiler hands its processor (setMode), 2 at construction.
 inline constexpr int32_t kKvMfDefaultProcessorMode = 2;
+
+// Whether a count of points, rows or face-list entries is one to record: above zero and within the signed range,
+// since a negative count handed on as unsigned arrives here as a huge one.
+inline constexpr bool kvmfCountValid(uint32_t count) { return count > 0 && count <= uint32_t{INT32_MAX}; }
 
 class KvMfGeometryProcessor : public KvGiGeometrySimplifier {
  public:

@@ -150,8 +150,8 @@ KvddPointD KvMfMatrix3dTrans::vectorToPixel(const KvGeVector3d& v) const {
   return {m(0, 0) * v.x + m(0, 1) * v.y + m(0, 2) * v.z, m(1, 0) * v.x + m(1, 1) * v.y + m(1, 2) * v.z};
 }
 
-KvddPoint KvMfMatrix3dDividerTrans::toPixelInt(const KvGePoint3d& p) const {
-  KvddPointD pixel = toPixel(p);
+KvddPointD KvMfMatrix3dDividerTrans::toPixel(const KvGePoint3d& p) const {
+  KvddPointD pixel = KvMfMatrix3dTrans::toPixel(p);
   const KvGeMatrix3d& m = m_matrix;
   const double w = m(3, 0) * p.x + m(3, 1) * p.y + m(3, 2) * p.z + m(3, 3);
   if (std::fabs(w) > 1e-10) {
@@ -159,6 +159,11 @@ KvddPoint KvMfMatrix3dDividerTrans::toPixelInt(const KvGePoint3d& p) const {
     pixel.x *= inverse;
     pixel.y *= inverse;
   }
+  return pixel;
+}
+
+KvddPoint KvMfMatrix3dDividerTrans::toPixelInt(const KvGePoint3d& p) const {
+  const KvddPointD pixel = toPixel(p);
   return {kvMfRoundPixel(pixel.x), kvMfRoundPixel(pixel.y)};
 }
 

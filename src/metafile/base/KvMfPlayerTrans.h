@@ -23,6 +23,11 @@ inline constexpr double kKvMfPixelRangeLimit = 2147483547.0;
 // Adding 1.5 * 2^52 leaves the nearest integer (ties to even, the default rounding mode) in the low 32 bits of the
 // sum's bit pattern, for every value whose magnitude is below 2^31.
 inline int32_t kvMfRoundPixel(double value) {
+  // Beyond the pixel range the low 32 bits would wrap around to the far side of the screen: held at its edge.
+  if (value > kKvMfPixelRangeLimit)
+    value = kKvMfPixelRangeLimit;
+  else if (value < -kKvMfPixelRangeLimit)
+    value = -kKvMfPixelRangeLimit;
   const double shifted = value + 6755399441055744.0;
   uint64_t bits;
   std::memcpy(&bits, &shifted, sizeof bits);
@@ -100,10 +105,12 @@ class KvMfMatrix3dTrans : public KvMfPlayerTrans {
   KvGeMatrix3d m_matrix;
 };
 
-// A perspective matrix. Only the integer point conversion divides by w (and leaves a point undivided when w is
-// within 1e-10 of 0); the double and vector conversions are those of the undivided matrix.
+// A perspective matrix: every point conversion, double and integer alike, divides by w (and leaves a point
+// undivided when w is within 1e-10 of 0), so that the double path and the range checks see the pixels that the
+// integer path draws. Vectors have no w and are those of the undivided matrix.
 class KvMfMatrix3dDividerTrans final : public KvMfMatrix3dTrans {
  public:
+  KvddPointD toPixel(const KvGePoint3d& point) const override;
   KvddPoint toPixelInt(const KvGePoint3d& point) const override;
 };
 

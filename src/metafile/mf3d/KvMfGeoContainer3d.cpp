@@ -27,6 +27,7 @@ bool KvMfGeoContainer3d::play(KvMfMetafilerBase& metafiler, KvMfPlayMode) {
 bool KvMfGeoContainer3d::playThrough(KvMfGeoRecordPlayer3d* player) {
   if (!player || m_records.empty())
     return false;
+  player->beginPlayback();
   // A block-traits record makes this container's store the vectorizer's block traits; the vectorizer gets its own
   // back afterwards, so that nothing points into the container once the playback is over.
   KvGiConveyorContext* context = player->targetDrawContext();

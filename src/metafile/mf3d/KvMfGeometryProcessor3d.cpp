@@ -87,12 +87,15 @@ int32_t KvMfGeometryProcessor3d::beginContainer(KvMfGeometryContainer* container
   m_forcedFillOpen = false;
   m_forceAfterRecord = 0;
   m_lastTraits = nullptr;
+  // Frame mode belongs to the entity that switched it on: it does not reach into the next one's records.
+  m_frameMode = false;
   return KvMfGeometryProcessor::beginContainer(container);
 }
 
 int32_t KvMfGeometryProcessor3d::endContainer() {
   closeForcedFill();
   m_lastTraits = nullptr;
+  m_frameMode = false;
   return KvMfGeometryProcessor::endContainer();
 }
 
@@ -173,7 +176,7 @@ void KvMfGeometryProcessor3d::closeForcedFill() {
 }
 
 void KvMfGeometryProcessor3d::polylineOut(uint32_t count, const KvGePoint3d* points) {
-  if (count == 0 || !points || !container())
+  if (!kvmfCountValid(count) || !points || !container())
     return;
   const KvGsMarker marker = baseSubEntMarker();
   if (marker >= 1)
@@ -186,7 +189,7 @@ void KvMfGeometryProcessor3d::polylineOut(uint32_t count, const KvGePoint3d* poi
 // it does when they are drawn directly.
 void KvMfGeometryProcessor3d::polygonOut(uint32_t count, const KvGePoint3d* points, const KvGeVector3d*) {
   KvMfGeoContainer3d* target = container3d();
-  if (count == 0 || !points || !target)
+  if (!kvmfCountValid(count) || !points || !target)
     return;
   const bool forcedFill = fillMode() && m_context && m_context->effectiveTraits().fillType() != KvGiFillType::kFillAlways;
   if (!forcedFill) {
@@ -203,7 +206,7 @@ void KvMfGeometryProcessor3d::polygonOut(uint32_t count, const KvGePoint3d* poin
 
 void KvMfGeometryProcessor3d::polylineProc(uint32_t count, const KvGePoint3d* points, const KvGeVector3d* normal,
                                            const KvGeVector3d* extrusion, KvGsMarker baseMarker) {
-  if (count == 0 || !points)
+  if (!kvmfCountValid(count) || !points)
     return;
   if (m_frameMode) {
     append(std::make_unique<KvMfFrameRecord3d>(count, points, static_cast<uint32_t>(KvMfFrameFlag::kFrame)));
@@ -214,7 +217,7 @@ void KvMfGeometryProcessor3d::polylineProc(uint32_t count, const KvGePoint3d* po
 
 void KvMfGeometryProcessor3d::polygonProc(uint32_t count, const KvGePoint3d* points, const KvGeVector3d* normal,
                                           const KvGeVector3d* extrusion) {
-  if (count == 0 || !points)
+  if (!kvmfCountValid(count) || !points)
     return;
   if (count > 2) {
     KvGiGeometrySimplifier::polygonProc(count, points, normal, extrusion);
@@ -228,7 +231,7 @@ void KvMfGeometryProcessor3d::polygonProc(uint32_t count, const KvGePoint3d* poi
 
 void KvMfGeometryProcessor3d::polylineExProc(uint32_t count, const KvGePoint3d* points, const KvGeVector3d* normal,
                                              const KvGeVector3d* extrusion, KvGsMarker baseMarker, uint32_t flags) {
-  if (count == 0 || !points)
+  if (!kvmfCountValid(count) || !points)
     return;
   if (flags & kKvMfFrameRecordFlags)
     append(std::make_unique<KvMfFrameRecord3d>(count, points, flags));
@@ -237,7 +240,7 @@ void KvMfGeometryProcessor3d::polylineExProc(uint32_t count, const KvGePoint3d* 
 }
 
 void KvMfGeometryProcessor3d::polyPointsProc(uint32_t count, const KvGePoint3d* points, KvGsMarker marker) {
-  if (count == 0 || !points)
+  if (!kvmfCountValid(count) || !points)
     return;
   append(std::make_unique<KvMfBaseGsMaker3d<KvMfPolyPointsRecord3d>>(count, points, marker));
 }
@@ -246,7 +249,7 @@ void KvMfGeometryProcessor3d::polypointProc(uint32_t count, const KvGePoint3d* p
                                             const KvCmTransparency* transparencies, const KvGeVector3d* normals,
                                             const KvGeVector3d* extrusions, const KvGsMarker* markers,
                                             int32_t pointSize) {
-  if (count == 0 || !points)
+  if (!kvmfCountValid(count) || !points)
     return;
   append(std::make_unique<KvMfPolyPoints2Record3d>(count, points, colors, transparencies, normals, extrusions, markers,
                                                    pointSize));
@@ -255,7 +258,7 @@ void KvMfGeometryProcessor3d::polypointProc(uint32_t count, const KvGePoint3d* p
 void KvMfGeometryProcessor3d::meshProc(uint32_t rows, uint32_t columns, const KvGePoint3d* vertices,
                                        const KvGiEdgeData* edgeData, const KvGiFaceData* faceData,
                                        const KvGiVertexData* vertexData) {
-  if (rows == 0 || columns == 0 || !vertices)
+  if (!kvmfCountValid(rows) || !kvmfCountValid(columns) || !vertices)
     return;
   checkPrimitiveData(edgeData, faceData, vertexData);
   append(std::make_unique<KvMfMeshRecord3d>(rows, columns, vertices, edgeData, faceData, vertexData));
@@ -264,7 +267,7 @@ void KvMfGeometryProcessor3d::meshProc(uint32_t rows, uint32_t columns, const Kv
 void KvMfGeometryProcessor3d::shellProc(uint32_t vertexCount, const KvGePoint3d* vertices, uint32_t faceListSize,
                                         const int32_t* faceList, const KvGiEdgeData* edgeData,
                                         const KvGiFaceData* faceData, const KvGiVertexData* vertexData) {
-  if (vertexCount == 0 || !vertices || faceListSize == 0 || !faceList)
+  if (!kvmfCountValid(vertexCount) || !vertices || !kvmfCountValid(faceListSize) || !faceList)
     return;
   // The marker of the traits the shell is drawn with, before the flush lets go of them.
   const KvGsMarker marker = pendingTraits() ? pendingTraits()->selectionMarker() : kKvGiNullMarker;
@@ -276,7 +279,7 @@ void KvMfGeometryProcessor3d::shellProc(uint32_t vertexCount, const KvGePoint3d*
 void KvMfGeometryProcessor3d::ttfPolyDrawProc(uint32_t vertexCount, const KvGePoint3d* vertices,
                                               uint32_t faceListSize, const int32_t* faceList,
                                               const uint8_t* curveTypes, const KvGiFaceData* faceData) {
-  if (vertexCount == 0 || !vertices || faceListSize == 0 || !faceList)
+  if (!kvmfCountValid(vertexCount) || !vertices || !kvmfCountValid(faceListSize) || !faceList)
     return;
   checkPrimitiveData(nullptr, faceData, nullptr);
   append(std::make_unique<KvMfTtfRecord3d>(vertexCount, vertices, faceListSize, faceList, curveTypes, faceData));

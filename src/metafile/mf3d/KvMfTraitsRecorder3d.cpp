@@ -1,9 +1,11 @@
 #include "metafile/mf3d/KvMfTraitsRecorder3d.h"
 
+#include <algorithm>
 #include <bit>
 #include <memory>
 
 #include "kvbase/ge/KvGeTol.h"
+#include "kvbase/gi/simplifier/KvGiFill.h"
 #include "kvbase/gi/vectorizer/KvGiBaseVectorizer.h"
 #include "kvbase/rx/basics/KvError.h"
 #include "metafile/mf3d/KvMfGeoContainer3d.h"
@@ -25,6 +27,42 @@ Fill::Value Fill::read(const KvGiSubEntityTraitsData& d) {
   if (!fill)
     throw KvError_NotThatKindOfClass();
   return fill;
+}
+
+namespace {
+
+bool sameHatchLine(const KvGiHatchPatternLine& a, const KvGiHatchPatternLine& b) {
+  return a.angle == b.angle && a.baseX == b.baseX && a.baseY == b.baseY && a.offsetX == b.offsetX &&
+         a.offsetY == b.offsetY && a.dashes == b.dashes;
+}
+
+// Whether two fills fill alike: same class, deviation and pattern or gradient.
+bool sameFill(const KvGiFill& a, const KvGiFill& b) {
+  if (&a == &b)
+    return true;
+  if (a.isA() != b.isA() || a.deviation() != b.deviation())
+    return false;
+  if (const auto* hatch = dynamic_cast<const KvGiHatchPattern*>(&a)) {
+    const auto& other = static_cast<const KvGiHatchPattern&>(b).patternLines();
+    return std::equal(hatch->patternLines().begin(), hatch->patternLines().end(), other.begin(), other.end(),
+                      sameHatchLine);
+  }
+  if (const auto* gradient = dynamic_cast<const KvGiGradientFill*>(&a)) {
+    const auto& other = static_cast<const KvGiGradientFill&>(b);
+    return gradient->kind == other.kind && gradient->angle == other.angle && gradient->shift == other.shift &&
+           gradient->tint == other.tint && gradient->oneColor == other.oneColor && gradient->colors == other.colors &&
+           gradient->positions == other.positions;
+  }
+  // A fill class of which nothing more is known is the same only as itself.
+  return false;
+}
+
+}  // namespace
+
+bool Fill::differs(const KvGiSubEntityTraitsData& a, const KvGiSubEntityTraitsData& b) {
+  if (!a.fill() || !b.fill())
+    return a.fill() != b.fill();
+  return !sameFill(*a.fill(), *b.fill());
 }
 
 void AuxData::save(KvGiSubEntityTraitsData& d, const Value& v) {
@@ -65,6 +103,13 @@ bool KvMfTraitsRecord3d::play(KvGiConveyorGeometry&, KvGiConveyorContext* contex
   traits.setShadowFlags(m_data.shadowFlags());
   traits.setSectionable(m_data.sectionable());
   traits.setSelectionFlags(m_data.selectionFlags());
+  // The traits of the extended set travel in the full record too, so that switching to it at ten changes loses
+  // none of them.
+  kvmf_traits::LockFlags::apply(traits, kvmf_traits::LockFlags::read(m_data));
+  traits.setSecondaryTrueColor(m_data.secondaryTrueColor());
+  kvmf_traits::LineStyleModifiers::apply(traits, kvmf_traits::LineStyleModifiers::read(m_data));
+  traits.setFill(m_data.fill());
+  kvmf_traits::AuxData::apply(traits, kvmf_traits::AuxData::read(m_data));
   context->onTraitsModified();
   return false;
 }

@@ -225,14 +225,12 @@ struct LineStyleModifiers : PlainTrait<std::optional<KvGiLineStyleModifiers>, Kv
   }
 };
 
-// The record holds a clone of the fill and the saved traits another, so a fill that is present counts as changed at
-// every comparison and is recorded again before every geometry record.
+// The record and the saved traits each hold a clone of the fill; fills are compared by what they fill with, so
+// that an unchanged fill is not recorded again before every geometry record.
 struct Fill : PlainTrait<KvSmartPtr<KvGiFill>, KvMfTraitBit::kFill> {
   // Throws KvError_NotThatKindOfClass when the clone is not a fill.
   static Value read(const KvGiSubEntityTraitsData& d);
-  static bool differs(const KvGiSubEntityTraitsData& a, const KvGiSubEntityTraitsData& b) {
-    return a.fill() != b.fill();
-  }
+  static bool differs(const KvGiSubEntityTraitsData& a, const KvGiSubEntityTraitsData& b);
   static void save(KvGiSubEntityTraitsData& d, const Value& v) { d.setFill(v.get()); }
   static void apply(KvGiSubEntityTraits& t, const Value& v) { t.setFill(v.get()); }
 };

@@ -12,7 +12,8 @@ KvRxObject* kvMfCreateGeoContainerOpt2d() { return new KvRxObjectImpl<KvMfGeoCon
 KvMfGeoContainerOpt2d::~KvMfGeoContainerOpt2d() { clear(); }
 
 void KvMfGeoContainerOpt2d::endRecord() {
-  if (m_first && !m_first->next && m_first->isTraitRecord())
+  // Trait records alone draw nothing: the container is emptied, so that isEmpty tells the view so.
+  if (m_first && !hasGeometry())
     clear();
 }
 
@@ -40,6 +41,7 @@ bool KvMfGeoContainerOpt2d::play(KvMfMetafilerBase& metafiler, KvMfPlayMode mode
   if (!player)
     return false;
   player->setContext(metafiler.target());
+  player->beginPlayback();
   if (mode == KvMfPlayMode::kFillPass || mode == KvMfPlayMode::kOtherPass) {
     for (const KvMfGeoRecord2d* record = m_first; record; record = record->next) {
       if (player->stopRequested())

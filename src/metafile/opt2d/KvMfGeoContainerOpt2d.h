@@ -20,7 +20,7 @@ class KvMfGeoContainerOpt2d : public KvMfGeometryContainer {
   KvMfGeoContainerOpt2d& operator=(const KvMfGeoContainerOpt2d&) = delete;
 
   int32_t containerKind() const override { return kOpt2d; }
-  // A chain of a single trait record is emptied: the entity drew nothing.
+  // A chain of trait records only is emptied: the entity drew nothing.
   void endRecord() override;
   void clear() override;
   bool isEmpty() const override { return m_first == nullptr; }

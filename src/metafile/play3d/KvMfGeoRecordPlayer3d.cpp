@@ -72,8 +72,9 @@ void KvMfGeoRecordPlayer3d::recomputeTransform() {
   if (m_viewInUse)
     matrix.preMultBy(m_viewTransform);
   m_transform->setTransform(matrix);
+  // Records judge their size on screen where they land: through the view's extra transform too.
   if (m_view)
-    m_modelToDevice = worldToDevice * m_blockTransform;
+    m_modelToDevice = worldToDevice * matrix;
 }
 
 KvGiConveyorGeometry* KvMfGeoRecordPlayer3d::entryGeometry() const {

@@ -22,7 +22,8 @@ class KvMfGeoRecordPlayer : public KvRxObject {
   virtual void setPlotStyle(const KvPsPlotStyleData& plotStyle) {}
   // Colour, lineweight and transparency at once.
   virtual void setOutputTraits(const KvGiSubEntityTraitsData& traits) {}
-  // Nothing in the player clears the two flags: they last for the playback they were set in.
+  // The two flags last for the playback they were set in: a container clears them as its playback begins, so that
+  // a stop or an early end does not carry over to the next container.
   virtual void requestStop() { m_stop = true; }
   virtual bool stopRequested() const { return m_stop; }
   virtual void setDone(bool done) { m_done = done; }
@@ -31,6 +32,11 @@ class KvMfGeoRecordPlayer : public KvRxObject {
   virtual bool targetHighlighted() const = 0;
   // Connects the player's transform conveyor to its current target.
   virtual void connectTarget() {}
+  // Clears the stop and done flags before a container plays.
+  void beginPlayback() {
+    m_stop = false;
+    m_done = false;
+  }
 
  private:
   bool m_stop = false;

@@ -95,6 +95,9 @@ bool KvMfGeoPointsBuffer::setPoints(int32_t count, const KvGePoint3d* points, bo
 bool KvMfGeoPointsBuffer::readBlock(KvMfByteStream& stream) {
   int32_t byteCount = 0;
   kvMfRead(stream, byteCount);
+  // A negative byte count is a corrupted stream: refused, the buffer left as it was.
+  if (byteCount < 0)
+    return false;
   resizeBytes(byteCount);
   if (m_byteCount >= 1 && m_buffer)
     stream.readBytes(m_buffer, uint32_t(m_byteCount));

@@ -118,7 +118,7 @@ class KvMfGeoPointsBuffer {
 // A record of plain points; streams as a points block.
 class KvMfGeometryRecord2d : public KvMfGeoRecord2d, public KvMfGeoPointsBuffer {
  public:
-  bool readFrom(KvMfByteStream& stream) override { return readBlock(stream), true; }
+  bool readFrom(KvMfByteStream& stream) override { return readBlock(stream); }
   bool writeTo(KvMfByteStream& stream) const override { return writeBlock(stream), true; }
 };
 

@@ -22,11 +22,15 @@ void KvMfPolylineRecordOpt2d::play(KvMfGeoRecordPlayerOpt2d& player) const {
     mode = KvMfClipMode::kInteger;
     const KvMfTransformSet2d* set = player.transforms();
     if (set && set->checkRange) {
-      const KvddPointD low = set->active().toPixel({extents.minX, extents.minY, extents.minZ});
-      const KvddPointD high = set->active().toPixel({extents.maxX, extents.maxY, extents.maxZ});
-      if (kvMfOutOfPixelRange(low.x) || kvMfOutOfPixelRange(low.y) || kvMfOutOfPixelRange(high.x) ||
-          kvMfOutOfPixelRange(high.y))
-        mode = KvMfClipMode::kDouble;
+      // Every corner of the box: under a rotated or perspective view the two extreme corners need not be the
+      // ones that leave the pixel range.
+      for (int corner = 0; corner < 8 && mode != KvMfClipMode::kDouble; ++corner) {
+        const KvddPointD p = set->active().toPixel({corner & 1 ? extents.maxX : extents.minX,
+                                                    corner & 2 ? extents.maxY : extents.minY,
+                                                    corner & 4 ? extents.maxZ : extents.minZ});
+        if (kvMfOutOfPixelRange(p.x) || kvMfOutOfPixelRange(p.y))
+          mode = KvMfClipMode::kDouble;
+      }
     }
   }
   kvMfPlayPolylineOpt2d(player, count, points(), mode);

@@ -17,7 +17,7 @@ class KvMfGradientRecord2d : public KvMfGeoRecord2d, public KvMfGeoPointsBuffer 
  public:
   KvMfRecordType2d type() const override { return KvMfRecordType2d::kGradient; }
   void play(KvMfGeoRecordPlayerOpt2d& player) const override;
-  bool readFrom(KvMfByteStream& stream) override { return readBlock(stream), true; }
+  bool readFrom(KvMfByteStream& stream) override { return readBlock(stream); }
   bool writeTo(KvMfByteStream& stream) const override { return writeBlock(stream), true; }
 
   // Packs the block; false when it cannot be allocated.

@@ -73,8 +73,20 @@ void drawVertices(KvGiConveyorGeometry& geometry, uint32_t count, const KvGePoin
 }  // namespace
 
 KvMfPixelSize kvmfPixelSize(const KvGeExtents3d& extents, const KvMfGeoRecordPlayer3d& player) {
-  const KvGePoint3d min = player.modelToDevice() * extents.minPoint();
-  const KvGePoint3d max = player.modelToDevice() * extents.maxPoint();
+  // All eight corners: seen along its diagonal, a box's two extreme corners fall on one pixel.
+  const KvGeMatrix3d& toDevice = player.modelToDevice();
+  const KvGePoint3d& lo = extents.minPoint();
+  const KvGePoint3d& hi = extents.maxPoint();
+  KvGePoint3d min = toDevice * lo;
+  KvGePoint3d max = min;
+  for (int corner = 1; corner < 8; ++corner) {
+    const KvGePoint3d p = toDevice * KvGePoint3d(corner & 1 ? hi.x : lo.x, corner & 2 ? hi.y : lo.y,
+                                                 corner & 4 ? hi.z : lo.z);
+    min.x = std::min(min.x, p.x);
+    min.y = std::min(min.y, p.y);
+    max.x = std::max(max.x, p.x);
+    max.y = std::max(max.y, p.y);
+  }
   // Pixels are whole; coordinates beyond 32 bits saturate instead of wrapping.
   auto pixel = [](double value) {
     if (!(value == value))

@@ -18,6 +18,8 @@ namespace {
 // it from other threads.
 std::atomic<bool> gLoaded{false};
 KvRxModule* gLoadingModule = nullptr;
+// The service this library put into the host's slot; only that one is deleted at the unload.
+CGsService* gInstalledService = nullptr;
 
 void load() {
   gLoadingModule = kvrxLoadingModule();
@@ -27,17 +29,21 @@ void load() {
   GLES2Module* shader = gles2Module();
   shader->setLoadingModule(gLoadingModule);
   shader->initApp();
-  // The host holds the service until the unload; the module keeps no pointer to it.
-  CJnSystem::instance()->setGraphicsService(std::make_unique<CGsService>().release());
+  // The host holds the service until the unload; the module remembers only which one it made.
+  gInstalledService = std::make_unique<CGsService>().release();
+  CJnSystem::instance()->setGraphicsService(gInstalledService);
   gLoaded = true;
 }
 
 void unload() {
   gLoaded = false;
   CJnSystem* host = CJnSystem::instance();
-  std::unique_ptr<CGsService> service(host->graphicsService());
-  host->setGraphicsService(nullptr);
-  service.reset();
+  // A service that somebody else put into the slot is theirs: it stays, and is not deleted.
+  if (gInstalledService && host->graphicsService() == gInstalledService) {
+    std::unique_ptr<CGsService> service(gInstalledService);
+    host->setGraphicsService(nullptr);
+  }
+  gInstalledService = nullptr;
   gles2Module()->uninitApp();
   classicModule()->uninitApp();
   gles2Module()->setLoadingModule(nullptr);

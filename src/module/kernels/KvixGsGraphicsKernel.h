@@ -37,7 +37,14 @@ class KvixGsGraphicsKernel : public KvGsGraphicsKernel {
   KvGsDevice* createDevice(void* windowHandle = nullptr, uint32_t kind = kWindowDevice) override;
   KvGsDevice* createOffScreenDevice() override;
   KvSmartPtr<KvGiContext> createDefaultContext() override;
-  void destroyObject(KvRxObject* object) override { delete object; }
+  // A reference-counted object (every view, device and model a kernel makes) loses the caller's reference, so that
+  // what others still hold stays alive; a plain object is deleted. Null is ignored.
+  void destroyObject(KvRxObject* object) override {
+    if (kvrxNumRefs(object) > 0)
+      kvrxRelease(object);
+    else
+      delete object;
+  }
 
   void addReactor(KvGsReactor* reactor) override;
   void removeReactor(KvGsReactor* reactor) override;

@@ -191,6 +191,29 @@ TEST(Opt2dPlayback, OffRangePolylinesTakeTheDoublePathOnlyWhileTheRangeIsChecked
   }
 }
 
+TEST(Opt2dPlayback, TheRangeTestLooksAtEveryCornerOfTheExtents) {
+  // Along (1, -1), turned by 45 degrees: the extents' minimum and maximum corners stay within 1.5e9 pixels, while
+  // the polyline's far end reaches 2.8e9.
+  const double L = 2e8;
+  std::vector<KvGePoint3d> line;
+  for (int i = 0; i <= 20; ++i)
+    line.emplace_back(L * i / 20, -L * i / 20, 0.0);
+  Opt2dBench bench;
+  bench.view.scene = KvGeExtents3d({-5e8, -5e8, 0}, {5e8, 5e8, 0});
+  bench.metafiler->attachView(&bench.view);
+  auto container = bench.record([&](auto& p) { p.polylineProc(line.size(), line.data()); });
+  // Unturned, the extents span 2e9 pixels each way: within range.
+  bench.play(*container);
+  KvGeMatrix3d turn;
+  turn.setToRotation(std::numbers::pi / 4, {0, 0, 1});
+  bench.metafiler->setModelTransform(turn, 1, 1);
+  bench.metafiler->playCached(container.get(), &bench.view);
+  const auto lines = bench.output.only("polyline");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_FALSE(lines[0].viaDoubles);
+  EXPECT_TRUE(lines[1].viaDoubles);
+}
+
 TEST(Opt2dPlayback, BlockTransformsCombineWithTheViewAndPopBackToIt) {
   Opt2dBench bench;
   const KvGePoint3d dot[2] = {{1, 1, 0}, {2, 1, 0}};

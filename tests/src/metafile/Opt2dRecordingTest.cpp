@@ -186,16 +186,16 @@ TEST(Opt2dRecording, TraitRecordsOnlyForTraitsThatChanged) {
   EXPECT_EQ(Opt2dBench::types(*container), (Types{1, 1012, 1012, 2, 5, 1012, 1}));
 }
 
-TEST(Opt2dRecording, AContainerOfOneTraitRecordEndsEmpty) {
+TEST(Opt2dRecording, AContainerOfTraitRecordsOnlyEndsEmpty) {
   Opt2dBench bench;
   auto container = bench.record([](auto&) {});
   EXPECT_TRUE(container->isEmpty());
   EXPECT_FALSE(container->hasGeometry());
-  // Two trait records stay, and still draw nothing.
+  // Two trait records and no geometry: the entity drew nothing, and the container says so.
   KvGiSubEntityTraitsData blue;
   blue.setTrueColor(KvCmEntityColor(0, 0, 255));
   auto traitsOnly = bench.record([&](auto& p) { p.setPendingTraits(kKvMfColorChanged, &blue, nullptr, nullptr, nullptr); });
-  EXPECT_FALSE(traitsOnly->isEmpty());
+  EXPECT_TRUE(traitsOnly->isEmpty());
   EXPECT_FALSE(traitsOnly->hasGeometry());
   // Without a container nothing is recorded and nothing leaks.
   const KvGePoint3d line[2] = {{0, 0, 0}, {1, 1, 0}};

@@ -109,14 +109,32 @@ TEST(Opt2dTransforms, CheckedConversionStopsIntegersAfterThePointThatLeavesTheRa
   EXPECT_FALSE(set.active().toPixelsChecked(2, points, pixels, doubles));
 }
 
-TEST(Opt2dTransforms, PerspectiveDividesIntegerPointsUnlessWIsZero) {
+TEST(Opt2dTransforms, PerspectiveDividesEveryPointConversionUnlessWIsZero) {
   KvGeMatrix3d m;
   m(3, 2) = -0.5;  // w = 1 - z / 2
   KvMfTransformSet2d set;
   kvMfChooseTransform(set, m);
   EXPECT_EQ(set.active().toPixelInt({10, 20, 1}), (KvddPoint{20, 40}));
   EXPECT_EQ(set.active().toPixelInt({10, 20, 2}), (KvddPoint{10, 20}));  // w = 0: undivided
-  EXPECT_DOUBLE_EQ(set.active().toPixel({10, 20, 1}).x, 10.0);          // doubles are undivided
+  // The double path and the range check see the same divided pixels.
+  EXPECT_DOUBLE_EQ(set.active().toPixel({10, 20, 1}).x, 20.0);
+  const KvGePoint3d points[2] = {{10, 20, 1}, {2e9, 0, 1.5}};  // the second: 8e9 pixels after division
+  KvddPoint pixels[2];
+  KvddPointD doubles[2];
+  KvddPointD listed[2];
+  EXPECT_TRUE(set.active().toPixelsChecked(2, points, pixels, doubles));
+  EXPECT_DOUBLE_EQ(doubles[1].x, 8e9);
+  set.active().toPixels(2, points, listed);
+  EXPECT_DOUBLE_EQ(listed[0].y, 40.0);
+}
+
+TEST(Opt2dTransforms, IntegerPixelsBeyondTheRangeAreHeldAtItsEdge) {
+  KvMfTransformSet2d set;
+  KvGeMatrix3d m;
+  kvMfChooseTransform(set, m);
+  // Wrapped to 32 bits, 5e9 would land at about 7e8 and -5e9 at -7e8, on the wrong side of the screen.
+  EXPECT_EQ(set.active().toPixelInt({5e9, -5e9, 0}), (KvddPoint{2147483547, -2147483547}));
+  EXPECT_EQ(kvMfRoundPixel(2.5), 2);
 }
 
 TEST(Opt2dTransforms, AttachTakesTheViewMatricesBoundsAndRangeFlag) {

@@ -104,6 +104,16 @@ TEST_F(EntryPoint, UnloadWhenTheHostHoldsNoServiceStillRemovesTheClasses) {
     EXPECT_EQ(kvrxFindKvRxClass(name), nullptr) << testing::PrintToString(name);
 }
 
+TEST_F(EntryPoint, UnloadLeavesAServiceThatSomebodyElsePutIntoTheSlot) {
+  load();
+  std::unique_ptr<CGsService> ours(hostService());
+  auto theirs = std::make_unique<CGsService>();
+  CJnSystem::instance()->setGraphicsService(theirs.get());
+  kvrxEntryPoint(kUnload);
+  EXPECT_EQ(hostService(), theirs.get()) << "neither deleted nor taken out";
+  CJnSystem::instance()->setGraphicsService(nullptr);
+}
+
 TEST_F(EntryPoint, ModuleObjectsShareNameAndClassAndKnowTheLoadingModule) {
   load();
   for (KvGsModuleEx* module : {classicModule(), static_cast<KvGsModuleEx*>(gles2Module())}) {

@@ -188,11 +188,9 @@ TEST_F(DeviceTransients, ListsKeepTheirOrderAndATopmostRecordStaysLast) {
   device->drawViewportExtras(true, views[0].get());
   EXPECT_THAT(log.lines, ElementsAre("A decorations before", "A begin 1", "A third:0x100001", "A end 1"));
 
-  // The after list is searched first, and only the first record goes.
+  // A drawable added twice leaves both lists at once: no record is left to draw it once it is freed.
   EXPECT_TRUE(device->removeTransient(third.get()));
   EXPECT_EQ(device->afterList().size(), 2u);
-  EXPECT_EQ(device->beforeList().size(), 1u);
-  device->removeTransient(third.get());
   EXPECT_THAT(device->beforeList(), IsEmpty());
   device->removeTransient(third.get());
   EXPECT_EQ(device->afterList().size(), 2u) << "removing what is not there changes nothing";

@@ -324,6 +324,18 @@ TEST_F(ClassicViews, CacheAViewLookingTheSameWayAdoptsAPrimarysRecordAtItsOwnSca
   EXPECT_FALSE(other->adoptCompatibleViewState(*f.view)) << "a turned camera shares nothing";
 }
 
+TEST_F(ClassicViews, CacheAViewOfNoWidthAdoptsNothing) {
+  Fixture<KvGsVectorizeView> f(kWindow);
+  KvSmartPtr<KvGsVectorizeView> other = KvRxObjectImpl<KvGsVectorizeView>::createObject();
+  f.device->add(other.get());
+  other->setView({0, 0, 10}, {0, 0, 0}, KvGeVector3d::kYAxis, 200.0, 100.0);
+  other->setViewport(KvGePoint2d(0.5, 0.0), KvGePoint2d(0.5, 1.0));
+  f.view->cacheViewportParams();
+  EXPECT_FALSE(other->adoptCompatibleViewState(*f.view));
+  EXPECT_FALSE(other->hasCachedViewState());
+  EXPECT_DOUBLE_EQ(other->sceneScale(), 1.0);
+}
+
 TEST_F(ClassicViews, LimitsAZoomTooFarIntoTheCachedRecordIsUndoneExactly) {
   Fixture<KvGsVectorizeView> f(kWindow);
   f.view->cacheViewportParams();

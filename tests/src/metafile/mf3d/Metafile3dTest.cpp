@@ -12,12 +12,14 @@
 #include <windows.h>
 #endif
 #include <functional>
+#include <optional>
 #include <sstream>
 
 #include "support/gi/KvGiRecordingGeometry.h"
 #include "support/gs/KvGsRecordingView.h"
 #include "kvbase/gi/vectorizer/KvGiBaseVectorizer.h"
 #include "kvbase/gi/KvGiDrawable.h"
+#include "kvbase/gi/simplifier/KvGiFill.h"
 #include "kvbase/gi/simplifier/KvGiPolyline.h"
 #include "kvbase/gi/KvGiPrimitiveData.h"
 #include "kvbase/gi/raster/KvGiRasterImage.h"
@@ -813,6 +815,155 @@ TEST(Metafile3dPlayer, BlockTransformsLeadThroughTheTransformNode) {
   player->setBlockTransform(KvGeMatrix3d(), false);
   player->recomputeTransform();
   EXPECT_EQ(player->entryGeometry(), &output);
+}
+
+// The traits the draw context holds when a record plays: a record appended last reads them.
+struct TraitsSpy : KvMfGeoRecord3d {
+  uint32_t lockFlags = 0;
+  KvCmEntityColor secondary;
+  std::optional<KvGiLineStyleModifiers> modifiers;
+  bool hasFill = false;
+  bool isGeometry() const override { return false; }
+  bool play(KvGiConveyorGeometry&, KvGiConveyorContext* context) override {
+    KvGiSubEntityTraits& traits = context->subEntityTraits();
+    secondary = traits.secondaryTrueColor();
+    hasFill = traits.fill() != nullptr;
+    const KvGiSubEntityTraitsEx* ex = KvGiSubEntityTraitsEx::safeCast(&traits);
+    if (!ex)
+      return false;
+    lockFlags = ex->lockFlags();
+    if (ex->lineStyleModifiers())
+      modifiers = *ex->lineStyleModifiers();
+    return false;
+  }
+};
+
+// An entity whose attributes set every trait of the extended set, drawn as two polylines with an unchanged traits
+// hand-over between them.
+KvSmartPtr<Drawable> extendedTraitsEntity() {
+  static const KvGePoint3d line[2] = {{0, 0, 0}, {1, 0, 0}};
+  return drawable(
+      [](KvGiWorldDraw* draw) {
+        draw->geometry().polyline(2, line, nullptr, kKvGiNoMarker);
+        draw->subEntityTraits().setColor(1);
+        draw->geometry().polyline(2, line, nullptr, kKvGiNoMarker);
+      },
+      [](KvGiSubEntityTraits* base) {
+        KvGiSubEntityTraitsEx* traits = KvGiSubEntityTraitsEx::safeCast(base);
+        traits->setColor(1);
+        traits->setLockFlags(5);
+        traits->setSecondaryTrueColor(KvCmEntityColor(1, 2, 3));
+        KvGiLineStyleModifiers modifiers;
+        modifiers.width = 2.5;
+        modifiers.cap = KvGiLineStyleModifiers::Cap::kSquare;
+        traits->setLineStyleModifiers(&modifiers);
+        auto fill = KvRxObjectImpl<KvGiHatchPattern>::createObject();
+        traits->setFill(fill.get());
+      });
+}
+
+TEST(Metafile3dTraits, TheFullRecordCarriesTheExtendedTraits) {
+  const auto container = record(*extendedTraitsEntity());
+  ASSERT_TRUE(isA<KvMfTraitsRecord3d>(container->records()[0]));
+  auto spy = std::make_unique<TraitsSpy>();
+  TraitsSpy* seen = spy.get();
+  container->appendRecord(std::move(spy));
+  played(*container);
+  EXPECT_EQ(seen->lockFlags, 5u);
+  EXPECT_EQ(seen->secondary, KvCmEntityColor(1, 2, 3));
+  ASSERT_TRUE(seen->modifiers);
+  EXPECT_EQ(seen->modifiers->width, 2.5);
+  EXPECT_EQ(seen->modifiers->cap, KvGiLineStyleModifiers::Cap::kSquare);
+  EXPECT_TRUE(seen->hasFill);
+}
+
+TEST(Metafile3dTraits, AnUnchangedFillIsNotRecordedAgain) {
+  const auto container = record(*extendedTraitsEntity());
+  EXPECT_EQ(countOf<KvMfPolylineRecord3d>(*container), 2u);
+  EXPECT_EQ(countOf<Save::RecTraitsSubFill>(*container) + countOf<Save::RecTraitsSubFillTM>(*container), 0u);
+  // Another fill object is a change.
+  static const KvGePoint3d line[2] = {{0, 0, 0}, {1, 0, 0}};
+  const auto refilled = drawable([](KvGiWorldDraw* draw) {
+    draw->geometry().polyline(2, line, nullptr, kKvGiNoMarker);
+    auto fill = KvRxObjectImpl<KvGiHatchPattern>::createObject();
+    draw->subEntityTraits().setFill(fill.get());
+    draw->geometry().polyline(2, line, nullptr, kKvGiNoMarker);
+  });
+  EXPECT_EQ(countOf<Save::RecTraitsSubFillTM>(*record(*refilled)), 1u);
+}
+
+TEST_F(ProcessorFixture, NegativeCountsAreRefused) {
+  const uint32_t negative = static_cast<uint32_t>(-3);
+  processor.polylineProc(negative, points, nullptr, nullptr, kKvGiNoMarker);
+  processor.polygonProc(negative, points, nullptr, nullptr);
+  processor.polylineExProc(negative, points, nullptr, nullptr, kKvGiNoMarker, 1);
+  processor.polyPointsProc(negative, points, kKvGiNoMarker);
+  processor.polypointProc(negative, points, nullptr, nullptr, nullptr, nullptr, nullptr, 1);
+  const int32_t faces[] = {3, 0, 1, 2};
+  processor.shellProc(negative, points, 4, faces, nullptr, nullptr, nullptr);
+  processor.shellProc(3, points, negative, faces, nullptr, nullptr, nullptr);
+  processor.meshProc(negative, 2, points, nullptr, nullptr, nullptr);
+  EXPECT_FALSE(container->hasGeometry());
+}
+
+TEST_F(ProcessorFixture, FrameModeEndsWithItsContainer) {
+  processor.drawOperatorProc(KvGiDrawOperator::kFrameBegin, nullptr);
+  processor.polylineProc(2, points, nullptr, nullptr, kKvGiNoMarker);
+  EXPECT_TRUE(isA<KvMfFrameRecord3d>(container->records().back()));
+  processor.endContainer();
+  auto next = KvRxObjectImpl<KvMfGeoContainer3d>::createObject();
+  processor.beginContainer(next.get());
+  processor.polylineProc(2, points, nullptr, nullptr, kKvGiNoMarker);
+  ASSERT_FALSE(next->records().empty());
+  EXPECT_TRUE(isA<KvMfPolylineRecord3d>(next->records().back()));
+  EXPECT_EQ(countOf<KvMfFrameRecord3d>(*next), 0u);
+}
+
+TEST(Metafile3dPlayer, AStopOrEndOfOnePlaybackDoesNotCutTheNext) {
+  const KvGePoint3d line[2] = {{0, 0, 0}, {1, 0, 0}};
+  auto container = KvRxObjectImpl<KvMfGeoContainer3d>::createObject();
+  container->appendRecord(std::make_unique<KvMfPolylineRecord3d>(2, line));
+  container->appendRecord(std::make_unique<KvMfPolylineRecord3d>(2, line));
+  KvGiRecordingGeometry output(KvGiRecordingGeometry::Mode::kPrimitives);
+  auto player = KvRxObjectImpl<KvMfGeoRecordPlayer3d>::createObject();
+  player->setTarget(&output);
+  player->connectTarget();
+  // A record of an earlier playback ended it.
+  player->setDone(true);
+  player->requestStop();
+  container->playThrough(player.get());
+  EXPECT_EQ(output.records.size(), 2u);
+  EXPECT_FALSE(player->stopRequested());
+}
+
+TEST(Metafile3dPlayer, SizesOnScreenGoThroughTheViewsExtraTransform) {
+  auto view = KvRxObjectImpl<kvtest::RecordingView>::createObject();
+  view->setView(KvGePoint3d(0, 0, 10), KvGePoint3d(0, 0, 0), KvGeVector3d::kYAxis, 100, 100);
+  auto player = KvRxObjectImpl<KvMfGeoRecordPlayer3d>::createObject();
+  player->setView(view.get());
+  KvGeMatrix3d scale;
+  scale.setToScaling(10.0);
+  player->setViewTransform(scale, true);
+  player->recomputeTransform();
+  const KvGePoint3d p = player->modelToDevice() * KvGePoint3d(1, 1, 0);
+  const KvGePoint3d expected = view->worldToDeviceMatrix() * KvGePoint3d(10, 10, 0);
+  EXPECT_NEAR(p.x, expected.x, 1e-9);
+  EXPECT_NEAR(p.y, expected.y, 1e-9);
+}
+
+TEST_F(InView, ALargeBoxSeenAlongItsDiagonalIsNotTiny) {
+  // Device x = x - z, y = y - z: the box's minimum and maximum corners land on one pixel, its other corners do not.
+  KvGeMatrix3d alongDiagonal;
+  alongDiagonal(0, 2) = -1;
+  alongDiagonal(1, 2) = -1;
+  player->setModelToDevice(alongDiagonal);
+  const KvGePoint3d outline[4] = {{0, 0, 0}, {100, 0, 0}, {100, 100, 100}, {0, 100, 100}};
+  const int32_t faces[] = {4, 0, 1, 2, 3};
+  KvMfTtfRecord3d glyph(4, outline, 5, faces, nullptr, nullptr);
+  glyph.playThrough(*player);
+  ASSERT_FALSE(output.records.empty());
+  for (const KvGiRecord& r : output.records)
+    EXPECT_NE(r.points.size(), 2u) << "drawn as its diagonal";
 }
 
 }  // namespace
