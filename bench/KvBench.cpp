@@ -29,28 +29,16 @@ void* operator new(size_t size) {
     return p;
   throw std::bad_alloc();
 }
-void* operator new[](size_t size) {
-  return operator new(size);
-}
+void* operator new[](size_t size) { return operator new(size); }
 void* operator new(size_t size, const std::nothrow_t&) noexcept {
   ++gAllocations;
   return std::malloc(size ? size : 1);
 }
-void* operator new[](size_t size, const std::nothrow_t&) noexcept {
-  return operator new(size, std::nothrow);
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, size_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, size_t) noexcept {
-  std::free(p);
-}
+void* operator new[](size_t size, const std::nothrow_t&) noexcept { return operator new(size, std::nothrow); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete[](void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -187,8 +175,8 @@ void thinLines(Target& target, std::mt19937& random) {
   };
   const Length lengths[] = {{"1-2", 1, 2, 200000}, {"10-100", 10, 100, 40000}, {"1000", 1000, 1000, 2000}};
   for (const Length& length : lengths) {
-    const auto segments = randomSegments(random, length.count, length.min, length.max, target.surface.width,
-                                         target.surface.height);
+    const auto segments =
+        randomSegments(random, length.count, length.min, length.max, target.surface.width, target.surface.height);
     for (const Mode& mode : kModes) {
       applyMode(target, mode);
       measure(std::string("thin_lines_") + length.name + "_" + mode.name, target, segments, segments.size(), [&] {

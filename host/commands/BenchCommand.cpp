@@ -40,9 +40,7 @@ constexpr int32_t kHeight = 300;
 // Redraws timed after the first update; their median is the figure.
 constexpr int kRedraws = 5;
 
-double secondsSince(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 double workingSetMegabytes() {
   PROCESS_MEMORY_COUNTERS counters{};
@@ -68,8 +66,7 @@ class SceneFigures {
   SceneFigures(std::string scene, std::ostream& out) : m_scene(std::move(scene)), m_out(out) {}
 
   void add(const std::string& figure, double value) {
-    m_out << "{\"scene\":\"" << m_scene << "\",\"figure\":\"" << figure << "\",\"value\":" << number(value)
-          << "}\n"
+    m_out << "{\"scene\":\"" << m_scene << "\",\"figure\":\"" << figure << "\",\"value\":" << number(value) << "}\n"
           << std::flush;
     m_all += (m_all.empty() ? "" : ",") + ("\"" + figure + "\":" + number(value));
   }
@@ -83,7 +80,7 @@ class SceneFigures {
 
 // The regeneration of a drawing: on a given number of threads, or as the host's settings decide.
 struct Regeneration {
-  std::string suffix;  // of the figures' names
+  std::string suffix;    // of the figures' names
   uint16_t threads = 0;  // 0 leaves the device's and the host's settings as they are
 };
 

@@ -175,8 +175,8 @@ void kvhostSetNamedView(KvGsView& view, const KvDbDatabase& database, const std:
     fieldHeight = fieldWidth / aspect;
   const double widthGrowth = drawnWidth > width ? double(drawnWidth) / width : 1.0;
   const double heightGrowth = drawnHeight > height ? double(drawnHeight) / height : 1.0;
-  const KvGePoint3d drawnTarget = target + x * (fieldWidth * (widthGrowth - 1) / 2) -
-                                  y * (fieldHeight * (heightGrowth - 1) / 2);
+  const KvGePoint3d drawnTarget =
+      target + x * (fieldWidth * (widthGrowth - 1) / 2) - y * (fieldHeight * (heightGrowth - 1) / 2);
   view.setView(drawnTarget + z, drawnTarget, chosen->up, fieldWidth * widthGrowth, fieldHeight * heightGrowth);
 }
 

@@ -227,8 +227,7 @@ KvSmartPtr<KvGsDevice> kernelDevice(KvGsGraphicsKernel* kernel, const KvHostWind
 
 // The context of the drawing for a kernel's device and its views, as a layout gives its own: the vectorization
 // reads the drawing's layers (colours, off and frozen) and line-weight display through it.
-KvSmartPtr<KvGiContext> drawingContext(KvGsGraphicsKernel& kernel, KvDbDatabase* database,
-                                       const RenderDevice& choice) {
+KvSmartPtr<KvGiContext> drawingContext(KvGsGraphicsKernel& kernel, KvDbDatabase* database, const RenderDevice& choice) {
   KvSmartPtr<KvGiContext> context = kernel.createDefaultContext();
   auto* databaseContext = kvrxCast<KvGiContextForDbDatabase>(context.get());
   if (!databaseContext)
@@ -308,8 +307,8 @@ Picture drawArea(const DrawnArea& request, const KvScene& scene, const RenderDev
     if (GetClientRect(GetDesktopWindow(), &desktop) &&
         (request.width > desktop.right - desktop.left || request.height > desktop.bottom - desktop.top))
       throw RenderBadInput("a window of " + std::to_string(request.width) + "x" + std::to_string(request.height) +
-                           " pixels does not fit the desktop of " + std::to_string(desktop.right - desktop.left) +
-                           "x" + std::to_string(desktop.bottom - desktop.top) +
+                           " pixels does not fit the desktop of " + std::to_string(desktop.right - desktop.left) + "x" +
+                           std::to_string(desktop.bottom - desktop.top) +
                            ": choose a smaller --size or --device preview");
   }
   const KvHostRegenSettings hostSettings(request.threads);

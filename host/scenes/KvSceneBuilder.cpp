@@ -30,9 +30,7 @@ bool isWord(const KvSceneNode& node, const char* word) {
 
 }  // namespace
 
-std::wstring kvSceneWide(const std::string& utf8) {
-  return KvString(KvAnsiString(utf8.c_str())).str();
-}
+std::wstring kvSceneWide(const std::string& utf8) { return KvString(KvAnsiString(utf8.c_str())).str(); }
 
 KvCmColor KvSceneBuilder::color(const KvSceneNode& node, bool allowByLayerOrBlock) const {
   KvCmColor color;

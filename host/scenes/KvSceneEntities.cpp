@@ -161,8 +161,9 @@ KvDbEntityPtr readEllipse(const KvSceneBuilder&, const KvSceneNode& n) {
   if (std::fabs(major.z) > 0.0)
     n.at("majorAxis").fail("the major axis must lie in the XY plane");
   const double ratio = n.at("ratio").number(1e-6, 1.0);
-  check(n, ellipse->set(n.at("center").point(), KvGeVector3d::kZAxis, major, ratio, n.angle("start", 0.0),
-                        n.angle("end", 360.0)),
+  check(n,
+        ellipse->set(n.at("center").point(), KvGeVector3d::kZAxis, major, ratio, n.angle("start", 0.0),
+                     n.angle("end", 360.0)),
         "the ellipse is not valid");
   return ellipse;
 }
@@ -234,13 +235,9 @@ KvDbEntityPtr readQuad(const KvSceneNode& n, size_t least) {
   return quad;
 }
 
-KvDbEntityPtr readSolid(const KvSceneBuilder&, const KvSceneNode& n) {
-  return readQuad<KvDbSolid>(n, 3);
-}
+KvDbEntityPtr readSolid(const KvSceneBuilder&, const KvSceneNode& n) { return readQuad<KvDbSolid>(n, 3); }
 
-KvDbEntityPtr readTrace(const KvSceneBuilder&, const KvSceneNode& n) {
-  return readQuad<KvDbTrace>(n, 4);
-}
+KvDbEntityPtr readTrace(const KvSceneBuilder&, const KvSceneNode& n) { return readQuad<KvDbTrace>(n, 4); }
 
 KvDbEntityPtr readHatch(const KvSceneBuilder& b, const KvSceneNode& n) {
   auto hatch = make<KvDbHatch>();
@@ -398,8 +395,8 @@ KvDbEntityPtr readTable(const KvSceneBuilder& b, const KvSceneNode& n) {
 
 KvDbEntityPtr readInsert(const KvSceneBuilder& b, const KvSceneNode& n) {
   const bool array = n.has("columns") || n.has("rows");
-  KvDbBlockReferencePtr reference = array ? KvDbBlockReferencePtr(make<KvDbMInsertBlock>())
-                                          : KvDbBlockReferencePtr(make<KvDbBlockReference>());
+  KvDbBlockReferencePtr reference =
+      array ? KvDbBlockReferencePtr(make<KvDbMInsertBlock>()) : KvDbBlockReferencePtr(make<KvDbBlockReference>());
   reference->setBlockTableRecord(b.block(n.at("block")));
   reference->setPosition(n.at("at").point());
   reference->setRotation(n.angle("rotation", 0.0));
@@ -473,8 +470,8 @@ KvDbEntityPtr readMesh(const KvSceneBuilder&, const KvSceneNode& n) {
   const int columns = n.at("columns").integer(2, kMaxMeshSize);
   // Both sides may reach their bound, but not at once: the vertices are a list, held to the lists' bound.
   if (size_t(rows) * size_t(columns) > kMaxListLength)
-    n.fail("a mesh holds at most " + std::to_string(kMaxListLength) + " vertices, not " + std::to_string(rows) +
-           " x " + std::to_string(columns));
+    n.fail("a mesh holds at most " + std::to_string(kMaxListLength) + " vertices, not " + std::to_string(rows) + " x " +
+           std::to_string(columns));
   const KvSceneNode list = n.at("vertices");
   std::vector<KvGePoint3d> grid = points(list, 1);
   if (grid.size() != size_t(rows) * columns)
@@ -568,8 +565,9 @@ KvDbEntityPtr readImage(const KvSceneBuilder& b, const KvSceneNode& n) {
       boundary.push_back(point2d((*clip)[i]));
     image->setClipBoundary(std::move(boundary));
   }
-  check(n, image->setDisplayValues(n.number("brightness", 50.0, 0.0, 100.0), n.number("contrast", 50.0, 0.0, 100.0),
-                                   n.number("fade", 0.0, 0.0, 100.0)),
+  check(n,
+        image->setDisplayValues(n.number("brightness", 50.0, 0.0, 100.0), n.number("contrast", 50.0, 0.0, 100.0),
+                                n.number("fade", 0.0, 0.0, 100.0)),
         "the display values are not valid");
   return image;
 }
@@ -626,22 +624,28 @@ const EntityReader kReaders[] = {
     {"hatch", readHatch, {"loops", "fill"}},
     {"text", readText, {"at", "height", "string", "rotation", "style", "align"}},
     {"mtext", readMText, {"at", "height", "string", "width", "rotation", "style"}},
-    {"attdef", readAttdef, {"tag", "at", "height", "default", "prompt", "style", "invisible", "rotation"},
+    {"attdef",
+     readAttdef,
+     {"tag", "at", "height", "default", "prompt", "style", "invisible", "rotation"},
      EntityReader::Where::kBlocksOnly},
-    {"insert", readInsert,
+    {"insert",
+     readInsert,
      {"block", "at", "scale", "rotation", "attributes", "columns", "rows", "columnSpacing", "rowSpacing"}},
     {"dimension", readDimension, {"from", "to", "line", "rotation", "textHeight", "arrowSize", "text"}},
     {"face", readFace, {"points", "hiddenEdges"}},
     {"mesh", readMesh, {"rows", "columns", "vertices", "closedRows", "closedColumns"}},
     {"polyface", readPolyface, {"vertices", "faces"}},
-    {"solid3d", readSolid3d,
+    {"solid3d",
+     readSolid3d,
      {"shape", "corner", "size", "center", "radius", "height", "majorRadius", "minorRadius", "faceColors"}},
     {"region", readRegion, {"loops"}},
     {"image", readImage, {"image", "at", "size", "rotation", "clip", "brightness", "contrast", "fade"}},
     {"wipeout", readWipeout, {"points"}},
     {"ole", readOle, {"at", "size", "caption"}},
     {"table", readTable, {"at", "columns", "rows", "cells", "textHeight", "style"}},
-    {"viewport", readViewport, {"center", "size", "viewCenter", "viewHeight", "frozenLayers", "on", "locked"},
+    {"viewport",
+     readViewport,
+     {"center", "size", "viewCenter", "viewHeight", "frozenLayers", "on", "locked"},
      EntityReader::Where::kLayoutsOnly},
 };
 

@@ -60,9 +60,7 @@ std::optional<KvSceneNode> KvSceneNode::find(std::string_view key) const {
   return KvSceneNode(*it, m_place + "/" + pointerToken(key), *m_file);
 }
 
-bool KvSceneNode::has(std::string_view key) const {
-  return m_value->is_object() && m_value->contains(key);
-}
+bool KvSceneNode::has(std::string_view key) const { return m_value->is_object() && m_value->contains(key); }
 
 void KvSceneNode::allowOnly(std::initializer_list<std::string_view> common,
                             std::initializer_list<std::string_view> own) const {
@@ -101,8 +99,7 @@ double KvSceneNode::number(double low, double high) const {
   if (!std::isfinite(value))
     fail("the number is not finite");
   if (value < low || value > high)
-    fail("the number " + formatNumber(value) + " lies outside [" + formatNumber(low) + ", " + formatNumber(high) +
-         "]");
+    fail("the number " + formatNumber(value) + " lies outside [" + formatNumber(low) + ", " + formatNumber(high) + "]");
   return value;
 }
 

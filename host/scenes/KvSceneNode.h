@@ -31,7 +31,8 @@ class KvSceneNode {
   std::optional<KvSceneNode> find(std::string_view key) const;
   bool has(std::string_view key) const;
   // Rejects every member whose name is not in the list (a misspelt key would otherwise be ignored silently).
-  void allowOnly(std::initializer_list<std::string_view> common, std::initializer_list<std::string_view> own = {}) const;
+  void allowOnly(std::initializer_list<std::string_view> common,
+                 std::initializer_list<std::string_view> own = {}) const;
 
   // Elements of an array; size() requires an array.
   std::size_t size() const;

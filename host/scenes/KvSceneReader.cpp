@@ -476,8 +476,7 @@ void readLayouts(KvSceneBuilder& b, const KvSceneNode& top, KvScene& scene) {
       readEntities(b, *entities, blockId, KvSceneBuilder::Space::kLayout, scene.entities);
   }
   // The scene's layouts replace the new drawing's default one (unless the scene names one so).
-  if (!names.count(kDefaultPaperLayout) &&
-      manager->deleteLayout(kvSceneWide(kDefaultPaperLayout).c_str()) != Kvix::eOk)
+  if (!names.count(kDefaultPaperLayout) && manager->deleteLayout(kvSceneWide(kDefaultPaperLayout).c_str()) != Kvix::eOk)
     list->fail("the drawing's default layout cannot be replaced");
 }
 
@@ -538,9 +537,9 @@ KvScene kvLoadScene(const std::string& name, const KvSceneOptions& options) {
     return kvMakeLinesScene(options.lineCount);
   const auto& builtins = kvSceneBuiltinNames();
   const bool builtin = std::find(builtins.begin(), builtins.end(), name) != builtins.end();
-  std::filesystem::path path = builtin ? std::filesystem::path(options.builtinFolder) / (name + ".json")
-                                       : std::filesystem::path(std::u8string(
-                                             reinterpret_cast<const char8_t*>(name.c_str())));
+  std::filesystem::path path =
+      builtin ? std::filesystem::path(options.builtinFolder) / (name + ".json")
+              : std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(name.c_str())));
   const std::string label = builtin ? name + ".json" : name;
   if (!builtin && !std::filesystem::is_regular_file(path))
     throw KvSceneError(name + ": no built-in scene of that name and no scene file");

@@ -14,9 +14,7 @@
 
 namespace {
 
-std::string utf8(const std::wstring& text) {
-  return KvAnsiString(KvString(text)).str();
-}
+std::string utf8(const std::wstring& text) { return KvAnsiString(KvString(text)).str(); }
 
 // The first viewport of a layout is the sheet itself, which the database makes with the layout; it is no entity
 // of the scene.
@@ -43,9 +41,7 @@ void countEntities(const KvDbObjectId& blockId, std::map<std::string, int>& coun
   block->close();
 }
 
-nlohmann::json point(const KvGePoint3d& p) {
-  return nlohmann::json::array({p.x, p.y, p.z});
-}
+nlohmann::json point(const KvGePoint3d& p) { return nlohmann::json::array({p.x, p.y, p.z}); }
 
 }  // namespace
 

@@ -162,8 +162,8 @@ class IKvixDrawingSurface {
   // Temporary vectors: a segment for each pair of points (given in the UCS), drawn at once in the active view in a
   // palette colour (256 and above: the foreground colour); highlighted non-zero draws them highlighted. False for
   // fewer than two points or an odd count. Colours below 1 rub out vectors drawn before under the same points,
-  // highlighting and colour, and then answer false. Only shader windows keep vectors to erase later; classic windows answer false to
-  // eraseVectors and always have no vectors.
+  // highlighting and colour, and then answer false. Only shader windows keep vectors to erase later; classic windows
+  // answer false to eraseVectors and always have no vectors.
   virtual bool drawVectors(std::span<const KvGePoint3d> points, int32_t colour, int32_t highlighted) = 0;
   virtual bool eraseVectors(std::span<const KvGePoint3d> points, int32_t colour, int32_t highlighted) = 0;
   virtual bool hasNoVectors() const = 0;

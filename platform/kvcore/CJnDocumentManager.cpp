@@ -43,8 +43,8 @@ CJnDocument* CJnDocumentManager::openDocument(KvDbDatabase* database) {
 }
 
 bool CJnDocumentManager::closeDocument(CJnDocument* document) {
-  const auto found =
-      std::find_if(m_documents.begin(), m_documents.end(), [document](const auto& held) { return held.get() == document; });
+  const auto found = std::find_if(m_documents.begin(), m_documents.end(),
+                                  [document](const auto& held) { return held.get() == document; });
   if (found == m_documents.end())
     return false;
   if (m_current == document) {

@@ -54,8 +54,7 @@ KvDbLayoutManager* CJnHostAppService::layoutManager(const KvDbDatabase* database
   return database ? database->layoutManager() : nullptr;
 }
 
-void CJnHostAppService::addLayoutManagerReactor(const KvDbDatabase* database,
-                                                KvDbLayoutManagerReactor* reactor) const {
+void CJnHostAppService::addLayoutManagerReactor(const KvDbDatabase* database, KvDbLayoutManagerReactor* reactor) const {
   if (KvDbLayoutManager* manager = layoutManager(database))
     manager->addReactor(reactor);
 }

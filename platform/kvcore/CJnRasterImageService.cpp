@@ -29,8 +29,8 @@ class Scratch {
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     m_dc = CreateCompatibleDC(reference);
-    m_bitmap = m_dc ? CreateDIBSection(m_dc, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&m_bits), nullptr, 0)
-                    : nullptr;
+    m_bitmap =
+        m_dc ? CreateDIBSection(m_dc, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&m_bits), nullptr, 0) : nullptr;
     if (m_bitmap)
       m_previous = SelectObject(m_dc, m_bitmap);
   }

@@ -13,5 +13,5 @@ constexpr unsigned kMaxDefaultRegenThreads = 16;
 }  // namespace
 
 CJnSettings::CJnSettings()
-    : m_regenThreadCount(static_cast<int16_t>(
-          std::clamp(std::thread::hardware_concurrency(), 1u, kMaxDefaultRegenThreads))) {}
+    : m_regenThreadCount(
+          static_cast<int16_t>(std::clamp(std::thread::hardware_concurrency(), 1u, kMaxDefaultRegenThreads))) {}

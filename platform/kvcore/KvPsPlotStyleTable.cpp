@@ -67,7 +67,8 @@ std::string applyKey(Data& data, const std::string& key, const std::string& valu
         std::getline(parts, rest) || !integer(r, 0, 255, rgb[0]) || !integer(g, 0, 255, rgb[1]) ||
         !integer(b, 0, 255, rgb[2]))
       return "a colour is R,G,B with each part 0 to 255, or object";
-    data.color = KvCmEntityColor(static_cast<uint8_t>(rgb[0]), static_cast<uint8_t>(rgb[1]), static_cast<uint8_t>(rgb[2]));
+    data.color =
+        KvCmEntityColor(static_cast<uint8_t>(rgb[0]), static_cast<uint8_t>(rgb[1]), static_cast<uint8_t>(rgb[2]));
     data.flags |= Data::kOwnColor;
     return {};
   }
@@ -119,20 +120,31 @@ std::string applyKey(Data& data, const std::string& key, const std::string& valu
   using Join = Data::JoinStyle;
   using Fill = Data::FillStyle;
   if (key == "end")
-    return keyword<End>(value, {{"butt", End::kButt}, {"square", End::kSquare}, {"round", End::kRound},
-                                {"diamond", End::kDiamond}, {"object", End::kObject}},
+    return keyword<End>(value,
+                        {{"butt", End::kButt},
+                         {"square", End::kSquare},
+                         {"round", End::kRound},
+                         {"diamond", End::kDiamond},
+                         {"object", End::kObject}},
                         data.endStyle)
                ? std::string()
                : "an end style is butt, square, round, diamond or object";
   if (key == "join")
-    return keyword<Join>(value, {{"miter", Join::kMiter}, {"bevel", Join::kBevel}, {"round", Join::kRound},
-                                 {"diamond", Join::kDiamond}, {"object", Join::kObject}},
+    return keyword<Join>(value,
+                         {{"miter", Join::kMiter},
+                          {"bevel", Join::kBevel},
+                          {"round", Join::kRound},
+                          {"diamond", Join::kDiamond},
+                          {"object", Join::kObject}},
                          data.joinStyle)
                ? std::string()
                : "a join style is miter, bevel, round, diamond or object";
   if (key == "fill")
-    return keyword<Fill>(value, {{"solid", Fill::kSolid}, {"checkerboard", Fill::kCheckerboard},
-                                 {"crosshatch", Fill::kCrosshatch}, {"object", Fill::kObject}},
+    return keyword<Fill>(value,
+                         {{"solid", Fill::kSolid},
+                          {"checkerboard", Fill::kCheckerboard},
+                          {"crosshatch", Fill::kCrosshatch},
+                          {"object", Fill::kObject}},
                          data.fillStyle)
                ? std::string()
                : "a fill style is solid, checkerboard, crosshatch or object";

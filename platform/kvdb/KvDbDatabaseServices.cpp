@@ -10,9 +10,7 @@
 
 KVRX_DEFINE_MEMBERS(KvDbDictionaryVar, KvRxObject, nullptr)
 
-Kvix::ErrorStatus kvdbUpgradeOpen(KvDbObject* object) {
-  return object ? object->upgradeOpen() : Kvix::eNotApplicable;
-}
+Kvix::ErrorStatus kvdbUpgradeOpen(KvDbObject* object) { return object ? object->upgradeOpen() : Kvix::eNotApplicable; }
 
 Kvix::ErrorStatus kvdbEvaluateFields(KvDbDatabase* database, int32_t context, const KvDbObjectIdArray* objectIds,
                                      const KvDbObjectIdArray* fieldIds, const wchar_t* propertyName,

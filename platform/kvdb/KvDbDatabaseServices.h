@@ -19,8 +19,7 @@ Kvix::ErrorStatus kvdbUpgradeOpen(KvDbObject* object);
 // null) and answers how many were found and evaluated. This database's texts hold no fields, so both counts are 0.
 Kvix::ErrorStatus kvdbEvaluateFields(KvDbDatabase* database, int32_t context, const KvDbObjectIdArray* objectIds,
                                      const KvDbObjectIdArray* fieldIds, const wchar_t* propertyName,
-                                     int32_t evaluationFlags, int32_t* foundCount, int32_t* evaluatedCount,
-                                     bool quiet);
+                                     int32_t evaluationFlags, int32_t* foundCount, int32_t* evaluatedCount, bool quiet);
 
 // A variable kept in a database's variable dictionary, as text.
 class KvDbDictionaryVar : public KvRxObject {

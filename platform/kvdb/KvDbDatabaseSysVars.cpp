@@ -67,53 +67,187 @@ int16_t currentViewportNumber(const KvDbDatabase& db) {
 
 const SysVarDesc kSysVars[] = {
     // Header variables with members of their own.
-    {L"EXTMIN", Type::kPoint3d, 0, 0, false, {}, [](const KvDbDatabase& db) { return KvResBuf::newPoint3d(db.extmin()); },
-     [](KvDbDatabase& db, const KvResBuf& v) { db.setExtmin(v.getPoint3d()); return Kvix::eOk; }},
-    {L"EXTMAX", Type::kPoint3d, 0, 0, false, {}, [](const KvDbDatabase& db) { return KvResBuf::newPoint3d(db.extmax()); },
-     [](KvDbDatabase& db, const KvResBuf& v) { db.setExtmax(v.getPoint3d()); return Kvix::eOk; }},
-    {L"PEXTMIN", Type::kPoint3d, 0, 0, false, {}, [](const KvDbDatabase& db) { return KvResBuf::newPoint3d(db.pextmin()); },
-     [](KvDbDatabase& db, const KvResBuf& v) { db.setPextmin(v.getPoint3d()); return Kvix::eOk; }},
-    {L"PEXTMAX", Type::kPoint3d, 0, 0, false, {}, [](const KvDbDatabase& db) { return KvResBuf::newPoint3d(db.pextmax()); },
-     [](KvDbDatabase& db, const KvResBuf& v) { db.setPextmax(v.getPoint3d()); return Kvix::eOk; }},
-    {L"LIMMIN", Type::kPoint2d, 0, 0, false, {}, [](const KvDbDatabase& db) { return KvResBuf::newPoint2d(db.limmin()); },
-     [](KvDbDatabase& db, const KvResBuf& v) { db.setLimmin(v.getPoint2d()); return Kvix::eOk; }},
-    {L"LIMMAX", Type::kPoint2d, 0, 0, false, {}, [](const KvDbDatabase& db) { return KvResBuf::newPoint2d(db.limmax()); },
-     [](KvDbDatabase& db, const KvResBuf& v) { db.setLimmax(v.getPoint2d()); return Kvix::eOk; }},
-    {L"PLIMMIN", Type::kPoint2d, 0, 0, false, {}, [](const KvDbDatabase& db) { return KvResBuf::newPoint2d(db.plimmin()); },
-     [](KvDbDatabase& db, const KvResBuf& v) { db.setPlimmin(v.getPoint2d()); return Kvix::eOk; }},
-    {L"PLIMMAX", Type::kPoint2d, 0, 0, false, {}, [](const KvDbDatabase& db) { return KvResBuf::newPoint2d(db.plimmax()); },
-     [](KvDbDatabase& db, const KvResBuf& v) { db.setPlimmax(v.getPoint2d()); return Kvix::eOk; }},
-    {L"TILEMODE", Type::kInt16, 0, 1, false, {}, [](const KvDbDatabase& db) { return boolOf(db.tilemode()); },
+    {L"EXTMIN",
+     Type::kPoint3d,
+     0,
+     0,
+     false,
+     {},
+     [](const KvDbDatabase& db) { return KvResBuf::newPoint3d(db.extmin()); },
+     [](KvDbDatabase& db, const KvResBuf& v) {
+       db.setExtmin(v.getPoint3d());
+       return Kvix::eOk;
+     }},
+    {L"EXTMAX",
+     Type::kPoint3d,
+     0,
+     0,
+     false,
+     {},
+     [](const KvDbDatabase& db) { return KvResBuf::newPoint3d(db.extmax()); },
+     [](KvDbDatabase& db, const KvResBuf& v) {
+       db.setExtmax(v.getPoint3d());
+       return Kvix::eOk;
+     }},
+    {L"PEXTMIN",
+     Type::kPoint3d,
+     0,
+     0,
+     false,
+     {},
+     [](const KvDbDatabase& db) { return KvResBuf::newPoint3d(db.pextmin()); },
+     [](KvDbDatabase& db, const KvResBuf& v) {
+       db.setPextmin(v.getPoint3d());
+       return Kvix::eOk;
+     }},
+    {L"PEXTMAX",
+     Type::kPoint3d,
+     0,
+     0,
+     false,
+     {},
+     [](const KvDbDatabase& db) { return KvResBuf::newPoint3d(db.pextmax()); },
+     [](KvDbDatabase& db, const KvResBuf& v) {
+       db.setPextmax(v.getPoint3d());
+       return Kvix::eOk;
+     }},
+    {L"LIMMIN",
+     Type::kPoint2d,
+     0,
+     0,
+     false,
+     {},
+     [](const KvDbDatabase& db) { return KvResBuf::newPoint2d(db.limmin()); },
+     [](KvDbDatabase& db, const KvResBuf& v) {
+       db.setLimmin(v.getPoint2d());
+       return Kvix::eOk;
+     }},
+    {L"LIMMAX",
+     Type::kPoint2d,
+     0,
+     0,
+     false,
+     {},
+     [](const KvDbDatabase& db) { return KvResBuf::newPoint2d(db.limmax()); },
+     [](KvDbDatabase& db, const KvResBuf& v) {
+       db.setLimmax(v.getPoint2d());
+       return Kvix::eOk;
+     }},
+    {L"PLIMMIN",
+     Type::kPoint2d,
+     0,
+     0,
+     false,
+     {},
+     [](const KvDbDatabase& db) { return KvResBuf::newPoint2d(db.plimmin()); },
+     [](KvDbDatabase& db, const KvResBuf& v) {
+       db.setPlimmin(v.getPoint2d());
+       return Kvix::eOk;
+     }},
+    {L"PLIMMAX",
+     Type::kPoint2d,
+     0,
+     0,
+     false,
+     {},
+     [](const KvDbDatabase& db) { return KvResBuf::newPoint2d(db.plimmax()); },
+     [](KvDbDatabase& db, const KvResBuf& v) {
+       db.setPlimmax(v.getPoint2d());
+       return Kvix::eOk;
+     }},
+    {L"TILEMODE",
+     Type::kInt16,
+     0,
+     1,
+     false,
+     {},
+     [](const KvDbDatabase& db) { return boolOf(db.tilemode()); },
      [](KvDbDatabase& db, const KvResBuf& v) { return db.setTilemode(v.getInt32() != 0); }},
-    {L"LWDISPLAY", Type::kInt16, 0, 1, false, {}, [](const KvDbDatabase& db) { return boolOf(db.lineWeightDisplay()); },
-     [](KvDbDatabase& db, const KvResBuf& v) { db.setLineWeightDisplay(v.getInt32() != 0); return Kvix::eOk; }},
-    {L"PSLTSCALE", Type::kInt16, 0, 1, false, {}, [](const KvDbDatabase& db) { return boolOf(db.psltscale()); },
-     [](KvDbDatabase& db, const KvResBuf& v) { db.setPsltscale(v.getInt32() != 0); return Kvix::eOk; }},
-    {L"MEASUREMENT", Type::kInt16, 0, 1, false, {},
+    {L"LWDISPLAY",
+     Type::kInt16,
+     0,
+     1,
+     false,
+     {},
+     [](const KvDbDatabase& db) { return boolOf(db.lineWeightDisplay()); },
+     [](KvDbDatabase& db, const KvResBuf& v) {
+       db.setLineWeightDisplay(v.getInt32() != 0);
+       return Kvix::eOk;
+     }},
+    {L"PSLTSCALE",
+     Type::kInt16,
+     0,
+     1,
+     false,
+     {},
+     [](const KvDbDatabase& db) { return boolOf(db.psltscale()); },
+     [](KvDbDatabase& db, const KvResBuf& v) {
+       db.setPsltscale(v.getInt32() != 0);
+       return Kvix::eOk;
+     }},
+    {L"MEASUREMENT",
+     Type::kInt16,
+     0,
+     1,
+     false,
+     {},
      [](const KvDbDatabase& db) { return KvResBuf::newInt16(static_cast<int16_t>(db.measurement())); },
      [](KvDbDatabase& db, const KvResBuf& v) {
        db.setMeasurement(static_cast<KvDb::Measurement>(v.getInt32()));
        return Kvix::eOk;
      }},
-    {L"PSTYLEMODE", Type::kInt16, 0, 1, false, {}, [](const KvDbDatabase& db) { return boolOf(db.plotStyleMode()); },
-     [](KvDbDatabase& db, const KvResBuf& v) { db.setPlotStyleMode(v.getInt32() != 0); return Kvix::eOk; }},
-    {L"CLAYER", Type::kString, 0, 0, false, {}, [](const KvDbDatabase& db) { return nameOf(db.clayer()); },
+    {L"PSTYLEMODE",
+     Type::kInt16,
+     0,
+     1,
+     false,
+     {},
+     [](const KvDbDatabase& db) { return boolOf(db.plotStyleMode()); },
+     [](KvDbDatabase& db, const KvResBuf& v) {
+       db.setPlotStyleMode(v.getInt32() != 0);
+       return Kvix::eOk;
+     }},
+    {L"CLAYER",
+     Type::kString,
+     0,
+     0,
+     false,
+     {},
+     [](const KvDbDatabase& db) { return nameOf(db.clayer()); },
      [](KvDbDatabase& db, const KvResBuf& v) {
        const KvDbObjectId id = recordNamed(db.layerTableId(), v.getString());
        return id.isNull() ? Kvix::eInvalidInput : db.setClayer(id);
      }},
-    {L"CELTYPE", Type::kString, 0, 0, false, {}, [](const KvDbDatabase& db) { return nameOf(db.celtype()); },
+    {L"CELTYPE",
+     Type::kString,
+     0,
+     0,
+     false,
+     {},
+     [](const KvDbDatabase& db) { return nameOf(db.celtype()); },
      [](KvDbDatabase& db, const KvResBuf& v) {
        const KvDbObjectId id = recordNamed(db.linetypeTableId(), v.getString());
        return id.isNull() ? Kvix::eInvalidInput : db.setCeltype(id);
      }},
-    {L"TEXTSTYLE", Type::kString, 0, 0, false, {}, [](const KvDbDatabase& db) { return nameOf(db.textstyle()); },
+    {L"TEXTSTYLE",
+     Type::kString,
+     0,
+     0,
+     false,
+     {},
+     [](const KvDbDatabase& db) { return nameOf(db.textstyle()); },
      [](KvDbDatabase& db, const KvResBuf& v) {
        const KvDbObjectId id = recordNamed(db.textStyleTableId(), v.getString());
        return id.isNull() ? Kvix::eInvalidInput : db.setTextstyle(id);
      }},
-    {L"CVPORT", Type::kInt16, 1, 32767, false, {},
-     [](const KvDbDatabase& db) { return KvResBuf::newInt16(currentViewportNumber(db)); }, nullptr},
+    {L"CVPORT",
+     Type::kInt16,
+     1,
+     32767,
+     false,
+     {},
+     [](const KvDbDatabase& db) { return KvResBuf::newInt16(currentViewportNumber(db)); },
+     nullptr},
 
     // Variables kept in the store.
     {L"BLOCKEDITOR", Type::kInt16, 0, 1, false, int16_t(0), nullptr, nullptr},

@@ -14,7 +14,7 @@ KVRX_DEFINE_MEMBERS(KvDbEntity, KvDbObject, nullptr)
 namespace KvDb {
 
 bool isValidLineWeight(KvGiLineWeight weight) {
-  static constexpr int32_t kWeights[] = {-3, -2, -1, 0,  5,  9,  13, 15, 18,  20,  25,  30,  35, 40,
+  static constexpr int32_t kWeights[] = {-3, -2, -1, 0,  5,  9,  13,  15,  18,  20,  25,  30,  35, 40,
                                          50, 53, 60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
   for (int32_t value : kWeights) {
     if (static_cast<int32_t>(weight) == value)

@@ -13,7 +13,6 @@
 #include "kvdb/KvDbObject.h"
 #include "kvdb/KvDbSubentPath.h"
 
-
 namespace KvDb {
 
 // Line weights in hundredths of a millimetre and the by-layer, by-block and default values.
@@ -89,7 +88,6 @@ class KvDbEntity : public KvDbObject {
   virtual KvDbEntityPtr subentPtr(const KvDbFullSubentPath& path) const;
   // The faces of the entity, for solid-face selection; entities without faces leave the list empty.
   virtual void faceOutlines(std::vector<KvDbFaceOutline>& faces) const {}
-
 
  protected:
   // Hands colour, layer, linetype and its scale, line weight and transparency to the traits; answers the entity

@@ -44,8 +44,7 @@ KvDbObjectPtr KvDbObjectIdImpl::safeOpenObject(const KvDbObjectId& id, KvDb::Ope
   return object;
 }
 
-Kvix::ErrorStatus kvdbOpenObject(KvDbObjectPtr& object, const KvDbObjectId& id, KvDb::OpenMode mode,
-                                 bool openErased) {
+Kvix::ErrorStatus kvdbOpenObject(KvDbObjectPtr& object, const KvDbObjectId& id, KvDb::OpenMode mode, bool openErased) {
   return KvDbObjectIdImpl::openObject(object, id, mode, openErased);
 }
 
@@ -154,10 +153,6 @@ namespace {
 std::atomic<uint64_t> g_modifications{0};
 }  // namespace
 
-uint64_t kvdbModificationCount() {
-  return g_modifications.load(std::memory_order_acquire);
-}
+uint64_t kvdbModificationCount() { return g_modifications.load(std::memory_order_acquire); }
 
-void kvdbCountModification() {
-  g_modifications.fetch_add(1, std::memory_order_acq_rel);
-}
+void kvdbCountModification() { g_modifications.fetch_add(1, std::memory_order_acq_rel); }

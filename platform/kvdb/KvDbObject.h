@@ -133,8 +133,7 @@ KvSmartPtr<T> kvdbOpenObjectAs(const KvDbObjectId& id, KvDb::OpenMode mode = KvD
 }
 
 template <class T>
-Kvix::ErrorStatus kvdbOpenObject(KvSmartPtr<T>& object, const KvDbObjectId& id, KvDb::OpenMode mode,
-                                 bool openErased) {
+Kvix::ErrorStatus kvdbOpenObject(KvSmartPtr<T>& object, const KvDbObjectId& id, KvDb::OpenMode mode, bool openErased) {
   object = nullptr;
   KvDbObjectPtr opened;
   const Kvix::ErrorStatus status = KvDbObjectIdImpl::openObject(opened, id, mode, openErased);

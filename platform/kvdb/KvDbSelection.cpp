@@ -168,10 +168,11 @@ Kvix::ErrorStatus kvdbSelectSolidFaces(const KvDbObjectIdArray& entities, int32_
   faces.clear();
   using Mode = KvDb::FacePickMode;
   const auto pick = static_cast<Mode>(mode);
-  const size_t needed = pick == Mode::kPoint ? 1 : pick == Mode::kWindow || pick == Mode::kCrossing ? 2
-                        : pick == Mode::kFence                                                      ? 2
-                        : pick == Mode::kCrossingPolygon                                            ? 3
-                                                                                                    : 0;
+  const size_t needed = pick == Mode::kPoint                               ? 1
+                        : pick == Mode::kWindow || pick == Mode::kCrossing ? 2
+                        : pick == Mode::kFence                             ? 2
+                        : pick == Mode::kCrossingPolygon                   ? 3
+                                                                           : 0;
   const bool exact = pick == Mode::kPoint || pick == Mode::kWindow || pick == Mode::kCrossing;
   if (needed == 0 || flags != 0 || points.size() < needed || (exact && points.size() != needed))
     return Kvix::eInvalidInput;

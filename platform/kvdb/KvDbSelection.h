@@ -71,9 +71,8 @@ class KvDbSelectionSet : public KvDbSelectionSink {
   };
 
   void add(int32_t type, const KvDbObjectId& entity, int64_t marker, KvGsView* view,
-           const std::vector<KvGePoint3d>* fencePoints, const KvGeMatrix3d* transform,
-           const KvDbObjectIdArray* idList, const KvDbFullSubentPath* vertexPath,
-           const KvDbFullSubentPath* subentPath) override;
+           const std::vector<KvGePoint3d>* fencePoints, const KvGeMatrix3d* transform, const KvDbObjectIdArray* idList,
+           const KvDbFullSubentPath* vertexPath, const KvDbFullSubentPath* subentPath) override;
   void add(const KvDbObjectId& entity, int64_t marker) override;
 
   const std::vector<Hit>& hits() const { return m_hits; }

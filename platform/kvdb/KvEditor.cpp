@@ -13,8 +13,8 @@ KVRX_DEFINE_MEMBERS(KvEditor, KvRxObject, nullptr)
 void KvEditor::addReactor(KvEditorReactor* reactor) {
   if (!reactor)
     return;
-  const bool attached = std::any_of(m_reactors.begin(), m_reactors.end(),
-                                    [reactor](const auto& held) { return held.get() == reactor; });
+  const bool attached =
+      std::any_of(m_reactors.begin(), m_reactors.end(), [reactor](const auto& held) { return held.get() == reactor; });
   if (!attached)
     m_reactors.emplace_back(reactor);
 }

@@ -160,9 +160,7 @@ void KvGsLayout::leaveSurface() {
 
 bool KvGsLayout::isCurrent() const { return m_surface && m_surface->currentLayout() == this; }
 
-KvixGsModel* KvGsLayout::model() const {
-  return m_helper ? kvrxCast<KvixGsModel>(m_helper->gsModel()) : nullptr;
-}
+KvixGsModel* KvGsLayout::model() const { return m_helper ? kvrxCast<KvixGsModel>(m_helper->gsModel()) : nullptr; }
 
 KvDbObjectId KvGsLayout::layoutId() const {
   return m_helper ? KvDbObjectId(static_cast<KvDbStub*>(m_helper->layoutId())) : KvDbObjectId();
@@ -186,9 +184,7 @@ KvGsView* KvGsLayout::viewForViewport(const KvDbObjectId& viewportId) const {
   return nullptr;
 }
 
-uint32_t KvGsLayout::backgroundColor() const {
-  return CJnSystem::instance()->displayColors()->backgroundColor(0);
-}
+uint32_t KvGsLayout::backgroundColor() const { return CJnSystem::instance()->displayColors()->backgroundColor(0); }
 
 void KvGsLayout::setBorderSettings(int32_t activeWeight, int32_t lockedWeight, int32_t lockedColorIndex) {
   m_activeBorderWeight = activeWeight;
@@ -229,8 +225,8 @@ bool KvGsLayout::applyPlotStyleTable() {
     if (name.empty())
       return false;
     const KvDbHostApplicationServices* host = kvdbHostApplicationServices();
-    const std::wstring path = host ? host->findFile(name.c_str(), nullptr, KvDb::FindFileHint::kPlotStyleFile)
-                                   : std::wstring();
+    const std::wstring path =
+        host ? host->findFile(name.c_str(), nullptr, KvDb::FindFileHint::kPlotStyleFile) : std::wstring();
     return !path.empty() && m_context->loadPlotStyleTable(path.c_str());
   } catch (const KvError&) {
     m_context->releasePlotStyleTable();

@@ -29,8 +29,7 @@ void dash(KvGiWorldGeometry& geometry, const KvGePoint3d& from, const KvGePoint3
 
 }  // namespace
 
-bool KvGsLayoutPaper::drawPaper(const KvDbPlotSettings* layout, KvGiWorldDraw* worldDraw,
-                                const KvGePoint3d* corners) {
+bool KvGsLayoutPaper::drawPaper(const KvDbPlotSettings* layout, KvGiWorldDraw* worldDraw, const KvGePoint3d* corners) {
   const CJnLayoutDisplayOptions* options = displayOptions();
   if (!options)
     return false;
@@ -65,8 +64,7 @@ bool KvGsLayoutPaper::drawPaperArea(const KvDbPlotSettings*, KvGiWorldDraw* worl
   return true;
 }
 
-bool KvGsLayoutPaper::drawPrintableArea(const KvDbPlotSettings*, KvGiWorldDraw* worldDraw,
-                                        const KvGePoint3d* corners) {
+bool KvGsLayoutPaper::drawPrintableArea(const KvDbPlotSettings*, KvGiWorldDraw* worldDraw, const KvGePoint3d* corners) {
   const CJnLayoutDisplayOptions* options = displayOptions();
   if (!options)
     return false;

@@ -10,8 +10,7 @@ class KvGsLayoutPaper : public KvDbLayoutPaperPE {
   // Each answers false when the host has no layout-display options, true otherwise (also when nothing is drawn).
   bool drawPaper(const KvDbPlotSettings* layout, KvGiWorldDraw* worldDraw, const KvGePoint3d* corners) override;
   bool drawPaperArea(const KvDbPlotSettings* layout, KvGiWorldDraw* worldDraw, const KvGePoint3d* corners) override;
-  bool drawPrintableArea(const KvDbPlotSettings* layout, KvGiWorldDraw* worldDraw,
-                         const KvGePoint3d* corners) override;
+  bool drawPrintableArea(const KvDbPlotSettings* layout, KvGiWorldDraw* worldDraw, const KvGePoint3d* corners) override;
 };
 
 // Attaches a new layout-paper object to the layout class and answers it (the module owns it); detaching hands the

@@ -71,7 +71,9 @@ bool KvGsModelSpaceLayout::syncBackground() {
   return true;
 }
 
-uint32_t KvGsModelSpaceLayout::borderColor() const { return kvcmDispPalette(m_background)[kBorderPaletteEntry] & 0xFFFFFFu; }
+uint32_t KvGsModelSpaceLayout::borderColor() const {
+  return kvcmDispPalette(m_background)[kBorderPaletteEntry] & 0xFFFFFFu;
+}
 
 bool KvGsModelSpaceLayout::computeExtents(KvGeExtents3d& extents) const {
   KvDbDatabase* database = surface() ? surface()->database() : nullptr;

@@ -33,7 +33,7 @@ class KvGsClassCache {
   KvRxClass* isA() const override
 
 // Defines them; the runtime class bears the C++ class's name.
-#define KVGS_DEFINE_MEMBERS(ClassName)                                         \
-  constinit KvGsClassCache ClassName::s_classCache{L## #ClassName};            \
-  KvRxClass* ClassName::desc() { return s_classCache.get(); }                  \
+#define KVGS_DEFINE_MEMBERS(ClassName)                              \
+  constinit KvGsClassCache ClassName::s_classCache{L## #ClassName}; \
+  KvRxClass* ClassName::desc() { return s_classCache.get(); }       \
   KvRxClass* ClassName::isA() const { return desc(); }

@@ -152,8 +152,8 @@ void KvGsDrawingSurface::activateLayout(const std::wstring& name, const KvDbObje
   if (m_layouts.empty())
     return;
   KvGsLayout* previous = m_layouts.front();
-  auto found = std::find_if(m_layouts.begin(), m_layouts.end(),
-                            [&](KvGsLayout* l) { return matches(l, name, layoutId); });
+  auto found =
+      std::find_if(m_layouts.begin(), m_layouts.end(), [&](KvGsLayout* l) { return matches(l, name, layoutId); });
   if (found == m_layouts.end() || *found == previous)
     return;
   KvGsLayout* next = *found;  // the array's reference moves to this function

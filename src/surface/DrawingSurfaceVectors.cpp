@@ -26,25 +26,18 @@ constexpr uint32_t kVectorRubbingOut = 0x4;
 constexpr int32_t kVectorMode = 14;
 constexpr int32_t kHighlightedVectorMode = 15;
 
-KvGsVectorKey makeKey(std::span<const KvGePoint3d> points, int32_t colour,
-                      int32_t highlighted) {
-  return KvGsVectorKey{std::vector<KvGePoint3d>(points.begin(), points.end()),
-                       colour, highlighted};
+KvGsVectorKey makeKey(std::span<const KvGePoint3d> points, int32_t colour, int32_t highlighted) {
+  return KvGsVectorKey{std::vector<KvGePoint3d>(points.begin(), points.end()), colour, highlighted};
 }
 
-bool isTwoDimensionalVectorizeView(KvGsView *view) {
-  return kvrxCast<KvGsVectorizeView>(view) &&
-         view->mode() == KvGsView::k2DOptimized;
+bool isTwoDimensionalVectorizeView(KvGsView* view) {
+  return kvrxCast<KvGsVectorizeView>(view) && view->mode() == KvGsView::k2DOptimized;
 }
 
 // One segment for each pair of points, in world coordinates.
-KvSmartPtr<KvGsGrVector> makeVector(std::span<const KvGePoint3d> points,
-                                    int32_t colour) {
-  KvSmartPtr<KvGsGrVector> vector =
-      KvRxObjectImpl<KvGsGrVector>::createObject();
-  vector->setColorIndex(colour < kFirstNonPaletteColour
-                            ? static_cast<uint16_t>(colour)
-                            : kForegroundColour);
+KvSmartPtr<KvGsGrVector> makeVector(std::span<const KvGePoint3d> points, int32_t colour) {
+  KvSmartPtr<KvGsGrVector> vector = KvRxObjectImpl<KvGsGrVector>::createObject();
+  vector->setColorIndex(colour < kFirstNonPaletteColour ? static_cast<uint16_t>(colour) : kForegroundColour);
   for (size_t i = 0; i + 1 < points.size(); i += 2) {
     KvGsGrVectorSegment segment;
     kvdbUcs2Wcs(points[i], segment.start);
@@ -54,17 +47,15 @@ KvSmartPtr<KvGsGrVector> makeVector(std::span<const KvGePoint3d> points,
   return vector;
 }
 
-} // namespace
+}  // namespace
 
-bool KvGsDrawingSurface::drawVectors(std::span<const KvGePoint3d> points,
-                                     int32_t colour, int32_t highlighted) {
+bool KvGsDrawingSurface::drawVectors(std::span<const KvGePoint3d> points, int32_t colour, int32_t highlighted) {
   if (points.size() < 2 || points.size() % 2 != 0)
     return false;
   // Colours below 1 first take away vectors kept under the same key; drawing
   // them again would only rub them out.
   if (colour < 1) {
-    const bool rubsOut =
-        colour < 0 || isTwoDimensionalVectorizeView(activeView());
+    const bool rubsOut = colour < 0 || isTwoDimensionalVectorizeView(activeView());
     if (rubsOut && eraseVectors(points, colour, highlighted))
       return false;
   }
@@ -72,35 +63,30 @@ bool KvGsDrawingSurface::drawVectors(std::span<const KvGePoint3d> points,
   if (m_vectors.find(key))
     return true;
   KvSmartPtr<KvGsGrVector> vector = makeVector(points, colour);
-  const bool rubbingOut =
-      m_shaderModule ? colour < 1 : colour == kBackgroundColour;
+  const bool rubbingOut = m_shaderModule ? colour < 1 : colour == kBackgroundColour;
   const uint32_t flags = rubbingOut ? kVectorRubbingOut : kVectorShown;
   if (m_shaderModule)
     m_vectors.insert(std::move(key), vector.get());
   else
     updateOptimized();
-  addTransient(vector.get(), highlighted == 0 ? kVectorMode : kHighlightedVectorMode,
-               flags);
+  addTransient(vector.get(), highlighted == 0 ? kVectorMode : kHighlightedVectorMode, flags);
   return true;
 }
 
-bool KvGsDrawingSurface::eraseVectors(std::span<const KvGePoint3d> points,
-                                      int32_t colour, int32_t highlighted) {
+bool KvGsDrawingSurface::eraseVectors(std::span<const KvGePoint3d> points, int32_t colour, int32_t highlighted) {
   if (!m_shaderModule)
     return false;
-  KvSmartPtr<KvGsGrVector> vector =
-      m_vectors.take(makeKey(points, colour, highlighted));
+  KvSmartPtr<KvGsGrVector> vector = m_vectors.take(makeKey(points, colour, highlighted));
   if (!vector)
     return false;
   // Whatever still shows the vector lets it go; it never was a system
   // transient.
-  if (KvGsLayout *layout = currentLayout())
+  if (KvGsLayout* layout = currentLayout())
     layout->removeTransient(vector.get());
   return true;
 }
 
-const KvGsGrVector *
-KvGsDrawingSurface::vectorFor(std::span<const KvGePoint3d> points,
-                              int32_t colour, int32_t highlighted) const {
+const KvGsGrVector* KvGsDrawingSurface::vectorFor(std::span<const KvGePoint3d> points, int32_t colour,
+                                                  int32_t highlighted) const {
   return m_vectors.find(makeKey(points, colour, highlighted));
 }

@@ -25,25 +25,20 @@ namespace {
 // The view stack keeps the newest records; a push onto a full stack drops the
 // oldest.
 constexpr size_t kMaxViewRecords = 10;
-} // namespace
+}  // namespace
 
-void KvGsDrawingSurface::saveViewState(const KvGsSavedViewState &state) {
-  m_savedViewState = state;
-}
+void KvGsDrawingSurface::saveViewState(const KvGsSavedViewState& state) { m_savedViewState = state; }
 
-void KvGsDrawingSurface::restoreViewState(KvGsSavedViewState &state) const {
-  state = m_savedViewState;
-}
+void KvGsDrawingSurface::restoreViewState(KvGsSavedViewState& state) const { state = m_savedViewState; }
 
-bool KvGsDrawingSurface::pushViewRecord(const KvGsViewRecord &record) {
+bool KvGsDrawingSurface::pushViewRecord(const KvGsViewRecord& record) {
   if (m_viewRecords.size() >= kMaxViewRecords)
-    m_viewRecords.erase(m_viewRecords.begin(),
-                        m_viewRecords.end() - (kMaxViewRecords - 1));
+    m_viewRecords.erase(m_viewRecords.begin(), m_viewRecords.end() - (kMaxViewRecords - 1));
   m_viewRecords.push_back(record);
   return true;
 }
 
-bool KvGsDrawingSurface::popViewRecord(KvGsViewRecord &record) {
+bool KvGsDrawingSurface::popViewRecord(KvGsViewRecord& record) {
   if (m_viewRecords.empty())
     return false;
   record = m_viewRecords.back();
@@ -71,13 +66,13 @@ bool KvGsDrawingSurface::safePan(const KvGsDCPoint& offset, KvGsView* view) {
   return target && target->safePan(offset);
 }
 
-void KvGsDrawingSurface::setPenPatternScale(KvGsView *, bool, double scale) {
+void KvGsDrawingSurface::setPenPatternScale(KvGsView*, bool, double scale) {
   if (scale > 0)
     kvgsSetPenPatternScale(scale);
 }
 
 void KvGsDrawingSurface::setFadingAndRegen(bool on) {
-  KvGsLayout *layout = currentLayout();
+  KvGsLayout* layout = currentLayout();
   if (!layout)
     return;
   layout->setFadingEntity(on);

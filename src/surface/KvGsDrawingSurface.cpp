@@ -23,7 +23,9 @@
 #include "util/KvScopedValue.h"
 
 KvGsDrawingSurface::KvGsDrawingSurface(KvixGraphicsManager* owner, bool shaderModule)
-    : m_owner(owner), m_immediateUpdate(!shaderModule), m_shaderModule(shaderModule),
+    : m_owner(owner),
+      m_immediateUpdate(!shaderModule),
+      m_shaderModule(shaderModule),
       m_freeMemory(&kvReadFreePhysicalMemoryMiB) {
   m_transientReactor = KvRxObjectImpl<GsTransientObjectReactor>::createObject(this);
   if (KvEditor* editor = KvEditor::registered())

@@ -27,9 +27,7 @@ class KvGsSlideSink;
 class KvGsBaseDevice;
 class KvGsViewImpl;
 
-class KvGsDrawingSurface final : public KvGsLayoutHost,
-                                 public IKvixGsModifiedMarker,
-                                 public KvGsSystemTransientOwner {
+class KvGsDrawingSurface final : public KvGsLayoutHost, public IKvixGsModifiedMarker, public KvGsSystemTransientOwner {
  public:
   // owner is the window's graphics manager (not owned); shaderModule tells whether it runs the shader renderer.
   KvGsDrawingSurface(KvixGraphicsManager* owner, bool shaderModule);

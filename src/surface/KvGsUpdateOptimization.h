@@ -5,8 +5,8 @@
 #include <cstdint>
 
 enum class KvGsUpdateOptimization : int32_t {
-  kFull = 0,    // regenerate: a layer or viewport changed, or too many entities to track one by one
-  kLight = 1,   // only highlighting or similar changed; nothing needs regenerating
+  kFull = 0,         // regenerate: a layer or viewport changed, or too many entities to track one by one
+  kLight = 1,        // only highlighting or similar changed; nothing needs regenerating
   kFewEntities = 2,  // a few entities changed (or there is no model to say more)
 };
 

@@ -15,12 +15,11 @@ constexpr double kCoordinateTolerance = 1e-10;
 
 bool coordinatesDiffer(double a, double b) {
   const double apart = std::abs(a - b);
-  return apart > kCoordinateTolerance &&
-         apart > kCoordinateTolerance * std::max(std::abs(a), std::abs(b));
+  return apart > kCoordinateTolerance && apart > kCoordinateTolerance * std::max(std::abs(a), std::abs(b));
 }
 
 // Negative, zero or positive as a orders before, with or after b.
-int comparePoints(const KvGePoint3d &a, const KvGePoint3d &b) {
+int comparePoints(const KvGePoint3d& a, const KvGePoint3d& b) {
   if (a.isEqualTo(b))
     return 0;
   for (auto coordinate : {&KvGePoint3d::x, &KvGePoint3d::y, &KvGePoint3d::z}) {
@@ -30,10 +29,9 @@ int comparePoints(const KvGePoint3d &a, const KvGePoint3d &b) {
   return 0;
 }
 
-} // namespace
+}  // namespace
 
-bool KvGsVectorKeyLess::operator()(const KvGsVectorKey &a,
-                                   const KvGsVectorKey &b) const {
+bool KvGsVectorKeyLess::operator()(const KvGsVectorKey& a, const KvGsVectorKey& b) const {
   if (a.points.size() != b.points.size())
     return a.points.size() < b.points.size();
   for (size_t i = 0; i < a.points.size(); ++i) {
@@ -45,16 +43,16 @@ bool KvGsVectorKeyLess::operator()(const KvGsVectorKey &a,
   return a.colour < b.colour;
 }
 
-KvGsGrVector *KvGsVectorMap::find(const KvGsVectorKey &key) const {
+KvGsGrVector* KvGsVectorMap::find(const KvGsVectorKey& key) const {
   const auto found = m_vectors.find(key);
   return found == m_vectors.end() ? nullptr : found->second.get();
 }
 
-void KvGsVectorMap::insert(KvGsVectorKey key, KvGsGrVector *vector) {
+void KvGsVectorMap::insert(KvGsVectorKey key, KvGsGrVector* vector) {
   m_vectors.insert_or_assign(std::move(key), KvSmartPtr<KvGsGrVector>(vector));
 }
 
-KvSmartPtr<KvGsGrVector> KvGsVectorMap::take(const KvGsVectorKey &key) {
+KvSmartPtr<KvGsGrVector> KvGsVectorMap::take(const KvGsVectorKey& key) {
   const auto found = m_vectors.find(key);
   if (found == m_vectors.end())
     return nullptr;

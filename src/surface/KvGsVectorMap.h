@@ -13,7 +13,7 @@
 #include "util/KvGsGrVector.h"
 
 struct KvGsVectorKey {
-  std::vector<KvGePoint3d> points; // as the host gave them, in UCS
+  std::vector<KvGePoint3d> points;  // as the host gave them, in UCS
   int32_t colour = 0;
   int32_t highlighted = 0;  // non-zero: drawn highlighted
 };
@@ -22,20 +22,19 @@ struct KvGsVectorKey {
 // (points equal within the global tolerance count as equal) by x, y and z, then
 // by highlighting and colour.
 struct KvGsVectorKeyLess {
-  bool operator()(const KvGsVectorKey &a, const KvGsVectorKey &b) const;
+  bool operator()(const KvGsVectorKey& a, const KvGsVectorKey& b) const;
 };
 
 class KvGsVectorMap {
-public:
-  KvGsGrVector *find(const KvGsVectorKey &key) const;
-  void insert(KvGsVectorKey key, KvGsGrVector *vector);
+ public:
+  KvGsGrVector* find(const KvGsVectorKey& key) const;
+  void insert(KvGsVectorKey key, KvGsGrVector* vector);
   // The vector removed, null when the key is not held.
-  KvSmartPtr<KvGsGrVector> take(const KvGsVectorKey &key);
+  KvSmartPtr<KvGsGrVector> take(const KvGsVectorKey& key);
   void clear() { m_vectors.clear(); }
   bool empty() const { return m_vectors.empty(); }
   size_t size() const { return m_vectors.size(); }
 
-private:
-  std::map<KvGsVectorKey, KvSmartPtr<KvGsGrVector>, KvGsVectorKeyLess>
-      m_vectors;
+ private:
+  std::map<KvGsVectorKey, KvSmartPtr<KvGsGrVector>, KvGsVectorKeyLess> m_vectors;
 };

@@ -26,8 +26,8 @@ HANDLE threadHeap() {
 
 void* kvThreadHeapAllocate(size_t size) {
   HANDLE heap = threadHeap();
-  void* block = heap && size <= SIZE_MAX - sizeof(BlockHeader) ? HeapAlloc(heap, 0, sizeof(BlockHeader) + size)
-                                                               : nullptr;
+  void* block =
+      heap && size <= SIZE_MAX - sizeof(BlockHeader) ? HeapAlloc(heap, 0, sizeof(BlockHeader) + size) : nullptr;
   if (!block)
     throw std::bad_alloc();
   auto* header = static_cast<BlockHeader*>(block);

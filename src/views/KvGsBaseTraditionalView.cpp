@@ -216,9 +216,7 @@ bool KvGsBaseTraditionalView::isDrawDragging() const {
   return device && device->isDrawDragging();
 }
 
-uint16_t KvGsBaseTraditionalView::windowId() const {
-  return static_cast<uint16_t>(getClientViewInfo().acadWindowId);
-}
+uint16_t KvGsBaseTraditionalView::windowId() const { return static_cast<uint16_t>(getClientViewInfo().acadWindowId); }
 
 void KvGsBaseTraditionalView::invalidateModelsForThisView() {
   for (KvGsModel* model : models())

@@ -37,7 +37,7 @@ void KvGsCompatibleCacheRegistry::removeGroup(Group* group) {
 }
 
 std::vector<KvGsTraditionalViewOps*> KvGsCompatibleCacheRegistry::takeOut(KvGsTraditionalViewOps* view,
-                                                                       bool allowDisable) {
+                                                                          bool allowDisable) {
   Group* group = findGroup(view);
   if (!group)
     return {};

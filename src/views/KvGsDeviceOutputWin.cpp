@@ -43,8 +43,7 @@ void kvgsBeginDeviceText(KvGsBaseVectorizeDevice* device, const KvGiTextStyle& s
     geometry->beginText(style, deviceText);
 }
 
-void kvgsSetupDeviceTextGlyphs(KvGsBaseVectorizeDevice* device, const KvGeVector3d& direction,
-                               const KvGeVector3d& up) {
+void kvgsSetupDeviceTextGlyphs(KvGsBaseVectorizeDevice* device, const KvGeVector3d& direction, const KvGeVector3d& up) {
   if (KvGiBaseGeometry* geometry = outputGeometryOf(device))
     geometry->setupTextGlyphs(direction, up);
 }

@@ -18,13 +18,13 @@ class KvGsView;
 // highlighting modes use. A view applies the code when it draws the drawable at once (drawInViewport).
 namespace KvGsTransientCode {
 inline constexpr uint32_t kNone = 0;
-inline constexpr uint32_t kDraw = 1;             // plain drawing
-inline constexpr uint32_t kDrawBackground = 2;   // in the background colour
-inline constexpr uint32_t kXor = 3;              // exclusive-or, erased by drawing it again
-inline constexpr uint32_t kHighlight = 4;        // highlighted with the style of the second byte
-inline constexpr uint32_t kXorHighlight = 5;     // exclusive-or and highlighted
-inline constexpr uint32_t kFillXor = 6;          // fills in exclusive-or, the rest in copy mode
-inline constexpr uint32_t kKeepMode = 7;         // drawn in whatever mode the geometry is in
+inline constexpr uint32_t kDraw = 1;            // plain drawing
+inline constexpr uint32_t kDrawBackground = 2;  // in the background colour
+inline constexpr uint32_t kXor = 3;             // exclusive-or, erased by drawing it again
+inline constexpr uint32_t kHighlight = 4;       // highlighted with the style of the second byte
+inline constexpr uint32_t kXorHighlight = 5;    // exclusive-or and highlighted
+inline constexpr uint32_t kFillXor = 6;         // fills in exclusive-or, the rest in copy mode
+inline constexpr uint32_t kKeepMode = 7;        // drawn in whatever mode the geometry is in
 inline constexpr uint32_t kOutputMask = 0xFF;
 inline constexpr uint32_t kHighlightStyleShift = 8;
 // A record with this bit has no owner: every view draws it whatever the layout's active view is.
@@ -37,17 +37,17 @@ constexpr uint32_t highlighted(uint32_t style) { return kHighlight | (style << k
 
 // The flags of KvGsBaseTraditionalDevice::addTransientDrawable.
 enum KvGsTransientAddFlag : uint32_t {
-  kAddInListedView = 0x1,   // with exactly one view listed (and no kAddInWorkingView), only that view draws it
-  kAddBefore = 0x8,         // drawn before the view's geometry
-  kAddTopmost = 0x10,       // stays the last record drawn after the geometry
-  kAddInWorkingView = 0x20, // only the owner's working view draws it
-  kAddWithoutOwner = 0x40,  // every view draws it
+  kAddInListedView = 0x1,    // with exactly one view listed (and no kAddInWorkingView), only that view draws it
+  kAddBefore = 0x8,          // drawn before the view's geometry
+  kAddTopmost = 0x10,        // stays the last record drawn after the geometry
+  kAddInWorkingView = 0x20,  // only the owner's working view draws it
+  kAddWithoutOwner = 0x40,   // every view draws it
 };
 
 // The flags of KvGsBaseTraditionalDevice::drawTransientDrawable and drawTransientDrawableEx.
 enum KvGsTransientDrawFlag : uint32_t {
   kDrawMarked = 0x2,  // drawTransientDrawable: the views' vectorizers are marked as drawing a transient at once
-  kDrawXor = 0x4,      // drawTransientDrawableEx: drawn in exclusive-or
+  kDrawXor = 0x4,     // drawTransientDrawableEx: drawn in exclusive-or
 };
 
 // The kinds that drawTransientDrawableEx draws as highlighted.
@@ -80,9 +80,9 @@ class KvGsTransientNotifier {
 // One transient of a device's lists, copied by value.
 struct KvGsTransientRecord {
   enum Flag : uint32_t {
-    kInWorkingView = 0x1,        // only the owner's working view draws it
-    kInInnerOrOverallView = 0x2, // only the owner's inner active view (or, without one, its overall view)
-    kNotified = 0x4,             // a notifier was told of it
+    kInWorkingView = 0x1,         // only the owner's working view draws it
+    kInInnerOrOverallView = 0x2,  // only the owner's inner active view (or, without one, its overall view)
+    kNotified = 0x4,              // a notifier was told of it
   };
 
   // Not owned; a record with none is skipped.

@@ -391,8 +391,9 @@ void KvGsVectorizeView::drawOwnerDraw(const KvGePoint3d& origin, const KvGeVecto
       KvGeVector3d onScreenU = worldU, onScreenV = worldV;
       onScreenU.transformBy(m_front->transformStack().base().matrix);
       onScreenV.transformBy(m_front->transformStack().base().matrix);
-      const bool straight = (onScreenU.isParallelTo(KvGeVector3d::kXAxis) && onScreenV.isParallelTo(KvGeVector3d::kYAxis)) ||
-                            (onScreenU.isParallelTo(KvGeVector3d::kYAxis) && onScreenV.isParallelTo(KvGeVector3d::kXAxis));
+      const bool straight =
+          (onScreenU.isParallelTo(KvGeVector3d::kXAxis) && onScreenV.isParallelTo(KvGeVector3d::kYAxis)) ||
+          (onScreenU.isParallelTo(KvGeVector3d::kYAxis) && onScreenV.isParallelTo(KvGeVector3d::kXAxis));
       if (!straight)
         return;
     }
@@ -406,9 +407,8 @@ void KvGsVectorizeView::drawOwnerDraw(const KvGePoint3d& origin, const KvGeVecto
   }
 }
 
-bool KvGsVectorizeView::vectorizeText(const KvGePoint3d& at, const KvGeVector3d& normal,
-                                      const KvGeVector3d& direction, const wchar_t* message, int32_t length,
-                                      bool raw, const KvGiTextStyle& style) {
+bool KvGsVectorizeView::vectorizeText(const KvGePoint3d& at, const KvGeVector3d& normal, const KvGeVector3d& direction,
+                                      const wchar_t* message, int32_t length, bool raw, const KvGiTextStyle& style) {
   KvMfMetafilerBase* writer = m_front ? m_front->current() : nullptr;
   const bool recording = writer && writer->isRecording();
   if (length == 0 || !message || (!recording && !m_directOutput))

@@ -36,7 +36,7 @@ class KvGsVectorizeView : public KvGsBaseTraditionalView, public KvGiMetafilerEx
   // regenWindowState values.
   enum RegenWindowState : int32_t {
     kRegenWindowValid = 0,
-    kRegenWindowLeft = 1,       // the camera left the regen window: recompute and refresh
+    kRegenWindowLeft = 1,  // the camera left the regen window: recompute and refresh
     kRegenWindowRecompute = -1,
     kRegenWindowNoPaperSpace = -2,
     kRegenWindowNoRecord = -3,
@@ -50,8 +50,8 @@ class KvGsVectorizeView : public KvGsBaseTraditionalView, public KvGiMetafilerEx
   KvRxObject* clone() const override;
 
   // Classic windows always project in parallel, whatever the camera asks.
-  void setView(const KvGePoint3d& position, const KvGePoint3d& target, const KvGeVector3d& upVector,
-               double fieldWidth, double fieldHeight, Projection projection = kParallel) override;
+  void setView(const KvGePoint3d& position, const KvGePoint3d& target, const KvGeVector3d& upVector, double fieldWidth,
+               double fieldHeight, Projection projection = kParallel) override;
   void setMode(RenderMode mode) override;
   KvGiRegenType regenType() const { return vectorizerRegenType(); }
   // Whether an object is a metafile container that holds records.

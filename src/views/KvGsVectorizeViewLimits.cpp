@@ -160,8 +160,8 @@ const KvGsVectorizeView::ViewState& KvGsVectorizeView::cacheViewportRecord() {
   viewHelperExtents(m_sceneExtents[0]);
 
   KvGsViewDevice* device = traditionalDevice();
-  auto* overall = device && device->isPaperSpaceDrawing() ? dynamic_cast<KvGsViewImpl*>(device->getOverallView())
-                                                          : nullptr;
+  auto* overall =
+      device && device->isPaperSpaceDrawing() ? dynamic_cast<KvGsViewImpl*>(device->getOverallView()) : nullptr;
   if (!isPaperSpaceView() && overall && overall != this)
     fitRecordToOverallView(*overall);
 
@@ -174,8 +174,8 @@ const KvGsVectorizeView::ViewState& KvGsVectorizeView::cacheViewportRecord() {
     eye.transformBy(m_cachedState.worldToEye);
     scene = flat(eye);
     const double aspect = m_cachedState.fieldWidth / m_cachedState.fieldHeight;
-    const KvGeExtents2d far = rect(view.center().x, view.center().y, kCoverFactor * halfWidth(view),
-                                   kCoverFactor * halfHeight(view));
+    const KvGeExtents2d far =
+        rect(view.center().x, view.center().y, kCoverFactor * halfWidth(view), kCoverFactor * halfHeight(view));
     if (inside(view, scene)) {
       if (inside(scene, far)) {
         region = fitAspect(scene, aspect);
@@ -204,8 +204,8 @@ const KvGsVectorizeView::ViewState& KvGsVectorizeView::cacheViewportRecord() {
   // The maximum view extents: a few scene rectangles, fewer on large screens.
   const double side = screenSide(overall && !isPaperSpaceView() ? overall->screenRect() : screenRect());
   const double factor = side <= kLimitScreenPixels ? kLimitFactor : kLimitScreenPixels * kLimitFactor / side;
-  m_maxViewExtents = rect(region.center().x, region.center().y, halfWidth(region) * factor,
-                          halfHeight(region) * factor);
+  m_maxViewExtents =
+      rect(region.center().x, region.center().y, halfWidth(region) * factor, halfHeight(region) * factor);
 
   computeSceneLimitsExtents(sceneFound);
   if (sceneFound)
@@ -250,7 +250,8 @@ void KvGsVectorizeView::fitRecordToOverallView(KvGsViewImpl& overall) {
   const KvGeMatrix3d deviceToWorld = overall.worldToDeviceMatrix().inverse();
   const KvGePoint3d a = deviceToWorld * KvGePoint3d(own.m_min.x, own.m_max.y, 0.0);
   const KvGePoint3d b = deviceToWorld * KvGePoint3d(own.m_max.x, own.m_min.y, 0.0);
-  const KvGePoint3d c = deviceToWorld * KvGePoint3d((own.m_min.x + own.m_max.x) / 2.0, (own.m_min.y + own.m_max.y) / 2.0, 0.0);
+  const KvGePoint3d c =
+      deviceToWorld * KvGePoint3d((own.m_min.x + own.m_max.x) / 2.0, (own.m_min.y + own.m_max.y) / 2.0, 0.0);
   KvGeMatrix3d viewing = overall.viewingMatrix();
   for (int row = 0; row < 3; ++row)
     viewing(row, 3) = -c[row];
@@ -276,8 +277,8 @@ void KvGsVectorizeView::computeSceneLimitsExtents(bool sceneFound) {
   const KvGePoint2d corners[4] = {lo, {hi.x, lo.y}, hi, {lo.x, hi.y}};
   KvGeVector3d eyeZ(eyeToWorld(0, 2), eyeToWorld(1, 2), eyeToWorld(2, 2));
   m_sceneExtents[1] = KvGeExtents3d();
-  const bool oblique = sceneFound && !eyeZ.isPerpendicularTo(KvGeVector3d::kZAxis) &&
-                       !eyeZ.isParallelTo(KvGeVector3d::kZAxis);
+  const bool oblique =
+      sceneFound && !eyeZ.isPerpendicularTo(KvGeVector3d::kZAxis) && !eyeZ.isParallelTo(KvGeVector3d::kZAxis);
   for (const KvGePoint2d& corner : corners) {
     const KvGePoint3d world = eyeToWorld * KvGePoint3d(corner.x, corner.y, 0.0);
     if (!oblique) {
@@ -360,10 +361,9 @@ void KvGsVectorizeView::updateRegenWindow() {
     m_clippedRegenWindow = limits;
     m_regenWindowFromView = false;
   } else {
-    m_clippedRegenWindow = {{std::max(shrunk.minPoint().x, limits.minPoint().x),
-                             std::max(shrunk.minPoint().y, limits.minPoint().y)},
-                            {std::min(shrunk.maxPoint().x, limits.maxPoint().x),
-                             std::min(shrunk.maxPoint().y, limits.maxPoint().y)}};
+    m_clippedRegenWindow = {
+        {std::max(shrunk.minPoint().x, limits.minPoint().x), std::max(shrunk.minPoint().y, limits.minPoint().y)},
+        {std::min(shrunk.maxPoint().x, limits.maxPoint().x), std::min(shrunk.maxPoint().y, limits.maxPoint().y)}};
     m_regenWindowFromView = true;
   }
   const KvGsCompatibleCacheRegistry::Group* group = device->cacheRegistry().groupOf(this);

@@ -17,8 +17,8 @@ class KvGsVisualView : public KvGsVectorizeView {
 
   // A perspective camera keeps its up vector on a 3D device; every other camera gets a unit up vector. The
   // projection stays parallel, as in the vectorize view.
-  void setView(const KvGePoint3d& position, const KvGePoint3d& target, const KvGeVector3d& upVector,
-               double fieldWidth, double fieldHeight, Projection projection = kParallel) override;
+  void setView(const KvGePoint3d& position, const KvGePoint3d& target, const KvGeVector3d& upVector, double fieldWidth,
+               double fieldHeight, Projection projection = kParallel) override;
   void setMode(RenderMode mode) override;
   KvGsMetafileKind metafileKind() const override;
   // Shows the view with a visual style: the style's type sets the render mode unless a caller set the mode, and

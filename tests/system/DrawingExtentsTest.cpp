@@ -99,8 +99,7 @@ TEST_F(DrawingExtents, AreTheUnionOfTheShownEntitiesOfEveryKind) {
   KvDbDatabase& db = *scene.database;
   // The frozen layer's text and a line on the layer that is off lie far outside the rest: shown, they would widen
   // the extents.
-  const KvDbObjectId frozenText =
-      entityOnLayer(db, [](const KvDbLayerTableRecord& layer) { return layer.isFrozen(); });
+  const KvDbObjectId frozenText = entityOnLayer(db, [](const KvDbLayerTableRecord& layer) { return layer.isFrozen(); });
   const KvDbObjectId offEntity = entityOnLayer(db, [](const KvDbLayerTableRecord& layer) { return layer.isOff(); });
   ASSERT_FALSE(frozenText.isNull() || offEntity.isNull()) << "the plan keeps a frozen and an off layer in use";
   {

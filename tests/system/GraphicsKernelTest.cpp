@@ -30,8 +30,8 @@ class GraphicsKernel : public ::testing::Test {
   void SetUp() override {
     module = kvhostLoadModule(L"kvgs.dll");
     ASSERT_TRUE(module);
-    acquire = reinterpret_cast<AcquireFn>(
-        module->symbol("_ZN11KvGsManager21acquireGraphicsKernelERK20KvGsKernelDescriptor"));
+    acquire =
+        reinterpret_cast<AcquireFn>(module->symbol("_ZN11KvGsManager21acquireGraphicsKernelERK20KvGsKernelDescriptor"));
     ASSERT_TRUE(acquire) << "acquireGraphicsKernel is not exported";
   }
   void TearDown() override {

@@ -34,8 +34,8 @@ class GraphicsManager : public ::testing::Test {
     ASSERT_TRUE(module);
     service = CJnSystem::instance()->graphicsService();
     ASSERT_TRUE(service);
-    window = CreateWindowExW(0, L"STATIC", L"manager", WS_POPUP | WS_VISIBLE, 0, 0, 180, 120, nullptr, nullptr,
-                             nullptr, nullptr);
+    window = CreateWindowExW(0, L"STATIC", L"manager", WS_POPUP | WS_VISIBLE, 0, 0, 180, 120, nullptr, nullptr, nullptr,
+                             nullptr);
     ASSERT_TRUE(window);
   }
   void TearDown() override {

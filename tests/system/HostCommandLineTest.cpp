@@ -13,7 +13,8 @@ using ::testing::HasSubstr;
 constexpr const wchar_t* kHost = L"kvhost.exe";
 
 // The classes grow as the module grows; the listing's shape does not: the traditional view first (the first row of
-// the classic table), every class with its parent, the registry entry and the host's service after the classes, and nothing left after each unload.
+// the classic table), every class with its parent, the registry entry and the host's service after the classes, and
+// nothing left after each unload.
 TEST(HostCommandLine, ModulesListsEachLoadAndNothingLeftAfterEachUnload) {
   const ChildResult run = runChild(kHost, L"modules");
   ASSERT_TRUE(run.started) << run.output;
@@ -32,7 +33,7 @@ TEST(HostCommandLine, ModulesListsEachLoadAndNothingLeftAfterEachUnload) {
   EXPECT_THAT(cycle, ::testing::StartsWith(head));
   EXPECT_THAT(cycle, ::testing::EndsWith(tail));
   EXPECT_THAT(cycle, HasSubstr("  class KvGsModuleEx : KvGsBaseModule\n"
-                              "  class KvixGraphicSystemServiceImpl : KvRxObject\n"));
+                               "  class KvixGraphicSystemServiceImpl : KvRxObject\n"));
   EXPECT_THAT(cycle, HasSubstr("  class KvGsBaseTraditionalDevice : KvGsBaseDevice\n"));
 }
 

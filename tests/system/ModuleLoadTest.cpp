@@ -47,8 +47,8 @@ void expectLoaded(const KvHostRegistryState& state) {
     }
   }
   EXPECT_THAT(found, ::testing::ElementsAreArray(kRegisteredClasses));
-  EXPECT_THAT(state.entries, ::testing::Contains(KvHostRegistryEntry{kKvixGraphicsSystemServiceKey,
-                                                                     L"KvixGraphicSystemServiceImpl"}));
+  EXPECT_THAT(state.entries,
+              ::testing::Contains(KvHostRegistryEntry{kKvixGraphicsSystemServiceKey, L"KvixGraphicSystemServiceImpl"}));
   EXPECT_TRUE(state.graphicsService) << "the host holds the graphics service";
 }
 
@@ -148,7 +148,8 @@ TEST(ModuleLoad, KernelMemberExportsAnswerTheirConstants) {
     EXPECT_NE(symbol, nullptr) << name << " is not exported";
     return symbol;
   };
-  auto releaseKernel = reinterpret_cast<KernelFn>(find("_ZN11KvGsManager21releaseGraphicsKernelEP18KvGsGraphicsKernel"));
+  auto releaseKernel =
+      reinterpret_cast<KernelFn>(find("_ZN11KvGsManager21releaseGraphicsKernelEP18KvGsGraphicsKernel"));
   auto getConfig = reinterpret_cast<ConfigFn>(find("_ZN11KvGsManager9getConfigEv"));
   auto addRef = reinterpret_cast<KernelFn>(find("_ZN18KvGsGraphicsKernel6addRefEv"));
   auto delRef = reinterpret_cast<DelRefFn>(find("_ZN18KvGsGraphicsKernel6delRefEv"));

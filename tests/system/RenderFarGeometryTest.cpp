@@ -10,8 +10,7 @@ namespace {
 
 // A 400 x 300 window whose view spans `extents`, with the given entities on a black background.
 std::string scene(const std::string& extents, const std::string& entities) {
-  return R"({"settings": {"background": [0, 0, 0], "extents": )" + extents + R"(}, "entities": [)" + entities +
-         "]}";
+  return R"({"settings": {"background": [0, 0, 0], "extents": )" + extents + R"(}, "entities": [)" + entities + "]}";
 }
 
 class FarGeometry : public ::testing::TestWithParam<const wchar_t*> {
@@ -33,8 +32,7 @@ TEST_P(FarGeometry, AZoomedInSolidFillsItsOwnQuarter) {
     const std::string legs = leg;
     const RenderedPicture picture =
         render(scene(R"({"min": [-0.002, -0.0015], "max": [0.002, 0.0015]})",
-                     R"({"kind": "solid", "color": 7, "points": [[0, 0], [)" + legs + R"(, 0], [0, )" + legs +
-                         "]]}"));
+                     R"({"kind": "solid", "color": 7, "points": [[0, 0], [)" + legs + R"(, 0], [0, )" + legs + "]]}"));
     ASSERT_EQ(picture.width(), 400);
     EXPECT_TRUE(lit(picture, 300, 75)) << "legs " << leg;
     EXPECT_FALSE(lit(picture, 100, 225)) << "legs " << leg;
@@ -45,9 +43,8 @@ TEST_P(FarGeometry, AZoomedInSolidFillsItsOwnQuarter) {
 
 // A solid hatch from -10^9 to 10^9 seen through 400 units covers the whole window.
 TEST_P(FarGeometry, AHatchFarLargerThanTheViewCoversIt) {
-  const RenderedPicture picture =
-      render(scene(R"({"min": [0, 0], "max": [400, 300]})",
-                   R"({"kind": "hatch", "color": 7, "fill": {"type": "solid"},
+  const RenderedPicture picture = render(scene(R"({"min": [0, 0], "max": [400, 300]})",
+                                               R"({"kind": "hatch", "color": 7, "fill": {"type": "solid"},
                        "loops": [[[-1e9, -1e9], [1e9, -1e9], [1e9, 1e9], [-1e9, 1e9]]]})"));
   ASSERT_EQ(picture.width(), 400);
   for (auto [column, row] : {std::pair{5, 5}, std::pair{200, 150}, std::pair{394, 294}})
@@ -59,9 +56,8 @@ using FarLines = FarGeometry;
 // A level line through the centre of a view 0.004 units wide, its ends 10^6 units, 10^11 pixels, to either side,
 // runs across the window.
 TEST_P(FarLines, ALineWithFarEndsCrossesTheWindow) {
-  const RenderedPicture picture =
-      render(scene(R"({"min": [-0.002, -0.0015], "max": [0.002, 0.0015]})",
-                   R"({"kind": "line", "color": 7, "from": [-1e6, 0], "to": [1e6, 0]})"));
+  const RenderedPicture picture = render(scene(R"({"min": [-0.002, -0.0015], "max": [0.002, 0.0015]})",
+                                               R"({"kind": "line", "color": 7, "from": [-1e6, 0], "to": [1e6, 0]})"));
   ASSERT_EQ(picture.width(), 400);
   int litColumns = 0;
   for (int column = 0; column < 400; ++column)

@@ -10,7 +10,8 @@
 
 namespace {
 
-// The extents fill the 400 x 300 window, so that world points address the pixels. The wall takes its layer's weight, the rail its own; the hairline is on a layer of 0.13 mm.
+// The extents fill the 400 x 300 window, so that world points address the pixels. The wall takes its layer's weight,
+// the rail its own; the hairline is on a layer of 0.13 mm.
 std::string scene(bool lineweightDisplay) {
   return std::string(R"({
   "settings": {"background": [0, 0, 0], "extents": {"min": [0, 0], "max": [400, 300]}, "lineweightDisplay": )") +
@@ -74,8 +75,7 @@ TEST_P(RenderedLineWeights, EachLineIsAsWideAsItsWeightWhileTheDrawingShowsLineW
 
 INSTANTIATE_TEST_SUITE_P(Devices, RenderedLineWeights,
                          ::testing::Values(Case{L"window", true}, Case{L"preview", true}, Case{L"wireframe", true},
-                                           Case{L"window", false}, Case{L"preview", false},
-                                           Case{L"wireframe", false}),
+                                           Case{L"window", false}, Case{L"preview", false}, Case{L"wireframe", false}),
                          [](const ::testing::TestParamInfo<Case>& info) {
                            return std::string(info.param.device, info.param.device + std::wcslen(info.param.device)) +
                                   (info.param.lineweightDisplay ? "Shown" : "Hidden");

@@ -27,12 +27,24 @@ constexpr uint32_t fromHsv(double hue, double saturation, double value) {
   const double t = value * (1.0 - saturation * (1.0 - f));
   double r = 0, g = 0, b = 0;
   switch (sector) {
-    case 0: r = value, g = t, b = p; break;
-    case 1: r = q, g = value, b = p; break;
-    case 2: r = p, g = value, b = t; break;
-    case 3: r = p, g = q, b = value; break;
-    case 4: r = t, g = p, b = value; break;
-    default: r = value, g = p, b = q; break;
+    case 0:
+      r = value, g = t, b = p;
+      break;
+    case 1:
+      r = q, g = value, b = p;
+      break;
+    case 2:
+      r = p, g = value, b = t;
+      break;
+    case 3:
+      r = p, g = q, b = value;
+      break;
+    case 4:
+      r = t, g = p, b = value;
+      break;
+    default:
+      r = value, g = p, b = q;
+      break;
   }
   auto byte = [](double c) { return int(c * 255.0 + 0.5); };
   return bgr(byte(r), byte(g), byte(b));

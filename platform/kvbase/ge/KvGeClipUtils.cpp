@@ -9,9 +9,7 @@ namespace {
 
 using Polygon = KvGeClipUtils::Polygon;
 
-double cross(const KvGePoint2d& o, const KvGePoint2d& a, const KvGePoint2d& b) {
-  return (a - o).crossProduct(b - o);
-}
+double cross(const KvGePoint2d& o, const KvGePoint2d& a, const KvGePoint2d& b) { return (a - o).crossProduct(b - o); }
 
 // The polygon without repeated and collinear vertices.
 Polygon simplified(const Polygon& polygon, const KvGeTol& tol) {

@@ -80,8 +80,8 @@ KvGeExtents3d& KvGeExtents3d::transformBy(const KvGeMatrix3d& m) {
 
 bool KvGeExtents3d::contains(const KvGePoint3d& p, const KvGeTol& tol) const {
   const double t = tol.equalPoint();
-  return isValidExtents() && p.x >= m_min.x - t && p.x <= m_max.x + t && p.y >= m_min.y - t &&
-         p.y <= m_max.y + t && p.z >= m_min.z - t && p.z <= m_max.z + t;
+  return isValidExtents() && p.x >= m_min.x - t && p.x <= m_max.x + t && p.y >= m_min.y - t && p.y <= m_max.y + t &&
+         p.z >= m_min.z - t && p.z <= m_max.z + t;
 }
 
 bool KvGeExtents3d::contains(const KvGeExtents3d& e, const KvGeTol& tol) const {
@@ -92,8 +92,8 @@ bool KvGeExtents3d::isDisjoint(const KvGeExtents3d& e, const KvGeTol& tol) const
   if (!isValidExtents() || !e.isValidExtents())
     return true;
   const double t = tol.equalPoint();
-  return e.m_min.x > m_max.x + t || e.m_min.y > m_max.y + t || e.m_min.z > m_max.z + t ||
-         m_min.x > e.m_max.x + t || m_min.y > e.m_max.y + t || m_min.z > e.m_max.z + t;
+  return e.m_min.x > m_max.x + t || e.m_min.y > m_max.y + t || e.m_min.z > m_max.z + t || m_min.x > e.m_max.x + t ||
+         m_min.y > e.m_max.y + t || m_min.z > e.m_max.z + t;
 }
 
 bool KvGeExtents3d::intersectWith(const KvGeExtents3d& e, KvGeExtents3d& result) const {

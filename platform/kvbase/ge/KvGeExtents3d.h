@@ -36,9 +36,7 @@ class KvGeExtents3d {
   bool isDisjoint(const KvGeExtents3d& e, const KvGeTol& tol = KvGeContext::gTol) const;
   // The common part; false and an empty result when the boxes do not meet (touching boxes meet).
   bool intersectWith(const KvGeExtents3d& e, KvGeExtents3d& result) const;
-  KvGePoint3d center() const {
-    return {(m_min.x + m_max.x) / 2, (m_min.y + m_max.y) / 2, (m_min.z + m_max.z) / 2};
-  }
+  KvGePoint3d center() const { return {(m_min.x + m_max.x) / 2, (m_min.y + m_max.y) / 2, (m_min.z + m_max.z) / 2}; }
   KvGeVector3d diagonal() const { return m_max - m_min; }
   bool isEqualTo(const KvGeExtents3d& e, const KvGeTol& tol = KvGeContext::gTol) const {
     return m_min.isEqualTo(e.m_min, tol) && m_max.isEqualTo(e.m_max, tol);

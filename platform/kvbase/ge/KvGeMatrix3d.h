@@ -27,8 +27,7 @@ class KvGeMatrix3d {
   KvGeMatrix3d& setToScaling(double scale, const KvGePoint3d& center = KvGePoint3d::kOrigin);
   KvGeMatrix3d& setToScaling(const KvGeScale3d& scale, const KvGePoint3d& center = KvGePoint3d::kOrigin);
   // Right-handed rotation by angle (radians) about the axis through center.
-  KvGeMatrix3d& setToRotation(double angle, const KvGeVector3d& axis,
-                              const KvGePoint3d& center = KvGePoint3d::kOrigin);
+  KvGeMatrix3d& setToRotation(double angle, const KvGeVector3d& axis, const KvGePoint3d& center = KvGePoint3d::kOrigin);
   // Reflection in the plane.
   KvGeMatrix3d& setToMirroring(const KvGePlane& plane);
   // Maps the unit axes onto the given axes and the origin onto origin (columns x, y, z, origin).
@@ -37,10 +36,9 @@ class KvGeMatrix3d {
   void getCoordSystem(KvGePoint3d& origin, KvGeVector3d& xAxis, KvGeVector3d& yAxis, KvGeVector3d& zAxis) const;
   // Maps the first coordinate system onto the second: a point with coordinates c in the first lands where the
   // point with coordinates c in the second is.
-  KvGeMatrix3d& setToAlignCoordSys(const KvGePoint3d& fromOrigin, const KvGeVector3d& fromX,
-                                   const KvGeVector3d& fromY, const KvGeVector3d& fromZ,
-                                   const KvGePoint3d& toOrigin, const KvGeVector3d& toX, const KvGeVector3d& toY,
-                                   const KvGeVector3d& toZ);
+  KvGeMatrix3d& setToAlignCoordSys(const KvGePoint3d& fromOrigin, const KvGeVector3d& fromX, const KvGeVector3d& fromY,
+                                   const KvGeVector3d& fromZ, const KvGePoint3d& toOrigin, const KvGeVector3d& toX,
+                                   const KvGeVector3d& toY, const KvGeVector3d& toZ);
   // The coordinate system of the plane with this normal through the origin (axes by KvGeContext::gOrthoVector) and
   // its inverse: planeToWorld takes plane coordinates (x, y, elevation) to world, worldToPlane the other way.
   static KvGeMatrix3d planeToWorld(const KvGeVector3d& normal);

@@ -71,9 +71,7 @@ KvGeVector3d KvGeVector3d::normal(const KvGeTol& tol) const {
   return len > tol.equalVector() ? *this / len : *this;
 }
 
-double KvGeVector3d::angleTo(const KvGeVector3d& v) const {
-  return angleFrom(crossProduct(v).length(), dotProduct(v));
-}
+double KvGeVector3d::angleTo(const KvGeVector3d& v) const { return angleFrom(crossProduct(v).length(), dotProduct(v)); }
 
 KvGeVector3d KvGeVector3d::perpVector() const { return KvGeContext::gOrthoVector(*this); }
 

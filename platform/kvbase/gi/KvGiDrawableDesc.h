@@ -11,10 +11,10 @@ class KvGeMatrix3d;
 
 // The bits of a descriptor's selection-state word, written by the select processor and the selection reactor.
 enum class KvGiSelectionState : uint32_t {
-  kDone = 0x1,          // the drawable needs no further testing
-  kPartOutside = 0x2,   // window modes: some geometry lies outside the window
+  kDone = 0x1,         // the drawable needs no further testing
+  kPartOutside = 0x2,  // window modes: some geometry lies outside the window
   kOutsideSeen = 0x4,
-  kTested = 0x8,        // geometry of the drawable was tested
+  kTested = 0x8,  // geometry of the drawable was tested
   kTestedInside = 0x10,
   kStopSelection = 0x20,
 };
@@ -23,8 +23,8 @@ constexpr uint32_t kvgiBit(KvGiSelectionState state) { return static_cast<uint32
 // The bits of a descriptor's drawable-flag word.
 enum class KvGiDescFlag : uint32_t {
   kNone = 0,
-  kSelectAsWhole = 0x2,     // nested geometry selects the drawable, not its parts
-  kSelectNested = 0x4,      // the drawable's children are selected on their own
+  kSelectAsWhole = 0x2,  // nested geometry selects the drawable, not its parts
+  kSelectNested = 0x4,   // the drawable's children are selected on their own
 };
 
 // A node of a drawable path as pickers report it: the parent node, the drawable's database id or the transient

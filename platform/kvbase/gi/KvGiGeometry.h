@@ -74,8 +74,9 @@ class KvGiGeometry : public KvRxObject {
 
   // Surfaces. A mesh is a grid of rows x columns vertices, row by row. A shell's face list holds, for every face,
   // its vertex count followed by the vertex indices; a negative count starts a hole of the face before it.
-  virtual bool mesh(uint32_t rows, uint32_t columns, const KvGePoint3d* vertices, const KvGiEdgeData* edgeData = nullptr,
-                    const KvGiFaceData* faceData = nullptr, const KvGiVertexData* vertexData = nullptr) = 0;
+  virtual bool mesh(uint32_t rows, uint32_t columns, const KvGePoint3d* vertices,
+                    const KvGiEdgeData* edgeData = nullptr, const KvGiFaceData* faceData = nullptr,
+                    const KvGiVertexData* vertexData = nullptr) = 0;
   virtual bool shell(uint32_t vertexCount, const KvGePoint3d* vertices, uint32_t faceListSize, const int32_t* faceList,
                      const KvGiEdgeData* edgeData = nullptr, const KvGiFaceData* faceData = nullptr,
                      const KvGiVertexData* vertexData = nullptr) = 0;
@@ -83,8 +84,8 @@ class KvGiGeometry : public KvRxObject {
   // Text. The simple form draws in the standard style at the given height, width factor and obliquing angle
   // (radians); the full form takes a style. length -1 means "up to the terminating zero"; raw text is drawn as it
   // stands, otherwise %% control codes are interpreted.
-  virtual bool text(const KvGePoint3d& position, const KvGeVector3d& normal, const KvGeVector3d& direction, double height,
-                    double width, double oblique, const wchar_t* message) = 0;
+  virtual bool text(const KvGePoint3d& position, const KvGeVector3d& normal, const KvGeVector3d& direction,
+                    double height, double width, double oblique, const wchar_t* message) = 0;
   virtual bool text(const KvGePoint3d& position, const KvGeVector3d& normal, const KvGeVector3d& direction,
                     const wchar_t* message, int32_t length, bool raw, const KvGiTextStyle& style) = 0;
 
@@ -92,13 +93,13 @@ class KvGiGeometry : public KvRxObject {
   // one pixel long. The boundary is in image pixels; with fewer than 2 points the whole image is shown.
   virtual bool image(const KvGePoint3d& origin, const KvGeVector3d& u, const KvGeVector3d& v,
                      const KvGiRasterImage* image, const KvGePoint2d* boundary = nullptr, uint32_t boundaryCount = 0,
-                     bool transparent = false, double brightness = 50.0, double contrast = 50.0,
-                     double fade = 0.0) = 0;
+                     bool transparent = false, double brightness = 50.0, double contrast = 50.0, double fade = 0.0) = 0;
   // A nested drawable, drawn with the current transform and traits.
   virtual bool draw(const KvGiDrawable* drawable) = 0;
   // A drawable that paints itself into a device context (embedded objects), over the rectangle origin, u, v.
   virtual bool ownerDrawDc(const KvGePoint3d& origin, const KvGeVector3d& u, const KvGeVector3d& v,
-                           const KvGiSelfGdiDrawable* drawable, bool deviceAligned = true, bool allowClipping = false) = 0;
+                           const KvGiSelfGdiDrawable* drawable, bool deviceAligned = true,
+                           bool allowClipping = false) = 0;
 
   // Transforms and clip boundaries, pushed and popped in pairs around nested geometry.
   virtual bool pushModelTransform(const KvGeMatrix3d& transform) = 0;

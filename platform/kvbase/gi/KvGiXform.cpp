@@ -161,8 +161,7 @@ void KvGiXform::circularArcProc(const KvGePoint3d& center, double radius, const 
 void KvGiXform::circularArcProc(const KvGePoint3d& start, const KvGePoint3d& point, const KvGePoint3d& end,
                                 KvGiArcType arcType, const KvGeVector3d* extrusion) {
   KvGeVector3d e;
-  next().circularArcProc(m_transform * start, m_transform * point, m_transform * end, arcType,
-                         mapVector(extrusion, e));
+  next().circularArcProc(m_transform * start, m_transform * point, m_transform * end, arcType, mapVector(extrusion, e));
 }
 
 void KvGiXform::ellipArcProc(const KvGeEllipArc3d& arc, const KvGePoint3d* endPointOverrides, KvGiArcType arcType,
@@ -199,15 +198,15 @@ void KvGiXform::textProc(const KvGePoint3d& position, const KvGeVector3d& direct
                          const wchar_t* message, int32_t length, bool raw, const KvGiTextStyle& style,
                          const KvGeVector3d* extrusion) {
   KvGeVector3d e;
-  next().textProc(m_transform * position, m_transform * direction, m_transform * upVector, message, length, raw,
-                  style, mapVector(extrusion, e));
+  next().textProc(m_transform * position, m_transform * direction, m_transform * upVector, message, length, raw, style,
+                  mapVector(extrusion, e));
 }
 
 void KvGiXform::ttfTextProc(const KvGePoint3d& position, const KvGeVector3d& direction, const KvGeVector3d& upVector,
-                            const wchar_t* message, uint32_t length, const double* advances,
-                            const KvGiTextStyle& style, double width, double height) {
-  next().ttfTextProc(m_transform * position, m_transform * direction, m_transform * upVector, message, length,
-                     advances, style, width, height);
+                            const wchar_t* message, uint32_t length, const double* advances, const KvGiTextStyle& style,
+                            double width, double height) {
+  next().ttfTextProc(m_transform * position, m_transform * direction, m_transform * upVector, message, length, advances,
+                     style, width, height);
 }
 
 void KvGiXform::ttfPolyDrawProc(uint32_t vertexCount, const KvGePoint3d* vertices, uint32_t faceListSize,

@@ -117,9 +117,7 @@ void KvGsLayoutHelper::eraseAll() {
 int KvGsLayoutHelper::numViews() const { return m_device ? m_device->numViews() : 0; }
 KvGsView* KvGsLayoutHelper::viewAt(int index) const { return m_device ? m_device->viewAt(index) : nullptr; }
 
-bool KvGsLayoutHelper::setBackgroundColor(uint32_t color) {
-  return m_device && m_device->setBackgroundColor(color);
-}
+bool KvGsLayoutHelper::setBackgroundColor(uint32_t color) { return m_device && m_device->setBackgroundColor(color); }
 
 uint32_t KvGsLayoutHelper::getBackgroundColor() const { return m_device ? m_device->getBackgroundColor() : 0; }
 

@@ -188,8 +188,7 @@ void KvGsContainerNode::invalidate(uint32_t localViewportId) {
     node->invalidate(localViewportId);
 }
 
-KvGsLayerNode::KvGsLayerNode(KvGsBaseModel& model, const KvGiDrawable* layer)
-    : KvGsNode(model, layer, Kind::kLayer) {}
+KvGsLayerNode::KvGsLayerNode(KvGsBaseModel& model, const KvGiDrawable* layer) : KvGsNode(model, layer, Kind::kLayer) {}
 
 void KvGsLayerNode::setLayerTraits(uint32_t slot, const KvGiLayerTraits& traits) {
   if (slot >= m_slots.size())

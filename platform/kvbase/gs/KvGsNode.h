@@ -25,12 +25,12 @@ class KvGsNode {
  public:
   // Bits of the node's flag word.
   enum Flag : uint32_t {
-    kHasId = 0x1,             // the drawable is persistent and the node keeps its id
-    kContainer = 0x2,         // a container node
-    kLinked = 0x10,           // the drawable's accessory points at this node
-    kHidden = 0x20,           // not drawn and not picked
-    kViewDependent = 0x40,    // its graphics depend on the camera: regenerated at every camera change
-    kQueuedLayer = 0x200,     // a layer node queued as changed
+    kHasId = 0x1,                 // the drawable is persistent and the node keeps its id
+    kContainer = 0x2,             // a container node
+    kLinked = 0x10,               // the drawable's accessory points at this node
+    kHidden = 0x20,               // not drawn and not picked
+    kViewDependent = 0x40,        // its graphics depend on the camera: regenerated at every camera change
+    kQueuedLayer = 0x200,         // a layer node queued as changed
     kKeptInContainer = 0x100000,  // an entity node that stays in its container when its drawable is unlinked
     kNeedsRegen = 0x80000000,     // regenerate at the next update
   };

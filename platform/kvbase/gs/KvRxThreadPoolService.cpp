@@ -96,12 +96,10 @@ KvRxThreadPoolService::~KvRxThreadPoolService() {
     thread.join();
 }
 
-KvSmartPtr<KvApcThread> KvRxThreadPoolService::newThread() {
-  return KvRxObjectImpl<KvApcThread>::createObject(*this);
-}
+KvSmartPtr<KvApcThread> KvRxThreadPoolService::newThread() { return KvRxObjectImpl<KvApcThread>::createObject(*this); }
 
 KvSmartPtr<KvApcQueue> KvRxThreadPoolService::newTaskQueue(unsigned maxThreads, unsigned minThreads,
-                                                          unsigned priority) {
+                                                           unsigned priority) {
   if (maxThreads == 0 || minThreads == 0 || priority == 0)
     throw KvError(Kvix::eInvalidInput, "a task queue needs positive thread counts and priority");
   return KvRxObjectImpl<KvApcQueue>::createObject(*this);

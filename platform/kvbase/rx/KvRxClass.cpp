@@ -13,8 +13,8 @@ struct ClassDictionary {
   std::vector<KvRxClass*> inOrder;
 };
 
-KvRxClass* addLocked(ClassDictionary& dict, const wchar_t* name, KvRxClass* parent,
-                     KvRxPseudoConstructor constructor, const wchar_t* appName);
+KvRxClass* addLocked(ClassDictionary& dict, const wchar_t* name, KvRxClass* parent, KvRxPseudoConstructor constructor,
+                     const wchar_t* appName);
 
 // The root class exists from the dictionary's first use, so that any class can name it as its parent.
 ClassDictionary& dictionary() {
@@ -31,8 +31,8 @@ KvRxClass* findLocked(ClassDictionary& dict, const wchar_t* name) {
   return it == dict.byName.end() ? nullptr : it->second;
 }
 
-KvRxClass* addLocked(ClassDictionary& dict, const wchar_t* name, KvRxClass* parent,
-                     KvRxPseudoConstructor constructor, const wchar_t* appName) {
+KvRxClass* addLocked(ClassDictionary& dict, const wchar_t* name, KvRxClass* parent, KvRxPseudoConstructor constructor,
+                     const wchar_t* appName) {
   auto* cls = new KvRxClass(name, parent, constructor, appName ? appName : L"");
   dict.byName.emplace(name, cls);
   dict.inOrder.push_back(cls);

@@ -64,9 +64,9 @@ KvRxClass* kvrxEnsureClass(const wchar_t* name, KvRxClass* parent, KvRxPseudoCon
   KvRxClass* isA() const override
 
 // Defines them: the descriptor is registered on first use under the class's own name.
-#define KVRX_DEFINE_MEMBERS(ClassName, ParentName, Constructor)                                         \
-  KvRxClass* ClassName::desc() {                                                                        \
-    static KvRxClass* const cls = kvrxEnsureClass(L## #ClassName, ParentName::desc(), Constructor);     \
-    return cls;                                                                                         \
-  }                                                                                                     \
+#define KVRX_DEFINE_MEMBERS(ClassName, ParentName, Constructor)                                     \
+  KvRxClass* ClassName::desc() {                                                                    \
+    static KvRxClass* const cls = kvrxEnsureClass(L## #ClassName, ParentName::desc(), Constructor); \
+    return cls;                                                                                     \
+  }                                                                                                 \
   KvRxClass* ClassName::isA() const { return desc(); }

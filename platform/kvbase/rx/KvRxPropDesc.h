@@ -87,7 +87,5 @@ class KvRxDispatchImpl : public Base {
     KvRxObjectPtr entry = propertiesMap()->getAt(id);
     return kvrxCast<KvRxPropDesc>(entry.get());
   }
-  [[noreturn]] static void throwFixed() {
-    throw KvError(Kvix::eNotApplicable, "the property set is fixed");
-  }
+  [[noreturn]] static void throwFixed() { throw KvError(Kvix::eNotApplicable, "the property set is fixed"); }
 };

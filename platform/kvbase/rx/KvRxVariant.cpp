@@ -10,9 +10,8 @@
 namespace {
 
 const char* typeName(KvVariant::Type type) {
-  static constexpr const char* kNames[] = {"void",  "bool",   "int8",   "uint8",  "int16",      "uint16",
-                                           "int32", "uint32", "int64",  "uint64", "double",     "string",
-                                           "ansi string", "object"};
+  static constexpr const char* kNames[] = {"void",   "bool",  "int8",   "uint8",  "int16",  "uint16",      "int32",
+                                           "uint32", "int64", "uint64", "double", "string", "ansi string", "object"};
   return kNames[static_cast<int>(type)];
 }
 
@@ -144,9 +143,7 @@ bool KvVariant::operator==(const KvVariant& other) const {
   }
 }
 
-KvRxVariantPtr makeRxVariant(const KvVariant& value) {
-  return KvRxObjectImpl<KvRxVariant>::createObject(value);
-}
+KvRxVariantPtr makeRxVariant(const KvVariant& value) { return KvRxObjectImpl<KvRxVariant>::createObject(value); }
 KvRxVariantPtr makeBoolVariant(bool value) { return makeRxVariant(KvVariant(value)); }
 KvRxVariantPtr makeUInt16Variant(uint16_t value) { return makeRxVariant(KvVariant(value)); }
 KvRxVariantPtr makeInt32Variant(int32_t value) { return makeRxVariant(KvVariant(value)); }

@@ -17,9 +17,7 @@ KVRX_DEFINE_MEMBERS(KvDbMInsertBlock, KvDbBlockReference, nullptr)
 
 namespace {
 
-bool isUsableFactor(double factor) {
-  return std::isfinite(factor) && factor != 0.0;
-}
+bool isUsableFactor(double factor) { return std::isfinite(factor) && factor != 0.0; }
 
 // Calls visit(entity) for every entity of the block that a reference shows, in drawing order; stops early when
 // visit answers true and then answers true.
@@ -205,8 +203,7 @@ bool KvDbBlockReference::subWorldDraw(KvGiWorldDraw* worldDraw) const {
 
 // --- arrays
 
-Kvix::ErrorStatus KvDbMInsertBlock::setArray(uint16_t columns, uint16_t rows, double columnSpacing,
-                                             double rowSpacing) {
+Kvix::ErrorStatus KvDbMInsertBlock::setArray(uint16_t columns, uint16_t rows, double columnSpacing, double rowSpacing) {
   assertWriteEnabled();
   if (columns == 0 || rows == 0 || !std::isfinite(columnSpacing) || !std::isfinite(rowSpacing))
     return Kvix::eInvalidInput;

@@ -9,9 +9,7 @@ KVRX_DEFINE_MEMBERS(KvDbLight, KvDbEntity, nullptr)
 
 namespace {
 
-bool isFinitePoint(const KvGePoint3d& p) {
-  return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
+bool isFinitePoint(const KvGePoint3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 }  // namespace
 

@@ -28,8 +28,8 @@ KvGeVector3d normalized(const KvGeVector3d& v) {
 // world Z, turned by the twist about the direction.
 KvGeVector3d upVectorOf(const KvGeVector3d& direction, double twist) {
   const KvGeVector3d dir = normalized(direction);
-  KvGeVector3d up = std::fabs(dir.x) < 1e-12 && std::fabs(dir.y) < 1e-12 ? KvGeVector3d(0.0, 1.0, 0.0)
-                                                                       : KvGeVector3d(0.0, 0.0, 1.0);
+  KvGeVector3d up =
+      std::fabs(dir.x) < 1e-12 && std::fabs(dir.y) < 1e-12 ? KvGeVector3d(0.0, 1.0, 0.0) : KvGeVector3d(0.0, 0.0, 1.0);
   const KvGeVector3d side = normalized(cross(up, dir));
   up = normalized(cross(dir, side));
   if (twist == 0.0)
@@ -96,7 +96,9 @@ struct ViewportAccess {
       throw KvError_NotThatKindOfClass(object ? object->isA()->name() : nullptr, Viewport::desc()->name());
     return viewport;
   }
-  static Viewport* get(KvRxObject* object) { return const_cast<Viewport*>(get(static_cast<const KvRxObject*>(object))); }
+  static Viewport* get(KvRxObject* object) {
+    return const_cast<Viewport*>(get(static_cast<const KvRxObject*>(object)));
+  }
 };
 
 double aspectOf(const KvDbViewport* viewport) {
@@ -165,9 +167,7 @@ class ViewportData : public KvDbAbstractViewportData {
   }
   KvGsView* gsView(const KvRxObject* viewport) const override { return Access::get(viewport)->gsView(); }
   void setGsView(KvRxObject* viewport, KvGsView* view) const override { Access::get(viewport)->setGsView(view); }
-  const KvDbViewParams& viewParams(const KvRxObject* viewport) const override {
-    return Access::get(viewport)->view();
-  }
+  const KvDbViewParams& viewParams(const KvRxObject* viewport) const override { return Access::get(viewport)->view(); }
 };
 
 }  // namespace

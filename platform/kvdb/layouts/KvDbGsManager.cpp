@@ -157,8 +157,8 @@ KvGsLayoutHelper* setupModelLayout(KvDbDatabase* db, const KvDbObjectId& layoutI
   return helper;
 }
 
-KvGsLayoutHelper* setupPaperLayout(KvDbDatabase* db, const KvDbLayout& layout, KvGsDevice* device,
-                                   KvGiContext* context, KvSmartPtr<KvGsModel> model) {
+KvGsLayoutHelper* setupPaperLayout(KvDbDatabase* db, const KvDbLayout& layout, KvGsDevice* device, KvGiContext* context,
+                                   KvSmartPtr<KvGsModel> model) {
   auto* helper = new LinkedHelper<KvGsPaperLayoutHelper>(device, layout.id(), model, db);
   const auto* paper = kvdbPeekObject<KvDbBlockTableRecord>(layout.getBlockTableRecordId());
   const auto* space = kvdbPeekObject<KvDbBlockTableRecord>(db->modelSpaceId());
@@ -172,8 +172,8 @@ KvGsLayoutHelper* setupPaperLayout(KvDbDatabase* db, const KvDbLayout& layout, K
     return helper;
   // The overall view looks straight down at the sheet, which fills it.
   const KvGePoint3d centre = sheet->centerPoint();
-  overall->setView(KvGePoint3d(centre.x, centre.y, centre.z + 1.0), centre, KvGeVector3d(0.0, 1.0, 0.0),
-                   sheet->width(), sheet->height());
+  overall->setView(KvGePoint3d(centre.x, centre.y, centre.z + 1.0), centre, KvGeVector3d(0.0, 1.0, 0.0), sheet->width(),
+                   sheet->height());
   if (paper)
     overall->add(const_cast<KvDbBlockTableRecord*>(paper), model.get());
   helper->setOverallView(overall);

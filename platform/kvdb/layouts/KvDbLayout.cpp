@@ -40,8 +40,8 @@ Kvix::ErrorStatus KvDbLayout::setActiveViewportId(const KvDbObjectId& viewport) 
   if (!viewport.isNull()) {
     const KvDbObjectIdArray viewports = getViewportArray();
     // The sheet (the first viewport) is no floating viewport to work in.
-    const bool floating = std::find(viewports.begin() + (viewports.empty() ? 0 : 1), viewports.end(), viewport) !=
-                          viewports.end();
+    const bool floating =
+        std::find(viewports.begin() + (viewports.empty() ? 0 : 1), viewports.end(), viewport) != viewports.end();
     if (!floating)
       return Kvix::eInvalidInput;
   }

@@ -28,7 +28,6 @@ class KvDbLayout : public KvDbPlotSettings {
   KvDbObjectId activeViewportId() const { return m_activeViewportId; }
   Kvix::ErrorStatus setActiveViewportId(const KvDbObjectId& viewport);
 
-
  protected:
   // Paper-space layouts draw their sheet, its shadow and the printable area through the layout-paper extension of
   // the layout class; nothing without one, and nothing for the model layout.
@@ -52,8 +51,7 @@ class KvDbLayoutPaperPE : public KvRxObject {
   KVRX_DECLARE_MEMBERS(KvDbLayoutPaperPE);
 
   virtual bool drawPaper(const KvDbPlotSettings* layout, KvGiWorldDraw* worldDraw, const KvGePoint3d* corners) = 0;
-  virtual bool drawPaperArea(const KvDbPlotSettings* layout, KvGiWorldDraw* worldDraw,
-                             const KvGePoint3d* corners) = 0;
+  virtual bool drawPaperArea(const KvDbPlotSettings* layout, KvGiWorldDraw* worldDraw, const KvGePoint3d* corners) = 0;
   virtual bool drawPrintableArea(const KvDbPlotSettings* layout, KvGiWorldDraw* worldDraw,
                                  const KvGePoint3d* corners) = 0;
 };

@@ -46,8 +46,9 @@ void KvDbLayoutManager::notifyReactors(Notify notify) const {
 void KvDbLayoutManager::addReactor(KvDbLayoutManagerReactor* reactor) {
   if (!reactor)
     return;
-  const bool attached = std::any_of(m_reactors.begin(), m_reactors.end(),
-                                    [reactor](const KvDbLayoutManagerReactorPtr& held) { return held.get() == reactor; });
+  const bool attached =
+      std::any_of(m_reactors.begin(), m_reactors.end(),
+                  [reactor](const KvDbLayoutManagerReactorPtr& held) { return held.get() == reactor; });
   if (!attached)
     m_reactors.emplace_back(reactor);
 }

@@ -7,7 +7,7 @@
 #include "kvbase/gi/KvGiCommonDraw.h"
 #include "kvbase/gi/KvGiGeometry.h"
 
-KVRX_DEFINE_MEMBERS(KvDbViewport, KvDbEntity, [] () -> KvRxObject* { return new KvRxObjectImpl<KvDbViewport>(); })
+KVRX_DEFINE_MEMBERS(KvDbViewport, KvDbEntity, []() -> KvRxObject* { return new KvRxObjectImpl<KvDbViewport>(); })
 
 namespace {
 
@@ -18,12 +18,11 @@ bool isFinite(const KvGeVector3d& v) { return std::isfinite(v.x) && std::isfinit
 
 // A view is sound when every number is finite, the field is positive and the direction is not zero.
 bool kvdbIsValidViewParams(const KvDbViewParams& view) {
-  const bool finite = isFinite(view.target) && isFinite(view.viewDirection) && std::isfinite(view.viewTwist) &&
-                      std::isfinite(view.viewCenter.x) && std::isfinite(view.viewCenter.y) &&
-                      std::isfinite(view.viewHeight) && std::isfinite(view.lensLength) &&
-                      std::isfinite(view.frontClipDistance) && std::isfinite(view.backClipDistance) &&
-                      isFinite(view.ucsOrigin) && isFinite(view.ucsXAxis) && isFinite(view.ucsYAxis) &&
-                      std::isfinite(view.elevation);
+  const bool finite =
+      isFinite(view.target) && isFinite(view.viewDirection) && std::isfinite(view.viewTwist) &&
+      std::isfinite(view.viewCenter.x) && std::isfinite(view.viewCenter.y) && std::isfinite(view.viewHeight) &&
+      std::isfinite(view.lensLength) && std::isfinite(view.frontClipDistance) && std::isfinite(view.backClipDistance) &&
+      isFinite(view.ucsOrigin) && isFinite(view.ucsXAxis) && isFinite(view.ucsYAxis) && std::isfinite(view.elevation);
   const bool hasDirection = view.viewDirection.x != 0.0 || view.viewDirection.y != 0.0 || view.viewDirection.z != 0.0;
   return finite && hasDirection && view.viewHeight > 0.0 && view.lensLength > 0.0 && view.circleSides >= 1 &&
          view.circleSides <= 20000;

@@ -54,7 +54,6 @@ class KvDbViewport : public KvDbEntity {
   KvGsView* gsView() const { return m_gsView; }
   void setGsView(KvGsView* view) { m_gsView = view; }
 
-
  protected:
   // The border: a closed rectangle on the sheet (nothing while the viewport is off).
   bool subWorldDraw(KvGiWorldDraw* worldDraw) const override;

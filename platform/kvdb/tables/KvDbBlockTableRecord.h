@@ -17,9 +17,15 @@ constexpr const wchar_t* kKvDbPaperSpaceName = L"*Paper_Space";
 class KvDbBlockTableRecordIterator {
  public:
   KvDbBlockTableRecordIterator(std::vector<KvDbObjectId> ids, bool skipErased);
-  void start() { m_index = 0; skip(); }
+  void start() {
+    m_index = 0;
+    skip();
+  }
   bool done() const { return m_index >= m_ids.size(); }
-  void step() { ++m_index; skip(); }
+  void step() {
+    ++m_index;
+    skip();
+  }
   KvDbObjectId getEntityId() const { return done() ? KvDbObjectId() : m_ids[m_index]; }
   KvDbEntityPtr getEntity(KvDb::OpenMode mode = KvDb::OpenMode::kForRead) const;
 
@@ -56,7 +62,6 @@ class KvDbBlockTableRecord : public KvDbSymbolTableRecord {
   bool isLayout() const { return !m_layoutId.isNull(); }
   // Whether the record is its database's model space.
   bool isModelSpace() const;
-
 
  protected:
   // Draws the layout object first when this is a paper-space block (the sheet of paper), then every visible

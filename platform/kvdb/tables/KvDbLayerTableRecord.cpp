@@ -84,7 +84,8 @@ Kvix::ErrorStatus KvDbLayerTableRecord::setIsPlottable(bool plottable) {
 }
 
 Kvix::ErrorStatus KvDbLayerTableRecord::setLinetypeObjectId(const KvDbObjectId& linetype) {
-  if (!linetype.isValid() || linetype.isErased() || !linetype.objectClass()->isDerivedFrom(KvDbLinetypeTableRecord::desc()))
+  if (!linetype.isValid() || linetype.isErased() ||
+      !linetype.objectClass()->isDerivedFrom(KvDbLinetypeTableRecord::desc()))
     return Kvix::eInvalidInput;
   assertWriteEnabled();
   m_linetypeId = linetype;

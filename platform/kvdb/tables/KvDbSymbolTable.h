@@ -24,9 +24,15 @@ class KvDbSymbolTableRecord : public KvDbObject {
 class KvDbSymbolTableIterator {
  public:
   KvDbSymbolTableIterator(std::vector<KvDbObjectId> ids, bool skipErased);
-  void start() { m_index = 0; skip(); }
+  void start() {
+    m_index = 0;
+    skip();
+  }
   bool done() const { return m_index >= m_ids.size(); }
-  void step() { ++m_index; skip(); }
+  void step() {
+    ++m_index;
+    skip();
+  }
   KvDbObjectId getRecordId() const { return done() ? KvDbObjectId() : m_ids[m_index]; }
   KvDbObjectPtr getRecord(KvDb::OpenMode mode = KvDb::OpenMode::kForRead) const;
 
@@ -70,11 +76,11 @@ class KvDbSymbolTable : public KvDbObject {
 };
 
 // Declares a table class whose records are of class Record.
-#define KVDB_DECLARE_SYMBOL_TABLE(Table)   \
-  class Table : public KvDbSymbolTable {   \
-   public:                                 \
-    KVRX_DECLARE_MEMBERS(Table);           \
-                                           \
-   protected:                              \
+#define KVDB_DECLARE_SYMBOL_TABLE(Table)     \
+  class Table : public KvDbSymbolTable {     \
+   public:                                   \
+    KVRX_DECLARE_MEMBERS(Table);             \
+                                             \
+   protected:                                \
     KvRxClass* recordClass() const override; \
   }

@@ -57,9 +57,7 @@ Kvix::ErrorStatus KvDbVisualStyle::setType(KvDb::VisualStyleType type) {
   return Kvix::eOk;
 }
 
-int32_t KvDbVisualStyle::trait(int32_t which) const {
-  return which >= 1 && which < kTraitCount ? m_traits[which] : 0;
-}
+int32_t KvDbVisualStyle::trait(int32_t which) const { return which >= 1 && which < kTraitCount ? m_traits[which] : 0; }
 
 Kvix::ErrorStatus KvDbVisualStyle::setTrait(int32_t which, int32_t value) {
   if (which < 1 || which >= kTraitCount)

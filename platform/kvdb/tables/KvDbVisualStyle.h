@@ -31,14 +31,14 @@ class KvDbVisualStyle : public KvDbObject {
 
   // The traits of a style, by number.
   enum Trait : int32_t {
-    kFaceLightingModel = 1,   // 0 invisible, 1 constant, 2 phong, 3 gooch
-    kFaceLightingQuality = 2, // 0 none, 1 per face, 2 per vertex
-    kFaceColorMode = 3,       // 0 no colour, 1 object colour
-    kFaceOpacity = 4,         // percent, 0 to 100
-    kEdgeModel = 5,           // 0 no edges, 1 isolines, 2 facet edges
-    kEdgeColor = 6,           // colour index
-    kDisplayStyle = 7,        // bit set: 1 backgrounds, 2 lighting, 4 textures, 8 materials
-    kEdgeWidth = 8,           // pixels
+    kFaceLightingModel = 1,    // 0 invisible, 1 constant, 2 phong, 3 gooch
+    kFaceLightingQuality = 2,  // 0 none, 1 per face, 2 per vertex
+    kFaceColorMode = 3,        // 0 no colour, 1 object colour
+    kFaceOpacity = 4,          // percent, 0 to 100
+    kEdgeModel = 5,            // 0 no edges, 1 isolines, 2 facet edges
+    kEdgeColor = 6,            // colour index
+    kDisplayStyle = 7,         // bit set: 1 backgrounds, 2 lighting, 4 textures, 8 materials
+    kEdgeWidth = 8,            // pixels
     kTraitCount = 9,
   };
 

@@ -194,8 +194,7 @@ void KvGsBaseTraditionalDevice::presentWithPanOffset(KvGsViewImpl& view, KvGsTra
     // A pan of a quarter of the picture or more asks for a fresh one when the redraw is slow.
     const bool refresh = 4 * std::abs(dx) >= backup.width() || 4 * std::abs(dy) >= backup.height();
     backup.present(dc, screen.m_min.x + std::max(dx, 0), screen.m_min.y + std::max(dy, 0),
-                   backup.width() - std::abs(dx), backup.height() - std::abs(dy), std::max(-dx, 0),
-                   std::max(-dy, 0));
+                   backup.width() - std::abs(dx), backup.height() - std::abs(dy), std::max(-dx, 0), std::max(-dy, 0));
     if (overlayData(KvGsOverlayId::kMain).invalid) {
       drawViewportExtras(true, &view);
       const uint64_t start = tickMilliseconds();
@@ -227,7 +226,8 @@ void KvGsBaseTraditionalDevice::updateModelSpaceScreen() {
         presentWithPanOffset(*view, *classic, 0);
       } else {
         // A single flat view that redraws slowly keeps its picture, so that a later pan can shift it.
-        const bool capture = views == 1 && supportPartialUpdate() && invalid() && view->mode() == KvGsView::k2DOptimized;
+        const bool capture =
+            views == 1 && supportPartialUpdate() && invalid() && view->mode() == KvGsView::k2DOptimized;
         displayView(*view, *classic, capture, 0);
       }
       finishViewScreen(*view, *classic);
@@ -292,8 +292,8 @@ void KvGsBaseTraditionalDevice::redrawPaperSpaceViewport(KvGsViewImpl& view, KvG
   if (own)
     own->markEmpty();
   displayView(view, classic, false, 0);
-  const bool inside = screen.m_min.x >= out.m_min.x && screen.m_min.y >= out.m_min.y &&
-                      screen.m_max.x <= out.m_max.x && screen.m_max.y <= out.m_max.y;
+  const bool inside = screen.m_min.x >= out.m_min.x && screen.m_min.y >= out.m_min.y && screen.m_max.x <= out.m_max.x &&
+                      screen.m_max.y <= out.m_max.y;
   if (reference && inside && (hadBackup || !isNonRectClipped(view))) {
     if (!reference->backup)
       reference->backup = std::make_unique<KvGsScreenBackup>(outputWindowDC(), screen.width(), screen.height());

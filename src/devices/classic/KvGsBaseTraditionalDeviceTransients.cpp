@@ -121,14 +121,14 @@ uint32_t KvGsBaseTraditionalDevice::transientCode(int32_t kind) {
 }
 
 bool KvGsBaseTraditionalDevice::drawTransientDrawable(KvGiDrawable* drawable, int32_t kind,
-                                                     std::span<KvGsView* const> views, uint32_t drawFlags) {
+                                                      std::span<KvGsView* const> views, uint32_t drawFlags) {
   drawInViews(drawable, transientCode(kind), views,
               (drawFlags & kDrawMarked) ? KvGsTransientDrawMode::kMarked : KvGsTransientDrawMode::kAsCoded);
   return true;
 }
 
 bool KvGsBaseTraditionalDevice::drawTransientDrawableEx(KvGiDrawable* drawable, int32_t kind, KvGsView* view,
-                                                       uint32_t drawFlags) {
+                                                        uint32_t drawFlags) {
   uint32_t code = KvGsTransientCode::kDraw;
   if (kind == kKvGsTransientKindHighlightedEx)
     code = KvGsTransientCode::kHighlight;
@@ -142,7 +142,7 @@ bool KvGsBaseTraditionalDevice::drawTransientDrawableEx(KvGiDrawable* drawable, 
 }
 
 bool KvGsBaseTraditionalDevice::addTransientDrawable(KvGiDrawable* drawable, KvGsTransientOwner* owner, int32_t kind,
-                                                    std::span<KvGsView* const> views, uint32_t addFlags) {
+                                                     std::span<KvGsView* const> views, uint32_t addFlags) {
   KvGsTransientRecord record;
   record.drawable = drawable;
   record.code = transientCode(kind);
@@ -198,7 +198,7 @@ void KvGsBaseTraditionalDevice::removeTransientRecord(KvGiDrawable* drawable, Kv
 }
 
 void KvGsBaseTraditionalDevice::setTransientRecordValue(KvGiDrawable* drawable, KvGsView* view,
-                                                       const KvGeMatrix3d* transform) {
+                                                        const KvGeMatrix3d* transform) {
   for (KvGsTransientRecord& record : m_afterList) {
     if (record.drawable != drawable || record.view != view)
       continue;
@@ -233,7 +233,7 @@ void KvGsBaseTraditionalDevice::drawInView(KvGsView* view, const KvGiDrawable* d
 }
 
 void KvGsBaseTraditionalDevice::drawInViews(KvGiDrawable* drawable, uint32_t code, std::span<KvGsView* const> views,
-                                           KvGsTransientDrawMode mode) {
+                                            KvGsTransientDrawMode mode) {
   if (!drawable || isErasedObject(drawable))
     return;
   const KvGiContext* context = userGiContext();

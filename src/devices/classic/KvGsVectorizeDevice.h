@@ -23,7 +23,6 @@ class KvGsVectorizeDevice : public KvGsBaseTraditionalDevice, public KvGsDeviceP
   KvGsVectorizeDevice();
   ~KvGsVectorizeDevice() override;
 
-
   // The current output device's dictionary, with a reference for the caller.
   KvSmartPtr<KvRxDictionary> properties() override;
   // Not re-entrant: a call from inside an update returns at once.

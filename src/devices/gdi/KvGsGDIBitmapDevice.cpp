@@ -89,8 +89,7 @@ KvRxDictionary* KvGsGDIBitmapDevice::propertiesMap() const {
                     throw KvError_NotThatKindOfClass(nullptr, L"KvGiRasterImage");
                 }),
             kvrxMakePropDesc(
-                L"BitPerPixel",
-                [](const KvRxObject* object) { return KvVariant(int32_t(self(object).colorDepth())); },
+                L"BitPerPixel", [](const KvRxObject* object) { return KvVariant(int32_t(self(object).colorDepth())); },
                 [](KvRxObject* object, const KvVariant& value) { self(object).setColorDepth(value.getInt32()); }),
         });
     return created;
@@ -150,8 +149,8 @@ void KvGsGDIBitmapDevice::createDib(int32_t width, int32_t height, int32_t depth
   bitmapInfo.header.biBitCount = WORD(depth);
   bitmapInfo.header.biCompression = BI_RGB;
   void* bits = nullptr;
-  m_dib.dib.reset(CreateDIBSection(m_dib.memoryDC.get(), reinterpret_cast<BITMAPINFO*>(&bitmapInfo),
-                                   DIB_RGB_COLORS, &bits, nullptr, 0));
+  m_dib.dib.reset(CreateDIBSection(m_dib.memoryDC.get(), reinterpret_cast<BITMAPINFO*>(&bitmapInfo), DIB_RGB_COLORS,
+                                   &bits, nullptr, 0));
   if (!m_dib.dib)
     return;
   m_dib.bits = static_cast<uint8_t*>(bits);
@@ -195,7 +194,8 @@ void KvGsGDIBitmapDevice::setOutputRect(const KvGsDCRect& rect) {
   if (!m_dib.dib)
     m_dib.bitsPerPixel = depth;
   else if (m_dib.colourTable.size() == kColourTableBytes && depth == kPaletteDepth)
-    SetDIBColorTable(m_dib.memoryDC.get(), 0, kPaletteEntries, reinterpret_cast<const RGBQUAD*>(m_dib.colourTable.data()));
+    SetDIBColorTable(m_dib.memoryDC.get(), 0, kPaletteEntries,
+                     reinterpret_cast<const RGBQUAD*>(m_dib.colourTable.data()));
 }
 
 void KvGsGDIBitmapDevice::releaseOutputContext() {

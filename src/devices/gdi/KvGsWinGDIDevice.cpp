@@ -189,8 +189,8 @@ bool KvGsWinGDIDevice::beginDragMode(bool saveBackground) {
       shared.user = this;
   } else {
     BITMAP info{};
-    if (m_privateBackup && (!GetObjectW(m_privateBackup.get(), sizeof(info), &info) || info.bmWidth < m_width ||
-                            info.bmHeight < m_height))
+    if (m_privateBackup &&
+        (!GetObjectW(m_privateBackup.get(), sizeof(info), &info) || info.bmWidth < m_width || info.bmHeight < m_height))
       m_privateBackup.reset();
     if (!m_privateBackup)
       m_privateBackup.reset(screenCompatibleBitmap(m_width, m_height));

@@ -42,20 +42,19 @@ KvGsCommonDevice::~KvGsCommonDevice() = default;
 void KvGsCommonDevice::addCommonProperties(KvRxDictionary& map) {
   using D = KvGsCommonDevice;
   kvrxAddProperties(
-      map, {
-               kvgsFieldProperty<D, bool, &D::m_drawDragging>(L"DrawDragging"),
-               kvgsFieldProperty<D, bool, &D::m_rtDisplaying>(L"RtDisplaying"),
-               kvgsFieldProperty<D, bool, &D::m_doubleBufferEnabled>(L"DoubleBufferEnabled"),
-               kvgsFieldProperty<D, bool, &D::m_clearScreen>(L"ClearScreen"),
-               kvgsFieldProperty<D, bool, &D::m_discardBackFaces>(L"DiscardBackFaces"),
-               kvgsFieldProperty<D, bool, &D::m_hardwareAccelerated>(L"HardwareAccelerated"),
-               kvgsAccessorProperty<D, bool, &D::isEnableMultithread, &D::setEnableMultithread>(L"EnableMultithread"),
-               kvgsAccessorProperty<D, bool, &D::isForcePartialUpdate, &D::setForcePartialUpdate>(
-                   L"ForcePartialUpdate"),
-               kvgsAccessorProperty<D, uint16_t, &D::maxRegenThreadsValue, &D::setMaxRegenThreadsValue>(
-                   L"MaxRegenThreads"),
-               kvgsFieldProperty<D, bool, &D::m_antialiasDraw>(L"AntialiasDraw"),
-           });
+      map,
+      {
+          kvgsFieldProperty<D, bool, &D::m_drawDragging>(L"DrawDragging"),
+          kvgsFieldProperty<D, bool, &D::m_rtDisplaying>(L"RtDisplaying"),
+          kvgsFieldProperty<D, bool, &D::m_doubleBufferEnabled>(L"DoubleBufferEnabled"),
+          kvgsFieldProperty<D, bool, &D::m_clearScreen>(L"ClearScreen"),
+          kvgsFieldProperty<D, bool, &D::m_discardBackFaces>(L"DiscardBackFaces"),
+          kvgsFieldProperty<D, bool, &D::m_hardwareAccelerated>(L"HardwareAccelerated"),
+          kvgsAccessorProperty<D, bool, &D::isEnableMultithread, &D::setEnableMultithread>(L"EnableMultithread"),
+          kvgsAccessorProperty<D, bool, &D::isForcePartialUpdate, &D::setForcePartialUpdate>(L"ForcePartialUpdate"),
+          kvgsAccessorProperty<D, uint16_t, &D::maxRegenThreadsValue, &D::setMaxRegenThreadsValue>(L"MaxRegenThreads"),
+          kvgsFieldProperty<D, bool, &D::m_antialiasDraw>(L"AntialiasDraw"),
+      });
 }
 
 KvRxDictionary* KvGsCommonDevice::propertiesMap() const {

@@ -109,7 +109,8 @@ void KvGsWin32Device::present(const KvGsDeviceProps& props, intptr_t targetDC) {
     return;
   }
   const KvGsDCRect& rect = props.deviceOutputRect();
-  copyPicture(targetDC, 0, 0, static_cast<int32_t>(std::abs(rect.width())), static_cast<int32_t>(std::abs(rect.height())));
+  copyPicture(targetDC, 0, 0, static_cast<int32_t>(std::abs(rect.width())),
+              static_cast<int32_t>(std::abs(rect.height())));
 }
 
 void KvGsWin32Device::realizePalette(const KvGsDevice* paletteSource) {

@@ -10,9 +10,7 @@
 
 KvGsSelfDrawDevice::KvGsSelfDrawDevice() = default;
 
-KvGsSelfDrawDevice::~KvGsSelfDrawDevice() {
-  releaseOutputContext();
-}
+KvGsSelfDrawDevice::~KvGsSelfDrawDevice() { releaseOutputContext(); }
 
 void KvGsSelfDrawDevice::copyDeviceState(const KvGsDeviceState& state) {
   KvGsWin32Device::copyDeviceState(state);

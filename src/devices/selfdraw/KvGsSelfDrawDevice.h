@@ -18,7 +18,6 @@
 class KvGsDeviceContext;
 class KvGsViewImpl;
 
-
 class KvGsSelfDrawDevice : public KvGsWin32Device, public KvGiSelfDrawOutputDevice, public KvddDeviceProperty {
  public:
   KvGsSelfDrawDevice();

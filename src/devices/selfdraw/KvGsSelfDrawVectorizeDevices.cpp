@@ -1,8 +1,7 @@
 // The self-draw kernel's window and bitmap devices.
 #include "devices/selfdraw/KvGsSelfDrawVectorizeDevices.h"
 
-KvGsSelfDrawDeviceBase::KvGsSelfDrawDeviceBase()
-    : m_window(KvRxObjectImpl<KvGsSelfDrawDevice>::createObject()) {
+KvGsSelfDrawDeviceBase::KvGsSelfDrawDeviceBase() : m_window(KvRxObjectImpl<KvGsSelfDrawDevice>::createObject()) {
   m_geometry.setFrameDrawingEnabled(true);
 }
 

@@ -41,9 +41,8 @@ class KvMfGeometryProcessor : public KvGiGeometrySimplifier {
   virtual void endTtfText() {}
   // An owner-drawn object spanned by origin and the width and height edges: ownerDrawRecord gets them in their
   // final coordinates, ownerDrawRecord2 before the first-level block transform.
-  virtual void ownerDrawRecord(const KvGePoint3d& origin, const KvGeVector3d& widthEdge,
-                               const KvGeVector3d& heightEdge, const KvGiSelfGdiDrawable* object, bool deviceAligned,
-                               bool allowClipping) {}
+  virtual void ownerDrawRecord(const KvGePoint3d& origin, const KvGeVector3d& widthEdge, const KvGeVector3d& heightEdge,
+                               const KvGiSelfGdiDrawable* object, bool deviceAligned, bool allowClipping) {}
   virtual void ownerDrawRecord2(const KvGePoint3d& origin, const KvGeVector3d& widthEdge,
                                 const KvGeVector3d& heightEdge, const KvGiSelfGdiDrawable* object, bool deviceAligned,
                                 bool allowClipping);

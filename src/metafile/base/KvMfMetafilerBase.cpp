@@ -49,8 +49,8 @@ void KvMfMetafilerBase::endRecording(KvMfGeometryContainer* container) {
 bool KvMfMetafilerBase::isRecording() const { return processor() && processor()->isRecording(); }
 
 bool KvMfMetafilerBase::setPendingTraits(uint32_t changedFlags, const KvGiSubEntityTraitsData* traits,
-                                         const KvGiSubEntityTraitsData* blockTraits,
-                                         const KvPsPlotStyleData* plotStyle, const KvGeVector3d* fillPlaneNormal) {
+                                         const KvGiSubEntityTraitsData* blockTraits, const KvPsPlotStyleData* plotStyle,
+                                         const KvGeVector3d* fillPlaneNormal) {
   return processor() && processor()->setPendingTraits(changedFlags, traits, blockTraits, plotStyle, fillPlaneNormal);
 }
 

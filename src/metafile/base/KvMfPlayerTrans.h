@@ -34,9 +34,7 @@ inline int32_t kvMfRoundPixel(double value) {
   return static_cast<int32_t>(static_cast<uint32_t>(bits));
 }
 
-inline bool kvMfOutOfPixelRange(double value) {
-  return value > kKvMfPixelRangeLimit || value < -kKvMfPixelRangeLimit;
-}
+inline bool kvMfOutOfPixelRange(double value) { return value > kKvMfPixelRangeLimit || value < -kKvMfPixelRangeLimit; }
 
 namespace KvMfTransOpt2d {
 
@@ -85,8 +83,12 @@ class KvMfMatrix2dTrans final : public KvMfPlayerTrans {
  public:
   void set(double a, double b, double tx, double c, double d, double ty);
   bool getMatrix(KvGeMatrix3d& matrix) const override;
-  KvddPointD toPixel(const KvGePoint3d& p) const override { return {m_a * p.x + m_b * p.y + m_tx, m_c * p.x + m_d * p.y + m_ty}; }
-  KvddPointD vectorToPixel(const KvGeVector3d& v) const override { return {m_a * v.x + m_b * v.y, m_c * v.x + m_d * v.y}; }
+  KvddPointD toPixel(const KvGePoint3d& p) const override {
+    return {m_a * p.x + m_b * p.y + m_tx, m_c * p.x + m_d * p.y + m_ty};
+  }
+  KvddPointD vectorToPixel(const KvGeVector3d& v) const override {
+    return {m_a * v.x + m_b * v.y, m_c * v.x + m_d * v.y};
+  }
 
  private:
   double m_a = 1.0, m_b = 0.0, m_tx = 0.0;

@@ -61,9 +61,9 @@ void kvMfAttachTransformSet(KvMfTransformSet2d& set, KvMfViewAccess& access) {
 
   KvGePoint2d lowerLeft, upperRight;
   access.cachedViewRect(lowerLeft, upperRight);
-  set.screenBounds = boundsOf(KvGeExtents3d(KvGePoint3d(lowerLeft.x, lowerLeft.y, 0.0),
-                                            KvGePoint3d(upperRight.x, upperRight.y, 0.0)),
-                              set.eyeToScreen);
+  set.screenBounds =
+      boundsOf(KvGeExtents3d(KvGePoint3d(lowerLeft.x, lowerLeft.y, 0.0), KvGePoint3d(upperRight.x, upperRight.y, 0.0)),
+               set.eyeToScreen);
 
   set.checkRange = false;
   KvGeExtents3d extents;

@@ -162,7 +162,8 @@ void KvMfGeometryProcessor3d::append(std::unique_ptr<KvMfGeoRecord3d> record) {
 void KvMfGeometryProcessor3d::openForcedFill() {
   if (m_forcedFillOpen)
     return;
-  container3d()->appendRecord(std::make_unique<KvSubEntityTraitsSave3d::RecTraitsSubFillTypeTM>(KvGiFillType::kFillAlways));
+  container3d()->appendRecord(
+      std::make_unique<KvSubEntityTraitsSave3d::RecTraitsSubFillTypeTM>(KvGiFillType::kFillAlways));
   m_forcedFillOpen = true;
 }
 
@@ -191,7 +192,8 @@ void KvMfGeometryProcessor3d::polygonOut(uint32_t count, const KvGePoint3d* poin
   KvMfGeoContainer3d* target = container3d();
   if (!kvmfCountValid(count) || !points || !target)
     return;
-  const bool forcedFill = fillMode() && m_context && m_context->effectiveTraits().fillType() != KvGiFillType::kFillAlways;
+  const bool forcedFill =
+      fillMode() && m_context && m_context->effectiveTraits().fillType() != KvGiFillType::kFillAlways;
   if (!forcedFill) {
     append(std::make_unique<KvMfPolygonRecord3d>(count, points));
     return;
@@ -276,9 +278,9 @@ void KvMfGeometryProcessor3d::shellProc(uint32_t vertexCount, const KvGePoint3d*
                                              vertexData, marker));
 }
 
-void KvMfGeometryProcessor3d::ttfPolyDrawProc(uint32_t vertexCount, const KvGePoint3d* vertices,
-                                              uint32_t faceListSize, const int32_t* faceList,
-                                              const uint8_t* curveTypes, const KvGiFaceData* faceData) {
+void KvMfGeometryProcessor3d::ttfPolyDrawProc(uint32_t vertexCount, const KvGePoint3d* vertices, uint32_t faceListSize,
+                                              const int32_t* faceList, const uint8_t* curveTypes,
+                                              const KvGiFaceData* faceData) {
   if (!kvmfCountValid(vertexCount) || !vertices || !kvmfCountValid(faceListSize) || !faceList)
     return;
   checkPrimitiveData(nullptr, faceData, nullptr);

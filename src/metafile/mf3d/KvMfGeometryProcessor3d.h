@@ -46,8 +46,7 @@ class KvMfGeometryProcessor3d : public KvMfGeometryProcessor {
   void meshProc(uint32_t rows, uint32_t columns, const KvGePoint3d* vertices, const KvGiEdgeData* edgeData,
                 const KvGiFaceData* faceData, const KvGiVertexData* vertexData) override;
   void shellProc(uint32_t vertexCount, const KvGePoint3d* vertices, uint32_t faceListSize, const int32_t* faceList,
-                 const KvGiEdgeData* edgeData, const KvGiFaceData* faceData,
-                 const KvGiVertexData* vertexData) override;
+                 const KvGiEdgeData* edgeData, const KvGiFaceData* faceData, const KvGiVertexData* vertexData) override;
   void ttfPolyDrawProc(uint32_t vertexCount, const KvGePoint3d* vertices, uint32_t faceListSize,
                        const int32_t* faceList, const uint8_t* curveTypes, const KvGiFaceData* faceData) override;
   void xlineProc(const KvGePoint3d& first, const KvGePoint3d& second) override;
@@ -62,8 +61,7 @@ class KvMfGeometryProcessor3d : public KvMfGeometryProcessor {
   void flushPendingTraits();
   // Makes sure that the traits a primitive's own per-edge, per-face or per-vertex data overrides are recorded
   // again after it.
-  void checkPrimitiveData(const KvGiEdgeData* edgeData, const KvGiFaceData* faceData,
-                          const KvGiVertexData* vertexData);
+  void checkPrimitiveData(const KvGiEdgeData* edgeData, const KvGiFaceData* faceData, const KvGiVertexData* vertexData);
   // Flushes the pending traits and appends the record (nothing without a container).
   void append(std::unique_ptr<KvMfGeoRecord3d> record);
   // Filled pieces that the simplifier fills whatever the traits say (glyphs of text) are recorded between fill-type

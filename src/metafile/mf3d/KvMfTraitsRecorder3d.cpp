@@ -128,13 +128,13 @@ namespace {
 // The traits in the order their records are written.
 template <class... Traits>
 struct TraitList {};
-using RecordOrder = TraitList<kvmf_traits::TrueColor, kvmf_traits::FillType, kvmf_traits::Layer,
-                              kvmf_traits::LineType, kvmf_traits::LineWeight, kvmf_traits::PlotStyle,
-                              kvmf_traits::Material, kvmf_traits::Mapper, kvmf_traits::VisualStyle,
-                              kvmf_traits::Transparency, kvmf_traits::DrawFlags, kvmf_traits::LockFlags,
-                              kvmf_traits::SelectionGeom, kvmf_traits::ShadowFlags, kvmf_traits::Sectionable,
-                              kvmf_traits::SelectionFlags, kvmf_traits::SecondaryColor,
-                              kvmf_traits::LineStyleModifiers, kvmf_traits::Fill, kvmf_traits::AuxData>;
+using RecordOrder =
+    TraitList<kvmf_traits::TrueColor, kvmf_traits::FillType, kvmf_traits::Layer, kvmf_traits::LineType,
+              kvmf_traits::LineWeight, kvmf_traits::PlotStyle, kvmf_traits::Material, kvmf_traits::Mapper,
+              kvmf_traits::VisualStyle, kvmf_traits::Transparency, kvmf_traits::DrawFlags, kvmf_traits::LockFlags,
+              kvmf_traits::SelectionGeom, kvmf_traits::ShadowFlags, kvmf_traits::Sectionable,
+              kvmf_traits::SelectionFlags, kvmf_traits::SecondaryColor, kvmf_traits::LineStyleModifiers,
+              kvmf_traits::Fill, kvmf_traits::AuxData>;
 
 template <class... Traits>
 uint32_t differingBits(const KvGiSubEntityTraitsData& saved, const KvGiSubEntityTraitsData& current,
@@ -223,7 +223,8 @@ bool KvTraitsRecorder3d<kBlock>::recordTraits(KvMfGeoContainer3d& container, con
       return true;
     }
     if (mask & kvmfBit(KvMfTraitBit::kFillPlane))
-      container.appendRecord(std::make_unique<KvMfFillPlaneTraitRecord3d>(m_hasFillPlane ? &m_savedFillPlane : nullptr));
+      container.appendRecord(
+          std::make_unique<KvMfFillPlaneTraitRecord3d>(m_hasFillPlane ? &m_savedFillPlane : nullptr));
   } else if (!kBlock && drawableTraits && fillPlaneChanged(drawableTraits)) {
     container.appendRecord(std::make_unique<KvMfFillPlaneTraitRecord3d>(m_hasFillPlane ? &m_savedFillPlane : nullptr));
   }

@@ -131,14 +131,14 @@ struct PlainTrait {
   static constexpr uint32_t kBit = kvmfBit(kBitValue);
 };
 
-#define KVMF_PLAIN_TRAIT(Name, Type, Bit, Getter, Setter)                                                   \
-  struct Name : PlainTrait<Type, KvMfTraitBit::Bit> {                                                       \
-    static Value read(const KvGiSubEntityTraitsData& d) { return d.Getter(); }                              \
-    static bool differs(const KvGiSubEntityTraitsData& a, const KvGiSubEntityTraitsData& b) {               \
-      return !(a.Getter() == b.Getter());                                                                   \
-    }                                                                                                       \
-    static void save(KvGiSubEntityTraitsData& d, const Value& v) { d.Setter(v); }                           \
-    static void apply(KvGiSubEntityTraits& t, const Value& v) { t.Setter(v); }                              \
+#define KVMF_PLAIN_TRAIT(Name, Type, Bit, Getter, Setter)                                     \
+  struct Name : PlainTrait<Type, KvMfTraitBit::Bit> {                                         \
+    static Value read(const KvGiSubEntityTraitsData& d) { return d.Getter(); }                \
+    static bool differs(const KvGiSubEntityTraitsData& a, const KvGiSubEntityTraitsData& b) { \
+      return !(a.Getter() == b.Getter());                                                     \
+    }                                                                                         \
+    static void save(KvGiSubEntityTraitsData& d, const Value& v) { d.Setter(v); }             \
+    static void apply(KvGiSubEntityTraits& t, const Value& v) { t.Setter(v); }                \
   }
 
 KVMF_PLAIN_TRAIT(TrueColor, KvCmEntityColor, kColor, trueColor, setTrueColor);

@@ -252,8 +252,8 @@ void KvMfGeometryProcessorOpt2d::polylineExProc(uint32_t pointCount, const KvGeP
   polylineProc(pointCount, points, normal, extrusion, baseMarker);
 }
 
-void KvMfGeometryProcessorOpt2d::polygonProc(uint32_t pointCount, const KvGePoint3d* points,
-                                             const KvGeVector3d* normal, const KvGeVector3d* extrusion) {
+void KvMfGeometryProcessorOpt2d::polygonProc(uint32_t pointCount, const KvGePoint3d* points, const KvGeVector3d* normal,
+                                             const KvGeVector3d* extrusion) {
   if (pointCount < 1 || !points)
     return;
   if (pointCount < 3) {
@@ -290,8 +290,8 @@ void KvMfGeometryProcessorOpt2d::appendCircle(const KvGePoint3d& center, double 
     sweep = -sweep;
   }
   const double end = sweep >= kFullCircleSweep ? start + kTwoPi : start + sweep;
-  appendRecord(
-      std::make_unique<KvMfCircArcRecord2d>(KvGeCircArc3d(center, unitNormal, reference, std::fabs(radius), start, end)));
+  appendRecord(std::make_unique<KvMfCircArcRecord2d>(
+      KvGeCircArc3d(center, unitNormal, reference, std::fabs(radius), start, end)));
 }
 
 void KvMfGeometryProcessorOpt2d::circleProc(const KvGePoint3d& center, double radius, const KvGeVector3d& normal,
@@ -320,10 +320,9 @@ void KvMfGeometryProcessorOpt2d::circleProc2(const KvGePoint3d& center, double r
   KvGiGeometrySimplifier::circleProc2(center, radius, normal, startVector, extrusion);
 }
 
-void KvMfGeometryProcessorOpt2d::circularArcProc(const KvGePoint3d& center, double radius,
-                                                 const KvGeVector3d& normal, const KvGeVector3d& startVector,
-                                                 double sweepAngle, KvGiArcType arcType,
-                                                 const KvGeVector3d* extrusion) {
+void KvMfGeometryProcessorOpt2d::circularArcProc(const KvGePoint3d& center, double radius, const KvGeVector3d& normal,
+                                                 const KvGeVector3d& startVector, double sweepAngle,
+                                                 KvGiArcType arcType, const KvGeVector3d* extrusion) {
   KV_MF_KIND(KvMfPrimitiveKind(int32_t(KvMfPrimitiveKind::kCircularArc) + int32_t(arcType)));
   if (isRecording() && dynCircularArcSample(radius, sweepAngle, arcType, extrusion)) {
     appendCircle(center, radius, normal, startVector, sweepAngle);
@@ -342,8 +341,7 @@ void KvMfGeometryProcessorOpt2d::circularArcProc(const KvGePoint3d& start, const
 void KvMfGeometryProcessorOpt2d::ellipArcProc(const KvGeEllipArc3d& arc, const KvGePoint3d* endPointOverrides,
                                               KvGiArcType arcType, const KvGeVector3d* extrusion) {
   KV_MF_KIND(KvMfPrimitiveKind(int32_t(KvMfPrimitiveKind::kEllipticalArc) + int32_t(arcType)));
-  if (isRecording() && !endPointOverrides && arcType == KvGiArcType::kSimple && !extrusion &&
-      arc.majorRadius() > 0.0) {
+  if (isRecording() && !endPointOverrides && arcType == KvGiArcType::kSimple && !extrusion && arc.majorRadius() > 0.0) {
     appendRecord(std::make_unique<KvMfEllipseRecord2d>(arc));
     return;
   }
@@ -388,8 +386,7 @@ KvddLogFont logFontOf(const KvGiTextStyle& style, const KvGiFont* file) {
 // parallel to the XY plane leans or is skewed: device text draws it only when the host allows it.
 bool isOblique(const KvGeVector3d& direction, const KvGeVector3d& up) {
   const double upSquared = up.lengthSqrd();
-  return !direction.isPerpendicularTo(up) ||
-         std::fabs(direction.lengthSqrd() - upSquared) > 1e-3 * upSquared ||
+  return !direction.isPerpendicularTo(up) || std::fabs(direction.lengthSqrd() - upSquared) > 1e-3 * upSquared ||
          !direction.crossProduct(up).isParallelTo(KvGeVector3d::kZAxis);
 }
 
@@ -496,8 +493,8 @@ void KvMfGeometryProcessorOpt2d::ttfPolyDrawProc(uint32_t vertexCount, const KvG
 
 void KvMfGeometryProcessorOpt2d::rasterImageProc(const KvGePoint3d& origin, const KvGeVector3d& u,
                                                  const KvGeVector3d& v, const KvGiRasterImage* image,
-                                                 const KvGePoint2d* boundary, uint32_t boundaryCount,
-                                                 bool transparent, double brightness, double contrast, double fade) {
+                                                 const KvGePoint2d* boundary, uint32_t boundaryCount, bool transparent,
+                                                 double brightness, double contrast, double fade) {
   if (!image)
     return;
   KvSmartPtr<KvGiRasterImage> kept(image);

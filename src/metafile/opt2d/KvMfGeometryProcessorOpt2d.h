@@ -28,7 +28,7 @@ enum class KvMfPrimitiveKind : int32_t {
   kPolyline = 1,
   kPolygon = 2,
   kCircle = 3,
-  kCircularArc = 4,  // + arc type
+  kCircularArc = 4,    // + arc type
   kEllipticalArc = 7,  // + arc type
   kNurbs = 10,
   kXline = 11,
@@ -120,8 +120,7 @@ class KvMfGeometryProcessorOpt2d : public KvMfGeometryProcessor {
   void meshProc(uint32_t rows, uint32_t columns, const KvGePoint3d* vertices, const KvGiEdgeData* edgeData,
                 const KvGiFaceData* faceData, const KvGiVertexData* vertexData) override;
   void shellProc(uint32_t vertexCount, const KvGePoint3d* vertices, uint32_t faceListSize, const int32_t* faceList,
-                 const KvGiEdgeData* edgeData, const KvGiFaceData* faceData,
-                 const KvGiVertexData* vertexData) override;
+                 const KvGiEdgeData* edgeData, const KvGiFaceData* faceData, const KvGiVertexData* vertexData) override;
   bool drawOperatorProc(KvGiDrawOperator op, int32_t* data = nullptr) override;
   // An owner-draw record with final coordinates (ownerDrawRecord) or before the first-level block transform
   // (ownerDrawRecord2).

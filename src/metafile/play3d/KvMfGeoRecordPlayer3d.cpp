@@ -14,9 +14,7 @@ KvMfGeoRecordPlayer3d::~KvMfGeoRecordPlayer3d() = default;
 
 void KvMfGeoRecordPlayer3d::setEntityColor(const KvCmEntityColor& color) { kvmfTargetSetEntityColor(m_target, color); }
 
-void KvMfGeoRecordPlayer3d::setLineWeight(KvGiLineWeight lineWeight) {
-  kvmfTargetSetLineWeight(m_target, lineWeight);
-}
+void KvMfGeoRecordPlayer3d::setLineWeight(KvGiLineWeight lineWeight) { kvmfTargetSetLineWeight(m_target, lineWeight); }
 
 void KvMfGeoRecordPlayer3d::setTransparency(const KvCmTransparency& transparency) {
   kvmfTargetSetTransparency(m_target, transparency);

@@ -103,10 +103,12 @@ void kvMfPlayPolylineOpt2d(KvMfGeoRecordPlayerOpt2d& player, int32_t count, cons
       }
       [[fallthrough]];
     case KvMfClipMode::kInteger:
-      output->polyline(std::span<const KvddPoint>(transform.toPixelsInt(count, points, player.intPoints(count)), size_t(count)));
+      output->polyline(
+          std::span<const KvddPoint>(transform.toPixelsInt(count, points, player.intPoints(count)), size_t(count)));
       return;
     case KvMfClipMode::kDouble:
-      output->polyline(std::span<const KvddPointD>(transform.toPixels(count, points, player.doublePoints(count)), size_t(count)));
+      output->polyline(
+          std::span<const KvddPointD>(transform.toPixels(count, points, player.doublePoints(count)), size_t(count)));
       return;
   }
 }
@@ -125,7 +127,8 @@ void kvMfPlayPolygonOpt2d(KvMfGeoRecordPlayerOpt2d& player, int32_t count, const
       output->polygon(std::span<const KvddPoint>(pixels, size_t(count)));
     return;
   }
-  output->polygon(std::span<const KvddPoint>(set.active().toPixelsInt(count, points, player.intPoints(count)), size_t(count)));
+  output->polygon(
+      std::span<const KvddPoint>(set.active().toPixelsInt(count, points, player.intPoints(count)), size_t(count)));
 }
 
 void kvMfPlayPointsOpt2d(KvMfGeoRecordPlayerOpt2d& player, int32_t count, const KvGePoint3d* points) {

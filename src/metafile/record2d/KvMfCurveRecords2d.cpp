@@ -132,7 +132,9 @@ bool kvMfClipCurveToRect(const KvGeCircArc3d& curve, const KvGeMatrix3d& toPixel
   const KvGeVector3d a3 = toPixels * (curve.refVec() * curve.radius());
   const KvGeVector3d b3 = toPixels * (curve.normal().crossProduct(curve.refVec()) * curve.radius());
   const double cx = c3.x, cy = c3.y, ax = a3.x, ay = a3.y, bx = b3.x, by = b3.y;
-  const auto at = [&](double t) { return KvddPointD{cx + ax * std::cos(t) + bx * std::sin(t), cy + ay * std::cos(t) + by * std::sin(t)}; };
+  const auto at = [&](double t) {
+    return KvddPointD{cx + ax * std::cos(t) + bx * std::sin(t), cy + ay * std::cos(t) + by * std::sin(t)};
+  };
   const double reach = std::hypot(ax, ay) + std::hypot(bx, by);
   if (cx + reach < bounds.minX || cx - reach > bounds.maxX || cy + reach < bounds.minY || cy - reach > bounds.maxY)
     return false;
@@ -140,8 +142,8 @@ bool kvMfClipCurveToRect(const KvGeCircArc3d& curve, const KvGeMatrix3d& toPixel
   const bool closed = isClosedArc(curve);
   const double start = curve.startAng();
   const double end = closed ? start + kTwoPi : start + arcSweep(curve);
-  const KvddPointD corners[4] = {{bounds.minX, bounds.minY}, {bounds.maxX, bounds.minY},
-                                 {bounds.maxX, bounds.maxY}, {bounds.minX, bounds.maxY}};
+  const KvddPointD corners[4] = {
+      {bounds.minX, bounds.minY}, {bounds.maxX, bounds.minY}, {bounds.maxX, bounds.maxY}, {bounds.minX, bounds.maxY}};
   std::vector<double> params;
   for (int32_t e = 0; e < 4; ++e) {
     const KvddPointD p = corners[e];
@@ -252,8 +254,8 @@ void KvMfCircArcRecord2d::play(KvMfGeoRecordPlayerOpt2d& player) const {
       for (const KvGePoint3d& corner : corners) {
         const KvGePoint3d world = toWorld * corner;
         // Along the projection direction onto the arc's plane.
-        const double along = (curve.center() - world).dotProduct(curve.normal()) /
-                             projectionDirection.dotProduct(curve.normal());
+        const double along =
+            (curve.center() - world).dotProduct(curve.normal()) / projectionDirection.dotProduct(curve.normal());
         if (!curve.isInside(world + projectionDirection * along)) {
           covered = false;
           break;
@@ -282,8 +284,8 @@ void KvMfCircArcRecord2d::play(KvMfGeoRecordPlayerOpt2d& player) const {
 }
 
 KvMfEllipseRecord2d::KvMfEllipseRecord2d(const KvGeEllipArc3d& arc) : curve(arc) {
-  const KvGeEllipArcData data{arc.center(), arc.majorAxis(), arc.minorAxis(), arc.majorRadius(),
-                              arc.minorRadius(), arc.startAng(), arc.endAng()};
+  const KvGeEllipArcData data{arc.center(),      arc.majorAxis(), arc.minorAxis(), arc.majorRadius(),
+                              arc.minorRadius(), arc.startAng(),  arc.endAng()};
   std::vector<KvGePoint3d> samples;
   kvgeEllipArcSamplePoints(data, 5, samples);
   if (samples.size() >= 4) {
@@ -297,8 +299,7 @@ KvMfEllipseRecord2d::KvMfEllipseRecord2d(const KvGeEllipArc3d& arc) : curve(arc)
   }
 }
 
-const KvGePoint3d* kvMfSampleEllipse(const KvMfEllipseRecord2d& record, const KvMfTransformSet2d* set,
-                                     int32_t& count) {
+const KvGePoint3d* kvMfSampleEllipse(const KvMfEllipseRecord2d& record, const KvMfTransformSet2d* set, int32_t& count) {
   count = 0;
   if (!set)
     return nullptr;
@@ -314,8 +315,8 @@ const KvGePoint3d* kvMfSampleEllipse(const KvMfEllipseRecord2d& record, const Kv
   if (std::fabs(arc.majorRadius()) > 1e-10 && std::fabs(sweep) > 1e-10)
     n = kvMfArcSegmentCount(record.deviation / arc.majorRadius(), std::fabs(sweep));
   std::vector<KvGePoint3d>& scratch = t_ellipseScratch;
-  const KvGeEllipArcData data{arc.center(), arc.majorAxis(), arc.minorAxis(), arc.majorRadius(),
-                              arc.minorRadius(), arc.startAng(), arc.endAng()};
+  const KvGeEllipArcData data{arc.center(),      arc.majorAxis(), arc.minorAxis(), arc.majorRadius(),
+                              arc.minorRadius(), arc.startAng(),  arc.endAng()};
   kvgeEllipArcSamplePoints(data, std::max(n, 2), scratch);
   if (arc.isClosed() && !scratch.empty())
     scratch.push_back(scratch.front());

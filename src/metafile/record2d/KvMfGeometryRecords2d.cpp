@@ -25,9 +25,9 @@ void KvMfPolylineRecordOpt2d::play(KvMfGeoRecordPlayerOpt2d& player) const {
       // Every corner of the box: under a rotated or perspective view the two extreme corners need not be the
       // ones that leave the pixel range.
       for (int corner = 0; corner < 8 && mode != KvMfClipMode::kDouble; ++corner) {
-        const KvddPointD p = set->active().toPixel({corner & 1 ? extents.maxX : extents.minX,
-                                                    corner & 2 ? extents.maxY : extents.minY,
-                                                    corner & 4 ? extents.maxZ : extents.minZ});
+        const KvddPointD p =
+            set->active().toPixel({corner & 1 ? extents.maxX : extents.minX, corner & 2 ? extents.maxY : extents.minY,
+                                   corner & 4 ? extents.maxZ : extents.minZ});
         if (kvMfOutOfPixelRange(p.x) || kvMfOutOfPixelRange(p.y))
           mode = KvMfClipMode::kDouble;
       }
@@ -119,6 +119,4 @@ void KvMfTriPolylineRecord2d::play(KvMfGeoRecordPlayerOpt2d& player) const {
   kvMfPlayPolylineOpt2d(player, 3, points, KvMfClipMode::kUndecided);
 }
 
-void KvMfTriPolygonRecord2d::play(KvMfGeoRecordPlayerOpt2d& player) const {
-  kvMfPlayPolygonOpt2d(player, 3, points);
-}
+void KvMfTriPolygonRecord2d::play(KvMfGeoRecordPlayerOpt2d& player) const { kvMfPlayPolygonOpt2d(player, 3, points); }

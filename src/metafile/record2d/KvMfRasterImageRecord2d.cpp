@@ -17,8 +17,8 @@ constexpr int32_t kCountOffset = 100;
 }  // namespace
 
 bool KvMfRasterImageRecord2d::set(const KvGePoint3d& upperLeft, const KvGePoint3d& upperRight,
-                                  const KvGePoint3d& lowerLeft, const double values[3], bool transparent,
-                                  int32_t count, const KvGePoint3d* points) {
+                                  const KvGePoint3d& lowerLeft, const double values[3], bool transparent, int32_t count,
+                                  const KvGePoint3d* points) {
   const int32_t pointCount = std::abs(count);
   if (!resizeBytes(kHeaderBytes + 24 * pointCount))
     return false;

@@ -68,8 +68,7 @@ const KvGePoint3d* KvMfTtfPolyRecord2d::contourPoints() const {
 }
 
 const int32_t* KvMfTtfPolyRecord2d::contourSizes() const {
-  return reinterpret_cast<const int32_t*>(static_cast<const uint8_t*>(buffer()) + kPolyHeaderBytes +
-                                          24 * pointCount());
+  return reinterpret_cast<const int32_t*>(static_cast<const uint8_t*>(buffer()) + kPolyHeaderBytes + 24 * pointCount());
 }
 
 void KvMfTtfPolyRecord2d::play(KvMfGeoRecordPlayerOpt2d& player) const {
@@ -115,8 +114,8 @@ void KvMfTtfTextRecord2d::appendOutline(std::unique_ptr<KvMfTtfOutlineRecord2d> 
   m_lastOutline = outline;
 }
 
-bool KvMfTtfTextRecord2d::setGlyphBlock(const KvddLogFont& font, const double* advances,
-                                        const char16_t* characters, uint32_t count) {
+bool KvMfTtfTextRecord2d::setGlyphBlock(const KvddLogFont& font, const double* advances, const char16_t* characters,
+                                        uint32_t count) {
   // The font, the advances, the characters and a 16-bit 0: 10 count + 94 bytes.
   m_glyphBlock.assign(sizeof(KvddLogFont) + 10 * size_t(count) + 2, 0);
   std::memcpy(m_glyphBlock.data(), &font, sizeof font);
@@ -216,8 +215,8 @@ bool KvMfTtfTextRecord2d::playDeviceText(KvMfGeoRecordPlayerOpt2d& player, int32
     stepped += steps[i];
   }
   const KvddPoint at = transform.toPixelInt(position);
-  output->drawText(at.x, at.y, std::span(glyphCharacters(), size_t(count)), std::span<const int32_t>(steps, size_t(count)),
-                   *logFont);
+  output->drawText(at.x, at.y, std::span(glyphCharacters(), size_t(count)),
+                   std::span<const int32_t>(steps, size_t(count)), *logFont);
   return true;
 }
 

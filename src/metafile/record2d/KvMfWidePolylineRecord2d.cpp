@@ -210,8 +210,7 @@ void playThin(KvMfGeoRecordPlayerOpt2d& player, WireframePlayer& wireframe, cons
 
 }  // namespace
 
-void kvMfWidePolylineOutline(const KvMfCWPLineRecord2d& record, CWPLinePlayer& player,
-                             const KvMfTransformSet2d& set) {
+void kvMfWidePolylineOutline(const KvMfCWPLineRecord2d& record, CWPLinePlayer& player, const KvMfTransformSet2d& set) {
   OutlineBuilder(record, player, set).run();
 }
 

@@ -89,8 +89,7 @@ bool KvMfPolyPointsRecord3d::play(KvGiConveyorGeometry& geometry, KvGiConveyorCo
   return playWithMarker(geometry, context, kKvGiNoMarker);
 }
 
-bool KvMfPolyPointsRecord3d::playWithMarker(KvGiConveyorGeometry& geometry, KvGiConveyorContext*,
-                                            KvGsMarker marker) {
+bool KvMfPolyPointsRecord3d::playWithMarker(KvGiConveyorGeometry& geometry, KvGiConveyorContext*, KvGsMarker marker) {
   geometry.polyPointsProc(pointCount(), points(), marker);
   return true;
 }
@@ -130,8 +129,8 @@ bool KvMfFrameRecord3d::playWithMarker(KvGiConveyorGeometry& geometry, KvGiConve
       const KvGePoint3d center = toDevice * point;
       for (int i = 0; i < kMarkerSamples; ++i) {
         const double angle = 2.0 * std::numbers::pi * i / kMarkerSamples;
-        circle[i] = fromDevice * KvGePoint3d(center.x + radius * std::cos(angle),
-                                             center.y + radius * std::sin(angle), center.z);
+        circle[i] = fromDevice *
+                    KvGePoint3d(center.x + radius * std::cos(angle), center.y + radius * std::sin(angle), center.z);
       }
       geometry.polylineProc(kMarkerSamples, circle, nullptr, nullptr, kKvGiNoMarker);
     }
@@ -150,10 +149,9 @@ bool KvMfFrameRecord3d::playWithMarker(KvGiConveyorGeometry& geometry, KvGiConve
 }
 
 KvMfPolyPoints2Record3d::KvMfPolyPoints2Record3d(uint32_t count, const KvGePoint3d* points,
-                                                 const KvCmEntityColor* colors,
-                                                 const KvCmTransparency* transparencies, const KvGeVector3d* normals,
-                                                 const KvGeVector3d* extrusions, const KvGsMarker* markers,
-                                                 int32_t pointSize)
+                                                 const KvCmEntityColor* colors, const KvCmTransparency* transparencies,
+                                                 const KvGeVector3d* normals, const KvGeVector3d* extrusions,
+                                                 const KvGsMarker* markers, int32_t pointSize)
     : KvMfGeometryRecord3d(count, points),
       m_colors(copyOf(colors, count)),
       m_transparencies(copyOf(transparencies, count)),

@@ -101,9 +101,9 @@ class KvMfPolygonRecord3d : public KvMfGeometryRecord3d {
 
 // The bits of a frame record's flags.
 enum class KvMfFrameFlag : uint32_t {
-  kFrame = 0x1,           // an ordinary viewport frame
+  kFrame = 0x1,             // an ordinary viewport frame
   kHighlightOutline = 0x4,  // drawn as an outline in the frame highlight colour
-  kVertexMarkers = 0x8,   // each point drawn as a small circle in the vertex-marker colour
+  kVertexMarkers = 0x8,     // each point drawn as a small circle in the vertex-marker colour
 };
 inline constexpr uint32_t kKvMfFrameRecordFlags = 0x1 | 0x4 | 0x8;
 

@@ -32,8 +32,8 @@ KvSmartPtr<KvGiRasterImage> keptImage(const KvGiRasterImage* image) {
 
 KvMfRasterImageRecord3d::KvMfRasterImageRecord3d(const KvGePoint3d& origin, const KvGeVector3d& u,
                                                  const KvGeVector3d& v, const KvGiRasterImage* image,
-                                                 const KvGePoint2d* boundary, uint32_t boundaryCount,
-                                                 bool transparent, double brightness, double contrast, double fade)
+                                                 const KvGePoint2d* boundary, uint32_t boundaryCount, bool transparent,
+                                                 double brightness, double contrast, double fade)
     : m_origin(origin),
       m_u(u),
       m_v(v),

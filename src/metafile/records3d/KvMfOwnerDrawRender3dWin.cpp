@@ -43,8 +43,8 @@ KvSmartPtr<KvGiRasterImage> kvmfRenderOwnerDrawBitmap(const KvGiSelfGdiDrawable&
   memory.dc.reset(CreateCompatibleDC(screen.dc));
   if (!memory.dc)
     return {};
-  memory.bitmap.reset(createTopDownDib32(screen.dc, static_cast<int32_t>(size.width),
-                                        static_cast<int32_t>(size.height), &memory.bits));
+  memory.bitmap.reset(
+      createTopDownDib32(screen.dc, static_cast<int32_t>(size.width), static_cast<int32_t>(size.height), &memory.bits));
   if (!memory.bitmap || !memory.bits)
     return {};
   memory.previous = SelectObject(memory.dc.get(), memory.bitmap.get());
@@ -53,8 +53,7 @@ KvSmartPtr<KvGiRasterImage> kvmfRenderOwnerDrawBitmap(const KvGiSelfGdiDrawable&
     return {};
   GdiFlush();
   // The image keeps rows bottom first; the DIB holds them top first.
-  auto image = KvGiRasterImagePixels::createObject(size.width, size.height,
-                                                   KvGiRasterImage::PixelFormatInfo::bgra32());
+  auto image = KvGiRasterImagePixels::createObject(size.width, size.height, KvGiRasterImage::PixelFormatInfo::bgra32());
   if (!image)
     return {};
   const size_t row = size_t(size.width) * 4;

@@ -50,7 +50,8 @@ KvMfEdgeData::KvMfEdgeData(const KvGiEdgeData& source, uint32_t n) {
   if (visibility()) {
     m_hasVisibleEdges = false;
     for (uint8_t v : m_visibility)
-      if (v != static_cast<uint8_t>(KvGiVisibility::kInvisible) && v != static_cast<uint8_t>(KvGiVisibility::kSilhouette))
+      if (v != static_cast<uint8_t>(KvGiVisibility::kInvisible) &&
+          v != static_cast<uint8_t>(KvGiVisibility::kSilhouette))
         m_hasVisibleEdges = true;
   }
 }

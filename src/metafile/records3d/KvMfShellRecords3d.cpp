@@ -46,7 +46,9 @@ void copyFaceList(KvVector<int32_t>& target, uint32_t size, const int32_t* faceL
   std::memcpy(target.data(), faceList, sizeof(int32_t) * size);
 }
 
-const int32_t* faceListData(const KvVector<int32_t>& faceList) { return faceList.isEmpty() ? nullptr : faceList.data(); }
+const int32_t* faceListData(const KvVector<int32_t>& faceList) {
+  return faceList.isEmpty() ? nullptr : faceList.data();
+}
 
 template <class Data, class Source>
 std::unique_ptr<Data> copyData(const Source* source, uint32_t count) {
@@ -80,8 +82,8 @@ KvMfPixelSize kvmfPixelSize(const KvGeExtents3d& extents, const KvMfGeoRecordPla
   KvGePoint3d min = toDevice * lo;
   KvGePoint3d max = min;
   for (int corner = 1; corner < 8; ++corner) {
-    const KvGePoint3d p = toDevice * KvGePoint3d(corner & 1 ? hi.x : lo.x, corner & 2 ? hi.y : lo.y,
-                                                 corner & 4 ? hi.z : lo.z);
+    const KvGePoint3d p =
+        toDevice * KvGePoint3d(corner & 1 ? hi.x : lo.x, corner & 2 ? hi.y : lo.y, corner & 4 ? hi.z : lo.z);
     min.x = std::min(min.x, p.x);
     min.y = std::min(min.y, p.y);
     max.x = std::max(max.x, p.x);

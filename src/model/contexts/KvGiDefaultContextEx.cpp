@@ -12,7 +12,8 @@ KVGS_DEFINE_MEMBERS(KvGiDefaultContextEx)
 
 KvGiDefaultContextEx::KvGiDefaultContextEx() {
   setTtfPolyDrawMode(true);
-  if (KvDbHostApplicationServices* services = kvdbHostApplicationServices()) m_hostValue = services->contextFlags();
+  if (KvDbHostApplicationServices* services = kvdbHostApplicationServices())
+    m_hostValue = services->contextFlags();
 }
 
 double KvGiDefaultContextEx::commonLinetypeScale() const {
@@ -30,22 +31,22 @@ int32_t KvGiDefaultContextEx::circleZoomPercent(KvGiObjectId viewportId) const {
 }
 
 void KvGiDefaultContextEx::drawText(KvGiConveyorGeometry& geometry, const KvGePoint3d& position,
-                                    const KvGeVector3d& direction, const KvGeVector3d& upVector,
-                                    const wchar_t* message, int32_t length, bool raw,
-                                    const KvGiTextStyle& style) const {
-  if (message == nullptr || message[0] == L'\0' || length == 0) return;
+                                    const KvGeVector3d& direction, const KvGeVector3d& upVector, const wchar_t* message,
+                                    int32_t length, bool raw, const KvGiTextStyle& style) const {
+  if (message == nullptr || message[0] == L'\0' || length == 0)
+    return;
   initTextProc(position, direction, upVector, message, length, 1.0);
   KvGiDefaultContext::drawText(geometry, position, direction, upVector, message, length, raw, style);
 }
 
 void KvGiDefaultContextEx::drawShape(KvGiConveyorGeometry& geometry, const KvGePoint3d& position,
-                                     const KvGeVector3d& direction, const KvGeVector3d& upVector,
-                                     int32_t shapeNumber, const KvGiTextStyle& style) const {
+                                     const KvGeVector3d& direction, const KvGeVector3d& upVector, int32_t shapeNumber,
+                                     const KvGiTextStyle& style) const {
   KvGiDefaultContext::drawShape(geometry, position, direction, upVector, shapeNumber, style);
 }
 
-void KvGiDefaultContextEx::textExtentsBox(const KvGiTextStyle& style, const wchar_t* message, int32_t length,
-                                          bool raw, KvGePoint3d& min, KvGePoint3d& max) const {
+void KvGiDefaultContextEx::textExtentsBox(const KvGiTextStyle& style, const wchar_t* message, int32_t length, bool raw,
+                                          KvGePoint3d& min, KvGePoint3d& max) const {
   KvGiDefaultContext::textExtentsBox(style, message, length, raw, min, max);
 }
 
@@ -57,7 +58,8 @@ void KvGiDefaultContextEx::shapeExtentsBox(const KvGiTextStyle& style, int32_t s
 void KvGiDefaultContextEx::initTextProc(const KvGePoint3d& position, const KvGeVector3d& direction,
                                         const KvGeVector3d& upVector, const wchar_t* text, int32_t length,
                                         double scale) const {
-  if (m_notifier == nullptr) return;
+  if (m_notifier == nullptr)
+    return;
   m_notifier->onText(position, direction * scale, upVector * scale, text, length);
 }
 

@@ -28,16 +28,16 @@ class KvGiDefaultContextEx : public KvGiContextForDbDatabase {
   // The host's flag bits, in the word that the host reads back through the context. The context only keeps them;
   // the module sets or reads the ones named for what they do, the host's own ones only the host.
   enum HostFlag : uint32_t {
-    kShareBlockReferences = 0x1,  // a two-dimensional view may draw block references from shared metafiles
-    kSharePaperSpace = 0x2,       // a paper-space device of more than four views shares its views' metafiles
-    kPickSelectionStyle = 0x4,    // a pick is drawing with the selection style
-    kRealTimeDisplay = 0x10,      // the device draws for real-time display (set by the surface's setRtDisplay)
-    kHostOwn20 = 0x20,            // the host's own, kept and answered, never read by the module
-    kPickedSelectionStyle = 0x40, // a pick has drawn with the selection style
-    kDrawInfiniteLines = 0x80,    // the vectorizer draws infinite lines (xlines) itself
-    kNotifiedText = 0x100,        // a notifier of mode 2 is installed
-    kHostOwn200 = 0x200,          // the host's own, kept and answered; hasHostOwn200 tests it
-    kHostOwn400 = 0x400,          // the host's own, kept and answered, never read by the module
+    kShareBlockReferences = 0x1,   // a two-dimensional view may draw block references from shared metafiles
+    kSharePaperSpace = 0x2,        // a paper-space device of more than four views shares its views' metafiles
+    kPickSelectionStyle = 0x4,     // a pick is drawing with the selection style
+    kRealTimeDisplay = 0x10,       // the device draws for real-time display (set by the surface's setRtDisplay)
+    kHostOwn20 = 0x20,             // the host's own, kept and answered, never read by the module
+    kPickedSelectionStyle = 0x40,  // a pick has drawn with the selection style
+    kDrawInfiniteLines = 0x80,     // the vectorizer draws infinite lines (xlines) itself
+    kNotifiedText = 0x100,         // a notifier of mode 2 is installed
+    kHostOwn200 = 0x200,           // the host's own, kept and answered; hasHostOwn200 tests it
+    kHostOwn400 = 0x400,           // the host's own, kept and answered, never read by the module
   };
   static constexpr uint32_t kKnownHostFlags = 0x7F7;
   // The notifier mode that sets kNotifiedText on a layout context.

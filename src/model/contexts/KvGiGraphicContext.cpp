@@ -23,7 +23,8 @@ bool isPureWhite(const KvCmEntityColor& color) {
 KvGiGraphicContext::~KvGiGraphicContext() { releasePlotStyleTable(); }
 
 bool KvGiGraphicContext::regenAbort() const {
-  if (m_regenAborted.load(std::memory_order_relaxed) || KvGiContextEx::regenAbort()) return true;
+  if (m_regenAborted.load(std::memory_order_relaxed) || KvGiContextEx::regenAbort())
+    return true;
   if (m_abortCallback != nullptr && m_abortCallback->shouldAbort() != 0) {
     m_regenAborted.store(true, std::memory_order_relaxed);
     return true;
@@ -35,16 +36,19 @@ bool KvGiGraphicContext::loadPlotStyleTable(const wchar_t* name) {
   CJnSystem* host = CJnSystem::instance();
   CJnSettings* settings = host != nullptr ? host->settings() : nullptr;
   CJnPlotStyleService* service = settings != nullptr ? settings->plotStyleService() : nullptr;
-  if (service == nullptr) return false;
+  if (service == nullptr)
+    return false;
   KvPsPlotStyleTable* table = service->loadPlotStyleTable(name);
-  if (table == nullptr) return false;
+  if (table == nullptr)
+    return false;
   releasePlotStyleTable();
   m_table = table;
   return true;
 }
 
 void KvGiGraphicContext::releasePlotStyleTable() {
-  if (m_table == nullptr) return;
+  if (m_table == nullptr)
+    return;
   m_table->release();
   m_table = nullptr;
 }
@@ -54,18 +58,22 @@ std::wstring KvGiGraphicContext::getPlotStyleFullName() const {
 }
 
 KvGiPlotStyleType KvGiGraphicContext::plotStyleType() const {
-  if (m_table == nullptr) return KvGiPlotStyleType::kNone;
+  if (m_table == nullptr)
+    return KvGiPlotStyleType::kNone;
   const auto* db = static_cast<const KvDbDatabase*>(database());
-  if (db == nullptr || db->plotStyleMode()) return KvGiPlotStyleType::kByColor;
+  if (db == nullptr || db->plotStyleMode())
+    return KvGiPlotStyleType::kByColor;
   return KvGiPlotStyleType::kByName;
 }
 
 bool KvGiGraphicContext::convertStyle(const KvPsPlotStyleTable& table, const KvPsPlotStyle* style,
                                       KvPsPlotStyleData& data) {
-  if (style == nullptr) return false;
+  if (style == nullptr)
+    return false;
   const KvPsPlotStyleData& record = style->record();
   const int32_t index = static_cast<int32_t>(record.lineweight) - 1;
-  if (index >= 0 && static_cast<size_t>(index) >= table.numLineweights()) return false;
+  if (index >= 0 && static_cast<size_t>(index) >= table.numLineweights())
+    return false;
   data = record;
   using Flag = KvPsPlotStyleData::Flag;
   uint32_t flags = record.flags & ~(Flag::kGrayscale | Flag::kOwnColor);
@@ -89,7 +97,8 @@ void KvGiGraphicContext::plotStyle(int32_t colorIndex, KvPsPlotStyleData& data) 
 void KvGiGraphicContext::plotStyle(KvGiObjectId id, KvPsPlotStyleData& data) const {
   if (m_table != nullptr) {
     const std::wstring name = plotStyleName(id);
-    if (!name.empty() && convertStyle(*m_table, m_table->styleNamed(name.c_str()), data)) return;
+    if (!name.empty() && convertStyle(*m_table, m_table->styleNamed(name.c_str()), data))
+      return;
   }
   data = KvPsPlotStyleData::kDefault;
 }

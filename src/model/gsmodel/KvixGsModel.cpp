@@ -28,7 +28,8 @@ namespace {
 bool isExactly(const KvGiDrawable* drawable, KvRxClass* cls) { return drawable && drawable->isA() == cls; }
 
 void deleteFileOnDisk(const std::wstring& path) {
-  if (path.empty()) return;
+  if (path.empty())
+    return;
   kvRemoveFile(path);
 }
 
@@ -45,7 +46,8 @@ uint32_t KvixGsModel::markOf(const KvGiDrawable* drawable) {
 
 void KvixGsModel::setMark(const KvGiDrawable* drawable, uint32_t mark) {
   KvGiDrawableAccessory* accessory = drawable ? KvGiDrawableAccessory::getImpl(drawable) : nullptr;
-  if (accessory) accessory->setUnknown(drawable, kMarkWord, mark);
+  if (accessory)
+    accessory->setUnknown(drawable, kMarkWord, mark);
 }
 
 KvixGsModel::KvixGsModel() = default;
@@ -102,7 +104,8 @@ bool KvixGsModel::isDeviceDraggingOrPanning() const {
 }
 
 void KvixGsModel::setTemporaryFile(const std::wstring& path) {
-  if (path == m_temporaryFile) return;
+  if (path == m_temporaryFile)
+    return;
   deleteFileOnDisk(m_temporaryFile);
   m_temporaryFile = path;
 }
@@ -115,33 +118,39 @@ void KvixGsModel::clearChangeRecord() {
 
 void KvixGsModel::markOnce(const KvGiDrawable* drawable, uint32_t bit) {
   const uint32_t mark = markOf(drawable);
-  if ((mark & bit) != 0) return;
+  if ((mark & bit) != 0)
+    return;
   setMark(drawable, mark | bit);
-  if (drawableGsNode(drawable) != nullptr) ++m_linkCount;
+  if (drawableGsNode(drawable) != nullptr)
+    ++m_linkCount;
 }
 
 void KvixGsModel::regenerateOwnSurface() {
   // The surface that shows this model's layout, never another document's.
-  if (m_surface != nullptr) m_surface->regenAll(true);
+  if (m_surface != nullptr)
+    m_surface->regenAll(true);
   setSectionStateChanged(true);
 }
 
 void KvixGsModel::onAddedImpl(KvGiDrawable* added, KvGiDrawable* parent) {
-  if (!takesNotifications()) return;
+  if (!takesNotifications())
+    return;
   ++m_changeCount;
   m_changeKinds |= kAdded;
   const uint32_t both = kMarkModified | kMarkChildChanged;
   if (parent != nullptr && (markOf(parent) & both) != both) {
     setMark(parent, markOf(parent) | both);
     KvGsBaseModel::onAddedImpl(added, parent);
-    if (added != nullptr) ++m_linkCount;
+    if (added != nullptr)
+      ++m_linkCount;
     return;
   }
   KvGsBaseModel::onAddedImpl(added, parent);
 }
 
 void KvixGsModel::onModifiedImpl(KvGiDrawable* modified, KvGiDrawable* parent) {
-  if (!takesNotifications() || modified == nullptr) return;
+  if (!takesNotifications() || modified == nullptr)
+    return;
   if (!m_layersChanged &&
       (isExactly(modified, KvDbLayerTableRecord::desc()) || isExactly(modified, KvDbViewport::desc())))
     m_layersChanged = true;
@@ -151,28 +160,37 @@ void KvixGsModel::onModifiedImpl(KvGiDrawable* modified, KvGiDrawable* parent) {
     m_changeKinds |= kModified;
   }
   if (const KvDbSection* section = asSection(modified)) {
-    if (section->isLiveSectionEnabled() || kvdbSectionIsLiveSectionEnabledLast(section)) regenerateOwnSurface();
+    if (section->isLiveSectionEnabled() || kvdbSectionIsLiveSectionEnabledLast(section))
+      regenerateOwnSurface();
   }
   markOnce(modified, kMarkModified);
-  if (parent != nullptr) setMark(parent, markOf(parent) | kMarkChildChanged);
+  if (parent != nullptr)
+    setMark(parent, markOf(parent) | kMarkChildChanged);
   // A changed layer is queued, and the device and every view drop what it showed. The views make the nodes of the
   // layers of the entities they record; a layer met only inside blocks gets its node here.
   KvGsNode* layer = drawableGsNode(modified);
-  if (layer == nullptr && isExactly(modified, KvDbLayerTableRecord::desc())) layer = layerNode(modified, true);
-  if (layer != nullptr && layer->kind() == KvGsNode::Kind::kLayer) markNodeModified(layer);
+  if (layer == nullptr && isExactly(modified, KvDbLayerTableRecord::desc()))
+    layer = layerNode(modified, true);
+  if (layer != nullptr && layer->kind() == KvGsNode::Kind::kLayer)
+    markNodeModified(layer);
   KvGsBaseModel::onModifiedImpl(modified, parent);
 }
 
 void KvixGsModel::onErasedImpl(KvGiDrawable* erased, KvGiDrawable* parent) {
-  if (isExactly(erased, KvDbLayout::desc())) m_cacheInvalid = true;
-  if (!takesNotifications()) return;
+  if (isExactly(erased, KvDbLayout::desc()))
+    m_cacheInvalid = true;
+  if (!takesNotifications())
+    return;
   ++m_changeCount;
   m_changeKinds |= kErased;
   if (const KvDbSection* section = asSection(erased)) {
-    if (section->isLiveSectionEnabled() || drawableGsNode(erased) != nullptr) regenerateOwnSurface();
+    if (section->isLiveSectionEnabled() || drawableGsNode(erased) != nullptr)
+      regenerateOwnSurface();
   }
-  if (erased != nullptr) markOnce(erased, kMarkErased);
-  if (parent != nullptr) setMark(parent, markOf(parent) | kMarkChildChanged);
+  if (erased != nullptr)
+    markOnce(erased, kMarkErased);
+  if (parent != nullptr)
+    setMark(parent, markOf(parent) | kMarkChildChanged);
   KvGsBaseModel::onErasedImpl(erased, parent);
 }
 
@@ -193,7 +211,8 @@ void KvixGsModel::forEachNode(Fn&& fn) {
     // Copied: the walk may take nodes out of the list.
     const std::vector<KvGsNode*> nodes = nodeList(list);
     for (KvGsNode* node : nodes) {
-      if (list == kLayerNodes && node->hasFlag(KvGsNode::kQueuedLayer)) continue;
+      if (list == kLayerNodes && node->hasFlag(KvGsNode::kQueuedLayer))
+        continue;
       fn(node);
     }
   }
@@ -246,24 +265,29 @@ void KvixGsModel::markNodeModified(KvGsNode* node) {
       layer->setFlag(KvGsNode::kQueuedLayer, true);
       changedLayers().push_back(layer);
     }
-    if (m_device != nullptr) m_device->modifyLayer(node->hasFlag(KvGsNode::kHasId) ? node->id() : nullptr);
+    if (m_device != nullptr)
+      m_device->modifyLayer(node->hasFlag(KvGsNode::kHasId) ? node->id() : nullptr);
     // A model that weighs the change itself keeps the recorded graphics until it has; the views redraw either way.
     if (!weighsLayerChanges())
-      for (uint32_t vp = 0; vp < views().size(); ++vp) setInvalidVp(vp, true);
+      for (uint32_t vp = 0; vp < views().size(); ++vp)
+        setInvalidVp(vp, true);
     // The slot of a view that left the model stays empty until another view takes it.
     for (KvGsViewImpl* view : views())
-      if (view != nullptr) view->invalidate();
+      if (view != nullptr)
+        view->invalidate();
     return;
   }
   node->invalidate();
   if (node->kind() == KvGsNode::Kind::kEntity)
     for (KvGsViewImpl* view : views())
-      if (view != nullptr) view->invalidate();
+      if (view != nullptr)
+        view->invalidate();
 }
 
 void KvixGsModel::removeNode(KvGiDrawable* drawable, KvGsNode* node, KvGsContainerNode* container) {
   bool detachIt = true;
-  if (node->kind() == KvGsNode::Kind::kMaterial) materialCache().removeNode(node->id());
+  if (node->kind() == KvGsNode::Kind::kMaterial)
+    materialCache().removeNode(node->id());
   if (node->kind() == KvGsNode::Kind::kLayer) {
     removeLayer(static_cast<KvGsLayerNode*>(node));
     return;
@@ -271,21 +295,27 @@ void KvixGsModel::removeNode(KvGiDrawable* drawable, KvGsNode* node, KvGsContain
   if (node->kind() == KvGsNode::Kind::kEntity) {
     auto* entity = static_cast<KvGsEntityNode*>(node);
     for (uint32_t vp = 0; vp < views().size(); ++vp) {
-      if (views()[vp] != nullptr) views()[vp]->invalidate();
-      if (container != nullptr) container->setRealExtDirty(vp);
+      if (views()[vp] != nullptr)
+        views()[vp]->invalidate();
+      if (container != nullptr)
+        container->setRealExtDirty(vp);
     }
     if (container != nullptr && !container->isEmpty()) {
       container->remove(entity);
-      if (entity->hasFlag(KvGsNode::kKeptInContainer)) detachIt = false;
+      if (entity->hasFlag(KvGsNode::kKeptInContainer))
+        detachIt = false;
     }
   }
-  if (drawable != nullptr) setMark(drawable, 0);
+  if (drawable != nullptr)
+    setMark(drawable, 0);
   node->invalidate();
-  if (detachIt) detach(node);
+  if (detachIt)
+    detach(node);
 }
 
 bool KvixGsModel::relinkSuspendedNodes() {
-  if (!isSuspended()) return true;
+  if (!isSuspended())
+    return true;
   KvGsContainerNode* firstContainer = nullptr;
   std::map<const KvGiDrawable*, KvGsContainerNode*> containers;
   std::vector<std::pair<KvSmartPtr<KvGiDrawable>, KvGsNode*>> erased;
@@ -294,14 +324,17 @@ bool KvixGsModel::relinkSuspendedNodes() {
     if (firstContainer == nullptr && node->hasFlag(KvGsNode::kContainer))
       firstContainer = static_cast<KvGsContainerNode*>(node);
     KvSmartPtr<KvGiDrawable> drawable = node->hasFlag(KvGsNode::kHasId) ? open(node->id()) : nullptr;
-    if (!drawable) return;
+    if (!drawable)
+      return;
     uint32_t mark = markOf(drawable.get());
     if ((mark & kMarkChildChanged) != 0 && node->hasFlag(KvGsNode::kContainer)) {
       auto* container = static_cast<KvGsContainerNode*>(node);
       container->setChildrenUpToDate(false);
       container->setFlag(KvGsNode::kNeedsRegen, true);
-      if ((mark & kMarkErased) == 0) containers[drawable.get()] = container;
-      if ((mark & kMarkModified) != 0) mark = kMarkRedrawOnly;
+      if ((mark & kMarkErased) == 0)
+        containers[drawable.get()] = container;
+      if ((mark & kMarkModified) != 0)
+        mark = kMarkRedrawOnly;
     }
     if ((mark & kMarkErased) != 0) {
       m_layersChanged = true;
@@ -323,10 +356,13 @@ bool KvixGsModel::relinkSuspendedNodes() {
     if (const auto* object = kvrxCast<KvDbObject>(drawable.get())) {
       KvSmartPtr<KvGiDrawable> owner = open(object->ownerId().impl());
       auto found = owner ? containers.find(owner.get()) : containers.end();
-      if (found != containers.end()) container = found->second;
+      if (found != containers.end())
+        container = found->second;
     }
-    if (container == static_cast<KvGsContainerNode*>(node)) container = nullptr;
-    if (firstContainer == node) firstContainer = nullptr;
+    if (container == static_cast<KvGsContainerNode*>(node))
+      container = nullptr;
+    if (firstContainer == node)
+      firstContainer = nullptr;
     removeNode(drawable.get(), node, container);
     changed = true;
   }

@@ -21,7 +21,8 @@ constexpr size_t kFallbackEntry = 7;
 bool equalsIgnoringCase(const std::wstring& a, const wchar_t* b) {
   size_t i = 0;
   for (; i < a.size() && b[i] != L'\0'; ++i) {
-    if (std::towlower(a[i]) != std::towlower(b[i])) return false;
+    if (std::towlower(a[i]) != std::towlower(b[i]))
+      return false;
   }
   return i == a.size() && b[i] == L'\0';
 }
@@ -33,15 +34,18 @@ std::wstring hostLanguageTag() {
 }
 
 uint32_t tableEntry(std::span<const uint32_t> table, size_t index) {
-  if (index < table.size()) return table[index];
+  if (index < table.size())
+    return table[index];
   return kFallbackEntry < table.size() ? table[kFallbackEntry] : 0u;
 }
 
 }  // namespace
 
 KvHostLanguage hostLanguageCode() {
-  if (equalsIgnoringCase(hostLanguageTag(), L"zh-cn")) return KvHostLanguage::kSimplifiedChinese;
-  if (equalsIgnoringCase(hostLanguageTag(), L"en-ww")) return KvHostLanguage::kWorldEnglish;
+  if (equalsIgnoringCase(hostLanguageTag(), L"zh-cn"))
+    return KvHostLanguage::kSimplifiedChinese;
+  if (equalsIgnoringCase(hostLanguageTag(), L"en-ww"))
+    return KvHostLanguage::kWorldEnglish;
   return KvHostLanguage::kOther;
 }
 
@@ -58,7 +62,8 @@ uint32_t resolveEntityColor(const KvDbEntity& entity, std::span<const uint32_t> 
       layer->close();
     }
   }
-  if (byLayer && !replaced) return tableEntry(table, kFallbackEntry);
+  if (byLayer && !replaced)
+    return tableEntry(table, kFallbackEntry);
   switch (color.colorMethod()) {
     case KvCmColorMethod::kByACI:
       return tableEntry(table, color.colorIndex());

@@ -30,13 +30,15 @@ constexpr uint32_t kRgbMask = 0x00FFFFFFu;
 constexpr int32_t kBackgroundElement = 0;
 
 KvGsView* initView(KvGsView* view, const KvGsClientViewInfo* info, bool enableLayerVisibilityPerView) {
-  if (auto* impl = dynamic_cast<KvGsViewImpl*>(view)) impl->init(nullptr, info, enableLayerVisibilityPerView);
+  if (auto* impl = dynamic_cast<KvGsViewImpl*>(view))
+    impl->init(nullptr, info, enableLayerVisibilityPerView);
   return view;
 }
 
 KvGsView* creatorView(KvGsClassCreator* creator, KvGsBaseModule* module) {
   KvGsBaseVectorizeView* view = creator ? creator->view() : nullptr;
-  if (view != nullptr) view->setBaseModule(module);
+  if (view != nullptr)
+    view->setBaseModule(module);
   return view;
 }
 
@@ -52,9 +54,11 @@ KvSmartPtr<KvGiDrawable> openDrawableForModel(KvGiObjectId id) {
 }
 
 KvGsModel* KvixGsGraphicsKernel::createModel(int kind, bool withCallback) {
-  if (kind != kStandardModel && kind != kModelWithoutViewCaches) return nullptr;
+  if (kind != kStandardModel && kind != kModelWithoutViewCaches)
+    return nullptr;
   auto* model = new KvRxObjectImpl<KvGsBaseModel>();
-  if (withCallback) model->setOpenDrawableFn(openDrawableForModel);
+  if (withCallback)
+    model->setOpenDrawableFn(openDrawableForModel);
   return model;
 }
 
@@ -73,20 +77,26 @@ KvGsDevice* KvixGsGraphicsKernel::makeBitmapDevice() { return m_module->createBi
 
 void KvixGsGraphicsKernel::adoptDevice(KvGsBaseDevice* device, bool bitmap) {
   // The base and OpenGL families leave their bitmap devices' block support alone.
-  if (!bitmap) device->setSupportBlocks(false);
+  if (!bitmap)
+    device->setSupportBlocks(false);
 }
 
 KvGsDevice* KvixGsGraphicsKernel::createDevice(void* windowHandle, uint32_t kind) {
-  if (kind == kOffScreenDevice) return createOffScreenDevice();
-  if (kind == kNoDevice) return nullptr;
+  if (kind == kOffScreenDevice)
+    return createOffScreenDevice();
+  if (kind == kNoDevice)
+    return nullptr;
   KvGsDevice* device = makeDevice();
-  if (device == nullptr) return nullptr;
-  if (KvGsBaseDevice* base = KvGsBaseDevice::cast(device)) adoptDevice(base, false);
+  if (device == nullptr)
+    return nullptr;
+  if (KvGsBaseDevice* base = KvGsBaseDevice::cast(device))
+    adoptDevice(base, false);
   if (windowHandle != nullptr) {
     if (KvSmartPtr<KvRxDictionary> props = device->properties()) {
       if (props->has(L"WindowHWND"))
         props->putAt(L"WindowHWND", makeInt64Variant(reinterpret_cast<intptr_t>(windowHandle)).get());
-      if (props->has(L"KernelDevice")) props->putAt(L"KernelDevice", makeBoolVariant(true).get());
+      if (props->has(L"KernelDevice"))
+        props->putAt(L"KernelDevice", makeBoolVariant(true).get());
     }
     int32_t width = 0;
     int32_t height = 0;
@@ -99,8 +109,10 @@ KvGsDevice* KvixGsGraphicsKernel::createDevice(void* windowHandle, uint32_t kind
 
 KvGsDevice* KvixGsGraphicsKernel::createOffScreenDevice() {
   KvGsDevice* device = makeBitmapDevice();
-  if (device == nullptr) return nullptr;
-  if (KvGsBaseDevice* base = KvGsBaseDevice::cast(device)) adoptDevice(base, true);
+  if (device == nullptr)
+    return nullptr;
+  if (KvGsBaseDevice* base = KvGsBaseDevice::cast(device))
+    adoptDevice(base, true);
   applyBackgroundAndPalette(device);
   return device;
 }
@@ -108,7 +120,8 @@ KvGsDevice* KvixGsGraphicsKernel::createOffScreenDevice() {
 void KvixGsGraphicsKernel::applyBackgroundAndPalette(KvGsDevice* device) const {
   CJnSystem* host = CJnSystem::instance();
   CJnDisplayColors* colors = host != nullptr ? host->displayColors() : nullptr;
-  if (colors != nullptr) device->setBackgroundColor(colors->backgroundColor(kBackgroundElement) & kRgbMask);
+  if (colors != nullptr)
+    device->setBackgroundColor(colors->backgroundColor(kBackgroundElement) & kRgbMask);
   const uint32_t background = device->getBackgroundColor() & kRgbMask;
   std::vector<uint32_t> palette(kPaletteSize, 0u);
   if (const uint32_t* standard = kvcmDispPalette(background))
@@ -148,7 +161,8 @@ KvGsDevice* KvixGsGraphicsKernelOpenGL::makeBitmapDevice() {
 
 // The module makes the devices' views, so that views made by the device are the module's own.
 void KvixGsGraphicsKernelOpenGL::adoptDevice(KvGsBaseDevice* device, bool bitmap) {
-  if (device->baseModule() != module()) device->setBaseModule(module());
+  if (device->baseModule() != module())
+    device->setBaseModule(module());
   KvixGsGraphicsKernel::adoptDevice(device, bitmap);
 }
 
@@ -167,6 +181,7 @@ KvGsDevice* KvixGsGraphicsKernelSelfDraw::makeBitmapDevice() {
 }
 
 void KvixGsGraphicsKernelSelfDraw::adoptDevice(KvGsBaseDevice* device, bool) {
-  if (device->baseModule() != module()) device->setBaseModule(module());
+  if (device->baseModule() != module())
+    device->setBaseModule(module());
   device->setSupportBlocks(false);
 }

@@ -9,5 +9,6 @@ IKvixGraphicsManager* CGsService::createGsManager(CJnView* hostView, void* windo
 }
 
 void CGsService::releaseGsManager(IKvixGraphicsManager* manager) const {
-  if (manager != nullptr) kvrxRelease(KvixGraphicsManager::of(manager));
+  if (manager != nullptr)
+    kvrxRelease(KvixGraphicsManager::of(manager));
 }

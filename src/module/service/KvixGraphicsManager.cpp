@@ -27,7 +27,8 @@ bool hostWantsShaderRenderer() {
 }  // namespace
 
 KvixGraphicsManager* KvixGraphicsManager::create(CJnView* hostView, void* window) {
-  if (hostView == nullptr) return nullptr;
+  if (hostView == nullptr)
+    return nullptr;
   auto* manager = new KvRxObjectImpl<KvixGraphicsManager>();
   manager->useModule(hostWantsShaderRenderer());
   manager->m_surface = new KvGsDrawingSurface(manager, manager->m_shaderRenderer);
@@ -37,7 +38,8 @@ KvixGraphicsManager* KvixGraphicsManager::create(CJnView* hostView, void* window
 }
 
 KvixGraphicsManager::~KvixGraphicsManager() {
-  if (m_surface == nullptr) return;
+  if (m_surface == nullptr)
+    return;
   m_surface->detach();
   m_surface->release();
   m_surface = nullptr;
@@ -64,7 +66,8 @@ KvGsView* KvixGraphicsManager::createGsView(KvRxObject* source) {
 KvGsView* KvixGraphicsManager::createView(KvGiDrawable* drawable) {
   KvGsView* view = kvgsClassicKernels().base.createView(nullptr, false, false);
   if (drawable != nullptr)
-    if (auto* impl = dynamic_cast<KvGsViewImpl*>(view)) impl->add(drawable, nullptr);
+    if (auto* impl = dynamic_cast<KvGsViewImpl*>(view))
+      impl->add(drawable, nullptr);
   return view;
 }
 
@@ -92,9 +95,11 @@ KvGsGraphicsKernel* KvixGraphicsManager::graphicsKernel(int32_t kind) const {
 }
 
 bool KvixGraphicsManager::switchModule(int32_t mode) {
-  if (m_surface == nullptr) return false;
+  if (m_surface == nullptr)
+    return false;
   const bool shader = mode > 0 || (mode < 0 && hostWantsShaderRenderer());
-  if (shader == m_shaderRenderer) return true;
+  if (shader == m_shaderRenderer)
+    return true;
   useModule(shader);
   m_surface->recreateDevice(shader);
   return true;

@@ -30,10 +30,10 @@ struct tagLOGFONTW;
 // takes one colour.
 enum class KvGiDrawMode : int32_t {
   kNormal = 0,
-  kFillXor = 2,        // fills in exclusive-or, everything else in copy mode
-  kXor = 3,            // everything in exclusive-or
-  kForeground = 4,     // everything in the foreground colour
-  kBackground = 5,     // everything in the background colour
+  kFillXor = 2,     // fills in exclusive-or, everything else in copy mode
+  kXor = 3,         // everything in exclusive-or
+  kForeground = 4,  // everything in the foreground colour
+  kBackground = 5,  // everything in the background colour
 };
 
 // The look of highlighted geometry given with setHighlight; kTranslucencySwitch switches translucency instead.
@@ -139,9 +139,8 @@ class KvGiBaseGeometry : public KvGiGeometrySimplifier {
   void setFrameDrawingEnabled(bool on) { m_frameDrawingEnabled = on; }
   void setLineweightDisplay(bool on) { m_lineweightDisplay = on; }
 
-  virtual void ownerDrawDc(KvGsViewImpl* view, const KvGePoint3d& origin, const KvGeVector3d& u,
-                           const KvGeVector3d& v, const KvGiSelfGdiDrawable* drawable, bool deviceAligned,
-                           bool clip);
+  virtual void ownerDrawDc(KvGsViewImpl* view, const KvGePoint3d& origin, const KvGeVector3d& u, const KvGeVector3d& v,
+                           const KvGiSelfGdiDrawable* drawable, bool deviceAligned, bool clip);
   // Images go through the device context of the geometry's own pixel face to the host's raster-image service; a
   // geometry without one simplifies them. Origin, u and v are in device pixels (u along a pixel row, v up the image).
   void rasterImageProc(const KvGePoint3d& origin, const KvGeVector3d& u, const KvGeVector3d& v,

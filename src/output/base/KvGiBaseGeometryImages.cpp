@@ -44,8 +44,8 @@ std::vector<KvddPoint> clipPolygon(const KvGeMatrix3d& imageToDevice, const KvGe
 
 void KvGiBaseGeometry::rasterImageProc(const KvGePoint3d& origin, const KvGeVector3d& u, const KvGeVector3d& v,
                                        const KvGiRasterImage* image, const KvGePoint2d* boundary,
-                                       uint32_t boundaryCount, bool transparent, double brightness,
-                                       double contrast, double fade) {
+                                       uint32_t boundaryCount, bool transparent, double brightness, double contrast,
+                                       double fade) {
   if (!image || !view())
     return;
   KvGiGeometryPixelOutput* output = ownPixelOutput();

@@ -98,8 +98,7 @@ void KvGiBaseGeometry::drawTrueTypeText(const KvGePoint3d& position, const KvGeV
     }
   }
   if (m_glyphMode <= 0) {
-    KvGiGeometrySimplifier::ttfTextProc(position, direction, upVector, message, length, advances, style, width,
-                                        height);
+    KvGiGeometrySimplifier::ttfTextProc(position, direction, upVector, message, length, advances, style, width, height);
     return;
   }
   if (isTextAsGeometry())
@@ -128,8 +127,8 @@ void KvGiBaseGeometry::outputTrueTypeText(const KvGePoint3d& position, const KvG
       const KvddPoint end{origin.x + kvddRound(c * pixelWidth), origin.y + kvddRound(s * pixelWidth)};
       if (pixelWidth >= 2 && pixelHeight >= 2) {
         const KvddPoint rise{kvddRound(s * pixelHeight), -kvddRound(c * pixelHeight)};
-        const KvddPoint quad[4] = {origin, end, {end.x + rise.x, end.y + rise.y},
-                                   {origin.x + rise.x, origin.y + rise.y}};
+        const KvddPoint quad[4] = {
+            origin, end, {end.x + rise.x, end.y + rise.y}, {origin.x + rise.x, origin.y + rise.y}};
         output->polygon(quad);
       } else {
         const KvddPoint line[2] = {origin, end};

@@ -44,9 +44,7 @@ void KvGiGeometryPixelOutput::setLineWeight(KvGiLineWeight lineWeight) { geometr
 void KvGiGeometryPixelOutput::setTransparency(const KvCmTransparency& transparency) {
   geometry()->setTransparency(transparency);
 }
-void KvGiGeometryPixelOutput::setPlotStyle(const KvPsPlotStyleData& plotStyle) {
-  geometry()->setPlotStyle(plotStyle);
-}
+void KvGiGeometryPixelOutput::setPlotStyle(const KvPsPlotStyleData& plotStyle) { geometry()->setPlotStyle(plotStyle); }
 bool KvGiGeometryPixelOutput::refusesRaster() const { return geometry()->isFastDraw(); }
 int32_t KvGiGeometryPixelOutput::penWidth() const { return geometry()->penWidth(); }
 void KvGiGeometryPixelOutput::setPenWidth(int32_t pixels) { geometry()->setPenWidth(pixels); }

@@ -42,9 +42,9 @@ class KvGiOutputProjectionQueries {
 };
 
 struct KvGiOutputHostSettings {
-  int32_t defaultLineweight = 25;     // hundredths of a millimetre
-  int16_t hideImagesInRealtime = 0;   // non-zero skips raster images during real-time pan and zoom
-  int16_t transparencyDisplay = 1;    // non-zero shows translucency
+  int32_t defaultLineweight = 25;    // hundredths of a millimetre
+  int16_t hideImagesInRealtime = 0;  // non-zero skips raster images during real-time pan and zoom
+  int16_t transparencyDisplay = 1;   // non-zero shows translucency
   // How owner-drawn objects show: 0 all, 1 on screens only, 2 in plots only, 3 none.
   int16_t ownerDrawDisplay = 0;
   // The display mode of a drawing's database (1 while the host shows its model space); null answers 0.

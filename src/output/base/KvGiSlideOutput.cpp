@@ -50,7 +50,8 @@ void KvGiSlideOutput::setColor(const KvCmEntityColor& color) {
   m_inner->setColor(color);
   m_lastOutputColor = geometry()->outputColor();
   KvCmEntityColor indexed;
-  indexed.setColorIndex(m_palette ? kvcmLookupColorIndex(m_lastOutputColor, m_palette) : uint16_t(kKvCmIndexForeground));
+  indexed.setColorIndex(m_palette ? kvcmLookupColorIndex(m_lastOutputColor, m_palette)
+                                  : uint16_t(kKvCmIndexForeground));
   m_sink->setColor(indexed);
 }
 

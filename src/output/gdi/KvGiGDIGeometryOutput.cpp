@@ -29,9 +29,7 @@ POINT pixel(const KvGePoint3d& p) { return {kvddRound(p.x), kvddRound(p.y)}; }
 constexpr double kGdiReach = double(1 << 26);
 constexpr KvddClipBox kReachBox{-kGdiReach, -kGdiReach, kGdiReach, kGdiReach};
 
-bool beyondReach(const KvGePoint3d& p) {
-  return !(std::fabs(p.x) <= kGdiReach && std::fabs(p.y) <= kGdiReach);
-}
+bool beyondReach(const KvGePoint3d& p) { return !(std::fabs(p.x) <= kGdiReach && std::fabs(p.y) <= kGdiReach); }
 
 int32_t roundDownTo4(int32_t value) { return value & ~3; }
 
@@ -253,8 +251,9 @@ void KvGiGDIGeometry::flushShading() {
       shadeIntoMetafile();
     else
       m_pixelOutput.gradientFill(
-        std::span(reinterpret_cast<const KvddGradientVertex*>(m_gradientVertices.data()), m_gradientVertices.size()),
-        std::span(reinterpret_cast<const KvddGradientTriangle*>(m_gradientTriangles.data()), m_gradientTriangles.size()));
+          std::span(reinterpret_cast<const KvddGradientVertex*>(m_gradientVertices.data()), m_gradientVertices.size()),
+          std::span(reinterpret_cast<const KvddGradientTriangle*>(m_gradientTriangles.data()),
+                    m_gradientTriangles.size()));
   }
   m_gradientTriangles.clear();
   m_gradientVertices.clear();
@@ -344,8 +343,7 @@ void KvGiGDIGeometry::shadeIntoMetafile() {
   GradientFill(memory.get(), moved.data(), ULONG(moved.size()), m_gradientTriangles.data(),
                ULONG(m_gradientTriangles.size()), GRADIENT_FILL_TRIANGLE);
   GdiFlush();
-  dibToRectangles(m_dc, left, top, width, height, static_cast<uint32_t*>(bits), dibWidth, dibHeight,
-                  m_backgroundColor);
+  dibToRectangles(m_dc, left, top, width, height, static_cast<uint32_t*>(bits), dibWidth, dibHeight, m_backgroundColor);
 }
 
 void KvGiGDIGeometry::dibToRectangles(HDC dc, int32_t left, int32_t top, int32_t width, int32_t height,

@@ -14,8 +14,8 @@
 
 class KvGLStagingBuffer {
  public:
-  static constexpr uint64_t kInitialCapacity = 0x100000;       // 1 MiB
-  static constexpr uint64_t kLeaseLimit = 0x4000000;           // 64 MiB: larger leases must be temporary
+  static constexpr uint64_t kInitialCapacity = 0x100000;  // 1 MiB
+  static constexpr uint64_t kLeaseLimit = 0x4000000;      // 64 MiB: larger leases must be temporary
   static constexpr uint64_t kTemporaryLimit = 0x7FFFFFFF;
 
   KvGLStagingBuffer();

@@ -44,9 +44,9 @@ const GLubyte* highlightStipple() {
   return pattern.data();
 }
 
-constexpr const char* kExtensionNames[kKvGiOpenGLExtensionCount] = {
-    "GL_EXT_bgra", "GL_ARB_texture_non_power_of_two", "GL_ARB_texture_mirrored_repeat", "GL_ARB_transpose_matrix",
-    "GL_EXT_blend_color"};
+constexpr const char* kExtensionNames[kKvGiOpenGLExtensionCount] = {"GL_EXT_bgra", "GL_ARB_texture_non_power_of_two",
+                                                                    "GL_ARB_texture_mirrored_repeat",
+                                                                    "GL_ARB_transpose_matrix", "GL_EXT_blend_color"};
 
 uint8_t red(KvddColor c) { return uint8_t(c); }
 uint8_t green(KvddColor c) { return uint8_t(c >> 8); }

@@ -169,17 +169,16 @@ class KvGiOpenGLGeometry : public KvGiBaseGeometry, public KvGsDeviceGeometry {
   void uninitTexture() override;
   // Uploads pixels in a GL format (GL_BGRA_EXT: alpha kept only with the alpha test) and generates texture
   // coordinates from the planes (four doubles each, in GL's memory until drawn).
-  virtual void uploadImageTexture(bool alphaTest, uint32_t format, int32_t width, int32_t height,
-                                  const void* pixels, int32_t filter, int32_t environmentMode,
-                                  const double* sPlane, const double* tPlane, bool halfAlpha);
+  virtual void uploadImageTexture(bool alphaTest, uint32_t format, int32_t width, int32_t height, const void* pixels,
+                                  int32_t filter, int32_t environmentMode, const double* sPlane, const double* tPlane,
+                                  bool halfAlpha);
   void setupTextureGeneration(bool alphaTest, bool halfAlpha, int32_t environmentMode, const double* sPlane,
                               const double* tPlane);
   bool drawOperator(int32_t operation, void* data);
 
   // Shells and meshes.
   void shellProc(uint32_t vertexCount, const KvGePoint3d* vertices, uint32_t faceListSize, const int32_t* faceList,
-                 const KvGiEdgeData* edgeData, const KvGiFaceData* faceData,
-                 const KvGiVertexData* vertexData) override;
+                 const KvGiEdgeData* edgeData, const KvGiFaceData* faceData, const KvGiVertexData* vertexData) override;
   void meshProc(uint32_t rows, uint32_t columns, const KvGePoint3d* vertices, const KvGiEdgeData* edgeData,
                 const KvGiFaceData* faceData, const KvGiVertexData* vertexData) override;
   void generateShellFaces(uint32_t faceListSize, const int32_t* faceList, const KvGiEdgeData* edgeData,

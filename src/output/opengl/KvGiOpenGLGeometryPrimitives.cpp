@@ -279,10 +279,9 @@ void KvGiOpenGLGeometry::polyPointsProc(uint32_t pointCount, const KvGePoint3d* 
     m_vertexStaging.waitAfterFallback();
 }
 
-void KvGiOpenGLGeometry::polypointProc(uint32_t pointCount, const KvGePoint3d* points,
-                                       const KvCmEntityColor* colors, const KvCmTransparency* transparencies,
-                                       const KvGeVector3d*, const KvGeVector3d*, const KvGsMarker*,
-                                       int32_t pointSize) {
+void KvGiOpenGLGeometry::polypointProc(uint32_t pointCount, const KvGePoint3d* points, const KvCmEntityColor* colors,
+                                       const KvCmTransparency* transparencies, const KvGeVector3d*, const KvGeVector3d*,
+                                       const KvGsMarker*, int32_t pointSize) {
   if (pointCount == 0 || !points)
     return;
   resetLitState();

@@ -94,8 +94,7 @@ KvGeVector3d computeFaceNormal(uint32_t count, const KvGePoint3d* vertices, cons
 
 // Arrays.
 
-void KvGiOpenGLGeometry::setVertexArrays(uint32_t count, const KvGePoint3d* vertices,
-                                         const KvGiVertexData* data) {
+void KvGiOpenGLGeometry::setVertexArrays(uint32_t count, const KvGePoint3d* vertices, const KvGiVertexData* data) {
   bindVertexArray(count, vertices);
   if (!data || !data->trueColors()) {
     glDisableClientState(GL_COLOR_ARRAY);
@@ -158,8 +157,8 @@ bool KvGiOpenGLGeometry::shmFillMode(bool& first, bool& second) const {
 }
 
 void KvGiOpenGLGeometry::shellProc(uint32_t vertexCount, const KvGePoint3d* vertices, uint32_t faceListSize,
-                                   const int32_t* faceList, const KvGiEdgeData* edgeData,
-                                   const KvGiFaceData* faceData, const KvGiVertexData* vertexData) {
+                                   const int32_t* faceList, const KvGiEdgeData* edgeData, const KvGiFaceData* faceData,
+                                   const KvGiVertexData* vertexData) {
   if (vertexCount == 0 || !vertices || faceListSize == 0 || !faceList)
     return;
   if (!edgeData && !faceData && m_sentColor == (m_backgroundColor & 0x00FFFFFF))
@@ -226,8 +225,8 @@ void KvGiOpenGLGeometry::prepareVertexAttributes(const KvGiFaceData*, int32_t mo
   m_textureCoordinatesOn = false;
 }
 
-const KvGiFaceData* KvGiOpenGLGeometry::beginFaces(uint32_t primitiveMode, int32_t mode,
-                                                   const KvGiFaceData* faceData, bool begin) {
+const KvGiFaceData* KvGiOpenGLGeometry::beginFaces(uint32_t primitiveMode, int32_t mode, const KvGiFaceData* faceData,
+                                                   bool begin) {
   const KvGiFaceData* filter = nullptr;
   if (faceData) {
     m_faceFilter = filterFaces(*faceData);
@@ -508,14 +507,13 @@ void KvGiOpenGLGeometry::generateMeshWires(uint32_t rows, uint32_t columns, cons
 // Shell edges without per-edge attributes go to GL as one list of index pairs: every loop's consecutive pairs and
 // its closing pair, invisible edges left out.
 bool KvGiOpenGLGeometry::drawShellEdgesFast(uint32_t faceListSize, const int32_t* faceList,
-                                            const KvGiEdgeData* edgeData, const KvGiFaceData* faceData,
-                                            int32_t mode) {
+                                            const KvGiEdgeData* edgeData, const KvGiFaceData* faceData, int32_t mode) {
   if (mode == int32_t(KvGiRenderMode::k2DOptimized) || !m_context || isWide() || !faceList)
     return false;
   if (vertexDataList() != m_boundVertices)
     return false;
-  if (faceData && (faceData->transparency() || faceData->layerIds() || faceData->visibility() ||
-                   faceData->colors() || faceData->trueColors()))
+  if (faceData && (faceData->transparency() || faceData->layerIds() || faceData->visibility() || faceData->colors() ||
+                   faceData->trueColors()))
     return false;
   if (edgeData && (edgeData->layerIds() || edgeData->linetypeIds() || edgeData->colors() || edgeData->trueColors()))
     return false;

@@ -62,8 +62,8 @@ void KvGiOpenGLGeometry::uploadImageTexture(bool alphaTest, uint32_t format, int
 }
 
 void KvGiOpenGLGeometry::initTexture(const KvGePoint3d& origin, const KvGeVector3d& u, const KvGeVector3d& v,
-                                     const KvGiRasterImage* image, bool transparent, double brightness,
-                                     double contrast, double fade) {
+                                     const KvGiRasterImage* image, bool transparent, double brightness, double contrast,
+                                     double fade) {
   if (!image)
     return;
   const uint32_t width = image->pixelWidth(), height = image->pixelHeight();
@@ -95,8 +95,7 @@ void KvGiOpenGLGeometry::initTexture(const KvGePoint3d& origin, const KvGeVector
   const GLint internal = keepAlpha ? GL_RGBA : GL_RGB;
   // GL may accept less than it says: halve until the proxy takes the size.
   for (uint32_t side = std::max(tw, th); side > 1; side /= 2) {
-    glTexImage2D(GL_PROXY_TEXTURE_2D, 0, internal, GLsizei(tw), GLsizei(th), 0, GL_BGRA_EXT, GL_UNSIGNED_BYTE,
-                 nullptr);
+    glTexImage2D(GL_PROXY_TEXTURE_2D, 0, internal, GLsizei(tw), GLsizei(th), 0, GL_BGRA_EXT, GL_UNSIGNED_BYTE, nullptr);
     GLint accepted = 0;
     glGetTexLevelParameteriv(GL_PROXY_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &accepted);
     if (accepted != 0)
@@ -107,8 +106,8 @@ void KvGiOpenGLGeometry::initTexture(const KvGePoint3d& origin, const KvGeVector
 
   const KvSmartPtr<KvGiRasterImageDesc> target =
       KvGiRasterImageDesc::createObject(tw, th, KvGiRasterImage::PixelFormatInfo::bgra32());
-  const KvSmartPtr<KvGiRasterImage> converted = image->convert(
-      true, brightness, contrast, fade, m_backgroundColor, false, false, false, target.get(), keepAlpha);
+  const KvSmartPtr<KvGiRasterImage> converted =
+      image->convert(true, brightness, contrast, fade, m_backgroundColor, false, false, false, target.get(), keepAlpha);
   if (!converted)
     return;
   const uint8_t* pixels = converted->scanLines();

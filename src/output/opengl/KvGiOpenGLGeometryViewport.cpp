@@ -123,8 +123,8 @@ void KvGiOpenGLGeometry::computeProjection(KvGeMatrix3d& projection, bool& mirro
     known = true;
   }
   if (known) {
-    const double depth = std::max(extents.maxPoint().z - extents.minPoint().z,
-                                  std::max(current->fieldWidth(), current->fieldHeight()));
+    const double depth =
+        std::max(extents.maxPoint().z - extents.minPoint().z, std::max(current->fieldWidth(), current->fieldHeight()));
     nearZ = extents.maxPoint().z + depth;
     farZ = extents.minPoint().z - depth;
   }
@@ -223,8 +223,7 @@ std::array<float, 4> KvGiOpenGLGeometry::lightColor(const KvCmEntityColor& color
   const KvddColor rgb = color.colorMethod() == KvCmColorMethod::kByACI
                             ? toGLColor(color)
                             : kvddRgb(color.red(), color.green(), color.blue());
-  return {float((rgb & 0xFF) / 255.0), float(((rgb >> 8) & 0xFF) / 255.0), float(((rgb >> 16) & 0xFF) / 255.0),
-          1.0f};
+  return {float((rgb & 0xFF) / 255.0), float(((rgb >> 8) & 0xFF) / 255.0), float(((rgb >> 16) & 0xFF) / 255.0), 1.0f};
 }
 
 void KvGiOpenGLGeometry::setupDefaultLights() {
@@ -308,8 +307,7 @@ void KvGiOpenGLGeometry::applyLightAttenuation(uint32_t light, KvGiLightAttenuat
 uint32_t KvGiOpenGLGeometry::placePointLight(const KvGiPointLightTraitsData& light) {
   float color[4];
   const GLenum id = nextLight(light.color, color);
-  const GLfloat position[4] = {GLfloat(light.position.x), GLfloat(light.position.y), GLfloat(light.position.z),
-                               1.0f};
+  const GLfloat position[4] = {GLfloat(light.position.x), GLfloat(light.position.y), GLfloat(light.position.z), 1.0f};
   glLightfv(id, GL_POSITION, position);
   applyLightAttenuation(id, light.attenuation, light.intensity);
   return id;

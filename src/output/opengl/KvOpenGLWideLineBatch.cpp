@@ -53,8 +53,8 @@ void KvOpenGLWideLineBatch::appendSegment(const KvGePoint3d& start, const KvGePo
   ++m_records.back().segmentCount;
 }
 
-void KvOpenGLWideLineBatch::addPolyline(const KvGePoint3d* points, uint32_t count, double widthPixels,
-                                        uint32_t color, bool highlighted) {
+void KvOpenGLWideLineBatch::addPolyline(const KvGePoint3d* points, uint32_t count, double widthPixels, uint32_t color,
+                                        bool highlighted) {
   for (uint32_t i = 0; i + 1 < count; ++i)
     appendSegment(points[i], points[i + 1], widthPixels, color, highlighted);
 }

@@ -121,8 +121,7 @@ void KvGiSelfDrawGeometry::drawTiledFrame(KvGsViewImpl& view) {
   if (m_compareDrawBorder && device()) {
     KvGsDCRect size;
     device()->getSize(size);
-    drawRectOutline({size.m_min.x, size.m_min.y, size.m_max.x, size.m_max.y}, kCompareFrameWidth,
-                    kCompareFrameColor);
+    drawRectOutline({size.m_min.x, size.m_min.y, size.m_max.x, size.m_max.y}, kCompareFrameWidth, kCompareFrameColor);
   }
 }
 
@@ -272,8 +271,11 @@ void KvGiSelfDrawGeometry::drawTrackingSplitter(const KvddRect& rect, KvddColor 
   }
   setPenWidth(kSplitterBorderWidth);
   setOutputColor(foregroundColor());
-  const KvddPoint loop[5] = {{rect.right, rect.bottom}, {rect.left, rect.bottom}, {rect.left, rect.top},
-                             {rect.right, rect.top}, {rect.right, rect.bottom}};
+  const KvddPoint loop[5] = {{rect.right, rect.bottom},
+                             {rect.left, rect.bottom},
+                             {rect.left, rect.top},
+                             {rect.right, rect.top},
+                             {rect.right, rect.bottom}};
   m_render->drawPolyline(std::span<const KvddPoint>(loop));
 }
 

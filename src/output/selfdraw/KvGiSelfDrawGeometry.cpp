@@ -89,7 +89,8 @@ KvddColor KvGiSelfDrawPixelOutput::backgroundColor() const {
 
 // Construction and the pass bracket.
 
-KvGiSelfDrawGeometry::KvGiSelfDrawGeometry() : m_gradientFillAvailable(isGradientFillAvailable()), m_pixelOutput(*this) {
+KvGiSelfDrawGeometry::KvGiSelfDrawGeometry()
+    : m_gradientFillAvailable(isGradientFillAvailable()), m_pixelOutput(*this) {
   m_pointBuffer.reserve(kKvGiScratchInitialCapacity);
   const double deviations[5] = {kDeviationPixels, kDeviationPixels, kDeviationPixels, kDeviationPixels,
                                 kDeviationPixels};
@@ -144,8 +145,8 @@ void KvGiSelfDrawGeometry::endView() {
 void KvGiSelfDrawGeometry::beginViewport(KvGsViewImpl* view, bool clearScreen, bool frame) {
   KvGiBaseGeometry::beginViewport(view, clearScreen, frame);
   if (view && m_render && view->clearColor() != 0) {
-    const KvddColor clear =
-        view->clearColor() == 1 && view->baseDevice() ? view->baseDevice()->getBackgroundColor() : paletteEntry(kPaletteBackground);
+    const KvddColor clear = view->clearColor() == 1 && view->baseDevice() ? view->baseDevice()->getBackgroundColor()
+                                                                          : paletteEntry(kPaletteBackground);
     m_backgroundColor = clear;
     m_render->setBackgroundColor(clear);
     if (clearScreen) {
@@ -303,9 +304,7 @@ namespace {
 // before it rounds, so that geometry far off the device neither wraps onto it nor vanishes.
 constexpr double kIntegerReach = double(1 << 29);
 
-bool beyondReach(const KvGePoint3d& p) {
-  return !(std::fabs(p.x) <= kIntegerReach && std::fabs(p.y) <= kIntegerReach);
-}
+bool beyondReach(const KvGePoint3d& p) { return !(std::fabs(p.x) <= kIntegerReach && std::fabs(p.y) <= kIntegerReach); }
 
 }  // namespace
 
@@ -401,8 +400,7 @@ void KvGiSelfDrawGeometry::polylineProc(uint32_t pointCount, const KvGePoint3d* 
   const KvddPoint firstUp = pixel(points[0] + e);
   m_render->drawLine(first.x, first.y, firstUp.x, firstUp.y);
   for (uint32_t i = 1; i < pointCount; ++i) {
-    const KvddPoint quad[4] = {pixel(points[i - 1]), pixel(points[i]), pixel(points[i] + e),
-                               pixel(points[i - 1] + e)};
+    const KvddPoint quad[4] = {pixel(points[i - 1]), pixel(points[i]), pixel(points[i] + e), pixel(points[i - 1] + e)};
     m_render->drawPolyline(std::span<const KvddPoint>(quad));
   }
 }
@@ -502,8 +500,7 @@ void KvGiSelfDrawGeometry::triangleOut(const int32_t* vertexIndices, const KvGeV
     for (int i = 0; i < 3; ++i)
       if (vertexIndices[i] < 0 || size_t(vertexIndices[i]) >= m_gradientVertices.size())
         return;
-    m_gradientTriangles.push_back(
-        {ULONG(vertexIndices[0]), ULONG(vertexIndices[1]), ULONG(vertexIndices[2])});
+    m_gradientTriangles.push_back({ULONG(vertexIndices[0]), ULONG(vertexIndices[1]), ULONG(vertexIndices[2])});
     return;
   }
   if (m_render) {
@@ -520,7 +517,8 @@ void KvGiSelfDrawGeometry::flushGradients() {
   if (!m_gradientTriangles.empty())
     m_pixelOutput.gradientFill(
         std::span(reinterpret_cast<const KvddGradientVertex*>(m_gradientVertices.data()), m_gradientVertices.size()),
-        std::span(reinterpret_cast<const KvddGradientTriangle*>(m_gradientTriangles.data()), m_gradientTriangles.size()));
+        std::span(reinterpret_cast<const KvddGradientTriangle*>(m_gradientTriangles.data()),
+                  m_gradientTriangles.size()));
   m_gradientVertices.clear();
   m_gradientTriangles.clear();
   m_collectingGradients = false;

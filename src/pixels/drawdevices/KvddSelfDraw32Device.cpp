@@ -165,8 +165,8 @@ bool KvddSelfDraw32Device::present() { return presentRect(0, 0, m_surface.width,
 bool KvddSelfDraw32Device::copyTo(KvddDeviceContext target, int32_t x, int32_t y, int32_t width, int32_t height,
                                   int32_t sourceX, int32_t sourceY) {
   GdiFlush();
-  return BitBlt(reinterpret_cast<HDC>(target), x, y, width, height, m_surface.memoryDC.get(), sourceX, sourceY, SRCCOPY) !=
-         FALSE;
+  return BitBlt(reinterpret_cast<HDC>(target), x, y, width, height, m_surface.memoryDC.get(), sourceX, sourceY,
+                SRCCOPY) != FALSE;
 }
 
 KvddDrawTarget KvddSelfDraw32Device::setDrawTarget(KvddDrawTarget) {
@@ -176,9 +176,7 @@ KvddDrawTarget KvddSelfDraw32Device::setDrawTarget(KvddDrawTarget) {
 
 void KvddSelfDraw32Device::setAntialias(bool on) { kvddSetAntialiasing(m_surface.raster, on); }
 
-bool KvddSelfDraw32Device::isValid() const {
-  return m_windowDC && m_surface.bits && m_surface.raster.pixels;
-}
+bool KvddSelfDraw32Device::isValid() const { return m_windowDC && m_surface.bits && m_surface.raster.pixels; }
 
 KvddDrawTarget KvddSelfDraw32DeviceEx::setDrawTarget(KvddDrawTarget target) {
   const KvddDrawTarget current = currentTarget();

@@ -54,7 +54,9 @@ class KvddSelfDraw32Device : public KvddDrawDevice {
   bool copyTo(KvddDeviceContext target, int32_t x, int32_t y, int32_t width, int32_t height, int32_t sourceX,
               int32_t sourceY) override;
   KvddDeviceContext windowDC() const override { return reinterpret_cast<KvddDeviceContext>(m_windowDC); }
-  KvddDeviceContext backBufferDC() const override { return reinterpret_cast<KvddDeviceContext>(m_surface.memoryDC.get()); }
+  KvddDeviceContext backBufferDC() const override {
+    return reinterpret_cast<KvddDeviceContext>(m_surface.memoryDC.get());
+  }
   KvddDeviceContext drawDC() const override { return reinterpret_cast<KvddDeviceContext>(m_drawDC); }
   KvddDrawTarget setDrawTarget(KvddDrawTarget target) override;
   bool hasBackBuffer() const override { return true; }

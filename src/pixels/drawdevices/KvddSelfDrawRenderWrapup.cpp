@@ -36,8 +36,8 @@ void KvddSelfDrawRenderWrapup::updateLineTarget() {
 void KvddSelfDrawRenderWrapup::updateFillTarget() {
   // Plot-style patterns go to GDI, and so do opaque fills while the geometry draws in exclusive-or.
   const bool opaqueXor = m_xorMode && transparency() == kKvddOpaque && rop2() == KvddRasterMode::kXor;
-  m_fillTarget = (fillStyle() == kKvddFillSolid && !opaqueXor) ? static_cast<KvddSurfaceRender*>(&m_softwareRender)
-                                                               : &m_gdiRender;
+  m_fillTarget =
+      (fillStyle() == kKvddFillSolid && !opaqueXor) ? static_cast<KvddSurfaceRender*>(&m_softwareRender) : &m_gdiRender;
 }
 
 void KvddSelfDrawRenderWrapup::setBackgroundColor(KvddColor color) {

@@ -23,9 +23,7 @@ class KvddSelfDrawRenderWrapup : public KvddSurfaceRender {
   bool drawPolyline(std::span<const KvddPoint> points) override { return m_lineTarget->drawPolyline(points); }
   bool drawPoint(double x, double y) override { return m_lineTarget->drawPoint(x, y); }
   bool drawPoint(int32_t x, int32_t y) override { return m_lineTarget->drawPoint(x, y); }
-  bool drawLine(double x1, double y1, double x2, double y2) override {
-    return m_lineTarget->drawLine(x1, y1, x2, y2);
-  }
+  bool drawLine(double x1, double y1, double x2, double y2) override { return m_lineTarget->drawLine(x1, y1, x2, y2); }
   bool drawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override {
     return m_lineTarget->drawLine(x1, y1, x2, y2);
   }

@@ -119,8 +119,8 @@ bool KvddWinGDIDrawDevice::presentRect(int32_t x, int32_t y, int32_t width, int3
 bool KvddWinGDIDrawDevice::present() {
   if (!m_backBuffer.bitmap)
     return false;
-  return BitBlt(m_windowDC, 0, 0, m_backBuffer.width, m_backBuffer.height, m_backBuffer.memoryDC.get(), 0, 0, SRCCOPY) !=
-         FALSE;
+  return BitBlt(m_windowDC, 0, 0, m_backBuffer.width, m_backBuffer.height, m_backBuffer.memoryDC.get(), 0, 0,
+                SRCCOPY) != FALSE;
 }
 
 bool KvddWinGDIDrawDevice::copyTo(KvddDeviceContext target, int32_t x, int32_t y, int32_t width, int32_t height,

@@ -29,8 +29,7 @@ struct KvGsTextFrame {
 // Draws `length` characters at (x, y) on the baseline with the given advances. Returns the background mode before
 // the call. With xorFill alone the raster operation is put back afterwards; with both fills it becomes R2_COPYPEN.
 int gdiTextOutPlain(HDC dc, int32_t x, int32_t y, const wchar_t* characters, uint32_t length, const int* advances,
-                    const LOGFONTW& font, COLORREF textColor, COLORREF backgroundColor, bool patternFill,
-                    bool xorFill);
+                    const LOGFONTW& font, COLORREF textColor, COLORREF backgroundColor, bool patternFill, bool xorFill);
 
 // Draws the run as its frame says: the font's width (and height, for transformed frames) taken from the frame, and a
 // transformed frame drawn through a world transform at (x, y). `font` is updated. Throws KvError when a size does not
@@ -44,8 +43,15 @@ class AlphaBlendDrawText : public AlphaBlendDrawItem {
  public:
   AlphaBlendDrawText(int32_t x, int32_t y, const wchar_t* characters, uint32_t length, const int* advances,
                      const LOGFONTW* font, COLORREF textColor, COLORREF backgroundColor, const KvGsTextFrame* frame)
-      : m_x(x), m_y(y), m_characters(characters), m_length(length), m_advances(advances), m_font(font),
-        m_textColor(textColor), m_backgroundColor(backgroundColor), m_frame(frame) {}
+      : m_x(x),
+        m_y(y),
+        m_characters(characters),
+        m_length(length),
+        m_advances(advances),
+        m_font(font),
+        m_textColor(textColor),
+        m_backgroundColor(backgroundColor),
+        m_frame(frame) {}
   RECT& bounds(RECT& out) const override;
   void draw(HDC dc) const override;
 

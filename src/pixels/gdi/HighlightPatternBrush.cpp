@@ -14,9 +14,7 @@ struct PackedPatternDib {
 };
 
 // COLORREF keeps red in the low byte, a 32-bit DIB pixel keeps blue there.
-uint32_t toDibPixel(COLORREF color) {
-  return (color & 0xFFu) << 16 | (color & 0xFF00u) | (color >> 16 & 0xFFu);
-}
+uint32_t toDibPixel(COLORREF color) { return (color & 0xFFu) << 16 | (color & 0xFF00u) | (color >> 16 & 0xFFu); }
 
 }  // namespace
 

@@ -65,9 +65,7 @@ namespace {
 constexpr double kGdiReach = double(1 << 26);
 constexpr double kGdiMargin = double(1 << 16);
 
-bool reachesFar(std::span<const KvddPointD> points) {
-  return !kvddWithinReach(points, kGdiReach);
-}
+bool reachesFar(std::span<const KvddPointD> points) { return !kvddWithinReach(points, kGdiReach); }
 
 }  // namespace
 
@@ -237,16 +235,16 @@ bool KvddGDIRender::fillRect(int32_t x, int32_t y, int32_t width, int32_t height
   if (m_transparency >= 0) {
     // Translucent rectangles blend like translucent polygons, whose fill leaves the right and bottom edges out: the
     // rectangle's pixels are x .. x + width - 1.
-    const POINT corners[4] = {{rect.left, rect.top}, {rect.right, rect.top}, {rect.right, rect.bottom},
-                              {rect.left, rect.bottom}};
+    const POINT corners[4] = {
+        {rect.left, rect.top}, {rect.right, rect.top}, {rect.right, rect.bottom}, {rect.left, rect.bottom}};
     if (width > 0 && height > 0)
       alphaBlendPolygon(m_dc, deviceRect(), corners, m_plainColor, static_cast<uint8_t>(m_transparency));
     return true;
   }
   if (fillStyle() != kKvddFillSolid) {
     // A plot-style fill pattern lives in the brush, which the opaque text-rectangle fill below would not use.
-    const KvddPoint corners[4] = {{rect.left, rect.top}, {rect.right, rect.top}, {rect.right, rect.bottom},
-                                  {rect.left, rect.bottom}};
+    const KvddPoint corners[4] = {
+        {rect.left, rect.top}, {rect.right, rect.top}, {rect.right, rect.bottom}, {rect.left, rect.bottom}};
     return width > 0 && height > 0 ? fillPolygon(std::span<const KvddPoint>(corners)) : true;
   }
   if (m_rop2 == KvddRasterMode::kXor) {
@@ -435,7 +433,9 @@ void KvddGDIRender::pushClipRect(int32_t left, int32_t top, int32_t right, int32
 void KvddGDIRender::pushClipRect(double left, double top, double right, double bottom) {
   // Far edges only need to stay beyond the device; a NaN edge lets nothing through.
   const KvddClipBox box = reachBox();
-  auto edge = [](double v, double low, double high) { return kvddRound(std::isnan(v) ? low : std::clamp(v, low, high)); };
+  auto edge = [](double v, double low, double high) {
+    return kvddRound(std::isnan(v) ? low : std::clamp(v, low, high));
+  };
   const bool none = std::isnan(left) || std::isnan(top) || std::isnan(right) || std::isnan(bottom);
   pushClipRect(edge(left, box.left, box.right), edge(top, box.top, box.bottom),
                none ? edge(left, box.left, box.right) - 1 : edge(right, box.left, box.right),

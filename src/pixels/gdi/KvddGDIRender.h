@@ -75,7 +75,9 @@ class KvddGDIRender : public KvddSurfaceRender {
   HDC dc() const { return m_dc; }
 
  protected:
-  bool isHighlightMode() const { return m_rop2 == KvddRasterMode::kHighlight || m_rop2 == KvddRasterMode::kHighlightXor; }
+  bool isHighlightMode() const {
+    return m_rop2 == KvddRasterMode::kHighlight || m_rop2 == KvddRasterMode::kHighlightXor;
+  }
   // The rectangle (0, 0) - (device width, height) within which translucent output is composited.
   RECT deviceRect() const;
   // The floating points rounded to pixels, in a buffer that lives until the next conversion.

@@ -16,8 +16,8 @@ bool isPlotLinetype(int32_t lineType) {
   return lineType >= kKvddFirstPlotLinetype && lineType <= kKvddLastPlotLinetype;
 }
 
-// The linetype's dash lengths for GDI, stretched by the module's pen-pattern scale while it is positive. Scaled lengths keep at least one
-// pixel, since GDI refuses a user style of zero lengths.
+// The linetype's dash lengths for GDI, stretched by the module's pen-pattern scale while it is positive. Scaled lengths
+// keep at least one pixel, since GDI refuses a user style of zero lengths.
 std::vector<DWORD> plotDashes(int32_t lineType) {
   const auto lengths = kvddPlotLinetypeDashes(lineType);
   std::vector<DWORD> dashes(lengths.begin(), lengths.end());
@@ -204,9 +204,10 @@ void KvddGDIRenderExtend::setBrush() {
 }
 
 bool KvddGDIRenderExtend::drawPolyline(std::span<const KvddPoint> points) {
-  const bool plainPen = isHighlightMode() ||
-                        (m_lineType == 0 && (m_lineWeight < 2 || (m_lineEndStyle == KvddLineEnd::kRound &&
-                                                                 m_lineJoinStyle == KvddLineJoin::kRound)));
+  const bool plainPen =
+      isHighlightMode() ||
+      (m_lineType == 0 &&
+       (m_lineWeight < 2 || (m_lineEndStyle == KvddLineEnd::kRound && m_lineJoinStyle == KvddLineJoin::kRound)));
   if (plainPen)
     return KvddGDIRender::drawPolyline(points);
   const bool open = points.size() >= 2 && !(points.front() == points.back());

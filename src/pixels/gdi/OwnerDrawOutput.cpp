@@ -45,8 +45,8 @@ void AlphaBlendOwnerDraw::draw(HDC dc) const {
     drawInto(*m_drawable, m_drawContext, dc, *m_target);
 }
 
-void drawOwnerDrawOpaque(HDC dc, const RECT& clip, void* drawContext, const KvGiSelfGdiDrawable* drawable,
-                         int32_t left, int32_t top, int32_t width, int32_t height) {
+void drawOwnerDrawOpaque(HDC dc, const RECT& clip, void* drawContext, const KvGiSelfGdiDrawable* drawable, int32_t left,
+                         int32_t top, int32_t width, int32_t height) {
   if (!drawable || !dc || width < 1 || height < 1)
     return;
   const RECT target = swappedTarget(left, top, width, height);
@@ -79,8 +79,7 @@ OwnerDrawPlacement placeOwnerDraw(const KvGeMatrix3d& toDevice, const KvGePoint3
   placement.origin.transformBy(toDevice);
   placement.u.transformBy(toDevice);
   placement.v.transformBy(toDevice);
-  placement.straight =
-      placement.u.isParallelTo(KvGeVector3d::kXAxis) && placement.v.isParallelTo(KvGeVector3d::kYAxis);
+  placement.straight = placement.u.isParallelTo(KvGeVector3d::kXAxis) && placement.v.isParallelTo(KvGeVector3d::kYAxis);
   placement.turned = placement.u.isParallelTo(KvGeVector3d::kYAxis) && placement.v.isParallelTo(KvGeVector3d::kXAxis);
   return placement;
 }

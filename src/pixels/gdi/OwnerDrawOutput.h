@@ -42,8 +42,8 @@ class AlphaBlendOwnerDraw : public AlphaBlendDrawItem {
 
 // Draws the image into (left, top, width, height), clipped to that rectangle; nothing when it lies outside clip or
 // has no area. `drawContext` is the caller's drawing context, handed to the drawable.
-void drawOwnerDrawOpaque(HDC dc, const RECT& clip, void* drawContext, const KvGiSelfGdiDrawable* drawable,
-                         int32_t left, int32_t top, int32_t width, int32_t height);
+void drawOwnerDrawOpaque(HDC dc, const RECT& clip, void* drawContext, const KvGiSelfGdiDrawable* drawable, int32_t left,
+                         int32_t top, int32_t width, int32_t height);
 
 // The same blended with `alpha`; metafile contexts and clip rectangles of 4097 pixels or more get the opaque output.
 void drawOwnerDrawTranslucent(HDC dc, const RECT& clip, void* drawContext, const KvGiSelfGdiDrawable* drawable,

@@ -42,7 +42,6 @@ void drawRasterImageViaService(HDC dc, const KvGiRasterImage* image, const KvddP
   clipPoints.reserve(clip.size());
   for (const KvddPoint& p : clip)
     clipPoints.push_back({p.x, p.y});
-  service->drawImage(native, dc, points, brightness, contrast, fade, currentColor, backgroundColor, alpha,
-                     transparent, uint32_t(clipPoints.size()), clipPoints.empty() ? nullptr : clipPoints.data(),
-                     highQuality);
+  service->drawImage(native, dc, points, brightness, contrast, fade, currentColor, backgroundColor, alpha, transparent,
+                     uint32_t(clipPoints.size()), clipPoints.empty() ? nullptr : clipPoints.data(), highQuality);
 }

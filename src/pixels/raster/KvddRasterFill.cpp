@@ -12,9 +12,7 @@ namespace {
 
 constexpr size_t kStackRounded = 1024;
 
-const int32_t* singleCount(const int32_t& count) {
-  return &count;
-}
+const int32_t* singleCount(const int32_t& count) { return &count; }
 
 KvddFillResult fillOne(KvddRasterSurface& surface, std::span<const KvddPoint> points, uint32_t color) {
   const int32_t count = int32_t(points.size());
@@ -53,9 +51,7 @@ bool toDoubles(std::span<const KvddPoint> points, KvddScratch<KvddPointD, kStack
   return true;
 }
 
-bool withinReach(double v) {
-  return std::fabs(v) <= kKvddIntegerReach;
-}
+bool withinReach(double v) { return std::fabs(v) <= kKvddIntegerReach; }
 
 }  // namespace
 
@@ -82,9 +78,8 @@ void kvddFillPolygon(KvddRasterSurface& surface, std::span<const KvddPoint> poin
     }
     // A triangle one step wide or tall is drawn as its outline, which covers it.
     auto squares = [](__int128 a, __int128 b, __int128 c) { return a * a + b * b + c * c; };
-    const bool thin =
-        squares(int64_t(p2.x) - p1.x, int64_t(p2.x) - p0.x, int64_t(p1.x) - p0.x) == 2 ||
-        squares(int64_t(p2.y) - p1.y, int64_t(p2.y) - p0.y, int64_t(p1.y) - p0.y) == 2;
+    const bool thin = squares(int64_t(p2.x) - p1.x, int64_t(p2.x) - p0.x, int64_t(p1.x) - p0.x) == 2 ||
+                      squares(int64_t(p2.y) - p1.y, int64_t(p2.y) - p0.y, int64_t(p1.y) - p0.y) == 2;
     if (surface.rop == KvddRop::kCopy && !surface.isTranslucent() && thin) {
       const KvddPoint closed[4] = {p0, p1, p2, p0};
       kvddDrawPolyline(surface, closed, color);
@@ -259,8 +254,8 @@ void kvddFillPolyPolygonD(KvddRasterSurface& surface, std::span<const KvddPointD
                           std::span<const int32_t>(clippedCounts.data(), parts), color, KvddFillRule::kNonZero);
 }
 
-void kvddFillPolyPolygon(KvddRasterSurface& surface, std::span<const KvddPoint> points,
-                         std::span<const int32_t> counts, uint32_t color) {
+void kvddFillPolyPolygon(KvddRasterSurface& surface, std::span<const KvddPoint> points, std::span<const int32_t> counts,
+                         uint32_t color) {
   if (reachesFar(surface, points)) {
     KvddScratch<KvddPointD, kStackRounded> doubles;
     if (toDoubles(points, doubles))
@@ -365,8 +360,8 @@ void kvddFillTriangleD(KvddRasterSurface& surface, double x0, double y0, double 
   const double all[6] = {x0, y0, x1, y1, x2, y2};
   if (std::all_of(all, all + 6, withinReach)) {
     kvddBuildFillPattern(surface, color);
-    kvddFillTriangle(surface, kvddRound(x0), kvddRound(y0), kvddRound(x1), kvddRound(y1), kvddRound(x2),
-                     kvddRound(y2), color);
+    kvddFillTriangle(surface, kvddRound(x0), kvddRound(y0), kvddRound(x1), kvddRound(y1), kvddRound(x2), kvddRound(y2),
+                     color);
     return;
   }
   if (std::any_of(all, all + 6, [](double v) { return std::isnan(v); }))
@@ -472,9 +467,8 @@ KvddFillResult kvddFillTriangleBlend(KvddRasterSurface& surface, std::span<const
   return KvddFillResult::kFilled;
 }
 
-void kvddClipPolygonsToBox(const KvddClipBox& box, std::span<const KvddPointD> points,
-                           std::span<const int32_t> counts, std::vector<KvddPoint>& clipped,
-                           std::vector<int32_t>& clippedCounts) {
+void kvddClipPolygonsToBox(const KvddClipBox& box, std::span<const KvddPointD> points, std::span<const int32_t> counts,
+                           std::vector<KvddPoint>& clipped, std::vector<int32_t>& clippedCounts) {
   clipped.clear();
   clippedCounts.clear();
   KvddClipBuffers buffers;
@@ -508,8 +502,7 @@ bool kvddClipSegmentToBox(const KvddClipBox& box, double& x0, double& y0, double
       t1 = std::min(t1, t);
     return t0 <= t1;
   };
-  if (!edge(-dx, x0 - box.left) || !edge(dx, box.right - x0) || !edge(-dy, y0 - box.top) ||
-      !edge(dy, box.bottom - y0))
+  if (!edge(-dx, x0 - box.left) || !edge(dx, box.right - x0) || !edge(-dy, y0 - box.top) || !edge(dy, box.bottom - y0))
     return false;
   const double ax = x0, ay = y0;
   if (t1 < 1.0) {

@@ -31,8 +31,8 @@ void kvddFillPolygonD(KvddRasterSurface& surface, std::span<const KvddPointD> po
 void kvddFillPolyPolygonD(KvddRasterSurface& surface, std::span<const KvddPointD> points,
                           std::span<const int32_t> counts, uint32_t color);
 // Fills a polygon set by the nonzero rule; polygons reaching far beyond the clip are clipped in doubles first.
-void kvddFillPolyPolygon(KvddRasterSurface& surface, std::span<const KvddPoint> points,
-                         std::span<const int32_t> counts, uint32_t color);
+void kvddFillPolyPolygon(KvddRasterSurface& surface, std::span<const KvddPoint> points, std::span<const int32_t> counts,
+                         uint32_t color);
 // Fills the pixels x..x+width-1 of the rows y..y+height-1.
 void kvddFillRect(KvddRasterSurface& surface, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t color);
 // The same in doubles: rounded as the integer form where that is exact, otherwise cut to the clip before rounding.
@@ -49,8 +49,7 @@ void kvddFillTriangleD(KvddRasterSurface& surface, double x0, double y0, double 
                        uint32_t color);
 // Fills a triangle by pixel centres without its bottom row, so that translucent neighbours never blend a shared
 // edge twice.
-KvddFillResult kvddFillTriangleBlend(KvddRasterSurface& surface, std::span<const KvddPoint, 3> points,
-                                     uint32_t color);
+KvddFillResult kvddFillTriangleBlend(KvddRasterSurface& surface, std::span<const KvddPoint, 3> points, uint32_t color);
 
 // The two buffers that the clipper's passes alternate between. They live on the caller's stack and move to the heap
 // only when a pass could emit more than 1024 vertices (one pass turns k vertices into at most 3k / 2).
@@ -76,9 +75,8 @@ std::span<const KvddPointD> kvddClipPolygon(const KvddRasterSurface& surface, st
 // Brings a set of polygons in doubles within reach of integer device coordinates: each polygon is clipped to the box
 // and rounded, and the counts of those that keep a vertex are written out. The inside of every point in the box is
 // kept, by either fill rule.
-void kvddClipPolygonsToBox(const KvddClipBox& box, std::span<const KvddPointD> points,
-                           std::span<const int32_t> counts, std::vector<KvddPoint>& clipped,
-                           std::vector<int32_t>& clippedCounts);
+void kvddClipPolygonsToBox(const KvddClipBox& box, std::span<const KvddPointD> points, std::span<const int32_t> counts,
+                           std::vector<KvddPoint>& clipped, std::vector<int32_t>& clippedCounts);
 // Clips a segment to the box (both ends inclusive); false when nothing of it lies inside or a coordinate is NaN.
 bool kvddClipSegmentToBox(const KvddClipBox& box, double& x0, double& y0, double& x1, double& y1);
 // True when every coordinate is finite and of at most the given magnitude.

@@ -14,9 +14,7 @@ inline bool isFinite(double x0, double y0, double x1, double y1) {
 
 // Floating arithmetic on huge segments can land a clipped end a little off the rectangle; the writers must never
 // leave it, so every rounded end is kept inside.
-inline int32_t clampTo(int32_t value, int32_t low, int32_t high) {
-  return std::min(std::max(value, low), high);
-}
+inline int32_t clampTo(int32_t value, int32_t low, int32_t high) { return std::min(std::max(value, low), high); }
 
 void writeClippedD(KvddRasterSurface& surface, double x0, double y0, double x1, double y1, uint32_t color) {
   surface.lineWriter(surface, clampTo(kvddRound(x0), surface.clipLeft, surface.clipRight),
@@ -44,8 +42,7 @@ uint32_t kvddOutcodeD(const KvddRasterSurface& surface, double x, double y) {
   return code;
 }
 
-KvddClipResult kvddClipSegment(const KvddRasterSurface& surface, int32_t& x0, int32_t& y0, int32_t& x1,
-                               int32_t& y1) {
+KvddClipResult kvddClipSegment(const KvddRasterSurface& surface, int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1) {
   if (x0 == x1) {
     y0 = clampTo(y0, surface.clipTop, surface.clipBottom);
     y1 = clampTo(y1, surface.clipTop, surface.clipBottom);
@@ -247,7 +244,8 @@ void kvddDrawPolylineD(KvddRasterSurface& surface, std::span<const KvddPointD> p
     return;
   if (n == 1) {
     // Tested before rounding, which would wrap a far point onto the surface.
-    if (insideD(surface, kvddRound(std::clamp(points[0].x, -1e9, 1e9)), kvddRound(std::clamp(points[0].y, -1e9, 1e9))) &&
+    if (insideD(surface, kvddRound(std::clamp(points[0].x, -1e9, 1e9)),
+                kvddRound(std::clamp(points[0].y, -1e9, 1e9))) &&
         std::isfinite(points[0].x) && std::isfinite(points[0].y))
       surface.pixelWriter(surface.at(kvddRound(points[0].x), kvddRound(points[0].y)), surface.mergedColor(color));
     return;

@@ -47,8 +47,8 @@ struct KvddRasterSurface {
   uint32_t fillPattern[4][8] = {};  // highlight fill, row y & 3, column x & 7
   uint32_t dashColors[6] = {};      // colour of each dash phase of highlighted lines
   int32_t dashPhase = 0;
-  uint16_t alpha = 255;       // translucency alpha 0..255; 255 while translucency is off
-  uint16_t translucent = 0;   // 0 off, 255 on
+  uint16_t alpha = 255;      // translucency alpha 0..255; 255 while translucency is off
+  uint16_t translucent = 0;  // 0 off, 255 on
 
   uint32_t* row(int32_t y) const { return reinterpret_cast<uint32_t*>(pixels + int64_t(rowPitch) * y); }
   uint32_t* at(int32_t x, int32_t y) const { return row(y) + x; }
@@ -60,9 +60,7 @@ struct KvddRasterSurface {
   // pixel beyond, so that the edge column is still filled.
   int32_t spanClipRight() const { return clipRight + (spanExcludesRight ? 1 : 0); }
   // The colour a single pixel of a line gets: the alpha rides in the top byte while translucency is on.
-  uint32_t mergedColor(uint32_t color) const {
-    return (uint32_t(alpha & translucent) << 24) | (color & 0xFFFFFF);
-  }
+  uint32_t mergedColor(uint32_t color) const { return (uint32_t(alpha & translucent) << 24) | (color & 0xFFFFFF); }
 };
 
 // Converts a 0x00BBGGRR colour word to the 0x00RRGGBB pixel layout.

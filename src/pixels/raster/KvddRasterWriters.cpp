@@ -23,9 +23,7 @@ inline void blendPixel(uint32_t& pixel, uint32_t source, int32_t weight) {
 }
 
 // An alpha of 0..255 becomes a weight of 0..256, so that 255 replaces the pixel.
-inline int32_t weightOf(uint32_t alpha) {
-  return int32_t(alpha + (alpha >> 7));
-}
+inline int32_t weightOf(uint32_t alpha) { return int32_t(alpha + (alpha >> 7)); }
 
 }  // namespace
 
@@ -51,17 +49,11 @@ void kvddBindSurface(KvddRasterSurface& surface, uint32_t* pixels, int32_t width
   }
 }
 
-void kvddPutPixelCopy(uint32_t* pixel, uint32_t color) {
-  *pixel = color;
-}
+void kvddPutPixelCopy(uint32_t* pixel, uint32_t color) { *pixel = color; }
 
-void kvddPutPixelXor(uint32_t* pixel, uint32_t color) {
-  *pixel ^= color;
-}
+void kvddPutPixelXor(uint32_t* pixel, uint32_t color) { *pixel ^= color; }
 
-void kvddPutPixelBlend(uint32_t* pixel, uint32_t color) {
-  blendPixel(*pixel, color, weightOf(color >> 24));
-}
+void kvddPutPixelBlend(uint32_t* pixel, uint32_t color) { blendPixel(*pixel, color, weightOf(color >> 24)); }
 
 void kvddSpanCopy(KvddRasterSurface& surface, int32_t xLeft, int32_t xRight, int32_t y, uint32_t color) {
   if (xLeft <= xRight)
@@ -156,8 +148,7 @@ void lineTriple(KvddRasterSurface& surface, int32_t x0, int32_t y0, int32_t x1, 
     (xorMode ? xorWalk : kvddLineCopy)(surface, x0, y0, x1, y1, color);
   else
     (xorMode ? kvddLineDashedXor : kvddLineDashed)(surface, x0, y0, x1, y1, color);
-  const bool highBeyond =
-      steep ? std::max(x0, x1) + 1 > surface.clipRight : std::max(y0, y1) + 1 > surface.clipBottom;
+  const bool highBeyond = steep ? std::max(x0, x1) + 1 > surface.clipRight : std::max(y0, y1) + 1 > surface.clipBottom;
   sideLine(surface, x0 + sx, y0 + sy, x1 + sx, y1 + sy, highBeyond, side, color);
 }
 

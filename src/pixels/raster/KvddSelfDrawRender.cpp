@@ -33,9 +33,7 @@ void KvddSelfDrawRender::endDraw() {
   device_ = nullptr;
 }
 
-bool KvddSelfDrawRender::isDrawing() const {
-  return drawing_;
-}
+bool KvddSelfDrawRender::isDrawing() const { return drawing_; }
 
 bool KvddSelfDrawRender::drawPolyline(std::span<const KvddPointD> points) {
   kvddDrawPolylineD(*surface_, points, colorPixel_);
@@ -122,9 +120,7 @@ void KvddSelfDrawRender::setColor(KvddColor drawColor, KvddColor) {
   colorPixel_ = kvddPixelFromColor(drawColor);
 }
 
-void KvddSelfDrawRender::setLineWeight(int32_t pixels) {
-  lineWeight_ = pixels;
-}
+void KvddSelfDrawRender::setLineWeight(int32_t pixels) { lineWeight_ = pixels; }
 
 void KvddSelfDrawRender::setRop2(KvddRasterMode mode) {
   rop_ = mode;
@@ -156,9 +152,7 @@ void KvddSelfDrawRender::setTransparency(int32_t alpha) {
 
 void KvddSelfDrawRender::setHighlightStyle(KvddHighlightStyle style) {
   const int32_t value = int32_t(style);
-  surface_->highlightStyle = value <= 0  ? KvddHighlightStyle::kSolid
-                             : value > 4 ? KvddHighlightStyle::kDashed
-                                         : style;
+  surface_->highlightStyle = value <= 0 ? KvddHighlightStyle::kSolid : value > 4 ? KvddHighlightStyle::kDashed : style;
   kvddSelectWriters(*surface_);
 }
 
@@ -166,34 +160,18 @@ void KvddSelfDrawRender::setLineStyle(int32_t, uint8_t, KvddLineEnd, KvddLineJoi
 
 void KvddSelfDrawRender::setFillStyle(int32_t) {}
 
-KvddColor KvddSelfDrawRender::backgroundColor() const {
-  return backgroundColor_;
-}
+KvddColor KvddSelfDrawRender::backgroundColor() const { return backgroundColor_; }
 
-KvddColor KvddSelfDrawRender::color() const {
-  return color_;
-}
+KvddColor KvddSelfDrawRender::color() const { return color_; }
 
-int32_t KvddSelfDrawRender::lineWeight() const {
-  return lineWeight_;
-}
+int32_t KvddSelfDrawRender::lineWeight() const { return lineWeight_; }
 
-KvddRasterMode KvddSelfDrawRender::rop2() const {
-  return rop_;
-}
+KvddRasterMode KvddSelfDrawRender::rop2() const { return rop_; }
 
-int32_t KvddSelfDrawRender::transparency() const {
-  return transparency_;
-}
+int32_t KvddSelfDrawRender::transparency() const { return transparency_; }
 
-KvddHighlightStyle KvddSelfDrawRender::highlightStyle() const {
-  return surface_->highlightStyle;
-}
+KvddHighlightStyle KvddSelfDrawRender::highlightStyle() const { return surface_->highlightStyle; }
 
-int32_t KvddSelfDrawRender::lineType() const {
-  return 0;
-}
+int32_t KvddSelfDrawRender::lineType() const { return 0; }
 
-int32_t KvddSelfDrawRender::fillStyle() const {
-  return kKvddFillSolid;
-}
+int32_t KvddSelfDrawRender::fillStyle() const { return kKvddFillSolid; }

@@ -22,9 +22,7 @@ struct Region {
   int64_t count = 0;
 
   bool empty() const { return count == 0; }
-  bool isBox() const {
-    return count == (int64_t(box.right) - box.left + 1) * (int64_t(box.bottom) - box.top + 1);
-  }
+  bool isBox() const { return count == (int64_t(box.right) - box.left + 1) * (int64_t(box.bottom) - box.top + 1); }
   uint8_t at(int32_t x, int32_t y) const {
     const int64_t w = int64_t(area.right) - area.left + 1;
     return inside[size_t((int64_t(y) - area.top) * w + (int64_t(x) - area.left))];
@@ -76,9 +74,7 @@ Region buildRegion(const KvddRect& area, std::span<const KvddPoint> points, std:
   return region;
 }
 
-KvddRect currentClip(const KvddRasterSurface& s) {
-  return {s.clipLeft, s.clipTop, s.clipRight, s.clipBottom};
-}
+KvddRect currentClip(const KvddRasterSurface& s) { return {s.clipLeft, s.clipTop, s.clipRight, s.clipBottom}; }
 
 }  // namespace
 

@@ -15,9 +15,7 @@ constexpr double kPointTolerance = 1e-10;
 
 // Integer pieces add rounded offsets to their integer points, which would wrap near the ends of the range; points
 // that far off go through the double pieces, which the fills clip before rounding.
-bool farOff(int32_t v) {
-  return std::fabs(double(v)) > kKvddIntegerReach;
-}
+bool farOff(int32_t v) { return std::fabs(double(v)) > kKvddIntegerReach; }
 
 bool farOff(std::span<const KvddPoint> points) {
   return std::any_of(points.begin(), points.end(), [](KvddPoint p) { return farOff(p.x) || farOff(p.y); });
@@ -47,13 +45,9 @@ void KvddSelfDrawRenderLine::beginDraw(KvddDrawDevice* device) {
   target_->beginDraw(device);
 }
 
-void KvddSelfDrawRenderLine::endDraw() {
-  target_->endDraw();
-}
+void KvddSelfDrawRenderLine::endDraw() { target_->endDraw(); }
 
-bool KvddSelfDrawRenderLine::isDrawing() const {
-  return target_->isDrawing();
-}
+bool KvddSelfDrawRenderLine::isDrawing() const { return target_->isDrawing(); }
 
 bool KvddSelfDrawRenderLine::drawPolyline(std::span<const KvddPointD> points) {
   if (!wide())
@@ -68,8 +62,9 @@ bool KvddSelfDrawRenderLine::drawPolyline(std::span<const KvddPoint> points) {
     return target_->drawPolyline(points);
   if (farOff(points)) {
     std::vector<KvddPointD> doubles(points.size());
-    std::transform(points.begin(), points.end(), doubles.begin(),
-                   [](KvddPoint p) { return KvddPointD{double(p.x), double(p.y)}; });
+    std::transform(points.begin(), points.end(), doubles.begin(), [](KvddPoint p) {
+      return KvddPointD{double(p.x), double(p.y)};
+    });
     return drawPolyline(std::span<const KvddPointD>(doubles));
   }
   FillPieces<KvddPoint> fill(*target_);
@@ -124,12 +119,8 @@ bool KvddSelfDrawRenderLine::drawLine(double x1, double y1, double x2, double y2
 }
 
 // Everything below passes through unchanged.
-bool KvddSelfDrawRenderLine::fillPolygon(std::span<const KvddPointD> points) {
-  return target_->fillPolygon(points);
-}
-bool KvddSelfDrawRenderLine::fillPolygon(std::span<const KvddPoint> points) {
-  return target_->fillPolygon(points);
-}
+bool KvddSelfDrawRenderLine::fillPolygon(std::span<const KvddPointD> points) { return target_->fillPolygon(points); }
+bool KvddSelfDrawRenderLine::fillPolygon(std::span<const KvddPoint> points) { return target_->fillPolygon(points); }
 bool KvddSelfDrawRenderLine::fillRect(double x, double y, double width, double height) {
   return target_->fillRect(x, y, width, height);
 }
@@ -154,12 +145,8 @@ bool KvddSelfDrawRenderLine::drawPolygon(std::span<const KvddPointD> points, boo
 bool KvddSelfDrawRenderLine::drawPolygon(std::span<const KvddPoint> points, bool filled) {
   return target_->drawPolygon(points, filled);
 }
-bool KvddSelfDrawRenderLine::drawPoints(std::span<const KvddPointD> points) {
-  return target_->drawPoints(points);
-}
-bool KvddSelfDrawRenderLine::drawPoints(std::span<const KvddPoint> points) {
-  return target_->drawPoints(points);
-}
+bool KvddSelfDrawRenderLine::drawPoints(std::span<const KvddPointD> points) { return target_->drawPoints(points); }
+bool KvddSelfDrawRenderLine::drawPoints(std::span<const KvddPoint> points) { return target_->drawPoints(points); }
 bool KvddSelfDrawRenderLine::drawPolyPolyline(std::span<const KvddPointD> points, std::span<const int32_t> counts) {
   return target_->drawPolyPolyline(points, counts);
 }
@@ -173,9 +160,7 @@ bool KvddSelfDrawRenderLine::fillPolyPolygon(std::span<const KvddPoint> points, 
   return target_->fillPolyPolygon(points, counts);
 }
 
-void KvddSelfDrawRenderLine::setBackgroundColor(KvddColor color) {
-  target_->setBackgroundColor(color);
-}
+void KvddSelfDrawRenderLine::setBackgroundColor(KvddColor color) { target_->setBackgroundColor(color); }
 void KvddSelfDrawRenderLine::setColor(KvddColor drawColor, KvddColor plainColor) {
   target_->setColor(drawColor, plainColor);
 }
@@ -183,15 +168,9 @@ void KvddSelfDrawRenderLine::setLineWeight(int32_t pixels) {
   lineWeight_ = pixels;
   target_->setLineWeight(pixels);
 }
-void KvddSelfDrawRenderLine::setRop2(KvddRasterMode mode) {
-  target_->setRop2(mode);
-}
-void KvddSelfDrawRenderLine::setTransparency(int32_t alpha) {
-  target_->setTransparency(alpha);
-}
-void KvddSelfDrawRenderLine::setHighlightStyle(KvddHighlightStyle style) {
-  target_->setHighlightStyle(style);
-}
+void KvddSelfDrawRenderLine::setRop2(KvddRasterMode mode) { target_->setRop2(mode); }
+void KvddSelfDrawRenderLine::setTransparency(int32_t alpha) { target_->setTransparency(alpha); }
+void KvddSelfDrawRenderLine::setHighlightStyle(KvddHighlightStyle style) { target_->setHighlightStyle(style); }
 // The plot styles only serve the getters: joins and caps are always round here.
 void KvddSelfDrawRenderLine::setLineStyle(int32_t lineType, uint8_t flags, KvddLineEnd end, KvddLineJoin join) {
   lineType_ = lineType;
@@ -199,34 +178,16 @@ void KvddSelfDrawRenderLine::setLineStyle(int32_t lineType, uint8_t flags, KvddL
   endStyle_ = end;
   joinStyle_ = join;
 }
-void KvddSelfDrawRenderLine::setFillStyle(int32_t fillStyle) {
-  fillStyle_ = fillStyle;
-}
+void KvddSelfDrawRenderLine::setFillStyle(int32_t fillStyle) { fillStyle_ = fillStyle; }
 
-KvddColor KvddSelfDrawRenderLine::backgroundColor() const {
-  return target_->backgroundColor();
-}
-KvddColor KvddSelfDrawRenderLine::color() const {
-  return target_->color();
-}
-int32_t KvddSelfDrawRenderLine::lineWeight() const {
-  return lineWeight_;
-}
-KvddRasterMode KvddSelfDrawRenderLine::rop2() const {
-  return target_->rop2();
-}
-int32_t KvddSelfDrawRenderLine::transparency() const {
-  return target_->transparency();
-}
-KvddHighlightStyle KvddSelfDrawRenderLine::highlightStyle() const {
-  return target_->highlightStyle();
-}
-int32_t KvddSelfDrawRenderLine::lineType() const {
-  return lineType_;
-}
-int32_t KvddSelfDrawRenderLine::fillStyle() const {
-  return fillStyle_;
-}
+KvddColor KvddSelfDrawRenderLine::backgroundColor() const { return target_->backgroundColor(); }
+KvddColor KvddSelfDrawRenderLine::color() const { return target_->color(); }
+int32_t KvddSelfDrawRenderLine::lineWeight() const { return lineWeight_; }
+KvddRasterMode KvddSelfDrawRenderLine::rop2() const { return target_->rop2(); }
+int32_t KvddSelfDrawRenderLine::transparency() const { return target_->transparency(); }
+KvddHighlightStyle KvddSelfDrawRenderLine::highlightStyle() const { return target_->highlightStyle(); }
+int32_t KvddSelfDrawRenderLine::lineType() const { return lineType_; }
+int32_t KvddSelfDrawRenderLine::fillStyle() const { return fillStyle_; }
 
 void KvddSelfDrawRenderLine::pushClipRect(double left, double top, double right, double bottom) {
   target_->pushClipRect(left, top, right, bottom);
@@ -240,10 +201,6 @@ void KvddSelfDrawRenderLine::pushClipPolygons(std::span<const KvddPointD> points
 void KvddSelfDrawRenderLine::pushClipPolygons(std::span<const KvddPoint> points, std::span<const int32_t> counts) {
   target_->pushClipPolygons(points, counts);
 }
-void KvddSelfDrawRenderLine::popClip() {
-  target_->popClip();
-}
-void KvddSelfDrawRenderLine::popClipAll() {
-  target_->popClipAll();
-}
+void KvddSelfDrawRenderLine::popClip() { target_->popClip(); }
+void KvddSelfDrawRenderLine::popClipAll() { target_->popClipAll(); }
 void KvddSelfDrawRenderLine::setXorMode(bool) {}

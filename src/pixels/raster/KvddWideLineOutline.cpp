@@ -21,17 +21,11 @@ KvddPoint offsetPoint(KvddPoint c, double dx, double dy) {
   return {add(c.x, dx), add(c.y, dy)};
 }
 
-KvddPointD offsetPoint(KvddPointD c, double dx, double dy) {
-  return {c.x + dx, c.y + dy};
-}
+KvddPointD offsetPoint(KvddPointD c, double dx, double dy) { return {c.x + dx, c.y + dy}; }
 
-bool samePoint(KvddPoint a, KvddPoint b) {
-  return a == b;
-}
+bool samePoint(KvddPoint a, KvddPoint b) { return a == b; }
 
-bool samePoint(KvddPointD a, KvddPointD b) {
-  return std::hypot(a.x - b.x, a.y - b.y) <= kPointTolerance;
-}
+bool samePoint(KvddPointD a, KvddPointD b) { return std::hypot(a.x - b.x, a.y - b.y) <= kPointTolerance; }
 
 template <class Point>
 double angleOf(Point a, Point b) {
@@ -155,8 +149,8 @@ int32_t kvddCircleSteps(double radius) {
     double limit;
     int32_t steps;
   };
-  static constexpr Row kRows[] = {{2.1, 2},   {3.6, 4},   {5.1, 5},   {8.1, 6},   {12.1, 8},
-                                  {15.1, 9},  {18.6, 10}, {25.1, 12}, {40.1, 18}, {70.1, 20},
+  static constexpr Row kRows[] = {{2.1, 2},    {3.6, 4},    {5.1, 5},    {8.1, 6},   {12.1, 8},
+                                  {15.1, 9},   {18.6, 10},  {25.1, 12},  {40.1, 18}, {70.1, 20},
                                   {120.1, 30}, {180.1, 36}, {240.1, 45}, {300.1, 60}};
   for (const Row& row : kRows)
     if (row.limit >= radius)
@@ -164,15 +158,9 @@ int32_t kvddCircleSteps(double radius) {
   return 90;
 }
 
-int32_t kvddDot(KvddPoint centre, double radius, KvddPoint* out) {
-  return dot(centre, radius, out);
-}
-int32_t kvddDot(KvddPointD centre, double radius, KvddPointD* out) {
-  return dot(centre, radius, out);
-}
-int32_t kvddCapsule(KvddPoint p0, KvddPoint p1, double radius, KvddPoint* out) {
-  return capsule(p0, p1, radius, out);
-}
+int32_t kvddDot(KvddPoint centre, double radius, KvddPoint* out) { return dot(centre, radius, out); }
+int32_t kvddDot(KvddPointD centre, double radius, KvddPointD* out) { return dot(centre, radius, out); }
+int32_t kvddCapsule(KvddPoint p0, KvddPoint p1, double radius, KvddPoint* out) { return capsule(p0, p1, radius, out); }
 int32_t kvddCapsule(KvddPointD p0, KvddPointD p1, double radius, KvddPointD* out) {
   return capsule(p0, p1, radius, out);
 }

@@ -14,9 +14,7 @@ constexpr int32_t kKvddMaxPiecePoints = 182;
 int32_t kvddCircleSteps(double radius);
 
 // The pen radius of a line weight in pixels.
-inline double kvddPenRadius(int32_t lineWeight) {
-  return lineWeight * 0.5 - 0.01;
-}
+inline double kvddPenRadius(int32_t lineWeight) { return lineWeight * 0.5 - 0.01; }
 
 // Receives the pieces of an outline one at a time; the span is valid only during the call.
 template <class Point>

@@ -8,13 +8,9 @@ namespace {
 // Two floating points are the same vertex when they lie within the global point tolerance.
 constexpr double kPointTolerance = 1e-10;
 
-bool samePoint(const KvddPointD& a, const KvddPointD& b) {
-  return std::hypot(a.x - b.x, a.y - b.y) <= kPointTolerance;
-}
+bool samePoint(const KvddPointD& a, const KvddPointD& b) { return std::hypot(a.x - b.x, a.y - b.y) <= kPointTolerance; }
 
-bool samePoint(const KvddPoint& a, const KvddPoint& b) {
-  return a == b;
-}
+bool samePoint(const KvddPoint& a, const KvddPoint& b) { return a == b; }
 
 template <class Point>
 bool drawOutline(KvddSurfaceRender& render, std::span<const Point> points, bool close) {

@@ -20,9 +20,8 @@ int32_t rnd(double value) { return roundToInt32(value); }
 
 KvGsRasterClipResult kvGsRasterImageScreenClip(const KvGsViewImpl* view, const KvGePoint3d& origin,
                                                const KvGeVector3d& u, const KvGeVector3d& v,
-                                               const KvGiRasterImage* image, KvGePoint3d& newOrigin,
-                                               KvGeVector3d& newU, KvGeVector3d& newV, KvddRect& sourceRect,
-                                               KvddRect& copyRect) {
+                                               const KvGiRasterImage* image, KvGePoint3d& newOrigin, KvGeVector3d& newU,
+                                               KvGeVector3d& newV, KvddRect& sourceRect, KvddRect& copyRect) {
   if (!view || !image)
     return KvGsRasterClipResult::kWholeImage;
   const double w = image->pixelWidth();

@@ -26,6 +26,5 @@ enum class KvGsRasterClipResult : int32_t {
 // result is kNothing because the copy would be empty.
 KvGsRasterClipResult kvGsRasterImageScreenClip(const KvGsViewImpl* view, const KvGePoint3d& origin,
                                                const KvGeVector3d& u, const KvGeVector3d& v,
-                                               const KvGiRasterImage* image, KvGePoint3d& newOrigin,
-                                               KvGeVector3d& newU, KvGeVector3d& newV, KvddRect& sourceRect,
-                                               KvddRect& copyRect);
+                                               const KvGiRasterImage* image, KvGePoint3d& newOrigin, KvGeVector3d& newU,
+                                               KvGeVector3d& newV, KvddRect& sourceRect, KvddRect& copyRect);

@@ -30,12 +30,12 @@ struct KvTrAtlasRect {
 enum class KvTrAtlasShelfRule : int32_t {
   kLastShelf = 0,
   kFirstFit = 1,
-  kSmallestArea = 2,          // least free area (bin width - x) x shelf height
+  kSmallestArea = 2,  // least free area (bin width - x) x shelf height
   kLargestArea = 3,
-  kBestHeightFit = 4,         // least shelf height above h
-  kBestWidthFit = 5,          // least room left to the right after the rectangle
+  kBestHeightFit = 4,  // least shelf height above h
+  kBestWidthFit = 5,   // least room left to the right after the rectangle
   kMostRoomRight = 6,
-  kNewShelf = 7,              // any other value as well: no existing shelf
+  kNewShelf = 7,  // any other value as well: no existing shelf
 };
 
 struct KvTrAtlasShelfPacker {

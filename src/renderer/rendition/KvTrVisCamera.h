@@ -18,21 +18,21 @@
 struct KvTrVisViewParams {
   KvGeMatrix3d viewportToOutput;  // normalized viewport coordinates to the viewport's output rectangle
   KvGeMatrix3d worldToEye;
-  KvGeMatrix3d projection;        // eye coordinates to x, y and depth in 0 to 1
-  KvGeMatrix3d screen;            // normalized coordinates to clip space of the visible part of the output
-  KvGeMatrix3d eyeFromModel;      // world to eye times the inverse of the model transform
-  KvGeMatrix3d modelTransform;    // applied to the camera axes
-  KvGeVector3d xAxis;             // right
-  KvGeVector3d yAxis;             // up
-  KvGeVector3d zAxis;             // back: from the target toward the eye
-  KvGePoint3d position;           // the eye
+  KvGeMatrix3d projection;      // eye coordinates to x, y and depth in 0 to 1
+  KvGeMatrix3d screen;          // normalized coordinates to clip space of the visible part of the output
+  KvGeMatrix3d eyeFromModel;    // world to eye times the inverse of the model transform
+  KvGeMatrix3d modelTransform;  // applied to the camera axes
+  KvGeVector3d xAxis;           // right
+  KvGeVector3d yAxis;           // up
+  KvGeVector3d zAxis;           // back: from the target toward the eye
+  KvGePoint3d position;         // the eye
   bool perspective = false;
-  double fieldWidth = 1.0;        // view-window size in world units
+  double fieldWidth = 1.0;  // view-window size in world units
   double fieldHeight = 1.0;
   double lensLength = 51.0;
   KvGePoint3d target;
   bool frontClipOn = false;
-  double frontClip = 0.0;         // distance along the Z axis from the target
+  double frontClip = 0.0;  // distance along the Z axis from the target
   bool backClipOn = false;
   double backClip = 0.0;
 

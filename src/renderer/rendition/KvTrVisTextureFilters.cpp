@@ -37,12 +37,30 @@ constexpr Face kFaces[6] = {{0, 1}, {0, -1}, {1, 1}, {1, -1}, {2, 1}, {2, -1}};
 // Face coordinates (u, v), each 0 to 2, of a hit point p on face f.
 void faceCoordinates(int f, const Vec& p, double& u, double& v) {
   switch (f) {
-    case 0: u = p.z + 1; v = p.y + 1; break;
-    case 1: u = 1 - p.z; v = p.y + 1; break;
-    case 2: u = 1 - p.x; v = 1 - p.z; break;
-    case 3: u = 1 - p.x; v = p.z + 1; break;
-    case 4: u = 1 - p.x; v = p.y + 1; break;
-    default: u = p.x + 1; v = p.y + 1; break;
+    case 0:
+      u = p.z + 1;
+      v = p.y + 1;
+      break;
+    case 1:
+      u = 1 - p.z;
+      v = p.y + 1;
+      break;
+    case 2:
+      u = 1 - p.x;
+      v = 1 - p.z;
+      break;
+    case 3:
+      u = 1 - p.x;
+      v = p.z + 1;
+      break;
+    case 4:
+      u = 1 - p.x;
+      v = p.y + 1;
+      break;
+    default:
+      u = p.x + 1;
+      v = p.y + 1;
+      break;
   }
 }
 
@@ -95,8 +113,7 @@ void convertTextureToGray(KvTrVisTexture& texture) {
       const float grey = 0.299f * color.f.c[kRed] + 0.587f * color.f.c[kGreen] + 0.114f * color.f.c[kBlue];
       color.f.c[kRed] = color.f.c[kGreen] = color.f.c[kBlue] = grey;
     } else {
-      const uint64_t grey =
-          (59ull * color.i.c[kGreen] + 30ull * color.i.c[kRed] + 11ull * color.i.c[kBlue]) / 100;
+      const uint64_t grey = (59ull * color.i.c[kGreen] + 30ull * color.i.c[kRed] + 11ull * color.i.c[kBlue]) / 100;
       color.i.c[kRed] = color.i.c[kGreen] = color.i.c[kBlue] = static_cast<uint32_t>(grey);
     }
   });

@@ -94,7 +94,9 @@ struct PixelR : PixelChannels<Channel, kRed> {
     c[kAlpha] = max;
   }
   template <class C>
-  static void write(uint8_t* p, const C* c) { Base::store(p, c); }
+  static void write(uint8_t* p, const C* c) {
+    Base::store(p, c);
+  }
 };
 template <class Channel>
 struct PixelAlpha : PixelChannels<Channel, kAlpha> {
@@ -105,7 +107,9 @@ struct PixelAlpha : PixelChannels<Channel, kAlpha> {
     c[kRed] = c[kGreen] = c[kBlue] = max;
   }
   template <class C>
-  static void write(uint8_t* p, const C* c) { Base::store(p, c); }
+  static void write(uint8_t* p, const C* c) {
+    Base::store(p, c);
+  }
 };
 template <class Channel>
 struct PixelRG : PixelChannels<Channel, kRed, kGreen> {
@@ -117,7 +121,9 @@ struct PixelRG : PixelChannels<Channel, kRed, kGreen> {
     c[kAlpha] = max;
   }
   template <class C>
-  static void write(uint8_t* p, const C* c) { Base::store(p, c); }
+  static void write(uint8_t* p, const C* c) {
+    Base::store(p, c);
+  }
 };
 template <class Channel, int kFirst, int kThird>
 struct PixelThree : PixelChannels<Channel, kFirst, kGreen, kThird> {
@@ -128,15 +134,21 @@ struct PixelThree : PixelChannels<Channel, kFirst, kGreen, kThird> {
     c[kAlpha] = max;
   }
   template <class C>
-  static void write(uint8_t* p, const C* c) { Base::store(p, c); }
+  static void write(uint8_t* p, const C* c) {
+    Base::store(p, c);
+  }
 };
 template <class Channel, int kFirst, int kThird>
 struct PixelFour : PixelChannels<Channel, kFirst, kGreen, kThird, kAlpha> {
   using Base = PixelChannels<Channel, kFirst, kGreen, kThird, kAlpha>;
   template <class C>
-  static void read(const uint8_t* p, C* c, C max) { Base::load(p, c); }
+  static void read(const uint8_t* p, C* c, C max) {
+    Base::load(p, c);
+  }
   template <class C>
-  static void write(uint8_t* p, const C* c) { Base::store(p, c); }
+  static void write(uint8_t* p, const C* c) {
+    Base::store(p, c);
+  }
 };
 template <class Channel>
 using PixelRGB = PixelThree<Channel, kRed, kBlue>;

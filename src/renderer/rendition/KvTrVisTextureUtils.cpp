@@ -172,8 +172,7 @@ KvTrVisTexturePtr cubeFacesToPanoramaTexture(const KvTrVisTexture* face0, const 
     return nullptr;
   uint32_t width = 4 * face0->width();
   uint32_t height = 2 * face0->height();
-  const bool oneAtlas =
-      face1 == face0 && face2 == face0 && face3 == face0 && face4 == face0 && face5 == face0;
+  const bool oneAtlas = face1 == face0 && face2 == face0 && face3 == face0 && face4 == face0 && face5 == face0;
   if (oneAtlas) {
     width /= 2;
     height /= 3;

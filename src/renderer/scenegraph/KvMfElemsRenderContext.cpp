@@ -56,20 +56,35 @@ bool matchDrawPassFlags(const KvMfPassSettings& settings, uint32_t pass) {
   const uint8_t f10 = settings.passFlags[2];
   const uint8_t f11 = settings.passFlags[3];
   switch (pass) {
-    case 0: return !bit(f9, 1);
-    case 1: return bit(f8, 2);
-    case 2: return bit(f8, 2) && !bit(f9, 2);
-    case 3: return bit(f8, 1);
-    case 4: return bit(f8, 1) && !bit(f9, 2);
-    case 5: return bit(f8, 3);
-    case 6: return bit(f8, 5);
-    case 7: return bit(f8, 4);
-    case 8: return bit(f8, 6);
-    case 9: return bit(f8, 4) || bit(f8, 6);
-    case 10: return !bit(f9, 1) && (!bit(f8, 1) || bit(f9, 5) || !bit(f10, 3));
-    case 11: return bit(f8, 1) && bit(f8, 4) && bit(f11, 4);
-    case 12: return bit(f8, 7);
-    case 13: return bit(f9, 0);
-    default: return false;
+    case 0:
+      return !bit(f9, 1);
+    case 1:
+      return bit(f8, 2);
+    case 2:
+      return bit(f8, 2) && !bit(f9, 2);
+    case 3:
+      return bit(f8, 1);
+    case 4:
+      return bit(f8, 1) && !bit(f9, 2);
+    case 5:
+      return bit(f8, 3);
+    case 6:
+      return bit(f8, 5);
+    case 7:
+      return bit(f8, 4);
+    case 8:
+      return bit(f8, 6);
+    case 9:
+      return bit(f8, 4) || bit(f8, 6);
+    case 10:
+      return !bit(f9, 1) && (!bit(f8, 1) || bit(f9, 5) || !bit(f10, 3));
+    case 11:
+      return bit(f8, 1) && bit(f8, 4) && bit(f11, 4);
+    case 12:
+      return bit(f8, 7);
+    case 13:
+      return bit(f9, 0);
+    default:
+      return false;
   }
 }

@@ -75,8 +75,8 @@ TEST(BuiltinScenes, ProbeHoldsExactlyItsFourEntitiesInOrder) {
   polyline->close();
 
   const nlohmann::json summary = nlohmann::json::parse(kvSceneSummary(probe));
-  EXPECT_EQ(summary["entities"], nlohmann::json({{"KvDbCircle", 1}, {"KvDbLine", 1}, {"KvDbPolyline", 1},
-                                                 {"KvDbSolid", 1}}));
+  EXPECT_EQ(summary["entities"],
+            nlohmann::json({{"KvDbCircle", 1}, {"KvDbLine", 1}, {"KvDbPolyline", 1}, {"KvDbSolid", 1}}));
   EXPECT_EQ(summary["total"], 4);
   EXPECT_EQ(summary["extents"]["min"], nlohmann::json({0.0, 0.0, 0.0}));
   EXPECT_EQ(summary["extents"]["max"], nlohmann::json({400.0, 300.0, 0.0}));
@@ -86,12 +86,37 @@ TEST(BuiltinScenes, PlanUsesEveryEntityKind) {
   const KvScene plan = kvLoadScene("plan");
   EXPECT_GE(plan.entities.size(), 200u);
   const std::set<std::string> classes = classesIn(plan);
-  for (const char* kind :
-       {"KvDbLine", "KvDbRay", "KvDbXline", "KvDbPoint", "KvDbCircle", "KvDbArc", "KvDbEllipse", "KvDbSpline",
-        "KvDbPolyline", "KvDb2dPolyline", "KvDb3dPolyline", "KvDbSolid", "KvDbTrace", "KvDbHatch", "KvDbText",
-        "KvDbMText", "KvDbAttributeDefinition", "KvDbAlignedDimension", "KvDbRotatedDimension",
-        "KvDbBlockReference", "KvDbMInsertBlock", "KvDbFace", "KvDbPolygonMesh", "KvDbPolyFaceMesh", "KvDb3dSolid",
-        "KvDbRegion", "KvDbRasterImage", "KvDbWipeout", "KvDbOle2Frame", "KvDbTable", "KvDbViewport"})
+  for (const char* kind : {"KvDbLine",
+                           "KvDbRay",
+                           "KvDbXline",
+                           "KvDbPoint",
+                           "KvDbCircle",
+                           "KvDbArc",
+                           "KvDbEllipse",
+                           "KvDbSpline",
+                           "KvDbPolyline",
+                           "KvDb2dPolyline",
+                           "KvDb3dPolyline",
+                           "KvDbSolid",
+                           "KvDbTrace",
+                           "KvDbHatch",
+                           "KvDbText",
+                           "KvDbMText",
+                           "KvDbAttributeDefinition",
+                           "KvDbAlignedDimension",
+                           "KvDbRotatedDimension",
+                           "KvDbBlockReference",
+                           "KvDbMInsertBlock",
+                           "KvDbFace",
+                           "KvDbPolygonMesh",
+                           "KvDbPolyFaceMesh",
+                           "KvDb3dSolid",
+                           "KvDbRegion",
+                           "KvDbRasterImage",
+                           "KvDbWipeout",
+                           "KvDbOle2Frame",
+                           "KvDbTable",
+                           "KvDbViewport"})
     EXPECT_TRUE(classes.count(kind)) << kind;
 
   const nlohmann::json summary = nlohmann::json::parse(kvSceneSummary(plan));
@@ -204,7 +229,8 @@ const BadScene kBadScenes[] = {
                     {"name": "B", "entities": [{"kind": "insert", "block": "A", "at": [0, 0]}]}]})",
      "bad.json: /blocks/1/entities/0/block: the block \"A\" would contain itself"},
     {"attribute definition outside a block", R"({"entities": [{"kind": "attdef", "tag": "T", "at": [0, 0],
-     "height": 1}]})", "bad.json: /entities/0/kind: an attribute definition belongs in a block"},
+     "height": 1}]})",
+     "bad.json: /entities/0/kind: an attribute definition belongs in a block"},
     {"unknown attribute",
      R"({"blocks": [{"name": "A", "entities": [{"kind": "attdef", "tag": "NO", "at": [0, 0], "height": 1}]}],
         "entities": [{"kind": "insert", "block": "A", "at": [0, 0], "attributes": {"N0": "1"}}]})",
@@ -221,15 +247,16 @@ const BadScene kBadScenes[] = {
     {"just below a length", R"({"entities": [{"kind": "circle", "center": [0, 0], "radius": 1.5e-10}]})",
      "bad.json: /entities/0/radius: expected a positive length, found 1.5e-10"},
     // Each side of a mesh is within its bound, the two together are not.
-    {"mesh of too many vertices",
-     R"({"entities": [{"kind": "mesh", "rows": 1024, "columns": 1024, "vertices": []}]})",
+    {"mesh of too many vertices", R"({"entities": [{"kind": "mesh", "rows": 1024, "columns": 1024, "vertices": []}]})",
      "bad.json: /entities/0: a mesh holds at most 1000000 vertices, not 1024 x 1024"},
     // A NUL would cut the text where it is handed on: refused, in values, names and keys alike.
-    {"NUL in a text", "{\"entities\": [{\"kind\": \"text\", \"at\": [0, 0], \"height\": 1, \"string\": \"a\\u0000b\"}]}",
+    {"NUL in a text",
+     "{\"entities\": [{\"kind\": \"text\", \"at\": [0, 0], \"height\": 1, \"string\": \"a\\u0000b\"}]}",
      "bad.json: /entities/0/string: a string must not hold a NUL character"},
     {"NUL in a name", "{\"layers\": [{\"name\": \"Walls\\u0000x\"}]}",
      "bad.json: /layers/0/name: a string must not hold a NUL character"},
-    {"NUL in a variable", "{\"variables\": {\"PICKBOX\\u0000x\": 3}}", "bad.json: /variables: a name must not hold a NUL character"},
+    {"NUL in a variable", "{\"variables\": {\"PICKBOX\\u0000x\": 3}}",
+     "bad.json: /variables: a name must not hold a NUL character"},
 };
 
 TEST(BadScenes, AreRefusedWithOneLineNamingTheFileAndThePlace) {
@@ -259,9 +286,7 @@ TEST(BadScenes, BlocksNestedTooDeepAreRefused) {
   EXPECT_NO_THROW(kvReadScene(scene.dump(), "deep.json", L"."));
 }
 
-std::string dataFile(const char* name) {
-  return std::string(KV_TEST_DATA) + "/" + name;
-}
+std::string dataFile(const char* name) { return std::string(KV_TEST_DATA) + "/" + name; }
 
 // A few hundred bytes of nested blocks or arrays can ask for 2^30 circles or 10^12 points: refused while reading,
 // at the entity that passes the bound, long before anything is drawn.
@@ -271,7 +296,8 @@ TEST(SceneBounds, NestedBlocksAndArraysPastTheDrawnBoundAreRefusedWhileReading) 
       kvLoadScene(dataFile(name));
       ADD_FAILURE() << name << ": accepted";
     } catch (const KvSceneError& error) {
-      EXPECT_THAT(error.what(), HasSubstr(std::string(name) + ": /entities/0: the scene would draw more than 100000000"));
+      EXPECT_THAT(error.what(),
+                  HasSubstr(std::string(name) + ": /entities/0: the scene would draw more than 100000000"));
     }
   }
 }
@@ -302,8 +328,6 @@ TEST(SceneBounds, ExtentsOfNestedReferencesComeFromTheirBlocksBoxes) {
   EXPECT_EQ(extents.maxPoint(), KvGePoint3d(33554431, 6, 0));
 }
 
-TEST(BadScenes, UnknownSceneNamesNeitherABuiltinNorAFile) {
-  EXPECT_THROW(kvLoadScene("no-such-scene"), KvSceneError);
-}
+TEST(BadScenes, UnknownSceneNamesNeitherABuiltinNorAFile) { EXPECT_THROW(kvLoadScene("no-such-scene"), KvSceneError); }
 
 }  // namespace

@@ -56,8 +56,8 @@ TEST_F(Vectorizing, TheProbesWidePolylineIsAnAreaOfItsWidth) {
   const KvScene probe = kvLoadScene("probe");
   ASSERT_GT(recordsOf(probe.entities[3]), 0u);
   // 120 long and 6 wide, filled.
-  EXPECT_NEAR(geometry.filledArea(), 720.0, 720.0 * 0.05) << geometry.records.size() << " records, "
-                                                           << geometry.count(KvGiRecord::Kind::kPolygon) << " polygons";
+  EXPECT_NEAR(geometry.filledArea(), 720.0, 720.0 * 0.05)
+      << geometry.records.size() << " records, " << geometry.count(KvGiRecord::Kind::kPolygon) << " polygons";
 }
 
 // Hatch dashes finer than the screen shows, or more than a line may make, draw the line continuous: dashes of

@@ -114,8 +114,9 @@ TEST_F(Host, NewViewportsGetTheNextNumberOfTheirLayout) {
 
   auto model = kvdbOpenObjectAs<KvDbBlockTableRecord>(db->modelSpaceId(), KvDb::OpenMode::kForWrite);
   KvDbObjectId id;
-  EXPECT_EQ(CJnNewViewportService::get()->appendViewport(model.get(), KvRxObjectImpl<KvDbViewport>::createObject().get(), id),
-            Kvix::eNotApplicable);
+  EXPECT_EQ(
+      CJnNewViewportService::get()->appendViewport(model.get(), KvRxObjectImpl<KvDbViewport>::createObject().get(), id),
+      Kvix::eNotApplicable);
   model->close();
 
   auto layout = kvdbOpenObjectAs<KvDbLayout>(db->layoutManager()->activeLayoutId());
@@ -160,8 +161,8 @@ TEST(PlotStyles, TablesReadFromTextByColourAndName) {
   CJnPlotStyleFiles files;
   std::string text = "# a colour-dependent table\nlineweights 0.25 0.50\n";
   for (int i = 1; i <= 255; ++i)
-    text += "style Color_" + std::to_string(i) + (i == 1 ? " color=0,0,0 lineweight=2 end=round screening=50" : "") +
-            "\n";
+    text +=
+        "style Color_" + std::to_string(i) + (i == 1 ? " color=0,0,0 lineweight=2 end=round screening=50" : "") + "\n";
   KvPsPlotStyleTable* table = files.parse(text, L"mono.kvps");
   ASSERT_NE(table, nullptr) << files.lastError();
   EXPECT_TRUE(table->isColorDependent());
@@ -217,8 +218,8 @@ TEST(PlotStyles, TheHostLoadsTablesThroughItsSettings) {
     file << "lineweights 0.35\nstyle Thick lineweight=1\n";
   }
   const std::wstring widePath(path.begin(), path.end());
-  const std::wstring found = kvdbHostApplicationServices()->findFile(widePath.c_str(), nullptr,
-                                                                      KvDb::FindFileHint::kPlotStyleFile);
+  const std::wstring found =
+      kvdbHostApplicationServices()->findFile(widePath.c_str(), nullptr, KvDb::FindFileHint::kPlotStyleFile);
   EXPECT_EQ(found, widePath);
   KvPsPlotStyleTable* table = settings->plotStyleService()->loadPlotStyleTable(found.c_str());
   ASSERT_NE(table, nullptr);

@@ -42,7 +42,9 @@ class ModelLog : public KvGsModelReactor {
   bool onModified(KvGsModel*, KvGiDrawable* modified, KvGiDrawable* parent) override {
     return note("modified", modified, parent);
   }
-  bool onErased(KvGsModel*, KvGiDrawable* erased, KvGiDrawable* parent) override { return note("erased", erased, parent); }
+  bool onErased(KvGsModel*, KvGiDrawable* erased, KvGiDrawable* parent) override {
+    return note("erased", erased, parent);
+  }
   std::vector<std::string> log;
   std::vector<KvGiDrawable*> parents;
 

@@ -28,9 +28,9 @@ class LayoutLog : public KvDbLayoutManagerReactor {
   void layoutSwitched(const wchar_t* name, const KvDbObjectId& id) override {
     add("switched", name, id);
     auto layout = kvdbOpenObjectAs<KvDbLayout>(id);
-    paperBlockMatchedAtSwitch = layout->isModelLayout() ? m_db->tilemode()
-                                                        : !m_db->tilemode() &&
-                                                              m_db->paperSpaceId() == layout->getBlockTableRecordId();
+    paperBlockMatchedAtSwitch = layout->isModelLayout()
+                                    ? m_db->tilemode()
+                                    : !m_db->tilemode() && m_db->paperSpaceId() == layout->getBlockTableRecordId();
     layout->close();
   }
   std::vector<std::string> log;
@@ -104,8 +104,8 @@ TEST_F(Layouts, CreateRemoveAndSwitchReachTheReactorsInOrder) {
   EXPECT_TRUE(reactor->removedIdWasLive) << "about to be removed: the layout is still there";
   EXPECT_TRUE(sheetId.isErased());
   EXPECT_TRUE(blockId.isErased());
-  EXPECT_EQ(db->paperSpaceId(), kvdbOpenObjectAs<KvDbLayout>(manager()->findLayoutNamed(L"Layout1"))
-                                    ->getBlockTableRecordId());
+  EXPECT_EQ(db->paperSpaceId(),
+            kvdbOpenObjectAs<KvDbLayout>(manager()->findLayoutNamed(L"Layout1"))->getBlockTableRecordId());
   EXPECT_THAT(names(), ElementsAre(L"Model", L"Layout1"));
 
   reactor->log.clear();

@@ -137,7 +137,7 @@ TEST(VisualSelection, PicksThroughTheSelectionOfTheShapeByClassName) {
       << "no module registered the shape";
 
   KvRxClass* cls = newKvRxClass(kvdbVisualSelectionClassName(KvDb::SelectorType::kPoint), L"KvDbVisualSelection", 0,
-                                [] () -> KvRxObject* { return new KvRxObjectImpl<FakePointSelection>(); });
+                                []() -> KvRxObject* { return new KvRxObjectImpl<FakePointSelection>(); });
   ASSERT_NE(cls, nullptr);
   EXPECT_EQ(kvdbSelect(db.get(), nullptr, {}, KvDb::SelectorType::kPoint, {{1, 2, 0}, {3, 4, 0}}, 0, &set),
             Kvix::eInvalidInput);

@@ -68,8 +68,7 @@ TEST_F(SysVars, BadValuesAreRefusedAndChangeNothing) {
       {L"TILEMODE", nullptr, Kvix::eInvalidInput},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(db->setSysVar(c.name, c.value.get()), c.expected)
-        << std::string(c.name, c.name + wcslen(c.name));
+    EXPECT_EQ(db->setSysVar(c.name, c.value.get()), c.expected) << std::string(c.name, c.name + wcslen(c.name));
   }
   EXPECT_EQ(db->getSysVar(L"PICKBOX")->getInt16(), 3);
   EXPECT_FALSE(db->lineWeightDisplay());
@@ -158,10 +157,10 @@ TEST_F(Layers, SwitchesAndViewportColours) {
   EXPECT_EQ(layer->color().colorIndex(), 7) << "white by default";
   ASSERT_EQ(layer->setColor(KvCmColor::fromRGB(10, 20, 30), viewportA), Kvix::eOk);
   ASSERT_EQ(layer->setColor([] {
-              KvCmColor red;
-              red.setColorIndex(1);
-              return red;
-            }()),
+    KvCmColor red;
+    red.setColorIndex(1);
+    return red;
+  }()),
             Kvix::eOk);
   EXPECT_EQ(layer->color(viewportA), KvCmColor::fromRGB(10, 20, 30));
   EXPECT_EQ(layer->color(viewportB).colorIndex(), 1) << "no override: the layer's own colour";

@@ -13,8 +13,8 @@
 
 namespace {
 
-using mftest::OutputCall;
 using mftest::Opt2dBench;
+using mftest::OutputCall;
 
 std::vector<KvddPoint> toPixels(const KvGeMatrix3d& m, const std::vector<KvGePoint3d>& points) {
   std::vector<KvddPoint> pixels;
@@ -69,7 +69,7 @@ TEST(Opt2dPlayback, TinyPolylinesCollapseToAShortLineByTheirVertexCount) {
     int points;
     double span;
     bool collapsed;
-  } cases[] = {{1000, 0.19, true}, {1000, 0.25, false}, {1001, 0.25, true},
+  } cases[] = {{1000, 0.19, true},  {1000, 0.25, false}, {1001, 0.25, true},
                {1001, 0.35, false}, {5001, 0.35, true},  {17, 0.19, true}};
   for (const auto& c : cases) {
     std::vector<KvGePoint3d> points;

@@ -51,8 +51,8 @@ TEST(Opt2dRaster, TheDeviceGetsTheCornersAndTheClipBoundaryInPixels) {
     PlacedImage placed;
     auto container = bench.record([&](KvMfGeometryProcessorOpt2d& p) {
       p.rasterImageProc(placed.origin, placed.u, placed.v, placed.image.get(),
-                        c.boundary.empty() ? nullptr : c.boundary.data(), uint32_t(c.boundary.size()), true, 40.0,
-                        60.0, 20.0);
+                        c.boundary.empty() ? nullptr : c.boundary.data(), uint32_t(c.boundary.size()), true, 40.0, 60.0,
+                        20.0);
     });
     ASSERT_EQ(Opt2dBench::types(*container), (std::vector<int32_t>{1, 1030}));
     const auto& record = *static_cast<const KvMfRasterImageRecord2d*>(container->firstRecord()->next);
@@ -130,7 +130,9 @@ TEST(Opt2dRaster, TheBitmapOfACopyHasAV4HeaderWithAlphaMasks) {
   const KvRxObjectImpl<KvGiRasterImageBGRA32> image(pixels, 2, 1);
   const std::vector<uint8_t> bmp = kvMfWriteRasterImageBmp(image);
   ASSERT_EQ(bmp.size(), 122u + 8u);
-  auto u32 = [&](size_t at) { return uint32_t(bmp[at] | bmp[at + 1] << 8 | bmp[at + 2] << 16 | uint32_t(bmp[at + 3]) << 24); };
+  auto u32 = [&](size_t at) {
+    return uint32_t(bmp[at] | bmp[at + 1] << 8 | bmp[at + 2] << 16 | uint32_t(bmp[at + 3]) << 24);
+  };
   EXPECT_EQ(bmp[0], 'B');
   EXPECT_EQ(bmp[1], 'M');
   EXPECT_EQ(u32(2), 130u);

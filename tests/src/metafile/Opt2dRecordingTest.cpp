@@ -30,13 +30,18 @@ TEST(Opt2dRecording, PolylinesBecomeRecordsByTheirLengthAndMarker) {
     KvGsMarker marker;
     Types types;
   } cases[] = {
-      {2, kKvGiNoMarker, {1, 1012}}, {3, kKvGiNoMarker, {1, 1023}}, {16, kKvGiNoMarker, {1, 1001}},
-      {17, kKvGiNoMarker, {1, 1001}}, {2, 5, {1, 2035}},          {17, 5, {1, 2035}},
+      {2, kKvGiNoMarker, {1, 1012}},
+      {3, kKvGiNoMarker, {1, 1023}},
+      {16, kKvGiNoMarker, {1, 1001}},
+      {17, kKvGiNoMarker, {1, 1001}},
+      {2, 5, {1, 2035}},
+      {17, 5, {1, 2035}},
   };
   for (const auto& c : cases) {
     Opt2dBench bench;
     const std::vector<KvGePoint3d> points = zigzag(c.points);
-    auto container = bench.record([&](auto& p) { p.polylineProc(points.size(), points.data(), nullptr, nullptr, c.marker); });
+    auto container =
+        bench.record([&](auto& p) { p.polylineProc(points.size(), points.data(), nullptr, nullptr, c.marker); });
     EXPECT_EQ(Opt2dBench::types(*container), c.types) << c.points << " points, marker " << c.marker;
     const KvMfGeoRecord2d* geometry = container->firstRecord()->next;
     const bool withExtents = c.points >= 17;
@@ -141,12 +146,36 @@ TEST(Opt2dRecording, CirclesAndArcsStayCurvesUnlessTinyExtrudedOrFilled) {
     std::function<void(KvMfGeometryProcessorOpt2d&)> draw;
     bool curve;
   } cases[] = {
-      {"circle", [&](auto& p) { p.circleProc({0, 0, 0}, 5.0, z); }, true},
-      {"tiny circle", [&](auto& p) { p.circleProc({0, 0, 0}, 1e-7, z); }, false},
-      {"extruded circle", [&](auto& p) { p.circleProc({0, 0, 0}, 5.0, z, &extrusion); }, false},
-      {"arc", [&](auto& p) { p.circularArcProc({0, 0, 0}, 5.0, z, x, 1.0); }, true},
-      {"sector", [&](auto& p) { p.circularArcProc({0, 0, 0}, 5.0, z, x, 1.0, KvGiArcType::kSector); }, false},
-      {"ellipse", [&](auto& p) { p.ellipArcProc(KvGeEllipArc3d({0, 0, 0}, x, {0, 1, 0}, 5.0, 2.0)); }, true},
+      {"circle",
+       [&](auto& p) {
+         p.circleProc({0, 0, 0}, 5.0, z);
+       },
+       true},
+      {"tiny circle",
+       [&](auto& p) {
+         p.circleProc({0, 0, 0}, 1e-7, z);
+       },
+       false},
+      {"extruded circle",
+       [&](auto& p) {
+         p.circleProc({0, 0, 0}, 5.0, z, &extrusion);
+       },
+       false},
+      {"arc",
+       [&](auto& p) {
+         p.circularArcProc({0, 0, 0}, 5.0, z, x, 1.0);
+       },
+       true},
+      {"sector",
+       [&](auto& p) {
+         p.circularArcProc({0, 0, 0}, 5.0, z, x, 1.0, KvGiArcType::kSector);
+       },
+       false},
+      {"ellipse",
+       [&](auto& p) {
+         p.ellipArcProc(KvGeEllipArc3d({0, 0, 0}, x, {0, 1, 0}, 5.0, 2.0));
+       },
+       true},
   };
   for (const auto& c : cases) {
     Opt2dBench bench;
@@ -158,9 +187,7 @@ TEST(Opt2dRecording, CirclesAndArcsStayCurvesUnlessTinyExtrudedOrFilled) {
   }
   // An arc short of a full turn by less than 1e-6 is a full circle.
   Opt2dBench bench;
-  auto container = bench.record([&](auto& p) {
-    p.circularArcProc({0, 0, 0}, 5.0, z, x, 2 * std::numbers::pi - 1e-7);
-  });
+  auto container = bench.record([&](auto& p) { p.circularArcProc({0, 0, 0}, 5.0, z, x, 2 * std::numbers::pi - 1e-7); });
   const auto* arc = static_cast<const KvMfCircArcRecord2d*>(container->firstRecord()->next);
   EXPECT_DOUBLE_EQ(arc->curve.endAng() - arc->curve.startAng(), 2 * std::numbers::pi);
 }
@@ -194,7 +221,8 @@ TEST(Opt2dRecording, AContainerOfTraitRecordsOnlyEndsEmpty) {
   // Two trait records and no geometry: the entity drew nothing, and the container says so.
   KvGiSubEntityTraitsData blue;
   blue.setTrueColor(KvCmEntityColor(0, 0, 255));
-  auto traitsOnly = bench.record([&](auto& p) { p.setPendingTraits(kKvMfColorChanged, &blue, nullptr, nullptr, nullptr); });
+  auto traitsOnly =
+      bench.record([&](auto& p) { p.setPendingTraits(kKvMfColorChanged, &blue, nullptr, nullptr, nullptr); });
   EXPECT_TRUE(traitsOnly->isEmpty());
   EXPECT_FALSE(traitsOnly->hasGeometry());
   // Without a container nothing is recorded and nothing leaks.

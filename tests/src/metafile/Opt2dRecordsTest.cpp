@@ -16,7 +16,8 @@ namespace {
 using mftest::Opt2dBench;
 
 // A container holding the given records in order.
-KvMfGeoContainerOpt2d& holding(KvSmartPtr<KvMfGeometryContainer>& container, std::initializer_list<KvMfGeoRecord2d*> records) {
+KvMfGeoContainerOpt2d& holding(KvSmartPtr<KvMfGeometryContainer>& container,
+                               std::initializer_list<KvMfGeoRecord2d*> records) {
   auto& opt2d = *static_cast<KvMfGeoContainerOpt2d*>(container.get());
   KvMfGeoRecord2d* previous = nullptr;
   for (KvMfGeoRecord2d* record : records) {
@@ -42,8 +43,11 @@ TEST(Opt2dRecords, FramesDrawByTheirFlagsAndPutTheHighlightBack) {
     uint32_t flags;
     bool highlighted;
     size_t polylines;
-  } cases[] = {{kKvMfFramePlain, false, 0}, {kKvMfFramePlain, true, 1}, {kKvMfFrameHighlight, false, 1},
-               {kKvMfFrameGrips, false, 5}, {kKvMfFrameGrips | kKvMfFrameHighlight, false, 6}};
+  } cases[] = {{kKvMfFramePlain, false, 0},
+               {kKvMfFramePlain, true, 1},
+               {kKvMfFrameHighlight, false, 1},
+               {kKvMfFrameGrips, false, 5},
+               {kKvMfFrameGrips | kKvMfFrameHighlight, false, 6}};
   for (const auto& c : cases) {
     Opt2dBench bench;
     auto container = bench.metafiler->newContainer();

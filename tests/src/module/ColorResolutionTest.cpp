@@ -20,11 +20,14 @@ TEST(HostLanguage, TwoTagsHaveCodesWhateverTheirCase) {
   CJnApplication* application = CJnSystem::instance()->application();
   ASSERT_TRUE(application);
   const ScopeExit restore([application, saved = application->languageTag()] { application->setLanguageTag(saved); });
-  const std::pair<const wchar_t*, KvHostLanguage> kCases[] = {
-      {L"ZH-CN", KvHostLanguage::kSimplifiedChinese}, {L"zh-cn", KvHostLanguage::kSimplifiedChinese},
-      {L"en-WW", KvHostLanguage::kWorldEnglish},      {L"zh-tw", KvHostLanguage::kOther},
-      {L"en-us", KvHostLanguage::kOther},              {L"zh-cn-x", KvHostLanguage::kOther},
-      {L"zh", KvHostLanguage::kOther},                 {L"", KvHostLanguage::kOther}};
+  const std::pair<const wchar_t*, KvHostLanguage> kCases[] = {{L"ZH-CN", KvHostLanguage::kSimplifiedChinese},
+                                                              {L"zh-cn", KvHostLanguage::kSimplifiedChinese},
+                                                              {L"en-WW", KvHostLanguage::kWorldEnglish},
+                                                              {L"zh-tw", KvHostLanguage::kOther},
+                                                              {L"en-us", KvHostLanguage::kOther},
+                                                              {L"zh-cn-x", KvHostLanguage::kOther},
+                                                              {L"zh", KvHostLanguage::kOther},
+                                                              {L"", KvHostLanguage::kOther}};
   for (const auto& [tag, code] : kCases) {
     application->setLanguageTag(tag);
     EXPECT_EQ(hostLanguageCode(), code) << std::wstring(tag).size();

@@ -59,8 +59,7 @@ TEST_F(GraphicsModel, NotificationsAreCountedAndMarkTheirDrawablesOnce) {
   model->onAdded(uncached.get(), parent.get());
   EXPECT_EQ(model->changeKinds(), uint32_t{KvixGsModel::kAdded | KvixGsModel::kModified | KvixGsModel::kErased});
   EXPECT_EQ(KvixGsModel::markOf(uncached.get()), uint32_t{KvixGsModel::kMarkModified | KvixGsModel::kMarkErased});
-  EXPECT_EQ(KvixGsModel::markOf(parent.get()),
-            uint32_t{KvixGsModel::kMarkModified | KvixGsModel::kMarkChildChanged});
+  EXPECT_EQ(KvixGsModel::markOf(parent.get()), uint32_t{KvixGsModel::kMarkModified | KvixGsModel::kMarkChildChanged});
 
   model->clearChangeRecord();
   EXPECT_FALSE(model->isModified());

@@ -25,7 +25,8 @@ class HighlightedSubentities : public KvGsSurfaceFixture {
     solid = addBox();
   }
   KvDbObjectId addBox() {
-    auto space = kvdbOpenObjectAs<KvDbBlockTableRecord>(document->database()->modelSpaceId(), KvDb::OpenMode::kForWrite);
+    auto space =
+        kvdbOpenObjectAs<KvDbBlockTableRecord>(document->database()->modelSpaceId(), KvDb::OpenMode::kForWrite);
     auto box = KvRxObjectImpl<KvDb3dSolid>::createObject();
     EXPECT_EQ(box->createBox({2, 2, 0}, {6, 6, 2}), Kvix::eOk);
     KvDbObjectId id;

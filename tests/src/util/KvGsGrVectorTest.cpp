@@ -50,8 +50,6 @@ TEST_F(GrVectorDraw, ColourIndexZeroTakesTheHostsBackgroundColour) {
   EXPECT_EQ(geometry.records[0].color, KvCmEntityColor(0x11, 0x22, 0x33));
 }
 
-TEST_F(GrVectorDraw, WithoutAWorldDrawNothingIsDrawn) {
-  EXPECT_FALSE(vectors->worldDraw(nullptr));
-}
+TEST_F(GrVectorDraw, WithoutAWorldDrawNothingIsDrawn) { EXPECT_FALSE(vectors->worldDraw(nullptr)); }
 
 }  // namespace

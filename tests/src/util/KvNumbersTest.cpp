@@ -19,10 +19,7 @@ TEST(Numbers, ToleranceCompareIsAbsoluteThenRelativeForSmallTolerances) {
       {1e6, 1e6 + 1e-2, 1e-8, true},     // absolute fails, relative 1e-8 holds
       {1.0, 1.5, 1e-6, false},           // no relative test at 1e-7 and above
       {1e12, 1e12 + 1.0, 1e-7, false},   // 1e-7 itself is absolute only
-      {2.0, 2.0 + 5e-7, 1e-6, true},
-      {0.0, 0.0, 0.0, true},
-      {0.0, 1e-300, 1e-10, true},
-      {-3.0, 3.0, 1e-9, false},
+      {2.0, 2.0 + 5e-7, 1e-6, true},    {0.0, 0.0, 0.0, true}, {0.0, 1e-300, 1e-10, true}, {-3.0, 3.0, 1e-9, false},
   };
   for (const ToleranceCase& c : cases)
     EXPECT_EQ(isEqualWithTolerance(c.a, c.b, c.tol), c.equal) << c.a << " vs " << c.b << " within " << c.tol;

@@ -19,9 +19,7 @@ void expectCorners(const KvGsDCRect& r, int32_t xMin, int32_t yMin, int32_t xMax
   EXPECT_EQ(r.m_max.y, yMax);
 }
 
-TEST(Rects, RoundingTakesEachValueInPlace) {
-  expectCorners(roundDCRect({-2.5, 0.49, 10.5, 3e9}), -3, 0, 11, kMax);
-}
+TEST(Rects, RoundingTakesEachValueInPlace) { expectCorners(roundDCRect({-2.5, 0.49, 10.5, 3e9}), -3, 0, 11, kMax); }
 
 TEST(Rects, IntersectionKeepsTouchingEdgesAndIsOtherwiseNull) {
   KvGsDCRect r = rect(0, 0, 10, 10);
@@ -46,14 +44,12 @@ TEST(Rects, DisjointOnlyBeyondTheMargin) {
     KvGsDCRectDouble b;
     bool disjoint;
   } cases[] = {
-      {{11.5, 0, 20, 10}, false},  // exactly the margin to the right
-      {{11.6, 0, 20, 10}, true},
-      {{0, 11.6, 10, 20}, true},   // above
-      {{-20, 0, -1.5, 10}, false}, // exactly the margin to the left
-      {{-20, 0, -1.6, 10}, true},
-      {{0, -20, 10, -1.6}, true},  // below
-      {{10, 10, 12, 12}, false},   // touching corner
-      {{2, 2, 3, 3}, false},       // inside
+      {{11.5, 0, 20, 10}, false},                               // exactly the margin to the right
+      {{11.6, 0, 20, 10}, true},   {{0, 11.6, 10, 20}, true},   // above
+      {{-20, 0, -1.5, 10}, false},                              // exactly the margin to the left
+      {{-20, 0, -1.6, 10}, true},  {{0, -20, 10, -1.6}, true},  // below
+      {{10, 10, 12, 12}, false},                                // touching corner
+      {{2, 2, 3, 3}, false},                                    // inside
   };
   for (const auto& c : cases)
     EXPECT_EQ(areRectsDisjoint(a, c.b, margin), c.disjoint) << c.b.xMin << "," << c.b.yMin << " - " << c.b.xMax;

@@ -18,8 +18,8 @@ struct KvGiRecord {
   Kind kind = Kind::kPolyline;
   std::string name;  // the primitive's operation in primitive mode
   std::vector<KvGePoint3d> points;
-  KvGsMarker marker = kKvGiNoMarker;          // the piece's base marker, else the traits' selection marker
-  KvCmEntityColor color;                      // effective colour
+  KvGsMarker marker = kKvGiNoMarker;  // the piece's base marker, else the traits' selection marker
+  KvCmEntityColor color;              // effective colour
   KvGiObjectId layer = nullptr;
   KvGiLineWeight lineWeight = KvGiLineWeight::kByDefault;
   bool filled = false;

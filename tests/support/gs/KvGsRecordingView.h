@@ -28,7 +28,8 @@
 namespace kvtest {
 
 // One recorded primitive as text: kind, colour index, marker and points rounded to 1e-6.
-inline std::string describe(const char* kind, const KvGiConveyorContext* context, uint32_t count, const KvGePoint3d* points) {
+inline std::string describe(const char* kind, const KvGiConveyorContext* context, uint32_t count,
+                            const KvGePoint3d* points) {
   std::string text = kind;
   if (context) {
     const KvGiSubEntityTraitsData& traits = context->effectiveTraits();
@@ -77,7 +78,6 @@ class TestDevice : public KvGsBaseDevice {
  public:
   std::vector<std::string> record;
 };
-
 
 class RecordingView : public KvGsBaseVectorizeViewMT {
  public:

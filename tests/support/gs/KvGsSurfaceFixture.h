@@ -33,8 +33,8 @@ class KvGsSurfaceFixture : public ::testing::Test {
     ASSERT_EQ(kvrxEntryPoint(static_cast<uint32_t>(KvRxAppMessage::kLoad)), 0u);
     kvrxSetLoadingModule(nullptr);
     document = CJnSystem::instance()->documentManager()->openDocument();
-    window = CreateWindowExW(0, L"STATIC", title, WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr, nullptr,
-                             nullptr, nullptr);
+    window = CreateWindowExW(0, L"STATIC", title, WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr, nullptr, nullptr,
+                             nullptr);
     ASSERT_TRUE(window);
     surface = new KvGsDrawingSurface(nullptr, false);
     surface->attachWindow(window, document->database());

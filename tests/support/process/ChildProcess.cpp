@@ -31,8 +31,8 @@ ChildResult runChild(const std::wstring& program, const std::wstring& arguments)
   // times. Every other failure, and one that persists, fails the test with its error.
   DWORD error = 0;
   for (int attempt = 0; attempt < 5; ++attempt) {
-    result.started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                                    &startup, &process);
+    result.started =
+        CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
     if (result.started)
       break;
     error = GetLastError();

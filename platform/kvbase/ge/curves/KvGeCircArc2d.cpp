@@ -15,8 +15,7 @@ double wrapAngle(double angle) {
 
 }  // namespace
 
-KvGeCircArc2d::KvGeCircArc2d(const KvGePoint2d& center, double radius)
-    : KvGeCircArc2d(center, radius, 0.0, kTwoPi) {}
+KvGeCircArc2d::KvGeCircArc2d(const KvGePoint2d& center, double radius) : KvGeCircArc2d(center, radius, 0.0, kTwoPi) {}
 
 KvGeCircArc2d::KvGeCircArc2d(const KvGePoint2d& center, double radius, double startAngle, double endAngle,
                              const KvGeVector2d& refVector, bool clockwise)
@@ -93,8 +92,8 @@ void KvGeCircArc2d::getSamplePoints(int count, std::vector<KvGePoint2d>& points)
     return;
   for (int i = 0; i < count; ++i) {
     // A clockwise arc is sampled from its given start, which is the angular end.
-    const double t = m_clockwise ? m_end - (m_end - m_start) * i / (count - 1)
-                                 : m_start + (m_end - m_start) * i / (count - 1);
+    const double t =
+        m_clockwise ? m_end - (m_end - m_start) * i / (count - 1) : m_start + (m_end - m_start) * i / (count - 1);
     points.push_back(evalPoint(t));
   }
 }

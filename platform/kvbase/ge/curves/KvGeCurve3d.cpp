@@ -92,16 +92,14 @@ KvGeCircArc3d::KvGeCircArc3d(const KvGePoint3d& start, const KvGePoint3d& point,
   const KvGeVector3d a = point - start;
   const KvGeVector3d b = end - point;
   const KvGeVector3d n = a.crossProduct(b);
-  if (n.length() <= KvGeContext::gTol.equalVector() * a.length() * b.length() || a.isZeroLength() ||
-      b.isZeroLength())
+  if (n.length() <= KvGeContext::gTol.equalVector() * a.length() * b.length() || a.isZeroLength() || b.isZeroLength())
     return;
   // The circumcentre of the triangle (start, point, end).
   const KvGeVector3d ab = point - start;
   const KvGeVector3d ac = end - start;
   const KvGeVector3d abXac = ab.crossProduct(ac);
-  const KvGeVector3d toCenter =
-      (abXac.crossProduct(ab) * ac.lengthSqrd() + ac.crossProduct(abXac) * ab.lengthSqrd()) /
-      (2.0 * abXac.lengthSqrd());
+  const KvGeVector3d toCenter = (abXac.crossProduct(ab) * ac.lengthSqrd() + ac.crossProduct(abXac) * ab.lengthSqrd()) /
+                                (2.0 * abXac.lengthSqrd());
   m_center = start + toCenter;
   m_radius = toCenter.length();
   // Running from start through point to end is counter-clockwise about the normal a x b.

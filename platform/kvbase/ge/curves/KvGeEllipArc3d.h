@@ -13,8 +13,7 @@ class KvGeEllipArc3d {
  public:
   KvGeEllipArc3d() = default;
   KvGeEllipArc3d(const KvGePoint3d& center, const KvGeVector3d& majorAxis, const KvGeVector3d& minorAxis,
-                 double majorRadius, double minorRadius, double startAng = 0.0,
-                 double endAng = 2.0 * std::numbers::pi)
+                 double majorRadius, double minorRadius, double startAng = 0.0, double endAng = 2.0 * std::numbers::pi)
       : m_center(center),
         m_major(majorAxis.normal()),
         m_minor(minorAxis.normal()),

@@ -11,7 +11,10 @@ class KvGeNurbCurve3d {
   KvGeNurbCurve3d() = default;
   KvGeNurbCurve3d(int degree, std::vector<double> knots, std::vector<KvGePoint3d> controlPoints,
                   std::vector<double> weights = {})
-      : m_degree(degree), m_knots(std::move(knots)), m_points(std::move(controlPoints)), m_weights(std::move(weights)) {}
+      : m_degree(degree),
+        m_knots(std::move(knots)),
+        m_points(std::move(controlPoints)),
+        m_weights(std::move(weights)) {}
 
   int degree() const { return m_degree; }
   const std::vector<double>& knots() const { return m_knots; }

@@ -22,10 +22,14 @@ class KvGiRasterImage : public KvRxObject {
 
     bool isRGB() const { return bitsPerPixel == 24 && redOffset == 0 && greenOffset == 8 && blueOffset == 16; }
     bool isBGR() const { return bitsPerPixel == 24 && redOffset == 16 && greenOffset == 8 && blueOffset == 0; }
-    bool isRGBA() const { return bitsPerPixel == 32 && redOffset == 0 && greenOffset == 8 && blueOffset == 16 &&
-                                 alphaOffset == 24 && numAlphaBits == 8; }
-    bool isBGRA() const { return bitsPerPixel == 32 && redOffset == 16 && greenOffset == 8 && blueOffset == 0 &&
-                                 alphaOffset == 24 && numAlphaBits == 8; }
+    bool isRGBA() const {
+      return bitsPerPixel == 32 && redOffset == 0 && greenOffset == 8 && blueOffset == 16 && alphaOffset == 24 &&
+             numAlphaBits == 8;
+    }
+    bool isBGRA() const {
+      return bitsPerPixel == 32 && redOffset == 16 && greenOffset == 8 && blueOffset == 0 && alphaOffset == 24 &&
+             numAlphaBits == 8;
+    }
     static PixelFormatInfo bgra32() { return {16, 8, 8, 8, 0, 8, 24, 8, 32}; }
     static PixelFormatInfo bgr24() { return {16, 8, 8, 8, 0, 8, 0, 0, 24}; }
   };

@@ -126,7 +126,8 @@ KvSmartPtr<KvGiRasterImage> KvGiRasterImage::convert(bool, double brightness, do
   scanLines(source.data(), 0, height);
   auto result = KvGiRasterImagePixels::createObject(outWidth, outHeight, to, target->scanLinesAlignment());
   const uint32_t outBytes = rowBytes(outWidth, to.bitsPerPixel, result->scanLinesAlignment());
-  const uint8_t bgR = uint8_t(backgroundColor), bgG = uint8_t(backgroundColor >> 8), bgB = uint8_t(backgroundColor >> 16);
+  const uint8_t bgR = uint8_t(backgroundColor), bgG = uint8_t(backgroundColor >> 8),
+                bgB = uint8_t(backgroundColor >> 16);
   for (uint32_t y = 0; y < outHeight; ++y) {
     for (uint32_t x = 0; x < outWidth; ++x) {
       // The source pixel under the target pixel's centre, after mirroring and swapping the axes.

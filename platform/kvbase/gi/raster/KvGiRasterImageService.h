@@ -20,8 +20,7 @@ class KvGiRasterImageService : public KvRxObject {
   // the background colour (0x00BBGGRR); the current colour stands for the set pixels of one-bit images. alpha is
   // a constant opacity 0..255 (negative: opaque); transparent lets the image's own alpha show what lies beneath.
   // False when internalData is not an image of this service or nothing could be drawn.
-  virtual bool drawImage(void* internalData, void* dc, const DevicePoint corners[3], double brightness,
-                         double contrast, double fade, uint32_t currentColor, uint32_t backgroundColor,
-                         int32_t alpha, bool transparent, uint32_t clipCount, const DevicePoint* clip,
-                         bool highQuality) const = 0;
+  virtual bool drawImage(void* internalData, void* dc, const DevicePoint corners[3], double brightness, double contrast,
+                         double fade, uint32_t currentColor, uint32_t backgroundColor, int32_t alpha, bool transparent,
+                         uint32_t clipCount, const DevicePoint* clip, bool highQuality) const = 0;
 };

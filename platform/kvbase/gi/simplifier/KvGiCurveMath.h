@@ -10,9 +10,9 @@
 struct KvGiCircleThrough3 {
   KvGePoint3d center;
   double radius = 0.0;
-  KvGeVector3d normal;       // so that first, second, third run counter-clockwise about it
-  KvGeVector3d startVector;  // unit vector from the centre to the first point
-  double sweepToThird = 0.0; // counter-clockwise angle from the first to the third point, through the second
+  KvGeVector3d normal;        // so that first, second, third run counter-clockwise about it
+  KvGeVector3d startVector;   // unit vector from the centre to the first point
+  double sweepToThird = 0.0;  // counter-clockwise angle from the first to the third point, through the second
 };
 
 // False when the points are (nearly) collinear or coincide.

@@ -51,7 +51,9 @@ class EarClipTessellator final : public KvGiTessellator {
     m_normal = normal ? *normal : KvGeVector3d();
   }
 
-  void addContour(std::span<const uint32_t> indices) override { m_contours.emplace_back(indices.begin(), indices.end()); }
+  void addContour(std::span<const uint32_t> indices) override {
+    m_contours.emplace_back(indices.begin(), indices.end());
+  }
 
   bool tessellate(std::span<const KvGePoint3d> points) override {
     m_vertices.assign(points.begin(), points.end());

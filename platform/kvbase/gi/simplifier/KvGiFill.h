@@ -46,8 +46,17 @@ class KvGiHatchPattern : public KvGiFill {
 class KvGiGradientFill : public KvGiFill {
  public:
   KVRX_DECLARE_MEMBERS(KvGiGradientFill);
-  enum class Kind : int32_t { kLinear = 0, kCylinder, kInvCylinder, kSpherical, kInvSpherical, kHemispherical,
-                              kInvHemispherical, kCurved, kInvCurved };
+  enum class Kind : int32_t {
+    kLinear = 0,
+    kCylinder,
+    kInvCylinder,
+    kSpherical,
+    kInvSpherical,
+    kHemispherical,
+    kInvHemispherical,
+    kCurved,
+    kInvCurved
+  };
   Kind kind = Kind::kLinear;
   double angle = 0.0;
   double shift = 0.0;

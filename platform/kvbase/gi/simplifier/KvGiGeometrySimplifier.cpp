@@ -103,8 +103,8 @@ void KvGiGeometrySimplifier::polygonProc(uint32_t pointCount, const KvGePoint3d*
   if (fillMode()) {
     // A hatched polygon draws its pattern instead of a solid fill.
     const std::vector<KvGePoint3d> loop(points, points + pointCount);
-    const KvGiHatchPattern* hatch = m_context ? dynamic_cast<const KvGiHatchPattern*>(m_context->effectiveTraits().fill())
-                                              : nullptr;
+    const KvGiHatchPattern* hatch =
+        m_context ? dynamic_cast<const KvGiHatchPattern*>(m_context->effectiveTraits().fill()) : nullptr;
     if (hatch && !hatch->isSolid()) {
       KvGeVector3d n = normal ? *normal : KvGeVector3d();
       if (n.isZeroLength())
@@ -355,10 +355,14 @@ std::vector<KvGePoint2d> clipToRect(std::vector<KvGePoint2d> polygon, double x0,
       return KvGePoint2d(a.x + t * (b.x - a.x), y);
     };
   };
-  polygon = clipEdge(polygon, [x0](const KvGePoint2d& p) { return p.x >= x0; }, atX(x0));
-  polygon = clipEdge(polygon, [x1](const KvGePoint2d& p) { return p.x <= x1; }, atX(x1));
-  polygon = clipEdge(polygon, [y0](const KvGePoint2d& p) { return p.y >= y0; }, atY(y0));
-  polygon = clipEdge(polygon, [y1](const KvGePoint2d& p) { return p.y <= y1; }, atY(y1));
+  polygon = clipEdge(
+      polygon, [x0](const KvGePoint2d& p) { return p.x >= x0; }, atX(x0));
+  polygon = clipEdge(
+      polygon, [x1](const KvGePoint2d& p) { return p.x <= x1; }, atX(x1));
+  polygon = clipEdge(
+      polygon, [y0](const KvGePoint2d& p) { return p.y >= y0; }, atY(y0));
+  polygon = clipEdge(
+      polygon, [y1](const KvGePoint2d& p) { return p.y <= y1; }, atY(y1));
   return polygon;
 }
 

@@ -38,7 +38,9 @@ class GluTessellator final : public KvGiTessellator {
     m_normal = normal ? *normal : KvGeVector3d();
   }
 
-  void addContour(std::span<const uint32_t> indices) override { m_contours.emplace_back(indices.begin(), indices.end()); }
+  void addContour(std::span<const uint32_t> indices) override {
+    m_contours.emplace_back(indices.begin(), indices.end());
+  }
 
   bool tessellate(std::span<const KvGePoint3d> points) override {
     m_vertices.assign(points.begin(), points.end());
@@ -101,7 +103,7 @@ class GluTessellator final : public KvGiTessellator {
   static void CALLBACK onVertex(void* vertex, void* self) {
     static_cast<GluTessellator*>(self)->m_triangles.push_back(uint32_t(reinterpret_cast<uintptr_t>(vertex)));
   }
-  static void CALLBACK onCombine(GLdouble coords[3], void*[4], GLfloat[4], void** out, void* self) {
+  static void CALLBACK onCombine(GLdouble coords[3], void* [4], GLfloat[4], void** out, void* self) {
     auto* tess = static_cast<GluTessellator*>(self);
     const uint32_t index = uint32_t(tess->m_vertices.size() + tess->m_added.size());
     tess->m_added.emplace_back(coords[0], coords[1], coords[2]);

@@ -46,9 +46,8 @@ std::vector<KvGePoint3d> arcPoints(const KvGePoint3d& center, double radius, con
 }  // namespace
 
 // Closed curves and closed arcs (sector, chord) fill when the fill mode is on; simple arcs never do.
-void KvGiGeometrySimplifier::curveOut(std::vector<KvGePoint3d>& points, const KvGePoint3d* center,
-                                      KvGiArcType arcType, bool closedCurve, const KvGeVector3d& normal,
-                                      const KvGeVector3d* extrusion) {
+void KvGiGeometrySimplifier::curveOut(std::vector<KvGePoint3d>& points, const KvGePoint3d* center, KvGiArcType arcType,
+                                      bool closedCurve, const KvGeVector3d& normal, const KvGeVector3d* extrusion) {
   if (points.size() < 2)
     return;
   bool closed = closedCurve;
@@ -80,8 +79,8 @@ void KvGiGeometrySimplifier::circleProc(const KvGePoint3d& center, double radius
   circleProc2(center, radius, normal, KvGeContext::gOrthoVector(normal), extrusion);
 }
 
-void KvGiGeometrySimplifier::circleProc(const KvGePoint3d& first, const KvGePoint3d& second,
-                                        const KvGePoint3d& third, const KvGeVector3d* extrusion) {
+void KvGiGeometrySimplifier::circleProc(const KvGePoint3d& first, const KvGePoint3d& second, const KvGePoint3d& third,
+                                        const KvGeVector3d* extrusion) {
   KvGiCircleThrough3 circle;
   if (!kvgiCircleThrough3(first, second, third, circle))
     return;
@@ -124,9 +123,8 @@ void KvGiGeometrySimplifier::circularArcProc(const KvGePoint3d& center, double r
   curveOut(points, &center, arcType, false, n, extrusion);
 }
 
-void KvGiGeometrySimplifier::circularArcProc(const KvGePoint3d& start, const KvGePoint3d& point,
-                                             const KvGePoint3d& end, KvGiArcType arcType,
-                                             const KvGeVector3d* extrusion) {
+void KvGiGeometrySimplifier::circularArcProc(const KvGePoint3d& start, const KvGePoint3d& point, const KvGePoint3d& end,
+                                             KvGiArcType arcType, const KvGeVector3d* extrusion) {
   KvGiCircleThrough3 circle;
   if (!kvgiCircleThrough3(start, point, end, circle)) {
     // Collinear points: the arc has flattened into its chord.
@@ -314,8 +312,8 @@ void KvGiGeometrySimplifier::polylineProc(const KvGiPolyline& polyline, const Kv
     wideSegmentsOut(polyline, toWorld, fromIndex, last);
     return;
   }
-  const double deviationInPlane = deviation(KvGiDeviationType::kMaxDevForCurve, toWorld * KvGePoint3d()) /
-                                  std::max(toWorld.scale(), 1e-300);
+  const double deviationInPlane =
+      deviation(KvGiDeviationType::kMaxDevForCurve, toWorld * KvGePoint3d()) / std::max(toWorld.scale(), 1e-300);
   KvGeVector3d extrusion = toWorld * (normal.normal() * polyline.thickness());
   const KvGeVector3d* thickness = std::fabs(polyline.thickness()) > 1e-10 ? &extrusion : nullptr;
   auto emit = [&](const std::vector<KvGePoint2d>& plane, KvGsMarker marker) {
@@ -348,8 +346,8 @@ void KvGiGeometrySimplifier::polylineProc(const KvGiPolyline& polyline, const Kv
 // filled, each band is its outline.
 void KvGiGeometrySimplifier::wideSegmentsOut(const KvGiPolyline& polyline, const KvGeMatrix3d& toWorld, uint32_t from,
                                              uint32_t to) {
-  const double deviationInPlane = deviation(KvGiDeviationType::kMaxDevForCurve, toWorld * KvGePoint3d()) /
-                                  std::max(toWorld.scale(), 1e-300);
+  const double deviationInPlane =
+      deviation(KvGiDeviationType::kMaxDevForCurve, toWorld * KvGePoint3d()) / std::max(toWorld.scale(), 1e-300);
   const bool filled = fillMode();
   const KvGsMarker base = polyline.baseSubEntMarker();
   KvGeVector3d normal = toWorld * KvGeVector3d::kZAxis;

@@ -1,11 +1,11 @@
 // Routing of the simplifier nodes: unchanged while off, simplified while on.
 #include "kvbase/gi/simplifier/KvGiSimplifierNode.h"
 
-#define KVGI_PASS_OR_SIMPLIFY(call, ...)   \
-  if (!isProcessing()) {                   \
-    next().call(__VA_ARGS__);              \
-    return;                                \
-  }                                        \
+#define KVGI_PASS_OR_SIMPLIFY(call, ...) \
+  if (!isProcessing()) {                 \
+    next().call(__VA_ARGS__);            \
+    return;                              \
+  }                                      \
   KvGiGeometrySimplifier::call(__VA_ARGS__);
 
 void KvGiSimplifierNode::polylineProc(uint32_t pointCount, const KvGePoint3d* points, const KvGeVector3d* normal,
@@ -63,8 +63,7 @@ void KvGiSimplifierNode::textProc(const KvGePoint3d& position, const KvGeVector3
 }
 void KvGiSimplifierNode::ttfTextProc(const KvGePoint3d& position, const KvGeVector3d& direction,
                                      const KvGeVector3d& upVector, const wchar_t* message, uint32_t length,
-                                     const double* advances, const KvGiTextStyle& style, double width,
-                                     double height) {
+                                     const double* advances, const KvGiTextStyle& style, double width, double height) {
   KVGI_PASS_OR_SIMPLIFY(ttfTextProc, position, direction, upVector, message, length, advances, style, width, height)
 }
 void KvGiSimplifierNode::ttfPolyDrawProc(uint32_t vertexCount, const KvGePoint3d* vertices, uint32_t faceListSize,
@@ -82,8 +81,7 @@ void KvGiSimplifierNode::polyPointsProc(uint32_t pointCount, const KvGePoint3d* 
 }
 void KvGiSimplifierNode::polypointProc(uint32_t pointCount, const KvGePoint3d* points, const KvCmEntityColor* colors,
                                        const KvCmTransparency* transparencies, const KvGeVector3d* normals,
-                                       const KvGeVector3d* extrusions, const KvGsMarker* markers,
-                                       int32_t pointSize) {
+                                       const KvGeVector3d* extrusions, const KvGsMarker* markers, int32_t pointSize) {
   KVGI_PASS_OR_SIMPLIFY(polypointProc, pointCount, points, colors, transparencies, normals, extrusions, markers,
                         pointSize)
 }
@@ -96,14 +94,14 @@ void KvGiSimplifierNode::meshProc(uint32_t rows, uint32_t columns, const KvGePoi
   KVGI_PASS_OR_SIMPLIFY(meshProc, rows, columns, vertices, edgeData, faceData, vertexData)
 }
 void KvGiSimplifierNode::shellProc(uint32_t vertexCount, const KvGePoint3d* vertices, uint32_t faceListSize,
-                                   const int32_t* faceList, const KvGiEdgeData* edgeData,
-                                   const KvGiFaceData* faceData, const KvGiVertexData* vertexData) {
+                                   const int32_t* faceList, const KvGiEdgeData* edgeData, const KvGiFaceData* faceData,
+                                   const KvGiVertexData* vertexData) {
   KVGI_PASS_OR_SIMPLIFY(shellProc, vertexCount, vertices, faceListSize, faceList, edgeData, faceData, vertexData)
 }
 void KvGiSimplifierNode::rasterImageProc(const KvGePoint3d& origin, const KvGeVector3d& u, const KvGeVector3d& v,
                                          const KvGiRasterImage* image, const KvGePoint2d* boundary,
-                                         uint32_t boundaryCount, bool transparent, double brightness,
-                                         double contrast, double fade) {
+                                         uint32_t boundaryCount, bool transparent, double brightness, double contrast,
+                                         double fade) {
   KVGI_PASS_OR_SIMPLIFY(rasterImageProc, origin, u, v, image, boundary, boundaryCount, transparent, brightness,
                         contrast, fade)
 }

@@ -207,8 +207,8 @@ void KvGiGeometrySimplifier::shellProc(uint32_t vertexCount, const KvGePoint3d* 
   setVertexData(savedCount, savedVertices, savedData);
 }
 
-void KvGiGeometrySimplifier::generateShellFaces(uint32_t faceListSize, const int32_t* faceList,
-                                                const KvGiEdgeData*, const KvGiFaceData* faceData) {
+void KvGiGeometrySimplifier::generateShellFaces(uint32_t faceListSize, const int32_t* faceList, const KvGiEdgeData*,
+                                                const KvGiFaceData* faceData) {
   PrimitiveTraits traits(m_context);
   const std::vector<FaceSpan> faces = splitFaces(faceListSize, faceList, m_vertexCount);
   for (size_t f = 0; f < faces.size(); ++f) {
@@ -237,8 +237,8 @@ void KvGiGeometrySimplifier::generateShellWires(uint32_t faceListSize, const int
   const std::vector<FaceSpan> faces = splitFaces(faceListSize, faceList, m_vertexCount);
   uint32_t edge = 0;
   for (size_t f = 0; f < faces.size(); ++f) {
-    const bool visible = !(faceData && faceData->visibility() &&
-                           faceData->visibility()[f] == uint8_t(KvGiVisibility::kInvisible));
+    const bool visible =
+        !(faceData && faceData->visibility() && faceData->visibility()[f] == uint8_t(KvGiVisibility::kInvisible));
     for (const std::vector<uint32_t>& loop : faceLoops(faceList + faces[f].start, faces[f].size)) {
       const uint32_t firstEdge = edge;
       edge += uint32_t(loop.size());
@@ -535,8 +535,8 @@ void KvGiGeometrySimplifier::hatchLoops(const std::vector<std::vector<KvGePoint3
     // The period as the device sees it: along the lines, mapped back to the input's coordinates.
     const double pixel = 2.0 * deviation(KvGiDeviationType::kMaxDevForCurve, firstPoint);
     const double inputPeriod = (toWorld * KvGeVector3d(c * period, s * period, 0.0)).length();
-    const bool patternShows = !family.dashes.empty() && period > 0.0 &&
-                              (!(pixel > 0.0) || inputPeriod >= kMinHatchPatternPixels * pixel);
+    const bool patternShows =
+        !family.dashes.empty() && period > 0.0 && (!(pixel > 0.0) || inputPeriod >= kMinHatchPatternPixels * pixel);
     for (double k = kFirst; k <= kLast; k += 1.0) {
       const double w = k * spacing;
       std::vector<double> crossings;

@@ -82,8 +82,8 @@ void KvGiGeometrySimplifier::textProc(const KvGePoint3d& position, const KvGeVec
     uint8_t bit;
     double y;
   };
-  const Line lines[] = {{KvGiTextLayout::kUnderline, -0.2}, {KvGiTextLayout::kOverline, 1.2},
-                        {KvGiTextLayout::kStrike, 0.5}};
+  const Line lines[] = {
+      {KvGiTextLayout::kUnderline, -0.2}, {KvGiTextLayout::kOverline, 1.2}, {KvGiTextLayout::kStrike, 0.5}};
   for (const Line& line : lines) {
     double x = 0.0, runStart = 0.0;
     bool inRun = false;
@@ -129,8 +129,7 @@ void KvGiGeometrySimplifier::glyphsOut(const KvGePoint3d& position, const KvGeVe
     return;
   KvGeVector3d normal = direction.crossProduct(upVector);
   normal = normal.isZeroLength() ? KvGeVector3d::kZAxis : normal.normal();
-  const double tolerance =
-      glyphTolerance(deviation(KvGiDeviationType::kMaxDevForCurve, position), upVector.length());
+  const double tolerance = glyphTolerance(deviation(KvGiDeviationType::kMaxDevForCurve, position), upVector.length());
   const double tracking = style.trackingPercent() > 0.0 ? style.trackingPercent() : 1.0;
   KvGiGlyphOutline glyph;
   double pen = 0.0;
@@ -153,8 +152,8 @@ void KvGiGeometrySimplifier::glyphsOut(const KvGePoint3d& position, const KvGeVe
   }
 }
 
-std::vector<KvGePoint3d> kvgiFlattenGlyphContour(const KvGePoint3d* points, const uint8_t* types, uint32_t count, bool closed,
-                                        double tolerance) {
+std::vector<KvGePoint3d> kvgiFlattenGlyphContour(const KvGePoint3d* points, const uint8_t* types, uint32_t count,
+                                                 bool closed, double tolerance) {
   std::vector<KvGePoint3d> out;
   if (count == 0)
     return out;
@@ -198,8 +197,8 @@ std::vector<KvGePoint3d> kvgiFlattenGlyphContour(const KvGePoint3d* points, cons
 }
 
 void KvGiGeometrySimplifier::glyphOutlineOut(const std::vector<KvGePoint3d>& points, const std::vector<uint8_t>& types,
-                                             const std::vector<uint32_t>& contourSizes, bool closed,
-                                             double tolerance, const KvGeVector3d& normal) {
+                                             const std::vector<uint32_t>& contourSizes, bool closed, double tolerance,
+                                             const KvGeVector3d& normal) {
   if (points.empty())
     return;
   if (!closed) {
@@ -230,14 +229,14 @@ void KvGiGeometrySimplifier::glyphOutlineOut(const std::vector<KvGePoint3d>& poi
       }
     }
     if (!faceList.empty())
-      ttfPolyDrawProc(uint32_t(flat.size()), flat.data(), uint32_t(faceList.size()), faceList.data(), nullptr,
-                      nullptr);
+      ttfPolyDrawProc(uint32_t(flat.size()), flat.data(), uint32_t(faceList.size()), faceList.data(), nullptr, nullptr);
     return;
   }
   std::vector<std::vector<KvGePoint3d>> loops;
   size_t start = 0;
   for (uint32_t size : contourSizes) {
-    std::vector<KvGePoint3d> loop = kvgiFlattenGlyphContour(points.data() + start, types.data() + start, size, true, tolerance);
+    std::vector<KvGePoint3d> loop =
+        kvgiFlattenGlyphContour(points.data() + start, types.data() + start, size, true, tolerance);
     if (loop.size() >= 3)
       loops.push_back(std::move(loop));
     start += size;
@@ -255,9 +254,8 @@ void KvGiGeometrySimplifier::glyphOutlineOut(const std::vector<KvGePoint3d>& poi
   }
 }
 
-void KvGiGeometrySimplifier::ttfPolyDrawProc(uint32_t vertexCount, const KvGePoint3d* vertices,
-                                             uint32_t faceListSize, const int32_t* faceList,
-                                             const uint8_t* curveTypes, const KvGiFaceData*) {
+void KvGiGeometrySimplifier::ttfPolyDrawProc(uint32_t vertexCount, const KvGePoint3d* vertices, uint32_t faceListSize,
+                                             const int32_t* faceList, const uint8_t* curveTypes, const KvGiFaceData*) {
   if (!vertices || !faceList || vertexCount == 0)
     return;
   std::vector<KvGePoint3d> points;
@@ -294,7 +292,8 @@ void KvGiGeometrySimplifier::ttfPolyDrawProc(uint32_t vertexCount, const KvGePoi
   std::vector<std::vector<KvGePoint3d>> loops;
   size_t start = 0;
   for (uint32_t count : sizes) {
-    std::vector<KvGePoint3d> loop = kvgiFlattenGlyphContour(points.data() + start, types.data() + start, count, true, tolerance);
+    std::vector<KvGePoint3d> loop =
+        kvgiFlattenGlyphContour(points.data() + start, types.data() + start, count, true, tolerance);
     if (loop.size() >= 3)
       loops.push_back(std::move(loop));
     start += count;

@@ -49,13 +49,30 @@ KvGiTextLayout KvGiTextLayout::make(const wchar_t* message, int32_t length, bool
       const char32_t code = char32_t(std::towlower(wint_t(text[i + 2])));
       bool control = true;
       switch (code) {
-        case U'd': c = U'\u00B0'; break;
-        case U'p': c = U'\u00B1'; break;
-        case U'c': c = U'\u2300'; break;
-        case U'%': c = U'%'; break;
-        case U'u': decoration ^= kUnderline; c = 0; break;
-        case U'o': decoration ^= kOverline; c = 0; break;
-        case U'k': decoration ^= kStrike; c = 0; break;
+        case U'd':
+          c = U'\u00B0';
+          break;
+        case U'p':
+          c = U'\u00B1';
+          break;
+        case U'c':
+          c = U'\u2300';
+          break;
+        case U'%':
+          c = U'%';
+          break;
+        case U'u':
+          decoration ^= kUnderline;
+          c = 0;
+          break;
+        case U'o':
+          decoration ^= kOverline;
+          c = 0;
+          break;
+        case U'k':
+          decoration ^= kStrike;
+          c = 0;
+          break;
         default:
           if (i + 4 < text.size() && std::iswdigit(wint_t(text[i + 2])) && std::iswdigit(wint_t(text[i + 3])) &&
               std::iswdigit(wint_t(text[i + 4]))) {

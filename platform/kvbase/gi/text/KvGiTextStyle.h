@@ -13,8 +13,7 @@ class KvGiTextStyle {
   // angle (radians).
   KvGiTextStyle(std::wstring fontName, std::wstring bigFontName, double textSize, double xScale, double obliquingAngle,
                 double trackingPercent = 1.0, bool backward = false, bool upsideDown = false, bool vertical = false,
-                bool overlined = false, bool underlined = false, bool striked = false,
-                std::wstring styleName = {});
+                bool overlined = false, bool underlined = false, bool striked = false, std::wstring styleName = {});
 
   // Resolves the font files (through the fonts folder beside the binaries) and the font kind. Styles resolve their
   // names whenever they change, so this only makes sure; the database argument is opaque and may be null.

@@ -26,9 +26,7 @@ KvSmartPtr<T> cloneShared(const T* object) {
 }  // namespace
 
 KvGiSubEntityTraitsData::KvGiSubEntityTraitsData()
-    : m_trueColor(0, 0, 0),
-      m_transparency(uint8_t{255}),
-      m_secondaryTrueColor(0, 0, 0) {}
+    : m_trueColor(0, 0, 0), m_transparency(uint8_t{255}), m_secondaryTrueColor(0, 0, 0) {}
 
 KvGiSubEntityTraitsData::KvGiSubEntityTraitsData(const KvGiSubEntityTraitsData& other) { *this = other; }
 

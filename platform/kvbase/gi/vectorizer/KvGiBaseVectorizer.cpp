@@ -561,7 +561,7 @@ const KvGiFill* KvGiBaseVectorizer::fill() const { return m_entityTraits.fill();
 namespace {
 
 // The standard line weights, in the order a view's line-weight table lists their pixel widths.
-constexpr std::array<int32_t, 24> kStandardWeights = {0,  5,  9,  13, 15,  18,  20,  25,  30,  35,  40,  50,
+constexpr std::array<int32_t, 24> kStandardWeights = {0,  5,  9,  13, 15, 18,  20,  25,  30,  35,  40,  50,
                                                       53, 60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
 
 }  // namespace

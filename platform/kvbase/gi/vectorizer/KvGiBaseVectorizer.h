@@ -169,8 +169,8 @@ class KvGiBaseVectorizer : public KvGiWorldDraw_,
   bool text(const KvGePoint3d& position, const KvGeVector3d& normal, const KvGeVector3d& direction,
             const wchar_t* message, int32_t length, bool raw, const KvGiTextStyle& style) override;
   bool image(const KvGePoint3d& origin, const KvGeVector3d& u, const KvGeVector3d& v, const KvGiRasterImage* image,
-             const KvGePoint2d* boundary, uint32_t boundaryCount, bool transparent, double brightness,
-             double contrast, double fade) override;
+             const KvGePoint2d* boundary, uint32_t boundaryCount, bool transparent, double brightness, double contrast,
+             double fade) override;
   bool ownerDrawDc(const KvGePoint3d& origin, const KvGeVector3d& u, const KvGeVector3d& v,
                    const KvGiSelfGdiDrawable* drawable, bool deviceAligned, bool allowClipping) override;
   bool pushModelTransform(const KvGeMatrix3d& transform) override;

@@ -226,8 +226,8 @@ bool KvGiBaseVectorizer::pushClipBoundary(const KvGiClipBoundary* boundary) {
   KvGeMatrix3d clipToWorld = getModelToWorldTransform();
   if (boundary->clipSpaceToModel)
     clipToWorld = clipToWorld * *boundary->clipSpaceToModel;
-  m_clipper->pushBoundary(outline, clipToWorld.inverse(), boundary->clipFront, boundary->frontClipZ,
-                          boundary->clipBack, boundary->backClipZ);
+  m_clipper->pushBoundary(outline, clipToWorld.inverse(), boundary->clipFront, boundary->frontClipZ, boundary->clipBack,
+                          boundary->backClipZ);
   if (boundary->drawBoundary && outline.size() >= 2) {
     std::vector<KvGePoint3d> frame;
     for (const KvGePoint2d& p : outline)
@@ -236,7 +236,7 @@ bool KvGiBaseVectorizer::pushClipBoundary(const KvGiClipBoundary* boundary) {
     // The frame itself is drawn unclipped, in world coordinates.
     flushTraits();
     m_clipper->output().destinationGeometry().polylineProc(uint32_t(frame.size()), frame.data(), nullptr, nullptr,
-                                                             kKvGiNoMarker);
+                                                           kKvGiNoMarker);
   }
   return true;
 }

@@ -20,12 +20,12 @@ void KvGiConveyorGeometry::polylineExProc(uint32_t pointCount, const KvGePoint3d
 void KvGiConveyorGeometry::xlineProc(const KvGePoint3d&, const KvGePoint3d&) {}
 void KvGiConveyorGeometry::rayProc(const KvGePoint3d&, const KvGePoint3d&) {}
 void KvGiConveyorGeometry::circleProc(const KvGePoint3d&, double, const KvGeVector3d&, const KvGeVector3d*) {}
-void KvGiConveyorGeometry::circleProc(const KvGePoint3d&, const KvGePoint3d&, const KvGePoint3d&,
-                                      const KvGeVector3d*) {}
+void KvGiConveyorGeometry::circleProc(const KvGePoint3d&, const KvGePoint3d&, const KvGePoint3d&, const KvGeVector3d*) {
+}
 void KvGiConveyorGeometry::circleProc2(const KvGePoint3d&, double, const KvGeVector3d&, const KvGeVector3d&,
                                        const KvGeVector3d*) {}
-void KvGiConveyorGeometry::circularArcProc(const KvGePoint3d&, double, const KvGeVector3d&, const KvGeVector3d&,
-                                           double, KvGiArcType, const KvGeVector3d*) {}
+void KvGiConveyorGeometry::circularArcProc(const KvGePoint3d&, double, const KvGeVector3d&, const KvGeVector3d&, double,
+                                           KvGiArcType, const KvGeVector3d*) {}
 void KvGiConveyorGeometry::circularArcProc(const KvGePoint3d&, const KvGePoint3d&, const KvGePoint3d&, KvGiArcType,
                                            const KvGeVector3d*) {}
 void KvGiConveyorGeometry::ellipArcProc(const KvGeEllipArc3d&, const KvGePoint3d*, KvGiArcType, const KvGeVector3d*) {}
@@ -39,9 +39,8 @@ void KvGiConveyorGeometry::ttfPolyDrawProc(uint32_t, const KvGePoint3d*, uint32_
 void KvGiConveyorGeometry::shapeProc(const KvGePoint3d&, const KvGeVector3d&, const KvGeVector3d&, int32_t,
                                      const KvGiTextStyle&, const KvGeVector3d*) {}
 void KvGiConveyorGeometry::polyPointsProc(uint32_t, const KvGePoint3d*, KvGsMarker) {}
-void KvGiConveyorGeometry::polypointProc(uint32_t, const KvGePoint3d*, const KvCmEntityColor*,
-                                         const KvCmTransparency*, const KvGeVector3d*, const KvGeVector3d*,
-                                         const KvGsMarker*, int32_t) {}
+void KvGiConveyorGeometry::polypointProc(uint32_t, const KvGePoint3d*, const KvCmEntityColor*, const KvCmTransparency*,
+                                         const KvGeVector3d*, const KvGeVector3d*, const KvGsMarker*, int32_t) {}
 void KvGiConveyorGeometry::rowOfDotsProc(uint32_t, const KvGePoint3d&, const KvGeVector3d&) {}
 void KvGiConveyorGeometry::meshProc(uint32_t, uint32_t, const KvGePoint3d*, const KvGiEdgeData*, const KvGiFaceData*,
                                     const KvGiVertexData*) {}

@@ -27,9 +27,9 @@ class KvGiTextStyle;
 
 // Control operations that travel down the conveyor with the geometry (drawOperatorProc).
 enum class KvGiDrawOperator : int32_t {
-  kFrameBegin = 7,      // two-point pieces until kFrameEnd are viewport frames
+  kFrameBegin = 7,  // two-point pieces until kFrameEnd are viewport frames
   kFrameEnd = 8,
-  kQueryEdges = 9,      // answers 1 when the geometry draws edges
+  kQueryEdges = 9,  // answers 1 when the geometry draws edges
   kQueryFill = 15,
   kSegmentsBegin = 17,  // a batch of the given number of two-point segments follows
   kSegmentsEnd = 18,
@@ -78,8 +78,8 @@ class KvGiConveyorGeometry {
   // TrueType text that a device may draw with its own font engine: the characters, one advance per character (in
   // the direction's units), the style and the text's width and height.
   virtual void ttfTextProc(const KvGePoint3d& position, const KvGeVector3d& direction, const KvGeVector3d& upVector,
-                           const wchar_t* message, uint32_t length, const double* advances,
-                           const KvGiTextStyle& style, double width, double height);
+                           const wchar_t* message, uint32_t length, const double* advances, const KvGiTextStyle& style,
+                           double width, double height);
   // A glyph outline: contours in the shell face-list form; curveTypes (may be null) marks each point as an on-curve
   // point (0) or a quadratic control point (1).
   virtual void ttfPolyDrawProc(uint32_t vertexCount, const KvGePoint3d* vertices, uint32_t faceListSize,

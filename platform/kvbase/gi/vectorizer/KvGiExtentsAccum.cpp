@@ -90,9 +90,7 @@ class KvGiExtentsCollector : public KvGiGeometrySimplifier {
                        const KvGiFaceData*) override {
     add(vertexCount, vertices);
   }
-  void polyPointsProc(uint32_t pointCount, const KvGePoint3d* points, KvGsMarker) override {
-    add(pointCount, points);
-  }
+  void polyPointsProc(uint32_t pointCount, const KvGePoint3d* points, KvGsMarker) override { add(pointCount, points); }
   void polypointProc(uint32_t pointCount, const KvGePoint3d* points, const KvCmEntityColor*, const KvCmTransparency*,
                      const KvGeVector3d*, const KvGeVector3d* extrusions, const KvGsMarker*, int32_t) override {
     add(pointCount, points);
@@ -105,8 +103,8 @@ class KvGiExtentsCollector : public KvGiGeometrySimplifier {
     box.addPoint(start);
     box.addPoint(start + step * double(dotCount - 1));
   }
-  void meshProc(uint32_t rows, uint32_t columns, const KvGePoint3d* vertices, const KvGiEdgeData*,
-                const KvGiFaceData*, const KvGiVertexData*) override {
+  void meshProc(uint32_t rows, uint32_t columns, const KvGePoint3d* vertices, const KvGiEdgeData*, const KvGiFaceData*,
+                const KvGiVertexData*) override {
     add(rows * columns, vertices);
   }
   // A shell's faces and its fill pattern lie within its vertices; the extents need no faces.
@@ -243,4 +241,6 @@ void KvGiExtentsAccum::rasterImageProc(const KvGePoint3d& origin, const KvGeVect
                         contrast, fade)
 }
 // Operators are questions and brackets for the output; the answer is the output's.
-bool KvGiExtentsAccum::drawOperatorProc(KvGiDrawOperator op, int32_t* data) { return next().drawOperatorProc(op, data); }
+bool KvGiExtentsAccum::drawOperatorProc(KvGiDrawOperator op, int32_t* data) {
+  return next().drawOperatorProc(op, data);
+}

@@ -79,8 +79,7 @@ class KvGiExtentsAccum : public KvGiConveyorNode, public KvGiConveyorGeometry {
   void meshProc(uint32_t rows, uint32_t columns, const KvGePoint3d* vertices, const KvGiEdgeData* edgeData,
                 const KvGiFaceData* faceData, const KvGiVertexData* vertexData) override;
   void shellProc(uint32_t vertexCount, const KvGePoint3d* vertices, uint32_t faceListSize, const int32_t* faceList,
-                 const KvGiEdgeData* edgeData, const KvGiFaceData* faceData,
-                 const KvGiVertexData* vertexData) override;
+                 const KvGiEdgeData* edgeData, const KvGiFaceData* faceData, const KvGiVertexData* vertexData) override;
   void rasterImageProc(const KvGePoint3d& origin, const KvGeVector3d& u, const KvGeVector3d& v,
                        const KvGiRasterImage* image, const KvGePoint2d* boundary, uint32_t boundaryCount,
                        bool transparent = false, double brightness = 50.0, double contrast = 50.0,

@@ -34,9 +34,8 @@ void KvGiHLRemover::shellProc(uint32_t vertexCount, const KvGePoint3d* vertices,
   setVertexData(savedCount, savedVertices, savedData);
 }
 
-void KvGiHLRemover::meshProc(uint32_t rows, uint32_t columns, const KvGePoint3d* vertices,
-                             const KvGiEdgeData* edgeData, const KvGiFaceData* faceData,
-                             const KvGiVertexData* vertexData) {
+void KvGiHLRemover::meshProc(uint32_t rows, uint32_t columns, const KvGePoint3d* vertices, const KvGiEdgeData* edgeData,
+                             const KvGiFaceData* faceData, const KvGiVertexData* vertexData) {
   if (!m_enabled) {
     next().meshProc(rows, columns, vertices, edgeData, faceData, vertexData);
     return;
@@ -112,7 +111,10 @@ void KvGiHLRemover::triangleOut(const int32_t* vertexIndices, const KvGeVector3d
 }
 
 void KvGiHLRemover::addTriangle(const KvGePoint3d& a, const KvGePoint3d& b, const KvGePoint3d& c) {
-  Triangle t{{a, b, c}, std::min({a.x, b.x, c.x}), std::min({a.y, b.y, c.y}), std::max({a.x, b.x, c.x}),
+  Triangle t{{a, b, c},
+             std::min({a.x, b.x, c.x}),
+             std::min({a.y, b.y, c.y}),
+             std::max({a.x, b.x, c.x}),
              std::max({a.y, b.y, c.y})};
   // Triangles seen edge-on hide nothing.
   if (std::fabs(cross2(a, b, c.x, c.y)) <= 1e-300)

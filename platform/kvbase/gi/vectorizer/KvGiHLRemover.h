@@ -26,8 +26,7 @@ class KvGiHLRemover : public KvGiSimplifierNode {
   size_t pendingLines() const { return m_segments.size(); }
 
   void shellProc(uint32_t vertexCount, const KvGePoint3d* vertices, uint32_t faceListSize, const int32_t* faceList,
-                 const KvGiEdgeData* edgeData, const KvGiFaceData* faceData,
-                 const KvGiVertexData* vertexData) override;
+                 const KvGiEdgeData* edgeData, const KvGiFaceData* faceData, const KvGiVertexData* vertexData) override;
   void meshProc(uint32_t rows, uint32_t columns, const KvGePoint3d* vertices, const KvGiEdgeData* edgeData,
                 const KvGiFaceData* faceData, const KvGiVertexData* vertexData) override;
   void polylineOut(uint32_t pointCount, const KvGePoint3d* points) override;

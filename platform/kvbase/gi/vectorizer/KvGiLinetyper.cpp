@@ -91,9 +91,8 @@ void KvGiLinetyper::ttfPolyDrawProc(uint32_t vertexCount, const KvGePoint3d* ver
                                     const int32_t* faceList, const uint8_t* curveTypes, const KvGiFaceData* faceData) {
   next().ttfPolyDrawProc(vertexCount, vertices, faceListSize, faceList, curveTypes, faceData);
 }
-void KvGiLinetyper::shapeProc(const KvGePoint3d& position, const KvGeVector3d& direction,
-                              const KvGeVector3d& upVector, int32_t shapeNumber, const KvGiTextStyle& style,
-                              const KvGeVector3d* extrusion) {
+void KvGiLinetyper::shapeProc(const KvGePoint3d& position, const KvGeVector3d& direction, const KvGeVector3d& upVector,
+                              int32_t shapeNumber, const KvGiTextStyle& style, const KvGeVector3d* extrusion) {
   next().shapeProc(position, direction, upVector, shapeNumber, style, extrusion);
 }
 void KvGiLinetyper::polyPointsProc(uint32_t pointCount, const KvGePoint3d* points, KvGsMarker marker) {
@@ -107,9 +106,8 @@ void KvGiLinetyper::polypointProc(uint32_t pointCount, const KvGePoint3d* points
 void KvGiLinetyper::rowOfDotsProc(uint32_t dotCount, const KvGePoint3d& start, const KvGeVector3d& step) {
   next().rowOfDotsProc(dotCount, start, step);
 }
-void KvGiLinetyper::meshProc(uint32_t rows, uint32_t columns, const KvGePoint3d* vertices,
-                             const KvGiEdgeData* edgeData, const KvGiFaceData* faceData,
-                             const KvGiVertexData* vertexData) {
+void KvGiLinetyper::meshProc(uint32_t rows, uint32_t columns, const KvGePoint3d* vertices, const KvGiEdgeData* edgeData,
+                             const KvGiFaceData* faceData, const KvGiVertexData* vertexData) {
   next().meshProc(rows, columns, vertices, edgeData, faceData, vertexData);
 }
 void KvGiLinetyper::shellProc(uint32_t vertexCount, const KvGePoint3d* vertices, uint32_t faceListSize,

@@ -107,7 +107,8 @@ void KvGiOrthoClipper::clipLine(std::vector<KvGePoint3d> points, size_t level) {
   const Boundary& boundary = m_boundaries[level];
   if (points.size() == 1) {
     const KvGePoint3d c = boundary.toClip * points[0];
-    const bool inside = (!boundary.clipFront || c.z <= boundary.frontZ) && (!boundary.clipBack || c.z >= boundary.backZ) &&
+    const bool inside = (!boundary.clipFront || c.z <= boundary.frontZ) &&
+                        (!boundary.clipBack || c.z >= boundary.backZ) &&
                         (boundary.outline.empty() || insideOutline(boundary.outline, c.x, c.y));
     if (inside)
       clipLine(std::move(points), level + 1);
@@ -387,11 +388,11 @@ void KvGiOrthoClipper::rasterImageOut(const KvGePoint3d& origin, const KvGeVecto
 }
 
 // Every other primitive: unchanged while inactive, broken into clippable pieces while active.
-#define KVGI_CLIP_OR_PASS(call, ...)                         \
-  if (!isActive()) {                                         \
-    next().call(__VA_ARGS__);                                \
-    return;                                                  \
-  }                                                          \
+#define KVGI_CLIP_OR_PASS(call, ...) \
+  if (!isActive()) {                 \
+    next().call(__VA_ARGS__);        \
+    return;                          \
+  }                                  \
   KvGiGeometrySimplifier::call(__VA_ARGS__);
 
 void KvGiOrthoClipper::polylineProc(uint32_t pointCount, const KvGePoint3d* points, const KvGeVector3d* normal,
@@ -462,8 +463,7 @@ void KvGiOrthoClipper::polyPointsProc(uint32_t pointCount, const KvGePoint3d* po
 void KvGiOrthoClipper::polypointProc(uint32_t pointCount, const KvGePoint3d* points, const KvCmEntityColor* colors,
                                      const KvCmTransparency* transparencies, const KvGeVector3d* normals,
                                      const KvGeVector3d* extrusions, const KvGsMarker* markers, int32_t pointSize) {
-  KVGI_CLIP_OR_PASS(polypointProc, pointCount, points, colors, transparencies, normals, extrusions, markers,
-                    pointSize)
+  KVGI_CLIP_OR_PASS(polypointProc, pointCount, points, colors, transparencies, normals, extrusions, markers, pointSize)
 }
 void KvGiOrthoClipper::rowOfDotsProc(uint32_t dotCount, const KvGePoint3d& start, const KvGeVector3d& step) {
   KVGI_CLIP_OR_PASS(rowOfDotsProc, dotCount, start, step)

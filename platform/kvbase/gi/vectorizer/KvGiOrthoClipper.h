@@ -46,8 +46,8 @@ class KvGiOrthoClipper : public KvGiConveyorNode, public KvGiGeometrySimplifier 
   void circularArcProc(const KvGePoint3d& center, double radius, const KvGeVector3d& normal,
                        const KvGeVector3d& startVector, double sweepAngle, KvGiArcType arcType,
                        const KvGeVector3d* extrusion) override;
-  void circularArcProc(const KvGePoint3d& start, const KvGePoint3d& point, const KvGePoint3d& end,
-                       KvGiArcType arcType, const KvGeVector3d* extrusion) override;
+  void circularArcProc(const KvGePoint3d& start, const KvGePoint3d& point, const KvGePoint3d& end, KvGiArcType arcType,
+                       const KvGeVector3d* extrusion) override;
   void ellipArcProc(const KvGeEllipArc3d& arc, const KvGePoint3d* endPointOverrides, KvGiArcType arcType,
                     const KvGeVector3d* extrusion) override;
   void nurbsProc(const KvGeNurbCurve3d& curve) override;
@@ -69,8 +69,7 @@ class KvGiOrthoClipper : public KvGiConveyorNode, public KvGiGeometrySimplifier 
   void meshProc(uint32_t rows, uint32_t columns, const KvGePoint3d* vertices, const KvGiEdgeData* edgeData,
                 const KvGiFaceData* faceData, const KvGiVertexData* vertexData) override;
   void shellProc(uint32_t vertexCount, const KvGePoint3d* vertices, uint32_t faceListSize, const int32_t* faceList,
-                 const KvGiEdgeData* edgeData, const KvGiFaceData* faceData,
-                 const KvGiVertexData* vertexData) override;
+                 const KvGiEdgeData* edgeData, const KvGiFaceData* faceData, const KvGiVertexData* vertexData) override;
   void rasterImageProc(const KvGePoint3d& origin, const KvGeVector3d& u, const KvGeVector3d& v,
                        const KvGiRasterImage* image, const KvGePoint2d* boundary, uint32_t boundaryCount,
                        bool transparent, double brightness, double contrast, double fade) override;

@@ -137,8 +137,8 @@ void KvGiPerspectivePreprocessor::rayProc(const KvGePoint3d& base, const KvGePoi
 
 void KvGiPerspectivePreprocessor::rasterImageProc(const KvGePoint3d& origin, const KvGeVector3d& u,
                                                   const KvGeVector3d& v, const KvGiRasterImage* image,
-                                                  const KvGePoint2d* boundary, uint32_t boundaryCount,
-                                                  bool transparent, double brightness, double contrast, double fade) {
+                                                  const KvGePoint2d* boundary, uint32_t boundaryCount, bool transparent,
+                                                  double brightness, double contrast, double fade) {
   if (m_perspective && image) {
     const KvGeVector3d width = u * double(image->pixelWidth());
     const KvGeVector3d height = v * double(image->pixelHeight());

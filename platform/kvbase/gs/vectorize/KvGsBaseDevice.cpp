@@ -54,9 +54,8 @@ void KvGsBaseDevice::updateTransient(KvGiDrawable* drawable, std::span<const uin
     manager->updateTransient(drawable, viewportIds);
   for (auto& view : m_views) {
     const int32_t id = view->getClientViewInfo().viewportId;
-    const bool listed = viewportIds.empty() ||
-                        std::find(viewportIds.begin(), viewportIds.end(), static_cast<uint32_t>(id)) !=
-                            viewportIds.end();
+    const bool listed = viewportIds.empty() || std::find(viewportIds.begin(), viewportIds.end(),
+                                                         static_cast<uint32_t>(id)) != viewportIds.end();
     if (listed)
       view->invalidate();
   }

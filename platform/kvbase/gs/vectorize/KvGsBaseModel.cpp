@@ -85,8 +85,8 @@ void KvGsBaseModel::onModifiedImpl(KvGiDrawable* modified, KvGiDrawable* parent)
   // A modified container may draw other children now.
   if (KvGsContainerNode* container = KvGsContainerNode::cast(node))
     container->setChildrenUpToDate(false);
-  if (KvGsLayerNode* layer = node && node->kind() == KvGsNode::Kind::kLayer ? static_cast<KvGsLayerNode*>(node)
-                                                                              : nullptr) {
+  if (KvGsLayerNode* layer =
+          node && node->kind() == KvGsNode::Kind::kLayer ? static_cast<KvGsLayerNode*>(node) : nullptr) {
     if (!layer->hasFlag(KvGsNode::kQueuedLayer)) {
       layer->setFlag(KvGsNode::kQueuedLayer, true);
       m_changedLayers.push_back(layer);

@@ -32,9 +32,7 @@ void KvGsBaseVectorizeDevice::invalidate() {
     view->setValid(false);
 }
 
-void KvGsBaseVectorizeDevice::invalidate(const KvGsDCRect& screenRect) {
-  invalidate(screenRect, KvGsOverlayId::kMain);
-}
+void KvGsBaseVectorizeDevice::invalidate(const KvGsDCRect& screenRect) { invalidate(screenRect, KvGsOverlayId::kMain); }
 
 void KvGsBaseVectorizeDevice::invalidate(const KvGsDCRect& screenRect, KvGsOverlayId overlay) {
   // Callers may give the bottom-up form; the overlays keep normalised areas.
@@ -79,8 +77,7 @@ bool KvGsBaseVectorizeDevice::mergeInvalidRects(uint32_t overlayMask, KvGsDCRect
   return any;
 }
 
-const KvGsBaseVectorizeDevice::GsDeviceOverlayData& KvGsBaseVectorizeDevice::overlayData(
-    KvGsOverlayId overlay) const {
+const KvGsBaseVectorizeDevice::GsDeviceOverlayData& KvGsBaseVectorizeDevice::overlayData(KvGsOverlayId overlay) const {
   return m_overlays[static_cast<int>(overlay)];
 }
 

@@ -42,10 +42,10 @@ class KvGsBaseVectorizeDevice : public KvGsDevice {
 
   // Bits of the device's flag word, kept for one update.
   enum Flag : uint32_t {
-    kMtRegen = 0x1,               // regenerate on worker threads during this update
-    kUpdateStarted = 0x10,        // set at the start of every update
-    kForcePartialUpdate = 0x20,   // redraw only the invalid area even where a whole view is invalid
-    kKeepFlags = 0x100,           // do not recompute the multithreading decision
+    kMtRegen = 0x1,              // regenerate on worker threads during this update
+    kUpdateStarted = 0x10,       // set at the start of every update
+    kForcePartialUpdate = 0x20,  // redraw only the invalid area even where a whole view is invalid
+    kKeepFlags = 0x100,          // do not recompute the multithreading decision
   };
   // Bits of the device's capability word.
   enum Capability : uint32_t {

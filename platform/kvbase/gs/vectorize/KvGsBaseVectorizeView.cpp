@@ -46,9 +46,7 @@ void removeRepeats(std::vector<KvGsEntityNode*>& nodes) {
 KvGsBaseVectorizeView::KvGsBaseVectorizeView() = default;
 KvGsBaseVectorizeView::~KvGsBaseVectorizeView() = default;
 
-KvGsBaseVectorizeView* KvGsBaseVectorizeView::safeCast(KvGsView* view) {
-  return kvrxCast<KvGsBaseVectorizeView>(view);
-}
+KvGsBaseVectorizeView* KvGsBaseVectorizeView::safeCast(KvGsView* view) { return kvrxCast<KvGsBaseVectorizeView>(view); }
 
 void KvGsBaseVectorizeView::update() {
   if (!isVisible())

@@ -116,8 +116,7 @@ void KvGsBaseVectorizer::getViewportDcCorners(KvGePoint2d& lowerLeft, KvGePoint2
     m_view->viewportDcCorners(lowerLeft, upperRight);
 }
 
-bool KvGsBaseVectorizer::getFrontAndBackClipValues(bool& clipFront, bool& clipBack, double& front,
-                                                   double& back) const {
+bool KvGsBaseVectorizer::getFrontAndBackClipValues(bool& clipFront, bool& clipBack, double& front, double& back) const {
   if (!m_view)
     return false;
   clipFront = m_view->isFrontClipped();

@@ -82,8 +82,8 @@ double KvGsViewImpl::lineweightToPixels(int32_t lineweight) const {
   if (!m_lineweightEnum.empty()) {
     // The table is indexed by the standard weights in ascending order; a weight maps to the entry of the largest
     // standard weight that does not exceed it.
-    static constexpr int32_t kStandard[] = {0,  5,  9,  13, 15, 18, 20,  25,  30,  35,  40,  50,  53,
-                                            60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
+    static constexpr int32_t kStandard[] = {0,  5,  9,  13, 15, 18,  20,  25,  30,  35,  40,  50,
+                                            53, 60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
     size_t index = 0;
     for (size_t i = 0; i < std::size(kStandard); ++i) {
       if (kStandard[i] <= lineweight)
@@ -604,8 +604,7 @@ bool KvGsViewImpl::safePan(const KvGsDCPoint& offset) {
 void KvGsViewImpl::pushView() {
   if (m_viewStack.size() >= kMaxViewStack)
     m_viewStack.erase(m_viewStack.begin());
-  m_viewStack.push_back(
-      {m_position, m_target, m_upVector, m_fieldWidth, m_fieldHeight, m_perspective, m_lensLength});
+  m_viewStack.push_back({m_position, m_target, m_upVector, m_fieldWidth, m_fieldHeight, m_perspective, m_lensLength});
 }
 
 bool KvGsViewImpl::popView(bool restore) {

@@ -16,8 +16,7 @@ std::string narrow(const wchar_t* text) {
 
 }  // namespace
 
-KvError::KvError(int code, std::string description)
-    : m_code(code), m_description(std::move(description)) {
+KvError::KvError(int code, std::string description) : m_code(code), m_description(std::move(description)) {
   m_what = "error status " + std::to_string(code);
   if (!m_description.empty())
     m_what += ": " + m_description;

@@ -60,8 +60,8 @@ KvResBufPtr KvResBuf::newPoint3d(const KvGePoint3d& value) {
 }
 
 void KvResBuf::throwType(const char* wanted) const {
-  throw KvError(Kvix::eInvalidInput, std::string("system variable value of type ") + typeName(m_type) + " read as " +
-                                         wanted);
+  throw KvError(Kvix::eInvalidInput,
+                std::string("system variable value of type ") + typeName(m_type) + " read as " + wanted);
 }
 
 int16_t KvResBuf::getInt16() const {

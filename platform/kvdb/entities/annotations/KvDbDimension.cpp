@@ -24,9 +24,7 @@ constexpr double kExtensionOffset = 0.25;
 constexpr double kArrowHalfWidth = 1.0 / 6.0;
 constexpr double kTextGap = 0.5;
 
-bool isPositive(double value) {
-  return std::isfinite(value) && value > 0.0;
-}
+bool isPositive(double value) { return std::isfinite(value) && value > 0.0; }
 
 }  // namespace
 
@@ -90,9 +88,7 @@ Kvix::ErrorStatus KvDbDimension::setDimensionText(std::wstring text) {
   return Kvix::eOk;
 }
 
-double KvDbDimension::measurement() const {
-  return std::fabs((m_second - m_first).dotProduct(measureDirection()));
-}
+double KvDbDimension::measurement() const { return std::fabs((m_second - m_first).dotProduct(measureDirection())); }
 
 std::wstring KvDbDimension::formattedMeasurement() const {
   if (!m_text.empty())

@@ -17,9 +17,7 @@ namespace {
 // The gap between a cell's left edge and its text, as a multiple of the text height.
 constexpr double kCellMargin = 0.4;
 
-bool isPositive(double value) {
-  return std::isfinite(value) && value > 0.0;
-}
+bool isPositive(double value) { return std::isfinite(value) && value > 0.0; }
 
 }  // namespace
 
@@ -65,13 +63,9 @@ Kvix::ErrorStatus KvDbTable::setTextStyle(const KvDbObjectId& style) {
   return Kvix::eOk;
 }
 
-double KvDbTable::totalWidth() const {
-  return std::accumulate(m_columns.begin(), m_columns.end(), 0.0);
-}
+double KvDbTable::totalWidth() const { return std::accumulate(m_columns.begin(), m_columns.end(), 0.0); }
 
-double KvDbTable::totalHeight() const {
-  return std::accumulate(m_rows.begin(), m_rows.end(), 0.0);
-}
+double KvDbTable::totalHeight() const { return std::accumulate(m_rows.begin(), m_rows.end(), 0.0); }
 
 bool KvDbTable::bounds(KvGeExtents3d& extents) const {
   if (m_columns.empty())

@@ -20,13 +20,9 @@ namespace {
 
 constexpr const wchar_t* kStandardFont = L"DejaVuSans.ttf";
 
-bool isPositive(double value) {
-  return std::isfinite(value) && value > 0.0;
-}
+bool isPositive(double value) { return std::isfinite(value) && value > 0.0; }
 
-KvGeVector3d baseDirection(double rotation) {
-  return KvGeVector3d(std::cos(rotation), std::sin(rotation), 0.0);
-}
+KvGeVector3d baseDirection(double rotation) { return KvGeVector3d(std::cos(rotation), std::sin(rotation), 0.0); }
 
 // Extents of a text box from its base-line start, along the rotation, of the given advance and height.
 void addTextBox(KvGeExtents3d& extents, const KvGePoint3d& start, double rotation, double advance, double height) {
@@ -51,8 +47,8 @@ KvGiTextStyle giStyle(const KvDbObjectId& styleId, double height, double widthFa
   double xScale = widthFactor;
   double oblique = 0.0;
   std::wstring name;
-  if (KvSmartPtr<KvDbTextStyleTableRecord> record = KvSmartPtr<KvDbTextStyleTableRecord>::cast(
-          KvDbObjectIdImpl::safeOpenObject(styleId).get())) {
+  if (KvSmartPtr<KvDbTextStyleTableRecord> record =
+          KvSmartPtr<KvDbTextStyleTableRecord>::cast(KvDbObjectIdImpl::safeOpenObject(styleId).get())) {
     font = record->fileName();
     xScale *= record->xScale();
     oblique = record->obliquingAngle();
@@ -132,8 +128,8 @@ bool KvDbText::bounds(KvGeExtents3d& extents) const {
   const std::wstring& text = displayString();
   if (text.empty())
     return false;
-  const double advance = KvDbTextDrawing::measure(nullptr, KvDbTextDrawing::giStyle(m_styleId, m_height,
-                                                                                    m_widthFactor), text);
+  const double advance =
+      KvDbTextDrawing::measure(nullptr, KvDbTextDrawing::giStyle(m_styleId, m_height, m_widthFactor), text);
   const double shift = m_align == KvDbTextAlign::Horizontal::kCenter  ? advance / 2.0
                        : m_align == KvDbTextAlign::Horizontal::kRight ? advance
                                                                       : 0.0;

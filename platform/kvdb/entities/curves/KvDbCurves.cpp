@@ -195,9 +195,7 @@ KvGePoint3d KvDbArc::startPoint() const {
   return KvDbGeometry::pointOnCircle(m_center, m_radius, m_normal, m_startAngle);
 }
 
-KvGePoint3d KvDbArc::endPoint() const {
-  return KvDbGeometry::pointOnCircle(m_center, m_radius, m_normal, m_endAngle);
-}
+KvGePoint3d KvDbArc::endPoint() const { return KvDbGeometry::pointOnCircle(m_center, m_radius, m_normal, m_endAngle); }
 
 bool KvDbArc::bounds(KvGeExtents3d& extents) const {
   extents = KvGeExtents3d(startPoint(), startPoint());

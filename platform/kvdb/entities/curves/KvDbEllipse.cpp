@@ -20,19 +20,14 @@ double normalizedAngle(double angle) {
   return a < 0.0 ? a + kTwoPi : a;
 }
 
-bool isFinitePoint(const KvGePoint3d& p) {
-  return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
+bool isFinitePoint(const KvGePoint3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 }  // namespace
 
-KvGeVector3d KvDbEllipse::minorAxis() const {
-  return m_normal.crossProduct(m_majorAxis) * m_ratio;
-}
+KvGeVector3d KvDbEllipse::minorAxis() const { return m_normal.crossProduct(m_majorAxis) * m_ratio; }
 
-Kvix::ErrorStatus KvDbEllipse::set(const KvGePoint3d& center, const KvGeVector3d& normal,
-                                   const KvGeVector3d& majorAxis, double radiusRatio, double startParam,
-                                   double endParam) {
+Kvix::ErrorStatus KvDbEllipse::set(const KvGePoint3d& center, const KvGeVector3d& normal, const KvGeVector3d& majorAxis,
+                                   double radiusRatio, double startParam, double endParam) {
   assertWriteEnabled();
   constexpr double kPerpendicularTolerance = 1e-9;
   if (!KvDbGeometry::isUsableDirection(normal) || !KvDbGeometry::isUsableDirection(majorAxis) ||
@@ -52,9 +47,7 @@ Kvix::ErrorStatus KvDbEllipse::set(const KvGePoint3d& center, const KvGeVector3d
   return Kvix::eOk;
 }
 
-bool KvDbEllipse::isClosed() const {
-  return m_endParam - m_startParam >= kTwoPi;
-}
+bool KvDbEllipse::isClosed() const { return m_endParam - m_startParam >= kTwoPi; }
 
 KvGePoint3d KvDbEllipse::pointAtParam(double param) const {
   return m_center + m_majorAxis * std::cos(param) + minorAxis() * std::sin(param);
@@ -85,4 +78,3 @@ bool KvDbEllipse::subWorldDraw(KvGiWorldDraw* worldDraw) const {
   worldDraw->geometry().ellipArc(arc);
   return true;
 }
-

@@ -32,8 +32,8 @@ void appendArc(std::vector<KvGePoint3d>& out, const KvGePoint2d& a, const KvGePo
   const double cy = (a.y + b.y) / 2.0 + dx / chord * offset;
   const double start = std::atan2(a.y - cy, a.x - cx);
   // A chord of angle t strays radius (1 - cos(t / 2)) from the arc.
-  const double step = deviation > 0.0 && deviation < radius ? 2.0 * std::acos(1.0 - deviation / radius)
-                                                            : std::numbers::pi / 4.0;
+  const double step =
+      deviation > 0.0 && deviation < radius ? 2.0 * std::acos(1.0 - deviation / radius) : std::numbers::pi / 4.0;
   const int chords = std::clamp(static_cast<int>(std::ceil(std::fabs(included) / step)), 1, kMaxArcChords);
   for (int i = 1; i < chords; ++i) {
     const double t = start + included * i / chords;

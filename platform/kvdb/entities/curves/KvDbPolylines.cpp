@@ -18,9 +18,7 @@ KVRX_DEFINE_MEMBERS(KvDb3dPolyline, KvDbEntity, nullptr)
 
 namespace {
 
-bool isFinite(double value) {
-  return std::isfinite(value);
-}
+bool isFinite(double value) { return std::isfinite(value); }
 
 // The polyline data as the graphics interface reads a lightweight polyline. It lives on the stack for one draw.
 class PolylineView : public KvGiPolyline {
@@ -174,9 +172,8 @@ bool KvDb2dPolyline::subWorldDraw(KvGiWorldDraw* worldDraw) const {
 
 Kvix::ErrorStatus KvDb3dPolyline::setVertices(std::vector<KvGePoint3d> vertices) {
   assertWriteEnabled();
-  if (!std::all_of(vertices.begin(), vertices.end(), [](const KvGePoint3d& p) {
-        return isFinite(p.x) && isFinite(p.y) && isFinite(p.z);
-      }))
+  if (!std::all_of(vertices.begin(), vertices.end(),
+                   [](const KvGePoint3d& p) { return isFinite(p.x) && isFinite(p.y) && isFinite(p.z); }))
     return Kvix::eInvalidInput;
   m_vertices = std::move(vertices);
   return Kvix::eOk;

@@ -13,9 +13,7 @@ KVRX_DEFINE_MEMBERS(KvDbSpline, KvDbEntity, nullptr)
 
 namespace {
 
-bool isFinitePoint(const KvGePoint3d& p) {
-  return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
+bool isFinitePoint(const KvGePoint3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 }  // namespace
 
@@ -39,9 +37,9 @@ Kvix::ErrorStatus KvDbSpline::setNurbsData(int degree, std::vector<KvGePoint3d> 
       !std::all_of(knots.begin(), knots.end(), [](double k) { return std::isfinite(k); }) ||
       knots.front() == knots.back())
     return Kvix::eInvalidInput;
-  if (!weights.empty() && (static_cast<int>(weights.size()) != count ||
-                           !std::all_of(weights.begin(), weights.end(),
-                                        [](double w) { return std::isfinite(w) && w > 0.0; })))
+  if (!weights.empty() &&
+      (static_cast<int>(weights.size()) != count ||
+       !std::all_of(weights.begin(), weights.end(), [](double w) { return std::isfinite(w) && w > 0.0; })))
     return Kvix::eInvalidInput;
   m_degree = degree;
   m_controlPoints = std::move(controlPoints);

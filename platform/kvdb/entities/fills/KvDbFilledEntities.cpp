@@ -19,13 +19,9 @@ KVRX_DEFINE_MEMBERS(KvDbWipeout, KvDbEntity, nullptr)
 
 namespace {
 
-bool isFinitePoint(const KvGePoint3d& p) {
-  return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
+bool isFinitePoint(const KvGePoint3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
-bool isShadedRegen(KvGiRegenType type) {
-  return type == KvGiRegenType::kHideOrShade || type == KvGiRegenType::kRender;
-}
+bool isShadedRegen(KvGiRegenType type) { return type == KvGiRegenType::kHideOrShade || type == KvGiRegenType::kRender; }
 
 double boundaryDeviation(KvGiWorldDraw* worldDraw, const std::vector<KvDbLoop>& loops) {
   const KvGePoint2d& p = loops.front().front().point;
@@ -156,7 +152,8 @@ bool KvDbHatch::subWorldDraw(KvGiWorldDraw* worldDraw) const {
                             : m_kind == FillKind::kSolid  ? KvGiDrawFlag::kDrawSolidFill
                                                           : KvGiDrawFlag::kDrawHatchGroup;
   traits.setDrawFlags(traits.drawFlags() | static_cast<uint32_t>(flag));
-  if (const auto* gradient = m_kind == FillKind::kGradient ? dynamic_cast<const KvGiGradientFill*>(m_fill.get()) : nullptr) {
+  if (const auto* gradient =
+          m_kind == FillKind::kGradient ? dynamic_cast<const KvGiGradientFill*>(m_fill.get()) : nullptr) {
     kvdbDrawGradientShell(worldDraw, *gradient, vertices, faceList);
     return true;
   }

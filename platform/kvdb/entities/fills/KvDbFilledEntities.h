@@ -56,8 +56,7 @@ class KvDbHatch : public KvDbEntity {
   // across the lines) or a non-finite value.
   Kvix::ErrorStatus setPattern(std::vector<KvGiHatchPatternLine> lines);
   // A gradient from the first colour to the second (0x00BBGGRR host colours), its angle in radians.
-  Kvix::ErrorStatus setGradient(KvGiGradientFill::Kind kind, uint32_t firstColor, uint32_t secondColor,
-                                double angle);
+  Kvix::ErrorStatus setGradient(KvGiGradientFill::Kind kind, uint32_t firstColor, uint32_t secondColor, double angle);
   // The fill that drawing hands to the graphics system with the boundary; null for a solid fill.
   const KvGiFill* fill() const { return m_fill.get(); }
   bool isGradient() const { return m_kind == FillKind::kGradient; }

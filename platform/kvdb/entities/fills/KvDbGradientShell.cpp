@@ -127,7 +127,8 @@ void kvdbDrawGradientShell(KvGiWorldDraw* worldDraw, const KvGiGradientFill& gra
   KvGeExtents3d extents;
   for (const KvGePoint3d& p : vertices)
     extents.addPoint(p);
-  const double maxEdge = extents.isValidExtents() ? (extents.maxPoint() - extents.minPoint()).length() * kRefinedEdgeFraction : 0.0;
+  const double maxEdge =
+      extents.isValidExtents() ? (extents.maxPoint() - extents.minPoint()).length() * kRefinedEdgeFraction : 0.0;
   for (size_t i = 0; i + 2 < indices.size(); i += 3) {
     const Triangle t{points[indices[i]], points[indices[i + 1]], points[indices[i + 2]]};
     if (linear || maxEdge <= 0.0)

@@ -10,8 +10,8 @@ KVRX_DEFINE_MEMBERS(KvDbOle2Frame, KvDbEntity, nullptr)
 
 Kvix::ErrorStatus KvDbOle2Frame::setFrame(const KvGePoint3d& position, double width, double height) {
   assertWriteEnabled();
-  if (!(std::isfinite(width) && width > 0.0 && std::isfinite(height) && height > 0.0) ||
-      !std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z))
+  if (!(std::isfinite(width) && width > 0.0 && std::isfinite(height) && height > 0.0) || !std::isfinite(position.x) ||
+      !std::isfinite(position.y) || !std::isfinite(position.z))
     return Kvix::eInvalidInput;
   m_position = position;
   m_width = width;

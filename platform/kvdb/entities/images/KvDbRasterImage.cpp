@@ -10,9 +10,7 @@ KVRX_DEFINE_MEMBERS(KvDbRasterImage, KvDbEntity, nullptr)
 
 namespace {
 
-bool isFiniteVector(const KvGeVector3d& v) {
-  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
+bool isFiniteVector(const KvGeVector3d& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 }  // namespace
 

@@ -12,9 +12,7 @@ KVRX_DEFINE_MEMBERS(KvRasterServices, KvRxObject, nullptr)
 
 namespace {
 
-KvRasterServices* registered() {
-  return kvrxCast<KvRasterServices>(kvrxSysRegistry()->at(kKvRasterServicesKey));
-}
+KvRasterServices* registered() { return kvrxCast<KvRasterServices>(kvrxSysRegistry()->at(kKvRasterServicesKey)); }
 
 // Loads the module, whose load message registers its services. Only the Windows leg has a dynamic linker; native
 // programs register the services themselves.

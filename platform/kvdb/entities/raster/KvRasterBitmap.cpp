@@ -22,8 +22,8 @@ KvGiRasterImagePtr KvRasterDecoder::convertBitmapToRasterImage(void* bitmap, int
   request.bmiHeader.biCompression = BI_RGB;
   std::vector<uint8_t> pixels(size_t(info.bmWidth) * info.bmHeight * 4);
   HDC screen = GetDC(nullptr);
-  const int rows = GetDIBits(screen, handle, 0, static_cast<UINT>(info.bmHeight), pixels.data(), &request,
-                             DIB_RGB_COLORS);
+  const int rows =
+      GetDIBits(screen, handle, 0, static_cast<UINT>(info.bmHeight), pixels.data(), &request, DIB_RGB_COLORS);
   ReleaseDC(nullptr, screen);
   if (rows != info.bmHeight)
     return nullptr;

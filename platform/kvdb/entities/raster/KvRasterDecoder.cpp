@@ -46,8 +46,8 @@ KvGiRasterImagePtr KvRasterDecoder::loadRasterImage(const uint8_t* data, size_t 
   if (!data || size == 0 || size > static_cast<size_t>(std::numeric_limits<int>::max()))
     return nullptr;
   int width = 0, height = 0, channels = 0;
-  if (!stbi_info_from_memory(data, static_cast<int>(size), &width, &height, &channels) || width <= 0 ||
-      height <= 0 || uint64_t(width) * uint64_t(height) > kMaxPixels)
+  if (!stbi_info_from_memory(data, static_cast<int>(size), &width, &height, &channels) || width <= 0 || height <= 0 ||
+      uint64_t(width) * uint64_t(height) > kMaxPixels)
     return nullptr;
   stbi_uc* rgba = stbi_load_from_memory(data, static_cast<int>(size), &width, &height, &channels, 4);
   if (!rgba)
@@ -74,6 +74,4 @@ void kvRasterRegisterServices() {
   kvrxRelease(previous);
 }
 
-void kvRasterUnregisterServices() {
-  kvrxRelease(kvrxSysRegistry()->remove(kKvRasterServicesKey));
-}
+void kvRasterUnregisterServices() { kvrxRelease(kvrxSysRegistry()->remove(kKvRasterServicesKey)); }

@@ -23,13 +23,9 @@ constexpr int kN = KvDb3dSolid::kRoundSegments;
 constexpr int kSphereRings = kN / 2;
 constexpr int kTubeSegments = kN / 2;
 
-bool isPositive(double value) {
-  return std::isfinite(value) && value > 0.0;
-}
+bool isPositive(double value) { return std::isfinite(value) && value > 0.0; }
 
-bool isFinitePoint(const KvGePoint3d& p) {
-  return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
+bool isFinitePoint(const KvGePoint3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 // The eight corners of a box, bottom counter-clockwise from the given corner, then the top above them.
 std::array<KvGePoint3d, 8> boxCorners(const KvGePoint3d& c, const KvGeVector3d& s) {
@@ -133,9 +129,7 @@ int KvDb3dSolid::numFaces() const {
   return 0;
 }
 
-int KvDb3dSolid::numEdges() const {
-  return m_shape == Shape::kBox ? 12 : m_shape == Shape::kCylinder ? 2 : 0;
-}
+int KvDb3dSolid::numEdges() const { return m_shape == Shape::kBox ? 12 : m_shape == Shape::kCylinder ? 2 : 0; }
 
 Kvix::ErrorStatus KvDb3dSolid::setFaceColor(int face, const KvCmColor& color) {
   assertWriteEnabled();
@@ -261,8 +255,8 @@ KvDb3dSolid::Facets KvDb3dSolid::faceFacets(int face) const {
       for (int r = 0; r <= kSphereRings; ++r) {
         const double latitude = -std::numbers::pi / 2.0 + std::numbers::pi * r / kSphereRings;
         for (int i = 0; i < kN; ++i)
-          f.vertices.push_back(onCircle(m_origin, m_radius * std::cos(latitude), kTwoPi * i / kN,
-                                        m_radius * std::sin(latitude)));
+          f.vertices.push_back(
+              onCircle(m_origin, m_radius * std::cos(latitude), kTwoPi * i / kN, m_radius * std::sin(latitude)));
       }
       addWrappedGrid(f.faceList, 0, kSphereRings + 1, kN);
       break;
@@ -272,8 +266,8 @@ KvDb3dSolid::Facets KvDb3dSolid::faceFacets(int face) const {
       for (int t = 0; t <= kTubeSegments; ++t) {
         const double a = kTwoPi * t / kTubeSegments;
         for (int i = 0; i < kN; ++i)
-          f.vertices.push_back(onCircle(m_origin, m_radius + m_tube * std::cos(a), kTwoPi * i / kN,
-                                        m_tube * std::sin(a)));
+          f.vertices.push_back(
+              onCircle(m_origin, m_radius + m_tube * std::cos(a), kTwoPi * i / kN, m_tube * std::sin(a)));
       }
       addWrappedGrid(f.faceList, 0, kTubeSegments + 1, kN);
       break;

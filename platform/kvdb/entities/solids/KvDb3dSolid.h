@@ -73,7 +73,7 @@ class KvDb3dSolid : public KvDbEntity {
 
   Shape m_shape = Shape::kNone;
   KvGePoint3d m_origin;
-  KvGeVector3d m_size;   // box
+  KvGeVector3d m_size;    // box
   double m_radius = 0.0;  // cylinder, sphere; the ring of a torus
   double m_height = 0.0;  // cylinder
   double m_tube = 0.0;    // torus

@@ -16,9 +16,7 @@ KVRX_DEFINE_MEMBERS(KvDbPolyFaceMesh, KvDbEntity, nullptr)
 
 namespace {
 
-bool isFinitePoint(const KvGePoint3d& p) {
-  return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
+bool isFinitePoint(const KvGePoint3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 bool allFinite(const std::vector<KvGePoint3d>& points) {
   return std::all_of(points.begin(), points.end(), isFinitePoint);

@@ -77,7 +77,8 @@ TEST(SimplifierCurves, ArcRunsCounterClockwiseFromItsStartVectorAndClosesByType)
     EXPECT_TRUE(record.points.front().isEqualTo(KvGePoint3d(3, 1, 0)));
     if (c.kind == KvGiRecord::Kind::kPolyline) {
       EXPECT_EQ(record.points.front().isEqualTo(record.points.back()), c.closed);
-      const KvGePoint3d& end = record.points[record.points.size() - (c.closed ? (c.type == KvGiArcType::kSector ? 3 : 2) : 1)];
+      const KvGePoint3d& end =
+          record.points[record.points.size() - (c.closed ? (c.type == KvGiArcType::kSector ? 3 : 2) : 1)];
       EXPECT_TRUE(end.isEqualTo(KvGePoint3d(1, 3, 0))) << "the quarter arc ends above the centre";
     }
   }
@@ -131,8 +132,8 @@ TEST(SimplifierCurves, EllipseEndPointOverridesReplaceTheEnds) {
 // evaluation against an independent answer.
 TEST(SimplifierCurves, RationalSplineQuarterCircleLiesOnTheCircle) {
   const double w = std::sqrt(0.5);
-  const KvGeNurbCurve3d quarter(2, {0, 0, 0, 1, 1, 1}, {KvGePoint3d(1, 0, 0), KvGePoint3d(1, 1, 0), KvGePoint3d(0, 1, 0)},
-                                {1.0, w, 1.0});
+  const KvGeNurbCurve3d quarter(2, {0, 0, 0, 1, 1, 1},
+                                {KvGePoint3d(1, 0, 0), KvGePoint3d(1, 1, 0), KvGePoint3d(0, 1, 0)}, {1.0, w, 1.0});
   Recorder recorder(1e-4);
   recorder.geometry.nurbsProc(quarter);
   const auto& points = recorder.geometry.records.at(0).points;

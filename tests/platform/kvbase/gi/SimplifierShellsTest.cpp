@@ -74,10 +74,10 @@ TEST(SimplifierShells, MalformedFaceListsReadNothingOutside) {
   Recorder recorder(0.01, true);
   const KvGePoint3d vertices[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
   const std::vector<std::vector<int32_t>> lists = {
-      {3, 0, 1, 5},       // index past the vertices
-      {3, 0, -1, 2},      // negative index
-      {7, 0, 1, 2},       // count past the end of the list
-      {0, 3, 0, 1, 2},    // a zero count ends the walk
+      {3, 0, 1, 5},     // index past the vertices
+      {3, 0, -1, 2},    // negative index
+      {7, 0, 1, 2},     // count past the end of the list
+      {0, 3, 0, 1, 2},  // a zero count ends the walk
   };
   for (const auto& list : lists)
     recorder.geometry.shellProc(3, vertices, uint32_t(list.size()), list.data(), nullptr, nullptr, nullptr);

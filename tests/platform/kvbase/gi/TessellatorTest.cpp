@@ -77,7 +77,7 @@ TEST_P(Tessellation, ClockwiseOuterContourStillFillsCounterClockwise) {
 TEST_P(Tessellation, ConcaveOutlineWithAHoleInItsArm) {
   Contours c;
   c.add({{0, 0}, {6, 0}, {6, 2}, {2, 2}, {2, 6}, {0, 6}});  // an L of area 20
-  c.add({{0.5, 3}, {1.5, 3}, {1.5, 5}, {0.5, 5}});         // a 1 x 2 hole in the upright
+  c.add({{0.5, 3}, {1.5, 3}, {1.5, 5}, {0.5, 5}});          // a 1 x 2 hole in the upright
   EXPECT_NEAR(area(c), 20.0 - 2.0, 1e-9);
 }
 
@@ -106,9 +106,9 @@ TEST_P(Tessellation, DegenerateInputGivesNothing) {
       {},
       {{1, 1}},
       {{0, 0}, {1, 1}},
-      {{0, 0}, {1, 1}, {2, 2}, {3, 3}},      // collinear
-      {{0, 0}, {1, 0}, {1, 0}, {0, 0}},      // repeated points, no area
-      {{0, 0}, {2, 0}, {1, 0}},              // a spike folding back on itself
+      {{0, 0}, {1, 1}, {2, 2}, {3, 3}},  // collinear
+      {{0, 0}, {1, 0}, {1, 0}, {0, 0}},  // repeated points, no area
+      {{0, 0}, {2, 0}, {1, 0}},          // a spike folding back on itself
       {{5, 5}, {5, 5}, {5, 5}},
   };
   for (const auto& loop : cases) {

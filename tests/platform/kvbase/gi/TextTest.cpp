@@ -131,10 +131,9 @@ TEST(Text, ControlCodesAndUnderline) {
 
   Recorder recorder(0.01);
   recorder.geometry.textProc(KvGePoint3d(), kAlong, kUp, L"%%uAB", -1, false, KvGiTextStyle());
-  const auto underline = std::find_if(recorder.geometry.records.begin(), recorder.geometry.records.end(),
-                                      [](const KvGiRecord& r) {
-                                        return r.points.size() == 2 && r.points[0].y < -0.1 && r.points[1].y < -0.1;
-                                      });
+  const auto underline = std::find_if(
+      recorder.geometry.records.begin(), recorder.geometry.records.end(),
+      [](const KvGiRecord& r) { return r.points.size() == 2 && r.points[0].y < -0.1 && r.points[1].y < -0.1; });
   ASSERT_NE(underline, recorder.geometry.records.end());
   EXPECT_NEAR(underline->points[0].x, 0.0, 1e-12);
 }

@@ -87,9 +87,7 @@ struct Fixture : ::testing::Test {
   KvStaticRxObject<KvGiBaseVectorizer> vectorizer;
   KvGiRecordingGeometry geometry;
 
-  Fixture() {
-    kvtestStartRecording(vectorizer, &context, geometry, 0.01);
-  }
+  Fixture() { kvtestStartRecording(vectorizer, &context, geometry, 0.01); }
 };
 
 }  // namespace

@@ -287,10 +287,10 @@ TEST_F(Vectorizer, TextGoesDownWithItsStyleBasis) {
   label.world = [](KvGiWorldDraw* draw) {
     KvGiTextStyle style;
     style.setTextSize(2.5);
-    EXPECT_FALSE(draw->geometry().text(KvGePoint3d(), KvGeVector3d::kZAxis, KvGeVector3d(1, 0, 0), L"", 0, false,
-                                       style));
-    return !draw->geometry().text(KvGePoint3d(1, 2, 0), KvGeVector3d::kZAxis, KvGeVector3d(1, 0, 0), L"Hi", -1,
-                                  false, style);
+    EXPECT_FALSE(
+        draw->geometry().text(KvGePoint3d(), KvGeVector3d::kZAxis, KvGeVector3d(1, 0, 0), L"", 0, false, style));
+    return !draw->geometry().text(KvGePoint3d(1, 2, 0), KvGeVector3d::kZAxis, KvGeVector3d(1, 0, 0), L"Hi", -1, false,
+                                  style);
   };
   vectorizer.draw(&label);
   ASSERT_EQ(primitives.records.size(), 1u);

@@ -163,8 +163,8 @@ TEST(PolygonClipping, DisjointTouchingAndDegenerateInput) {
       << "a collinear clip polygon has no inside";
   EXPECT_FALSE(KvGeClipUtils::clipClosedPolylineBySimplePolygon({}, square, pieces));
   // A clip polygon given clockwise clips the same.
-  ASSERT_TRUE(KvGeClipUtils::clipClosedPolylineBySimplePolygon(square, {{0.5, 0.5}, {0.5, 2}, {2, 2}, {2, 0.5}},
-                                                               pieces));
+  ASSERT_TRUE(
+      KvGeClipUtils::clipClosedPolylineBySimplePolygon(square, {{0.5, 0.5}, {0.5, 2}, {2, 2}, {2, 0.5}}, pieces));
   double area = 0.0;
   for (const Polygon& piece : pieces)
     area += std::fabs(KvGeClipUtils::signedArea(piece));
@@ -178,8 +178,7 @@ double maxChordError(const std::vector<KvGePoint3d>& samples, const std::vector<
     double best = 1e300;
     for (size_t i = 0; i + 1 < samples.size(); ++i) {
       const KvGeVector3d d = samples[i + 1] - samples[i];
-      const double t = d.lengthSqrd() > 0 ? std::clamp((p - samples[i]).dotProduct(d) / d.lengthSqrd(), 0.0, 1.0)
-                                          : 0.0;
+      const double t = d.lengthSqrd() > 0 ? std::clamp((p - samples[i]).dotProduct(d) / d.lengthSqrd(), 0.0, 1.0) : 0.0;
       best = std::min(best, p.distanceTo(samples[i] + d * t));
     }
     worst = std::max(worst, best);
@@ -191,8 +190,8 @@ TEST(Arcs, ThreePointArcsPassThroughTheirPointsInOrder) {
   struct Case {
     KvGePoint2d start, mid, end;
   };
-  const Case cases[] = {{{1, 0}, {0, 1}, {-1, 0}}, {{-1, 0}, {0, 1}, {1, 0}}, {{3, 1}, {5, 3}, {3, 5}},
-                        {{0, -2}, {2, 0}, {0, 2}}};
+  const Case cases[] = {
+      {{1, 0}, {0, 1}, {-1, 0}}, {{-1, 0}, {0, 1}, {1, 0}}, {{3, 1}, {5, 3}, {3, 5}}, {{0, -2}, {2, 0}, {0, 2}}};
   for (const Case& c : cases) {
     const KvGeCircArc2d arc(c.start, c.mid, c.end);
     EXPECT_TRUE(arc.isOn(c.start, KvGeTol(1e-9)));

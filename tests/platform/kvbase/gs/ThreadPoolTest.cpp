@@ -27,10 +27,11 @@ TEST(ThreadPool, ParallelForRunsEveryIndexOnceForAnyWorkerCount) {
 
 TEST(ThreadPool, FailuresAreRethrownOnTheCallingThread) {
   KvRxThreadPoolService pool(2);
-  EXPECT_THROW(pool.parallelFor(100, 4, [](unsigned i) {
-    if (i == 37)
-      throw std::runtime_error("worker failed");
-  }),
+  EXPECT_THROW(pool.parallelFor(100, 4,
+                                [](unsigned i) {
+                                  if (i == 37)
+                                    throw std::runtime_error("worker failed");
+                                }),
                std::runtime_error);
 
   struct Failing : KvApcAtom {
@@ -102,4 +103,3 @@ TEST(ThreadPool, AtomWaitingForItsOwnAtomsFinishesOnOneThread) {
 }
 
 }  // namespace
-

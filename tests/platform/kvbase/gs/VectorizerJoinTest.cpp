@@ -83,8 +83,9 @@ TEST(VectorizerJoin, RecordsEachEntityOnceAndPlaysItsMetafileOnRedraw) {
   const std::vector<std::string> first = scene.update();
   // Entity 0: a polyline (marker 1) and a circle (marker 2) in colour 1; entities 1 and 2: one polyline each.
   ASSERT_GE(first.size(), 4u);
-  EXPECT_EQ(first[0], "polyline c1 m1 (-150.000000,-100.000000,0.000000) (-140.000000,-100.000000,0.000000) "
-                      "(-140.000000,-95.000000,0.000000)");
+  EXPECT_EQ(first[0],
+            "polyline c1 m1 (-150.000000,-100.000000,0.000000) (-140.000000,-100.000000,0.000000) "
+            "(-140.000000,-95.000000,0.000000)");
   EXPECT_EQ(first[1].rfind("polyline c1 m2 ", 0), 0u) << first[1];
   EXPECT_EQ(first[2].rfind("polyline c2 m1 (-135.000000,-100.000000", 0), 0u) << first[2];
   EXPECT_EQ(first[3].rfind("polyline c3 m1 (-120.000000,-100.000000", 0), 0u) << first[3];

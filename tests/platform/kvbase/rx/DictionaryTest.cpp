@@ -46,18 +46,20 @@ class TestDevice : public KvRxDispatchImpl<> {
   KvRxDictionary* propertiesMap() const override {
     static const KvRxDictionaryPtr map = [] {
       KvRxDictionaryPtr m = kvrxCreateRxDictionary();
-      kvrxAddProperties(*m, {
-          kvrxMakePropDesc(
-              L"DoubleBufferEnabled",
-              [](const KvRxObject* o) { return KvVariant(static_cast<const TestDevice*>(o)->doubleBuffer); },
-              [](KvRxObject* o, const KvVariant& v) { static_cast<TestDevice*>(o)->doubleBuffer = v.getBool(); }),
-          kvrxMakePropDesc(
-              L"MaxRegenThreads",
-              [](const KvRxObject* o) { return KvVariant(static_cast<const TestDevice*>(o)->threads); },
-              [](KvRxObject* o, const KvVariant& v) { static_cast<TestDevice*>(o)->threads = v.getUInt16(); }),
-          kvrxMakePropDesc(
-              L"DPI", [](const KvRxObject*) { return KvVariant(int32_t(96)); }, nullptr),
-      });
+      kvrxAddProperties(
+          *m,
+          {
+              kvrxMakePropDesc(
+                  L"DoubleBufferEnabled",
+                  [](const KvRxObject* o) { return KvVariant(static_cast<const TestDevice*>(o)->doubleBuffer); },
+                  [](KvRxObject* o, const KvVariant& v) { static_cast<TestDevice*>(o)->doubleBuffer = v.getBool(); }),
+              kvrxMakePropDesc(
+                  L"MaxRegenThreads",
+                  [](const KvRxObject* o) { return KvVariant(static_cast<const TestDevice*>(o)->threads); },
+                  [](KvRxObject* o, const KvVariant& v) { static_cast<TestDevice*>(o)->threads = v.getUInt16(); }),
+              kvrxMakePropDesc(
+                  L"DPI", [](const KvRxObject*) { return KvVariant(int32_t(96)); }, nullptr),
+          });
       return m;
     }();
     return map.get();

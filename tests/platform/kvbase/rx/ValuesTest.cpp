@@ -27,7 +27,9 @@ TEST(String, CompareIgnoringCase) {
 TEST(String, Utf8RoundTripAndMalformedBytes) {
   const KvString wide(L"Gr\u00FC\u00DFe \u4E2D \U0001F600");
   const KvAnsiString utf8(wide);
-  EXPECT_EQ(utf8.str(), "Gr\xC3\xBC\xC3\x9F" "e \xE4\xB8\xAD \xF0\x9F\x98\x80");
+  EXPECT_EQ(utf8.str(),
+            "Gr\xC3\xBC\xC3\x9F"
+            "e \xE4\xB8\xAD \xF0\x9F\x98\x80");
   EXPECT_EQ(KvString(utf8), wide);
   // A truncated sequence, an overlong form and a lone continuation byte each decode to U+FFFD.
   EXPECT_EQ(KvString(KvAnsiString("a\xE4\xB8")), KvString(L"a\uFFFD"));

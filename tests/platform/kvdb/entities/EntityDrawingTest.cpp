@@ -38,8 +38,8 @@
 #include "kvdb/entities/raster/KvRasterDecoder.h"
 #include "support/ScopeExit.h"
 
-using ::testing::ElementsAre;
 using ::testing::Each;
+using ::testing::ElementsAre;
 using ::testing::SizeIs;
 
 namespace {
@@ -112,9 +112,9 @@ TEST(EntityDrawing, CurvesCarryTheirGeometry) {
 
   auto spline = make<KvDbSpline>();
   EXPECT_EQ(spline->setNurbsData(3, {KvGePoint3d(0, 0, 0), KvGePoint3d(1, 1, 0)}), Kvix::eInvalidInput);
-  ASSERT_EQ(spline->setNurbsData(2, {KvGePoint3d(0, 0, 0), KvGePoint3d(1, 1, 0), KvGePoint3d(2, 0, 0),
-                                     KvGePoint3d(3, 1, 0)}),
-            Kvix::eOk);
+  ASSERT_EQ(
+      spline->setNurbsData(2, {KvGePoint3d(0, 0, 0), KvGePoint3d(1, 1, 0), KvGePoint3d(2, 0, 0), KvGePoint3d(3, 1, 0)}),
+      Kvix::eOk);
   EXPECT_THAT(spline->knots(), ElementsAre(0, 0, 0, 0.5, 1, 1, 1));
 }
 
@@ -447,14 +447,14 @@ TEST(EntityDrawing, RasterModuleReadsBitFieldBitmapsBack) {
   bmp[0] = 'B';
   bmp[1] = 'M';
   put32(2, static_cast<uint32_t>(bmp.size()));
-  put32(10, 122);      // pixels start after the headers
-  put32(14, 108);      // V4 info header
-  put32(18, 2);        // width
-  put32(22, 1);        // height, rows bottom first
-  bmp[26] = 1;         // planes
-  bmp[28] = 32;        // bits per pixel
-  put32(30, 3);        // bit fields
-  put32(34, 8);        // image bytes
+  put32(10, 122);  // pixels start after the headers
+  put32(14, 108);  // V4 info header
+  put32(18, 2);    // width
+  put32(22, 1);    // height, rows bottom first
+  bmp[26] = 1;     // planes
+  bmp[28] = 32;    // bits per pixel
+  put32(30, 3);    // bit fields
+  put32(34, 8);    // image bytes
   put32(54, 0x00FF0000);
   put32(58, 0x0000FF00);
   put32(62, 0x000000FF);
@@ -546,8 +546,8 @@ class BlockDrawing : public ::testing::Test {
 TEST_F(BlockDrawing, ReferenceDrawsItsBlockThroughItsTransformWithoutAttributeDefinitions) {
   auto definition = make<KvDbAttributeDefinition>();
   definition->setTag(L"NO");
-  const KvDbObjectId door = addBlock(L"Door", {make<KvDbLine>(KvGePoint3d(0, 0, 0), KvGePoint3d(0, 90, 0)),
-                                              definition});
+  const KvDbObjectId door =
+      addBlock(L"Door", {make<KvDbLine>(KvGePoint3d(0, 0, 0), KvGePoint3d(0, 90, 0)), definition});
   auto reference = make<KvDbBlockReference>();
   reference->setBlockTableRecord(door);
   reference->setPosition(KvGePoint3d(300, 0, 0));

@@ -193,9 +193,7 @@ KvGeMatrix3d RecordingGeometry::getModelToWorldTransform() const {
   return m_transforms.empty() ? KvGeMatrix3d() : m_transforms.back();
 }
 
-KvGeMatrix3d RecordingGeometry::getWorldToModelTransform() const {
-  return getModelToWorldTransform().inverse();
-}
+KvGeMatrix3d RecordingGeometry::getWorldToModelTransform() const { return getModelToWorldTransform().inverse(); }
 
 bool RecordingGeometry::worldLine(const KvGePoint3d points[2]) {
   add("worldLine", {points[0], points[1]});

@@ -44,8 +44,7 @@ class GradientFillCounter {
 
  private:
   using Fn = BOOL(WINAPI*)(HDC, PTRIVERTEX, ULONG, PVOID, ULONG, ULONG);
-  static BOOL WINAPI counting(HDC dc, PTRIVERTEX vertices, ULONG vertexCount, PVOID mesh, ULONG meshCount,
-                              ULONG mode) {
+  static BOOL WINAPI counting(HDC dc, PTRIVERTEX vertices, ULONG vertexCount, PVOID mesh, ULONG meshCount, ULONG mode) {
     if (GetObjectType(dc) == OBJ_ENHMETADC)
       s_metafileCalls.push_back(meshCount);
     s_calls.push_back(meshCount);
@@ -262,14 +261,12 @@ TEST_F(GdiGeometry, GlyphModeFollowsTextSizeAndPlaneAndTallGlyphsAreFilled) {
     int32_t glyphMode;
   };
   const Case cases[] = {
-      {true, 4, false, 1},     // small-text substitute
-      {true, 6, false, -6},    // outlines between the substitute and the font
-      {true, 9, false, 2},     // a Windows font from 9 pixels
-      {true, 1000, false, 2},  // up to 1000
-      {true, 1001, false, -1001},
-      {true, 12, true, -12},   // out of the screen plane: glyphs
-      {false, 3, false, 1},
-      {false, 9, false, -9},
+      {true, 4, false, 1},                                // small-text substitute
+      {true, 6, false, -6},                               // outlines between the substitute and the font
+      {true, 9, false, 2},                                // a Windows font from 9 pixels
+      {true, 1000, false, 2},                             // up to 1000
+      {true, 1001, false, -1001}, {true, 12, true, -12},  // out of the screen plane: glyphs
+      {false, 3, false, 1},       {false, 9, false, -9},
   };
   for (const Case& c : cases) {
     geometry.beginText(style, c.checkDirection);
@@ -308,8 +305,8 @@ TEST_F(GdiGeometry, AShadedShellOrMeshIsOneGradientFillOfAllItsTriangles) {
   const KvCmEntityColor grid[9] = {rgb(0, 255, 0), rgb(0, 255, 0), rgb(0, 255, 0), rgb(0, 255, 0), rgb(0, 255, 0),
                                    rgb(0, 255, 0), rgb(0, 255, 0), rgb(0, 255, 0), rgb(0, 255, 0)};
   meshData.setTrueColors(grid);
-  const KvGePoint3d points[9] = {{0, 0, 0},   {5, 0, 0},   {10, 0, 0},  {0, 5, 0},  {5, 5, 0},
-                                 {10, 5, 0},  {0, 10, 0},  {5, 10, 0},  {10, 10, 0}};
+  const KvGePoint3d points[9] = {{0, 0, 0},  {5, 0, 0},  {10, 0, 0}, {0, 5, 0},  {5, 5, 0},
+                                 {10, 5, 0}, {0, 10, 0}, {5, 10, 0}, {10, 10, 0}};
   geometry.forceFill(true);
   geometry.meshProc(3, 3, points, nullptr, nullptr, &meshData);
   geometry.unforceFill();
@@ -370,7 +367,8 @@ TEST_F(GdiGeometry, ShadingOnAMetafileIsWrittenAsRectanglesInTheirOwnColours) {
   };
   const double redX = meanX(kvddRgb(255, 0, 0));
   const double blueX = meanX(kvddRgb(0, 0, 255));
-  ASSERT_GE(redX, 0) << "no red pixel in\n" << canvas.picture({{kBackground, '.'}, {kvddRgb(255, 0, 0), 'r'}, {kvddRgb(0, 0, 255), 'b'}});
+  ASSERT_GE(redX, 0) << "no red pixel in\n"
+                     << canvas.picture({{kBackground, '.'}, {kvddRgb(255, 0, 0), 'r'}, {kvddRgb(0, 0, 255), 'b'}});
   ASSERT_GE(blueX, 0) << "no blue pixel";
   EXPECT_LT(redX, blueX) << "red and blue are swapped";
 }

@@ -15,14 +15,8 @@ TEST(HighlightPattern, LatticeOfBackgroundPixelsOverTheDrawColour) {
     DeleteObject(brush);
     // The pattern's rows are stored bottom-up: its row 0 (mask 0x88, columns 3 and 7) is the bottom row on screen.
     EXPECT_EQ(canvas.picture({{kDraw, '#'}, {kBackground, '.'}}),
-              rows({".#.#.#.#.#.#.#.#",
-                    "#.###.###.###.##",
-                    ".#.#.#.#.#.#.#.#",
-                    "###.###.###.###.",
-                    ".#.#.#.#.#.#.#.#",
-                    "#.###.###.###.##",
-                    ".#.#.#.#.#.#.#.#",
-                    "###.###.###.###."}))
+              rows({".#.#.#.#.#.#.#.#", "#.###.###.###.##", ".#.#.#.#.#.#.#.#", "###.###.###.###.", ".#.#.#.#.#.#.#.#",
+                    "#.###.###.###.##", ".#.#.#.#.#.#.#.#", "###.###.###.###."}))
         << (topDown ? "top-down" : "bottom-up");
   }
 }

@@ -63,16 +63,8 @@ TEST_P(GdiRender, UnfilledPolygonsAreClosedOnePixelOutlinesWhateverTheWeight) {
   render.setLineWeight(5);
   EXPECT_TRUE(render.drawPolygon(pts({{1, 1}, {5, 1}, {5, 4}, {1, 4}}), false));
   EXPECT_TRUE(render.drawPolygon(pts({{7, 1}, {10, 1}, {7, 4}}), false));
-  EXPECT_EQ(picture(), rows({"............",
-                             ".RRRRR.RRRR.",
-                             ".R...R.R.R..",
-                             ".R...R.RR...",
-                             ".RRRRR.R....",
-                             "............",
-                             "............",
-                             "............",
-                             "............",
-                             "............"}));
+  EXPECT_EQ(picture(), rows({"............", ".RRRRR.RRRR.", ".R...R.R.R..", ".R...R.RR...", ".RRRRR.R....",
+                             "............", "............", "............", "............", "............"}));
   EXPECT_FALSE(render.drawPolygon(pts({}), false));
 }
 
@@ -144,7 +136,7 @@ TEST_P(GdiRender, PensAreReusedByHandleUntilTheirColourOrWidthChanges) {
   render.setLineWeight(1);
   render.setColor(kBlue, kBlue);
   render.drawLine(0, 2, 5, 2);
-  EXPECT_NE(selectedPen(), solid);  // the solid pen was made again for the new colour
+  EXPECT_NE(selectedPen(), solid);      // the solid pen was made again for the new colour
   EXPECT_EQ(GetObjectType(solid), 0u);  // and the old one deleted
 }
 
@@ -173,7 +165,7 @@ TEST_P(GdiRender, HighlightedThinLinesAreDottedAndWideOnesGetADottedMiddle) {
   render.setBackgroundColor(kBlue);
   render.setLineWeight(5);
   render.drawPolyline(pts({{1, 5}, {10, 5}}));
-  EXPECT_EQ(canvas.at(5, 3), kRed);  // solid outside the middle
+  EXPECT_EQ(canvas.at(5, 3), kRed);   // solid outside the middle
   EXPECT_GT(canvas.count(kBlue), 2);  // background dots along the middle
 }
 
@@ -207,8 +199,7 @@ TEST_P(GdiRender, ClipRectanglesAreInclusiveAndNestWithTheSavedStates) {
 }
 
 TEST_P(GdiRender, PolygonClipsConvertEveryPointOfEveryPart) {
-  const KvddPointD points[8] = {{0.4, 0.4}, {3.6, 0.4}, {3.6, 3.6}, {0.4, 3.6},
-                                {6, 5}, {10, 5}, {10, 9}, {6, 9}};
+  const KvddPointD points[8] = {{0.4, 0.4}, {3.6, 0.4}, {3.6, 3.6}, {0.4, 3.6}, {6, 5}, {10, 5}, {10, 9}, {6, 9}};
   const int32_t counts[2] = {4, 4};
   render.pushClipPolygons(std::span<const KvddPointD>(points), counts);
   HRGN region = CreateRectRgn(0, 0, 0, 0);

@@ -20,8 +20,8 @@ class PaintingDrawable : public KvGiSelfGdiDrawable {
     context = drawContext;
     for (int i = 0; i < 4; ++i)
       lastRect[i] = rect[i];
-    const RECT area = {std::min(rect[0], rect[2]) - 3, std::min(rect[1], rect[3]) - 3,
-                       std::max(rect[0], rect[2]) + 3, std::max(rect[1], rect[3]) + 3};
+    const RECT area = {std::min(rect[0], rect[2]) - 3, std::min(rect[1], rect[3]) - 3, std::max(rect[0], rect[2]) + 3,
+                       std::max(rect[1], rect[3]) + 3};
     HBRUSH black = CreateSolidBrush(kBlack);
     FillRect(static_cast<HDC>(deviceContext), &area, black);
     DeleteObject(black);
@@ -45,11 +45,11 @@ TEST(OwnerDraw, OpaqueImagesDrawInsideTheirRectangleWithTopAndBottomSwapped) {
   EXPECT_EQ(drawable.lastRect[1], 12);  // top = y + height
   EXPECT_EQ(drawable.lastRect[2], 15);
   EXPECT_EQ(drawable.lastRect[3], 4);
-  EXPECT_EQ(canvas.count(kBlack), 10 * 8);  // clipped to the image rectangle
+  EXPECT_EQ(canvas.count(kBlack), 10 * 8);                           // clipped to the image rectangle
   EXPECT_EQ(GetClipRgn(canvas.dc(), CreateRectRgn(0, 0, 0, 0)), 0);  // the clip is put back
 
   drawOwnerDrawOpaque(canvas.dc(), {30, 0, 40, 30}, &context, &drawable, 5, 4, 10, 8);  // outside the clip
-  drawOwnerDrawOpaque(canvas.dc(), {0, 0, 40, 30}, &context, &drawable, 5, 4, 0, 8);   // no area
+  drawOwnerDrawOpaque(canvas.dc(), {0, 0, 40, 30}, &context, &drawable, 5, 4, 0, 8);    // no area
   drawOwnerDrawOpaque(canvas.dc(), {0, 0, 40, 30}, &context, nullptr, 5, 4, 10, 8);
   EXPECT_EQ(drawable.calls, 1);
 }

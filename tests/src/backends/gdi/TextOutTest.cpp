@@ -69,7 +69,7 @@ TEST(TextOutput, PatternAndExclusiveOrFillsAndTheRasterOperationAfterThem) {
   canvas.fill(kWhite);
   SetROP2(canvas.dc(), R2_MERGEPEN);
   gdiTextOutPlain(canvas.dc(), 4, 32, kText, 4, kAdvances, font, RGB(255, 0, 0), kWhite, false, true);
-  EXPECT_EQ(GetROP2(canvas.dc()), R2_MERGEPEN);  // kept
+  EXPECT_EQ(GetROP2(canvas.dc()), R2_MERGEPEN);   // kept
   EXPECT_GT(canvas.count(RGB(0, 255, 255)), 20);  // white XOR red
   gdiTextOutPlain(canvas.dc(), 4, 32, kText, 4, kAdvances, font, RGB(255, 0, 0), kWhite, false, true);
   EXPECT_EQ(canvas.count(kWhite), 80 * 40);  // a second pass erases it
@@ -85,9 +85,9 @@ TEST(TextOutput, TransformedFramesRotateAndMirrorTheRunAroundItsOrigin) {
     // Where the ink must lie relative to the origin (60, 60).
     bool inkLeftOfOrigin, inkAboveOrigin;
   } cases[] = {
-      {{1, 0}, {0, -1}, false, true},   // upright
-      {{c, -1}, {-1, c}, true, true},   // turned a quarter to the left: the run goes up, its glyphs lie left of it
-      {{-1, 0}, {0, -1}, true, true},   // mirrored: the run goes left, still upright
+      {{1, 0}, {0, -1}, false, true},  // upright
+      {{c, -1}, {-1, c}, true, true},  // turned a quarter to the left: the run goes up, its glyphs lie left of it
+      {{-1, 0}, {0, -1}, true, true},  // mirrored: the run goes left, still upright
   };
   for (const auto& test : cases) {
     DibCanvas canvas(120, 120, true, kWhite);
@@ -130,8 +130,7 @@ TEST(TextOutput, FrameFontsSetTheWidthAndHeightAndOverflowThrows) {
   EXPECT_EQ(font.lfWidth, 12);
 
   frame.direction = {1e12, 0};
-  EXPECT_THROW(gdiTextOut(canvas.dc(), 2, 30, &frame, kText, 1, kAdvances, font, kInk, kWhite, false, false),
-               KvError);
+  EXPECT_THROW(gdiTextOut(canvas.dc(), 2, 30, &frame, kText, 1, kAdvances, font, kInk, kWhite, false, false), KvError);
 }
 
 TEST(TextItem, BoundsAtEscapementZeroAndRotated) {

@@ -169,8 +169,7 @@ TEST_F(OpenGLGeometry, ShadedFacesFollowTheLambertTermOfTheDefaultLights) {
       end();
       const double t = degrees * std::numbers::pi / 180.0;
       const COLORREF expected = lit(color, defaultLambert({0.0, -std::sin(t), std::cos(t)}));
-      EXPECT_LE(channelDistance(at(32, 24), expected), kTolerance)
-          << std::hex << at(32, 24) << " against " << expected;
+      EXPECT_LE(channelDistance(at(32, 24), expected), kTolerance) << std::hex << at(32, 24) << " against " << expected;
       EXPECT_EQ(at(2, 2), kBackground) << "the viewport is cleared to the background";
     }
   }

@@ -27,8 +27,10 @@ class SelfDrawGeometry : public SelfDrawWindow {
     geometry.polylineOut(1, &p);
   }
   void square(int x0, int y0, int x1, int y1) {
-    const KvGePoint3d corners[4] = {{double(x0), double(y0), 0}, {double(x1), double(y0), 0},
-                                    {double(x1), double(y1), 0}, {double(x0), double(y1), 0}};
+    const KvGePoint3d corners[4] = {{double(x0), double(y0), 0},
+                                    {double(x1), double(y0), 0},
+                                    {double(x1), double(y1), 0},
+                                    {double(x0), double(y1), 0}};
     geometry.polygonOut(4, corners);
   }
 };
@@ -189,7 +191,9 @@ TEST_F(SelfDrawGeometry, LineWeightsDrawWithTheViewTablesWidths) {
     KvGiLineWeight weight;
     int pixels;
   };
-  const Case cases[] = {{KvGiLineWeight::k000, 1}, {KvGiLineWeight::k050, 10}, {KvGiLineWeight::k070, 14},
+  const Case cases[] = {{KvGiLineWeight::k000, 1},
+                        {KvGiLineWeight::k050, 10},
+                        {KvGiLineWeight::k070, 14},
                         {KvGiLineWeight::kByDefault, 2}};
   for (const Case& c : cases) {
     const int rows = litRowsOfLine(c.weight);
@@ -222,7 +226,7 @@ TEST_F(SelfDrawGeometry, ThickTrackingSplittersFillAFivePixelBar) {
 // top-left corner; a boundary of two points keeps the rectangle between them.
 TEST_F(SelfDrawGeometry, RasterImagesLandPixelForPixelThroughTheHostServiceAndTheirBoundaryClipsThem) {
   // Bottom row first, blue, green, red, alpha: the top row red, green, blue, white; the bottom row all black.
-  std::vector<uint8_t> bgra = {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255,
+  std::vector<uint8_t> bgra = {0, 0, 0,   255, 0, 0,   0, 255, 0,   0, 0, 255, 0,   0,   0,   255,
                                0, 0, 255, 255, 0, 255, 0, 255, 255, 0, 0, 255, 255, 255, 255, 255};
   const KvSmartPtr<KvGiRasterImage> image = kvRasterNewImageBGRA(4, 2, std::move(bgra));
   beginWholeView();
@@ -309,12 +313,10 @@ TEST_F(SelfDrawGeometry, GlyphModeFollowsTextSizeAndPlane) {
     int32_t glyphMode;
   };
   const Case cases[] = {
-      {true, 4, false, 1},    // small-text substitute
-      {true, 12, false, 2},   // a Windows font
-      {true, 6, true, -6},    // rotated out of the screen: outlines, unfilled under 9 pixels
-      {true, 1200, false, -1200},
-      {false, 3, false, 1},
-      {false, 6, false, -6},
+      {true, 4, false, 1},   // small-text substitute
+      {true, 12, false, 2},  // a Windows font
+      {true, 6, true, -6},   // rotated out of the screen: outlines, unfilled under 9 pixels
+      {true, 1200, false, -1200}, {false, 3, false, 1}, {false, 6, false, -6},
   };
   for (const Case& c : cases) {
     geometry.beginText(style, c.fontPath);

@@ -17,7 +17,9 @@ class RasterCanvas {
   static constexpr size_t kBandPixels = 256;  // guard pixels before and after the surface's rows
 
   RasterCanvas(int32_t width, int32_t height, uint32_t background = 0)
-      : width_(width), height_(height), storage_(size_t(width) * size_t(height) + 2 * kBandPixels, kGuard),
+      : width_(width),
+        height_(height),
+        storage_(size_t(width) * size_t(height) + 2 * kBandPixels, kGuard),
         render(surface) {
     pixels_ = storage_.data() + kBandPixels;
     std::fill(pixels_, pixels_ + size_t(width) * size_t(height), background);

@@ -49,14 +49,17 @@ TEST(RasterFill, ScanlineFillReportsWhatItDid) {
       {"counts sum to one", {{1, 1}, {3, 3}}, {1}, KvddFillResult::kNoInput, "....|....|....|....|"},
       {"no polygon", {{1, 1}, {3, 3}}, {}, KvddFillResult::kNoInput, "....|....|....|....|"},
       {"counts beyond the points", {{1, 1}, {3, 3}}, {5}, KvddFillResult::kNoInput, "....|....|....|....|"},
-      {"edge too tall", {{0, INT32_MIN}, {2, INT32_MAX}, {3, 0}}, {3}, KvddFillResult::kTooLarge,
+      {"edge too tall",
+       {{0, INT32_MIN}, {2, INT32_MAX}, {3, 0}},
+       {3},
+       KvddFillResult::kTooLarge,
        "....|....|....|....|"},
   };
   for (const Case& c : cases) {
     RasterCanvas canvas(4, 4);
     canvas.render.setColor(kWhite, kWhite);
-    const KvddFillResult result = kvddFillPolygonScanline(canvas.surface, c.points, c.counts, 0xFFFFFF,
-                                                          KvddFillRule::kEvenOdd);
+    const KvddFillResult result =
+        kvddFillPolygonScanline(canvas.surface, c.points, c.counts, 0xFFFFFF, KvddFillRule::kEvenOdd);
     EXPECT_EQ(result, c.expected) << c.name;
     std::string picture = canvas.picture();
     std::replace(picture.begin(), picture.end(), '\n', '|');
@@ -68,7 +71,8 @@ std::vector<KvddPoint> star(double cx, double cy, double radius) {
   std::vector<KvddPoint> points;
   for (int i = 0; i < 5; ++i) {
     const double a = -std::numbers::pi / 2 + i * 4 * std::numbers::pi / 5;
-    points.push_back({int32_t(std::lround(cx + radius * std::cos(a))), int32_t(std::lround(cy + radius * std::sin(a)))});
+    points.push_back(
+        {int32_t(std::lround(cx + radius * std::cos(a))), int32_t(std::lround(cy + radius * std::sin(a)))});
   }
   return points;
 }

@@ -108,8 +108,8 @@ TEST(RasterLines, TripleHighlightLineHasSolidSidesAndADashedCentre) {
 }
 
 TEST(RasterLines, XorHighlightLinesEraseThemselvesWhenDrawnAgain) {
-  for (auto style : {KvddHighlightStyle::kDashed, KvddHighlightStyle::kTripleDashed,
-                     KvddHighlightStyle::kTripleSolid}) {
+  for (auto style :
+       {KvddHighlightStyle::kDashed, KvddHighlightStyle::kTripleDashed, KvddHighlightStyle::kTripleSolid}) {
     RasterCanvas canvas(12, 12, 0x203040);
     canvas.render.setBackgroundColor(kvddRgb(0x40, 0x30, 0x20));
     canvas.render.setRop2(Mode::kHighlightXor);
@@ -244,8 +244,8 @@ TEST(RasterLines, PolygonClipShowsOnlyTheRegionAtEachLevel) {
   render.fillRect(0, 0, 8, 8);
   render.popClip();
   // The region holds the pixels whose centres lie inside the triangle.
-  EXPECT_EQ(canvas.picture(), rows({"#######.", "######..", "#####...", "####....", "###.....", "##......",
-                                    "#.......", "........"}));
+  EXPECT_EQ(canvas.picture(),
+            rows({"#######.", "######..", "#####...", "####....", "###.....", "##......", "#.......", "........"}));
 
   // An empty region lets nothing through.
   RasterCanvas empty(4, 4);
@@ -295,9 +295,9 @@ TEST(RasterLines, NestedPolygonClipsIntersect) {
   // A square region is a plain rectangle clip and needs no restore.
   const KvddPoint square[] = {{2, 2}, {6, 2}, {6, 6}, {2, 6}};
   render.pushClipPolygons(std::span<const KvddPoint>(square), four);
-  EXPECT_EQ((KvddRect{canvas.surface.clipLeft, canvas.surface.clipTop, canvas.surface.clipRight,
-                      canvas.surface.clipBottom}),
-            (KvddRect{2, 2, 5, 5}));
+  EXPECT_EQ(
+      (KvddRect{canvas.surface.clipLeft, canvas.surface.clipTop, canvas.surface.clipRight, canvas.surface.clipBottom}),
+      (KvddRect{2, 2, 5, 5}));
   render.popClip();
 }
 

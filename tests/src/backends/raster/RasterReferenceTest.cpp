@@ -72,8 +72,7 @@ TEST(RasterReference, LineWritersMatchThePlainBresenham) {
     PixelSet withoutEnd = expected;
     if (std::abs(x1 - x0) > 1 || std::abs(y1 - y0) > 1)
       withoutEnd.erase({x1, y1});
-    ASSERT_EQ(litPixels(xored), withoutEnd) << "seed " << seed << " xor " << x0 << "," << y0 << " " << x1 << ","
-                                            << y1;
+    ASSERT_EQ(litPixels(xored), withoutEnd) << "seed " << seed << " xor " << x0 << "," << y0 << " " << x1 << "," << y1;
 
     // Dashes count from the first given end, whichever end the walk starts at.
     RasterCanvas dashed(48, 48);
@@ -88,8 +87,8 @@ TEST(RasterReference, LineWritersMatchThePlainBresenham) {
       for (size_t i = 0; i < fromFirst.size(); ++i)
         if (i % 6 < 3)
           dashes.insert(fromFirst[i]);
-      ASSERT_EQ(litPixels(dashed), dashes) << "seed " << seed << " dashed " << x0 << "," << y0 << " " << x1 << ","
-                                           << y1;
+      ASSERT_EQ(litPixels(dashed), dashes)
+          << "seed " << seed << " dashed " << x0 << "," << y0 << " " << x1 << "," << y1;
     }
   }
 }
@@ -240,8 +239,8 @@ TEST(RasterReference, TrianglesStayWithinTheirCornersAndAgreeWithBruteForce) {
               << "seed " << seed << " trial " << trial << " spills to " << x << "," << y;
         }
         if (canvas.surface.insideClip(x, y) && y > minY && y < maxY && distanceToEdges(corners, {3}, x, y) > 1.5)
-          ASSERT_EQ(lit, windingAt(corners, {3}, x, y) != 0) << "seed " << seed << " trial " << trial << " at " << x
-                                                             << "," << y;
+          ASSERT_EQ(lit, windingAt(corners, {3}, x, y) != 0)
+              << "seed " << seed << " trial " << trial << " at " << x << "," << y;
       }
   }
 }
@@ -252,19 +251,15 @@ TEST(RasterReference, TrianglesStayWithinTheirCornersAndAgreeWithBruteForce) {
 TEST(RasterReference, FarGeometryDrawsOnlyItsNearPart) {
   const double wrap = 4294967296.0;
   const std::vector<std::vector<KvddPointD>> polygons = {
-      {{20, 15}, {1e7, 15}, {20, 1e7}},               // a zoomed-in solid: its corner on the canvas, legs far off
-      {{20, 15}, {-1e8, 15}, {20, -1e8}},
-      {{-1e9, -1e9}, {1e9, -1e9}, {1e9, 1e9}, {-1e9, 1e9}},  // covers everything
-      {{5, 5}, {wrap + 30, 20}, {10, 28}},
-      {{-1e11, 12}, {1e11, 14}, {30, 25}},
-      {{-4e8, 3}, {35, 10}, {-4e8, 29}},
-      {{4e8, -4e8}, {4e8, 4e8}, {3, 16}},
+      {{20, 15}, {1e7, 15}, {20, 1e7}},  // a zoomed-in solid: its corner on the canvas, legs far off
+      {{20, 15}, {-1e8, 15}, {20, -1e8}},  {{-1e9, -1e9}, {1e9, -1e9}, {1e9, 1e9}, {-1e9, 1e9}},  // covers everything
+      {{5, 5}, {wrap + 30, 20}, {10, 28}}, {{-1e11, 12}, {1e11, 14}, {30, 25}},
+      {{-4e8, 3}, {35, 10}, {-4e8, 29}},   {{4e8, -4e8}, {4e8, 4e8}, {3, 16}},
   };
   for (size_t index = 0; index < polygons.size(); ++index) {
     const auto& polygon = polygons[index];
-    const bool integral = std::all_of(polygon.begin(), polygon.end(), [](const KvddPointD& p) {
-      return std::fabs(p.x) < 2e9 && std::fabs(p.y) < 2e9;
-    });
+    const bool integral = std::all_of(polygon.begin(), polygon.end(),
+                                      [](const KvddPointD& p) { return std::fabs(p.x) < 2e9 && std::fabs(p.y) < 2e9; });
     for (int form = 0; form < (integral ? 4 : 2); ++form) {
       RasterCanvas canvas(40, 32);
       kvddSetClipRect(canvas.surface, KvddRect{1, 1, 38, 30});
@@ -277,8 +272,7 @@ TEST(RasterReference, FarGeometryDrawsOnlyItsNearPart) {
       if (form == 0)
         canvas.render.fillPolygon(std::span<const KvddPointD>(polygon));
       else if (form == 1 && polygon.size() == 3)
-        canvas.render.fillTriangle(polygon[0].x, polygon[0].y, polygon[1].x, polygon[1].y, polygon[2].x,
-                                   polygon[2].y);
+        canvas.render.fillTriangle(polygon[0].x, polygon[0].y, polygon[1].x, polygon[1].y, polygon[2].x, polygon[2].y);
       else if (form == 1)
         canvas.render.fillPolyPolygon(std::span<const KvddPointD>(polygon), counts);
       else if (form == 2)

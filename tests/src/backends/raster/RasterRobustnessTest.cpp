@@ -314,17 +314,18 @@ TEST(RasterRobustness, MillionRandomPrimitivesStayInsideTheClipAndTheirBox) {
       if (now == previous)
         continue;
       const auto where = [&](const char* what, std::pair<int32_t, int32_t> at) {
-        return ::testing::Message() << "seed " << seed << " batch " << batch << " primitive " << i << " on "
-                                    << width << "x" << height << " changed " << at.first << "," << at.second
-                                    << " outside " << what;
+        return ::testing::Message() << "seed " << seed << " batch " << batch << " primitive " << i << " on " << width
+                                    << "x" << height << " changed " << at.first << "," << at.second << " outside "
+                                    << what;
       };
       if (const auto at = changedOutside(canvas, previous.data(), now.data(), clip))
         FAIL() << where("the clip", *at);
       if (footprint.finite)
-        if (const auto at = changedOutside(canvas, previous.data(), now.data(), allowedBox(footprint, line.lineWeight())))
+        if (const auto at =
+                changedOutside(canvas, previous.data(), now.data(), allowedBox(footprint, line.lineWeight())))
           FAIL() << where("the primitive's box", *at) << " [" << footprint.minX << "," << footprint.minY << " .. "
-               << footprint.maxX << "," << footprint.maxY << "] weight " << line.lineWeight() << " kind "
-               << footprint.kind << (footprint.integers ? " in integers" : " in doubles");
+                 << footprint.maxX << "," << footprint.maxY << "] weight " << line.lineWeight() << " kind "
+                 << footprint.kind << (footprint.integers ? " in integers" : " in doubles");
       if (footprint.farOff)
         FAIL() << where("the surface: the primitive lies far off it", {0, 0});
     }

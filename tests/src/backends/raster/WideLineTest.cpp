@@ -23,15 +23,13 @@ std::vector<size_t> sizes(const Pieces<KvddPoint>& pieces) {
   return result;
 }
 
-MATCHER_P2(At, x, y, "") {
-  return arg.x == x && arg.y == y;
-}
+MATCHER_P2(At, x, y, "") { return arg.x == x && arg.y == y; }
 
 TEST(WideLine, PenRadiusPicksTheCircleSteps) {
   EXPECT_DOUBLE_EQ(kvddPenRadius(2), 0.99);
   EXPECT_DOUBLE_EQ(kvddPenRadius(3), 1.49);
-  const std::pair<double, int32_t> cases[] = {{0.99, 2}, {2.1, 2}, {2.49, 4}, {4.99, 5}, {24.99, 12},
-                                              {300.1, 60}, {300.2, 90}, {1e6, 90}};
+  const std::pair<double, int32_t> cases[] = {{0.99, 2},   {2.1, 2},    {2.49, 4},   {4.99, 5},
+                                              {24.99, 12}, {300.1, 60}, {300.2, 90}, {1e6, 90}};
   for (auto [radius, steps] : cases)
     EXPECT_EQ(kvddCircleSteps(radius), steps) << radius;
 }
@@ -91,16 +89,14 @@ TEST(WideLine, DotAndCapsuleAreRound) {
   WideCanvas dot(9, 9);
   dot.line.setLineWeight(7);
   dot.line.drawPoint(4, 4);
-  EXPECT_EQ(dot.canvas.picture(),
-            rows({".........", "...##....", "..######.", ".#######.", ".######..", "..#####..", "..#####..", ".........",
-                  "........."}));
+  EXPECT_EQ(dot.canvas.picture(), rows({".........", "...##....", "..######.", ".#######.", ".######..", "..#####..",
+                                        "..#####..", ".........", "........."}));
 
   WideCanvas capsule(12, 7);
   capsule.line.setLineWeight(7);
   capsule.line.drawLine(3, 3, 8, 3);
-  EXPECT_EQ(capsule.canvas.picture(),
-            rows({"..#######...", ".###########", "############", "###########.", ".##########.", ".##########.",
-                  "............"}));
+  EXPECT_EQ(capsule.canvas.picture(), rows({"..#######...", ".###########", "############", "###########.",
+                                            ".##########.", ".##########.", "............"}));
   // The floating form with ends closer than the point tolerance draws the dot.
   WideCanvas floating(9, 9);
   floating.line.setLineWeight(7);

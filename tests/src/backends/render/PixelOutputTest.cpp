@@ -18,7 +18,9 @@ class PixelLog final : public KvddPixelOutput2d {
  public:
   std::vector<std::string> calls;
 
-  void setColor(const KvCmEntityColor& color) override { calls.push_back("color " + std::to_string(color.colorIndex())); }
+  void setColor(const KvCmEntityColor& color) override {
+    calls.push_back("color " + std::to_string(color.colorIndex()));
+  }
   void setLineWeight(KvGiLineWeight lineWeight) override {
     calls.push_back("lineweight " + std::to_string(int(lineWeight)));
   }

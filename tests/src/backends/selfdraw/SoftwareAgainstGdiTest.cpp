@@ -59,8 +59,7 @@ struct SideBySide {
         const COLORREF a = software.at(x, y);
         const COLORREF b = gdi.at(x, y);
         count += std::abs(GetRValue(a) - GetRValue(b)) > tolerance ||
-                 std::abs(GetGValue(a) - GetGValue(b)) > tolerance ||
-                 std::abs(GetBValue(a) - GetBValue(b)) > tolerance;
+                 std::abs(GetGValue(a) - GetGValue(b)) > tolerance || std::abs(GetBValue(a) - GetBValue(b)) > tolerance;
       }
     return count;
   }
@@ -75,7 +74,7 @@ struct SideBySide {
 TEST(SoftwareAgainstGdi, ThinLinesOfSlopesWithoutTiesAgree) {
   const KvddPoint segments[][2] = {
       // The major delta is odd, so no step falls exactly halfway between two pixels.
-      {{1, 1}, {30, 8}},  {{2, 3}, {9, 30}},  {{45, 2}, {2, 20}}, {{40, 38}, {5, 31}},
+      {{1, 1}, {30, 8}},  {{2, 3}, {9, 30}},   {{45, 2}, {2, 20}},  {{40, 38}, {5, 31}},
       {{6, 37}, {17, 2}}, {{0, 20}, {47, 20}}, {{20, 0}, {20, 39}}, {{3, 4}, {33, 34}},
   };
   for (const auto& segment : segments) {

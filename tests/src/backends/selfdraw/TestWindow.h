@@ -17,8 +17,8 @@ class TestWindow {
     windowClass.lpszClassName = L"KvddTestWindow";
     windowClass.style = CS_OWNDC;
     RegisterClassW(&windowClass);
-    m_window = CreateWindowExW(0, L"KvddTestWindow", L"", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr,
-                               nullptr, windowClass.hInstance, nullptr);
+    m_window = CreateWindowExW(0, L"KvddTestWindow", L"", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr, nullptr,
+                               windowClass.hInstance, nullptr);
     pump();
     m_dc = GetDC(m_window);
   }

@@ -142,7 +142,7 @@ TEST_F(WrapupRouting, PolygonClipsKeepEverythingInSoftwareAndWideLinesWide) {
 
   render->pushClipPolygons(std::span<const KvddPoint>(box), counts);
   render->popClipAll();
-  fenceGdiOutOfTheLeftHalf();  // popClipAll removed every clip region
+  fenceGdiOutOfTheLeftHalf();                  // popClipAll removed every clip region
   EXPECT_EQ(lineDrawer(), Drawer::kSoftware);  // left as it was until the next state change
   render->setLineWeight(3);
   EXPECT_EQ(lineDrawer(), Drawer::kGdi);

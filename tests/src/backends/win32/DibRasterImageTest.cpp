@@ -21,10 +21,12 @@ KvSmartPtr<KvGiDibRasterImage> newImage(int32_t width, int32_t height, int32_t b
 TEST(DibRasterImage, SetPixelsSwapsRedAndBlueOfWholePixelsOnlyAndKeepsThePadding) {
   const auto image = newImage(3, 2, 24);
   ASSERT_EQ(image->scanLineSize(), 12u);
-  const uint8_t rgb[24] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 0xEE, 0xEE, 0xEE, 10, 11, 12, 13, 14, 15, 16, 17, 18, 0xDD, 0xDD, 0xDD};
+  const uint8_t rgb[24] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  0xEE, 0xEE, 0xEE,
+                           10, 11, 12, 13, 14, 15, 16, 17, 18, 0xDD, 0xDD, 0xDD};
   image->setPixels(rgb, 24);
   const uint8_t* bits = image->scanLines();
-  const uint8_t expected[24] = {3, 2, 1, 6, 5, 4, 9, 8, 7, 0xEE, 0xEE, 0xEE, 12, 11, 10, 15, 14, 13, 18, 17, 16, 0xDD, 0xDD, 0xDD};
+  const uint8_t expected[24] = {3,  2,  1,  6,  5,  4,  9,  8,  7,  0xEE, 0xEE, 0xEE,
+                                12, 11, 10, 15, 14, 13, 18, 17, 16, 0xDD, 0xDD, 0xDD};
   EXPECT_EQ(std::memcmp(bits, expected, sizeof expected), 0);
 
   // 8-bit indices and 16-bit words are copied as they are.
@@ -44,7 +46,7 @@ TEST(DibRasterImage, SetPixelsSwapsRedAndBlueOfWholePixelsOnlyAndKeepsThePadding
 TEST(DibRasterImage, QuantizesToTheNearestPaletteEntryRowByRow) {
   const auto image = newImage(3, 2, 8);
   image->palette() = {0x000000, 0xFFFFFF};
-  const uint8_t rgb[24] = {200, 200, 200, 100, 100, 100, 0, 0, 0, 0, 0, 0,
+  const uint8_t rgb[24] = {200, 200, 200, 100, 100, 100, 0,   0,   0,   0, 0, 0,
                            255, 255, 255, 128, 128, 127, 127, 128, 128, 0, 0, 0};
   image->quantizeToPalette(rgb);
   const uint8_t* bits = image->scanLines();

@@ -163,9 +163,9 @@ TEST(TransientCodes, EveryKindMapsToItsDrawingCode) {
   const struct {
     int32_t kind;
     uint32_t code;
-  } kCases[] = {{1, 3},      {31, 3},     {2, 4},      {47, 4},     {4, 0x104},  {27, 0x104}, {5, 0x204},
-                {22, 0x204}, {37, 0x204}, {6, 0x304},  {7, 0x404},  {8, 0x504},  {9, 0x604},  {10, 5},
-                {11, 6},     {12, 7},     {13, 1},     {0, 1},      {-3, 1},     {48, 1}};
+  } kCases[] = {{1, 3},      {31, 3},     {2, 4},     {47, 4},    {4, 0x104}, {27, 0x104}, {5, 0x204},
+                {22, 0x204}, {37, 0x204}, {6, 0x304}, {7, 0x404}, {8, 0x504}, {9, 0x604},  {10, 5},
+                {11, 6},     {12, 7},     {13, 1},    {0, 1},     {-3, 1},    {48, 1}};
   for (const auto& c : kCases)
     EXPECT_EQ(KvGsBaseTraditionalDevice::transientCode(c.kind), c.code) << "kind " << c.kind;
 }
@@ -234,8 +234,7 @@ TEST_F(DeviceTransients, ARecordForOneListedViewDrawsThereAlone) {
   const auto two = list({0, 1});
   device->addTransientDrawable(first.get(), nullptr, 13, one, kAddInListedView | kAddWithoutOwner);
   device->addTransientDrawable(second.get(), nullptr, 13, two, kAddInListedView | kAddWithoutOwner);
-  device->addTransientDrawable(third.get(), nullptr, 13, one,
-                               kAddInListedView | kAddInWorkingView | kAddWithoutOwner);
+  device->addTransientDrawable(third.get(), nullptr, 13, one, kAddInListedView | kAddInWorkingView | kAddWithoutOwner);
   EXPECT_EQ(device->afterList()[0].view, views[1].get());
   EXPECT_EQ(device->afterList()[1].view, nullptr) << "two views listed: no one view";
   EXPECT_EQ(device->afterList()[2].view, nullptr) << "the working-view flag wins";
@@ -252,7 +251,7 @@ TEST_F(DeviceTransients, ARecordWithATransformDrawsThroughAMovedCopy) {
   EXPECT_FALSE(device->afterList()[0].transform) << "only the record of that view";
   ASSERT_TRUE(device->afterList()[1].transform);
   EXPECT_THAT(afterPassOf(*views[0]), ElementsAre("A decorations after", "A begin 0", "A first:0x100001", "A end 0",
-                                                   "A begin 0", "A other:0x100001", "A end 0"));
+                                                  "A begin 0", "A other:0x100001", "A end 0"));
   const KvGeMatrix3d identity;
   device->setTransientRecordValue(first.get(), views[0].get(), &identity);
   EXPECT_THAT(afterPassOf(*views[0]), ::testing::Not(::testing::Contains("A other:0x100001")));
@@ -319,8 +318,8 @@ TEST_F(DeviceTransients, TheManagersEntriesDrawInTheirWindowsAndPass) {
   device->setTransientManager(&manager);
   EXPECT_THAT(bracket(false), ElementsAre("A decorations after", "A first:0x1", "A second:0x1", "B decorations after",
                                           "B second:0x4", "C decorations after", "C first:0x1", "C second:0x1"));
-  EXPECT_THAT(bracket(true), ElementsAre("A decorations before", "A third:0x1", "B decorations before",
-                                         "C decorations before"));
+  EXPECT_THAT(bracket(true),
+              ElementsAre("A decorations before", "A third:0x1", "B decorations before", "C decorations before"));
   device->setTransientManager(nullptr);
 }
 

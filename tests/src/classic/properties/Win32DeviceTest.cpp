@@ -37,8 +37,8 @@ TEST(Win32Device, WindowKeysFollowTheCommonOnesWithTheirDefaults) {
     const wchar_t* key;
     KvVariant initial;
   } kKeys[] = {
-      {L"WindowHDC", int64_t{0}},   {L"WindowHWND", int64_t{0}},        {L"DPI", int32_t{1}},
-      {L"KernelDevice", false},     {L"OffscreenHDC", int64_t{0}},      {L"ClearDrawCallback", int64_t{0}},
+      {L"WindowHDC", int64_t{0}},    {L"WindowHWND", int64_t{0}},   {L"DPI", int32_t{1}},
+      {L"KernelDevice", false},      {L"OffscreenHDC", int64_t{0}}, {L"ClearDrawCallback", int64_t{0}},
       {L"DrawCallback", int64_t{0}}, {L"Redirect", false},
   };
   ASSERT_EQ(device->numEntries(), 10 + std::size(kKeys));

@@ -490,7 +490,8 @@ TEST_F(DrawingSurface, DeviceSwitchesAndTheContextValueReachTheCurrentLayout) {
   KvGiGraphicContext* context = surface->currentLayout()->context();
   surface->setRtDisplay(true);
   EXPECT_TRUE(surface->isRtDisplay());
-  EXPECT_TRUE(context->hostFlags() & KvGiDefaultContextEx::kRealTimeDisplay) << "the context draws for real-time display";
+  EXPECT_TRUE(context->hostFlags() & KvGiDefaultContextEx::kRealTimeDisplay)
+      << "the context draws for real-time display";
   surface->setRtDisplay(false);
   EXPECT_FALSE(surface->isRtDisplay());
   EXPECT_FALSE(context->hostFlags() & KvGiDefaultContextEx::kRealTimeDisplay);

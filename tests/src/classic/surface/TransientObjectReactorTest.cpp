@@ -52,8 +52,8 @@ TEST(TransientObjectReactor, ReAddsAndErasesEveryDrawableAsSystemTransientsInOrd
   keepDecorations(reactor);
   EXPECT_TRUE(reactor.act(KvGsSystemTransientAction::kReAddAll));
   EXPECT_TRUE(reactor.act(KvGsSystemTransientAction::kEraseAll));
-  EXPECT_THAT(surface.calls, ElementsAre("add 1 18 257", "add 2 19 257", "add 3 20 256", "erase 1 256",
-                                         "erase 2 256", "erase 3 256"));
+  EXPECT_THAT(surface.calls,
+              ElementsAre("add 1 18 257", "add 2 19 257", "add 3 20 256", "erase 1 256", "erase 2 256", "erase 3 256"));
 }
 
 TEST(TransientObjectReactor, ShaderOnlyActionsDoNothingOnClassicSurfaces) {

@@ -76,7 +76,8 @@ class CachedVersusDirect : public KvGsSurfaceFixture {
 
   // Lines at several angles, a circle, an arc and a filled quadrilateral, in several colours.
   void addDrawing() {
-    auto space = kvdbOpenObjectAs<KvDbBlockTableRecord>(document->database()->modelSpaceId(), KvDb::OpenMode::kForWrite);
+    auto space =
+        kvdbOpenObjectAs<KvDbBlockTableRecord>(document->database()->modelSpaceId(), KvDb::OpenMode::kForWrite);
     auto add = [&](KvDbEntity* entity, uint16_t color) {
       entity->setColorIndex(color);
       KvDbObjectId id;
@@ -84,8 +85,8 @@ class CachedVersusDirect : public KvGsSurfaceFixture {
     };
     for (int i = 0; i < 8; ++i) {
       const double angle = i * 0.4;
-      auto line = KvRxObjectImpl<KvDbLine>::createObject(KvGePoint3d(30, 45, 0),
-                                                          KvGePoint3d(30 + 25 * std::cos(angle), 45 + 25 * std::sin(angle), 0));
+      auto line = KvRxObjectImpl<KvDbLine>::createObject(
+          KvGePoint3d(30, 45, 0), KvGePoint3d(30 + 25 * std::cos(angle), 45 + 25 * std::sin(angle), 0));
       add(line.get(), static_cast<uint16_t>(1 + i % 6));
     }
     auto circle = KvRxObjectImpl<KvDbCircle>::createObject();
@@ -194,13 +195,14 @@ TEST_F(CachedVersusDirect, AfterAPanAndAZoomTheCacheStillShowsTheDirectPicture) 
 // straight, the device-end simplifier lays the pattern out in world units, as the recorded metafile does.
 TEST_F(CachedVersusDirect, HatchPatternsKeepTheirWorldSpacingWithoutTheCache) {
   {
-    auto space = kvdbOpenObjectAs<KvDbBlockTableRecord>(document->database()->modelSpaceId(), KvDb::OpenMode::kForWrite);
+    auto space =
+        kvdbOpenObjectAs<KvDbBlockTableRecord>(document->database()->modelSpaceId(), KvDb::OpenMode::kForWrite);
     auto hatch = KvRxObjectImpl<KvDbHatch>::createObject();
-    ASSERT_EQ(hatch->setLoops({KvDbLoop{{KvGePoint2d(5, 0)}, {KvGePoint2d(115, 0)}, {KvGePoint2d(115, 8)},
-                                        {KvGePoint2d(5, 8)}}}),
+    ASSERT_EQ(hatch->setLoops(
+                  {KvDbLoop{{KvGePoint2d(5, 0)}, {KvGePoint2d(115, 0)}, {KvGePoint2d(115, 8)}, {KvGePoint2d(5, 8)}}}),
               Kvix::eOk);
-    ASSERT_EQ(hatch->setPattern({KvGiHatchPatternLine{std::numbers::pi / 4, 0, 0, -4 / std::numbers::sqrt2,
-                                                      4 / std::numbers::sqrt2, {}},
+    ASSERT_EQ(hatch->setPattern({KvGiHatchPatternLine{
+                                     std::numbers::pi / 4, 0, 0, -4 / std::numbers::sqrt2, 4 / std::numbers::sqrt2, {}},
                                  KvGiHatchPatternLine{0, 0, 1, 0, 2, {3, -2}}}),
               Kvix::eOk);
     hatch->setColorIndex(4);
@@ -268,7 +270,8 @@ TEST_F(CachedVersusDirect, AnEntityAddedBesideModelSpaceShowsCachedAndDirect) {
 // cached picture holds the image's own pixels where the direct one does, and neither shows the clipped half.
 TEST_F(CachedVersusDirect, RasterImagesShowTheirPixelsWithAndWithoutTheCache) {
   {
-    auto space = kvdbOpenObjectAs<KvDbBlockTableRecord>(document->database()->modelSpaceId(), KvDb::OpenMode::kForWrite);
+    auto space =
+        kvdbOpenObjectAs<KvDbBlockTableRecord>(document->database()->modelSpaceId(), KvDb::OpenMode::kForWrite);
     for (int i = 0; i < 2; ++i) {
       auto image = KvRxObjectImpl<KvDbRasterImage>::createObject();
       ASSERT_EQ(image->setImageFile(L"scenes/emblem.png"), Kvix::eOk);
@@ -316,7 +319,8 @@ TEST_F(CachedVersusDirect, RasterImagesShowTheirPixelsWithAndWithoutTheCache) {
 // cache it is the same device font, asked for at the em height of the text's capitals, in the same pixels.
 TEST_F(CachedVersusDirect, TrueTypeTextIsTheSameDeviceFontWithAndWithoutTheCache) {
   {
-    auto space = kvdbOpenObjectAs<KvDbBlockTableRecord>(document->database()->modelSpaceId(), KvDb::OpenMode::kForWrite);
+    auto space =
+        kvdbOpenObjectAs<KvDbBlockTableRecord>(document->database()->modelSpaceId(), KvDb::OpenMode::kForWrite);
     auto text = KvRxObjectImpl<KvDbText>::createObject();
     ASSERT_EQ(text->setPosition({4, 74, 0}), Kvix::eOk);
     ASSERT_EQ(text->setHeight(6), Kvix::eOk);

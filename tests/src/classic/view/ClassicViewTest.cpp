@@ -362,7 +362,9 @@ TEST_F(ClassicViews, LimitsAZoomTooFarIntoTheCachedRecordIsUndoneExactly) {
 class RecordingOutput : public KvGiGeometrySimplifier {
  public:
   std::vector<std::vector<KvGePoint3d>> polylines;
-  void polylineOut(uint32_t count, const KvGePoint3d* points) override { polylines.emplace_back(points, points + count); }
+  void polylineOut(uint32_t count, const KvGePoint3d* points) override {
+    polylines.emplace_back(points, points + count);
+  }
 };
 
 class LineDrawable : public KvGiSegmentDrawable {
@@ -480,7 +482,7 @@ TEST_F(ClassicViews, DeviationCirclesFollowTheViewportsCircleZoom) {
   const struct {
     int32_t zoom;
     double circleRatio, ownRatio;
-  } rows[] = {{100, 2.0, 0.1}, {1000, 0.2, 1.0}, {500, 0.4, 0.5}, {50, 2.0, 0.1},
+  } rows[] = {{100, 2.0, 0.1},   {1000, 0.2, 1.0},   {500, 0.4, 0.5},  {50, 2.0, 0.1},
               {30000, 2.0, 1.0}, {20000, 0.01, 1.0}, {5000, 0.04, 1.0}};
   for (const auto& row : rows) {
     context->zoom = row.zoom;
@@ -562,7 +564,12 @@ TEST(PrecisionStep, OnePixelFrom2To23) {
     double t;
     double step;
   } rows[] = {
-      {0.0, 0x1p-24}, {0.75, 0x1p-24}, {1.0, 0x1p-23}, {8388607.0, 0.5}, {8388608.0, 1.0}, {-8388608.0, 1.0},
+      {0.0, 0x1p-24},
+      {0.75, 0x1p-24},
+      {1.0, 0x1p-23},
+      {8388607.0, 0.5},
+      {8388608.0, 1.0},
+      {-8388608.0, 1.0},
       {1e30, std::ldexp(1.0, 60 - 24)},
   };
   for (const auto& row : rows)

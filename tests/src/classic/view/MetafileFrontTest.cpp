@@ -31,8 +31,8 @@ class CountingProcessor : public KvMfGeometryProcessor {
     return isRecording();
   }
   void flushTraitsIf(bool) override {}
-  void ownerDrawRecord(const KvGePoint3d& origin, const KvGeVector3d&, const KvGeVector3d&,
-                       const KvGiSelfGdiDrawable*, bool, bool) override {
+  void ownerDrawRecord(const KvGePoint3d& origin, const KvGeVector3d&, const KvGeVector3d&, const KvGiSelfGdiDrawable*,
+                       bool, bool) override {
     ownerDrawn.push_back(origin);
   }
   std::vector<KvGePoint3d> ownerDrawn;
@@ -62,15 +62,15 @@ template <int WriterKind>
 class StandInWriter : public KvMfMetafilerBase {
  public:
   static inline int created = 0;
-  static const wchar_t* className() { return WriterKind == KvMfMetafilerBase::kOpt2d ? KvGiMetafilerEx::kOpt2dClass : KvGiMetafilerEx::k3dClass; }
+  static const wchar_t* className() {
+    return WriterKind == KvMfMetafilerBase::kOpt2d ? KvGiMetafilerEx::kOpt2dClass : KvGiMetafilerEx::k3dClass;
+  }
   static KvRxObject* create() { return KvRxObjectImpl<StandInWriter>::createObject().detach(); }
 
   StandInWriter() : KvMfMetafilerBase(&processor) { ++created; }
   KvRxClass* isA() const override { return kvrxFindKvRxClass(className()); }
   int32_t metafilerKind() const override { return WriterKind; }
-  KvSmartPtr<KvMfGeometryContainer> newContainer() override {
-    return KvRxObjectImpl<EmptyContainer>::createObject();
-  }
+  KvSmartPtr<KvMfGeometryContainer> newContainer() override { return KvRxObjectImpl<EmptyContainer>::createObject(); }
   void setModelTransform(const KvGeMatrix3d& matrix, uint32_t flags, int32_t depth) override {
     transforms.push_back({matrix, flags, depth});
   }

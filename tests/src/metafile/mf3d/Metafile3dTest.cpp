@@ -141,8 +141,8 @@ std::string describe(const std::vector<KvGiRecord>& records) {
     // A filled triangle reaches the output as a triangle or as a three-point polygon: both are filled alike.
     const bool triangle = r.kind == KvGiRecord::Kind::kTriangle ||
                           (r.kind == KvGiRecord::Kind::kPolygon && r.filled && r.points.size() == 3);
-    out << (triangle ? "triangle" : std::to_string(int(r.kind))) << " c" << std::hex << r.color.getRGBM() << std::dec << " lw" << int(r.lineWeight)
-        << (r.filled ? " filled" : "");
+    out << (triangle ? "triangle" : std::to_string(int(r.kind))) << " c" << std::hex << r.color.getRGBM() << std::dec
+        << " lw" << int(r.lineWeight) << (r.filled ? " filled" : "");
     for (const KvGePoint3d& p : r.points)
       out << " (" << p.x << "," << p.y << "," << p.z << ")";
     out << "\n";
@@ -212,40 +212,45 @@ const ReplayCase kReplayCases[] = {
      }},
     {"TraitsChangeBetweenPieces",
      [] {
-       return KvSmartPtr<KvGiDrawable>(drawable([](KvGiWorldDraw* draw) {
-                                         KvGiSubEntityTraits& traits = draw->subEntityTraits();
-                                         const KvGePoint3d line[2] = {{0, 0, 0}, {5, 0, 0}};
-                                         traits.setSelectionMarker(3);
-                                         draw->geometry().polyline(2, line, nullptr, 7);
-                                         traits.setTrueColor(KvCmEntityColor(10, 200, 30));
-                                         traits.setLineWeight(KvGiLineWeight::k050);
-                                         draw->geometry().circle(KvGePoint3d(1, 1, 0), 2, KvGeVector3d::kZAxis);
-                                         traits.setColor(3);
-                                         traits.setFillType(KvGiFillType::kFillAlways);
-                                         const KvGePoint3d square[4] = {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}};
-                                         draw->geometry().polygon(4, square);
-                                         traits.setLayer(fakeId(9));
-                                         draw->geometry().polyline(2, line, nullptr, kKvGiNoMarker);
-                                       }, [](KvGiSubEntityTraits* traits) { traits->setColor(1); })
+       return KvSmartPtr<KvGiDrawable>(drawable(
+                                           [](KvGiWorldDraw* draw) {
+                                             KvGiSubEntityTraits& traits = draw->subEntityTraits();
+                                             const KvGePoint3d line[2] = {{0, 0, 0}, {5, 0, 0}};
+                                             traits.setSelectionMarker(3);
+                                             draw->geometry().polyline(2, line, nullptr, 7);
+                                             traits.setTrueColor(KvCmEntityColor(10, 200, 30));
+                                             traits.setLineWeight(KvGiLineWeight::k050);
+                                             draw->geometry().circle(KvGePoint3d(1, 1, 0), 2, KvGeVector3d::kZAxis);
+                                             traits.setColor(3);
+                                             traits.setFillType(KvGiFillType::kFillAlways);
+                                             const KvGePoint3d square[4] = {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}};
+                                             draw->geometry().polygon(4, square);
+                                             traits.setLayer(fakeId(9));
+                                             draw->geometry().polyline(2, line, nullptr, kKvGiNoMarker);
+                                           },
+                                           [](KvGiSubEntityTraits* traits) { traits->setColor(1); })
                                            .get());
      }},
     {"ShellWithFaceColoursAndMarkers",
      [] {
-       return KvSmartPtr<KvGiDrawable>(drawable([](KvGiWorldDraw* draw) {
-                                         static const KvGePoint3d v[4] = {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 1}};
-                                         static const int32_t faces[] = {3, 0, 1, 2, 3, 0, 2, 3};
-                                         static const uint16_t colors[2] = {1, 5};
-                                         static const KvGsMarker markers[2] = {11, 12};
-                                         KvGiFaceData faceData;
-                                         faceData.setColors(colors);
-                                         faceData.setSelectionMarkers(markers);
-                                         draw->subEntityTraits().setFillType(KvGiFillType::kFillAlways);
-                                         draw->geometry().shell(4, v, 8, faces, nullptr, &faceData, nullptr);
-                                         // The entity's colour after the shell, unchanged by its faces.
-                                         const KvGePoint3d line[2] = {{0, 0, 0}, {5, 5, 0}};
-                                         draw->geometry().polyline(2, line, nullptr, kKvGiNoMarker);
-                                       }, [](KvGiSubEntityTraits* traits) { traits->setColor(2); })
-                                           .get());
+       return KvSmartPtr<KvGiDrawable>(
+           drawable(
+               [](KvGiWorldDraw* draw) {
+                 static const KvGePoint3d v[4] = {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 1}};
+                 static const int32_t faces[] = {3, 0, 1, 2, 3, 0, 2, 3};
+                 static const uint16_t colors[2] = {1, 5};
+                 static const KvGsMarker markers[2] = {11, 12};
+                 KvGiFaceData faceData;
+                 faceData.setColors(colors);
+                 faceData.setSelectionMarkers(markers);
+                 draw->subEntityTraits().setFillType(KvGiFillType::kFillAlways);
+                 draw->geometry().shell(4, v, 8, faces, nullptr, &faceData, nullptr);
+                 // The entity's colour after the shell, unchanged by its faces.
+                 const KvGePoint3d line[2] = {{0, 0, 0}, {5, 5, 0}};
+                 draw->geometry().polyline(2, line, nullptr, kKvGiNoMarker);
+               },
+               [](KvGiSubEntityTraits* traits) { traits->setColor(2); })
+               .get());
      }},
 };
 
@@ -275,11 +280,13 @@ std::function<bool(const KvMfGeoContainer3d&, size_t, size_t)> recordsAre() {
 TEST_P(TraitsRecording, WritesOnlyWhatChanged) {
   const TraitsCase& c = GetParam();
   const KvGePoint3d line[2] = {{0, 0, 0}, {1, 0, 0}};
-  const auto entity = drawable([&](KvGiWorldDraw* draw) {
-    draw->geometry().polyline(2, line, nullptr, kKvGiNoMarker);
-    c.change(draw->subEntityTraits());
-    draw->geometry().polyline(2, line, nullptr, kKvGiNoMarker);
-  }, [](KvGiSubEntityTraits* traits) { traits->setColor(1); });
+  const auto entity = drawable(
+      [&](KvGiWorldDraw* draw) {
+        draw->geometry().polyline(2, line, nullptr, kKvGiNoMarker);
+        c.change(draw->subEntityTraits());
+        draw->geometry().polyline(2, line, nullptr, kKvGiNoMarker);
+      },
+      [](KvGiSubEntityTraits* traits) { traits->setColor(1); });
   const auto container = record(*entity);
   const auto records = container->records();
   // The first recording writes the whole traits; then the first polyline.
@@ -348,16 +355,18 @@ INSTANTIATE_TEST_SUITE_P(Metafile3d, TraitsRecording, ::testing::ValuesIn(kTrait
                          [](const ::testing::TestParamInfo<TraitsCase>& info) { return std::string(info.param.name); });
 
 TEST(Metafile3dTraits, FaceColoursForceTheColourAgainAfterTheShell) {
-  const auto entity = drawable([](KvGiWorldDraw* draw) {
-    static const KvGePoint3d v[3] = {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}};
-    static const int32_t faces[] = {3, 0, 1, 2};
-    static const uint16_t colors[1] = {5};
-    KvGiFaceData faceData;
-    faceData.setColors(colors);
-    draw->geometry().shell(3, v, 4, faces, nullptr, &faceData, nullptr);
-    const KvGePoint3d line[2] = {{0, 0, 0}, {1, 0, 0}};
-    draw->geometry().polyline(2, line, nullptr, kKvGiNoMarker);
-  }, [](KvGiSubEntityTraits* traits) { traits->setColor(2); });
+  const auto entity = drawable(
+      [](KvGiWorldDraw* draw) {
+        static const KvGePoint3d v[3] = {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}};
+        static const int32_t faces[] = {3, 0, 1, 2};
+        static const uint16_t colors[1] = {5};
+        KvGiFaceData faceData;
+        faceData.setColors(colors);
+        draw->geometry().shell(3, v, 4, faces, nullptr, &faceData, nullptr);
+        const KvGePoint3d line[2] = {{0, 0, 0}, {1, 0, 0}};
+        draw->geometry().polyline(2, line, nullptr, kKvGiNoMarker);
+      },
+      [](KvGiSubEntityTraits* traits) { traits->setColor(2); });
   const auto container = record(*entity);
   const auto records = container->records();
   size_t shell = 0;
@@ -473,7 +482,8 @@ TEST_F(ProcessorFixture, DrawOperatorsAnswerOrAreRecorded) {
 TEST_F(ProcessorFixture, NothingIsWrittenWithoutAContainerOrPoints) {
   processor.polylineProc(0, points, nullptr, nullptr, kKvGiNoMarker);
   processor.polygonProc(3, nullptr, nullptr, nullptr);
-  processor.rasterImageProc(points[0], KvGeVector3d::kXAxis, KvGeVector3d::kYAxis, nullptr, nullptr, 0, false, 50, 50, 0);
+  processor.rasterImageProc(points[0], KvGeVector3d::kXAxis, KvGeVector3d::kYAxis, nullptr, nullptr, 0, false, 50, 50,
+                            0);
   EXPECT_TRUE(container->isEmpty());
   processor.endContainer();
   processor.polylineProc(2, points, nullptr, nullptr, kKvGiNoMarker);
@@ -581,12 +591,11 @@ TEST_P(ShellShortcut, FastDisplayDrawsCheaperForms) {
                        const KvGeVector3d*, const KvGeVector3d*, const KvGsMarker*, int32_t size) override {
       log->push_back("points" + std::to_string(n));
     }
-    void shellProc(uint32_t n, const KvGePoint3d*, uint32_t, const int32_t*, const KvGiEdgeData*,
-                   const KvGiFaceData*, const KvGiVertexData*) override {
+    void shellProc(uint32_t n, const KvGePoint3d*, uint32_t, const int32_t*, const KvGiEdgeData*, const KvGiFaceData*,
+                   const KvGiVertexData*) override {
       log->push_back("shell");
     }
-    void polylineProc(uint32_t n, const KvGePoint3d*, const KvGeVector3d*, const KvGeVector3d*,
-                      KvGsMarker) override {
+    void polylineProc(uint32_t n, const KvGePoint3d*, const KvGeVector3d*, const KvGeVector3d*, KvGsMarker) override {
       log->push_back("line" + std::to_string(n));
     }
   } log(KvGiRecordingGeometry::Mode::kPrimitives);
@@ -666,10 +675,10 @@ TEST_F(InView, DuringRealTimeDisplayMeshesAreSkippedOrDrawnAsPoints) {
     double width, height;
     std::vector<std::string> expected;
   } cases[] = {
-      {2, 2, 3, 3, {}},                     // 9 pixels: not drawn
-      {2, 2, 4, 3, {"mesh"}},               // 12 pixels, 4 vertices: drawn normally
-      {5, 6, 4, 3, {"points"}},             // 30 vertices on 12 pixels: its vertices
-      {5, 6, 10, 10, {"mesh"}},             // 30 vertices on 100 pixels: drawn normally
+      {2, 2, 3, 3, {}},          // 9 pixels: not drawn
+      {2, 2, 4, 3, {"mesh"}},    // 12 pixels, 4 vertices: drawn normally
+      {5, 6, 4, 3, {"points"}},  // 30 vertices on 12 pixels: its vertices
+      {5, 6, 10, 10, {"mesh"}},  // 30 vertices on 100 pixels: drawn normally
   };
   struct MeshLog : KvGiRecordingGeometry {
     using KvGiRecordingGeometry::KvGiRecordingGeometry;
@@ -769,8 +778,7 @@ TEST(Metafile3dOwnerDraw, RendersOnceIntoAnImageSpanningItsParallelogram) {
   } log;
   VectorizerSetup setup(KvGiRegenType::kStandardDisplay);
   auto object = KvRxObjectImpl<RedObject>::createObject();
-  KvMfeOwnerDrawRecord3d record(KvGePoint3d(10, 20, 0), KvGeVector3d(200, 0, 0), KvGeVector3d(0, 100, 0),
-                                object.get());
+  KvMfeOwnerDrawRecord3d record(KvGePoint3d(10, 20, 0), KvGeVector3d(200, 0, 0), KvGeVector3d(0, 100, 0), object.get());
   record.play(log, &setup.vectorizer);
   record.play(log, &setup.vectorizer);
 #ifdef _WIN32

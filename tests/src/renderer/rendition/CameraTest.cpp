@@ -138,8 +138,7 @@ TEST(Camera, OrbitPixels) {
   a.camera.orbitPixels(10, 0, KvTrVisCamera::kOrbitFree, 0);
   b.camera.orbitPixels(20, 0, KvTrVisCamera::kOrbitFree, 0);
   const auto turned = [](const CameraRig& r) {
-    return std::acos((r.camera.params().position - r.camera.params().target).normal().dotProduct(
-        KvGeVector3d::kZAxis));
+    return std::acos((r.camera.params().position - r.camera.params().target).normal().dotProduct(KvGeVector3d::kZAxis));
   };
   EXPECT_GT(turned(a), 0.0);
   EXPECT_NEAR(turned(b), 2 * turned(a), 1e-9);

@@ -191,8 +191,8 @@ TEST(TextureFormats, HalfFloatsRoundAwayFromZeroAndSurviveARoundTrip) {
 }
 
 TEST(TextureFormats, SignedNormalisedChannelsSaturateAtPlusMinusN) {
-  const std::pair<float, int> eight[] = {{1.0f, 127}, {2.0f, 127}, {0.999f, 127}, {0.996f, 126}, {0.5f, 64},
-                                         {0.0f, 0},   {-1.0f, -127}, {-2.0f, -127}};
+  const std::pair<float, int> eight[] = {{1.0f, 127}, {2.0f, 127}, {0.999f, 127}, {0.996f, 126},
+                                         {0.5f, 64},  {0.0f, 0},   {-1.0f, -127}, {-2.0f, -127}};
   for (const auto& [value, stored] : eight)
     EXPECT_EQ(KvSNorm8::encode(value).value, stored) << value;
   EXPECT_EQ(KvSNorm8{-128}.decode(), -1.0f);

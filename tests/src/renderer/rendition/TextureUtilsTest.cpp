@@ -112,7 +112,7 @@ TEST(TextureUtils, FittedSizes) {
     bool changed;
   };
   const Case cases[] = {
-      {300, 200, true, 256, 256, 256, true},  {300, 200, false, 256, 256, 200, true},
+      {300, 200, true, 256, 256, 256, true},   {300, 200, false, 256, 256, 200, true},
       {256, 128, true, 1024, 256, 128, false}, {0, 1, true, 64, 1, 1, true},
       {1, 1, true, 64, 1, 1, false},           {257, 3, true, 4096, 512, 4, true},
   };

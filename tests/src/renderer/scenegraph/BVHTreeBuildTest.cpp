@@ -74,8 +74,8 @@ TEST(BVHTreeBuild, CandidatesReachOutFromTheMiddle) {
       items.emplace_back(cube(-1e5 - i, -1e5 - i, -1e5 - i, 1000.0));
     std::vector<BoxItem> small = randomBoxes(c.count - c.huge, 7);
     for (BoxItem& item : small)
-      items.emplace_back(cube(item.box.center().x / 1000.0, item.box.center().y / 1000.0,
-                              item.box.center().z / 1000.0, 0.001));
+      items.emplace_back(
+          cube(item.box.center().x / 1000.0, item.box.center().y / 1000.0, item.box.center().z / 1000.0, 0.001));
     KvGsBVHTree tree;
     buildHere(tree, items);
     ASSERT_FALSE(tree.root()->isLeaf());

@@ -36,13 +36,15 @@ std::vector<BoxItem> clusteredBoxes(size_t count, uint32_t seed) {
   for (size_t i = 0; i < count; ++i) {
     const KvGePoint3d& c = centres[i % centres.size()];
     // Every tenth box is the same point, so that equal keys occur.
-    const KvGePoint3d p = i % 10 == 0 ? c : KvGePoint3d{c.x + spread(random), c.y + spread(random), c.z + spread(random)};
+    const KvGePoint3d p =
+        i % 10 == 0 ? c : KvGePoint3d{c.x + spread(random), c.y + spread(random), c.z + spread(random)};
     items.emplace_back(cube(p.x, p.y, p.z, 0.05));
   }
   return items;
 }
 
-ScopedThreadPool::ScopedThreadPool(unsigned threads) : m_previous(kvrxSysRegistry()->remove(kKvRxThreadPoolServiceName)) {
+ScopedThreadPool::ScopedThreadPool(unsigned threads)
+    : m_previous(kvrxSysRegistry()->remove(kKvRxThreadPoolServiceName)) {
   if (threads > 0) {
     m_pool = new KvRxThreadPoolService(threads);
     kvrxSysRegistry()->putAt(kKvRxThreadPoolServiceName, m_pool);
