@@ -1,5 +1,8 @@
 // The vectorize view's conveyor, its choice between recording and drawing straight to the device, and its metafile
 // operations. The view-state record and the limits are in KvGsVectorizeViewLimits.cpp.
+// Sections: construction, cloning and modes; output attachment and clipping; the view-vectorization bracket (play
+// settings, conveyor, direct output, large-coordinate offset, viewport load and frame); traits and highlight
+// changes; owner-drawn objects and text; metafile operations and transforms.
 #include "views/KvGsVectorizeView.h"
 
 #include <algorithm>

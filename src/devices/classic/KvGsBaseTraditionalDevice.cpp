@@ -1,3 +1,7 @@
+// The traditional device's update loop: which views it updates and when, regeneration progress, the screen update
+// and images of its views, sizing, its view list and the views that share one metafile cache.
+// Sections: construction; update of views and rectangles; regeneration progress; geometry updates and the screen;
+// sizing; adding, inserting and erasing views; compatible cache viewports; the model.
 #include "devices/classic/KvGsBaseTraditionalDevice.h"
 
 #include <algorithm>

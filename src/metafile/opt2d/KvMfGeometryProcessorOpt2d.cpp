@@ -1,3 +1,8 @@
+// The Opt2d geometry processor: turns the vectorizer's simplified geometry into optimized two-dimensional records of
+// the entity's container, in world coordinates that the Opt2d player maps to pixels.
+// Sections: record appends and pending traits; polylines, wide polylines and polygons; circles, arcs, ellipses,
+// splines, xlines and rays; text and TrueType text with its poly-draw; raster images and shapes; points, meshes and
+// shells; draw operators; the simplifier's outputs (polylines, polygons, triangles); owner-drawn objects.
 #include "metafile/opt2d/KvMfGeometryProcessorOpt2d.h"
 
 #include <algorithm>

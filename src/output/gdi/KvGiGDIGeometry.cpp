@@ -1,4 +1,6 @@
 // The GDI geometry's device-pixel face, pass bracket, output state, clips and pixel primitives.
+// Sections: the device-pixel face; construction and the pass bracket; output state; pens and brushes; highlighted
+// wide lines; pixel primitives; clips.
 #include "output/gdi/KvGiGDIGeometry.h"
 
 #include <algorithm>

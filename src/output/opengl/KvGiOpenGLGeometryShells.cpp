@@ -2,6 +2,8 @@
 // the hidden-line repaint in the background colour), the all-triangle fast path, face and vertex normals, and the
 // edge pass with its fast path. The simplifier triangulates general faces and walks faces and edges; this file
 // decides what is drawn around it and how each triangle reaches GL.
+// Sections: the caller's face data without markers; vertex and colour arrays; face passes with lighting and the
+// hidden-line repaint; the all-triangle fast path; normals; edge passes.
 #include <windows.h>
 
 #include <GL/gl.h>

@@ -1,4 +1,5 @@
 // The self-draw geometry's pass bracket, output state, primitives and text, and its device-pixel face.
+// Sections: the device-pixel face; construction and the pass bracket; output state; clips; primitives and text.
 #include "output/selfdraw/KvGiSelfDrawGeometry.h"
 
 #include <algorithm>

@@ -1,3 +1,7 @@
+// The render interface over a GDI device context: colours, pens and brushes made once per change, lines, points,
+// polygons and poly-polygons in integer and floating pixels, and a clip stack of saved context states.
+// Sections: construction and the draw bracket; colour, weight, pen and brush; dotted second passes; lines and points;
+// fills and outlines; poly-polylines and poly-polygons; clips.
 #include "pixels/gdi/KvddGDIRender.h"
 
 #include <algorithm>

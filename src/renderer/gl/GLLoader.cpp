@@ -12,7 +12,8 @@
 #include "renderer/gl/GLTypes.h"
 #include "renderer/gl/KvTrGL2ExtensionsRegistry.h"
 
-// GL entry points use the platform's one x64 calling convention, so their pointer types need no annotation.
+// The entry points are called as plain function pointers: x64 has one calling convention, so GL's APIENTRY
+// (__stdcall) changes nothing there.
 
 const char* const kGLSoftwareModeText =
     "OpenGL run in software mode. Renderer requires hardware\nacceleration for corrrect operation.\nCheck that your "
@@ -106,21 +107,21 @@ Fn entryAs(GLEntry entry) {
 
 // Fallbacks for entry points that a context lacks; they drop what the older call cannot express.
 void blendFuncSeparateFallback(GLenum srgb, GLenum drgb, GLenum, GLenum) {
-  if (auto blendFunc = entryAs<void(*)(GLenum, GLenum)>(GLEntry::glBlendFunc))
+  if (auto blendFunc = entryAs<void (*)(GLenum, GLenum)>(GLEntry::glBlendFunc))
     blendFunc(srgb, drgb);
 }
 void blendColorFallback(GLfloat, GLfloat, GLfloat, GLfloat) {}
 void blendEquationFallback(GLenum) {}
 void blendEquationSeparateFallback(GLenum rgb, GLenum) {
-  if (auto blendEquation = entryAs<void(*)(GLenum)>(GLEntry::glBlendEquation))
+  if (auto blendEquation = entryAs<void (*)(GLenum)>(GLEntry::glBlendEquation))
     blendEquation(rgb);
 }
 void depthRangefFallback(GLfloat n, GLfloat f) {
-  if (auto depthRange = entryAs<void(*)(GLdouble, GLdouble)>(GLEntry::glDepthRange))
+  if (auto depthRange = entryAs<void (*)(GLdouble, GLdouble)>(GLEntry::glDepthRange))
     depthRange(n, f);
 }
 void clearDepthfFallback(GLfloat d) {
-  if (auto clearDepth = entryAs<void(*)(GLdouble)>(GLEntry::glClearDepth))
+  if (auto clearDepth = entryAs<void (*)(GLdouble)>(GLEntry::glClearDepth))
     clearDepth(d);
 }
 

@@ -4,7 +4,8 @@
 
 #include "renderer/gl/KvTrRndLocalContext.h"
 
-// GL entry points use the platform's one x64 calling convention, so their pointer types need no annotation.
+// The entry points are called as plain function pointers: x64 has one calling convention, so GL's APIENTRY
+// (__stdcall) changes nothing there.
 
 namespace {
 
@@ -120,58 +121,58 @@ bool KvTrGL2ExtensionsRegistry::loadExtensionFunction(int index) {
 
 void KvTrGL2ExtensionsRegistry::callDrawBuffers(GLsizei count, const GLenum* buffers) {
   if (loadExtensionFunction(kDrawBuffers))
-    entry<void(*)(GLsizei, const GLenum*)>(kDrawBuffers)(count, buffers);
+    entry<void (*)(GLsizei, const GLenum*)>(kDrawBuffers)(count, buffers);
 }
 
 void KvTrGL2ExtensionsRegistry::callProgramParameteri(GLuint program, GLenum name, GLint value) {
   if (loadExtensionFunction(kProgramParameteri))
-    entry<void(*)(GLuint, GLenum, GLint)>(kProgramParameteri)(program, name, value);
+    entry<void (*)(GLuint, GLenum, GLint)>(kProgramParameteri)(program, name, value);
 }
 
 void KvTrGL2ExtensionsRegistry::callFramebufferTexture(GLenum target, GLenum attachment, GLuint texture, GLint level) {
   if (loadExtensionFunction(kFramebufferTexture))
-    entry<void(*)(GLenum, GLenum, GLuint, GLint)>(kFramebufferTexture)(target, attachment, texture, level);
+    entry<void (*)(GLenum, GLenum, GLuint, GLint)>(kFramebufferTexture)(target, attachment, texture, level);
 }
 
 void KvTrGL2ExtensionsRegistry::callClampColor(GLenum target, GLenum clamp) {
   if (loadExtensionFunction(kClampColor))
-    entry<void(*)(GLenum, GLenum)>(kClampColor)(target, clamp);
+    entry<void (*)(GLenum, GLenum)>(kClampColor)(target, clamp);
 }
 
 void KvTrGL2ExtensionsRegistry::callCopyBufferSubData(GLenum readTarget, GLenum writeTarget, GLintptr readOffset,
                                                       GLintptr writeOffset, GLsizeiptr size) {
   if (loadExtensionFunction(kCopyBufferSubData))
-    entry<void(*)(GLenum, GLenum, GLintptr, GLintptr, GLsizeiptr)>(kCopyBufferSubData)(
-        readTarget, writeTarget, readOffset, writeOffset, size);
+    entry<void (*)(GLenum, GLenum, GLintptr, GLintptr, GLsizeiptr)>(kCopyBufferSubData)(readTarget, writeTarget,
+                                                                                        readOffset, writeOffset, size);
 }
 
 void* KvTrGL2ExtensionsRegistry::callMapBuffer(GLenum target, GLenum access) {
   if (!loadExtensionFunction(kMapBuffer))
     return nullptr;
-  return entry<void*(*)(GLenum, GLenum)>(kMapBuffer)(target, access);
+  return entry<void* (*)(GLenum, GLenum)>(kMapBuffer)(target, access);
 }
 
 bool KvTrGL2ExtensionsRegistry::callUnmapBuffer(GLenum target) {
   if (!loadExtensionFunction(kUnmapBuffer))
     return false;
-  return entry<GLboolean(*)(GLenum)>(kUnmapBuffer)(target) != 0;
+  return entry<GLboolean (*)(GLenum)>(kUnmapBuffer)(target) != 0;
 }
 
 void KvTrGL2ExtensionsRegistry::callDrawArraysInstanced(GLenum mode, GLint first, GLsizei count, GLsizei instances) {
   if (loadExtensionFunction(kDrawArraysInstanced))
-    entry<void(*)(GLenum, GLint, GLsizei, GLsizei)>(kDrawArraysInstanced)(mode, first, count, instances);
+    entry<void (*)(GLenum, GLint, GLsizei, GLsizei)>(kDrawArraysInstanced)(mode, first, count, instances);
 }
 
 void KvTrGL2ExtensionsRegistry::callDrawElementsInstanced(GLenum mode, GLsizei count, GLenum type, const void* indices,
                                                           GLsizei instances) {
   if (loadExtensionFunction(kDrawElementsInstanced))
-    entry<void(*)(GLenum, GLsizei, GLenum, const void*, GLsizei)>(kDrawElementsInstanced)(mode, count, type,
-                                                                                                   indices, instances);
+    entry<void (*)(GLenum, GLsizei, GLenum, const void*, GLsizei)>(kDrawElementsInstanced)(mode, count, type, indices,
+                                                                                           instances);
 }
 
 void KvTrGL2ExtensionsRegistry::callVertexAttribDivisor(GLuint index, GLuint divisor) {
   if (loadExtensionFunction(kVertexAttribDivisor))
-    entry<void(*)(GLuint, GLuint)>(kVertexAttribDivisor)(index, divisor);
+    entry<void (*)(GLuint, GLuint)>(kVertexAttribDivisor)(index, divisor);
 }
 
 bool queryExtensionCached(KvTrGL2ExtensionsRegistry* registry, uint32_t id) {

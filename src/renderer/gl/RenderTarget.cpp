@@ -1,3 +1,8 @@
+// Render targets of the renderer: framebuffers with their colour, depth and stencil attachments as textures or
+// renderbuffers, chosen by what the context supports, resized, bound per output set, read back and released.
+// Sections: the format table and attachment resolution; texture and renderbuffer storage; creating, resizing and
+// attaching objects; buffer selection and clamping; the public set-up, bind, unbind, release and read-back; the
+// depth-stencil texture holder.
 #include "renderer/gl/RenderTarget.h"
 
 #include <bit>

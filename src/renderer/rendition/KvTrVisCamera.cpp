@@ -1,4 +1,6 @@
 // Navigation and matrix recomputation of the renderer camera.
+// Sections: construction and links (parent, owner, proxy, follower); navigation requests (pan, zoom, orbit, zoom to
+// extents, translate); the queries they need; applying each request; the frame, axes, projection and screen matrices.
 #include "renderer/rendition/KvTrVisCamera.h"
 
 #include <algorithm>

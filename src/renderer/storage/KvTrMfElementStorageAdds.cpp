@@ -1,6 +1,8 @@
 // The add and remove operations of the element storage: each writes one primitive into its pool in the layout that
 // the reader uploads, or gives it back. A remove first checks that the handle's code belongs to its pool, so that
 // a foreign handle cannot free another pool's slot.
+// Sections: element attributes; points, lines and triangles; two-point dynamic elements; ellipses and arcs; curve
+// segments; rows; runs of points; elements of 128 and of 4 points; meshes; images and OLE frames.
 #include <bit>
 #include <cmath>
 #include <cstring>

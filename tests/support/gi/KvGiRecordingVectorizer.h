@@ -5,8 +5,8 @@
 #include "kvbase/gi/vectorizer/KvGiBaseVectorizer.h"
 #include "support/gi/KvGiRecordingGeometry.h"
 
-inline void kvtestStartRecording(KvGiBaseVectorizer& vectorizer, KvGiContext* context,
-                                 KvGiRecordingGeometry& geometry, double deviation) {
+inline void kvtestStartRecording(KvGiBaseVectorizer& vectorizer, KvGiContext* context, KvGiRecordingGeometry& geometry,
+                                 double deviation) {
   vectorizer.setContext(context);
   vectorizer.output().setDestinationGeometry(geometry);
   geometry.setDrawContext(&vectorizer);

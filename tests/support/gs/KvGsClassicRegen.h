@@ -39,12 +39,12 @@ struct RegenThreadCase {
 };
 
 inline constexpr RegenThreadCase kRegenThreadCases[] = {
-    {true, true, false, 0, 3},   // the property keeps its own value
-    {true, false, false, 0, 3},  // and needs no host flag
-    {false, true, false, 0, 6},  // the host's count is copied for the update
-    {false, false, false, 0, 3},
-    {false, true, true, 0, 3},   // drawable overrules run single-threaded
-    {false, true, false, 2, 3},  // optimisation level 2 keeps the update single-threaded
+    {true, true, false, 0, 3},    // the property keeps its own value
+    {true, false, false, 0, 3},   // and needs no host flag
+    {false, true, false, 0, 6},   // the host's count is copied for the update
+    {false, false, false, 0, 3},  // without the host's flag its count is not copied
+    {false, true, true, 0, 3},    // drawable overrules run single-threaded
+    {false, true, false, 2, 3},   // optimisation level 2 keeps the update single-threaded
 };
 
 }  // namespace kvtest

@@ -82,16 +82,12 @@ class FakeSource : public GLLoaderSource {
   static inline double s_near = 0, s_far = 0;
 
  private:
-#ifdef _WIN32
-  static void __stdcall depthRange(double n, double f){
-#else
   static void depthRange(double n, double f) {
-#endif
-      s_near = n;
-  s_far = f;
-} static void unused() {
-}
-};  // namespace
+    s_near = n;
+    s_far = f;
+  }
+  static void unused() {}
+};
 
 constexpr const char* kRequired =
     "GL_ARB_vertex_shader GL_ARB_fragment_shader GL_ARB_shader_objects GL_ARB_vertex_buffer_object "
@@ -143,12 +139,7 @@ TEST(GLLoader, WithoutEs2CompatibilityTheFloatDepthRangeGoesToTheDoubleOne) {
   FakeRenderClient client;
   loadGLFunctions(client, source);
   using DepthRangef = void (*)(float, float);
-#ifdef _WIN32
-  using DepthRangefApi = void(__stdcall*)(float, float);
-#else
-  using DepthRangefApi = DepthRangef;
-#endif
-  auto depthRangef = reinterpret_cast<DepthRangefApi>(glEntryPointer(GLEntry::glDepthRangef));
+  auto depthRangef = reinterpret_cast<DepthRangef>(glEntryPointer(GLEntry::glDepthRangef));
   ASSERT_NE(depthRangef, nullptr);
   depthRangef(0.25f, 0.75f);
   EXPECT_EQ(FakeSource::s_near, 0.25);

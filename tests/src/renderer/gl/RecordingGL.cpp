@@ -9,19 +9,13 @@ namespace {
 // The context whose registry entry points are being called; the entry points are plain functions.
 RecordingContext* g_current = nullptr;
 
-#ifdef _WIN32
-#define KV_TEST_GL_API __stdcall
-#else
-#define KV_TEST_GL_API
-#endif
-
 template <class... Args>
 void recordEntry(const char* name, Args... args) {
   if (g_current)
     g_current->record(std::string(name) + "(" + recording_gl::joinArgs(args...) + ")");
 }
 
-void KV_TEST_GL_API drawBuffers(GLsizei n, const GLenum* buffers) {
+void drawBuffers(GLsizei n, const GLenum* buffers) {
   std::string list;
   for (GLsizei i = 0; i < n; ++i)
     list += (i ? " " : "") + std::to_string(buffers[i]);
@@ -29,13 +23,11 @@ void KV_TEST_GL_API drawBuffers(GLsizei n, const GLenum* buffers) {
   if (g_current)
     g_current->calls.back() += " [" + list + "]";
 }
-void KV_TEST_GL_API clampColor(GLenum target, GLenum clamp) { recordEntry("glClampColorARB", target, clamp); }
-void KV_TEST_GL_API framebufferTexture(GLenum target, GLenum attachment, GLuint texture, GLint level) {
+void clampColor(GLenum target, GLenum clamp) { recordEntry("glClampColorARB", target, clamp); }
+void framebufferTexture(GLenum target, GLenum attachment, GLuint texture, GLint level) {
   recordEntry("glFramebufferTexture", target, attachment, texture, level);
 }
-void KV_TEST_GL_API vertexAttribDivisor(GLuint index, GLuint divisor) {
-  recordEntry("glVertexAttribDivisor", index, divisor);
-}
+void vertexAttribDivisor(GLuint index, GLuint divisor) { recordEntry("glVertexAttribDivisor", index, divisor); }
 
 }  // namespace
 
