@@ -1,5 +1,6 @@
 #include "commands/KvHostCommandErrors.h"
 
+#include <new>
 #include <ostream>
 
 #include "kvbase/rx/basics/KvError.h"
@@ -18,6 +19,9 @@ int kvhostReportCurrentError(std::ostream& err) {
     return kKvHostFailure;
   } catch (const KvError& error) {
     err << "kvhost: " << error.what() << "\n";
+    return kKvHostFailure;
+  } catch (const std::bad_alloc&) {
+    err << "kvhost: " << kKvHostOutOfMemory << "\n";
     return kKvHostFailure;
   }
 }

@@ -12,6 +12,7 @@
 #include <CLI/CLI.hpp>
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <vector>
@@ -313,13 +314,20 @@ void writePng(const std::string& path, const Picture& picture) {
   if (!stbi_write_png_to_func(appendBytes, &png, picture.width, picture.height, 3, picture.rgb.data(),
                               picture.width * 3))
     throw KvHostError("the picture could not be encoded as PNG");
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file)
+  // The path is UTF-8 from the wide command line.
+  const std::filesystem::path file(std::u8string(reinterpret_cast<const char8_t*>(path.c_str())));
+  FILE* stream = _wfopen(file.c_str(), L"wb");
+  if (!stream)
     throw RenderBadInput("cannot write " + path);
-  const bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed) {
-    std::remove(path.c_str());
+  // fclose may answer success after a write that failed (a full disk): the flush and the stream's error say so.
+  const bool written = std::fwrite(png.data(), 1, png.size(), stream) == png.size();
+  const bool flushed = std::fflush(stream) == 0 && !std::ferror(stream);
+  const bool closed = std::fclose(stream) == 0;
+  if (!written || !flushed || !closed) {
+    // Only a file of our own goes again; a device such as /dev/full stays.
+    std::error_code error;
+    if (std::filesystem::is_regular_file(file, error))
+      std::filesystem::remove(file, error);
     throw RenderBadInput("cannot write " + path);
   }
 }

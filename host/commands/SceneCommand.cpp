@@ -4,6 +4,7 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
+#include "commands/KvHostCommandErrors.h"
 #include "commands/KvHostCommands.h"
 #include "lib/KvHostMain.h"
 #include "lib/KvHostModules.h"
@@ -20,9 +21,8 @@ int runSceneCommand(const std::string& scene, size_t entities, const std::wstrin
     const KvScene loaded = kvLoadScene(scene, options);
     out << kvSceneSummary(loaded) << "\n";
     return 0;
-  } catch (const KvSceneError& error) {
-    err << "kvhost: " << error.what() << "\n";
-    return kKvHostBadInput;
+  } catch (...) {
+    return kvhostReportCurrentError(err);
   }
 }
 

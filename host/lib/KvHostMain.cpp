@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <exception>
 #include <iostream>
+#include <new>
 
+#include "commands/KvHostCommandErrors.h"
 #include "commands/KvHostCommands.h"
 
 namespace {
@@ -39,6 +41,9 @@ int kvhostMain(int argc, const char* const* argv) {
   } catch (const CLI::ParseError& error) {
     reportBadInput(error.what());
     return kKvHostBadInput;
+  } catch (const std::bad_alloc&) {
+    std::cerr << "kvhost: " << kKvHostOutOfMemory << "\n";
+    return kKvHostFailure;
   } catch (const std::exception& error) {
     std::cerr << "kvhost: " << error.what() << "\n";
     return kKvHostFailure;

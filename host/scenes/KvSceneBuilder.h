@@ -42,6 +42,16 @@ class KvSceneBuilder {
   enum class Space { kModel, kBlock, kLayout };
   KvDbObjectId appendEntity(const KvSceneNode& node, KvDbBlockTableRecord& record, Space space);
 
+  // The entities that drawing a block walks, nested references and array copies multiplied out; 0 for a block
+  // not read yet. And the running count of what the scene's spaces draw.
+  double blockInstances(const std::string& name) const {
+    auto it = m_blockInstances.find(name);
+    return it == m_blockInstances.end() ? 0.0 : it->second;
+  }
+  void setBlockInstances(const std::string& name, double count) { m_blockInstances[name] = count; }
+  double drawnInstances() const { return m_drawnInstances; }
+  void countDrawnInstances(double count) { m_drawnInstances += count; }
+
   // The background colour of the space being read (wipeouts take it).
   KvCmEntityColor background() const { return m_background; }
   void setBackground(const KvCmEntityColor& color) { m_background = color; }
@@ -51,6 +61,8 @@ class KvSceneBuilder {
   std::wstring m_folder;
   std::map<std::string, std::wstring> m_images;
   std::map<std::string, KvDbObjectId> m_blocks;
+  std::map<std::string, double> m_blockInstances;
+  double m_drawnInstances = 0.0;
   KvCmEntityColor m_background{0, 0, 0};
 };
 

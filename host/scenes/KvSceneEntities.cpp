@@ -471,6 +471,10 @@ KvDbEntityPtr readMesh(const KvSceneBuilder&, const KvSceneNode& n) {
   auto mesh = make<KvDbPolygonMesh>();
   const int rows = n.at("rows").integer(2, kMaxMeshSize);
   const int columns = n.at("columns").integer(2, kMaxMeshSize);
+  // Both sides may reach their bound, but not at once: the vertices are a list, held to the lists' bound.
+  if (size_t(rows) * size_t(columns) > kMaxListLength)
+    n.fail("a mesh holds at most " + std::to_string(kMaxListLength) + " vertices, not " + std::to_string(rows) +
+           " x " + std::to_string(columns));
   const KvSceneNode list = n.at("vertices");
   std::vector<KvGePoint3d> grid = points(list, 1);
   if (grid.size() != size_t(rows) * columns)
@@ -671,8 +675,11 @@ void appendAttributes(const KvSceneBuilder& b, const KvSceneNode& n, KvDbBlockRe
   if (given) {
     if (!given->isObject())
       given->fail("expected an object of tags and values");
-    for (const auto& item : given->json().items())
+    for (const auto& item : given->json().items()) {
+      if (item.key().find('\0') != std::string::npos)
+        given->fail("a tag must not hold a NUL character");
       values[kvSceneWide(item.key())] = kvSceneWide(given->at(item.key()).string());
+    }
   }
   KvDbBlockTableRecordPtr block = kvdbOpenObjectAs<KvDbBlockTableRecord>(reference.blockTableRecord());
   const std::vector<KvDbObjectId> ids = block->entityIds();

@@ -1,5 +1,6 @@
 #include "KvSceneNode.h"
 
+#include <charconv>
 #include <cmath>
 #include <numbers>
 
@@ -21,10 +22,11 @@ std::string pointerToken(std::string_view key) {
   return token;
 }
 
+// The shortest text that reads back as the same number, so that a message never rounds a value onto its bound.
 std::string formatNumber(double value) {
   char text[32];
-  std::snprintf(text, sizeof text, "%g", value);
-  return text;
+  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+  return std::string(text, end);
 }
 
 }  // namespace
@@ -139,7 +141,11 @@ bool KvSceneNode::boolean() const {
 std::string KvSceneNode::string() const {
   if (!m_value->is_string())
     failType("a string");
-  return m_value->get<std::string>();
+  std::string text = m_value->get<std::string>();
+  // A NUL would end the text wherever it is handed on as a C string, and drop the rest without a word.
+  if (text.find('\0') != std::string::npos)
+    fail("a string must not hold a NUL character");
+  return text;
 }
 
 KvGePoint3d KvSceneNode::point() const {

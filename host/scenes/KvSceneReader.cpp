@@ -170,6 +170,8 @@ void readVariables(KvSceneBuilder& b, const KvSceneNode& top) {
   KvDbDatabase* db = b.database();
   for (const auto& item : variables->json().items()) {
     const KvSceneNode value = variables->at(item.key());
+    if (item.key().find('\0') != std::string::npos)
+      variables->fail("a name must not hold a NUL character");
     const std::wstring name = kvSceneWide(item.key());
     KvResBufPtr current = db->getSysVar(name.c_str());
     if (!current)
@@ -311,6 +313,15 @@ std::vector<std::pair<std::string, KvSceneNode>> insertedBlocks(const KvSceneNod
   return out;
 }
 
+// The instances that drawing an entity (already read) walks: 1, or for a block reference each of its copies and
+// everything each copy draws. Counts stop just past the limit, so that no product overflows.
+double drawnInstances(const KvSceneBuilder& b, const KvSceneNode& entity) {
+  if (entity.at("kind").string() != "insert")
+    return 1.0;
+  const double cells = double(entity.integer("columns", 1, 1, INT32_MAX)) * entity.integer("rows", 1, 1, INT32_MAX);
+  return std::min(cells * (1.0 + b.blockInstances(entity.at("block").string())), kSceneMaxDrawnInstances + 1.0);
+}
+
 void readBlocks(KvSceneBuilder& b, const KvSceneNode& top) {
   auto list = top.find("blocks");
   if (!list)
@@ -376,8 +387,12 @@ void readBlocks(KvSceneBuilder& b, const KvSceneNode& top) {
     if (!entities)
       continue;
     Opened record(openForWrite<KvDbBlockTableRecord>(ids[i]));
-    for (size_t e = 0; e < entities->size(); ++e)
+    double instances = 0.0;
+    for (size_t e = 0; e < entities->size(); ++e) {
       b.appendEntity((*entities)[e], *record, KvSceneBuilder::Space::kBlock);
+      instances = std::min(instances + drawnInstances(b, (*entities)[e]), kSceneMaxDrawnInstances + 1.0);
+    }
+    b.setBlockInstances(nameOf(node), instances);
   }
 }
 
@@ -386,8 +401,15 @@ void readEntities(KvSceneBuilder& b, const KvSceneNode& list, const KvDbObjectId
   Opened record(openForWrite<KvDbBlockTableRecord>(space));
   const size_t n = list.size();
   out.reserve(out.size() + n);
-  for (size_t i = 0; i < n; ++i)
+  for (size_t i = 0; i < n; ++i) {
     out.push_back(b.appendEntity(list[i], *record, kind));
+    // Drawing walks every instance that nested blocks and arrays multiply out; a few bytes of scene can ask for
+    // more than any drawing holds, so the walk is bounded here, while reading.
+    b.countDrawnInstances(drawnInstances(b, list[i]));
+    if (b.drawnInstances() > kSceneMaxDrawnInstances)
+      list[i].fail("the scene would draw more than " + std::to_string(size_t(kSceneMaxDrawnInstances)) +
+                   " entities (block references and arrays multiply what their blocks hold)");
+  }
 }
 
 KvDb::PlotRotation plotRotation(const KvSceneNode& node) {
@@ -523,6 +545,7 @@ KvScene kvLoadScene(const std::string& name, const KvSceneOptions& options) {
   if (!builtin && !std::filesystem::is_regular_file(path))
     throw KvSceneError(name + ": no built-in scene of that name and no scene file");
   KvScene scene = kvReadScene(readFile(path, label), label, path.parent_path().wstring());
-  scene.name = builtin ? name : path.stem().string();
+  const std::u8string stem = path.stem().u8string();
+  scene.name = builtin ? name : std::string(stem.begin(), stem.end());
   return scene;
 }

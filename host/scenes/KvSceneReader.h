@@ -19,6 +19,9 @@ struct KvSceneOptions {
 };
 
 inline constexpr size_t kSceneMaxLineCount = 10'000'000;
+// The most entities a scene may draw, counting every instance that block references and arrays make (an array of
+// 10 x 10 copies of a block of 5 entities draws 100 references and 500 entities).
+inline constexpr double kSceneMaxDrawnInstances = 1e8;
 
 struct KvScene {
   std::string name;

@@ -21,6 +21,7 @@
 #include "kvbase/ge/KvGePoint2d.h"
 #include "kvbase/ge/KvGePoint3d.h"
 #include "kvbase/gs/KvGsDCRect.h"
+#include "kvbase/rx/basics/KvResBuf.h"
 #include "kvdb/KvDbObjectId.h"
 #include "kvgs/KvGsTransientCodes.h"
 
@@ -196,6 +197,10 @@ class IKvixDrawingSurface {
   virtual bool isDragging() const = 0;
   // Whether the window runs the shader renderer.
   virtual bool isGles2Module() const = 0;
+  // The window's system variables, by name in any case: "SCREENSIZE" and "FULLSCREENSIZE" (2D points: the active
+  // view's size in pixels, the first scaled by the active tiled viewport in tiled model space), "VSMIN" and "VSMAX"
+  // (3D points: the corners of the active view's virtual screen). Null without a layout or for any other name.
+  virtual KvResBufPtr getSysVar(const wchar_t* name) const = 0;
 
   // Matrices of a view (null: the active view); identity without one.
   virtual KvGeMatrix3d viewingMatrix(KvGsView* view) const = 0;
@@ -205,6 +210,10 @@ class IKvixDrawingSurface {
   // The view stack: a push onto ten records drops the oldest; a pop of an empty stack answers false.
   virtual bool pushViewRecord(const KvGsViewRecord& record) = 0;
   virtual bool popViewRecord(KvGsViewRecord& record) = 0;
+  // Zoom about a pixel and pan by a pixel offset of a view (null: the active view) that keep it inside the limits of
+  // its cached picture: a change that would leave them is undone and answers false, as does a call without a view.
+  virtual bool safeZoom(const KvGsDCPoint& point, double factor, KvGsView* view) = 0;
+  virtual bool safePan(const KvGsDCPoint& offset, KvGsView* view) = 0;
   // A scale above 0 becomes the scale of custom line patterns in every window of the module; the view and the
   // host's option change nothing.
   virtual void setPenPatternScale(KvGsView* view, bool hostOption, double scale) = 0;

@@ -4,6 +4,7 @@
 #include "kvdb/layouts/KvDbAbstractViewPE.h"
 #include "kvdb/tables/KvDbBlockTableRecord.h"
 #include "kvdb/KvDbDatabaseSysVars.h"
+#include "kvdb/KvDbModifications.h"
 #include "kvdb/tables/KvDbLayerTableRecord.h"
 #include "kvdb/layouts/KvDbLayout.h"
 #include "kvdb/layouts/KvDbLayoutManager.h"
@@ -132,12 +133,14 @@ KvDbDatabase::~KvDbDatabase() {
   }
   for (KvDbStub* impl : m_ids)
     impl->release();
+  kvdbCountModification();
 }
 
 Kvix::ErrorStatus KvDbDatabase::addKvDbObject(KvDbObjectId& id, KvDbObject* object, const KvDbObjectId& ownerId) {
   id = KvDbObjectId();
   if (!object || !object->isNewObject())
     return Kvix::eInvalidInput;
+  kvdbCountModification();
   auto* impl = new KvDbStub(this, m_nextHandle++);
   impl->addRef();
   impl->m_object = object;

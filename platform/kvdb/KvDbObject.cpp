@@ -2,9 +2,11 @@
 #include "kvdb/KvDbObject.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "kvbase/rx/KvRxClass.h"
 #include "kvdb/KvDbDatabase.h"
+#include "kvdb/KvDbModifications.h"
 #include "kvdb/KvDbObjectReactor.h"
 
 const KvDbObjectId KvDbObjectId::kNull;
@@ -98,6 +100,7 @@ Kvix::ErrorStatus KvDbObject::close() {
   if (m_writeOpens > 0) {
     --m_writeOpens;
     if (m_writeOpens == 0) {
+      kvdbCountModification();
       if (KvDbDatabase* db = database())
         db->notifyReactors([this, db](KvDbDatabaseReactor* reactor) { reactor->objectModified(db, this); });
       notifyReactors([this](KvDbObjectReactor* reactor) { reactor->modified(this); });
@@ -120,6 +123,7 @@ Kvix::ErrorStatus KvDbObject::erase(bool erasing) {
   if (m_erased == erasing)
     return Kvix::eWasErased;
   m_erased = erasing;
+  kvdbCountModification();
   notifyReactors([this, erasing](KvDbObjectReactor* reactor) { reactor->erased(this, erasing); });
   if (KvDbDatabase* db = database())
     db->notifyReactors([this, db, erasing](KvDbDatabaseReactor* reactor) { reactor->objectErased(db, this, erasing); });
@@ -144,4 +148,16 @@ std::vector<KvDbObjectReactor*> KvDbObject::reactors() const {
   for (const KvDbObjectReactorPtr& reactor : m_reactors)
     result.push_back(reactor.get());
   return result;
+}
+
+namespace {
+std::atomic<uint64_t> g_modifications{0};
+}  // namespace
+
+uint64_t kvdbModificationCount() {
+  return g_modifications.load(std::memory_order_acquire);
+}
+
+void kvdbCountModification() {
+  g_modifications.fetch_add(1, std::memory_order_acq_rel);
 }

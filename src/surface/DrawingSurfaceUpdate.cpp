@@ -11,6 +11,8 @@
 #include "surface/KvGsDrawingSurface.h"
 #include "surface/KvGsUpdateOptimization.h"
 #include "kvbase/gs/KvGsView.h"
+#include "kvbase/gs/vectorize/KvGsBaseDevice.h"
+#include "kvbase/rx/basics/KvScopeExit.h"
 #include "kvcore/CJnDocumentManager.h"
 #include "kvcore/CJnSystem.h"
 #include "model/contexts/KvGiGraphicContext.h"
@@ -127,7 +129,15 @@ void KvGsDrawingSurface::update(KvGsDCRect* rect, bool) {
 void KvGsDrawingSurface::updateCurrentLayout(KvGsDCRect* rect) {
   if (!m_hasSize)
     return;
-  currentLayout()->update(rect);
+  KvGsLayout* layout = currentLayout();
+  KvGsBaseDevice* device = KvGsBaseDevice::cast(layout->device());
+  if (device && m_pendingRedrawLevel == 1)
+    device->setRegenOnDrawForbidden(true);
+  KvScopeExit allow([device] {
+    if (device)
+      device->setRegenOnDrawForbidden(false);
+  });
+  layout->update(rect);
   clearChangeRecord();
 }
 

@@ -25,6 +25,7 @@ class KvixGraphicsManager;
 class KvGsLayout;
 class KvGsSlideSink;
 class KvGsBaseDevice;
+class KvGsViewImpl;
 
 class KvGsDrawingSurface final : public KvGsLayoutHost,
                                  public IKvixGsModifiedMarker,
@@ -161,6 +162,9 @@ class KvGsDrawingSurface final : public KvGsLayoutHost,
   bool isEnabled() const override { return m_enabled; }
   bool isDragging() const override { return m_dragDepth.load() > 0; }
   bool isGles2Module() const override { return m_shaderModule; }
+  KvResBufPtr getSysVar(const wchar_t* name) const override;
+  // The view a zoom or pan acts on: the given one as a view of the current device, else the active view.
+  KvGsViewImpl* limitedView(KvGsView* view) const;
 
   KvGeMatrix3d viewingMatrix(KvGsView* view) const override;
   KvGeMatrix3d worldToDeviceMatrix(KvGsView* view) const override;
@@ -168,6 +172,8 @@ class KvGsDrawingSurface final : public KvGsLayoutHost,
   IKvixGsModifiedMarker* markerInterface() override { return this; }
   bool pushViewRecord(const KvGsViewRecord& record) override;
   bool popViewRecord(KvGsViewRecord& record) override;
+  bool safeZoom(const KvGsDCPoint& point, double factor, KvGsView* view) override;
+  bool safePan(const KvGsDCPoint& offset, KvGsView* view) override;
   void setPenPatternScale(KvGsView* view, bool hostOption, double scale) override;
   void saveViewState(const KvGsSavedViewState& state) override;
   void restoreViewState(KvGsSavedViewState& state) const override;

@@ -94,8 +94,6 @@ class KvGsBaseTraditionalView : public KvGsBaseVectorizeViewMT, public KvGsTradi
   void invalidateCachedViewportGeometry() override;
 
  protected:
-  // Chord error of curves broken in device space, in pixels.
-  static constexpr double kDevicePixelDeviation = 0.5;
   // The output geometry that the device draws with, in device pixels; null when the device has none.
   virtual KvGiConveyorGeometry* directOutputGeometry() const;
   // Called whenever the vectorizer resolved changed traits, before the primitive that follows.

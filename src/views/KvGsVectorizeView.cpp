@@ -213,6 +213,7 @@ void KvGsVectorizeView::beginViewVectorization() {
   m_hlRemover.setDrawContext(&vectorizer());
   m_hlRemover.output().setDestinationGeometry(KvGiEmptyGeometry::kVoid);
   decideDirectOutput();
+  updateXlineNRayClipper();
   // Under a large-coordinate offset the OpenGL output takes eye coordinates, which single precision still holds.
   if (m_largeCoordinateOffset && kvgsDeviceOutputInWorld(baseDevice()))
     m_xform.setTransform(KvGeMatrix3d::kIdentity);
@@ -247,16 +248,44 @@ void KvGsVectorizeView::decideDirectOutput() {
   m_directOutput = true;
   decideLargeCoordinateOffset();
   if (auto* simplifier = dynamic_cast<KvGiGeometrySimplifier*>(output)) {
-    const double pixels[5] = {kDevicePixelDeviation, kDevicePixelDeviation, kDevicePixelDeviation,
-                              kDevicePixelDeviation, kDevicePixelDeviation};
-    // An output in world coordinates breaks curves by the view's own deviation.
-    if (kvgsDeviceOutputInWorld(baseDevice()))
+    // An output in world coordinates breaks curves by the view's own deviation; one in pixels by the view's
+    // deviations turned into pixels.
+    if (kvgsDeviceOutputInWorld(baseDevice())) {
       simplifier->setDeviation(static_cast<const KvGiDeviation*>(&vectorizer()));
-    else
+    } else {
+      double pixels[kKvGiDeviationTypeCount], own[kKvGiDeviationTypeCount];
+      fillDeviations(pixels, own, true);
       simplifier->setDeviation(pixels);
+    }
     simplifier->setDrawContext(&vectorizer());
   }
   m_hlRemover.output().setDestinationGeometry(*output);
+}
+
+void KvGsVectorizeView::updateXlineNRayClipper() {
+  if (m_directOutputSuppressed)
+    return;
+  if (auto* output = m_directOutput ? dynamic_cast<KvGiGeometrySimplifier*>(directOutputGeometry()) : nullptr) {
+    // The output takes device pixels, or world (eye, under an offset) coordinates that it projects itself. The
+    // rectangle reaches a pixel beyond the screen, so that no line end shows.
+    KvGeMatrix3d toDevice = KvGeMatrix3d::kIdentity;
+    if (kvgsDeviceOutputInWorld(baseDevice()))
+      toDevice = m_largeCoordinateOffset ? eyeToScreenMatrix() : eyeToScreenMatrix() * viewingMatrix();
+    const KvGsDCRect screen = screenRect();
+    output->setInfiniteLineClip(toDevice, KvGePoint2d(screen.m_min.x - 1.0, screen.m_min.y - 1.0),
+                                KvGePoint2d(screen.m_max.x + 1.0, screen.m_max.y + 1.0));
+  }
+  KvMfMetafilerBase* writer = m_front ? m_front->current() : nullptr;
+  KvGiGeometrySimplifier* processor = writer ? writer->processor() : nullptr;
+  if (!processor)
+    return;
+  // Recorded geometry arrives in world coordinates.
+  if (m_cachedState.valid && mainView()->mode() == k2DOptimized && m_maxViewExtents.isValidExtents()) {
+    processor->setInfiniteLineClip(m_cachedState.worldToEye, m_maxViewExtents.minPoint(), m_maxViewExtents.maxPoint());
+    return;
+  }
+  const KvGePoint2d half(fieldWidth() / 2.0, fieldHeight() / 2.0);
+  processor->setInfiniteLineClip(viewingMatrix(), KvGePoint2d(-half.x, -half.y), half);
 }
 
 void KvGsVectorizeView::decideLargeCoordinateOffset() {

@@ -138,6 +138,16 @@ class KvGsVectorizeView : public KvGsBaseTraditionalView, public KvGiMetafilerEx
   // The virtual-screen limits in world coordinates; true when they come from the cached record.
   bool virtualScreenLimits(KvGePoint3d& lower, KvGePoint3d& upper) const;
 
+  // The chord tolerance in world units at a world point: half a pixel, finer for circles by the viewport's circle
+  // zoom percentage; 1e100 (nothing subdivided) for a degenerate screen rectangle.
+  double calcDeviation(int deviationType, const KvGePoint3d& point) const override;
+  // The two five-entry deviation arrays of a vectorization: the first for the geometry's curves, the second for its
+  // own circle tessellation, coarser below a circle zoom of 1000. With toScreen the first array is in pixels.
+  void fillDeviations(double first[5], double second[5], bool toScreen) const;
+  // Whether the drawing's extents (paper-space ones for the paper-space view) fit inside the view: 1 or 0, -1 without
+  // a database or with empty extents.
+  int32_t extentsFitView() const;
+
   // KvMfViewAccess
   KvGsBaseVectorizeView& metafileView() override { return *this; }
   KvGiConveyorContext* conveyorDrawContext() override { return &vectorizer(); }
@@ -185,6 +195,10 @@ class KvGsVectorizeView : public KvGsBaseTraditionalView, public KvGiMetafilerEx
   void setupClipping();
   void decideDirectOutput();
   void decideLargeCoordinateOffset();
+  // Cuts construction lines and rays: those drawn straight to the device to the view's screen rectangle, those
+  // recorded into a two-dimensional metafile to the region its cache serves (the maximum view extents of the cached
+  // record), so that they still cross the view after it moves inside them.
+  void updateXlineNRayClipper();
   void checkSceneLimits();
   // Hands the metafilers the host settings for this update: read from the host by the main view, copied by a clone.
   void takePlaySettings();

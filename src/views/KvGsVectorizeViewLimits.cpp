@@ -13,6 +13,7 @@
 #include "views/KvGsVectorizeView.h"
 #include "kvbase/gi/KvGiContext.h"
 #include "model/contexts/KvGiDefaultContextEx.h"
+#include "kvdb/KvDbDatabase.h"
 #include "util/KvNumbers.h"
 
 namespace {
@@ -570,4 +571,89 @@ void KvGsVectorizeView::cachedViewRect(KvGePoint2d& lowerLeft, KvGePoint2d& uppe
   const ViewState& record = const_cast<KvGsVectorizeView*>(this)->cacheViewportRecord();
   lowerLeft = {-record.fieldWidth / 2.0, -record.fieldHeight / 2.0};
   upperRight = {record.fieldWidth / 2.0, record.fieldHeight / 2.0};
+}
+
+namespace {
+
+// Circle zoom percentages outside this range count as the lowest.
+constexpr int32_t kMinCircleZoom = 100;
+constexpr int32_t kMaxCircleZoom = 20000;
+// At and above this percentage the geometry's own circles are as fine as the view's.
+constexpr int32_t kFullCircleZoom = 1000;
+constexpr double kNoDeviation = 1e100;
+
+bool degenerateSpan(double a, double b) {
+  const double d = b - a;
+  if (std::fabs(d) <= 1e-10)
+    return true;
+  const double m = std::max(std::fabs(a), std::fabs(b));
+  return m > 0.0 && std::fabs(d / m) <= 1e-10;
+}
+
+}  // namespace
+
+double KvGsVectorizeView::calcDeviation(int deviationType, const KvGePoint3d& point) const {
+  KvGePoint2d lowerLeft, upperRight;
+  viewportDcCorners(lowerLeft, upperRight);
+  if (degenerateSpan(lowerLeft.x, upperRight.x) || degenerateSpan(lowerLeft.y, upperRight.y))
+    return kNoDeviation;
+  KvGePoint2d density;
+  getNumPixelsInUnitSquare(point, density, false);
+  double px = std::fabs(density.x), py = std::fabs(density.y);
+  if (deviationType == static_cast<int>(KvGiDeviationType::kMaxDevForCircle)) {
+    if (const KvGiContextEx* context = KvGiContextEx::cast(userGiContext())) {
+      int32_t zoom = context->circleZoomPercent(getClientViewInfo().viewportObjectId);
+      if (zoom < kMinCircleZoom || zoom > kMaxCircleZoom)
+        zoom = kMinCircleZoom;
+      const double factor = zoom * 0.01 * 0.5;
+      px *= factor, py *= factor;
+    }
+  }
+  const double pixels = std::max(px, py);
+  if (!(pixels > 0.0) || !std::isfinite(pixels))
+    return kNoDeviation;
+  double deviation = 0.5 / pixels;
+  if (isPerspective()) {
+    const KvGePoint3d eye = viewingMatrix() * point;
+    deviation = std::fabs(deviation * (1.0 - eye.z / focalLength()));
+  }
+  return deviation;
+}
+
+void KvGsVectorizeView::fillDeviations(double first[5], double second[5], bool toScreen) const {
+  const KvGePoint3d origin(0.0, 0.0, 0.0);
+  for (int i = 0; i < kKvGiDeviationTypeCount; ++i)
+    first[i] = second[i] = calcDeviation(i, origin);
+  if (const KvGiContextEx* context = KvGiContextEx::cast(userGiContext())) {
+    const int32_t zoom = context->circleZoomPercent(getClientViewInfo().viewportObjectId);
+    if (zoom < kFullCircleZoom)
+      second[0] *= std::max(zoom, kMinCircleZoom) / double(kFullCircleZoom);
+  }
+  if (toScreen) {
+    const KvGeMatrix3d eyeToScreen = eyeToScreenMatrix();
+    const double xLength = KvGeVector3d(eyeToScreen(0, 0), eyeToScreen(1, 0), eyeToScreen(2, 0)).length();
+    const double yLength = KvGeVector3d(eyeToScreen(0, 1), eyeToScreen(1, 1), eyeToScreen(2, 1)).length();
+    const double s = 1.5 * std::max(xLength, yLength);
+    for (int i = 0; i < kKvGiDeviationTypeCount; ++i)
+      first[i] *= s;
+  }
+}
+
+int32_t KvGsVectorizeView::extentsFitView() const {
+  const auto* context = dynamic_cast<const KvGiContextForDbDatabase*>(userGiContext());
+  const auto* database = context ? static_cast<const KvDbDatabase*>(context->database()) : nullptr;
+  if (!database)
+    return -1;
+  const bool paper = isPaperSpaceView();
+  const KvGePoint3d lo = paper ? database->pextmin() : database->extmin();
+  const KvGePoint3d hi = paper ? database->pextmax() : database->extmax();
+  if (!(hi.x >= lo.x && hi.y >= lo.y && hi.z >= lo.z))
+    return -1;
+  KvGeExtents3d extents(lo, hi);
+  extents.transformBy(viewingMatrix());
+  const double t = tol();
+  const double halfWidth = fieldWidth() / 2.0, halfHeight = fieldHeight() / 2.0;
+  const bool inside = extents.minPoint().x >= -halfWidth - t && extents.maxPoint().x <= halfWidth + t &&
+                      extents.minPoint().y >= -halfHeight - t && extents.maxPoint().y <= halfHeight + t;
+  return inside ? 1 : 0;
 }

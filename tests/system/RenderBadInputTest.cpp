@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "support/process/ChildProcess.h"
 #include "lib/KvHostMain.h"
@@ -42,6 +43,39 @@ TEST(RenderCommand, BadInputExitsNonZeroWithOneLineAndWritesNoFile) {
     EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
     EXPECT_FALSE(std::filesystem::exists(out)) << run.output;
   }
+}
+
+// A device that takes no byte: fclose alone would answer success; the flush says what happened.
+TEST(RenderCommand, AFailedWriteIsReportedAsBadOutput) {
+  const ChildResult run = runChild(L"kvhost.exe", L"render probe -o /dev/full");
+  ASSERT_TRUE(run.started) << run.output;
+  EXPECT_EQ(run.exitCode, static_cast<uint32_t>(kKvHostBadInput)) << run.output;
+  EXPECT_THAT(run.output, HasSubstr("cannot write /dev/full"));
+  EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
+}
+
+// File names come from the wide command line: a scene and a picture named outside the ANSI code page are read and
+// written, and the scene is named by its own spelling.
+TEST(RenderCommand, PathsOutsideTheCodePageAreReadAndWritten) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / L"kvhost-\u00fcnicode";
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path scene = folder / L"pl\u00e4n-\u4e00.json";
+  const std::filesystem::path picture = folder / L"bild-\u00fc.png";
+  std::filesystem::remove(picture);
+  {
+    std::ofstream file(scene, std::ios::binary);
+    file << R"({"settings": {"extents": {"min": [0, 0], "max": [40, 30]}},
+               "entities": [{"kind": "line", "from": [0, 0], "to": [40, 30]}]})";
+  }
+  const ChildResult read = runChild(L"kvhost.exe", L"scene \"" + scene.wstring() + L"\"");
+  ASSERT_TRUE(read.started) << read.output;
+  EXPECT_EQ(read.exitCode, 0u) << read.output;
+  EXPECT_THAT(read.output, HasSubstr("\"scene\":\"pl\xc3\xa4n-\xe4\xb8\x80\""));
+  const ChildResult drawn =
+      runChild(L"kvhost.exe", L"render \"" + scene.wstring() + L"\" --size 40x30 -o \"" + picture.wstring() + L"\"");
+  EXPECT_EQ(drawn.exitCode, 0u) << drawn.output;
+  EXPECT_GT(std::filesystem::file_size(picture), 0u);
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -106,4 +106,30 @@ TEST_P(RenderedFills, ByLayerColourIsTheLayers) {
     EXPECT_TRUE(closeTo(at(8, y), {255, 0, 0}, 0)) << "at (8, " << y << "): " << describe(at(8, y));
 }
 
+// Pattern dashes below the spacing of doubles (left) and far below a pixel (right) once hung the walk or exhausted
+// memory; each hatch line now draws continuous, on every device. Nine lines cross each square.
+TEST(RenderedHatchDashes, DashesFinerThanAPixelDrawContinuousLines) {
+  constexpr const char* kDashes = R"({
+    "settings": {"extents": {"min": [0, 0], "max": [100, 100]}},
+    "entities": [
+      {"kind": "hatch", "color": 7, "loops": [[[5, 5], [45, 5], [45, 95], [5, 95]]],
+       "fill": {"type": "pattern", "lines": [{"spacing": 10, "dashes": [1e-300, -1e-300]}]}},
+      {"kind": "hatch", "color": 7, "loops": [[[55, 5], [95, 5], [95, 95], [55, 95]]],
+       "fill": {"type": "pattern", "lines": [{"spacing": 10, "dashes": [1e-6, -1e-6]}]}}
+    ]
+  })";
+  for (const std::string device : {"window", "preview", "wireframe"}) {
+    const RenderedPicture picture =
+        RenderedPicture::renderScene(kDashes, L"--size 100x100 --device " + std::wstring(device.begin(), device.end()));
+    ASSERT_EQ(picture.error(), "") << device;
+    for (int x : {15, 25, 35, 65, 75, 85}) {
+      int lit = 0;
+      for (int row = 0; row < picture.height(); ++row)
+        lit += !(picture.pixel(x, row) == Rgb{0, 0, 0});
+      EXPECT_GE(lit, 9) << "column " << x << " on " << device;
+      EXPECT_LE(lit, 27) << "column " << x << " on " << device;
+    }
+  }
+}
+
 }  // namespace

@@ -62,4 +62,8 @@ class KvGiContextEx : public KvGiContext {
   virtual void plotStyle(KvGiObjectId id, KvPsPlotStyleData& data) const;
   // Fills the highlight style of the given kind; answers the number of edge styles filled (0 when none).
   virtual int32_t selectionStyle(uint32_t kind, KvGiSelectionStyle& style) const { return 0; }
+  // The circle zoom percentage of a viewport: how much finer than the plain deviation circles and arcs are broken
+  // into chords. Without a database the drawing default.
+  static constexpr int32_t kDefaultCircleZoomPercent = 1000;
+  virtual int32_t circleZoomPercent(KvGiObjectId viewportId) const { return kDefaultCircleZoomPercent; }
 };

@@ -1,12 +1,15 @@
 #include "kvdb/entities/KvDbBlockReference.h"
 
 #include <cmath>
+#include <map>
+#include <mutex>
 
 #include "kvbase/ge/KvGeExtents3d.h"
 #include "kvbase/gi/KvGiCommonDraw.h"
 #include "kvbase/gi/KvGiGeometry.h"
 #include "kvdb/tables/KvDbBlockTableRecord.h"
 #include "kvdb/KvDbDatabase.h"
+#include "kvdb/KvDbModifications.h"
 #include "kvdb/entities/annotations/KvDbTextEntities.h"
 
 KVRX_DEFINE_MEMBERS(KvDbBlockReference, KvDbEntity, nullptr)
@@ -38,6 +41,47 @@ bool forEachShownEntity(const KvDbObjectId& blockId, Visit visit) {
       return true;
   }
   return false;
+}
+
+// The extents of a block's own entities in the block's coordinates, computed once for each state of the
+// databases: nested references then cost one lookup per reference instead of a walk through every instance.
+class BlockExtentsCache {
+ public:
+  KvGeExtents3d extentsOf(const KvDbObjectId& blockId) {
+    const uint64_t now = kvdbModificationCount();
+    {
+      std::lock_guard lock(m_mutex);
+      if (now != m_state) {
+        m_extents.clear();
+        m_state = now;
+      }
+      auto it = m_extents.find(blockId.impl());
+      if (it != m_extents.end())
+        return it->second;
+    }
+    // Computed without the lock: the block's own references ask again, for their blocks.
+    KvGeExtents3d extents;
+    forEachShownEntity(blockId, [&](const KvDbEntity& entity) {
+      KvGeExtents3d part;
+      if (entity.bounds(part) && part.isValidExtents())
+        extents.addExt(part);
+      return false;
+    });
+    std::lock_guard lock(m_mutex);
+    if (m_state == now)
+      m_extents[blockId.impl()] = extents;
+    return extents;
+  }
+
+ private:
+  std::mutex m_mutex;
+  uint64_t m_state = ~uint64_t(0);
+  std::map<const void*, KvGeExtents3d> m_extents;
+};
+
+BlockExtentsCache& blockExtentsCache() {
+  static BlockExtentsCache cache;
+  return cache;
 }
 
 }  // namespace
@@ -123,13 +167,11 @@ bool KvDbBlockReference::drawAttributes(KvGiWorldDraw* worldDraw) const {
   return false;
 }
 
+// The block's own box carried by the transform: its corners' box, which holds every instance.
 void KvDbBlockReference::addBlockExtents(KvGeExtents3d& extents, const KvGeMatrix3d& transform) const {
-  forEachShownEntity(m_blockId, [&](const KvDbEntity& entity) {
-    KvGeExtents3d part;
-    if (entity.bounds(part) && part.isValidExtents())
-      extents.addExt(part.transformBy(transform));
-    return false;
-  });
+  KvGeExtents3d block = blockExtentsCache().extentsOf(m_blockId);
+  if (block.isValidExtents())
+    extents.addExt(block.transformBy(transform));
 }
 
 void KvDbBlockReference::addAttributeExtents(KvGeExtents3d& extents) const {

@@ -4,6 +4,9 @@
 #include "kvbase/rx/basics/KvSmartPtr.h"
 #include "kvdb/KvDbDatabase.h"
 #include "kvdb/KvDbHostApplicationServices.h"
+#include "kvdb/KvDbObject.h"
+#include "kvdb/layouts/KvDbViewport.h"
+#include "kvdb/tables/KvDbViewportTableRecord.h"
 
 KVGS_DEFINE_MEMBERS(KvGiDefaultContextEx)
 
@@ -15,6 +18,15 @@ KvGiDefaultContextEx::KvGiDefaultContextEx() {
 double KvGiDefaultContextEx::commonLinetypeScale() const {
   const auto* db = static_cast<const KvDbDatabase*>(database());
   return db ? db->ltscale() : 1.0;
+}
+
+int32_t KvGiDefaultContextEx::circleZoomPercent(KvGiObjectId viewportId) const {
+  const KvDbObjectId id(viewportId);
+  if (const auto* record = kvdbPeekObject<KvDbViewportTableRecord>(id))
+    return record->circleSides();
+  if (const auto* viewport = kvdbPeekObject<KvDbViewport>(id))
+    return viewport->circleSides();
+  return kDefaultCircleZoomPercent;
 }
 
 void KvGiDefaultContextEx::drawText(KvGiConveyorGeometry& geometry, const KvGePoint3d& position,

@@ -57,6 +57,9 @@ class KvGiDefaultContextEx : public KvGiContextForDbDatabase {
                        KvGePoint3d& max) const override;
   // The drawing's linetype scale (LTSCALE); 1 without a database.
   double commonLinetypeScale() const override;
+  // The circle zoom percentage of a tiled viewport or a paper-space viewport; the drawing default for an id that
+  // opens neither.
+  int32_t circleZoomPercent(KvGiObjectId viewportId) const override;
   // Before a text is laid out: tells the notifier, with both vectors multiplied by scale.
   void initTextProc(const KvGePoint3d& position, const KvGeVector3d& direction, const KvGeVector3d& upVector,
                     const wchar_t* text, int32_t length, double scale) const;

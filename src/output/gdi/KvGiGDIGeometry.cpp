@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "output/base/KvGiScratchBuffers.h"
 #include "pixels/gdi/AlphaBlendItems.h"
 #include "pixels/gdi/GdiMsimg32.h"
 #include "kvbase/gi/KvGiDefaultContext.h"
@@ -15,23 +16,11 @@
 
 namespace {
 
-constexpr size_t kPointBufferCapacity = 512;
-constexpr size_t kTrimAbove = 1'048'576;
-constexpr size_t kTrimTo = 1024;
 constexpr double kDeviationPixels = 0.5;
 // Pens this wide or wider are geometric; thinner ones are cosmetic one-pixel pens whatever the width asked for.
 constexpr int32_t kWidePen = 2;
 constexpr uint32_t kPaletteBackground = 0;
 constexpr int kClearColorOfDevice = 1;
-
-template <class Buffer>
-void trim(Buffer& buffer) {
-  if (buffer.size() > kTrimAbove) {
-    Buffer smaller;
-    smaller.reserve(kTrimTo);
-    buffer.swap(smaller);
-  }
-}
 
 bool isMetafileContext(HDC dc) {
   return GetDeviceCaps(dc, TECHNOLOGY) == DT_METAFILE || GetObjectType(dc) == OBJ_ENHMETADC;
@@ -66,7 +55,7 @@ KvddColor KvGiGDIPixelOutput::backgroundColor() const { return m_owner.m_backgro
 // Construction and the pass bracket.
 
 KvGiGDIGeometry::KvGiGDIGeometry() : m_gradientAvailable(isGradientFillAvailable()), m_pixelOutput(*this) {
-  m_pointBuffer.reserve(kPointBufferCapacity);
+  m_pointBuffer.reserve(kKvGiScratchInitialCapacity);
   const double deviations[5] = {kDeviationPixels, kDeviationPixels, kDeviationPixels, kDeviationPixels,
                                 kDeviationPixels};
   setDeviation(deviations);
@@ -133,9 +122,9 @@ void KvGiGDIGeometry::endView() {
   m_dc = nullptr;
   m_gdiDevice = nullptr;
   KvGiBaseGeometry::endView();
-  trim(m_pointBuffer);
-  trim(m_gradientTriangles);
-  trim(m_gradientVertices);
+  kvGiTrimScratch(m_pointBuffer);
+  kvGiTrimScratch(m_gradientTriangles);
+  kvGiTrimScratch(m_gradientVertices);
 }
 
 void KvGiGDIGeometry::beginViewport(KvGsViewImpl* view, bool clearScreen, bool frame) {

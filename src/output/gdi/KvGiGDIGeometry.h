@@ -146,6 +146,8 @@ class KvGiGDIGeometry : public KvGiBaseGeometry, public KvGsDeviceGeometry {
   std::vector<POINT>& pointBuffer() { return m_pointBuffer; }
 
  private:
+  // A construction line or a ray cut to the visible rectangle, drawn as one segment.
+  void infiniteLineOut(const KvGePoint3d& first, const KvGePoint3d& second, bool ray);
   friend class KvGiGDIPixelOutput;
 
   void applyPenAndBrush(bool penOnly = false);
@@ -159,6 +161,9 @@ class KvGiGDIGeometry : public KvGiBaseGeometry, public KvGsDeviceGeometry {
   void fillWithoutOutline(const std::function<void()>& fill);
   const POINT* roundInto(uint32_t count, const KvGePoint3d* points);
   const POINT* roundIndexed(uint32_t count, const int32_t* indices);
+  // Draws a polyline or polygon (by points or by vertex indices) that reaches beyond what GDI takes, clipped in
+  // doubles first; false, drawing nothing, when all of it lies within reach.
+  bool drawFar(uint32_t count, const KvGePoint3d* points, const int32_t* indices, bool polygon);
 
   bool collectsShading(const KvGiVertexData* vertexData) const;
   void collectShading(uint32_t vertexCount, const KvGePoint3d* vertices, const KvGiVertexData& vertexData);

@@ -6,6 +6,7 @@
 
 #include "pixels/gdi/AlphaBlendItems.h"
 #include "output/gdi/KvGiGDIGeometry.h"
+#include "pixels/raster/KvddRasterFill.h"
 #include "pixels/win32/DibSections.h"
 #include "kvbase/gi/text/KvGiFont.h"
 #include "pixels/win32/GdiHandles.h"
@@ -22,6 +23,15 @@ constexpr size_t kGlyphContours = 256;
 constexpr int32_t kShadingDibLimit = 512;
 
 POINT pixel(const KvGePoint3d& p) { return {kvddRound(p.x), kvddRound(p.y)}; }
+
+// Pixel coordinates up to this magnitude go to GDI as they are. Geometry reaching farther is clipped in doubles to
+// the box of that size before it is rounded, so that it neither wraps onto the window nor vanishes.
+constexpr double kGdiReach = double(1 << 26);
+constexpr KvddClipBox kReachBox{-kGdiReach, -kGdiReach, kGdiReach, kGdiReach};
+
+bool beyondReach(const KvGePoint3d& p) {
+  return !(std::fabs(p.x) <= kGdiReach && std::fabs(p.y) <= kGdiReach);
+}
 
 int32_t roundDownTo4(int32_t value) { return value & ~3; }
 
@@ -47,12 +57,48 @@ const POINT* KvGiGDIGeometry::roundIndexed(uint32_t count, const int32_t* indice
   return m_pointBuffer.data();
 }
 
+bool KvGiGDIGeometry::drawFar(uint32_t count, const KvGePoint3d* points, const int32_t* indices, bool polygon) {
+  const KvGePoint3d* vertices = indices ? vertexDataList() : points;
+  auto at = [&](uint32_t i) -> const KvGePoint3d& { return indices ? vertices[indices[i]] : vertices[i]; };
+  bool reaches = false;
+  for (uint32_t i = 0; i < count && !reaches; ++i)
+    reaches = beyondReach(at(i));
+  if (!reaches)
+    return false;
+  if (polygon && count >= 3) {
+    std::vector<KvddPointD> doubles(count);
+    for (uint32_t i = 0; i < count; ++i)
+      doubles[i] = {at(i).x, at(i).y};
+    std::vector<KvddPoint> clipped;
+    std::vector<int32_t> counts;
+    const int32_t total = int32_t(count);
+    kvddClipPolygonsToBox(kReachBox, doubles, std::span<const int32_t>(&total, 1), clipped, counts);
+    if (clipped.size() >= 3) {
+      m_pointBuffer.resize(clipped.size());
+      for (size_t i = 0; i < clipped.size(); ++i)
+        m_pointBuffer[i] = {clipped[i].x, clipped[i].y};
+      drawPolygon(int32_t(clipped.size()), m_pointBuffer.data(), m_fillMode);
+    }
+    return true;
+  }
+  // A far polyline is drawn segment by segment, each clipped to the box.
+  for (uint32_t i = 0; i + 1 < count; ++i) {
+    double x0 = at(i).x, y0 = at(i).y, x1 = at(i + 1).x, y1 = at(i + 1).y;
+    if (kvddClipSegmentToBox(kReachBox, x0, y0, x1, y1)) {
+      const POINT segment[2] = {{kvddRound(x0), kvddRound(y0)}, {kvddRound(x1), kvddRound(y1)}};
+      drawPolyline(2, segment, false);
+    }
+  }
+  return true;
+}
+
 void KvGiGDIGeometry::polylineProc(uint32_t pointCount, const KvGePoint3d* points, const KvGeVector3d*,
                                    const KvGeVector3d* extrusion, KvGsMarker) {
   if (pointCount == 0)
     return;
   if (!extrusion || extrusion->x * extrusion->x + extrusion->y * extrusion->y <= kMinExtrusionSquared) {
-    drawPolyline(int32_t(pointCount), roundInto(pointCount, points), false);
+    if (!drawFar(pointCount, points, nullptr, false))
+      drawPolyline(int32_t(pointCount), roundInto(pointCount, points), false);
     return;
   }
   // The fence of an extruded polyline: the first point's side, then one quadrilateral outline per segment.
@@ -65,12 +111,24 @@ void KvGiGDIGeometry::polylineProc(uint32_t pointCount, const KvGePoint3d* point
   }
 }
 
-void KvGiGDIGeometry::xlineProc(const KvGePoint3d& first, const KvGePoint3d& second) {
-  const POINT segment[2] = {pixel(first), pixel(second)};
+void KvGiGDIGeometry::infiniteLineOut(const KvGePoint3d& first, const KvGePoint3d& second, bool ray) {
+  KvGePoint3d from, to;
+  if (!clipInfiniteLine(first, second, ray, from, to))
+    return;
+  const KvGePoint3d ends[2] = {from, to};
+  if (drawFar(2, ends, nullptr, false))
+    return;
+  const POINT segment[2] = {pixel(from), pixel(to)};
   drawPolyline(2, segment, false);
 }
 
-void KvGiGDIGeometry::rayProc(const KvGePoint3d& base, const KvGePoint3d& through) { xlineProc(base, through); }
+void KvGiGDIGeometry::xlineProc(const KvGePoint3d& first, const KvGePoint3d& second) {
+  infiniteLineOut(first, second, false);
+}
+
+void KvGiGDIGeometry::rayProc(const KvGePoint3d& base, const KvGePoint3d& through) {
+  infiniteLineOut(base, through, true);
+}
 
 void KvGiGDIGeometry::polyPointsProc(uint32_t pointCount, const KvGePoint3d* points, KvGsMarker) {
   if (!m_dc)
@@ -82,14 +140,20 @@ void KvGiGDIGeometry::polyPointsProc(uint32_t pointCount, const KvGePoint3d* poi
 }
 
 void KvGiGDIGeometry::polylineOut(uint32_t pointCount, const int32_t* vertexIndices) {
+  if (drawFar(pointCount, nullptr, vertexIndices, false))
+    return;
   drawPolyline(int32_t(pointCount), roundIndexed(pointCount, vertexIndices), false);
 }
 
 void KvGiGDIGeometry::polylineOut(uint32_t pointCount, const KvGePoint3d* points) {
+  if (drawFar(pointCount, points, nullptr, false))
+    return;
   drawPolyline(int32_t(pointCount), roundInto(pointCount, points), false);
 }
 
 void KvGiGDIGeometry::polygonOut(uint32_t pointCount, const KvGePoint3d* points, const KvGeVector3d*) {
+  if (drawFar(pointCount, points, nullptr, true))
+    return;
   drawPolygon(int32_t(pointCount), roundInto(pointCount, points), m_fillMode);
 }
 
@@ -102,7 +166,8 @@ void KvGiGDIGeometry::meshFaceOut(const int32_t* quad, const KvGeVector3d* norma
   }
   // The grid order i0, i1, i2, i3 drawn round the face: i0, i1, i3, i2.
   const int32_t around[4] = {quad[0], quad[1], quad[3], quad[2]};
-  drawPolygon(4, roundIndexed(4, around), m_fillMode);
+  if (!drawFar(4, nullptr, around, true))
+    drawPolygon(4, roundIndexed(4, around), m_fillMode);
 }
 
 void KvGiGDIGeometry::shellFaceOut(uint32_t faceListSize, const int32_t* faceList, const KvGeVector3d* normal) {
@@ -114,6 +179,8 @@ void KvGiGDIGeometry::shellFaceOut(uint32_t faceListSize, const int32_t* faceLis
     return;
   const int32_t loopSize = std::abs(faceList[0]);
   if (uint32_t(loopSize) + 1 >= faceListSize) {
+    if (drawFar(std::min<uint32_t>(uint32_t(loopSize), faceListSize - 1), nullptr, faceList + 1, true))
+      return;
     drawPolygon(loopSize, roundIndexed(std::min<uint32_t>(uint32_t(loopSize), faceListSize - 1), faceList + 1),
                 m_fillMode);
     return;

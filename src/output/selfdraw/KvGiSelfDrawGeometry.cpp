@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "output/base/KvGiScratchBuffers.h"
 #include "pixels/render/KvddDrawDevice.h"
 #include "pixels/gdi/GdiMsimg32.h"
 #include "kvbase/gs/vectorize/KvGsBaseDevice.h"
@@ -18,9 +19,6 @@
 
 namespace {
 
-constexpr size_t kPointBufferCapacity = 512;
-constexpr size_t kTrimAbove = 1'048'576;
-constexpr size_t kTrimTo = 1024;
 constexpr double kDeviationPixels = 0.5;
 // Extrusions shorter than half a pixel on screen draw as plain polylines.
 constexpr double kMinExtrusionSquared = 0.25;
@@ -28,15 +26,6 @@ constexpr uint32_t kPaletteBackground = 0;
 
 // Plot-style values that mean "the drawable's own": mapped to the render's plain forms.
 constexpr int32_t kPlotLinetypeLast = 30;
-
-template <class Buffer>
-void trim(Buffer& buffer) {
-  if (buffer.capacity() > kTrimAbove) {
-    Buffer smaller;
-    smaller.reserve(kTrimTo);
-    buffer.swap(smaller);
-  }
-}
 
 bool degenerateQuad(const KvddPoint q[4]) {
   return (q[0] == q[1] && (q[2] == q[3] || q[1] == q[2])) || (q[1] == q[2] && q[2] == q[3]);
@@ -101,7 +90,7 @@ KvddColor KvGiSelfDrawPixelOutput::backgroundColor() const {
 // Construction and the pass bracket.
 
 KvGiSelfDrawGeometry::KvGiSelfDrawGeometry() : m_gradientFillAvailable(isGradientFillAvailable()), m_pixelOutput(*this) {
-  m_pointBuffer.reserve(kPointBufferCapacity);
+  m_pointBuffer.reserve(kKvGiScratchInitialCapacity);
   const double deviations[5] = {kDeviationPixels, kDeviationPixels, kDeviationPixels, kDeviationPixels,
                                 kDeviationPixels};
   setDeviation(deviations);
@@ -147,9 +136,9 @@ void KvGiSelfDrawGeometry::endView() {
   m_drawDevice = nullptr;
   m_outputDevice = nullptr;
   KvGiBaseGeometry::endView();
-  trim(m_pointBuffer);
-  trim(m_gradientVertices);
-  trim(m_gradientTriangles);
+  kvGiTrimScratch(m_pointBuffer);
+  kvGiTrimScratch(m_gradientVertices);
+  kvGiTrimScratch(m_gradientTriangles);
 }
 
 void KvGiSelfDrawGeometry::beginViewport(KvGsViewImpl* view, bool clearScreen, bool frame) {
@@ -308,23 +297,68 @@ void KvGiSelfDrawGeometry::popClip() {
 
 // Primitives.
 
+namespace {
+
+// Pixel coordinates up to this magnitude round to integers; beyond it the doubles go to the render, which clips them
+// before it rounds, so that geometry far off the device neither wraps onto it nor vanishes.
+constexpr double kIntegerReach = double(1 << 29);
+
+bool beyondReach(const KvGePoint3d& p) {
+  return !(std::fabs(p.x) <= kIntegerReach && std::fabs(p.y) <= kIntegerReach);
+}
+
+}  // namespace
+
 const std::vector<KvddPoint>& KvGiSelfDrawGeometry::roundInto(uint32_t count, const KvGePoint3d* points) {
   m_pointBuffer.resize(count);
-  for (uint32_t i = 0; i < count; ++i)
+  m_roundedFar = false;
+  for (uint32_t i = 0; i < count; ++i) {
     m_pointBuffer[i] = {kvddRound(points[i].x), kvddRound(points[i].y)};
+    m_roundedFar = m_roundedFar || beyondReach(points[i]);
+  }
+  if (m_roundedFar) {
+    m_farBuffer.resize(count);
+    for (uint32_t i = 0; i < count; ++i)
+      m_farBuffer[i] = {points[i].x, points[i].y};
+  }
   return m_pointBuffer;
 }
 
 const std::vector<KvddPoint>& KvGiSelfDrawGeometry::roundIndexed(uint32_t count, const int32_t* indices) {
   const KvGePoint3d* vertices = vertexDataList();
   m_pointBuffer.resize(count);
-  for (uint32_t i = 0; i < count; ++i)
+  m_roundedFar = false;
+  for (uint32_t i = 0; i < count; ++i) {
     m_pointBuffer[i] = {kvddRound(vertices[indices[i]].x), kvddRound(vertices[indices[i]].y)};
+    m_roundedFar = m_roundedFar || beyondReach(vertices[indices[i]]);
+  }
+  if (m_roundedFar) {
+    m_farBuffer.resize(count);
+    for (uint32_t i = 0; i < count; ++i)
+      m_farBuffer[i] = {vertices[indices[i]].x, vertices[indices[i]].y};
+  }
   return m_pointBuffer;
+}
+
+void KvGiSelfDrawGeometry::fillRounded() {
+  if (m_roundedFar)
+    m_render->fillPolygon(std::span<const KvddPointD>(m_farBuffer));
+  else
+    m_render->fillPolygon(std::span<const KvddPoint>(m_pointBuffer));
 }
 
 // Three points or more as a polyline, two as a line, one as a point.
 void KvGiSelfDrawGeometry::drawPixelLine(std::span<const KvddPoint> points) {
+  if (m_roundedFar && points.data() == m_pointBuffer.data()) {
+    const std::span<const KvddPointD> exact(m_farBuffer);
+    if (exact.size() >= 3)
+      m_render->drawPolyline(exact);
+    else if (exact.size() == 2)
+      m_render->drawLine(exact[0].x, exact[0].y, exact[1].x, exact[1].y);
+    else if (exact.size() == 1)
+      m_render->drawPoint(exact[0].x, exact[0].y);
+    return;
+  }
   if (points.size() >= 3)
     m_render->drawPolyline(points);
   else if (points.size() == 2)
@@ -344,7 +378,11 @@ void KvGiSelfDrawGeometry::polylineOut(uint32_t pointCount, const int32_t* verte
   if (!m_render || pointCount == 0)
     return;
   switchForLines();
-  m_render->drawPolyline(std::span<const KvddPoint>(roundIndexed(pointCount, vertexIndices)));
+  roundIndexed(pointCount, vertexIndices);
+  if (m_roundedFar)
+    m_render->drawPolyline(std::span<const KvddPointD>(m_farBuffer));
+  else
+    m_render->drawPolyline(std::span<const KvddPoint>(m_pointBuffer));
 }
 
 void KvGiSelfDrawGeometry::polylineProc(uint32_t pointCount, const KvGePoint3d* points, const KvGeVector3d*,
@@ -369,20 +407,29 @@ void KvGiSelfDrawGeometry::polylineProc(uint32_t pointCount, const KvGePoint3d* 
   }
 }
 
+void KvGiSelfDrawGeometry::infiniteLineOut(const KvGePoint3d& first, const KvGePoint3d& second, bool ray) {
+  KvGePoint3d from, to;
+  if (!m_render || !clipInfiniteLine(first, second, ray, from, to))
+    return;
+  if (beyondReach(from) || beyondReach(to))
+    m_render->drawLine(from.x, from.y, to.x, to.y);
+  else
+    m_render->drawLine(kvddRound(from.x), kvddRound(from.y), kvddRound(to.x), kvddRound(to.y));
+}
+
 void KvGiSelfDrawGeometry::xlineProc(const KvGePoint3d& first, const KvGePoint3d& second) {
-  if (m_render)
-    m_render->drawLine(kvddRound(first.x), kvddRound(first.y), kvddRound(second.x), kvddRound(second.y));
+  infiniteLineOut(first, second, false);
 }
 
 void KvGiSelfDrawGeometry::rayProc(const KvGePoint3d& base, const KvGePoint3d& through) {
-  xlineProc(base, through);
+  infiniteLineOut(base, through, true);
 }
 
 void KvGiSelfDrawGeometry::polyPointsProc(uint32_t pointCount, const KvGePoint3d* points, KvGsMarker) {
   if (!m_render)
     return;
   for (uint32_t i = 0; i < pointCount; ++i)
-    m_render->drawPoint(kvddRound(points[i].x), kvddRound(points[i].y));
+    m_render->drawPoint(points[i].x, points[i].y);
 }
 
 void KvGiSelfDrawGeometry::polygonOut(uint32_t pointCount, const KvGePoint3d* points, const KvGeVector3d*) {
@@ -398,7 +445,12 @@ void KvGiSelfDrawGeometry::polygonOut(uint32_t pointCount, const KvGePoint3d* po
   }
   roundInto(pointCount, points);
   if (m_fillOn) {
-    m_render->fillPolygon(std::span<const KvddPoint>(m_pointBuffer));
+    fillRounded();
+    return;
+  }
+  if (m_roundedFar) {
+    m_farBuffer.push_back(m_farBuffer.front());
+    m_render->drawPolyline(std::span<const KvddPointD>(m_farBuffer));
     return;
   }
   if (!(m_pointBuffer.back() == m_pointBuffer.front()))
@@ -423,7 +475,7 @@ void KvGiSelfDrawGeometry::meshFaceOut(const int32_t* quad, const KvGeVector3d* 
     else
       switchForFill();
   }
-  m_render->fillPolygon(std::span<const KvddPoint>(points));
+  fillRounded();
 }
 
 void KvGiSelfDrawGeometry::shellFaceOut(uint32_t faceListSize, const int32_t* faceList, const KvGeVector3d* normal) {
@@ -438,7 +490,7 @@ void KvGiSelfDrawGeometry::shellFaceOut(uint32_t faceListSize, const int32_t* fa
       else
         switchForFill();
     }
-    m_render->fillPolygon(std::span<const KvddPoint>(points));
+    fillRounded();
     return;
   }
   switchForFill();
@@ -454,8 +506,10 @@ void KvGiSelfDrawGeometry::triangleOut(const int32_t* vertexIndices, const KvGeV
         {ULONG(vertexIndices[0]), ULONG(vertexIndices[1]), ULONG(vertexIndices[2])});
     return;
   }
-  if (m_render)
-    m_render->fillPolygon(std::span<const KvddPoint>(roundIndexed(3, vertexIndices)));
+  if (m_render) {
+    roundIndexed(3, vertexIndices);
+    fillRounded();
+  }
 }
 
 bool KvGiSelfDrawGeometry::collectsGradients(const KvGiVertexData* vertexData) const {

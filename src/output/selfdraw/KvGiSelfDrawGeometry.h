@@ -147,6 +147,8 @@ class KvGiSelfDrawGeometry : public KvGiBaseGeometry, public KvGsDeviceGeometry 
   void prepareFontText() override;
 
  private:
+  // A construction line or a ray cut to the visible rectangle, drawn as one segment.
+  void infiniteLineOut(const KvGePoint3d& first, const KvGePoint3d& second, bool ray);
   friend class KvGiSelfDrawPixelOutput;
   using Edge = std::tuple<int32_t, int32_t, int32_t>;  // the fixed coordinate, then the span's two ends
 
@@ -157,6 +159,8 @@ class KvGiSelfDrawGeometry : public KvGiBaseGeometry, public KvGsDeviceGeometry 
   const std::vector<KvddPoint>& roundInto(uint32_t count, const KvGePoint3d* points);
   const std::vector<KvddPoint>& roundIndexed(uint32_t count, const int32_t* indices);
   void drawPixelLine(std::span<const KvddPoint> points);
+  // Fills the polygon that the last rounding left, in doubles when it reached beyond integer pixels.
+  void fillRounded();
   bool collectsGradients(const KvGiVertexData* vertexData) const;
   void flushGradients();
   void drawTiledFrame(KvGsViewImpl& view);
@@ -174,6 +178,9 @@ class KvGiSelfDrawGeometry : public KvGiBaseGeometry, public KvGsDeviceGeometry 
   KvddDeviceContext m_drawDC = nullptr;
   bool m_gradientFillAvailable = false;
   std::vector<KvddPoint> m_pointBuffer;
+  // The last rounded points as doubles, kept when one of them lay beyond integer reach (m_roundedFar).
+  std::vector<KvddPointD> m_farBuffer;
+  bool m_roundedFar = false;
   bool m_fillOn = false;
   bool m_savedFillOn = false;
   int32_t m_penWidth = 0;

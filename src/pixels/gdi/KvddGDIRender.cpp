@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 #include "pixels/gdi/AlphaBlendItems.h"
 #include "pixels/gdi/GdiDrawParts.h"
+#include "pixels/raster/KvddRasterFill.h"
 #include "pixels/render/KvddDrawDevice.h"
 
 namespace {
@@ -54,6 +56,35 @@ void KvddGDIRender::endDraw() {
 
 RECT KvddGDIRender::deviceRect() const {
   return {0, 0, m_drawDevice ? m_drawDevice->width() : 0, m_drawDevice ? m_drawDevice->height() : 0};
+}
+
+namespace {
+
+// Device coordinates up to this magnitude go to GDI as they are; geometry reaching farther is clipped in doubles to a
+// box around the device first, so that rounding cannot wrap it and GDI never sees coordinates beyond its range.
+constexpr double kGdiReach = double(1 << 26);
+constexpr double kGdiMargin = double(1 << 16);
+
+bool reachesFar(std::span<const KvddPointD> points) {
+  return !kvddWithinReach(points, kGdiReach);
+}
+
+}  // namespace
+
+KvddClipBox KvddGDIRender::reachBox() const {
+  const RECT device = deviceRect();
+  return {device.left - kGdiMargin, device.top - kGdiMargin, device.right + kGdiMargin, device.bottom + kGdiMargin};
+}
+
+bool KvddGDIRender::drawFarSegments(std::span<const KvddPointD> points, bool close) {
+  const KvddClipBox box = reachBox();
+  const size_t n = points.size();
+  for (size_t i = 0; i + 1 < n + (close && n > 2 ? 1 : 0); ++i) {
+    double x0 = points[i].x, y0 = points[i].y, x1 = points[(i + 1) % n].x, y1 = points[(i + 1) % n].y;
+    if (kvddClipSegmentToBox(box, x0, y0, x1, y1))
+      drawLine(kvddRound(x0), kvddRound(y0), kvddRound(x1), kvddRound(y1));
+  }
+  return true;
 }
 
 std::span<const KvddPoint> KvddGDIRender::toPixels(std::span<const KvddPointD> points) {
@@ -164,6 +195,8 @@ bool KvddGDIRender::drawPolyline(std::span<const KvddPoint> pixelPoints) {
 bool KvddGDIRender::drawPolyline(std::span<const KvddPointD> points) {
   if (points.empty())
     return true;
+  if (reachesFar(points))
+    return points.size() == 1 ? drawPoint(points[0].x, points[0].y) : drawFarSegments(points, false);
   return drawPolyline(toPixels(points));
 }
 
@@ -181,6 +214,9 @@ bool KvddGDIRender::drawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 }
 
 bool KvddGDIRender::drawLine(double x1, double y1, double x2, double y2) {
+  const KvddPointD ends[2] = {{x1, y1}, {x2, y2}};
+  if (reachesFar(ends))
+    return drawFarSegments(ends, false);
   return drawLine(kvddRound(x1), kvddRound(y1), kvddRound(x2), kvddRound(y2));
 }
 
@@ -189,7 +225,12 @@ bool KvddGDIRender::drawPoint(int32_t x, int32_t y) {
   return true;
 }
 
-bool KvddGDIRender::drawPoint(double x, double y) { return drawPoint(kvddRound(x), kvddRound(y)); }
+bool KvddGDIRender::drawPoint(double x, double y) {
+  // A point beyond reach lies off the device.
+  if (!(std::fabs(x) <= kGdiReach && std::fabs(y) <= kGdiReach))
+    return true;
+  return drawPoint(kvddRound(x), kvddRound(y));
+}
 
 bool KvddGDIRender::fillRect(int32_t x, int32_t y, int32_t width, int32_t height) {
   const RECT rect = {x, y, x + width, y + height};
@@ -222,7 +263,17 @@ bool KvddGDIRender::fillRect(int32_t x, int32_t y, int32_t width, int32_t height
 }
 
 bool KvddGDIRender::fillRect(double x, double y, double width, double height) {
-  return fillRect(kvddRound(x), kvddRound(y), kvddRound(width), kvddRound(height));
+  if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(width) || !std::isfinite(height))
+    return true;
+  const KvddPointD corners[2] = {{x, y}, {x + width, y + height}};
+  if (!reachesFar(corners))
+    return fillRect(kvddRound(x), kvddRound(y), kvddRound(width), kvddRound(height));
+  const KvddClipBox box = reachBox();
+  const int32_t left = kvddRound(std::clamp(x, box.left, box.right));
+  const int32_t top = kvddRound(std::clamp(y, box.top, box.bottom));
+  const int32_t right = kvddRound(std::clamp(x + width, box.left, box.right));
+  const int32_t bottom = kvddRound(std::clamp(y + height, box.top, box.bottom));
+  return fillRect(left, top, right - left, bottom - top);
 }
 
 bool KvddGDIRender::fillPolygon(std::span<const KvddPoint> pixelPoints) {
@@ -247,6 +298,11 @@ bool KvddGDIRender::fillPolygon(std::span<const KvddPoint> pixelPoints) {
 bool KvddGDIRender::fillPolygon(std::span<const KvddPointD> points) {
   if (points.empty())
     return true;
+  if (reachesFar(points)) {
+    const int32_t count = int32_t(points.size());
+    kvddClipPolygonsToBox(reachBox(), points, std::span<const int32_t>(&count, 1), m_scratch, m_scratchCounts);
+    return m_scratch.size() < 3 || fillPolygon(std::span<const KvddPoint>(m_scratch));
+  }
   return fillPolygon(toPixels(points));
 }
 
@@ -265,6 +321,8 @@ bool KvddGDIRender::drawPolygonOutline(std::span<const KvddPoint> points, bool c
 bool KvddGDIRender::drawPolygonOutline(std::span<const KvddPointD> points, bool close) {
   if (points.empty())
     return true;
+  if (reachesFar(points))
+    return drawFarSegments(points, close);
   return drawPolygonOutline(toPixels(points), close);
 }
 
@@ -290,6 +348,8 @@ bool KvddGDIRender::drawPolygon(std::span<const KvddPoint> points, bool filled) 
 bool KvddGDIRender::drawPolygon(std::span<const KvddPointD> points, bool filled) {
   if (points.empty())
     return true;
+  if (reachesFar(points))
+    return filled ? fillPolygon(points) : drawFarSegments(points, true);
   return drawPolygon(toPixels(points), filled);
 }
 
@@ -301,7 +361,8 @@ bool KvddGDIRender::drawPoints(std::span<const KvddPoint> points) {
 
 bool KvddGDIRender::drawPoints(std::span<const KvddPointD> points) {
   for (const KvddPointD& p : points)
-    SetPixelV(m_dc, kvddRound(p.x), kvddRound(p.y), m_color);
+    if (std::fabs(p.x) <= kGdiReach && std::fabs(p.y) <= kGdiReach)
+      SetPixelV(m_dc, kvddRound(p.x), kvddRound(p.y), m_color);
   return true;
 }
 
@@ -318,6 +379,16 @@ bool KvddGDIRender::drawPolyPolyline(std::span<const KvddPoint> points, std::spa
 bool KvddGDIRender::drawPolyPolyline(std::span<const KvddPointD> points, std::span<const int32_t> counts) {
   if (points.empty())
     return true;
+  if (reachesFar(points)) {
+    size_t start = 0;
+    for (int32_t count : counts) {
+      if (count < 0 || size_t(count) > points.size() - start)
+        break;
+      drawPolyline(points.subspan(start, size_t(count)));
+      start += size_t(count);
+    }
+    return true;
+  }
   return drawPolyPolyline(toPixels(points), counts);
 }
 
@@ -348,6 +419,11 @@ bool KvddGDIRender::fillPolyPolygon(std::span<const KvddPoint> points, std::span
 bool KvddGDIRender::fillPolyPolygon(std::span<const KvddPointD> points, std::span<const int32_t> counts) {
   if (points.empty())
     return true;
+  if (reachesFar(points)) {
+    kvddClipPolygonsToBox(reachBox(), points, counts, m_scratch, m_scratchCounts);
+    const std::vector<int32_t> clippedCounts = m_scratchCounts;
+    return fillPolyPolygon(std::span<const KvddPoint>(m_scratch), clippedCounts);
+  }
   return fillPolyPolygon(toPixels(points), counts);
 }
 
@@ -357,7 +433,13 @@ void KvddGDIRender::pushClipRect(int32_t left, int32_t top, int32_t right, int32
 }
 
 void KvddGDIRender::pushClipRect(double left, double top, double right, double bottom) {
-  pushClipRect(kvddRound(left), kvddRound(top), kvddRound(right), kvddRound(bottom));
+  // Far edges only need to stay beyond the device; a NaN edge lets nothing through.
+  const KvddClipBox box = reachBox();
+  auto edge = [](double v, double low, double high) { return kvddRound(std::isnan(v) ? low : std::clamp(v, low, high)); };
+  const bool none = std::isnan(left) || std::isnan(top) || std::isnan(right) || std::isnan(bottom);
+  pushClipRect(edge(left, box.left, box.right), edge(top, box.top, box.bottom),
+               none ? edge(left, box.left, box.right) - 1 : edge(right, box.left, box.right),
+               edge(bottom, box.top, box.bottom));
 }
 
 void KvddGDIRender::pushClipPolygons(std::span<const KvddPoint> points, std::span<const int32_t> counts) {
@@ -371,6 +453,12 @@ void KvddGDIRender::pushClipPolygons(std::span<const KvddPoint> points, std::spa
 }
 
 void KvddGDIRender::pushClipPolygons(std::span<const KvddPointD> points, std::span<const int32_t> counts) {
+  if (reachesFar(points)) {
+    kvddClipPolygonsToBox(reachBox(), points, counts, m_scratch, m_scratchCounts);
+    const std::vector<int32_t> clippedCounts = m_scratchCounts;
+    pushClipPolygons(std::span<const KvddPoint>(m_scratch), clippedCounts);
+    return;
+  }
   pushClipPolygons(toPixels(points), counts);
 }
 

@@ -10,6 +10,8 @@
 #include "pixels/gdi/KvddGdiCaches.h"
 #include "pixels/render/KvddSurfaceRender.h"
 
+struct KvddClipBox;
+
 class KvddGDIRender : public KvddSurfaceRender {
  public:
   KvddGDIRender();
@@ -78,6 +80,10 @@ class KvddGDIRender : public KvddSurfaceRender {
   RECT deviceRect() const;
   // The floating points rounded to pixels, in a buffer that lives until the next conversion.
   std::span<const KvddPoint> toPixels(std::span<const KvddPointD> points);
+  // The box around the device to which far geometry is clipped before it is rounded.
+  KvddClipBox reachBox() const;
+  // Draws the segments of a far polyline (closed when asked) one by one, each clipped to the reach box.
+  bool drawFarSegments(std::span<const KvddPointD> points, bool close);
   // Device-context state that RestoreDC brings back to its saved value but that the render must keep.
   void reapplyContextState();
 
@@ -97,6 +103,7 @@ class KvddGDIRender : public KvddSurfaceRender {
   KvddGdiPenCache m_penCache;
   KvddGdiBrushCache m_brushCache;
   std::vector<KvddPoint> m_scratch;
+  std::vector<int32_t> m_scratchCounts;
 
  private:
   void dottedSecondPass(std::span<const POINT> points, bool lastPixel);

@@ -33,12 +33,42 @@ __int128 cross(KvddPoint a, KvddPoint b, KvddPoint c) {
   return __int128(int64_t(b.x) - a.x) * (int64_t(c.y) - a.y) - __int128(int64_t(b.y) - a.y) * (int64_t(c.x) - a.x);
 }
 
+// Integer polygons within this distance of the clip are stepped exactly; farther ones are clipped in doubles first,
+// so that no edge outgrows the stepping and no rounding of a far corner matters.
+constexpr int64_t kExactReach = int64_t(1) << 20;
+
+bool reachesFar(const KvddRasterSurface& s, std::span<const KvddPoint> points) {
+  for (const KvddPoint& p : points)
+    if (p.x < int64_t(s.clipLeft) - kExactReach || p.x > int64_t(s.clipRight) + kExactReach ||
+        p.y < int64_t(s.clipTop) - kExactReach || p.y > int64_t(s.clipBottom) + kExactReach)
+      return true;
+  return false;
+}
+
+bool toDoubles(std::span<const KvddPoint> points, KvddScratch<KvddPointD, kStackRounded>& out) {
+  if (!out.reserve(points.size()))
+    return false;
+  for (size_t i = 0; i < points.size(); ++i)
+    out.data()[i] = {double(points[i].x), double(points[i].y)};
+  return true;
+}
+
+bool withinReach(double v) {
+  return std::fabs(v) <= kKvddIntegerReach;
+}
+
 }  // namespace
 
 void kvddFillPolygon(KvddRasterSurface& surface, std::span<const KvddPoint> points, uint32_t color) {
   const size_t n = points.size();
   if (n < 3)
     return;
+  if (reachesFar(surface, points)) {
+    KvddScratch<KvddPointD, kStackRounded> doubles;
+    if (toDoubles(points, doubles))
+      kvddFillPolygonD(surface, std::span<const KvddPointD>(doubles.data(), n), color);
+    return;
+  }
   if (n == 3) {
     if (surface.alpha < 255) {
       kvddBuildFillPattern(surface, color);
@@ -81,12 +111,18 @@ size_t clipPass(const KvddClipBox& s, const KvddPointD* in, size_t n, KvddPointD
     else
       return p.y <= s.bottom;
   };
-  auto intersect = [&s](const KvddPointD& p, const KvddPointD& v) {
+  // The crossing is measured from the end nearer the boundary: from a far end the small step would be lost in the
+  // rounding of a huge coordinate.
+  auto intersect = [&s](KvddPointD p, KvddPointD v) {
     if constexpr (kSide == Boundary::kLeft || kSide == Boundary::kRight) {
       const double X = kSide == Boundary::kLeft ? s.left : s.right;
+      if (std::fabs(X - v.x) < std::fabs(X - p.x))
+        std::swap(p, v);
       return KvddPointD{X, p.y + (X - p.x) * (v.y - p.y) / (v.x - p.x)};
     } else {
       const double Y = kSide == Boundary::kTop ? s.top : s.bottom;
+      if (std::fabs(Y - v.y) < std::fabs(Y - p.y))
+        std::swap(p, v);
       return KvddPointD{p.x + (Y - p.y) * (v.x - p.x) / (v.y - p.y), Y};
     }
   };
@@ -223,6 +259,34 @@ void kvddFillPolyPolygonD(KvddRasterSurface& surface, std::span<const KvddPointD
                           std::span<const int32_t>(clippedCounts.data(), parts), color, KvddFillRule::kNonZero);
 }
 
+void kvddFillPolyPolygon(KvddRasterSurface& surface, std::span<const KvddPoint> points,
+                         std::span<const int32_t> counts, uint32_t color) {
+  if (reachesFar(surface, points)) {
+    KvddScratch<KvddPointD, kStackRounded> doubles;
+    if (toDoubles(points, doubles))
+      kvddFillPolyPolygonD(surface, std::span<const KvddPointD>(doubles.data(), points.size()), counts, color);
+    return;
+  }
+  kvddBuildFillPattern(surface, color);
+  kvddFillPolygonScanline(surface, points, counts, color, KvddFillRule::kNonZero);
+}
+
+void kvddFillRectD(KvddRasterSurface& surface, double x, double y, double width, double height, uint32_t color) {
+  if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(width) || !std::isfinite(height))
+    return;
+  if (withinReach(x) && withinReach(y) && withinReach(width) && withinReach(height)) {
+    kvddFillRect(surface, kvddRound(x), kvddRound(y), kvddRound(width), kvddRound(height), color);
+    return;
+  }
+  // Both ends are cut a little beyond the clip, where the integer fill's own clamping takes over.
+  auto cut = [](double v, double low, double high) { return kvddRound(std::clamp(v, low - 2, high + 2)); };
+  const int32_t left = cut(x, surface.clipLeftD, surface.clipRightD);
+  const int32_t right = cut(x + width, surface.clipLeftD, surface.clipRightD);
+  const int32_t top = cut(y, surface.clipTopD, surface.clipBottomD);
+  const int32_t bottom = cut(y + height, surface.clipTopD, surface.clipBottomD);
+  kvddFillRect(surface, left, top, right - left, bottom - top, color);
+}
+
 void kvddFillRect(KvddRasterSurface& surface, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t color) {
   kvddBuildFillPattern(surface, color);
   const int64_t right = std::min<int64_t>(int64_t(x) + width - 1, surface.clipRight);
@@ -241,10 +305,14 @@ namespace {
 
 // The x of an edge from (xa, ya) to (xb, yb) on row ya + k: xa + trunc((e0 + 2 e k) / (2 d)), e = xb - xa,
 // d = yb - ya > 0, with e0 placing the pixel where the Bresenham line of the edge has it.
+// The x never leaves the edge's own x range: on the row of an end, a flat edge's placement would otherwise land
+// beyond that end and the span would spill past the triangle.
 struct TriangleEdge {
   int64_t xa, ya, d, e, e0;
+  int64_t xLow, xHigh;
 
-  TriangleEdge(int64_t xa_, int64_t ya_, int64_t xb, int64_t yb) : xa(xa_), ya(ya_), d(yb - ya_), e(xb - xa_) {
+  TriangleEdge(int64_t xa_, int64_t ya_, int64_t xb, int64_t yb)
+      : xa(xa_), ya(ya_), d(yb - ya_), e(xb - xa_), xLow(std::min(xa_, xb)), xHigh(std::max(xa_, xb)) {
     if (e > 0)
       e0 = e < d ? d : 2 * d - e;
     else
@@ -252,7 +320,7 @@ struct TriangleEdge {
   }
   int32_t xAt(int64_t y) const {
     const __int128 numerator = __int128(e0) + __int128(2 * e) * (y - ya);
-    return int32_t(xa + int64_t(numerator / (2 * d)));
+    return int32_t(std::clamp<int64_t>(xa + int64_t(numerator / (2 * d)), xLow, xHigh));
   }
 };
 
@@ -276,19 +344,35 @@ void kvddFillTriangle(KvddRasterSurface& surface, int32_t x0, int32_t y0, int32_
   const int64_t last = std::min<int64_t>(int64_t(B.y) - 1, surface.clipBottom);
   if (first > last)
     return;
-  // Rows above the middle vertex take the edge T-M, the others the edge M-B; each row is written once.
+  // Rows above the middle vertex take the edge T-M, the others the edge M-B, and the middle vertex's own row ends at
+  // that vertex; each row is written once.
   const bool hasUpper = M.y > T.y;
   const bool hasLower = B.y > M.y;
   const TriangleEdge upper = hasUpper ? TriangleEdge(T.x, T.y, M.x, M.y) : longEdge;
   const TriangleEdge lower = hasLower ? TriangleEdge(M.x, M.y, B.x, B.y) : longEdge;
   for (int64_t y = first; y <= last; ++y) {
-    const int32_t shortX = y < M.y ? upper.xAt(y) : lower.xAt(y);
+    const int32_t shortX = y == M.y ? M.x : y < M.y ? upper.xAt(y) : lower.xAt(y);
     const int32_t longX = longEdge.xAt(y);
     const int32_t left = cr > 0 ? longX : shortX;
     const int32_t right = cr > 0 ? shortX : longX;
     surface.spanWriter(surface, std::max(left, surface.clipLeft), std::min(right, surface.spanClipRight()), int32_t(y),
                        color);
   }
+}
+
+void kvddFillTriangleD(KvddRasterSurface& surface, double x0, double y0, double x1, double y1, double x2, double y2,
+                       uint32_t color) {
+  const double all[6] = {x0, y0, x1, y1, x2, y2};
+  if (std::all_of(all, all + 6, withinReach)) {
+    kvddBuildFillPattern(surface, color);
+    kvddFillTriangle(surface, kvddRound(x0), kvddRound(y0), kvddRound(x1), kvddRound(y1), kvddRound(x2),
+                     kvddRound(y2), color);
+    return;
+  }
+  if (std::any_of(all, all + 6, [](double v) { return std::isnan(v); }))
+    return;
+  const KvddPointD corners[3] = {{x0, y0}, {x1, y1}, {x2, y2}};
+  kvddFillPolygonD(surface, corners, color);
 }
 
 namespace {
@@ -386,4 +470,64 @@ KvddFillResult kvddFillTriangleBlend(KvddRasterSurface& surface, std::span<const
     }
   }
   return KvddFillResult::kFilled;
+}
+
+void kvddClipPolygonsToBox(const KvddClipBox& box, std::span<const KvddPointD> points,
+                           std::span<const int32_t> counts, std::vector<KvddPoint>& clipped,
+                           std::vector<int32_t>& clippedCounts) {
+  clipped.clear();
+  clippedCounts.clear();
+  KvddClipBuffers buffers;
+  size_t start = 0;
+  for (int32_t count : counts) {
+    if (count < 0 || size_t(count) > points.size() - start)
+      break;
+    const std::span<const KvddPointD> part = kvddClipPolygon(box, points.subspan(start, size_t(count)), buffers);
+    start += size_t(count);
+    if (part.empty())
+      continue;
+    for (const KvddPointD& p : part)
+      clipped.push_back({kvddRound(p.x), kvddRound(p.y)});
+    clippedCounts.push_back(int32_t(part.size()));
+  }
+}
+
+bool kvddClipSegmentToBox(const KvddClipBox& box, double& x0, double& y0, double& x1, double& y1) {
+  if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1))
+    return false;
+  // Liang-Barsky: the part of the parameter range [0, 1] inside all four half-planes.
+  const double dx = x1 - x0, dy = y1 - y0;
+  double t0 = 0.0, t1 = 1.0;
+  auto edge = [&](double p, double q) {
+    if (p == 0)
+      return q >= 0;
+    const double t = q / p;
+    if (p < 0)
+      t0 = std::max(t0, t);
+    else
+      t1 = std::min(t1, t);
+    return t0 <= t1;
+  };
+  if (!edge(-dx, x0 - box.left) || !edge(dx, box.right - x0) || !edge(-dy, y0 - box.top) ||
+      !edge(dy, box.bottom - y0))
+    return false;
+  const double ax = x0, ay = y0;
+  if (t1 < 1.0) {
+    x1 = ax + t1 * dx;
+    y1 = ay + t1 * dy;
+  }
+  if (t0 > 0.0) {
+    x0 = ax + t0 * dx;
+    y0 = ay + t0 * dy;
+  }
+  x0 = std::clamp(x0, box.left, box.right);
+  x1 = std::clamp(x1, box.left, box.right);
+  y0 = std::clamp(y0, box.top, box.bottom);
+  y1 = std::clamp(y1, box.top, box.bottom);
+  return true;
+}
+
+bool kvddWithinReach(std::span<const KvddPointD> points, double reach) {
+  return std::all_of(points.begin(), points.end(),
+                     [reach](const KvddPointD& p) { return std::fabs(p.x) <= reach && std::fabs(p.y) <= reach; });
 }

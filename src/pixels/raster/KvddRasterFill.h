@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "pixels/raster/KvddRasterSurface.h"
 #include "pixels/raster/KvddScratch.h"
@@ -29,11 +30,23 @@ void kvddFillPolygon(KvddRasterSurface& surface, std::span<const KvddPoint> poin
 void kvddFillPolygonD(KvddRasterSurface& surface, std::span<const KvddPointD> points, uint32_t color);
 void kvddFillPolyPolygonD(KvddRasterSurface& surface, std::span<const KvddPointD> points,
                           std::span<const int32_t> counts, uint32_t color);
+// Fills a polygon set by the nonzero rule; polygons reaching far beyond the clip are clipped in doubles first.
+void kvddFillPolyPolygon(KvddRasterSurface& surface, std::span<const KvddPoint> points,
+                         std::span<const int32_t> counts, uint32_t color);
 // Fills the pixels x..x+width-1 of the rows y..y+height-1.
 void kvddFillRect(KvddRasterSurface& surface, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t color);
+// The same in doubles: rounded as the integer form where that is exact, otherwise cut to the clip before rounding.
+// Non-finite values draw nothing.
+void kvddFillRectD(KvddRasterSurface& surface, double x, double y, double width, double height, uint32_t color);
+// Coordinates of at most this magnitude round to integers exactly where the integer fills and lines expect them.
+constexpr double kKvddIntegerReach = double(1 << 29);
 // Fills the rows strictly between the triangle's top and bottom vertex.
 void kvddFillTriangle(KvddRasterSurface& surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t x2,
                       int32_t y2, uint32_t color);
+// The same in doubles: rounded to the integer form where that is exact, otherwise clipped as a polygon before
+// rounding. A NaN corner draws nothing.
+void kvddFillTriangleD(KvddRasterSurface& surface, double x0, double y0, double x1, double y1, double x2, double y2,
+                       uint32_t color);
 // Fills a triangle by pixel centres without its bottom row, so that translucent neighbours never blend a shared
 // edge twice.
 KvddFillResult kvddFillTriangleBlend(KvddRasterSurface& surface, std::span<const KvddPoint, 3> points,
@@ -59,3 +72,14 @@ std::span<const KvddPointD> kvddClipPolygon(const KvddClipBox& clip, std::span<c
 // The same against the surface's clip rectangle.
 std::span<const KvddPointD> kvddClipPolygon(const KvddRasterSurface& surface, std::span<const KvddPointD> points,
                                             KvddClipBuffers& buffers);
+
+// Brings a set of polygons in doubles within reach of integer device coordinates: each polygon is clipped to the box
+// and rounded, and the counts of those that keep a vertex are written out. The inside of every point in the box is
+// kept, by either fill rule.
+void kvddClipPolygonsToBox(const KvddClipBox& box, std::span<const KvddPointD> points,
+                           std::span<const int32_t> counts, std::vector<KvddPoint>& clipped,
+                           std::vector<int32_t>& clippedCounts);
+// Clips a segment to the box (both ends inclusive); false when nothing of it lies inside or a coordinate is NaN.
+bool kvddClipSegmentToBox(const KvddClipBox& box, double& x0, double& y0, double& x1, double& y1);
+// True when every coordinate is finite and of at most the given magnitude.
+bool kvddWithinReach(std::span<const KvddPointD> points, double reach);

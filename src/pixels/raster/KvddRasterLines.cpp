@@ -106,14 +106,27 @@ KvddClipResult kvddClipSegmentCoded(const KvddRasterSurface& surface, int32_t& x
 }
 
 KvddClipResult kvddClipSegmentD(const KvddRasterSurface& surface, double& x0, double& y0, double& x1, double& y1) {
-  if (!isFinite(x0, y0, x1, y1))
+  if (!isFinite(x0, y0, x1, y1) || surface.clipRight < surface.clipLeft || surface.clipBottom < surface.clipTop)
     return KvddClipResult::kOutside;
+  // An upright or level segment is clamped along its length; across it, its ends lie so close together that both
+  // are put on the one column or row they round to, which must lie inside the clip.
+  auto across = [](double& a, double& b, double low, double high) {
+    const double middle = (a + b) * 0.5;
+    if (!(middle >= low - 0.5 && middle < high + 0.5))
+      return false;
+    a = b = std::clamp(middle, low, high);
+    return true;
+  };
   if (std::fabs(x0 - x1) < 1e-6) {
+    if (!across(x0, x1, surface.clipLeftD, surface.clipRightD))
+      return KvddClipResult::kOutside;
     y0 = std::clamp(y0, surface.clipTopD, surface.clipBottomD);
     y1 = std::clamp(y1, surface.clipTopD, surface.clipBottomD);
     return KvddClipResult::kClipped;
   }
   if (std::fabs(y0 - y1) < 1e-6) {
+    if (!across(y0, y1, surface.clipTopD, surface.clipBottomD))
+      return KvddClipResult::kOutside;
     x0 = std::clamp(x0, surface.clipLeftD, surface.clipRightD);
     x1 = std::clamp(x1, surface.clipLeftD, surface.clipRightD);
     return KvddClipResult::kClipped;
@@ -233,9 +246,10 @@ void kvddDrawPolylineD(KvddRasterSurface& surface, std::span<const KvddPointD> p
   if (n == 0)
     return;
   if (n == 1) {
-    const int32_t x = kvddRound(points[0].x), y = kvddRound(points[0].y);
-    if (std::isfinite(points[0].x) && std::isfinite(points[0].y) && surface.insideClip(x, y))
-      surface.pixelWriter(surface.at(x, y), surface.mergedColor(color));
+    // Tested before rounding, which would wrap a far point onto the surface.
+    if (insideD(surface, kvddRound(std::clamp(points[0].x, -1e9, 1e9)), kvddRound(std::clamp(points[0].y, -1e9, 1e9))) &&
+        std::isfinite(points[0].x) && std::isfinite(points[0].y))
+      surface.pixelWriter(surface.at(kvddRound(points[0].x), kvddRound(points[0].y)), surface.mergedColor(color));
     return;
   }
   if (n == 2) {

@@ -2,6 +2,7 @@
 #include "pixels/raster/KvddSelfDrawRender.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "pixels/raster/KvddRasterFill.h"
 #include "pixels/raster/KvddRasterLines.h"
@@ -57,6 +58,9 @@ bool KvddSelfDrawRender::fillPolygon(std::span<const KvddPoint> points) {
 }
 
 bool KvddSelfDrawRender::drawPoint(double x, double y) {
+  // A far or NaN point lies off the surface; rounding it would wrap it onto the surface.
+  if (!(std::fabs(x) <= kKvddIntegerReach && std::fabs(y) <= kKvddIntegerReach))
+    return true;
   return drawPoint(kvddRound(x), kvddRound(y));
 }
 
@@ -78,7 +82,7 @@ bool KvddSelfDrawRender::drawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2
 }
 
 bool KvddSelfDrawRender::fillRect(double x, double y, double width, double height) {
-  kvddFillRect(*surface_, kvddRound(x), kvddRound(y), kvddRound(width), kvddRound(height), colorPixel_);
+  kvddFillRectD(*surface_, x, y, width, height, colorPixel_);
   return true;
 }
 
@@ -88,9 +92,7 @@ bool KvddSelfDrawRender::fillRect(int32_t x, int32_t y, int32_t width, int32_t h
 }
 
 bool KvddSelfDrawRender::fillTriangle(double x1, double y1, double x2, double y2, double x3, double y3) {
-  kvddBuildFillPattern(*surface_, colorPixel_);
-  kvddFillTriangle(*surface_, kvddRound(x1), kvddRound(y1), kvddRound(x2), kvddRound(y2), kvddRound(x3),
-                   kvddRound(y3), colorPixel_);
+  kvddFillTriangleD(*surface_, x1, y1, x2, y2, x3, y3, colorPixel_);
   return true;
 }
 
@@ -106,8 +108,7 @@ bool KvddSelfDrawRender::fillPolyPolygon(std::span<const KvddPointD> points, std
 }
 
 bool KvddSelfDrawRender::fillPolyPolygon(std::span<const KvddPoint> points, std::span<const int32_t> counts) {
-  kvddBuildFillPattern(*surface_, colorPixel_);
-  kvddFillPolygonScanline(*surface_, points, counts, colorPixel_, KvddFillRule::kNonZero);
+  kvddFillPolyPolygon(*surface_, points, counts, colorPixel_);
   return true;
 }
 

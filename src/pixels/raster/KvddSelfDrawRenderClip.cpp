@@ -9,6 +9,8 @@
 #include <climits>
 #include <cmath>
 
+#include "pixels/raster/KvddRasterFill.h"
+
 namespace {
 
 // The region of a set of polygons within a clip rectangle, one byte per pixel of the rectangle; a pixel belongs to
@@ -81,7 +83,13 @@ KvddRect currentClip(const KvddRasterSurface& s) {
 }  // namespace
 
 void KvddSelfDrawRender::pushClipRect(double left, double top, double right, double bottom) {
-  pushClipRect(kvddRound(left), kvddRound(top), kvddRound(right), kvddRound(bottom));
+  if (std::isnan(left) || std::isnan(top) || std::isnan(right) || std::isnan(bottom)) {
+    pushNothing();
+    return;
+  }
+  // Far edges only need to stay beyond the surface; rounding them unclamped would wrap them onto it.
+  auto edge = [](double v) { return kvddRound(std::clamp(v, -kKvddIntegerReach, kKvddIntegerReach)); };
+  pushClipRect(edge(left), edge(top), edge(right), edge(bottom));
 }
 
 void KvddSelfDrawRender::pushClipRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
@@ -114,18 +122,15 @@ void KvddSelfDrawRender::pushNothing() {
 }
 
 void KvddSelfDrawRender::pushClipPolygons(std::span<const KvddPointD> points, std::span<const int32_t> counts) {
-  size_t total = 0;
-  for (int32_t count : counts)
-    total += size_t(std::max(count, 0));
-  total = std::min(total, points.size());
-  std::vector<KvddPoint> rounded(total);
-  for (size_t i = 0; i < total; ++i) {
-    // Vertices far off the surface only need to stay far off; keeping them in range keeps the crossings finite.
-    const double x = std::clamp(points[i].x, -1e9, 1e9);
-    const double y = std::clamp(points[i].y, -1e9, 1e9);
-    rounded[i] = {kvddRound(std::isnan(x) ? 0.0 : x), kvddRound(std::isnan(y) ? 0.0 : y)};
-  }
-  pushClipPolygons(std::span<const KvddPoint>(rounded), counts);
+  // Each polygon is cut to a box a little beyond the current clip before it is rounded: that keeps the even-odd
+  // inside of every pixel in the clip, and far vertices can neither wrap nor bend the edges that cross the surface.
+  // Edges to a NaN or infinite vertex have no crossing and fall out.
+  const KvddRasterSurface& s = *surface_;
+  const KvddClipBox box{s.clipLeftD - 2, s.clipTopD - 2, s.clipRightD + 2, s.clipBottomD + 2};
+  std::vector<KvddPoint> rounded;
+  std::vector<int32_t> clippedCounts;
+  kvddClipPolygonsToBox(box, points, counts, rounded, clippedCounts);
+  pushClipPolygons(std::span<const KvddPoint>(rounded), clippedCounts);
 }
 
 void KvddSelfDrawRender::pushClipPolygons(std::span<const KvddPoint> points, std::span<const int32_t> counts) {

@@ -1,13 +1,27 @@
 // The wide-line render: outlines for weights of 2 pixels and more, plain forwarding for the rest.
 #include "pixels/raster/KvddSelfDrawRenderLine.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
+
+#include "pixels/raster/KvddRasterFill.h"
 
 #include "pixels/raster/KvddWideLineOutline.h"
 
 namespace {
 
 constexpr double kPointTolerance = 1e-10;
+
+// Integer pieces add rounded offsets to their integer points, which would wrap near the ends of the range; points
+// that far off go through the double pieces, which the fills clip before rounding.
+bool farOff(int32_t v) {
+  return std::fabs(double(v)) > kKvddIntegerReach;
+}
+
+bool farOff(std::span<const KvddPoint> points) {
+  return std::any_of(points.begin(), points.end(), [](KvddPoint p) { return farOff(p.x) || farOff(p.y); });
+}
 
 // Fills every piece through the target and remembers whether all fills succeeded.
 template <class Point>
@@ -52,18 +66,35 @@ bool KvddSelfDrawRenderLine::drawPolyline(std::span<const KvddPointD> points) {
 bool KvddSelfDrawRenderLine::drawPolyline(std::span<const KvddPoint> points) {
   if (!wide())
     return target_->drawPolyline(points);
+  if (farOff(points)) {
+    std::vector<KvddPointD> doubles(points.size());
+    std::transform(points.begin(), points.end(), doubles.begin(),
+                   [](KvddPoint p) { return KvddPointD{double(p.x), double(p.y)}; });
+    return drawPolyline(std::span<const KvddPointD>(doubles));
+  }
   FillPieces<KvddPoint> fill(*target_);
   kvddWidePolylineOutline(points, kvddPenRadius(lineWeight_), fill);
   return fill.ok;
 }
 
 bool KvddSelfDrawRenderLine::drawPoint(double x, double y) {
+  if (!wide())
+    return target_->drawPoint(x, y);
+  if (!std::isfinite(x) || !std::isfinite(y))
+    return true;
+  if (std::fabs(x) > kKvddIntegerReach || std::fabs(y) > kKvddIntegerReach) {
+    KvddPointD piece[kKvddMaxPiecePoints];
+    const int32_t count = kvddDot(KvddPointD{x, y}, kvddPenRadius(lineWeight_), piece);
+    return count == 0 || target_->fillPolygon(std::span<const KvddPointD>(piece, size_t(count)));
+  }
   return drawPoint(kvddRound(x), kvddRound(y));
 }
 
 bool KvddSelfDrawRenderLine::drawPoint(int32_t x, int32_t y) {
   if (!wide())
     return target_->drawPoint(x, y);
+  if (farOff(x) || farOff(y))
+    return drawPoint(double(x), double(y));
   KvddPoint piece[kKvddMaxPiecePoints];
   const int32_t count = kvddDot(KvddPoint{x, y}, kvddPenRadius(lineWeight_), piece);
   return target_->fillPolygon(std::span<const KvddPoint>(piece, size_t(count)));
@@ -72,6 +103,8 @@ bool KvddSelfDrawRenderLine::drawPoint(int32_t x, int32_t y) {
 bool KvddSelfDrawRenderLine::drawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   if (!wide())
     return target_->drawLine(x1, y1, x2, y2);
+  if (farOff(x1) || farOff(y1) || farOff(x2) || farOff(y2))
+    return drawLine(double(x1), double(y1), double(x2), double(y2));
   const double r = kvddPenRadius(lineWeight_);
   KvddPoint piece[kKvddMaxPiecePoints];
   const KvddPoint a{x1, y1}, b{x2, y2};

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kvbase/ge/KvGeExtents3d.h"
 #include "kvbase/rx/KvRxClass.h"
 #include "kvdb/tables/KvDbBlockTableRecord.h"
 #include "kvdb/tables/KvDbLayerTableRecord.h"
@@ -214,6 +215,21 @@ const BadScene kBadScenes[] = {
      "bad.json: /layers/1/name: the layer \"A\" is defined twice"},
     {"font path", R"({"styles": [{"name": "S", "font": "../../etc/passwd"}]})",
      "bad.json: /styles/0/font: expected a font file name of the fonts folder"},
+    // Messages give every digit that tells the value from its bound.
+    {"just past a bound", R"({"entities": [{"kind": "point", "at": [-1000000001, 0]}]})",
+     "bad.json: /entities/0/at/0: the number -1000000001 lies outside [-1e+09, 1e+09]"},
+    {"just below a length", R"({"entities": [{"kind": "circle", "center": [0, 0], "radius": 1.5e-10}]})",
+     "bad.json: /entities/0/radius: expected a positive length, found 1.5e-10"},
+    // Each side of a mesh is within its bound, the two together are not.
+    {"mesh of too many vertices",
+     R"({"entities": [{"kind": "mesh", "rows": 1024, "columns": 1024, "vertices": []}]})",
+     "bad.json: /entities/0: a mesh holds at most 1000000 vertices, not 1024 x 1024"},
+    // A NUL would cut the text where it is handed on: refused, in values, names and keys alike.
+    {"NUL in a text", "{\"entities\": [{\"kind\": \"text\", \"at\": [0, 0], \"height\": 1, \"string\": \"a\\u0000b\"}]}",
+     "bad.json: /entities/0/string: a string must not hold a NUL character"},
+    {"NUL in a name", "{\"layers\": [{\"name\": \"Walls\\u0000x\"}]}",
+     "bad.json: /layers/0/name: a string must not hold a NUL character"},
+    {"NUL in a variable", "{\"variables\": {\"PICKBOX\\u0000x\": 3}}", "bad.json: /variables: a name must not hold a NUL character"},
 };
 
 TEST(BadScenes, AreRefusedWithOneLineNamingTheFileAndThePlace) {
@@ -241,6 +257,49 @@ TEST(BadScenes, BlocksNestedTooDeepAreRefused) {
   EXPECT_THROW(kvReadScene(scene.dump(), "deep.json", L"."), KvSceneError);
   scene["blocks"].erase(scene["blocks"].begin(), scene["blocks"].begin() + 40);
   EXPECT_NO_THROW(kvReadScene(scene.dump(), "deep.json", L"."));
+}
+
+std::string dataFile(const char* name) {
+  return std::string(KV_TEST_DATA) + "/" + name;
+}
+
+// A few hundred bytes of nested blocks or arrays can ask for 2^30 circles or 10^12 points: refused while reading,
+// at the entity that passes the bound, long before anything is drawn.
+TEST(SceneBounds, NestedBlocksAndArraysPastTheDrawnBoundAreRefusedWhileReading) {
+  for (const char* name : {"nested-blocks-2e30.json", "array-of-arrays.json"}) {
+    try {
+      kvLoadScene(dataFile(name));
+      ADD_FAILURE() << name << ": accepted";
+    } catch (const KvSceneError& error) {
+      EXPECT_THAT(error.what(), HasSubstr(std::string(name) + ": /entities/0: the scene would draw more than 100000000"));
+    }
+  }
+}
+
+// 2^24 circles through 24 levels of blocks, under the bound: the extents come from each block's box once, not from
+// a walk through every instance, and they follow a change inside the innermost block.
+TEST(SceneBounds, ExtentsOfNestedReferencesComeFromTheirBlocksBoxes) {
+  const KvScene scene = kvLoadScene(dataFile("nested-blocks-2e24.json"));
+  // Circles of radius 1 at x = 0, 2, 4, ... 2^25 - 2.
+  EXPECT_EQ(scene.database->extmin(), KvGePoint3d(-1, -1, 0));
+  EXPECT_EQ(scene.database->extmax(), KvGePoint3d(33554431, 1, 0));
+
+  KvSmartPtr<KvDbBlockTable> table = kvdbOpenObjectAs<KvDbBlockTable>(scene.database->blockTableId());
+  const KvDbObjectId innermost = table->getAt(L"L0");
+  table->close();
+  KvDbBlockTableRecordPtr block = kvdbOpenObjectAs<KvDbBlockTableRecord>(innermost);
+  const KvDbObjectId circleId = block->entityIds().front();
+  block->close();
+  auto circle = kvdbOpenObjectAs<KvDbCircle>(circleId, KvDb::OpenMode::kForWrite);
+  ASSERT_EQ(circle->setCenter(KvGePoint3d(0, 5, 0)), Kvix::eOk);
+  circle->close();
+
+  auto top = kvdbOpenObjectAs<KvDbBlockReference>(scene.entities.front());
+  KvGeExtents3d extents;
+  ASSERT_TRUE(top->bounds(extents));
+  top->close();
+  EXPECT_EQ(extents.minPoint(), KvGePoint3d(-1, 4, 0));
+  EXPECT_EQ(extents.maxPoint(), KvGePoint3d(33554431, 6, 0));
 }
 
 TEST(BadScenes, UnknownSceneNamesNeitherABuiltinNorAFile) {

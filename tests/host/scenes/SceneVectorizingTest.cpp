@@ -60,4 +60,20 @@ TEST_F(Vectorizing, TheProbesWidePolylineIsAnAreaOfItsWidth) {
                                                            << geometry.count(KvGiRecord::Kind::kPolygon) << " polygons";
 }
 
+// Hatch dashes finer than the screen shows, or more than a line may make, draw the line continuous: dashes of
+// 1e-300 once never moved the walk on, dashes of 1e-6 made 10^9 dashes. A plain pattern still dashes.
+TEST_F(Vectorizing, HatchDashesAreBoundedPerLine) {
+  const KvScene scene = kvLoadScene(std::string(KV_TEST_DATA) + "/hatch-dashes.json");
+  ASSERT_EQ(scene.entities.size(), 4u);
+  // Ten lines cross each loop; continuous, each is one polyline.
+  const char* cases[] = {"dashes below the spacing of doubles", "dashes finer than a pixel",
+                         "250000 dashes on each line"};
+  for (size_t i = 0; i < 3; ++i) {
+    recordsOf(scene.entities[i]);
+    EXPECT_EQ(geometry.count(KvGiRecord::Kind::kPolyline), 10u) << cases[i];
+  }
+  recordsOf(scene.entities[3]);
+  EXPECT_EQ(geometry.count(KvGiRecord::Kind::kPolyline), 100u) << "ten dashes of 5 on each line";
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "kvbase/ge/KvGePoint2d.h"
 #include "kvbase/gi/simplifier/KvGiFill.h"
@@ -121,14 +122,63 @@ void KvGiGeometrySimplifier::polygonProc(uint32_t pointCount, const KvGePoint3d*
   polygonOut(pointCount, points, normal);
 }
 
+void KvGiGeometrySimplifier::setInfiniteLineClip(const KvGeMatrix3d& inputToClip, const KvGePoint2d& lower,
+                                                 const KvGePoint2d& upper) {
+  m_inputToClip = inputToClip;
+  m_clipLower = {std::min(lower.x, upper.x), std::min(lower.y, upper.y)};
+  m_clipUpper = {std::max(lower.x, upper.x), std::max(lower.y, upper.y)};
+  m_hasLineClip = true;
+}
+
+bool KvGiGeometrySimplifier::clipInfiniteLine(const KvGePoint3d& first, const KvGePoint3d& second, bool ray,
+                                              KvGePoint3d& from, KvGePoint3d& to) const {
+  from = first, to = second;
+  if (!m_hasLineClip)
+    return true;
+  const KvGePoint3d a = m_inputToClip * first, b = m_inputToClip * second;
+  // The line's parameters (0 at the first point, 1 at the second) inside each slab of the rectangle. A line along
+  // the clip space's depth is one point on the rectangle.
+  double lo = ray ? 0.0 : -std::numeric_limits<double>::infinity();
+  double hi = std::numeric_limits<double>::infinity();
+  const double starts[2] = {a.x, a.y}, ends[2] = {b.x, b.y};
+  const double mins[2] = {m_clipLower.x, m_clipLower.y}, maxs[2] = {m_clipUpper.x, m_clipUpper.y};
+  bool along = true;
+  for (int axis = 0; axis < 2; ++axis) {
+    const double d = ends[axis] - starts[axis];
+    const double span = std::max(std::fabs(mins[axis]), std::fabs(maxs[axis])) + 1.0;
+    if (std::fabs(d) <= 1e-12 * span) {
+      if (starts[axis] < mins[axis] || starts[axis] > maxs[axis])
+        return false;
+      continue;
+    }
+    along = false;
+    double t0 = (mins[axis] - starts[axis]) / d, t1 = (maxs[axis] - starts[axis]) / d;
+    if (t0 > t1)
+      std::swap(t0, t1);
+    lo = std::max(lo, t0), hi = std::min(hi, t1);
+  }
+  if (along) {
+    to = from = first;
+    return true;
+  }
+  if (!(lo <= hi))
+    return false;
+  const KvGeVector3d direction = second - first;
+  from = first + direction * lo;
+  to = first + direction * hi;
+  return true;
+}
+
 void KvGiGeometrySimplifier::xlineProc(const KvGePoint3d& first, const KvGePoint3d& second) {
-  const KvGePoint3d points[2] = {first, second};
-  polylineOut(2, points);
+  KvGePoint3d points[2];
+  if (clipInfiniteLine(first, second, false, points[0], points[1]))
+    polylineOut(2, points);
 }
 
 void KvGiGeometrySimplifier::rayProc(const KvGePoint3d& base, const KvGePoint3d& through) {
-  const KvGePoint3d points[2] = {base, through};
-  polylineOut(2, points);
+  KvGePoint3d points[2];
+  if (clipInfiniteLine(base, through, true, points[0], points[1]))
+    polylineOut(2, points);
 }
 
 void KvGiGeometrySimplifier::polyPointsProc(uint32_t pointCount, const KvGePoint3d* points, KvGsMarker marker) {

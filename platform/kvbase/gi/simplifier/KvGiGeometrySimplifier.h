@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "kvbase/ge/KvGeMatrix3d.h"
+#include "kvbase/ge/KvGePoint2d.h"
 #include "kvbase/ge/KvGePoint3d.h"
 #include "kvbase/ge/KvGeVector3d.h"
 #include "kvbase/gi/vectorizer/KvGiConveyorGeometry.h"
@@ -54,6 +55,18 @@ class KvGiGeometrySimplifier : public KvGiConveyorGeometry {
   // world-to-device transform; without it the pattern's spacing would be taken as pixels.
   void setPatternTransform(const KvGeMatrix3d& worldToInput);
   void resetPatternTransform();
+
+  // The rectangle that construction lines and rays are cut to: the part of the xy plane of a clip space (reached
+  // from the input coordinates by inputToClip) that can be seen. A construction line then runs through the whole
+  // rectangle, a ray from its base to the rectangle's edge; one that misses it draws nothing. Without a rectangle
+  // both draw their defining segment.
+  void setInfiniteLineClip(const KvGeMatrix3d& inputToClip, const KvGePoint2d& lower, const KvGePoint2d& upper);
+  void clearInfiniteLineClip() { m_hasLineClip = false; }
+  bool hasInfiniteLineClip() const { return m_hasLineClip; }
+  // The visible piece of a construction line (ray false) or a ray (true) through two input points; false when
+  // nothing of it is visible. Without a rectangle the two points themselves.
+  bool clipInfiniteLine(const KvGePoint3d& first, const KvGePoint3d& second, bool ray, KvGePoint3d& from,
+                        KvGePoint3d& to) const;
 
   // The marker of the polyline being broken into pieces (kKvGiNoMarker outside one).
   KvGsMarker baseSubEntMarker() const { return m_baseMarker; }
@@ -155,6 +168,9 @@ class KvGiGeometrySimplifier : public KvGiConveyorGeometry {
   const KvGiDeviation* m_deviationSource = nullptr;
   int m_forcedFill = -1;  // -1 follows the traits, 0 never, 1 always
   bool m_hasPatternTransform = false;
+  bool m_hasLineClip = false;
+  KvGeMatrix3d m_inputToClip;
+  KvGePoint2d m_clipLower, m_clipUpper;
   KvGeMatrix3d m_worldToInput;
   KvGeMatrix3d m_inputToWorld;
   uint32_t m_vertexCount = 0;

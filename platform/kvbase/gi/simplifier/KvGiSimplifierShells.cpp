@@ -375,6 +375,10 @@ namespace {
 // The most lines one pattern family may produce for one face; denser patterns draw solid instead, as they would
 // show as solid on any screen.
 constexpr double kMaxHatchLines = 10000.0;
+// The most dashes one pattern line may produce; a line that would take more, or whose pattern would be finer than
+// the screen shows (as a linetype's), is drawn continuous.
+constexpr double kMaxHatchDashesPerLine = 10000.0;
+constexpr double kMinHatchPatternPixels = 2.0;
 
 }  // namespace
 
@@ -431,10 +435,13 @@ void KvGiGeometrySimplifier::hatchLoops(const std::vector<std::vector<KvGePoint3
   const KvGeMatrix3d toWorld = m_worldToInput * KvGeMatrix3d::planeToWorld(worldNormal);
   double z = 0.0;
   size_t pointCount = 0;
+  KvGePoint3d firstPoint;
   std::vector<std::vector<KvGePoint3d>> plane;
   for (const auto& loop : loops) {
     plane.emplace_back();
     for (const KvGePoint3d& p : loop) {
+      if (pointCount == 0)
+        firstPoint = p;
       plane.back().push_back(toPlane * p);
       z += plane.back().back().z;
       ++pointCount;
@@ -467,6 +474,11 @@ void KvGiGeometrySimplifier::hatchLoops(const std::vector<std::vector<KvGePoint3
     double period = 0.0;
     for (double dash : family.dashes)
       period += std::fabs(dash);
+    // The period as the device sees it: along the lines, mapped back to the input's coordinates.
+    const double pixel = 2.0 * deviation(KvGiDeviationType::kMaxDevForCurve, firstPoint);
+    const double inputPeriod = (toWorld * KvGeVector3d(c * period, s * period, 0.0)).length();
+    const bool patternShows = !family.dashes.empty() && period > 0.0 &&
+                              (!(pixel > 0.0) || inputPeriod >= kMinHatchPatternPixels * pixel);
     for (double k = kFirst; k <= kLast; k += 1.0) {
       const double w = k * spacing;
       std::vector<double> crossings;
@@ -490,9 +502,14 @@ void KvGiGeometrySimplifier::hatchLoops(const std::vector<std::vector<KvGePoint3
         }
         polylineOut(u1 > u0 ? 2 : 1, ends);
       };
+      double inside = 0.0;
+      for (size_t i = 0; i + 1 < crossings.size(); i += 2)
+        inside += crossings[i + 1] - crossings[i];
+      const bool dashed =
+          patternShows && (inside / period + 2.0) * double(family.dashes.size()) <= kMaxHatchDashesPerLine;
       for (size_t i = 0; i + 1 < crossings.size(); i += 2) {
         const double a = crossings[i], b = crossings[i + 1];
-        if (family.dashes.empty() || period <= 0.0) {
+        if (!dashed) {
           emit(a, b);
           continue;
         }
@@ -501,6 +518,12 @@ void KvGiGeometrySimplifier::hatchLoops(const std::vector<std::vector<KvGePoint3
         for (size_t d = 0; u < b; d = (d + 1) % family.dashes.size()) {
           const double dash = family.dashes[d];
           const double length = std::fabs(dash);
+          // Far from the base point a dash can lie below the spacing of doubles: the walk would stand still, so
+          // the rest of the span goes out continuous.
+          if (length > 0.0 && !(u + length > u)) {
+            emit(std::max(u, a), b);
+            break;
+          }
           if (dash >= 0.0) {
             const double u0 = std::max(u, a), u1 = std::min(u + length, b);
             if (dash == 0.0 ? (u >= a && u <= b) : u1 > u0)

@@ -52,6 +52,9 @@ class KvGsBaseDevice : public KvGsBaseVectorizeDevice {
   KvGiDrawable* rtJig() const { return m_rtJig; }
   virtual void setDisplaySnapshot(bool on) { m_displaySnapshot = on; }
   virtual void setCompareDrawBorder(bool on) { m_compareDrawBorder = on; }
+  // Set by the surface around an update that only redraws what a pending redraw asked for.
+  void setRegenOnDrawForbidden(bool on) { m_regenOnDrawForbidden = on; }
+  bool isRegenOnDrawForbidden() const { return m_regenOnDrawForbidden; }
 
   KvGiDrawable* cursorDrawable() const { return m_cursor; }
   KvGsView* cursorView() const { return m_cursorView; }
@@ -69,5 +72,6 @@ class KvGsBaseDevice : public KvGsBaseVectorizeDevice {
   bool m_rtPan = false;
   bool m_displaySnapshot = false;
   bool m_compareDrawBorder = false;
+  bool m_regenOnDrawForbidden = false;
   KvGiDrawable* m_rtJig = nullptr;
 };

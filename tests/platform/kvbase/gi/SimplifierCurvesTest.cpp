@@ -1,5 +1,6 @@
 // Curves, lightweight polylines and wide polylines through the simplifier: the pieces stay on the curve and within
-// the deviation, arcs close as their type says, bulges bend to the right side and widths fill the right area.
+// the deviation, arcs close as their type says, bulges bend to the right side and widths fill the right area;
+// construction lines and rays are cut to the clip rectangle.
 #include <gmock/gmock.h>
 
 #include <chrono>
@@ -351,3 +352,53 @@ TEST(SimplifierCurves, SplineOfManyControlPointsIsDrawnWholeInLinearTime) {
     ASSERT_GE(points[i].x, points[i - 1].x - 1e-9) << i;
   EXPECT_LT(seconds, 20.0);
 }
+
+namespace {
+
+// Construction lines run through the whole clip rectangle, rays from their base to its edge; lines that miss it draw
+// nothing, and without a rectangle both draw their defining segment.
+TEST(SimplifierInfiniteLines, AreCutToTheClipRectangle) {
+  struct Row {
+    const char* name;
+    KvGePoint3d first, second;
+    bool ray;
+    bool drawn;
+    KvGePoint3d from, to;
+  };
+  // The rectangle is (-10, -5) to (10, 5) in clip space, which is the input moved by (1, 0, 0).
+  const Row rows[] = {
+      {"horizontal xline", {-1, 0, 0}, {0, 0, 0}, false, true, {-11, 0, 0}, {9, 0, 0}},
+      {"xline given backwards", {0, 0, 0}, {-1, 0, 0}, false, true, {9, 0, 0}, {-11, 0, 0}},
+      {"diagonal xline leaves by the short side", {-1, 0, 0}, {0, 1, 0}, false, true, {-6, -5, 0}, {4, 5, 0}},
+      {"ray from the middle", {-1, 0, 0}, {-1, 2, 0}, true, true, {-1, 0, 0}, {-1, 5, 0}},
+      {"ray pointing away from the rectangle", {-1, 7, 0}, {-1, 8, 0}, true, false, {}, {}},
+      {"ray coming into the rectangle", {-1, -20, 0}, {-1, -19, 0}, true, true, {-1, -5, 0}, {-1, 5, 0}},
+      {"xline beside the rectangle", {-1, 6, 0}, {0, 6, 0}, false, false, {}, {}},
+      {"xline along the depth is a point", {2, 1, 0}, {2, 1, 5}, false, true, {2, 1, 0}, {2, 1, 0}},
+  };
+  KvGeMatrix3d toClip;
+  toClip.setToTranslation({1, 0, 0});
+  for (const Row& row : rows) {
+    Recorder recorder;
+    recorder.geometry.setInfiniteLineClip(toClip, {10, 5}, {-10, -5});
+    if (row.ray)
+      recorder.geometry.rayProc(row.first, row.second);
+    else
+      recorder.geometry.xlineProc(row.first, row.second);
+    if (!row.drawn) {
+      EXPECT_TRUE(recorder.geometry.records.empty()) << row.name;
+      continue;
+    }
+    ASSERT_EQ(recorder.geometry.records.size(), 1u) << row.name;
+    const auto& points = recorder.geometry.records[0].points;
+    ASSERT_EQ(points.size(), 2u) << row.name;
+    EXPECT_TRUE(points[0].isEqualTo(row.from)) << row.name << ": " << points[0].x << ", " << points[0].y;
+    EXPECT_TRUE(points[1].isEqualTo(row.to)) << row.name << ": " << points[1].x << ", " << points[1].y;
+  }
+  Recorder plain;
+  plain.geometry.rayProc({0, 0, 0}, {1, 0, 0});
+  ASSERT_EQ(plain.geometry.records.size(), 1u);
+  EXPECT_TRUE(plain.geometry.records[0].points[1].isEqualTo({1, 0, 0})) << "no rectangle: the defining segment";
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <random>
+#include <algorithm>
 #include <set>
 
 #include "RasterCanvas.h"
@@ -115,14 +116,15 @@ TEST(RasterReference, ClippedSegmentsStayOnTheirLine) {
 }
 
 // Winding number of a pixel centre about a set of closed polygons.
-int windingAt(const std::vector<KvddPoint>& points, const std::vector<int32_t>& counts, double px, double py) {
+template <class Point>
+int windingAt(const std::vector<Point>& points, const std::vector<int32_t>& counts, double px, double py) {
   int winding = 0;
   size_t start = 0;
   for (int32_t count : counts) {
     for (int32_t i = 0; i < count; ++i) {
-      const KvddPoint a = points[start + i], b = points[start + (i + 1) % count];
+      const Point a = points[start + i], b = points[start + (i + 1) % count];
       if ((a.y <= py) != (b.y <= py)) {
-        const double x = a.x + (py - a.y) * double(b.x - a.x) / double(b.y - a.y);
+        const double x = a.x + (py - a.y) * (double(b.x) - a.x) / (double(b.y) - a.y);
         if (px < x)
           winding += b.y > a.y ? 1 : -1;
       }
@@ -132,14 +134,14 @@ int windingAt(const std::vector<KvddPoint>& points, const std::vector<int32_t>& 
   return winding;
 }
 
-double distanceToEdges(const std::vector<KvddPoint>& points, const std::vector<int32_t>& counts, double px,
-                       double py) {
+template <class Point>
+double distanceToEdges(const std::vector<Point>& points, const std::vector<int32_t>& counts, double px, double py) {
   double best = 1e300;
   size_t start = 0;
   for (int32_t count : counts) {
     for (int32_t i = 0; i < count; ++i) {
-      const KvddPoint a = points[start + i], b = points[start + (i + 1) % count];
-      const double vx = b.x - a.x, vy = b.y - a.y;
+      const Point a = points[start + i], b = points[start + (i + 1) % count];
+      const double vx = double(b.x) - a.x, vy = double(b.y) - a.y;
       const double length2 = vx * vx + vy * vy;
       const double t = length2 == 0 ? 0 : std::clamp(((px - a.x) * vx + (py - a.y) * vy) / length2, 0.0, 1.0);
       best = std::min(best, std::hypot(px - (a.x + t * vx), py - (a.y + t * vy)));
@@ -197,6 +199,137 @@ TEST(RasterReference, FillsAgreeWithBruteForceAwayFromTheEdges) {
       }
     }
   }
+}
+
+// The triangle fill fills the rows strictly between its top and bottom corner and never leaves its corners' x
+// range; away from its edges it agrees with the brute-force inside test. Both precisions give the same pixels.
+TEST(RasterReference, TrianglesStayWithinTheirCornersAndAgreeWithBruteForce) {
+  {
+    // A flat lower edge once put the middle corner's row two pixels left of the triangle.
+    RasterCanvas canvas(24, 16);
+    canvas.render.setColor(kWhite, kWhite);
+    canvas.render.fillTriangle(19, 10, 26, 11, 19, 3);
+    EXPECT_EQ(canvas.at(17, 10), 0u);
+    EXPECT_EQ(canvas.at(18, 10), 0u);
+    EXPECT_NE(canvas.at(19, 10), 0u);
+  }
+  const uint32_t seed = seedFromEnvironment(2112);
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int32_t> coordinate(-6, 44);
+  for (int trial = 0; trial < 4000; ++trial) {
+    std::vector<KvddPoint> corners(3);
+    for (KvddPoint& p : corners)
+      p = {coordinate(random), coordinate(random)};
+    RasterCanvas canvas(40, 34), twin(40, 34);
+    kvddSetClipRect(canvas.surface, KvddRect{1, 2, 37, 31});
+    kvddSetClipRect(twin.surface, KvddRect{1, 2, 37, 31});
+    canvas.render.setColor(kWhite, kWhite);
+    twin.render.setColor(kWhite, kWhite);
+    canvas.render.fillTriangle(corners[0].x, corners[0].y, corners[1].x, corners[1].y, corners[2].x, corners[2].y);
+    twin.render.fillTriangle(double(corners[0].x), double(corners[0].y), double(corners[1].x), double(corners[1].y),
+                             double(corners[2].x), double(corners[2].y));
+    ASSERT_EQ(canvas.snapshot(), twin.snapshot()) << "seed " << seed << " trial " << trial;
+    const auto [minX, maxX] = std::minmax({corners[0].x, corners[1].x, corners[2].x});
+    const auto [minY, maxY] = std::minmax({corners[0].y, corners[1].y, corners[2].y});
+    for (int32_t y = 0; y < canvas.height(); ++y)
+      for (int32_t x = 0; x < canvas.width(); ++x) {
+        const bool lit = canvas.at(x, y) != 0;
+        if (lit) {
+          ASSERT_TRUE(canvas.surface.insideClip(x, y)) << "seed " << seed << " trial " << trial;
+          ASSERT_TRUE(x >= minX && x <= maxX && y > minY && y < maxY)
+              << "seed " << seed << " trial " << trial << " spills to " << x << "," << y;
+        }
+        if (canvas.surface.insideClip(x, y) && y > minY && y < maxY && distanceToEdges(corners, {3}, x, y) > 1.5)
+          ASSERT_EQ(lit, windingAt(corners, {3}, x, y) != 0) << "seed " << seed << " trial " << trial << " at " << x
+                                                             << "," << y;
+      }
+  }
+}
+
+// Geometry whose corners lie far beyond 2^31 pixels, or 4e8 away in integers, draws exactly its near part: a fill
+// with a far corner agrees with the brute-force inside test away from its edges, and points, rectangles and clips
+// that lie wholly off the surface, where their coordinates would wrap onto it modulo 2^32, change nothing.
+TEST(RasterReference, FarGeometryDrawsOnlyItsNearPart) {
+  const double wrap = 4294967296.0;
+  const std::vector<std::vector<KvddPointD>> polygons = {
+      {{20, 15}, {1e7, 15}, {20, 1e7}},               // a zoomed-in solid: its corner on the canvas, legs far off
+      {{20, 15}, {-1e8, 15}, {20, -1e8}},
+      {{-1e9, -1e9}, {1e9, -1e9}, {1e9, 1e9}, {-1e9, 1e9}},  // covers everything
+      {{5, 5}, {wrap + 30, 20}, {10, 28}},
+      {{-1e11, 12}, {1e11, 14}, {30, 25}},
+      {{-4e8, 3}, {35, 10}, {-4e8, 29}},
+      {{4e8, -4e8}, {4e8, 4e8}, {3, 16}},
+  };
+  for (size_t index = 0; index < polygons.size(); ++index) {
+    const auto& polygon = polygons[index];
+    const bool integral = std::all_of(polygon.begin(), polygon.end(), [](const KvddPointD& p) {
+      return std::fabs(p.x) < 2e9 && std::fabs(p.y) < 2e9;
+    });
+    for (int form = 0; form < (integral ? 4 : 2); ++form) {
+      RasterCanvas canvas(40, 32);
+      kvddSetClipRect(canvas.surface, KvddRect{1, 1, 38, 30});
+      canvas.render.setColor(kWhite, kWhite);
+      std::vector<KvddPoint> ints;
+      if (integral)
+        for (const KvddPointD& p : polygon)
+          ints.push_back({int32_t(p.x), int32_t(p.y)});
+      const std::vector<int32_t> counts = {int32_t(polygon.size())};
+      if (form == 0)
+        canvas.render.fillPolygon(std::span<const KvddPointD>(polygon));
+      else if (form == 1 && polygon.size() == 3)
+        canvas.render.fillTriangle(polygon[0].x, polygon[0].y, polygon[1].x, polygon[1].y, polygon[2].x,
+                                   polygon[2].y);
+      else if (form == 1)
+        canvas.render.fillPolyPolygon(std::span<const KvddPointD>(polygon), counts);
+      else if (form == 2)
+        canvas.render.fillPolygon(std::span<const KvddPoint>(ints));
+      else
+        canvas.render.fillPolyPolygon(std::span<const KvddPoint>(ints), counts);
+      int lit = 0;
+      for (int32_t y = 1; y <= 30; ++y)
+        for (int32_t x = 1; x <= 38; ++x) {
+          lit += canvas.at(x, y) != 0;
+          if (distanceToEdges(polygon, counts, x, y) > 1.5)
+            ASSERT_EQ(canvas.at(x, y) != 0, windingAt(polygon, counts, x, y) != 0)
+                << "polygon " << index << " form " << form << " at " << x << "," << y;
+        }
+      EXPECT_GT(lit, 0) << "polygon " << index << " form " << form;
+    }
+  }
+
+  RasterCanvas canvas(40, 32);
+  canvas.render.setColor(kWhite, kWhite);
+  canvas.render.drawPoint(wrap + 5, 6.0);
+  canvas.render.drawPoint(7.0, -wrap + 9);
+  canvas.render.fillRect(wrap + 2, 2.0, 10.0, 10.0);
+  canvas.render.fillRect(3.0, 3.0, wrap + 4, -wrap + 5);
+  canvas.render.fillTriangle(wrap + 2, 2.0, wrap + 30, 4.0, wrap + 9, 25.0);
+  canvas.render.fillTriangle(2.0, wrap + 2, 30.0, wrap + 4, 9.0, wrap + 25);
+  const std::vector<KvddPointD> offSurface = {{wrap + 1, 1}, {wrap + 30, 1}, {wrap + 30, 30}, {wrap + 1, 30}};
+  canvas.render.fillPolygon(std::span<const KvddPointD>(offSurface));
+  canvas.render.pushClipRect(wrap + 2, 2.0, wrap + 20, 20.0);
+  canvas.render.fillRect(0, 0, 40, 32);
+  canvas.render.popClip();
+  canvas.render.pushClipPolygons(std::span<const KvddPointD>(offSurface), std::vector<int32_t>{4});
+  canvas.render.fillRect(0, 0, 40, 32);
+  canvas.render.popClip();
+  EXPECT_EQ(canvas.picture(), RasterCanvas(40, 32).picture());
+
+  // A clip far wider than the surface leaves all of it; a polygon clip with far corners keeps its near edge.
+  canvas.render.pushClipRect(-1e12, -1e12, 1e12, 1e12);
+  canvas.render.fillRect(0.0, 0.0, 1e12, 1e12);
+  canvas.render.popClip();
+  EXPECT_EQ(canvas.at(0, 0), 0xFFFFFFu);
+  EXPECT_EQ(canvas.at(39, 31), 0xFFFFFFu);
+  RasterCanvas clipped(40, 32);
+  clipped.render.setColor(kWhite, kWhite);
+  const std::vector<KvddPointD> wedge = {{0, 16}, {1e12, 16}, {1e12, 1e12}, {0, 1e12}};
+  clipped.render.pushClipPolygons(std::span<const KvddPointD>(wedge), std::vector<int32_t>{4});
+  clipped.render.fillRect(0, 0, 40, 32);
+  clipped.render.popClip();
+  EXPECT_EQ(clipped.at(20, 15), 0u);
+  EXPECT_EQ(clipped.at(20, 16), 0xFFFFFFu);
+  EXPECT_EQ(clipped.at(39, 31), 0xFFFFFFu);
 }
 
 }  // namespace

@@ -2,14 +2,15 @@
 // window, the drawing extents written back after an update, and drawables that call back into the surface or throw
 // while they draw.
 //
-// Sections, all on the DrawingSurface fixture: the device sized from the window and the drawing's extents;
-// drawables that call back or throw; layouts, drag brackets and optimized updates; transients and their reactor;
-// the regen-abort latch; tiled viewports and slides; device switches, fading and the active viewport; vectors of
-// classic and shader windows; zoom limits, the view stack and saved view states; the pen-pattern scale; a layout's
-// device and its plot styles.
+// Sections, all on the DrawingSurface fixture: the device sized from the window and the drawing's extents; drawables
+// that call back or throw; layouts, drag brackets and optimized updates; transients and their reactor; the regen-abort
+// latch; tiled viewports and slides; device switches, fading and the active viewport; vectors of classic and shader
+// windows; zoom limits, system variables, safe zoom and pan, the view stack and saved view states; the pen-pattern
+// scale; a layout's device and its plot styles.
 #include <gmock/gmock.h>
 #include <windows.h>
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <span>
@@ -578,6 +579,83 @@ TEST_F(DrawingSurface, TwoDimensionalViewsAnswerTheirZoomLimitsOnceRegenerated) 
   EXPECT_FALSE(surface->view2dLimits(limits, matrix, view)) << "only two-dimensional views";
   surface->detach();
   EXPECT_FALSE(surface->view2dLimits(limits, matrix, nullptr)) << "without a layout";
+}
+
+// The window's system variables: the active view's size in pixels, in tiled model space scaled by the active tiled
+// viewport's share of the window, and the corners of its virtual screen.
+TEST_F(DrawingSurface, TheSurfaceAnswersItsScreenSizesAndVirtualScreenCorners) {
+  auto* view = kvrxCast<KvGsVectorizeView>(surface->activeView());
+  ASSERT_TRUE(view);
+  {
+    auto record = kvdbOpenObjectAs<KvDbViewportTableRecord>(surface->activeViewportId(), KvDb::OpenMode::kForWrite);
+    ASSERT_TRUE(record);
+    ASSERT_EQ(record->setCorners({0.0, 0.0}, {0.5, 0.4}), Kvix::eOk);
+    record->close();
+  }
+  KvGsDCRect rect;
+  view->getViewport(rect);
+  rect.normalize();
+  const KvGePoint2d pixels(rect.m_max.x - rect.m_min.x, rect.m_max.y - rect.m_min.y);
+  ASSERT_GT(pixels.x, 0.0);
+  KvResBufPtr full = surface->getSysVar(L"FULLSCREENSIZE");
+  ASSERT_TRUE(full);
+  EXPECT_EQ(full->type(), KvResBuf::Type::kPoint2d);
+  EXPECT_TRUE(full->getPoint2d().isEqualTo(pixels));
+  for (const wchar_t* name : {L"SCREENSIZE", L"screensize", L"ScreenSize"}) {
+    KvResBufPtr size = surface->getSysVar(name);
+    ASSERT_TRUE(size) << "name in any case";
+    EXPECT_TRUE(size->getPoint2d().isEqualTo(KvGePoint2d(std::trunc(pixels.x * 0.5), std::trunc(pixels.y * 0.4))));
+  }
+  for (const wchar_t* name : {L"SCREENSIZES", L"VSMID", L""})
+    EXPECT_FALSE(surface->getSysVar(name)) << "unknown name";
+
+  // Before a regeneration the virtual screen spans ten fields around the target, after it the maximum view extents.
+  if (!view->hasCachedViewState()) {
+    const KvGePoint3d target = view->target();
+    const KvGePoint3d lower = surface->getSysVar(L"VSMIN")->getPoint3d();
+    const KvGePoint3d upper = surface->getSysVar(L"VSMAX")->getPoint3d();
+    EXPECT_NEAR(lower.x, target.x - 5 * view->fieldWidth(), 1e-9);
+    EXPECT_NEAR(upper.y, target.y + 5 * view->fieldHeight(), 1e-9);
+  }
+  addSegment(0.0);
+  surface->updateImmediately();
+  ASSERT_TRUE(view->hasCachedViewState());
+  KvResBufPtr lower = surface->getSysVar(L"vsmin"), upper = surface->getSysVar(L"VSMAX");
+  ASSERT_TRUE(lower && upper);
+  EXPECT_EQ(upper->type(), KvResBuf::Type::kPoint3d);
+  const KvGeExtents2d& limits = view->maxViewExtents();
+  EXPECT_NEAR(upper->getPoint3d().x - lower->getPoint3d().x, limits.maxPoint().x - limits.minPoint().x, 1e-6);
+  EXPECT_NEAR(upper->getPoint3d().y - lower->getPoint3d().y, limits.maxPoint().y - limits.minPoint().y, 1e-6);
+  EXPECT_LT(lower->getPoint3d().x, view->target().x);
+  EXPECT_GT(upper->getPoint3d().y, view->target().y);
+
+  ASSERT_EQ(document->database()->setTilemode(false), Kvix::eOk);
+  KvResBufPtr paperSize = surface->getSysVar(L"SCREENSIZE"), paperFull = surface->getSysVar(L"FULLSCREENSIZE");
+  ASSERT_TRUE(paperSize && paperFull);
+  EXPECT_TRUE(paperSize->getPoint2d().isEqualTo(paperFull->getPoint2d())) << "outside tiled model space";
+
+  surface->detach();
+  EXPECT_FALSE(surface->getSysVar(L"FULLSCREENSIZE")) << "without a layout";
+}
+
+// The surface's zoom and pan go to the active view, or to the given one, and keep it inside its cached limits.
+TEST_F(DrawingSurface, SafeZoomAndPanKeepTheViewInsideItsLimits) {
+  KvGsView* view = surface->activeView();
+  addSegment(0.0);
+  surface->updateImmediately();
+  const double field = view->fieldWidth();
+  EXPECT_TRUE(surface->safeZoom({kWidth / 2, kHeight / 2}, 2.0, nullptr));
+  EXPECT_NEAR(view->fieldWidth(), field / 2.0, 1e-9);
+  EXPECT_TRUE(surface->safeZoom({kWidth / 2, kHeight / 2}, 0.5, view));
+  EXPECT_NEAR(view->fieldWidth(), field, 1e-9);
+  const KvGePoint3d target = view->target();
+  EXPECT_FALSE(surface->safePan({-100 * kWidth, 0}, nullptr)) << "far beyond the maximum view extents";
+  EXPECT_TRUE(view->target().isEqualTo(target)) << "a refused pan leaves the camera as it was";
+  EXPECT_TRUE(surface->safePan({-5, 0}, view));
+  EXPECT_FALSE(view->target().isEqualTo(target));
+  surface->detach();
+  EXPECT_FALSE(surface->safeZoom({0, 0}, 2.0, nullptr)) << "without a layout";
+  EXPECT_FALSE(surface->safePan({1, 0}, nullptr));
 }
 
 TEST_F(DrawingSurface, TheViewStackKeepsTheNewestTenRecords) {

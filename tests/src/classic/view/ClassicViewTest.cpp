@@ -4,8 +4,9 @@
 //
 // Sections: which metafile a mode records (MetafileChoice); the ClassicViews fixture; render modes and outputs;
 // regeneration threads and clones; updates from outside the loop; the cached record (reset, adoption at another
-// scale); zoom limits and the view stack; direct output in device pixels; the precision step; large coordinates on
-// the OpenGL output; styles and the view creator.
+// scale); zoom limits and the view stack; direct output in device pixels; deviations and the circle zoom;
+// construction lines and rays cut to the screen; the precision step; large coordinates on the OpenGL output; styles
+// and the view creator.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,6 +18,7 @@
 #include "views/KvGsVisualView.h"
 #include "kvbase/gi/KvGiCommonDraw.h"
 #include "kvbase/gs/vectorize/KvGsBaseModel.h"
+#include "kvbase/gi/KvGiDefaultContext.h"
 #include "kvbase/gi/KvGiDrawable.h"
 #include "kvbase/gi/KvGiGeometry.h"
 #include "kvbase/gi/simplifier/KvGiGeometrySimplifier.h"
@@ -448,6 +450,99 @@ TEST_F(ClassicViews, DirectOutputArrivesInDevicePixels) {
   // The whole 200 x 100 field fills the 200 x 100 pixel device: the ends land on its corners.
   EXPECT_NEAR(std::fabs(line[1].x - line[0].x), 200.0, 1e-9);
   EXPECT_NEAR(std::fabs(line[1].y - line[0].y), 100.0, 1e-9);
+}
+
+// A context whose viewports all have one circle zoom percentage.
+class ZoomContext : public KvGiDefaultContext {
+ public:
+  int32_t zoom = 1000;
+  int32_t circleZoomPercent(KvGiObjectId) const override { return zoom; }
+};
+
+TEST_F(ClassicViews, DeviationCirclesFollowTheViewportsCircleZoom) {
+  Fixture<KvGsVectorizeView> f(kWindow);
+  KvSmartPtr<ZoomContext> context = KvRxObjectImpl<ZoomContext>::createObject();
+  f.view->setUserGiContext(context.get());
+  const KvGePoint3d at(3, 4, 0);
+  // zoom, circle deviation over curve deviation, the geometry's own circle deviation over the view's.
+  const struct {
+    int32_t zoom;
+    double circleRatio, ownRatio;
+  } rows[] = {{100, 2.0, 0.1}, {1000, 0.2, 1.0}, {500, 0.4, 0.5}, {50, 2.0, 0.1},
+              {30000, 2.0, 1.0}, {20000, 0.01, 1.0}, {5000, 0.04, 1.0}};
+  for (const auto& row : rows) {
+    context->zoom = row.zoom;
+    const double curve = f.view->calcDeviation(int(KvGiDeviationType::kMaxDevForCurve), at);
+    ASSERT_GT(curve, 0.0);
+    EXPECT_NEAR(f.view->calcDeviation(int(KvGiDeviationType::kMaxDevForCircle), at) / curve, row.circleRatio, 1e-12)
+        << "zoom " << row.zoom;
+    double first[5], second[5];
+    f.view->fillDeviations(first, second, false);
+    EXPECT_NEAR(second[0] / first[0], row.ownRatio, 1e-12) << "zoom " << row.zoom;
+    for (int i = 1; i < 5; ++i)
+      EXPECT_EQ(second[i], first[i]);
+    // In pixels, a curve strays at most three quarters of a pixel from its chords.
+    f.view->fillDeviations(first, second, true);
+    EXPECT_NEAR(first[1], 0.75, 1e-9);
+  }
+  // A screen rectangle without width subdivides nothing.
+  f.view->setViewport(KvGsDCRect(50, 50, 0, 100));
+  EXPECT_EQ(f.view->calcDeviation(0, at), 1e100);
+}
+
+// What the recorders break a circle by: the deviation the view's vectorizer answers.
+TEST_F(ClassicViews, DeviationARecordedCircleHasMoreChordsAtAHigherCircleZoom) {
+  Fixture<KvGsVectorizeView> f(kWindow);
+  KvSmartPtr<ZoomContext> context = KvRxObjectImpl<ZoomContext>::createObject();
+  f.view->setUserGiContext(context.get());
+  auto chords = [&](int32_t zoom) {
+    context->zoom = zoom;
+    RecordingOutput recorder;
+    recorder.setDeviation(static_cast<const KvGiDeviation*>(&f.view->vectorizer()));
+    recorder.circleProc({0, 0, 0}, 40.0, KvGeVector3d::kZAxis);
+    size_t points = 0;
+    for (const auto& line : recorder.polylines)
+      points += line.size();
+    return points;
+  };
+  const size_t coarse = chords(100), fine = chords(1000);
+  EXPECT_GT(coarse, 8u);
+  // Ten times finer: about the square root of ten times as many chords.
+  EXPECT_GT(double(fine), 2.5 * double(coarse)) << coarse << " against " << fine;
+}
+
+// A construction line along the world x axis and a ray from the origin up the y axis.
+class InfiniteLinesDrawable : public KvGiSegmentDrawable {
+ public:
+  InfiniteLinesDrawable() : KvGiSegmentDrawable({}, {}) {}
+
+ protected:
+  bool subWorldDraw(KvGiWorldDraw* draw) const override {
+    draw->geometry().xline({0, 0, 0}, {1, 0, 0});
+    draw->geometry().ray({0, 0, 0}, {0, 1, 0});
+    return true;
+  }
+};
+
+TEST_F(ClassicViews, InfiniteLinesCrossTheWholeScreenAndRaysRunToItsEdge) {
+  Fixture<DirectView> f(kWindow);
+  f.view->add(KvRxObjectImpl<InfiniteLinesDrawable>::createObject().get(), nullptr);
+  f.device->update(nullptr);
+  ASSERT_EQ(f.view->output.polylines.size(), 2u);
+  const KvGsDCRect screen = f.view->screenRect();
+  const KvGePoint3d origin = f.view->worldToDeviceMatrix() * KvGePoint3d(0, 0, 0);
+  const auto& xline = f.view->output.polylines[0];
+  ASSERT_EQ(xline.size(), 2u);
+  EXPECT_NEAR(std::min(xline[0].x, xline[1].x), screen.m_min.x - 1.0, 1e-6);
+  EXPECT_NEAR(std::max(xline[0].x, xline[1].x), screen.m_max.x + 1.0, 1e-6);
+  EXPECT_NEAR(xline[0].y, origin.y, 1e-6);
+  const auto& ray = f.view->output.polylines[1];
+  ASSERT_EQ(ray.size(), 2u);
+  EXPECT_NEAR(ray[0].x, origin.x, 1e-6);
+  EXPECT_NEAR(ray[0].y, origin.y, 1e-6);
+  // Up the world y axis is towards the top of the screen, whichever way device y runs: the ray ends at that edge.
+  const KvGePoint3d up = f.view->worldToDeviceMatrix() * KvGePoint3d(0, 1, 0);
+  EXPECT_NEAR(ray[1].y, up.y < origin.y ? screen.m_min.y - 1.0 : screen.m_max.y + 1.0, 1e-6);
 }
 
 TEST(PrecisionStep, OnePixelFrom2To23) {
