@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-bool KvGeNurbCurve3d::isValid() const {
+bool KvGeNurbCurve3d::checkValid() const {
   const size_t count = m_points.size();
   if (m_degree < 1 || count < size_t(m_degree) + 1 || m_knots.size() != count + m_degree + 1)
     return false;
@@ -27,9 +27,8 @@ KvGePoint3d KvGeNurbCurve3d::evalPoint(double param) const {
   const size_t count = m_points.size();
   const double t = std::clamp(param, startParam(), endParam());
   // The knot span k with knots[k] <= t < knots[k + 1], the last span for the end parameter.
-  size_t k = size_t(p);
-  while (k + 1 < count && m_knots[k + 1] <= t)
-    ++k;
+  const auto after = std::upper_bound(m_knots.begin() + p + 1, m_knots.begin() + std::ptrdiff_t(count), t);
+  const size_t k = size_t(after - m_knots.begin()) - 1;
   struct Homogeneous {
     double x, y, z, w;
   };

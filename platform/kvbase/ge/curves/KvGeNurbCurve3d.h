@@ -14,7 +14,8 @@ class KvGeNurbCurve3d {
       : m_degree(degree),
         m_knots(std::move(knots)),
         m_points(std::move(controlPoints)),
-        m_weights(std::move(weights)) {}
+        m_weights(std::move(weights)),
+        m_valid(checkValid()) {}
 
   int degree() const { return m_degree; }
   const std::vector<double>& knots() const { return m_knots; }
@@ -23,15 +24,19 @@ class KvGeNurbCurve3d {
   bool isRational() const { return !m_weights.empty(); }
   // A curve is well formed when it has more control points than its degree and a knot vector of the right size
   // that does not decrease; weights, when given, one per point and positive.
-  bool isValid() const;
+  bool isValid() const { return m_valid; }
   double startParam() const { return m_knots.empty() ? 0.0 : m_knots[m_degree]; }
   double endParam() const { return m_knots.empty() ? 0.0 : m_knots[m_knots.size() - 1 - m_degree]; }
   // The point at a parameter inside [startParam, endParam] (clamped), by de Boor's evaluation.
   KvGePoint3d evalPoint(double param) const;
 
  private:
+  // The curve does not change once made: its validity is found once, since evaluation asks for it at every point.
+  bool checkValid() const;
+
   int m_degree = 1;
   std::vector<double> m_knots;
   std::vector<KvGePoint3d> m_points;
   std::vector<double> m_weights;
+  bool m_valid = false;
 };

@@ -232,13 +232,14 @@ struct PlineSegment {
   double startWidth = 0.0, endWidth = 0.0;
 };
 
-PlineSegment plineSegment(const KvGiPolyline& polyline, uint32_t index) {
+// `varyingWidth` is the polyline's hasWidth(), asked once by the caller: it looks at every vertex.
+PlineSegment plineSegment(const KvGiPolyline& polyline, uint32_t index, bool varyingWidth) {
   PlineSegment segment;
   const uint32_t count = polyline.numVerts();
   segment.from = polyline.getPointAt(index);
   segment.to = polyline.getPointAt((index + 1) % count);
   polyline.getWidthsAt(index, segment.startWidth, segment.endWidth);
-  if (!polyline.hasWidth()) {
+  if (!varyingWidth) {
     segment.startWidth = segment.endWidth = polyline.getConstantWidth();
   }
   const double bulge = polyline.getBulgeAt(index);
@@ -307,7 +308,8 @@ void KvGiGeometrySimplifier::polylineProc(const KvGiPolyline& polyline, const Kv
   const uint32_t last = segmentCount == 0 ? available : std::min(available, fromIndex + segmentCount);
   if (fromIndex >= last)
     return;
-  const bool wide = polyline.hasWidth() || std::fabs(polyline.getConstantWidth()) > 1e-10;
+  const bool varyingWidth = polyline.hasWidth();
+  const bool wide = varyingWidth || std::fabs(polyline.getConstantWidth()) > 1e-10;
   if (wide) {
     wideSegmentsOut(polyline, toWorld, fromIndex, last);
     return;
@@ -328,7 +330,7 @@ void KvGiGeometrySimplifier::polylineProc(const KvGiPolyline& polyline, const Kv
   std::vector<KvGePoint2d> plane;
   for (uint32_t i = fromIndex; i < last; ++i) {
     std::vector<KvGePoint2d> segmentPoints;
-    samplePlineSegment(plineSegment(polyline, i), deviationInPlane, segmentPoints, nullptr, nullptr);
+    samplePlineSegment(plineSegment(polyline, i, false), deviationInPlane, segmentPoints, nullptr, nullptr);
     if (base != kKvGiNoMarker) {
       emit(segmentPoints, base + KvGsMarker(i) + 1);
       continue;
@@ -362,8 +364,9 @@ void KvGiGeometrySimplifier::wideSegmentsOut(const KvGiPolyline& polyline, const
     polygonOut(3, joinLeft, &normal);
     polygonOut(3, joinRight, &normal);
   };
+  const bool varyingWidth = polyline.hasWidth();
   for (uint32_t i = from; i < to; ++i) {
-    const PlineSegment segment = plineSegment(polyline, i);
+    const PlineSegment segment = plineSegment(polyline, i, varyingWidth);
     std::vector<KvGePoint2d> center;
     std::vector<double> widths;
     std::vector<KvGeVector2d> side;

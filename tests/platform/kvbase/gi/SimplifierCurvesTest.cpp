@@ -3,6 +3,7 @@
 // construction lines and rays are cut to the clip rectangle.
 #include <gmock/gmock.h>
 
+#include <chrono>
 #include <cmath>
 #include <numbers>
 
@@ -295,6 +296,63 @@ TEST(SimplifierPolylines, MarkerTravelsWithThePieces) {
 }
 
 }  // namespace
+
+// A polyline's hasWidth and hasBulges may look at every vertex: the simplifier asks once per polyline, never once
+// per segment, so that a long polyline costs in proportion to its length.
+class CountingPolyline : public TestPolyline {
+ public:
+  mutable size_t wholeScans = 0;
+  bool hasWidth() const override {
+    ++wholeScans;
+    return TestPolyline::hasWidth();
+  }
+  bool hasBulges() const override {
+    ++wholeScans;
+    return TestPolyline::hasBulges();
+  }
+};
+
+TEST(SimplifierPolylines, LongPolylineLooksAtItsWholeVertexListOnlyOnce) {
+  for (bool wide : {false, true}) {
+    Recorder recorder(0.01, wide);
+    CountingPolyline pline;
+    for (int i = 0; i < 20000; ++i)
+      pline.points.emplace_back(double(i), double(i % 2));
+    if (wide)
+      pline.widths.assign(pline.points.size(), {0.2, 0.3});
+    recorder.geometry.polylineProc(pline);
+    EXPECT_FALSE(recorder.geometry.records.empty());
+    EXPECT_LE(pline.wholeScans, 2u) << (wide ? "wide" : "narrow");
+  }
+}
+
+// The span of a parameter is found by search and the curve's checks are made once: a spline of many control
+// points is drawn in time proportional to its size. The limit is far above the time this takes; a cost growing
+// with the square of the control points would take minutes here.
+TEST(SimplifierCurves, SplineOfManyControlPointsIsDrawnWholeInLinearTime) {
+  const int count = 20000;
+  std::vector<KvGePoint3d> control;
+  std::vector<double> knots{0, 0, 0};
+  for (int i = 0; i < count; ++i)
+    control.emplace_back(double(i), (i % 2) ? 1.0 : -1.0, 0.0);
+  for (int i = 1; i <= count - 3; ++i)
+    knots.push_back(double(i));
+  knots.insert(knots.end(), 3, double(count - 2));
+  const KvGeNurbCurve3d curve(2, knots, control);
+  ASSERT_TRUE(curve.isValid());
+  Recorder recorder(0.01);
+  const auto started = std::chrono::steady_clock::now();
+  recorder.geometry.nurbsProc(curve);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  ASSERT_EQ(recorder.geometry.records.size(), 1u);
+  const auto& points = recorder.geometry.records[0].points;
+  EXPECT_TRUE(points.front().isEqualTo(KvGePoint3d(0, -1, 0)));
+  EXPECT_TRUE(points.back().isEqualTo(control.back()));
+  // Every point lies between its neighbouring control points along x: each span was evaluated from its own points.
+  for (size_t i = 1; i < points.size(); ++i)
+    ASSERT_GE(points[i].x, points[i - 1].x - 1e-9) << i;
+  EXPECT_LT(seconds, 20.0);
+}
 
 namespace {
 
