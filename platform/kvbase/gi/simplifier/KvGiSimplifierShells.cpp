@@ -118,54 +118,48 @@ class PrimitiveTraits {
 
   // False when the face is invisible.
   bool applyFace(const KvGiFaceData* data, uint32_t index) {
-    if (!data)
-      return true;
-    if (data->visibility() && data->visibility()[index] == uint8_t(KvGiVisibility::kInvisible))
-      return false;
-    if (!m_traits)
-      return true;
-    bool changed = false;
-    if (data->selectionMarkers())
-      changed |= set([&] { m_traits->setSelectionMarker(data->selectionMarkers()[index]); });
-    if (data->colors())
-      changed |= set([&] { m_traits->setColor(data->colors()[index]); });
-    if (data->trueColors())
-      changed |= set([&] { m_traits->setTrueColor(data->trueColors()[index]); });
-    if (data->layerIds())
-      changed |= set([&] { m_traits->setLayer(data->layerIds()[index]); });
-    if (data->materials())
-      changed |= set([&] { m_traits->setMaterial(data->materials()[index]); });
-    if (data->transparency())
-      changed |= set([&] { m_traits->setTransparency(data->transparency()[index]); });
-    if (changed)
-      m_context->onTraitsModified();
-    return true;
+    return applyCommon(data, index, [&](bool& changed) {
+      if (data->materials())
+        changed |= set([&] { m_traits->setMaterial(data->materials()[index]); });
+      if (data->transparency())
+        changed |= set([&] { m_traits->setTransparency(data->transparency()[index]); });
+    });
   }
 
+  // False when the edge is invisible.
   bool applyEdge(const KvGiEdgeData* data, uint32_t index) {
-    if (!data)
-      return true;
-    if (data->visibility() && data->visibility()[index] == uint8_t(KvGiVisibility::kInvisible))
-      return false;
-    if (!m_traits)
-      return true;
-    bool changed = false;
-    if (data->selectionMarkers())
-      changed |= set([&] { m_traits->setSelectionMarker(data->selectionMarkers()[index]); });
-    if (data->colors())
-      changed |= set([&] { m_traits->setColor(data->colors()[index]); });
-    if (data->trueColors())
-      changed |= set([&] { m_traits->setTrueColor(data->trueColors()[index]); });
-    if (data->layerIds())
-      changed |= set([&] { m_traits->setLayer(data->layerIds()[index]); });
-    if (data->linetypeIds())
-      changed |= set([&] { m_traits->setLineType(data->linetypeIds()[index]); });
-    if (changed)
-      m_context->onTraitsModified();
-    return true;
+    return applyCommon(data, index, [&](bool& changed) {
+      if (data->linetypeIds())
+        changed |= set([&] { m_traits->setLineType(data->linetypeIds()[index]); });
+    });
   }
 
  private:
+  // What faces and edges share: visibility, selection markers, colours and layers; `own` sets the traits only one
+  // of them carries. The context hears of a change once.
+  template <class Data, class Own>
+  bool applyCommon(const Data* data, uint32_t index, Own own) {
+    if (!data)
+      return true;
+    if (data->visibility() && data->visibility()[index] == uint8_t(KvGiVisibility::kInvisible))
+      return false;
+    if (!m_traits)
+      return true;
+    bool changed = false;
+    if (data->selectionMarkers())
+      changed |= set([&] { m_traits->setSelectionMarker(data->selectionMarkers()[index]); });
+    if (data->colors())
+      changed |= set([&] { m_traits->setColor(data->colors()[index]); });
+    if (data->trueColors())
+      changed |= set([&] { m_traits->setTrueColor(data->trueColors()[index]); });
+    if (data->layerIds())
+      changed |= set([&] { m_traits->setLayer(data->layerIds()[index]); });
+    own(changed);
+    if (changed)
+      m_context->onTraitsModified();
+    return true;
+  }
+
   template <class F>
   bool set(F f) {
     f();
