@@ -414,15 +414,17 @@ void KvGsVectorizeView::installTextNotifier() {
   auto* context = kvrxCast<KvGiDefaultContextEx>(vectorizer().context());
   if (!context)
     return;
-  context->setTextProcNotify(&m_textNotifier, &m_textNotifier);
   m_textNotifier.orient(vectorizer().getWorldToEyeTransform());
+  // The clones of a multithreaded regeneration share the main view's context: only the main view writes it.
+  if (!isClone())
+    context->setTextProcNotify(&m_textNotifier, &m_textNotifier);
 }
 
 void KvGsVectorizeView::removeTextNotifier() {
   m_textNotifier.clearOrientation();
   // Every context that holds the notifier lets it go: a context outliving the view must not keep a pointer into it.
   auto* context = kvrxCast<KvGiDefaultContextEx>(vectorizer().context());
-  if (context && context->textProcNotify() == &m_textNotifier)
+  if (!isClone() && context && context->textProcNotify() == &m_textNotifier)
     context->clearTextProcNotify();
 }
 

@@ -358,7 +358,9 @@ TEST_F(WindowUpdate, TheMultithreadingDecisionShowsInMaxRegenThreadsDuringAnUpda
     put(L"MaxRegenThreads", KvVariant(uint16_t{3}));
     put(L"EnableMultithread", KvVariant(c.enableMultithread));
     KvVariant during;
-    // Workers may draw: what they see is taken under the lock.
+    // The entities draw again (not from the cache), and workers may draw them: what they see is taken under the
+    // lock.
+    model->invalidate(KvGsModel::kInvalidateAll);
     onDraw = [&](const Entity& entity) {
       std::lock_guard lock(drawLock);
       drawn.insert(&entity);

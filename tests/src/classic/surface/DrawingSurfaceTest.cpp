@@ -880,6 +880,18 @@ TEST_F(DrawingSurface, ShaderWindowsKeepOneVectorForEachKey) {
   const KvGePoint3d nearly[] = {{0, 0, 0}, {10 + 1e-12, 0, 0}, {10, 0, 0}, {10, 5, 0}};
   EXPECT_TRUE(shader->drawVectors(nearly, 1, 0));
   EXPECT_EQ(shader->vectorFor(nearly, 1, 0), vector);
+  // Keys equal within the tolerance need not sort next to each other: y is x within the tolerance but lies on the
+  // other side of n, which is equal to y and not to x.
+  const KvGePoint3d n[] = {{0, 0, 0}, {5, 0, 0}};
+  const KvGePoint3d x[] = {{1.05e-10, 0, 0}, {3, 0, 0}};
+  const KvGePoint3d y[] = {{0.95e-10, 0, 0}, {3, 0, 0}};
+  ASSERT_TRUE(shader->drawVectors(n, 2, 0));
+  ASSERT_TRUE(shader->drawVectors(x, 2, 0));
+  ASSERT_NE(shader->vectorFor(x, 2, 0), shader->vectorFor(n, 2, 0));
+  EXPECT_EQ(shader->vectorFor(y, 2, 0), shader->vectorFor(x, 2, 0));
+  EXPECT_TRUE(shader->eraseVectors(n, 2, 0));
+  EXPECT_TRUE(shader->eraseVectors(y, 2, 0));
+  EXPECT_EQ(shader->vectorFor(x, 2, 0), nullptr);
   EXPECT_TRUE(shader->drawVectors(points, 300, 1));
   EXPECT_EQ(shader->vectorFor(points, 300, 1)->colorIndex(), 7) << "not a palette colour: the foreground";
   EXPECT_EQ(shader->vectorFor(points, 1, 1), nullptr);
