@@ -17,7 +17,6 @@
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -25,6 +24,7 @@
 #include "commands/KvHostCommands.h"
 #include "commands/KvHostDrawing.h"
 #include "commands/KvHostHeapCounter.h"
+#include "commands/RenderCommand.h"
 #include "kvbase/rx/basics/KvError.h"
 #include "kvbase/rx/basics/KvScopeExit.h"
 #include "kvcore/CJnDisplayColors.h"
@@ -351,16 +351,6 @@ void measure(size_t entities, int32_t width, int32_t height, const std::wstring&
   figures.printAll();
 }
 
-std::pair<int32_t, int32_t> parseSize(const std::string& text) {
-  int32_t width = 0, height = 0;
-  char x = 0, rest = 0;
-  std::istringstream in(text);
-  if (!(in >> width >> x >> height) || (x != 'x' && x != 'X') || (in >> rest) || width < 1 || height < 1 ||
-      width > 16384 || height > 16384)
-    throw KvHostError("bench: --size " + text + " is not WxH with sides from 1 to 16384");
-  return {width, height};
-}
-
 }  // namespace
 
 int runBenchCommand(size_t entities, const std::string& size, const std::wstring& builtinFolder, std::ostream& out,
@@ -369,7 +359,9 @@ int runBenchCommand(size_t entities, const std::string& size, const std::wstring
     if (entities > kSceneMaxLineCount)
       throw KvSceneError("lines: the entity count " + std::to_string(entities) + " lies outside [1, " +
                          std::to_string(kSceneMaxLineCount) + "]");
-    const auto [width, height] = parseSize(size);
+    int32_t width = 0, height = 0;
+    if (!kvParseRenderSize(size, width, height))
+      throw KvHostError("bad size " + size + ": expected WxH, each side 1 to 16384");
     std::vector<size_t> counts(std::begin(kDefaultCounts), std::end(kDefaultCounts));
     if (entities > 0)
       counts = {entities};
@@ -390,7 +382,14 @@ void installBenchCommand(CLI::App& app, int& exitCode) {
   static std::string size = "1920x1080";
   command->add_option("--entities", entities, "segments of the scene \"lines\" (default: 100000, then 1000000)")
       ->check(CLI::Range(size_t(1), kSceneMaxLineCount));
-  command->add_option("--size", size, "the window, WxH (default 1920x1080)");
+  command->add_option("--size", size, "the window's client size WxH (default 1920x1080), each side 1 to 16384")
+      ->check(CLI::Validator(
+          [](std::string& text) {
+            int32_t w = 0, h = 0;
+            return kvParseRenderSize(text, w, h) ? std::string()
+                                                 : "bad size " + text + ": expected WxH, each side 1 to 16384";
+          },
+          "WxH"));
   command->callback([&exitCode] {
     exitCode = runBenchCommand(entities, size, kvhostExecutableFolder() + L"scenes", std::cout, std::cerr);
   });

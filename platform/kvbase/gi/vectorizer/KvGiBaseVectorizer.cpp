@@ -589,7 +589,7 @@ double KvGiBaseVectorizer::lineweightToPixels(double millimetres) const {
 }
 
 void KvGiBaseVectorizer::setEyeToOutputTransform(const KvGeMatrix3d& transform) {
-  m_eyeToOutput = std::make_unique<KvGeMatrix3d>(transform);
+  m_eyeToOutput = transform;
 }
 
 const KvGeMatrix3d& KvGiBaseVectorizer::eyeToOutputTransform() const {
