@@ -133,6 +133,11 @@ void KvGsContainerNode::clearChildren() {
     remove(m_first);
 }
 
+KvGsContainerNode::ViewData::ViewData() = default;
+KvGsContainerNode::ViewData::ViewData(ViewData&& other) noexcept
+    : index(std::move(other.index)), dirty(other.dirty), stale(other.stale), changes(other.changes.load()) {}
+KvGsContainerNode::ViewData::~ViewData() = default;
+
 KvGsContainerNode::ViewData& KvGsContainerNode::viewData(uint32_t localViewportId) {
   if (m_views.size() <= localViewportId)
     m_views.resize(localViewportId + 1);
@@ -146,12 +151,13 @@ void KvGsContainerNode::setRealExtDirty(uint32_t localViewportId) {
 
 void KvGsContainerNode::childChanged(uint32_t localViewportId) {
   if (localViewportId < m_views.size())
-    m_views[localViewportId].changed = true;
+    m_views[localViewportId].changes.fetch_add(1, std::memory_order_relaxed);
 }
 
 KvSiSpatialIndex* KvGsContainerNode::spatialIndex(uint32_t localViewportId) {
   ViewData& view = viewData(localViewportId);
-  if (view.dirty || !view.index) {
+  const uint32_t changes = view.changes.load(std::memory_order_relaxed);
+  if (view.dirty || !view.index || (changes > 0 && !view.index->takesChanges(changes))) {
     if (!view.index)
       view.index = std::make_unique<KvSiSpatialIndex>();
     view.index->clear();
@@ -166,7 +172,7 @@ KvSiSpatialIndex* KvGsContainerNode::spatialIndex(uint32_t localViewportId) {
       view.index->insert(node);
     }
     view.index->setDirty();
-  } else if (view.changed) {
+  } else if (changes > 0) {
     view.stale = 0;
     for (KvGsEntityNode* node = m_first; node; node = node->m_next) {
       node->setIndexedView(localViewportId);
@@ -182,13 +188,20 @@ KvSiSpatialIndex* KvGsContainerNode::spatialIndex(uint32_t localViewportId) {
   KvGeExtents3d indexed;
   const bool hasExtents = view.index->extents(indexed);
   view.dirty = false;
-  view.changed = false;
+  view.changes.store(0, std::memory_order_relaxed);
   return hasExtents ? view.index.get() : nullptr;
 }
 
 bool KvGsContainerNode::realExtents(uint32_t localViewportId, KvGeExtents3d& extents) {
   KvSiSpatialIndex* index = spatialIndex(localViewportId);
   return index && index->extents(extents);
+}
+
+bool KvGsContainerNode::indexTakesChanges(uint32_t localViewportId) const {
+  if (localViewportId >= m_views.size())
+    return false;
+  const ViewData& view = m_views[localViewportId];
+  return view.index && !view.dirty && view.index->takesChanges(view.changes.load(std::memory_order_relaxed));
 }
 
 bool KvGsContainerNode::allChildrenValid(uint32_t localViewportId) {

@@ -6,6 +6,7 @@
 // threads write the slots of distinct entity nodes; the slot arrays are sized on the updating thread beforehand.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -138,6 +139,9 @@ class KvGsContainerNode : public KvGsNode {
   bool realExtents(uint32_t localViewportId, KvGeExtents3d& extents);
   // Whether every child has valid graphics in the view; brings its index up to date first.
   bool allChildrenValid(uint32_t localViewportId);
+  // Whether the index of the view is built and takes the children changed since its last use without being built
+  // again.
+  bool indexTakesChanges(uint32_t localViewportId) const;
   void setRealExtDirty(uint32_t localViewportId);
   // The union of the extents of the highlighted children in one view.
   bool getHLEntityExtents(uint32_t localViewportId, KvGeExtents3d& extents) const;
@@ -148,9 +152,16 @@ class KvGsContainerNode : public KvGsNode {
  private:
   struct ViewData {
     std::unique_ptr<KvSiSpatialIndex> index;
-    bool dirty = true;     // the index is built again from the children
-    bool changed = false;  // some children changed (ViewSlot::indexStale): the index takes them alone
-    int stale = 0;         // children without valid graphics in the view, as of the index's last update
+    bool dirty = true;  // the index is built again from the children
+    int stale = 0;      // children without valid graphics in the view, as of the index's last update
+    // Children changed since (ViewSlot::indexStale), counted by the threads that record them: a few are taken by
+    // the index alone, many make it build again.
+    std::atomic<uint32_t> changes{0};
+
+    ViewData();
+    // Moved only while the slot array grows, on the updating thread.
+    ViewData(ViewData&& other) noexcept;
+    ~ViewData();
   };
   ViewData& viewData(uint32_t localViewportId);
 

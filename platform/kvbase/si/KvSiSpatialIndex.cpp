@@ -54,11 +54,15 @@ void KvSiSpatialIndex::refresh(KvSiEntity* entity) {
   Loose loose{entity, {}};
   if (!entity->extents(loose.box) || !loose.box.isValidExtents())
     return;
-  m_loose.push_back(loose);
-  if (m_loose.size() > std::max(kLooseFloor, m_items.size() / kLooseShare))
+  if (m_loose.size() >= std::max(kLooseFloor, m_items.size() / kLooseShare)) {
     m_dirty = true;
+    return;
+  }
+  entity->setIndexPlace(-2 - static_cast<int>(m_loose.size()));
+  m_loose.push_back(loose);
 }
 
+// An entity's place is its item's index in the tree, or -2 - k for the k-th box of the loose list, or -1.
 bool KvSiSpatialIndex::takeOut(KvSiEntity* entity) {
   const int place = entity->indexPlace();
   if (place >= 0 && size_t(place) < m_items.size() && m_items[place].entity == entity) {
@@ -67,12 +71,14 @@ bool KvSiSpatialIndex::takeOut(KvSiEntity* entity) {
     refitFrom(m_items[place].leaf);
     return true;
   }
-  for (size_t i = 0; i < m_loose.size(); ++i) {
-    if (m_loose[i].entity == entity) {
-      m_loose[i] = m_loose.back();
-      m_loose.pop_back();
-      return true;
-    }
+  const size_t loose = size_t(-2 - static_cast<int64_t>(place));
+  if (place <= -2 && loose < m_loose.size() && m_loose[loose].entity == entity) {
+    entity->setIndexPlace(-1);
+    m_loose[loose] = m_loose.back();
+    m_loose.pop_back();
+    if (loose < m_loose.size())
+      m_loose[loose].entity->setIndexPlace(-2 - static_cast<int>(loose));
+    return true;
   }
   return false;
 }
@@ -115,6 +121,10 @@ bool KvSiSpatialIndex::extents(KvGeExtents3d& extents) {
     return false;
   extents = all;
   return true;
+}
+
+bool KvSiSpatialIndex::takesChanges(size_t changes) const {
+  return !m_dirty && m_loose.size() + changes < std::max(kLooseFloor, m_items.size() / kLooseShare);
 }
 
 bool KvSiSpatialIndex::hasExtents() {

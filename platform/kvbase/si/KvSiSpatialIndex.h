@@ -33,6 +33,8 @@ class KvSiSpatialIndex {
   int size() const { return static_cast<int>(m_entities.size()); }
   // Whether any entity of the index has extents now.
   bool hasExtents();
+  // Whether the next query answers without building the tree again after `changes` more refreshed entities.
+  bool takesChanges(size_t changes) const;
 
   // The union of the indexed boxes; false when no entity has extents.
   bool extents(KvGeExtents3d& extents);

@@ -177,7 +177,12 @@ class CollectingVisitor : public KvSiVisitor {
 }  // namespace
 
 bool KvGsBaseVectorizeView::displayVisibleChildren(KvGsContainerNode& container, uint32_t localId) {
-  if (isPerspective() || !container.allChildrenValid(localId))
+  if (isPerspective())
+    return false;
+  // An update that recorded graphics does not build the index for the culling: a redraw later does, once.
+  if (m_statistics.recorded > 0 && !container.indexTakesChanges(localId))
+    return false;
+  if (!container.allChildrenValid(localId))
     return false;
   KvSiSpatialIndex* index = container.spatialIndex(localId);
   KvGeExtents3d all;

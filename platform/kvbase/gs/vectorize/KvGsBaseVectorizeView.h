@@ -118,6 +118,7 @@ class KvGsBaseVectorizeView : public KvGsViewImpl {
   void displayContainer(KvGsContainerNode& container, uint32_t localId);
   // A parallel view that shows only a part of a container whose children are all recorded plays the children its
   // viewport touches, found through the container's spatial index, in drawing order; false when it does not apply.
+  // An update that recorded more than the index takes in place draws everything rather than build the index.
   bool displayVisibleChildren(KvGsContainerNode& container, uint32_t localId);
   void displayEntity(KvGsEntityNode& node, uint32_t localId);
 
