@@ -21,6 +21,8 @@
 
 class KvGiDrawable;
 class KvGiGraphicContext;
+class KvGiRasterImage;
+struct KvGsImageRegion;
 class KvGsBaseDevice;
 class KvGsLayoutHost;
 class KvGsLayoutHelper;
@@ -106,6 +108,16 @@ class KvGsLayout : public KvRxObject, public KvGsTransientOwner {
   bool removeTransient(KvGiDrawable* drawable);
   // Shader devices only: a transient drawable changed in one view, or in the active view or every view.
   void updateTransientViews(KvGsView* view, KvGiDrawable* drawable);
+  // Pictures of the layout as new images (the caller releases them), null when none could be made: a copy of the
+  // window's picture, and the layout drawn again at the descriptor's size (with the background, zoomed to the
+  // region, for renderToImage). Only classic layouts draw into images. renderToImage throws
+  // KvError_NotThatKindOfClass for a device context that is not the database's.
+  KvGiRasterImage* copyScreenToImage(int32_t x, int32_t y, int32_t width, int32_t height) const;
+  KvGiRasterImage* snapshotImage(const KvGiRasterImage* descriptor);
+  KvGiRasterImage* renderToImage(const KvGiRasterImage* descriptor, uint32_t background, const KvGsImageRegion* region);
+  // The device's operations of the same names; false without a device.
+  bool clearSingleDrawTransients();
+  bool clearSingleRedrawTransients();
   void updateTransientDrawable(KvGiDrawable* drawable, bool activeOnly);
   virtual KvGsView* viewForViewportNumber(int32_t number) const { return nullptr; }
   // The view that shows a viewport record; null when none.

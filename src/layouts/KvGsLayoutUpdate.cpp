@@ -356,3 +356,7 @@ void KvGsLayout::setFadingEntity(bool on) {
   if (m_device)
     m_device->setFadingEntity(on);
 }
+
+bool KvGsLayout::clearSingleDrawTransients() { return m_device && m_device->clearSingleDrawTransients(); }
+
+bool KvGsLayout::clearSingleRedrawTransients() { return m_device && m_device->clearSingleRedrawTransients(); }

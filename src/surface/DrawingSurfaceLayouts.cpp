@@ -136,6 +136,7 @@ bool KvGsDrawingSurface::trimLayoutCache(KvGsLayout* previous, KvGsLayout* next)
 }
 
 void KvGsDrawingSurface::activateLayout(const std::wstring& name, const KvDbObjectId& layoutId) {
+  dropOwnedTransients();
   // Shader devices keep the system transients in their own lists: they are erased here and added to the layout
   // that ends up current.
   if (m_shaderModule)

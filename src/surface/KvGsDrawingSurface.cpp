@@ -39,6 +39,7 @@ KvGsDrawingSurface::~KvGsDrawingSurface() {
       editor->removeReactor(m_transientReactor.get());
     m_transientReactor->forgetOwner();
   }
+  dropOwnedTransients();
   releaseLayouts();
 }
 
@@ -61,6 +62,7 @@ void KvGsDrawingSurface::createFirstLayout() {
 }
 
 void KvGsDrawingSurface::recreateDevice(bool shaderModule) {
+  dropOwnedTransients();
   clearAllTransients();
   const int32_t hooks = numDrawHooks();
   std::vector<DrawHook> saved;
@@ -83,6 +85,7 @@ void KvGsDrawingSurface::releaseLayouts() {
   for (KvGsLayout* layout : layouts) {
     if (!layout)
       continue;
+    detachTransientManager(layout);
     layout->leaveSurface();
     kvrxRelease(layout);
   }
@@ -111,11 +114,13 @@ KvGsLayout* KvGsDrawingSurface::layoutAt(int32_t index) const {
 }
 
 void KvGsDrawingSurface::insertLayoutAtFront(KvGsLayout* layout) {
+  attachTransientManager(layout);
   kvrxAddRef(layout);
   m_layouts.insert(m_layouts.begin(), layout);
 }
 
 void KvGsDrawingSurface::appendLayout(KvGsLayout* layout) {
+  attachTransientManager(layout);
   kvrxAddRef(layout);
   m_layouts.push_back(layout);
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "surface/GsTransientObjectReactor.h"
+#include "surface/KvGiTransientManagerImpl.h"
 #include "surface/KvGsLayoutCachePolicy.h"
 #include "surface/KvGsVectorMap.h"
 #include "kvbase/rx/basics/KvSmartPtr.h"
@@ -27,7 +28,10 @@ class KvGsSlideSink;
 class KvGsBaseDevice;
 class KvGsViewImpl;
 
-class KvGsDrawingSurface final : public KvGsLayoutHost, public IKvixGsModifiedMarker, public KvGsSystemTransientOwner {
+class KvGsDrawingSurface final : public KvGsLayoutHost,
+                                 public IKvixGsModifiedMarker,
+                                 public KvGsSystemTransientOwner,
+                                 public KvGsTransientManagerOwner {
  public:
   // owner is the window's graphics manager (not owned); shaderModule tells whether it runs the shader renderer.
   KvGsDrawingSurface(KvixGraphicsManager* owner, bool shaderModule);
@@ -69,7 +73,15 @@ class KvGsDrawingSurface final : public KvGsLayoutHost, public IKvixGsModifiedMa
   // slide, a disabled surface or one without a layout.
   bool showSlide(KvGsSlideSink* slide, KvGsDCRect* rect);
   // Called by the transient manager after it changed (dropOwned: it drops the drawables it owns first).
-  bool onTransientsChanged(bool dropOwned);
+  bool onTransientsChanged(bool dropOwned) override;
+  void allTransientViewportIds(KvVector<uint32_t>& ids) const override;
+  // The classic windows' own transient manager (shader windows use their device's).
+  KvGiTransientManagerImpl& ownTransientManager() { return m_transients; }
+  // Takes over one reference to an image laid over a view (already added to transientManager()); the surface
+  // drops it with the other owned drawables.
+  void adoptTransientImage(KvGiDrawable* image);
+  // Drops the owned drawables: before layout switches, safe zooms and pans, transient resets and at the end.
+  void dropOwnedTransients();
 
   // IKvixDrawingSurface.
   void setClientRect(const KvGsDCRect& rect) override;
@@ -186,6 +198,16 @@ class KvGsDrawingSurface final : public KvGsLayoutHost, public IKvixGsModifiedMa
   void detach() override;
   void countModelNodes() override;
 
+  KvGiTransientManager* transientManager() const override;
+  void setTransientManager(KvGiTransientManager* manager) override {}
+  bool clearSingleDrawTransients() override;
+  bool clearSingleRedrawTransients() override;
+  KvGiRasterImage* createDibLike(void* dc, const KvGiRasterImage* source, void** bitmap) override;
+  KvGiRasterImage* copyScreenToImage(int32_t x, int32_t y, int32_t width, int32_t height) override;
+  KvGiRasterImage* snapshotImage(const KvGiRasterImage* descriptor) override;
+  KvGiRasterImage* renderLayoutImage(const KvGiRasterImage* descriptor, uint32_t background,
+                                     const KvGsImageRegion* region) override;
+
   // IKvixGsModifiedMarker.
   uint32_t flags() const override { return m_modifiedFlags; }
   void clearFlags() override { m_modifiedFlags = 0; }
@@ -206,6 +228,11 @@ class KvGsDrawingSurface final : public KvGsLayoutHost, public IKvixGsModifiedMa
   void releaseLayouts();
   bool trimLayoutCache(KvGsLayout* previous, KvGsLayout* next);
   void removeLayoutAt(int32_t index);
+  // Classic layouts' devices draw the surface's own transient manager; a layout that leaves lets go of it.
+  void attachTransientManager(KvGsLayout* layout);
+  void detachTransientManager(KvGsLayout* layout);
+  // Erases every drawable of the surface's own transient manager in all of its viewports.
+  void eraseOwnTransients();
   void addLayoutManagerReactor();
   void removeLayoutManagerReactor();
 
@@ -237,6 +264,10 @@ class KvGsDrawingSurface final : public KvGsLayoutHost, public IKvixGsModifiedMa
   KvFreeMemoryReader m_freeMemory;
   // Shader windows only.
   KvGsVectorMap m_vectors;
+  // Classic windows: given to every classic layout's device, which draws its entries at every redraw.
+  KvGiTransientManagerImpl m_transients{this};
+  // Shader windows: the images laid over views, listed in the device's manager, one reference each.
+  std::vector<KvGiDrawable*> m_shaderImages;
   std::vector<KvGsViewRecord> m_viewRecords;
   KvGsSavedViewState m_savedViewState;
 };
