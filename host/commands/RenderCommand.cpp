@@ -25,7 +25,10 @@
 #include "commands/KvHostCommands.h"
 #include "commands/KvHostCommandErrors.h"
 #include "commands/KvHostDrawing.h"
+#include "kvbase/gi/KvGiCommonDraw.h"
 #include "kvbase/gi/KvGiDefaultContext.h"
+#include "kvbase/gi/KvGiGeometry.h"
+#include "kvbase/gi/traits/KvGiSubEntityTraits.h"
 #include "kvbase/gi/raster/KvGiRasterImage.h"
 #include "kvbase/gs/KvGsGraphicsKernel.h"
 #include "kvbase/gs/KvGsDevice.h"
@@ -41,6 +44,7 @@
 #include "kvcore/CJnDocumentManager.h"
 #include "kvgs/CGsService.h"
 #include "kvgs/KvgsDrawingExports.h"
+#include "kvgs/KvgsHostExports.h"
 #include "kvgs/IKvixDrawingSurface.h"
 #include "kvgs/IKvixGraphicsManager.h"
 #include "lib/KvHostMain.h"
@@ -284,6 +288,70 @@ void drawWithSurface(IKvixDrawingSurface& surface, const DrawnArea& request, con
   surface.updateImmediately();
 }
 
+// The overlay's transient: a frame around the drawn area, drawn by the view's world geometry.
+class OverlayFrame : public KvGiDrawable {
+ public:
+  OverlayFrame(const KvGePoint3d& low, const KvGePoint3d& high) : m_low(low), m_high(high) {}
+  bool isPersistent() const override { return false; }
+  KvGiObjectId id() const override { return nullptr; }
+
+ protected:
+  uint32_t subSetAttributes(KvGiSubEntityTraits*) const override { return 0; }
+  bool subWorldDraw(KvGiWorldDraw* worldDraw) const override {
+    const KvGePoint3d corners[] = {m_low, {m_high.x, m_low.y, m_low.z}, m_high, {m_low.x, m_high.y, m_low.z}, m_low};
+    worldDraw->subEntityTraits().setColor(1);
+    worldDraw->geometry().polyline(5, corners);
+    return true;
+  }
+  void subViewportDraw(KvGiViewportDraw*) const override {}
+
+ private:
+  KvGePoint3d m_low;
+  KvGePoint3d m_high;
+};
+
+// The overlay's image: a 64 x 64 square of colour bands, its first row at the window's top left corner + 16.
+constexpr int32_t kOverlayImageSide = 64;
+constexpr int32_t kOverlayImageCorner = 16;
+
+std::vector<uint8_t> overlayImagePixels() {
+  std::vector<uint8_t> pixels(size_t(kOverlayImageSide) * kOverlayImageSide * 4);
+  for (int32_t row = 0; row < kOverlayImageSide; ++row) {
+    for (int32_t column = 0; column < kOverlayImageSide; ++column) {
+      uint8_t* pixel = &pixels[(size_t(row) * kOverlayImageSide + column) * 4];
+      // Blue, green, red, alpha: red rows on top, then green, then blue.
+      const int32_t band = row * 3 / kOverlayImageSide;
+      pixel[0] = band == 2 ? 255 : 0;
+      pixel[1] = band == 1 ? 255 : 0;
+      pixel[2] = band == 0 ? 255 : 0;
+      pixel[3] = 255;
+    }
+  }
+  return pixels;
+}
+
+// Shows a transient through the host's transient manager and an image through kvgsDisplayImage, then lets the
+// window redraw. The frame lies a tenth of the scene's size inside its extents.
+void showOverlay(IKvixDrawingSurface& surface, const KvScene& scene, const KvHostModule& module,
+                 std::unique_ptr<OverlayFrame>& frame) {
+  auto getManager = reinterpret_cast<KvgiGetTransientManagerFn>(module.symbol("kvgiGetTransientManager"));
+  auto displayImage = reinterpret_cast<KvgsDisplayImageFn>(module.symbol("kvgsDisplayImage"));
+  KvGiTransientManager* manager = getManager ? getManager() : nullptr;
+  if (!manager || !displayImage)
+    throw KvHostError("the module offers no transient manager for the window");
+  const KvGePoint3d low = scene.database->extmin();
+  const KvGePoint3d high = scene.database->extmax();
+  const KvGeVector3d inset = (high - low) * 0.1;
+  frame = std::make_unique<OverlayFrame>(low + inset, high - inset);
+  if (!manager->addTransient(frame.get(), KvGiTransientDrawingMode::kMain, 0, {}))
+    throw KvHostError("the transient manager refused the overlay's frame");
+  const std::vector<uint8_t> pixels = overlayImagePixels();
+  if (!displayImage(surface.activeViewportNumber(), kOverlayImageCorner, kOverlayImageCorner, kOverlayImageSide,
+                    kOverlayImageSide, pixels.data(), 0))
+    throw KvHostError("the module did not display the overlay's image");
+  surface.updateImmediately();
+}
+
 // Reads back what the window shows.
 Picture windowPicture(const KvHostWindow& window, const KvRenderRequest& request) {
   DibTarget target(request.width, request.height);
@@ -316,7 +384,16 @@ Picture drawArea(const DrawnArea& request, const KvScene& scene, const RenderDev
   KvHostDrawing drawing(scene.database.get(), window);
   if (choice.kind == RenderDeviceKind::kSurface) {
     drawWithSurface(drawing.surface(), request, scene);
-    return windowPicture(window, request);
+    std::unique_ptr<OverlayFrame> frame;
+    if (request.overlay)
+      showOverlay(drawing.surface(), scene, module, frame);
+    Picture picture = windowPicture(window, request);
+    if (frame) {
+      if (auto getManager = reinterpret_cast<KvgiGetTransientManagerFn>(module.symbol("kvgiGetTransientManager")))
+        if (KvGiTransientManager* manager = getManager())
+          manager->eraseTransient(frame.get(), {});
+    }
+    return picture;
   }
   KvGsGraphicsKernel* kernel = renderKernel(drawing, choice);
   KvSmartPtr<KvGsDevice> device = kernelDevice(kernel, window, choice);
@@ -451,7 +528,14 @@ void installRenderCommand(CLI::App& app, int& exitCode) {
       ->check(CLI::Range(-1, 6));
   command->add_option("--entities", request.entities, "segments of the scene \"lines\"")
       ->check(CLI::Range(size_t(1), kSceneMaxLineCount));
+  command->add_flag("--overlay", request.overlay,
+                    "with --device window: lay a transient frame and a displayed 64x64 image over the picture");
   command->callback([&exitCode] {
+    if (request.overlay && request.device != "window") {
+      std::cerr << "kvhost: --overlay needs --device window\n";
+      exitCode = kKvHostBadInput;
+      return;
+    }
     kvParseRenderSize(size, request.width, request.height);
     exitCode = runRenderCommand(request, kvhostExecutableFolder() + L"scenes", std::cerr);
   });

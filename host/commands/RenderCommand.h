@@ -19,6 +19,8 @@ struct KvRenderRequest {
   // shaded modes (flat, Gouraud, each also with edges).
   int32_t mode = 0;
   uint16_t threads = 1;
+  // Lays a transient frame and a displayed image over the window's picture (--device window only).
+  bool overlay = false;
   // The segment count of the scene "lines"; other scenes have no such size and ignore it.
   size_t entities = 100000;
 };

@@ -113,6 +113,10 @@ KVGS_API void kvgiSetTransientManager(KvGiTransientManager* manager);
 KVGS_API uint32_t kvgiContextHostFlags(const KvGiContext* context);
 }
 
+// The exports' types, for a host that finds them by name in the loaded library.
+using KvgiGetTransientManagerFn = decltype(&kvgiGetTransientManager);
+using KvgsDisplayImageFn = decltype(&kvgsDisplayImage);
+
 // The overloads with C++ linkage.
 KVGS_API KvGsModel* kvgsGetGsModel(KvGsGraphicsKernel* kernel, KvDbDatabase* database);
 KVGS_API bool kvgsGetActiveModels(KvDbDatabase* database, KvGsModel** models, int* count);

@@ -31,6 +31,9 @@ void KvGiImageDrawable::subViewportDraw(KvGiViewportDraw* viewportDraw) const {
   const double s = density.x != 0.0 ? 1.0 / density.x : 1.0;
   auto image = KvRxObjectImpl<KvGiRasterImageBGRA32>::createObject(reinterpret_cast<const uint32_t*>(m_pixels.get()),
                                                                    uint32_t(m_width), uint32_t(m_height));
-  viewportDraw->geometry().rasterImageDc(m_position, KvGeVector3d(s, 0, 0), KvGeVector3d(0, -s, 0), image.get(),
-                                         nullptr, 0, m_transparent != 0, 50.0, 50.0, 0.0);
+  // The base library's images run from their bottom row up v: the first row at the stored position means the image
+  // starts height pixels below it. World coordinates: one pixel is s drawing units.
+  const KvGePoint3d bottomLeft = m_position - KvGeVector3d(0, s * m_height, 0);
+  viewportDraw->geometry().image(bottomLeft, KvGeVector3d(s, 0, 0), KvGeVector3d(0, s, 0), image.get(), nullptr, 0,
+                                 m_transparent != 0, 50.0, 50.0, 0.0);
 }

@@ -161,9 +161,9 @@ KVGS_API bool kvgsDisplayImage(int viewport, int x, int y, int width, int height
   KvGiTransientManager* manager = view ? surface->transientManager() : nullptr;
   if (!manager)
     return false;
-  // The image's first pixel sits at (x, y) from the view's top left corner.
-  const KvGsDCRect screen = view->screenRect();
-  KvGePoint3d position(double(screen.m_min.x) + x, double(screen.m_min.y) - y, 0.0);
+  // The image's first pixel sits at (x, y) from the view's top left corner; device rows grow downwards.
+  const KvGsDCRect screen = view->screenRect().normalized();
+  KvGePoint3d position(double(screen.m_min.x) + x, double(screen.m_min.y) + y, 0.0);
   position.transformBy(view->worldToDeviceMatrix().inverse());
   KvSmartPtr<KvGiImageDrawable> image;
   try {
