@@ -18,6 +18,7 @@
 #include "kvbase/gs/KvGsView.h"
 #include "kvcore/CJnDocumentManager.h"
 #include "kvcore/CJnSystem.h"
+#include "kvdb/layouts/KvDbLayoutManager.h"
 #include "kvgs/KvgsDrawingExports.h"
 #include "kvgs/KvgsHostExports.h"
 #include "support/process/BuiltinSceneFixture.h"
@@ -480,6 +481,61 @@ TEST_F(ExportsOnAWindow, ASnapshotStatesTheDepthItHas) {
     EXPECT_EQ(image->colorDepth(), uint32_t(format.bitsPerPixel));
     EXPECT_EQ(image->pixelFormat().bitsPerPixel, format.bitsPerPixel);
   }
+}
+
+// The plan's sheet: the exports reach its views by number, and an image of it at another size puts every view's
+// clip region and the window's picture back.
+TEST_F(HostExports, OnASheetReachItsViewsAndAnImagePutsTheClipRegionsBack) {
+  ASSERT_EQ(scene.database->layoutManager()->setCurrentLayout(L"Sheet"), Kvix::eOk);
+  KvHostWindow window(kWidth, kHeight);
+  KvHostDrawing drawing(scene.database.get(), window);
+  IKvixDrawingSurface& surface = drawing.surface();
+  ASSERT_TRUE(surface.overallView()) << "the sheet is drawn by a paper-space layout";
+  surface.regenAll(false);
+  surface.updateImmediately();
+  KvHostWindow::pumpMessages();
+  const Pixels before = grab(window.dc(), kWidth, kHeight);
+
+  auto getView = exports().get<decltype(&kvgsGetGsView)>("kvgsGetGsView");
+  const int number = surface.activeViewportNumber();
+  EXPECT_EQ(getView(number, false), surface.viewForViewportNumber(number));
+  EXPECT_NE(getView(number, false), nullptr);
+
+  struct Clip {
+    KvGsView* view;
+    std::vector<int> counts;
+    std::vector<KvGePoint2d> points;
+  };
+  std::vector<Clip> clips;
+  KvGsDevice* device = surface.device();
+  for (int i = 0; i < device->numViews(); ++i) {
+    Clip clip{device->viewAt(i), {}, {}};
+    clip.view->viewportClipRegion(clip.counts, clip.points);
+    clips.push_back(std::move(clip));
+  }
+  ASSERT_GE(clips.size(), 2u) << "the sheet and its viewport";
+  auto descriptor =
+      KvGiRasterImageDesc::createObject(2 * kWidth, 2 * kHeight, KvGiRasterImage::PixelFormatInfo::bgr24());
+  KvSmartPtr<KvGiRasterImage> image(surface.renderLayoutImage(descriptor.get(), 0xFFFFFF, nullptr), kKvRxObjAttach);
+  ASSERT_TRUE(image);
+  for (const Clip& clip : clips) {
+    std::vector<int> counts;
+    std::vector<KvGePoint2d> points;
+    clip.view->viewportClipRegion(counts, points);
+    EXPECT_EQ(counts, clip.counts);
+    ASSERT_EQ(points.size(), clip.points.size());
+    for (size_t k = 0; k < points.size(); ++k)
+      EXPECT_TRUE(points[k].isEqualTo(clip.points[k])) << k;
+  }
+  KvHostWindow::pumpMessages();
+  EXPECT_GT(sharedFraction(grab(window.dc(), kWidth, kHeight), before), 0.999);
+  // The image holds the white paper somewhere.
+  const Pixels rendered = imagePixels(*image);
+  int64_t white = 0;
+  for (int32_t y = 0; y < rendered.height; ++y)
+    for (int32_t x = 0; x < rendered.width; ++x)
+      white += rendered.at(x, y) == 0xFFFFFF;
+  EXPECT_GT(white, int64_t(rendered.width) * rendered.height / 10);
 }
 
 }  // namespace
