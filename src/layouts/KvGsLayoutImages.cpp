@@ -18,6 +18,7 @@
 #include "kvbase/rx/basics/KvError.h"
 #include "kvgs/IKvixDrawingSurface.h"
 #include "layouts/KvGsLayout.h"
+#include "model/contexts/KvGiDefaultContextEx.h"
 #include "pixels/win32/KvGiDibRasterImage.h"
 #include "views/KvGsBaseTraditionalView.h"
 
@@ -72,6 +73,45 @@ struct SizeRestore {
     helper->update(nullptr);
   }
 };
+
+// Paints the image outside the region (eye extents taken to image pixels by toScreen) in the background colour.
+void paintOutside(HDC dc, KvGeExtents3d region, const KvGeMatrix3d& toScreen, int32_t w, int32_t h,
+                  uint32_t background) {
+  region.transformBy(toScreen);
+  int32_t left = int32_t(std::floor(region.minPoint().x));
+  int32_t right = int32_t(std::ceil(region.maxPoint().x));
+  int32_t bottom = int32_t(std::floor(region.minPoint().y));
+  int32_t top = int32_t(std::ceil(region.maxPoint().y));
+  if (left < 2)
+    left = 0;
+  if (bottom < 2)
+    bottom = 0;
+  if (right > w - 2)
+    right = w;
+  if (top > h - 2)
+    top = h;
+  HBRUSH brush = CreateSolidBrush(background);
+  HPEN pen = CreatePen(PS_SOLID, 1, background);
+  HGDIOBJ oldBrush = SelectObject(dc, brush);
+  HGDIOBJ oldPen = SelectObject(dc, pen);
+  const auto fill = [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    const RECT rect{x0, y0, x1, y1};
+    FillRect(dc, &rect, brush);
+  };
+  if (bottom > 0)
+    fill(0, 0, w, bottom);
+  if (top < h)
+    fill(0, top + 1, w, h);
+  if (left > 0)
+    fill(0, bottom - 1, left, top + 1);
+  if (right < w)
+    fill(right + 1, bottom - 1, w, top + 1);
+  SelectObject(dc, oldBrush);
+  SelectObject(dc, oldPen);
+  DeleteObject(pen);
+  DeleteObject(brush);
+  GdiFlush();
+}
 
 }  // namespace
 
@@ -143,6 +183,8 @@ KvGiRasterImage* KvGsLayout::renderToImage(const KvGiRasterImage* descriptor, ui
   // Checked before anything of the window changes.
   if (!kvrxCast<KvGiContextForDbDatabase>(m_device->userGiContext()))
     throw KvError(Kvix::eNotThatKindOfClass);
+  // The module's contexts also draw the layout paper in a palette background of their own.
+  auto* paperContext = kvrxCast<KvGiDefaultContextEx>(m_device->userGiContext());
   KvSmartPtr<KvGiDibRasterImage> image = newDibImage();
   if (!image)
     return nullptr;
@@ -178,13 +220,23 @@ KvGiRasterImage* KvGsLayout::renderToImage(const KvGiRasterImage* descriptor, ui
       bool pushed = false;
       bool recoloured = false;
       uint32_t oldBackground;
+      KvGiDefaultContextEx* paperContext;
+      uint32_t oldPaperBackground;
       const std::vector<uint32_t>& savedPalette;
       std::vector<SavedClip>& clips;
       KvGsDCRect savedRect;
+      struct {
+        KvGePoint3d position, target;
+        KvGeVector3d up;
+        double fieldWidth = 0, fieldHeight = 0;
+        KvGsView::Projection projection = KvGsView::kParallel;
+      } camera;
       ~Restore() {
         device->setDisplaySnapshot(false);
         device->setRtdisplay(false);
         if (recoloured) {
+          if (paperContext)
+            paperContext->setPaletteBackground(oldPaperBackground);
           device->setBackgroundColor(oldBackground);
           if (!savedPalette.empty())
             device->setLogicalPalette(savedPalette.data(), static_cast<int>(savedPalette.size()));
@@ -192,29 +244,77 @@ KvGiRasterImage* KvGsLayout::renderToImage(const KvGiRasterImage* descriptor, ui
         for (SavedClip& clip : clips)
           clip.view->setViewportClipRegion(clip.counts, clip.points);
         layout.m_helper->onSize(normalisedForOnSize(savedRect));
-        // Popping puts the camera back through the view's camera change.
-        if (pushed)
-          zoomed->popView(true);
+        // The pushed record goes; the camera comes back as it was before the zoom, whatever the view's limits say.
+        if (pushed) {
+          zoomed->popView(false);
+          zoomed->setView(camera.position, camera.target, camera.up, camera.fieldWidth, camera.fieldHeight,
+                          camera.projection);
+        }
         layout.m_helper->update(nullptr);
       }
-    } restore{*this, traditional, zoomed, false, false, oldBackground, savedPalette, clips, m_device->outputRect()};
+    } restore{*this,
+              traditional,
+              zoomed,
+              false,
+              false,
+              oldBackground,
+              paperContext,
+              paperContext ? paperContext->paletteBackground() : 0,
+              savedPalette,
+              clips,
+              m_device->outputRect()};
 
     if (zoomed) {
+      restore.camera = {zoomed->position(),    zoomed->target(),
+                        zoomed->upVector(),    zoomed->fieldWidth(),
+                        zoomed->fieldHeight(), zoomed->isPerspective() ? KvGsView::kPerspective : KvGsView::kParallel};
       zoomed->pushView();
       restore.pushed = true;
     }
     m_helper->onSize(imageRect(w, h));
+    // The region in the eye coordinates of the view before the zoom, for the edges painted afterwards.
+    KvGeExtents3d regionInEye;
+    KvGeMatrix3d eyeBeforeToAfter;
     if (zoomed) {
-      if (region->kind == KvGsImageRegion::kWorldExtents && region->data) {
-        const KvGeMatrix3d toEye = zoomed->viewingMatrix();
-        KvGePoint3d low(region->data[0], region->data[1], region->data[2]);
-        KvGePoint3d high(region->data[3], region->data[4], region->data[5]);
-        zoomed->zoomExtents(low.transformBy(toEye), high.transformBy(toEye));
+      const KvGeMatrix3d eyeToWorld = zoomed->viewingMatrix().inverse();
+      const double* d = region->data;
+      KvGePoint3d worldLow, worldHigh;
+      bool zoomTo = d != nullptr;
+      if (zoomTo && region->kind == KvGsImageRegion::kWorldExtents) {
+        worldLow = KvGePoint3d(d[0], d[1], d[2]);
+        worldHigh = KvGePoint3d(d[3], d[4], d[5]);
+        regionInEye = KvGeExtents3d(worldLow, worldHigh);
+        regionInEye.transformBy(zoomed->viewingMatrix());
+      } else if (zoomTo &&
+                 (region->kind == KvGsImageRegion::kEyeCorners || region->kind == KvGsImageRegion::kScreenCorners)) {
+        KvGePoint3d a(d[0], d[1], 0), b(d[2], d[3], 0);
+        if (region->kind == KvGsImageRegion::kScreenCorners) {
+          const KvGeMatrix3d screenToEye = zoomed->eyeToScreenMatrix().inverse();
+          a.transformBy(screenToEye);
+          b.transformBy(screenToEye);
+          a.z = b.z = 0;
+        }
+        regionInEye = KvGeExtents3d();
+        regionInEye.addPoint(a);
+        regionInEye.addPoint(b);
+        worldLow = a.transformBy(eyeToWorld);
+        worldHigh = b.transformBy(eyeToWorld);
+      } else {
+        zoomTo = false;
+      }
+      if (zoomTo) {
+        KvGeExtents3d world;
+        world.addPoint(worldLow);
+        world.addPoint(worldHigh);
+        zoomed->zoomExtents(world.minPoint(), world.maxPoint());
       }
       const double scale = region->scale;
       const double difference = std::abs(scale - 1.0);
       if (scale > 0 && difference > 1e-10 && difference > 1e-10 * std::max(std::abs(scale), 1.0))
         zoomed->zoom(scale);
+      if (!zoomTo)
+        regionInEye = KvGeExtents3d();
+      eyeBeforeToAfter = zoomed->viewingMatrix() * eyeToWorld;
     }
     if (depth < 9) {
       image->palette().assign(palette, palette + 256);
@@ -227,6 +327,8 @@ KvGiRasterImage* KvGsLayout::renderToImage(const KvGiRasterImage* descriptor, ui
       restore.recoloured = true;
       m_device->setBackgroundColor(b);
       m_device->setLogicalPalette(palette, 256);
+      if (paperContext)
+        paperContext->setPaletteBackground(b);
     }
     if (overall) {
       // Views that are not redrawn keep the clip regions of their old device position, moved to the new one.
@@ -251,6 +353,8 @@ KvGiRasterImage* KvGsLayout::renderToImage(const KvGiRasterImage* descriptor, ui
     traditional->setDisplaySnapshot(true);
     traditional->drawViewsToImage(reinterpret_cast<intptr_t>(image->memoryDC()), false);
     GdiFlush();
+    if (zoomed && regionInEye.isValidExtents())
+      paintOutside(image->memoryDC(), regionInEye, zoomed->eyeToScreenMatrix() * eyeBeforeToAfter, w, h, b);
   }
   return finish(image, descriptor->imageSource() != KvGiRasterImage::ImageSource::kFromDwg);
 }

@@ -473,6 +473,33 @@ TEST_F(ExportsOnAWindow, ARenderedImageIsTheLayoutAtAnotherSizeAndTheWindowStays
   EXPECT_EQ(drawing->surface().snapshotImage(tiny.get()), nullptr);
 }
 
+TEST_F(ExportsOnAWindow, ARenderedImageOfARegionIsZoomedToItAndPaintedOutsideIt) {
+  const Pixels before = windowPixels();
+  // A narrow upright strip of the plan's middle: zoomed to its height, the image shows the background beside it.
+  const KvGePoint3d low = scene.database->extmin(), high = scene.database->extmax();
+  const KvGeVector3d size = high - low;
+  const double strip[] = {low.x + 0.45 * size.x, low.y + 0.25 * size.y, 0,
+                          low.x + 0.55 * size.x, low.y + 0.75 * size.y, 0};
+  KvGsImageRegion region;
+  region.kind = KvGsImageRegion::kWorldExtents;
+  region.data = strip;
+  auto descriptor = KvGiRasterImageDesc::createObject(kWidth, kHeight, KvGiRasterImage::PixelFormatInfo::bgr24());
+  KvSmartPtr<KvGiRasterImage> image(surface->renderLayoutImage(descriptor.get(), 0xFFFFFF, &region), kKvRxObjAttach);
+  ASSERT_TRUE(image);
+  const Pixels zoomed = imagePixels(*image);
+  // The strip spans some 80 pixels about the middle; the quarters beside it show nothing but the background.
+  int64_t beside = 0, inside = 0;
+  for (int32_t y = 0; y < kHeight; ++y) {
+    for (int32_t x = 0; x < kWidth / 4; ++x)
+      beside += (zoomed.at(x, y) != 0xFFFFFFu) + (zoomed.at(kWidth - 1 - x, y) != 0xFFFFFFu);
+    for (int32_t x = kWidth / 2 - 20; x < kWidth / 2 + 20; ++x)
+      inside += zoomed.at(x, y) != 0xFFFFFFu;
+  }
+  EXPECT_EQ(beside, 0);
+  EXPECT_GT(inside, 100) << "the strip's entities are drawn";
+  EXPECT_GT(sharedFraction(windowPixels(), before), 0.999) << "the view's camera is put back";
+}
+
 TEST_F(ExportsOnAWindow, ASnapshotStatesTheDepthItHas) {
   for (const auto& format : {KvGiRasterImage::PixelFormatInfo::bgr24(), KvGiRasterImage::PixelFormatInfo::bgra32()}) {
     auto descriptor = KvGiRasterImageDesc::createObject(kWidth, kHeight, format);
