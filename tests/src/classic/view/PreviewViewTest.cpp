@@ -9,6 +9,7 @@
 #include "devices/classic/KvGsBaseTraditionalDevice.h"
 #include "kvbase/gi/simplifier/KvGiGeometrySimplifier.h"
 #include "kvbase/rx/basics/KvSmartPtr.h"
+#include "kvcore/CJnHostAppService.h"
 #include "kvcore/CJnSystem.h"
 #include "kvdb/KvDbDatabase.h"
 #include "kvdb/entities/curves/KvDbCurves.h"
@@ -206,6 +207,16 @@ TEST_F(PreviewBlocks, FourEntitiesDrawAsTheyAreFiveGoEntityByEntity) {
   const auto& cheap = draw();
   ASSERT_EQ(cheap.size(), 1u) << "the run of five draws its last member's segment";
   EXPECT_EQ(cheap[0].size(), 2u);
+
+  // A block the host marks as being processed draws nothing at all.
+  {
+    auto block = kvdbOpenObjectAs<KvDbBlockTableRecord>(five);
+    CJnHostAppService::get()->setBlockMark(block.get(), true);
+    EXPECT_TRUE(draw().empty());
+    CJnHostAppService::get()->setBlockMark(block.get(), false);
+    block->close();
+  }
+  EXPECT_EQ(draw().size(), 1u);
 }
 
 }  // namespace
