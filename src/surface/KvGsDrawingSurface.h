@@ -89,6 +89,7 @@ class KvGsDrawingSurface final : public KvGsLayoutHost, public IKvixGsModifiedMa
   void updateScreen(int32_t hostOption) override;
   bool isModelModified() const override;
   void updateImmediately() override;
+  void displayScreen(KvGsDCRect* rect) override;
   void markModelChanged(int32_t hostOption, bool light) override;
   bool updateOptimized() override;
   bool postRedraw(void* window, int32_t level, bool force) override;
@@ -157,6 +158,7 @@ class KvGsDrawingSurface final : public KvGsLayoutHost, public IKvixGsModifiedMa
   bool deviceFlag() const override;
   void setContextValue(uint32_t value) override;
   uint32_t contextValue() const override;
+  bool refreshPaperExtents(const std::wstring& name, const KvDbObjectId& layoutId) override;
   void setNotifyEnabled(bool on) override;
   bool isNotifyEnabled() const override;
   void setImmediateUpdate(bool on) override { m_immediateUpdate = on; }
