@@ -25,7 +25,10 @@
 #include "commands/KvHostCommands.h"
 #include "commands/KvHostCommandErrors.h"
 #include "commands/KvHostDrawing.h"
+#include "kvbase/gi/KvGiCommonDraw.h"
 #include "kvbase/gi/KvGiDefaultContext.h"
+#include "kvbase/gi/KvGiGeometry.h"
+#include "kvbase/gi/traits/KvGiSubEntityTraits.h"
 #include "kvbase/gi/raster/KvGiRasterImage.h"
 #include "kvbase/gs/KvGsGraphicsKernel.h"
 #include "kvbase/gs/KvGsDevice.h"
@@ -38,9 +41,11 @@
 #include "kvcore/CJnSystem.h"
 #include "kvdb/tables/KvDbBlockTableRecord.h"
 #include "kvdb/KvDbDatabase.h"
+#include "kvdb/layouts/KvDbLayoutManager.h"
 #include "kvcore/CJnDocumentManager.h"
 #include "kvgs/CGsService.h"
 #include "kvgs/KvgsDrawingExports.h"
+#include "kvgs/KvgsHostExports.h"
 #include "kvgs/IKvixDrawingSurface.h"
 #include "kvgs/IKvixGraphicsManager.h"
 #include "lib/KvHostMain.h"
@@ -269,18 +274,107 @@ void drawWithKernelDevice(KvGsGraphicsKernel& kernel, KvGsDevice& device, const 
   modelSpace->close();
 }
 
-// The surface's window device draws the layout's view of model space, looking down on the scene's extents.
+// The layout the request names becomes current, as when the user picks its tab: the surface hears of the switch
+// from the database's layout manager.
+void switchLayout(const KvRenderRequest& request, const KvScene& scene) {
+  if (request.layout.empty())
+    return;
+  const std::wstring name(request.layout.begin(), request.layout.end());
+  if (scene.database->layoutManager()->setCurrentLayout(name.c_str()) != Kvix::eOk)
+    throw RenderBadInput("the scene has no layout " + request.layout);
+}
+
+// The surface's window device draws the current layout: model space through its view, looking down on the scene's
+// extents, or a paper-space layout's sheet with its viewports as the layout shows them.
 void drawWithSurface(IKvixDrawingSurface& surface, const DrawnArea& request, const KvScene& scene) {
   KvGsDevice* device = surface.device();
   KvGsView* view = surface.activeView();
   if (!device || !view)
     throw KvHostError("the drawing surface of the window has no device and view");
   kvhostSetRegenThreads(*device, request.threads);
+  if (surface.overallView()) {
+    // The sheet's view of paper space, widened to the window's shape.
+    KvGsView& overall = *surface.overallView();
+    double width = overall.fieldWidth(), height = overall.fieldHeight();
+    const double aspect = double(request.width) / request.height;
+    if (width / height < aspect)
+      width = height * aspect;
+    else
+      height = width / aspect;
+    overall.setView(overall.position(), overall.target(), overall.upVector(), width, height);
+    surface.regenAll(false);
+    surface.updateImmediately();
+    return;
+  }
   view->setViewport(KvGePoint2d(0, 0), KvGePoint2d(1, 1));
   kvhostSetNamedView(*view, *scene.database, request.view, request.pictureWidth, request.pictureHeight, request.width,
                      request.height);
   view->setMode(static_cast<KvGsView::RenderMode>(request.mode));
   surface.regenAll(false);
+  surface.updateImmediately();
+}
+
+// The overlay's transient: a frame around the drawn area, drawn by the view's world geometry.
+class OverlayFrame : public KvGiDrawable {
+ public:
+  OverlayFrame(const KvGePoint3d& low, const KvGePoint3d& high) : m_low(low), m_high(high) {}
+  bool isPersistent() const override { return false; }
+  KvGiObjectId id() const override { return nullptr; }
+
+ protected:
+  uint32_t subSetAttributes(KvGiSubEntityTraits*) const override { return 0; }
+  bool subWorldDraw(KvGiWorldDraw* worldDraw) const override {
+    const KvGePoint3d corners[] = {m_low, {m_high.x, m_low.y, m_low.z}, m_high, {m_low.x, m_high.y, m_low.z}, m_low};
+    worldDraw->subEntityTraits().setColor(1);
+    worldDraw->geometry().polyline(5, corners);
+    return true;
+  }
+  void subViewportDraw(KvGiViewportDraw*) const override {}
+
+ private:
+  KvGePoint3d m_low;
+  KvGePoint3d m_high;
+};
+
+// The overlay's image: a 64 x 64 square of colour bands, its first row at the window's top left corner + 16.
+constexpr int32_t kOverlayImageSide = 64;
+constexpr int32_t kOverlayImageCorner = 16;
+
+std::vector<uint8_t> overlayImagePixels() {
+  std::vector<uint8_t> pixels(size_t(kOverlayImageSide) * kOverlayImageSide * 4);
+  for (int32_t row = 0; row < kOverlayImageSide; ++row) {
+    for (int32_t column = 0; column < kOverlayImageSide; ++column) {
+      uint8_t* pixel = &pixels[(size_t(row) * kOverlayImageSide + column) * 4];
+      // Blue, green, red, alpha: red rows on top, then green, then blue.
+      const int32_t band = row * 3 / kOverlayImageSide;
+      pixel[0] = band == 2 ? 255 : 0;
+      pixel[1] = band == 1 ? 255 : 0;
+      pixel[2] = band == 0 ? 255 : 0;
+      pixel[3] = 255;
+    }
+  }
+  return pixels;
+}
+
+// Shows a transient through the host's transient manager and an image through kvgsDisplayImage, then lets the
+// window redraw. The frame lies a tenth of the scene's size inside its extents.
+void showOverlay(IKvixDrawingSurface& surface, const KvScene& scene, const KvHostModule& module,
+                 std::unique_ptr<OverlayFrame>& frame) {
+  auto getManager = reinterpret_cast<KvgiGetTransientManagerFn>(module.symbol("kvgiGetTransientManager"));
+  auto displayImage = reinterpret_cast<KvgsDisplayImageFn>(module.symbol("kvgsDisplayImage"));
+  KvGiTransientManager* manager = getManager ? getManager() : nullptr;
+  if (!manager || !displayImage)
+    throw KvHostError("the module offers no transient manager for the window");
+  const KvGePoint3d low = scene.database->extmin();
+  const KvGePoint3d high = scene.database->extmax();
+  const KvGeVector3d inset = (high - low) * 0.1;
+  frame = std::make_unique<OverlayFrame>(low + inset, high - inset);
+  if (!manager->addTransient(frame.get(), KvGiTransientDrawingMode::kMain, 0, {}))
+    throw KvHostError("the transient manager refused the overlay's frame");
+  const std::vector<uint8_t> pixels = overlayImagePixels();
+  if (!displayImage(surface.activeViewportNumber(), kOverlayImageCorner, kOverlayImageCorner, kOverlayImageSide,
+                    kOverlayImageSide, pixels.data(), 0))
+    throw KvHostError("the module did not display the overlay's image");
   surface.updateImmediately();
 }
 
@@ -314,9 +408,19 @@ Picture drawArea(const DrawnArea& request, const KvScene& scene, const RenderDev
   const KvHostRegenSettings hostSettings(request.threads);
   KvHostWindow window(request.width, request.height);
   KvHostDrawing drawing(scene.database.get(), window);
+  switchLayout(request, scene);
   if (choice.kind == RenderDeviceKind::kSurface) {
     drawWithSurface(drawing.surface(), request, scene);
-    return windowPicture(window, request);
+    std::unique_ptr<OverlayFrame> frame;
+    if (request.overlay)
+      showOverlay(drawing.surface(), scene, module, frame);
+    Picture picture = windowPicture(window, request);
+    if (frame) {
+      if (auto getManager = reinterpret_cast<KvgiGetTransientManagerFn>(module.symbol("kvgiGetTransientManager")))
+        if (KvGiTransientManager* manager = getManager())
+          manager->eraseTransient(frame.get(), {});
+    }
+    return picture;
   }
   KvGsGraphicsKernel* kernel = renderKernel(drawing, choice);
   KvSmartPtr<KvGsDevice> device = kernelDevice(kernel, window, choice);
@@ -406,6 +510,16 @@ int runRenderCommand(const KvRenderRequest& request, const std::wstring& builtin
     options.builtinFolder = builtinFolder;
     options.lineCount = request.entities;
     KvScene scene = kvLoadScene(request.scene, options);
+    // An unknown layout is refused before anything is drawn; only the window's surface draws paper space.
+    if (!request.layout.empty()) {
+      const std::wstring name(request.layout.begin(), request.layout.end());
+      const KvDbObjectId layoutId = scene.database->layoutManager()->findLayoutNamed(name.c_str());
+      if (layoutId.isNull())
+        throw RenderBadInput("the scene has no layout " + request.layout);
+      if (choice.kind != RenderDeviceKind::kSurface &&
+          layoutId != scene.database->layoutManager()->findLayoutNamed(kKvDbModelLayoutName))
+        throw RenderBadInput("the layout " + request.layout + " is drawn by --device window only");
+    }
     std::unique_ptr<KvHostModule> module = kvhostLoadModule(L"kvgs.dll");
     Picture picture;
     {
@@ -449,9 +563,17 @@ void installRenderCommand(CLI::App& app, int& exitCode) {
   command->add_option("--threads", request.threads, "regeneration threads")->check(CLI::Range(1, 64));
   command->add_option("--mode", request.mode, "the render mode, -1 to 6 (0 the optimized 2D mode, 3 to 6 shaded)")
       ->check(CLI::Range(-1, 6));
+  command->add_option("--layout", request.layout, "the layout to draw: Model or a paper-space layout of the scene");
   command->add_option("--entities", request.entities, "segments of the scene \"lines\"")
       ->check(CLI::Range(size_t(1), kSceneMaxLineCount));
+  command->add_flag("--overlay", request.overlay,
+                    "with --device window: lay a transient frame and a displayed 64x64 image over the picture");
   command->callback([&exitCode] {
+    if (request.overlay && request.device != "window") {
+      std::cerr << "kvhost: --overlay needs --device window\n";
+      exitCode = kKvHostBadInput;
+      return;
+    }
     kvParseRenderSize(size, request.width, request.height);
     exitCode = runRenderCommand(request, kvhostExecutableFolder() + L"scenes", std::cerr);
   });

@@ -19,6 +19,10 @@ struct KvRenderRequest {
   // shaded modes (flat, Gouraud, each also with edges).
   int32_t mode = 0;
   uint16_t threads = 1;
+  // Lays a transient frame and a displayed image over the window's picture (--device window only).
+  bool overlay = false;
+  // The layout to draw, "Model" or a paper-space layout of the scene; empty: the scene's current layout.
+  std::string layout;
   // The segment count of the scene "lines"; other scenes have no such size and ignore it.
   size_t entities = 100000;
 };

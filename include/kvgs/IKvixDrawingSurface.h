@@ -33,6 +33,22 @@ class KvGsModel;
 class KvGsView;
 class KvGsBaseDevice;
 class KvGiRegenAbortCallback;
+class KvGiRasterImage;
+class KvGiTransientManager;
+
+// The part of a layout that renderLayoutImage zooms to before it draws.
+struct KvGsImageRegion {
+  enum Kind : int32_t {
+    kNone = 0,
+    kWorldExtents = 1,  // data: six doubles, the minimum and the maximum world point
+    kEyeCorners = 2,    // data: four doubles x1, y1, x2, y2 in eye coordinates
+    kScreenCorners = 3  // data: four doubles x1, y1, x2, y2 in screen coordinates
+  };
+  int32_t kind = kNone;
+  const double* data = nullptr;
+  // A further zoom factor, applied when above 0 and not 1.
+  double scale = 1.0;
+};
 
 // A word of flags that the host keeps on the surface to remember what it has to bring up to date; the surface never
 // reads it. All bits are set when the surface is made.
@@ -88,6 +104,8 @@ class IKvixDrawingSurface {
   // Whether the current model recorded a change since the last update.
   virtual bool isModelModified() const = 0;
   virtual void updateImmediately() = 0;
+  // Draws the rectangle (null: the whole window) of the current layout again, when the window has a size.
+  virtual void displayScreen(KvGsDCRect* rect) = 0;
   // light: the change needs no regeneration (a highlight); otherwise the next update regenerates fully. The host's
   // first argument changes nothing.
   virtual void markModelChanged(int32_t hostOption, bool light) = 0;
@@ -190,6 +208,9 @@ class IKvixDrawingSurface {
   // A word of the host's kept in the current layout's graphics context; 0 without a layout.
   virtual void setContextValue(uint32_t value) = 0;
   virtual uint32_t contextValue() const = 0;
+  // Writes the extents of the paper-space block, as the named paper-space layout's viewport view drew them, into
+  // PEXTMIN and PEXTMAX; false when that layout is not cached, is model space, shows its sheet, or has none.
+  virtual bool refreshPaperExtents(const std::wstring& name, const KvDbObjectId& layoutId) = 0;
   virtual void setNotifyEnabled(bool on) = 0;
   virtual bool isNotifyEnabled() const = 0;
   virtual void setImmediateUpdate(bool on) = 0;
@@ -226,6 +247,28 @@ class IKvixDrawingSurface {
   virtual int32_t numDrawHooks() const = 0;
   virtual DrawHook drawHookAt(int32_t index) const = 0;
   virtual bool directTransientDrawn() const = 0;
+
+  // Transient graphics through the base library's manager: on classic windows the surface's own (every change
+  // redraws the window), on shader windows the current device's; null without a layout there. The surface keeps
+  // the manager it has and ignores setTransientManager.
+  virtual KvGiTransientManager* transientManager() const = 0;
+  virtual void setTransientManager(KvGiTransientManager* manager) = 0;
+  // Drop the current device's transients that were drawn for one draw or one redraw only; true when any went (the
+  // window is then redrawn). The redraw kind also forgets the temporary vectors.
+  virtual bool clearSingleDrawTransients() = 0;
+  virtual bool clearSingleRedrawTransients() = 0;
+
+  // Images. Each answers a new image that the caller releases, or null. createDibLike: an empty DIB image of the
+  // source's size, depth and scale on the device context dc (null: the screen), its bitmap handle in *bitmap when
+  // given. copyScreenToImage: a 24-bit copy of a rectangle of what the window shows (x, y from the top left; a width
+  // or height below 1 stands for the whole window's). snapshotImage: the current layout drawn again at the size and
+  // depth of the descriptor. renderLayoutImage: the same with a background colour (0x00BBGGRR), zoomed to the
+  // region when one is given. The window's size, background, palette and views are as before afterwards.
+  virtual KvGiRasterImage* createDibLike(void* dc, const KvGiRasterImage* source, void** bitmap) = 0;
+  virtual KvGiRasterImage* copyScreenToImage(int32_t x, int32_t y, int32_t width, int32_t height) = 0;
+  virtual KvGiRasterImage* snapshotImage(const KvGiRasterImage* descriptor) = 0;
+  virtual KvGiRasterImage* renderLayoutImage(const KvGiRasterImage* descriptor, uint32_t background,
+                                             const KvGsImageRegion* region) = 0;
 
   // Lifecycle: detach gives the window and the layouts back; release destroys the surface (after detach).
   virtual void release() = 0;

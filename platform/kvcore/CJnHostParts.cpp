@@ -1,6 +1,7 @@
 // The document side of the host singleton and the installation of the host's runtime services.
 #include <memory>
 
+#include "kvbase/gi/KvGiDrawTest.h"
 #include "kvbase/rx/KvRxRegistry.h"
 #include "kvcore/CJnApplication.h"
 #include "kvcore/CJnDisplayColors.h"
@@ -39,6 +40,7 @@ struct HostServices {
   KvDbHostApplicationServices database;
   CJnPlotStyleFiles plotStyles;
   KvStaticRxObject<CJnRasterImageService> rasterImages;
+  KvStaticRxObject<KvGiDrawTestService> drawTest;
 };
 
 HostServices& services() {
@@ -70,6 +72,7 @@ void CJnSystem::installHostServices() {
   kvrxSetService(KvRxServiceId::kHostApplication, &s.application);
   kvrxSetService(KvRxServiceId::kNewPaperViewport, &s.newViewport);
   kvrxSetService(KvRxServiceId::kPickBoxSize, &s.pickBox);
+  kvrxSetService(KvRxServiceId::kDrawTest, &s.drawTest);
   kvrxSetService(KvRxServiceId::kRasterImage, &s.rasterImages);
   kvdbSetHostApplicationServices(&s.database);
   // Plot-style tables and other files named by a drawing are looked for beside the host's working folder.

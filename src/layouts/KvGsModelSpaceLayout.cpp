@@ -202,6 +202,7 @@ KvGsView* KvGsModelSpaceLayout::addViewForViewport(const KvDbObject* object) {
   if (view) {
     // The active view keeps the active border and the new view gets the inactive one.
     onActiveViewChanged(activeView(), view.get());
+    watchViewport(view.get(), KvDbObjectId(static_cast<KvDbStub*>(record->id())));
   }
   if (surface())
     surface()->systemTransientAction(KvGsSystemTransientAction::kReAddSecondMap);
@@ -215,6 +216,12 @@ bool KvGsModelSpaceLayout::installViewportReactors() {
     if (context)
       applyLineweights(*view, *context);
     setActive(view, view == activeView());
+    auto* impl = kvrxCast<KvGsViewImpl>(view);
+    const KvDbObjectId id(static_cast<KvDbStub*>(impl ? impl->getClientViewInfo().viewportObjectId : nullptr));
+    if (KvSmartPtr<KvDbViewportTableRecord> record = kvdbOpenObjectAs<KvDbViewportTableRecord>(id)) {
+      record->close();
+      watchViewport(view, id);
+    }
   }
   return true;
 }

@@ -8,6 +8,7 @@
 #include "kvcore/CJnHostAppService.h"
 #include "kvcore/CJnSettings.h"
 #include "kvcore/CJnSystem.h"
+#include "kvdb/KvDbDatabase.h"
 #include "kvdb/KvDbNames.h"
 #include "layouts/KvGsLayout.h"
 #include "model/gsmodel/KvixGsModel.h"
@@ -136,6 +137,7 @@ bool KvGsDrawingSurface::trimLayoutCache(KvGsLayout* previous, KvGsLayout* next)
 }
 
 void KvGsDrawingSurface::activateLayout(const std::wstring& name, const KvDbObjectId& layoutId) {
+  dropOwnedTransients();
   // Shader devices keep the system transients in their own lists: they are erased here and added to the layout
   // that ends up current.
   if (m_shaderModule)
@@ -211,4 +213,17 @@ void KvGsDrawingSurface::activateLayout(const std::wstring& name, const KvDbObje
     next->invalidateAndUpdate();
     clearChangeRecord();
   }
+}
+
+bool KvGsDrawingSurface::refreshPaperExtents(const std::wstring& name, const KvDbObjectId& layoutId) {
+  KvGsLayout* layout = findLayout(name, layoutId);
+  CJnHostAppService* host = CJnHostAppService::get();
+  if (!layout || !layout->isPaperSpace() || layout->activeView() == layout->overallView() || !host || !m_database)
+    return false;
+  KvGeExtents3d extents(KvGePoint3d(1e20, 1e20, 1e20), KvGePoint3d(-1e20, -1e20, -1e20));
+  if (!layout->blockExtents(host->paperSpaceId(m_database), extents, true))
+    return false;
+  m_database->setPextmax(extents.maxPoint());
+  m_database->setPextmin(extents.minPoint());
+  return true;
 }

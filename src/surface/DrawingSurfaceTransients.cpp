@@ -156,6 +156,7 @@ bool KvGsDrawingSurface::systemTransientAction(KvGsSystemTransientAction action)
 void KvGsDrawingSurface::clearAllTransients() {
   m_vectors.clear();
   systemTransientAction(KvGsSystemTransientAction::kEraseAll);
+  eraseOwnTransients();
 }
 
 void KvGsDrawingSurface::setDrawDragging(bool on, bool apply) {

@@ -73,6 +73,8 @@ bool KvGsDrawingSurface::regenAll(bool notify) {
 bool KvGsDrawingSurface::resetTransients() {
   if (!isReady())
     return false;
+  dropOwnedTransients();
+  clearSingleRedrawTransients();
   KvScopedValue<bool> held(m_enabled, false);
   systemTransientAction(kUpdateSystemTransients);
   setFullChange();
@@ -81,9 +83,12 @@ bool KvGsDrawingSurface::resetTransients() {
 
 bool KvGsDrawingSurface::refresh() { return onTransientsChanged(true); }
 
-bool KvGsDrawingSurface::onTransientsChanged(bool) {
+bool KvGsDrawingSurface::onTransientsChanged(bool dropOwned) {
   if (!isReady())
     return false;
+  if (dropOwned)
+    dropOwnedTransients();
+  clearSingleRedrawTransients();
   KvScopedValue<bool> held(m_enabled, false);
   systemTransientAction(kUpdateSystemTransients);
   setFullChange();
@@ -204,6 +209,13 @@ void KvGsDrawingSurface::updateScreen(int32_t) {
     return;
   KvScopedValue<bool> held(m_enabled, false);
   currentLayout()->updateScreen();
+}
+
+void KvGsDrawingSurface::displayScreen(KvGsDCRect* rect) {
+  if (!isReady() || !m_hasSize)
+    return;
+  KvScopedValue<bool> held(m_enabled, false);
+  currentLayout()->displayScreen(rect);
 }
 
 bool KvGsDrawingSurface::updateOptimized() {

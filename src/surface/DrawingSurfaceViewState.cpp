@@ -57,11 +57,21 @@ KvGsViewImpl* KvGsDrawingSurface::limitedView(KvGsView* view) const {
 }
 
 bool KvGsDrawingSurface::safeZoom(const KvGsDCPoint& point, double factor, KvGsView* view) {
+  // Images laid over the view would no longer match it.
+  if (hasLayout()) {
+    dropOwnedTransients();
+    clearSingleRedrawTransients();
+  }
   KvGsViewImpl* target = limitedView(view);
   return target && target->safeZoom(point, factor);
 }
 
 bool KvGsDrawingSurface::safePan(const KvGsDCPoint& offset, KvGsView* view) {
+  // Images laid over the view would no longer match it.
+  if (hasLayout()) {
+    dropOwnedTransients();
+    clearSingleRedrawTransients();
+  }
   KvGsViewImpl* target = limitedView(view);
   return target && target->safePan(offset);
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "surface/GsTransientObjectReactor.h"
+#include "surface/KvGiTransientManagerImpl.h"
 #include "surface/KvGsLayoutCachePolicy.h"
 #include "surface/KvGsVectorMap.h"
 #include "kvbase/rx/basics/KvSmartPtr.h"
@@ -27,7 +28,10 @@ class KvGsSlideSink;
 class KvGsBaseDevice;
 class KvGsViewImpl;
 
-class KvGsDrawingSurface final : public KvGsLayoutHost, public IKvixGsModifiedMarker, public KvGsSystemTransientOwner {
+class KvGsDrawingSurface final : public KvGsLayoutHost,
+                                 public IKvixGsModifiedMarker,
+                                 public KvGsSystemTransientOwner,
+                                 public KvGsTransientManagerOwner {
  public:
   // owner is the window's graphics manager (not owned); shaderModule tells whether it runs the shader renderer.
   KvGsDrawingSurface(KvixGraphicsManager* owner, bool shaderModule);
@@ -43,16 +47,19 @@ class KvGsDrawingSurface final : public KvGsLayoutHost, public IKvixGsModifiedMa
   KvixGraphicsManager* owner() const { return m_owner; }
 
   // Layout array.
-  KvGsLayout* findLayout(const std::wstring& name, const KvDbObjectId& layoutId) const;
-  bool removeLayout(const std::wstring& name, const KvDbObjectId& layoutId);
+  KvGsLayout* findLayout(const std::wstring& name, const KvDbObjectId& layoutId) const override;
+  bool removeLayout(const std::wstring& name, const KvDbObjectId& layoutId) override;
   // The block table record of a layout, held open for read; null when the id or its block opens nothing. Throws
   // KvError_NotThatKindOfClass when the id is no layout.
   KvDbObjectPtr openLayoutBlockRecord(const KvDbObjectId& layoutId) const override;
   // Makes the named layout (or the one with the id) current; the cache policy decides what stays of the others.
-  void activateLayout(const std::wstring& name, const KvDbObjectId& layoutId);
+  void activateLayout(const std::wstring& name, const KvDbObjectId& layoutId) override;
   // For layouts made outside the surface (the layout-manager reactor): current goes first, cached ones last.
   void insertLayoutAtFront(KvGsLayout* layout) override;
-  void appendLayout(KvGsLayout* layout);
+  void appendLayout(KvGsLayout* layout) override;
+  uint8_t layoutOption() const override { return m_layoutOption; }
+  // The reactor on the database's layout manager while the surface is attached; null otherwise.
+  KvRxObject* layoutManagerReactor() const { return m_layoutManagerReactor; }
   int32_t numLayouts() const { return static_cast<int32_t>(m_layouts.size()); }
   KvGsLayout* layoutAt(int32_t index) const;
   // Where the cache policy reads the free physical memory; tests put their own reading here.
@@ -69,7 +76,15 @@ class KvGsDrawingSurface final : public KvGsLayoutHost, public IKvixGsModifiedMa
   // slide, a disabled surface or one without a layout.
   bool showSlide(KvGsSlideSink* slide, KvGsDCRect* rect);
   // Called by the transient manager after it changed (dropOwned: it drops the drawables it owns first).
-  bool onTransientsChanged(bool dropOwned);
+  bool onTransientsChanged(bool dropOwned) override;
+  void allTransientViewportIds(KvVector<uint32_t>& ids) const override;
+  // The classic windows' own transient manager (shader windows use their device's).
+  KvGiTransientManagerImpl& ownTransientManager() { return m_transients; }
+  // Takes over one reference to an image laid over a view (already added to transientManager()); the surface
+  // drops it with the other owned drawables.
+  void adoptTransientImage(KvGiDrawable* image);
+  // Drops the owned drawables: before layout switches, safe zooms and pans, transient resets and at the end.
+  void dropOwnedTransients();
 
   // IKvixDrawingSurface.
   void setClientRect(const KvGsDCRect& rect) override;
@@ -86,6 +101,7 @@ class KvGsDrawingSurface final : public KvGsLayoutHost, public IKvixGsModifiedMa
   void updateScreen(int32_t hostOption) override;
   bool isModelModified() const override;
   void updateImmediately() override;
+  void displayScreen(KvGsDCRect* rect) override;
   void markModelChanged(int32_t hostOption, bool light) override;
   bool updateOptimized() override;
   bool postRedraw(void* window, int32_t level, bool force) override;
@@ -154,6 +170,7 @@ class KvGsDrawingSurface final : public KvGsLayoutHost, public IKvixGsModifiedMa
   bool deviceFlag() const override;
   void setContextValue(uint32_t value) override;
   uint32_t contextValue() const override;
+  bool refreshPaperExtents(const std::wstring& name, const KvDbObjectId& layoutId) override;
   void setNotifyEnabled(bool on) override;
   bool isNotifyEnabled() const override;
   void setImmediateUpdate(bool on) override { m_immediateUpdate = on; }
@@ -186,6 +203,16 @@ class KvGsDrawingSurface final : public KvGsLayoutHost, public IKvixGsModifiedMa
   void detach() override;
   void countModelNodes() override;
 
+  KvGiTransientManager* transientManager() const override;
+  void setTransientManager(KvGiTransientManager* manager) override {}
+  bool clearSingleDrawTransients() override;
+  bool clearSingleRedrawTransients() override;
+  KvGiRasterImage* createDibLike(void* dc, const KvGiRasterImage* source, void** bitmap) override;
+  KvGiRasterImage* copyScreenToImage(int32_t x, int32_t y, int32_t width, int32_t height) override;
+  KvGiRasterImage* snapshotImage(const KvGiRasterImage* descriptor) override;
+  KvGiRasterImage* renderLayoutImage(const KvGiRasterImage* descriptor, uint32_t background,
+                                     const KvGsImageRegion* region) override;
+
   // IKvixGsModifiedMarker.
   uint32_t flags() const override { return m_modifiedFlags; }
   void clearFlags() override { m_modifiedFlags = 0; }
@@ -206,6 +233,11 @@ class KvGsDrawingSurface final : public KvGsLayoutHost, public IKvixGsModifiedMa
   void releaseLayouts();
   bool trimLayoutCache(KvGsLayout* previous, KvGsLayout* next);
   void removeLayoutAt(int32_t index);
+  // Classic layouts' devices draw the surface's own transient manager; a layout that leaves lets go of it.
+  void attachTransientManager(KvGsLayout* layout);
+  void detachTransientManager(KvGsLayout* layout);
+  // Erases every drawable of the surface's own transient manager in all of its viewports.
+  void eraseOwnTransients();
   void addLayoutManagerReactor();
   void removeLayoutManagerReactor();
 
@@ -237,6 +269,10 @@ class KvGsDrawingSurface final : public KvGsLayoutHost, public IKvixGsModifiedMa
   KvFreeMemoryReader m_freeMemory;
   // Shader windows only.
   KvGsVectorMap m_vectors;
+  // Classic windows: given to every classic layout's device, which draws its entries at every redraw.
+  KvGiTransientManagerImpl m_transients{this};
+  // Shader windows: the images laid over views, listed in the device's manager, one reference each.
+  std::vector<KvGiDrawable*> m_shaderImages;
   std::vector<KvGsViewRecord> m_viewRecords;
   KvGsSavedViewState m_savedViewState;
 };

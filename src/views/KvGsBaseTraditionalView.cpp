@@ -216,6 +216,10 @@ bool KvGsBaseTraditionalView::isDrawDragging() const {
   return device && device->isDrawDragging();
 }
 
+bool KvGsBaseTraditionalView::subDoDraw(uint32_t drawableFlags, const KvGiDrawable* drawable) {
+  return m_vectorizer.baseDoDraw(drawableFlags, drawable);
+}
+
 uint16_t KvGsBaseTraditionalView::windowId() const { return static_cast<uint16_t>(getClientViewInfo().acadWindowId); }
 
 void KvGsBaseTraditionalView::invalidateModelsForThisView() {

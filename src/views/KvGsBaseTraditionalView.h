@@ -114,6 +114,9 @@ class KvGsBaseTraditionalView : public KvGsBaseVectorizeViewMT, public KvGsTradi
   }
   // The regeneration type that drawables see; the stored one unless a subclass says otherwise.
   virtual KvGiRegenType regenKvType() const { return m_vectorizer.storedRegenType(); }
+  // Draws one drawable that the vectorizer reached (world draw, then viewport draw); subclasses may draw it
+  // otherwise.
+  virtual bool subDoDraw(uint32_t drawableFlags, const KvGiDrawable* drawable);
   // Whether the device draws a drag.
   bool isDrawDragging() const;
   KvGiRegenType storedRegenType() const { return m_vectorizer.storedRegenType(); }
@@ -157,6 +160,12 @@ class KvGsBaseTraditionalView : public KvGsBaseVectorizeViewMT, public KvGsTradi
       return KvGsBaseVectorizer::ownerDrawDc(origin, u, v, drawable, deviceAligned, allowClipping);
     }
     KvGiRegenType storedRegenType() const { return KvGsBaseVectorizer::regenType(); }
+    bool doDraw(uint32_t drawableFlags, const KvGiDrawable* drawable) override {
+      return owner->subDoDraw(drawableFlags, drawable);
+    }
+    bool baseDoDraw(uint32_t drawableFlags, const KvGiDrawable* drawable) {
+      return KvGsBaseVectorizer::doDraw(drawableFlags, drawable);
+    }
   };
   Vectorizer m_vectorizer;
   // Maps what drawImmediate draws from world coordinates to device pixels.

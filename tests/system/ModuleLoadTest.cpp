@@ -33,6 +33,7 @@ const KvHostClassEntry kRegisteredClasses[] = {
     {L"KvGsLayout", L"KvRxObject"},
     {L"KvGsModelSpaceLayout", L"KvGsLayout"},
     {L"KvGsBaseTraditionalDevice", L"KvGsBaseDevice"},
+    {L"KvGiTransientDrawable", L"KvGiDrawable"},
     {L"KvGiDefaultContextEx", L"KvGiContextForDbDatabase"},
     {L"KvGiGraphicContext", L"KvGiDefaultContextEx"},
     {L"KvixGsModel", L"KvGsBaseModel"},

@@ -21,9 +21,9 @@ enum class KvGiTransientDrawingMode : int32_t {
 
 // What suggestSubMode answers.
 enum class KvGiTransientSubModeStatus : uint32_t {
-  kFree = 0,       // the asked sub-mode is free
-  kSuggested = 1,  // it was taken; the out value is the next free one
-  kNoneFree = 2,
+  kNotServed = 0,  // the manager serves no such mode; the sub-mode is left alone
+  kFree = 1,       // the asked sub-mode is free (left alone)
+  kSuggested = 2,  // the out value is a sub-mode to use instead
 };
 
 class KvGiTransientManager {

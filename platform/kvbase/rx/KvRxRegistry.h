@@ -24,6 +24,7 @@ KvRxSysRegistry* kvrxSysRegistry();
 enum class KvRxServiceId : int {
   kHostApplication = 3,
   kNewPaperViewport = 4,
+  kDrawTest = 11,  // tells what a drawable would draw (KvGiDrawTestService)
   kPickBoxSize = 12,
   kRasterImage = 114,  // draws raster images into device contexts (KvGiRasterImageService)
 };

@@ -10,6 +10,7 @@
 #include "kvbase/gs/KvGsLayoutHelper.h"
 #include "kvbase/gs/KvGsModel.h"
 #include "kvbase/gs/KvGsView.h"
+#include "kvbase/gs/vectorize/KvGsViewImpl.h"
 #include "kvbase/rx/KvRxClass.h"
 #include "kvdb/layouts/KvDbAbstractViewPE.h"
 #include "kvdb/tables/KvDbBlockTableRecord.h"
@@ -22,6 +23,9 @@
 #include "kvdb/tables/KvDbViewportTableRecord.h"
 
 namespace {
+
+// The clear colours of a view: the device's background, or the background of the palette.
+constexpr int kClearWithPaletteBackground = 2;
 
 // Tells a model of the objects that enter, change or leave its database: entities with the block record that holds
 // them as parent, everything else (layers, viewports, layouts) without one.
@@ -94,6 +98,14 @@ class LinkedHelper : public KvRxObjectImpl<Helper> {
   KvSmartPtr<ModelLink> m_link;
 };
 
+// Floating viewports follow the overall view: before every update each takes its place on the sheet as the overall
+// view shows it now (after a zoom, a pan or a new window size of the host).
+class PaperHelper : public LinkedHelper<KvGsPaperLayoutHelper> {
+ public:
+  using LinkedHelper<KvGsPaperLayoutHelper>::LinkedHelper;
+  void update(KvGsDCRect* updatedRect) override;
+};
+
 KvSmartPtr<KvGiDrawable> openForModel(KvGiObjectId id) {
   return KvSmartPtr<KvGiDrawable>(kvdbOpenDrawable(id), kKvRxObjAttach);
 }
@@ -157,9 +169,106 @@ KvGsLayoutHelper* setupModelLayout(KvDbDatabase* db, const KvDbObjectId& layoutI
   return helper;
 }
 
+// The sheet viewport of the layout that owns a viewport entity (the first of its layout); null when none.
+const KvDbViewport* sheetOf(const KvDbViewport& viewport) {
+  const auto* block = kvdbPeekObject<KvDbBlockTableRecord>(viewport.ownerId());
+  const auto* layout = block ? kvdbPeekObject<KvDbLayout>(block->getLayoutId()) : nullptr;
+  const KvDbObjectIdArray viewports = layout ? layout->getViewportArray() : KvDbObjectIdArray();
+  return viewports.empty() ? nullptr : kvdbPeekObject<KvDbViewport>(viewports.front());
+}
+
+// The rectangle of paper space that the overall view shows (centre, width, height): its own field when it is given,
+// else the sheet viewport of the viewport's layout. False when there is neither.
+bool shownPaper(const KvDbViewport& viewport, const KvGsView* overall, KvGePoint3d& centre, double& width,
+                double& height) {
+  if (overall) {
+    centre = overall->target();
+    width = overall->fieldWidth();
+    height = overall->fieldHeight();
+  } else if (const KvDbViewport* sheet = sheetOf(viewport)) {
+    centre = sheet->centerPoint();
+    width = sheet->width();
+    height = sheet->height();
+  } else {
+    return false;
+  }
+  return width > 0.0 && height > 0.0;
+}
+
+// A floating viewport takes its place on the sheet in the overall view's normalised coordinates; a place it has
+// already is left alone, so that the view stays valid.
+void placeOnSheet(KvGsView& view, const KvDbViewport& viewport, const KvGsView* overall) {
+  KvGePoint3d centre;
+  double width = 0.0, height = 0.0;
+  if (!shownPaper(viewport, overall, centre, width, height))
+    return;
+  const double left = centre.x - width / 2.0;
+  const double bottom = centre.y - height / 2.0;
+  const KvGePoint3d c = viewport.centerPoint();
+  const KvGePoint2d lowerLeft((c.x - viewport.width() / 2.0 - left) / width,
+                              (c.y - viewport.height() / 2.0 - bottom) / height);
+  const KvGePoint2d upperRight((c.x + viewport.width() / 2.0 - left) / width,
+                               (c.y + viewport.height() / 2.0 - bottom) / height);
+  KvGePoint2d oldLowerLeft, oldUpperRight;
+  view.getViewport(oldLowerLeft, oldUpperRight);
+  if (oldLowerLeft.isEqualTo(lowerLeft) && oldUpperRight.isEqualTo(upperRight))
+    return;
+  view.setViewport(lowerLeft, upperRight);
+}
+
+// Floating viewports show model space with their own view, render mode and frozen layers, and are hidden while
+// they are off.
+void placeViewportView(KvGsView& view, const KvDbViewport& viewport, const KvGsView* overall) {
+  placeOnSheet(view, viewport, overall);
+  if (KvAbstractViewPE::of(&view))
+    KvAbstractViewPE::copyView(&view, &viewport);
+  view.setMode(static_cast<KvGsView::RenderMode>(viewport.view().renderMode));
+  view.clearFrozenLayers();
+  for (const KvDbObjectId& layer : viewport.frozenLayers())
+    view.freezeLayer(layer.impl());
+  if (!viewport.isOn())
+    view.hide();
+  else if (!view.isVisible())
+    view.show();
+}
+
+// A view for a floating viewport at index (-1: after the others), showing the database's model space.
+KvGsView* addViewportViewAt(KvGsLayoutHelper& helper, const KvDbViewport& viewport, int index) {
+  KvGsClientViewInfo info;
+  info.viewportId = viewport.number();
+  info.acadWindowId = viewport.number();
+  info.viewportObjectId = viewport.id();
+  info.viewportFlags = KvGsClientViewInfo::kDependentViewport;
+  KvSmartPtr<KvGsView> created(helper.createView(&info), kKvRxObjAttach);
+  KvGsView* view = created.get();
+  if (!view)
+    return nullptr;
+  const int count = helper.numViews();
+  if (index < 0 || index >= count) {
+    if (!helper.add(view))
+      return nullptr;
+  } else {
+    helper.insertView(index, view);
+    if (helper.numViews() == count)
+      return nullptr;
+  }
+  view->setUserGiContext(helper.userGiContext());
+  // A viewport shows model space on the paper: it is cleared with the palette's background (the paper's colour),
+  // not with the device's, which shows around the sheet.
+  view->setClearColor(kClearWithPaletteBackground);
+  const auto* paper = kvrxCast<KvGsPaperLayoutHelper>(&helper);
+  placeViewportView(*view, viewport, paper ? paper->overallView() : nullptr);
+  KvDbDatabase* db = viewport.database();
+  if (const auto* space = db ? kvdbPeekObject<KvDbBlockTableRecord>(db->modelSpaceId()) : nullptr)
+    view->add(const_cast<KvDbBlockTableRecord*>(space), helper.gsModel());
+  if (KvDbAbstractViewportData* data = KvDbAbstractViewportData::of(&viewport))
+    data->setGsView(const_cast<KvDbViewport*>(&viewport), view);
+  return view;
+}
+
 KvGsLayoutHelper* setupPaperLayout(KvDbDatabase* db, const KvDbLayout& layout, KvGsDevice* device, KvGiContext* context,
                                    KvSmartPtr<KvGsModel> model) {
-  auto* helper = new LinkedHelper<KvGsPaperLayoutHelper>(device, layout.id(), model, db);
+  auto* helper = new PaperHelper(device, layout.id(), model, db);
   const auto* paper = kvdbPeekObject<KvDbBlockTableRecord>(layout.getBlockTableRecordId());
   const auto* space = kvdbPeekObject<KvDbBlockTableRecord>(db->modelSpaceId());
   const KvDbObjectIdArray viewports = layout.getViewportArray();
@@ -179,35 +288,41 @@ KvGsLayoutHelper* setupPaperLayout(KvDbDatabase* db, const KvDbLayout& layout, K
   helper->setOverallView(overall);
   helper->makeViewActive(overall);
 
-  // Floating viewports take their place on the sheet in the overall view's normalised coordinates.
-  const double left = centre.x - sheet->width() / 2.0;
-  const double bottom = centre.y - sheet->height() / 2.0;
   for (size_t i = 1; i < viewports.size(); ++i) {
     const auto* viewport = kvdbPeekObject<KvDbViewport>(viewports[i]);
-    if (!viewport)
-      continue;
-    KvGsView* view = newView(*helper, context, viewport, viewport->number(), KvGsClientViewInfo::kDependentViewport);
-    if (!view)
-      continue;
-    const KvGePoint3d c = viewport->centerPoint();
-    view->setViewport(KvGePoint2d((c.x - viewport->width() / 2.0 - left) / sheet->width(),
-                                  (c.y - viewport->height() / 2.0 - bottom) / sheet->height()),
-                      KvGePoint2d((c.x + viewport->width() / 2.0 - left) / sheet->width(),
-                                  (c.y + viewport->height() / 2.0 - bottom) / sheet->height()));
-    view->setMode(static_cast<KvGsView::RenderMode>(viewport->view().renderMode));
-    for (const KvDbObjectId& layer : viewport->frozenLayers())
-      view->freezeLayer(layer.impl());
-    if (space)
-      view->add(const_cast<KvDbBlockTableRecord*>(space), model.get());
-    if (!viewport->isOn())
-      view->hide();
-    if (viewports[i] == layout.activeViewportId())
+    KvGsView* view = viewport ? addViewportViewAt(*helper, *viewport, -1) : nullptr;
+    if (view && viewports[i] == layout.activeViewportId())
       helper->makeViewActive(view);
   }
   return helper;
 }
 
 }  // namespace
+
+void PaperHelper::update(KvGsDCRect* updatedRect) {
+  if (KvGsView* overall = overallView()) {
+    for (int i = 0; i < numViews(); ++i) {
+      KvGsView* view = viewAt(i);
+      const auto* impl = kvrxCast<KvGsViewImpl>(view);
+      if (!impl || view == overall || view == innerView())
+        continue;
+      const KvDbObjectId id(static_cast<KvDbStub*>(impl->getClientViewInfo().viewportObjectId));
+      if (const auto* viewport = kvdbPeekObject<KvDbViewport>(id))
+        placeOnSheet(*view, *viewport, overall);
+    }
+  }
+  LinkedHelper<KvGsPaperLayoutHelper>::update(updatedRect);
+}
+
+KvGsView* KvDbGsManager::addViewportView(KvGsLayoutHelper* helper, const KvDbViewport* viewport, int index) {
+  return helper && viewport ? addViewportViewAt(*helper, *viewport, index) : nullptr;
+}
+
+void KvDbGsManager::syncViewportView(KvGsLayoutHelper* helper, KvGsView* view, const KvDbViewport* viewport) {
+  const auto* paper = kvrxCast<KvGsPaperLayoutHelper>(helper);
+  if (view && viewport)
+    placeViewportView(*view, *viewport, paper ? paper->overallView() : nullptr);
+}
 
 KvGsLayoutHelper* KvDbGsManager::setupActiveLayoutViews(KvGsDevice* device, KvGiContext* context) {
   auto* db = context ? static_cast<KvDbDatabase*>(context->database()) : nullptr;

@@ -16,31 +16,44 @@
 
 namespace {
 
-// Draws a drawable under an extra model transform.
-class TransformDrawable : public KvGiDrawable {
+// Draws a drawable under an extra model transform: everything else about it is the wrapped drawable's. Lives on
+// the stack for one draw; neither the drawable nor the matrix is owned.
+class KvGsTansformGiDrawable : public KvGiDrawable {
  public:
-  TransformDrawable(const KvGiDrawable* drawable, const KvGeMatrix3d& transform)
+  KvGsTansformGiDrawable(const KvGiDrawable* drawable, const KvGeMatrix3d* transform)
       : m_drawable(drawable), m_transform(transform) {}
-  bool isPersistent() const override { return false; }
-  KvGiObjectId id() const override { return nullptr; }
+  bool isPersistent() const override { return m_drawable->isPersistent(); }
+  KvGiObjectId id() const override { return m_drawable->id(); }
+  KvGiDrawableType drawableType() const override { return m_drawable->drawableType(); }
+  bool bounds(KvGeExtents3d& extents) const override { return m_drawable->bounds(extents); }
 
  protected:
-  uint32_t subSetAttributes(KvGiSubEntityTraits*) const override { return 0; }
+  uint32_t subSetAttributes(KvGiSubEntityTraits* traits) const override { return m_drawable->setAttributes(traits); }
   bool subWorldDraw(KvGiWorldDraw* worldDraw) const override {
     KvGiWorldGeometry& geometry = worldDraw->geometry();
-    geometry.pushModelTransform(m_transform);
+    geometry.pushModelTransform(*m_transform);
     struct Pop {
       KvGiWorldGeometry& geometry;
       ~Pop() { geometry.popModelTransform(); }
     } pop{geometry};
-    geometry.draw(m_drawable);
-    return true;
+    return m_drawable->worldDraw(worldDraw);
   }
-  void subViewportDraw(KvGiViewportDraw*) const override {}
+  void subViewportDraw(KvGiViewportDraw* viewportDraw) const override {
+    KvGiViewportGeometry& geometry = viewportDraw->geometry();
+    geometry.pushModelTransform(*m_transform);
+    struct Pop {
+      KvGiViewportGeometry& geometry;
+      ~Pop() { geometry.popModelTransform(); }
+    } pop{geometry};
+    m_drawable->viewportDraw(viewportDraw);
+  }
+  uint32_t subViewportDrawLogicalFlags(KvGiViewportDraw* viewportDraw) const override {
+    return m_drawable->viewportDrawLogicalFlags(viewportDraw);
+  }
 
  private:
   const KvGiDrawable* m_drawable;
-  KvGeMatrix3d m_transform;
+  const KvGeMatrix3d* m_transform;
 };
 
 bool isErasedObject(const KvGiDrawable* drawable) {
@@ -285,8 +298,8 @@ void KvGsBaseTraditionalDevice::drawTransientRecords(bool before, KvGsView* view
     if (!record.transform || record.transform->isIdentity()) {
       classic.drawInViewport(record.drawable, record.code, false);
     } else {
-      auto moved = KvRxObjectImpl<TransformDrawable>::createObject(record.drawable, *record.transform);
-      classic.drawInViewport(moved.get(), record.code, false);
+      const KvStaticRxObject<KvGsTansformGiDrawable> moved(record.drawable, &*record.transform);
+      classic.drawInViewport(&moved, record.code, false);
     }
     classic.drawOperator(KvGsViewDrawOperator::kTransientEnd, bracket);
   }

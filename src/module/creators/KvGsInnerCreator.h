@@ -11,6 +11,8 @@ class KvGsInnerCreator : public KvGsClassCreator {
   // The bitmap device "Preview(GDI)" pairs the GDI bitmap device with the GDI geometry.
   KvGsBaseDevice* bitmapDevice() override;
   KvGsBaseVectorizeView* secondView() override;
+  // The preview view of blocks and drawings.
+  KvGsBaseVectorizeView* previewView() override;
 };
 
 KvGsInnerCreator* kvgsInnerCreator();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "devices/classic/KvGsBaseTraditionalDevice.h"
+#include "views/KvGiTransientDrawable.h"
 #include "views/KvGsVisualView.h"
 #include "model/contexts/KvGiGraphicContext.h"
 #include "metafile/base/KvMfMetafilerBase.h"
@@ -41,6 +42,10 @@ const KvGsClassRow kClassicHead[] = {
 const KvGsClassRow kClassicDevices[] = {
     kvgsClassRow<KvGsBaseTraditionalDevice, KvGsBaseDevice>(),
 };
+// The base of the module's transient drawables, after the images and before the decorations that derive from it.
+const KvGsClassRow kTransientDrawables[] = {
+    kvgsClassRow<KvGiTransientDrawable, KvGiDrawable>(KvGiTransientDrawable::pseudoConstructor),
+};
 const KvGsClassRow kClassicContexts[] = {
     kvgsClassRow<KvGiDefaultContextEx, KvGiContextForDbDatabase>(createDefaultContextEx),
     kvgsClassRow<KvGiGraphicContext, KvGiDefaultContextEx>(createGraphicContext),
@@ -67,9 +72,10 @@ const KvGsClassRow kMetafileClasses[] = {
 std::span<const KvGsClassRow> kvgsClassicClasses() {
   static const std::vector<KvGsClassRow> table = [] {
     std::vector<KvGsClassRow> rows;
-    for (std::span<const KvGsClassRow> part : {std::span<const KvGsClassRow>(kClassicHead), kvgsWindowServiceRows(),
-                                               std::span<const KvGsClassRow>(kClassicDevices), kvgsWindowImageRows(),
-                                               std::span<const KvGsClassRow>(kClassicContexts)})
+    for (std::span<const KvGsClassRow> part :
+         {std::span<const KvGsClassRow>(kClassicHead), kvgsWindowServiceRows(),
+          std::span<const KvGsClassRow>(kClassicDevices), kvgsWindowImageRows(),
+          std::span<const KvGsClassRow>(kTransientDrawables), std::span<const KvGsClassRow>(kClassicContexts)})
       rows.insert(rows.end(), part.begin(), part.end());
     return rows;
   }();

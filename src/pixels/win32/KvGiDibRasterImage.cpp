@@ -41,7 +41,7 @@ KvRxObject* KvGiDibRasterImage::pseudoConstructor() { return new KvRxObjectImpl<
 KvGiDibRasterImage::~KvGiDibRasterImage() { release(); }
 
 void KvGiDibRasterImage::release() {
-  releaseMemoryDib(m_pair);
+  ::releaseMemoryDib(m_pair);
   m_raw.reset();
 }
 
@@ -78,6 +78,15 @@ void KvGiDibRasterImage::createDib(int32_t width, int32_t height, int32_t bitsPe
     ReleaseDC(nullptr, screen);
     m_pair.referenceDC = nullptr;
   }
+}
+
+void KvGiDibRasterImage::releaseMemoryDC() {
+  if (!m_pair.memoryDC)
+    return;
+  if (m_pair.previousObject)
+    SelectObject(m_pair.memoryDC.get(), m_pair.previousObject);
+  m_pair.previousObject = nullptr;
+  m_pair.memoryDC.reset();
 }
 
 void KvGiDibRasterImage::setPixels(const uint8_t* pixels, int32_t bitsPerPixel) {

@@ -76,6 +76,13 @@ class KvGiDibRasterImage : public KvGiRasterImage {
   void quantizeToPalette(const uint8_t* pixels);
   // Makes the packed-DIB copy; unsupported depths and palettes of the wrong size leave it empty.
   void createBitmapRaw();
+  // Gives the memory device context back (the section stays); a later memoryDC() is null.
+  void releaseMemoryDC();
+  // Drops the DIB section and its device context, keeping the packed-DIB copy.
+  void releaseMemoryDib() { ::releaseMemoryDib(m_pair); }
+  void setPixelFormat(const PixelFormatInfo& format) { m_pixelFormat = format; }
+  // Whether createDib made a section.
+  bool hasDib() const { return m_pair.dib.bitmap.get() != nullptr; }
 
   // Palette entries, 0x00BBGGRR words, filled by the caller.
   std::vector<uint32_t>& palette() { return m_palette; }

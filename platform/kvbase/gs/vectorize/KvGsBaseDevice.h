@@ -35,6 +35,9 @@ class KvGsBaseDevice : public KvGsBaseVectorizeDevice {
 
   // A transient drawable changed: the views showing the listed viewport ids (all views for an empty list) redraw.
   virtual void updateTransient(KvGiDrawable* drawable, std::span<const uint32_t> viewportIds);
+  // Drop the transients kept for one draw or for one redraw only; true when any went. The base device keeps none.
+  virtual bool clearSingleDrawTransients() { return false; }
+  virtual bool clearSingleRedrawTransients() { return false; }
   // A layer changed: every view that shows it is regenerated.
   virtual void modifyLayer(KvGiObjectId layer);
 
