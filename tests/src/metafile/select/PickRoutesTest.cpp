@@ -15,6 +15,7 @@
 #include "Metafile2dFixture.h"
 #include "kvbase/gi/KvGiDrawable.h"
 #include "kvbase/gi/KvGiXform.h"
+#include "kvbase/gi/simplifier/KvGiPolyline.h"
 #include "kvbase/gs/vectorize/KvGsBaseVectorizer.h"
 #include "metafile/select/KvGsSelectProcessor.h"
 #include "metafile/select/KvMfGeoRecordSelector.h"
@@ -29,6 +30,7 @@ using Draw = std::function<void(KvGiConveyorGeometry&)>;
 class Shape : public KvGiDrawable {
  public:
   Draw geometry;
+  bool filled = false;
   std::function<void()> onDraw;
   bool isPersistent() const override { return false; }
   KvGiObjectId id() const override { return nullptr; }
@@ -71,22 +73,37 @@ struct PickBench {
     vectorizer.setUp(view, view);
   }
 
-  void add(Draw geometry) {
+  void add(Draw geometry, bool filled = false) {
     auto shape = KvRxObjectImpl<Shape>::createObject();
     shape->geometry = geometry;
+    shape->filled = filled;
     shapes.push_back(shape);
     KvSmartPtr<KvMfGeometryContainer> created = metafiler->newContainer();
     KvSmartPtr<KvMfGeoContainerOpt2d> container(static_cast<KvMfGeoContainerOpt2d*>(created.detach()), kKvRxObjAttach);
     metafiler->beginRecording(container.get());
     KvGiSubEntityTraitsData traits;
+    traits.setFillType(filled ? KvGiFillType::kFillAlways : KvGiFillType::kFillNever);
     metafiler->setPendingTraits(kKvMfAllTraitsChanged, &traits, nullptr, nullptr);
+    // Recorded in the view's viewport, so that a wide polyline parallel to the view keeps its own record.
+    vectorizer.beginViewVectorization();
+    metafiler->opt2dProcessor()->setDrawContext(&vectorizer);
+    metafiler->opt2dProcessor()->forceFill(filled);
     geometry(*metafiler->opt2dProcessor());
+    metafiler->opt2dProcessor()->unforceFill();
+    metafiler->opt2dProcessor()->setDrawContext(nullptr);
+    vectorizer.endViewVectorization();
     metafiler->endRecording(container.get());
     containers.push_back(container);
   }
 
   // The indices of the entities that the pick reports, in world (= eye) coordinates.
   std::set<size_t> pick(Route route, KvGiSelectMode mode, std::vector<KvGePoint2d> points) {
+    const std::vector<size_t> order = pickInOrder(route, mode, points);
+    return {order.begin(), order.end()};
+  }
+
+  // The entities in the order the pick reported them.
+  std::vector<size_t> pickInOrder(Route route, KvGiSelectMode mode, std::vector<KvGePoint2d> points) {
     Reactor reactor;
     KvSmartPtr<KvGsSelectProcessor> processor = KvRxObjectImpl<KvGsSelectProcessor>::createObject();
     processor->setDrawContext(&vectorizer);
@@ -106,8 +123,11 @@ struct PickBench {
       shape.onDraw = [&, i] {
         if (route == Route::kCached)
           metafiler->playCached(containers[i].get(), &view);
-        else
+        else {
+          processor->forceFill(shapes[i]->filled);
           shapes[i]->geometry(toEye);
+          processor->unforceFill();
+        }
       };
       vectorizer.drawDirect(&shape);
     }
@@ -117,11 +137,11 @@ struct PickBench {
     vectorizer.setSelectProc(nullptr);
     vectorizer.endViewVectorization();
     processor->input().removeSourceNode(toEye.output());
-    std::set<size_t> found;
+    std::vector<size_t> found;
     for (const KvGiDrawable* hit : reactor.hits) {
       for (size_t i = 0; i < shapes.size(); ++i)
         if (shapes[i].get() == hit)
-          found.insert(i);
+          found.push_back(i);
     }
     return found;
   }
@@ -293,6 +313,61 @@ TEST(PickRoutes, BothRoutesGiveTheExactAnswerOnRandomScenes) {
           << "seed " << seed << " trial " << trial << " mode " << int(mode) << " route " << int(route);
   }
   EXPECT_GT(decided, 100);
+}
+
+// A wide polyline of constant width, as the simplifier takes it.
+class WideLine : public KvGiPolyline {
+ public:
+  std::vector<KvGePoint2d> points;
+  double width = 0.0;
+  uint32_t numVerts() const override { return uint32_t(points.size()); }
+  bool isClosed() const override { return false; }
+  KvGeVector3d normal() const override { return KvGeVector3d::kZAxis; }
+  double getConstantWidth() const override { return width; }
+  bool hasWidth() const override { return false; }
+  bool hasBulges() const override { return false; }
+  KvGePoint2d getPointAt(uint32_t i) const override { return points[i]; }
+  double getBulgeAt(uint32_t) const override { return 0.0; }
+  void getWidthsAt(uint32_t, double& s, double& e) const override { s = e = width; }
+};
+
+TEST(PickRoutes, APickBoxInsideAThickPolylinePicksItOnBothRoutes) {
+  for (Route route : {Route::kVectorized, Route::kCached}) {
+    PickBench bench;
+    bench.add(
+        [](KvGiConveyorGeometry& g) {
+          auto line = KvRxObjectImpl<WideLine>::createObject();
+          line->points = {{-10, 0}, {10, 0}, {10, 8}};
+          line->width = 3.0;
+          g.polylineProc(*line);
+        },
+        true);
+    // Half a unit off the centre line, inside the band and clear of its outline.
+    EXPECT_EQ(bench.pick(route, KvGiSelectMode::kPoint, {{2.9, 0.4}, {3.1, 0.6}}).size(), 1u) << int(route);
+    EXPECT_EQ(bench.pick(route, KvGiSelectMode::kPoint, {{2.9, 2.9}, {3.1, 3.1}}).size(), 0u) << int(route);
+  }
+}
+
+// In a shaded view a point pick collects its hits with their depths and reports the nearest first; faces that are
+// equally near keep the order in which they were drawn.
+TEST(PickRoutes, ShadedPointPicksReportTheNearestFaceFirst) {
+  PickBench bench;
+  bench.view.setMode(KvGsView::kFlatShaded);
+  const double depths[] = {1.0, 3.0, 2.0, 2.0 + 1e-12, -4.0};
+  for (double z : depths) {
+    bench.add(
+        [z](KvGiConveyorGeometry& g) {
+          const KvGePoint3d square[4] = {{-5, -5, z}, {5, -5, z}, {5, 5, z}, {-5, 5, z}};
+          g.polygonProc(4, square);
+        },
+        true);
+  }
+  EXPECT_EQ(bench.pickInOrder(Route::kVectorized, KvGiSelectMode::kPoint, {{-0.1, -0.1}, {0.1, 0.1}}),
+            (std::vector<size_t>{1, 2, 3, 0, 4}));
+  // In the optimized two-dimensional mode the first hit is reported at once, in drawing order.
+  bench.view.setMode(KvGsView::k2DOptimized);
+  EXPECT_EQ(bench.pickInOrder(Route::kVectorized, KvGiSelectMode::kCrossing, {{-6, -1}, {6, 1}}),
+            (std::vector<size_t>{0, 1, 2, 3, 4}));
 }
 
 TEST(PickRoutes, TrickyCasesPickTheSameOnBothRoutes) {
