@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "kvbase/ge/KvGePoint3d.h"
+#include "kvbase/ge/KvGeVector3d.h"
 #include "kvbase/ge/KvGeTol.h"
 #include "kvbase/gi/KvGiContext.h"
 #include "kvbase/gi/KvGiDrawableDesc.h"
@@ -274,6 +275,20 @@ void KvMfGeoRecordSelectorOpt2d::drawRasterImage(const KvGiRasterImage*, const K
                              placement.upperRight.y + placement.lowerLeft.y - placement.upperLeft.y};
   const KvddPoint frame[4] = {placement.upperLeft, placement.upperRight, lowerRight, placement.lowerLeft};
   polygon(std::span<const KvddPoint>(frame, 4));
+}
+
+void KvMfGeoRecordSelectorOpt2d::drawOwnerDraw(const KvGiSelfGdiDrawable*, const KvGePoint3d& origin,
+                                               const KvGeVector3d& widthEdge, const KvGeVector3d& heightEdge, bool) {
+  if (!view())
+    return;
+  const KvGeMatrix3d toDevice = view()->metafileView().worldToDeviceMatrix();
+  const KvGePoint3d corners[4] = {origin, origin + widthEdge, origin + widthEdge + heightEdge, origin + heightEdge};
+  KvddPointD pixels[4];
+  for (int i = 0; i < 4; ++i) {
+    const KvGePoint3d p = toDevice * corners[i];
+    pixels[i] = {p.x, p.y};
+  }
+  polygon(std::span<const KvddPointD>(pixels, 4));
 }
 
 void KvMfGeoRecordSelectorOpt2d::directPolyline(std::span<const KvddPoint> points, const KvCmEntityColor&,

@@ -135,6 +135,9 @@ class KvMfGeoRecordSelectorOpt2d : public KvMfGeoRecordSelector,
   void gradientFill(std::span<const KvddGradientVertex> vertices,
                     std::span<const KvddGradientTriangle> triangles) override;
   void drawRasterImage(const KvGiRasterImage* image, const KvddRasterPlacement& placement) override;
+  // An owner-drawn object picks by its frame, its world corners mapped to device pixels.
+  void drawOwnerDraw(const KvGiSelfGdiDrawable* object, const KvGePoint3d& origin, const KvGeVector3d& widthEdge,
+                     const KvGeVector3d& heightEdge, bool axisAlignedOnly) override;
   void directPolyline(std::span<const KvddPoint> points, const KvCmEntityColor& color,
                       KvGiLineWeight lineWeight) override;
 

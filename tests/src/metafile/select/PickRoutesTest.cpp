@@ -416,6 +416,22 @@ TEST(PickRoutes, TrickyCasesPickTheSameOnBothRoutes) {
        KvGiSelectMode::kWindowPolygon,
        {{-6, -6}, {6, -6}, {6, 6}, {2, 6}, {2, -2}, {-2, -2}, {-2, 6}, {-6, 6}},
        false},
+      {"a window polygon rejects a line on its boundary",
+       [](KvGiConveyorGeometry& g) {
+         const KvGePoint3d p[2] = {{-5, -6, 0}, {5, -6, 0}};
+         g.polylineProc(2, p);
+       },
+       KvGiSelectMode::kWindowPolygon,
+       {{-6, -6}, {6, -6}, {6, 6}, {2, 6}, {2, -2}, {-2, -2}, {-2, 6}, {-6, 6}},
+       false},
+      {"a window polygon holds a line across its base",
+       [](KvGiConveyorGeometry& g) {
+         const KvGePoint3d p[2] = {{-5, -4, 0}, {5, -4, 0}};
+         g.polylineProc(2, p);
+       },
+       KvGiSelectMode::kWindowPolygon,
+       {{-6, -6}, {6, -6}, {6, 6}, {2, 6}, {2, -2}, {-2, -2}, {-2, 6}, {-6, 6}},
+       true},
   };
   for (const auto& c : cases) {
     for (Route route : {Route::kVectorized, Route::kCached}) {
