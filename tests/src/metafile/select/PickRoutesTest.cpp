@@ -31,12 +31,15 @@ class Shape : public KvGiDrawable {
  public:
   Draw geometry;
   bool filled = false;
+  bool compound = false;
   std::function<void()> onDraw;
   bool isPersistent() const override { return false; }
   KvGiObjectId id() const override { return nullptr; }
 
  protected:
-  uint32_t subSetAttributes(KvGiSubEntityTraits*) const override { return 0; }
+  uint32_t subSetAttributes(KvGiSubEntityTraits*) const override {
+    return compound ? uint32_t(KvGiDrawableFlag::kIsCompoundObject) : 0;
+  }
   bool subWorldDraw(KvGiWorldDraw*) const override {
     onDraw();
     return true;
@@ -44,12 +47,15 @@ class Shape : public KvGiDrawable {
   void subViewportDraw(KvGiViewportDraw*) const override {}
 };
 
-// Hears which entities were hit, whole.
+// Hears which top-level entities were hit, whole.
 class Reactor final : public KvGsSelectionReactor {
  public:
   std::vector<const KvGiDrawable*> hits;
   uint32_t selectedDrawable(const KvGiDrawableDesc& desc) override {
-    hits.push_back(desc.transientDrawable);
+    const KvGiDrawableDesc* top = &desc;
+    while (top->parent)
+      top = top->parent;
+    hits.push_back(top->transientDrawable);
     return uint32_t(KvGsSelectionAnswer::kSkipDrawable);
   }
 };
@@ -64,6 +70,15 @@ struct PickBench {
   KvSmartPtr<KvMfMetafilerOpt2d> metafiler;
   std::vector<KvSmartPtr<Shape>> shapes;
   std::vector<KvSmartPtr<KvMfGeoContainerOpt2d>> containers;
+  // Drawn by the first shape after its own geometry on the vectorized route (a compound's nested drawables).
+  std::function<void()> nested;
+  KvGsSelectProcessor* running = nullptr;
+  void processorInput(KvGiXform& node, bool connect = true) {
+    if (connect)
+      running->input().addSourceNode(node.output());
+    else
+      running->input().removeSourceNode(node.output());
+  }
 
   PickBench() {
     kvgsRegisterClasses(kvgsMetafileClasses());
@@ -114,6 +129,7 @@ struct PickBench {
     KvGiXform toEye;
     toEye.setTransform(view.viewingMatrix());
     processor->input().addSourceNode(toEye.output());
+    running = processor.get();
     vectorizer.beginViewVectorization();
     vectorizer.setSelectProc(processor.get());
     if (route == Route::kCached)
@@ -127,6 +143,8 @@ struct PickBench {
           processor->forceFill(shapes[i]->filled);
           shapes[i]->geometry(toEye);
           processor->unforceFill();
+          if (i == 0 && nested)
+            nested();
         }
       };
       vectorizer.drawDirect(&shape);
@@ -368,6 +386,34 @@ TEST(PickRoutes, ShadedPointPicksReportTheNearestFaceFirst) {
   bench.view.setMode(KvGsView::k2DOptimized);
   EXPECT_EQ(bench.pickInOrder(Route::kVectorized, KvGiSelectMode::kCrossing, {{-6, -1}, {6, 1}}),
             (std::vector<size_t>{0, 1, 2, 3, 4}));
+}
+
+// A compound drawable (a block reference) draws two nested shapes; a window selects it only when both are inside,
+// and reports the compound, not its parts.
+TEST(PickRoutes, AWindowSelectsACompoundOnlyWhenAllOfItIsInside) {
+  PickBench bench;
+  std::vector<KvSmartPtr<Shape>> parts;
+  for (double x : {0.0, 6.0}) {
+    auto part = KvRxObjectImpl<Shape>::createObject();
+    const KvGePoint3d line[2] = {{x, 0, 0}, {x + 2, 1, 0}};
+    part->onDraw = [&bench, line] {
+      KvGiXform toEye;
+      toEye.setTransform(bench.view.viewingMatrix());
+      bench.processorInput(toEye);
+      toEye.polylineProc(2, line, nullptr, nullptr, kKvGiNoMarker);
+      bench.processorInput(toEye, false);
+    };
+    parts.push_back(part);
+  }
+  bench.add([](KvGiConveyorGeometry&) {});
+  bench.shapes[0]->compound = true;
+  bench.nested = [&] {
+    for (auto& part : parts)
+      bench.vectorizer.drawDirect(part.get());
+  };
+  EXPECT_EQ(bench.pick(Route::kVectorized, KvGiSelectMode::kWindow, {{-1, -1}, {9, 2}}), (std::set<size_t>{0}));
+  EXPECT_EQ(bench.pick(Route::kVectorized, KvGiSelectMode::kWindow, {{-1, -1}, {4, 2}}), (std::set<size_t>{}));
+  EXPECT_EQ(bench.pick(Route::kVectorized, KvGiSelectMode::kCrossing, {{-1, -1}, {1, 2}}), (std::set<size_t>{0}));
 }
 
 TEST(PickRoutes, TrickyCasesPickTheSameOnBothRoutes) {
