@@ -12,6 +12,8 @@
 #include "kvbase/gi/traits/KvGiSubEntityTraits.h"
 #include "kvbase/gi/vectorizer/KvGiBaseVectorizer.h"
 #include "kvbase/gs/vectorize/KvGsBaseVectorizeView.h"
+#include "kvdb/KvDbDatabase.h"
+#include "kvdb/KvDbDatabaseServices.h"
 #include "metafile/base/KvMfTransformSet2d.h"
 #include "metafile/base/KvMfViewAccess.h"
 #include "metafile/players/KvMfGeoRecordPlayerOpt2d.h"
@@ -96,7 +98,24 @@ bool KvMfGeoRecordSelectorOpt2d::beginSelection(KvMfViewAccess* view, KvGsSelect
   return true;
 }
 
+int32_t KvMfGeoRecordSelectorOpt2d::oleFrame() {
+  if (m_oleFrame >= 0)
+    return m_oleFrame;
+  m_oleFrame = 0;
+  KvGiConveyorContext* context = processor() ? processor()->drawContext() : nullptr;
+  const auto* database =
+      context && context->giContext() ? static_cast<const KvDbDatabase*>(context->giContext()->database()) : nullptr;
+  if (database) {
+    int value = 0;
+    if (KvSmartPtr<KvDbDictionaryVar> variable = kvDbGetDictionaryVar(database, L"OLEFRAME"))
+      if (variable->valueAs(value))
+        m_oleFrame = value;
+  }
+  return m_oleFrame;
+}
+
 void KvMfGeoRecordSelectorOpt2d::endSelection() {
+  m_oleFrame = -1;
   m_selector.reset();
   if (m_player)
     m_player->setOutput(m_savedOutput);

@@ -147,6 +147,8 @@ class KvMfGeoRecordSelectorOpt2d : public KvMfGeoRecordSelector,
   void addFenceCrossing(int32_t segment, KvddPoint pixel) override;
 
   KvMfGeometrySelector* geometrySelector() const { return m_selector.get(); }
+  // The drawing's OLEFRAME, read once per selection from the database of the view's context (0 without one).
+  int32_t oleFrame();
 
  private:
   // Keeps a geometric answer: the first hit of the record (or, in window modes, its first miss) wins.
@@ -167,6 +169,7 @@ class KvMfGeoRecordSelectorOpt2d : public KvMfGeoRecordSelector,
   bool m_answered = false;
   int32_t m_geometryCount = 1;
   KvddPixelOutput2d* m_savedOutput = nullptr;
+  int32_t m_oleFrame = -1;
   KvVector<KvddPointD, KvVectorSlots::kZeroFilled> m_doubles{8};
 };
 
