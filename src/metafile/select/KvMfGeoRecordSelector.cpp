@@ -394,6 +394,8 @@ KvGiConveyorContext* KvMfGeoRecordSelector3d::drawContext() const {
   return processor() ? processor()->drawContext() : nullptr;
 }
 
+const KvGeMatrix3d& KvMfGeoRecordSelector3d::worldToSelection() const { return m_transform->transform(); }
+
 void KvMfGeoRecordSelector3d::setModelTransform(const KvGeMatrix3d& matrix) {
   m_transform->setTransform(m_modelMatrix * matrix);
 }

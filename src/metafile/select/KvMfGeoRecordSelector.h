@@ -197,6 +197,8 @@ class KvMfGeoRecordSelector3d : public KvMfGeoRecordSelector {
   KvGiConveyorContext* drawContext() const;
   // A block transform in select mode: the node maps by the view's world-to-eye times the given matrix.
   void setModelTransform(const KvGeMatrix3d& matrix);
+  // World (times the block transform in force) to the pick's selection coordinates.
+  const KvGeMatrix3d& worldToSelection() const;
 
  private:
   bool m_hit = false;

@@ -1,8 +1,9 @@
-// The two routes of a pick over the same entities: the select processor testing the vectorized primitives in eye
-// coordinates, and the Opt2d metafiler hit-testing the recorded records in pixels through its record selector. On
-// seeded random scenes of polylines, polygon outlines and circles both must give the answer computed here from the
-// exact geometry (cases within three pixels of the shape's outline are drawn again), and a table pins the cases
-// where the routes used to part: geometry on a window's edge, an empty aperture, an empty circle around the pick.
+// The routes of a pick over the same entities: the select processor testing the vectorized primitives in eye
+// coordinates, the Opt2d metafiler hit-testing the recorded records in pixels through its record selector, and the
+// 3d metafiler replaying its records into the processor. On seeded random scenes of polylines, polygon outlines and
+// circles every route must give the answer computed here from the exact geometry (cases within three pixels of the
+// shape's outline are drawn again), and a table pins the cases where the routes used to part: geometry on a window's
+// edge, an empty aperture, an empty circle around the pick.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +18,8 @@
 #include "kvbase/gi/KvGiXform.h"
 #include "kvbase/gi/simplifier/KvGiPolyline.h"
 #include "kvbase/gs/vectorize/KvGsBaseVectorizer.h"
+#include "metafile/mf3d/KvMfMetafiler3d.h"
+#include "metafile/mf3d/KvMfGeometryProcessor3d.h"
 #include "metafile/select/KvGsSelectProcessor.h"
 #include "metafile/select/KvMfGeoRecordSelector.h"
 #include "module/entry/KvGsModuleClassTables.h"
@@ -60,7 +63,10 @@ class Reactor final : public KvGsSelectionReactor {
   }
 };
 
-enum class Route { kVectorized, kCached };
+// The processor on vectorized primitives; the Opt2d record selector on 2D records; the 3d record selector replaying
+// 3D records into the processor.
+enum class Route { kVectorized, kCached, kCached3d };
+constexpr Route kRoutes[] = {Route::kVectorized, Route::kCached, Route::kCached3d};
 
 // A plan view of 400 x 300 pixels over a 40 x 30 field (ten pixels a unit), its vectorizer, and the Opt2d metafiler
 // that records the entities for it.
@@ -68,6 +74,8 @@ struct PickBench {
   mftest::PlanView view;
   KvGsBaseVectorizer vectorizer;
   KvSmartPtr<KvMfMetafilerOpt2d> metafiler;
+  KvSmartPtr<KvMfMetafiler3d> metafiler3d;
+  std::vector<KvSmartPtr<KvMfGeometryContainer>> containers3d;
   std::vector<KvSmartPtr<Shape>> shapes;
   std::vector<KvSmartPtr<KvMfGeoContainerOpt2d>> containers;
   // Drawn by the first shape after its own geometry on the vectorized route (a compound's nested drawables).
@@ -85,6 +93,9 @@ struct PickBench {
     kvgsRegisterClasses(kvgsSelectionClasses());
     metafiler = KvRxObjectImpl<KvMfMetafilerOpt2d>::createObject();
     metafiler->attachView(&view);
+    KvRxObjectPtr object(KvMfMetafiler3d::desc()->create(), kKvRxObjAttach);
+    metafiler3d = KvSmartPtr<KvMfMetafiler3d>::cast(object.get());
+    metafiler3d->attachView(&view);
     vectorizer.setUp(view, view);
   }
 
@@ -107,6 +118,14 @@ struct PickBench {
     metafiler->opt2dProcessor()->unforceFill();
     metafiler->opt2dProcessor()->setDrawContext(nullptr);
     vectorizer.endViewVectorization();
+
+    KvSmartPtr<KvMfGeometryContainer> container3d = metafiler3d->newContainer();
+    metafiler3d->beginRecording(container3d.get());
+    metafiler3d->processor3d()->forceFill(filled);
+    geometry(*metafiler3d->processor3d());
+    metafiler3d->processor3d()->unforceFill();
+    metafiler3d->endRecording(container3d.get());
+    containers3d.push_back(container3d);
     metafiler->endRecording(container.get());
     containers.push_back(container);
   }
@@ -134,12 +153,18 @@ struct PickBench {
     vectorizer.setSelectProc(processor.get());
     if (route == Route::kCached)
       metafiler->beginSelect(&view, processor.get());
+    if (route == Route::kCached3d)
+      metafiler3d->beginSelect(&view, processor.get());
     for (size_t i = 0; i < shapes.size(); ++i) {
       Shape& shape = *shapes[i];
       shape.onDraw = [&, i] {
-        if (route == Route::kCached)
+        if (route == Route::kCached) {
           metafiler->playCached(containers[i].get(), &view);
-        else {
+        } else if (route == Route::kCached3d) {
+          processor->forceFill(shapes[i]->filled);
+          metafiler3d->playCached(containers3d[i].get(), &view);
+          processor->unforceFill();
+        } else {
           processor->forceFill(shapes[i]->filled);
           shapes[i]->geometry(toEye);
           processor->unforceFill();
@@ -152,6 +177,8 @@ struct PickBench {
     processor->drawableDone(KvGiSelectProc::kSelectionEnd);
     if (route == Route::kCached)
       metafiler->endSelect();
+    if (route == Route::kCached3d)
+      metafiler3d->endSelect();
     vectorizer.setSelectProc(nullptr);
     vectorizer.endViewVectorization();
     processor->input().removeSourceNode(toEye.output());
@@ -268,7 +295,7 @@ PickShape boxShape(KvGiSelectMode mode, double x0, double y0, double x1, double 
   return shape;
 }
 
-TEST(PickRoutes, BothRoutesGiveTheExactAnswerOnRandomScenes) {
+TEST(PickRoutes, EveryRouteGivesTheExactAnswerOnRandomScenes) {
   const uint32_t seed = 4711;
   std::mt19937 random(seed);
   // Entities are scattered around the pick, so that every trial decides some of them either way.
@@ -326,7 +353,7 @@ TEST(PickRoutes, BothRoutesGiveTheExactAnswerOnRandomScenes) {
       if (expectedHit(entities[i], shape))
         expected.insert(i);
     decided += int(expected.size());
-    for (Route route : {Route::kVectorized, Route::kCached})
+    for (Route route : kRoutes)
       EXPECT_EQ(bench.pick(route, mode, shape.points), expected)
           << "seed " << seed << " trial " << trial << " mode " << int(mode) << " route " << int(route);
   }
@@ -349,9 +376,12 @@ class WideLine : public KvGiPolyline {
   void getWidthsAt(uint32_t, double& s, double& e) const override { s = e = width; }
 };
 
-TEST(PickRoutes, APickBoxInsideAThickPolylinePicksItOnBothRoutes) {
-  for (Route route : {Route::kVectorized, Route::kCached}) {
+TEST(PickRoutes, APickBoxInsideAThickPolylinePicksItOnEveryRoute) {
+  for (Route route : kRoutes) {
     PickBench bench;
+    // Three-dimensional metafiles serve the views that are not in the optimized 2D mode.
+    if (route == Route::kCached3d)
+      bench.view.setMode(KvGsView::kWireframe);
     bench.add(
         [](KvGiConveyorGeometry& g) {
           auto line = KvRxObjectImpl<WideLine>::createObject();
@@ -416,7 +446,7 @@ TEST(PickRoutes, AWindowSelectsACompoundOnlyWhenAllOfItIsInside) {
   EXPECT_EQ(bench.pick(Route::kVectorized, KvGiSelectMode::kCrossing, {{-1, -1}, {1, 2}}), (std::set<size_t>{0}));
 }
 
-TEST(PickRoutes, TrickyCasesPickTheSameOnBothRoutes) {
+TEST(PickRoutes, TrickyCasesPickTheSameOnEveryRoute) {
   const struct {
     const char* what;
     Draw geometry;
@@ -480,11 +510,10 @@ TEST(PickRoutes, TrickyCasesPickTheSameOnBothRoutes) {
        true},
   };
   for (const auto& c : cases) {
-    for (Route route : {Route::kVectorized, Route::kCached}) {
+    for (Route route : kRoutes) {
       PickBench bench;
       bench.add(c.geometry);
-      EXPECT_EQ(bench.pick(route, c.mode, c.points).size(), c.hit ? 1u : 0u)
-          << c.what << (route == Route::kCached ? " (cached)" : " (vectorized)");
+      EXPECT_EQ(bench.pick(route, c.mode, c.points).size(), c.hit ? 1u : 0u) << c.what << " route " << int(route);
     }
   }
 }
