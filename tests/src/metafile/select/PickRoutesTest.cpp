@@ -50,9 +50,18 @@ class Shape : public KvGiDrawable {
   void subViewportDraw(KvGiViewportDraw*) const override {}
 };
 
-// Hears which top-level entities were hit, whole.
+// Hears which top-level entities were hit, whole; in sub-entity mode the markers of the paths it is given.
 class Reactor final : public KvGsSelectionReactor {
  public:
+  bool subentities = false;
+  std::vector<KvGsMarker> markers;
+  uint32_t selectionFlags() const override { return subentities ? kvgsBit(KvGsSelectionFlag::kSubentityMode) : 0; }
+  int32_t selectedPath(const KvGiPathNode& path, const KvGiViewport*) override {
+    if (!subentities)
+      return kPathsNotSupported;
+    markers.push_back(path.selectionMarker());
+    return 0;
+  }
   std::vector<const KvGiDrawable*> hits;
   uint32_t selectedDrawable(const KvGiDrawableDesc& desc) override {
     const KvGiDrawableDesc* top = &desc;
@@ -78,6 +87,9 @@ struct PickBench {
   std::vector<KvSmartPtr<KvMfGeometryContainer>> containers3d;
   std::vector<KvSmartPtr<Shape>> shapes;
   std::vector<KvSmartPtr<KvMfGeoContainerOpt2d>> containers;
+  // Sub-entity mode, and the markers the last pick reported.
+  bool subentities = false;
+  std::vector<KvGsMarker> markers;
   // Drawn by the first shape after its own geometry on the vectorized route (a compound's nested drawables).
   std::function<void()> nested;
   KvGsSelectProcessor* running = nullptr;
@@ -139,6 +151,7 @@ struct PickBench {
   // The entities in the order the pick reported them.
   std::vector<size_t> pickInOrder(Route route, KvGiSelectMode mode, std::vector<KvGePoint2d> points) {
     Reactor reactor;
+    reactor.subentities = subentities;
     KvSmartPtr<KvGsSelectProcessor> processor = KvRxObjectImpl<KvGsSelectProcessor>::createObject();
     processor->setDrawContext(&vectorizer);
     const double deviations[5] = {0.01, 0.01, 0.01, 0.01, 0.01};
@@ -182,6 +195,7 @@ struct PickBench {
     vectorizer.setSelectProc(nullptr);
     vectorizer.endViewVectorization();
     processor->input().removeSourceNode(toEye.output());
+    markers = reactor.markers;
     std::vector<size_t> found;
     for (const KvGiDrawable* hit : reactor.hits) {
       for (size_t i = 0; i < shapes.size(); ++i)
@@ -374,6 +388,8 @@ class WideLine : public KvGiPolyline {
   KvGePoint2d getPointAt(uint32_t i) const override { return points[i]; }
   double getBulgeAt(uint32_t) const override { return 0.0; }
   void getWidthsAt(uint32_t, double& s, double& e) const override { s = e = width; }
+  KvGsMarker baseSubEntMarker() const override { return base; }
+  KvGsMarker base = kKvGiNoMarker;
 };
 
 TEST(PickRoutes, APickBoxInsideAThickPolylinePicksItOnEveryRoute) {
@@ -444,6 +460,39 @@ TEST(PickRoutes, AWindowSelectsACompoundOnlyWhenAllOfItIsInside) {
   EXPECT_EQ(bench.pick(Route::kVectorized, KvGiSelectMode::kWindow, {{-1, -1}, {9, 2}}), (std::set<size_t>{0}));
   EXPECT_EQ(bench.pick(Route::kVectorized, KvGiSelectMode::kWindow, {{-1, -1}, {4, 2}}), (std::set<size_t>{}));
   EXPECT_EQ(bench.pick(Route::kVectorized, KvGiSelectMode::kCrossing, {{-1, -1}, {1, 2}}), (std::set<size_t>{0}));
+}
+
+// In sub-entity mode every route names the segment it hit with the same marker: a polyline's base marker plus the
+// segment's index, a wide polyline's segment index plus one (its base marker 0).
+TEST(PickRoutes, EveryRouteNamesTheSegmentItHit) {
+  for (Route route : kRoutes) {
+    PickBench bench;
+    bench.subentities = true;
+    bench.add([](KvGiConveyorGeometry& g) {
+      const KvGePoint3d zigzag[4] = {{-9, 0, 0}, {-3, 5, 0}, {3, 0, 0}, {9, 5, 0}};
+      g.polylineProc(4, zigzag, nullptr, nullptr, 10);
+    });
+    bench.pick(route, KvGiSelectMode::kCrossing, {{5, 1}, {7, 2}});
+    // The vectorized routes report each crossing of the box's edges, the cached one the first.
+    EXPECT_EQ(std::set<KvGsMarker>(bench.markers.begin(), bench.markers.end()), (std::set<KvGsMarker>{12}))
+        << "route " << int(route);
+  }
+  for (Route route : {Route::kVectorized, Route::kCached}) {
+    PickBench bench;
+    bench.subentities = true;
+    bench.add(
+        [](KvGiConveyorGeometry& g) {
+          auto line = KvRxObjectImpl<WideLine>::createObject();
+          line->points = {{-10, 0}, {10, 0}, {10, 8}};
+          line->width = 1.0;
+          line->base = 0;
+          g.polylineProc(*line);
+        },
+        true);
+    bench.pick(route, KvGiSelectMode::kPoint, {{9.9, 4}, {10.1, 4.2}});
+    ASSERT_FALSE(bench.markers.empty()) << "route " << int(route);
+    EXPECT_EQ(bench.markers.front(), 2) << "route " << int(route);
+  }
 }
 
 TEST(PickRoutes, TrickyCasesPickTheSameOnEveryRoute) {
