@@ -54,6 +54,7 @@ class Shape : public KvGiDrawable {
 class Reactor final : public KvGsSelectionReactor {
  public:
   bool subentities = false;
+  bool stopAtFirst = false;
   std::vector<KvGsMarker> markers;
   uint32_t selectionFlags() const override { return subentities ? kvgsBit(KvGsSelectionFlag::kSubentityMode) : 0; }
   int32_t selectedPath(const KvGiPathNode& path, const KvGiViewport*) override {
@@ -68,7 +69,7 @@ class Reactor final : public KvGsSelectionReactor {
     while (top->parent)
       top = top->parent;
     hits.push_back(top->transientDrawable);
-    return uint32_t(KvGsSelectionAnswer::kSkipDrawable);
+    return uint32_t(KvGsSelectionAnswer::kSkipDrawable) | (stopAtFirst ? uint32_t(KvGsSelectionAnswer::kBreak) : 0);
   }
 };
 
@@ -87,8 +88,9 @@ struct PickBench {
   std::vector<KvSmartPtr<KvMfGeometryContainer>> containers3d;
   std::vector<KvSmartPtr<Shape>> shapes;
   std::vector<KvSmartPtr<KvMfGeoContainerOpt2d>> containers;
-  // Sub-entity mode, and the markers the last pick reported.
+  // Sub-entity mode, the reactor asking to stop at its first hit, and the markers the last pick reported.
   bool subentities = false;
+  bool stopAtFirst = false;
   std::vector<KvGsMarker> markers;
   // Drawn by the first shape after its own geometry on the vectorized route (a compound's nested drawables).
   std::function<void()> nested;
@@ -152,6 +154,7 @@ struct PickBench {
   std::vector<size_t> pickInOrder(Route route, KvGiSelectMode mode, std::vector<KvGePoint2d> points) {
     Reactor reactor;
     reactor.subentities = subentities;
+    reactor.stopAtFirst = stopAtFirst;
     KvSmartPtr<KvGsSelectProcessor> processor = KvRxObjectImpl<KvGsSelectProcessor>::createObject();
     processor->setDrawContext(&vectorizer);
     const double deviations[5] = {0.01, 0.01, 0.01, 0.01, 0.01};
@@ -168,7 +171,8 @@ struct PickBench {
       metafiler->beginSelect(&view, processor.get());
     if (route == Route::kCached3d)
       metafiler3d->beginSelect(&view, processor.get());
-    for (size_t i = 0; i < shapes.size(); ++i) {
+    // The walk over the entities stops when the vectorization is told to, as a view's walk does.
+    for (size_t i = 0; i < shapes.size() && !vectorizer.regenAbort(); ++i) {
       Shape& shape = *shapes[i];
       shape.onDraw = [&, i] {
         if (route == Route::kCached) {
@@ -492,6 +496,22 @@ TEST(PickRoutes, EveryRouteNamesTheSegmentItHit) {
     bench.pick(route, KvGiSelectMode::kPoint, {{9.9, 4}, {10.1, 4.2}});
     ASSERT_FALSE(bench.markers.empty()) << "route " << int(route);
     EXPECT_EQ(bench.markers.front(), 2) << "route " << int(route);
+  }
+}
+
+// A reactor that answers "stop" ends the pick after the hit it was told of.
+TEST(PickRoutes, AStopFromTheReactorEndsThePick) {
+  for (Route route : kRoutes) {
+    PickBench bench;
+    for (double y : {-2.0, 0.0, 2.0}) {
+      bench.add([y](KvGiConveyorGeometry& g) {
+        const KvGePoint3d line[2] = {{-5, y, 0}, {5, y, 0}};
+        g.polylineProc(2, line);
+      });
+    }
+    EXPECT_EQ(bench.pick(route, KvGiSelectMode::kCrossing, {{-1, -3}, {1, 3}}).size(), 3u) << int(route);
+    bench.stopAtFirst = true;
+    EXPECT_EQ(bench.pick(route, KvGiSelectMode::kCrossing, {{-1, -3}, {1, 3}}), (std::set<size_t>{0})) << int(route);
   }
 }
 
