@@ -19,6 +19,7 @@
 
 class KvGiDrawable;
 class KvGsBaseModel;
+class KvGsBaseVectorizer;
 class KvGsContainerNode;
 class KvSiSpatialIndex;
 
@@ -94,6 +95,11 @@ class KvGsEntityNode : public KvGsNode, public KvSiEntity {
   KvGsContainerNode* container() const { return m_container; }
   // The node's place in its container's drawing order: larger for a child appended later.
   uint32_t drawOrder() const { return m_drawOrder; }
+
+  // Picks the node in the vectorizer's view: its cached metafile for that view is played inside the drawable's own
+  // descriptor, so that the pick's processor or record selector sees the entity; without a cache the drawable is
+  // vectorized. Answers whether it drew.
+  bool select(KvGsBaseVectorizer& vectorizer);
 
   // KvSiEntity: the extents of the view whose spatial index holds the node.
   bool extents(KvGeExtents3d& extents) const override;

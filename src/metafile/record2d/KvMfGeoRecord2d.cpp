@@ -9,6 +9,7 @@
 #include "kvbase/rx/basics/KvAllocator.h"
 #include "metafile/base/KvMfTransformSet2d.h"
 #include "metafile/players/KvMfGeoRecordPlayerOpt2d.h"
+#include "metafile/select/KvMfGeoRecordSelector.h"
 
 KvMfGeoRecord2d::~KvMfGeoRecord2d() = default;
 
@@ -128,4 +129,13 @@ bool kvMfReadBlock(KvMfByteStream& stream, std::vector<uint8_t>& bytes, int32_t 
   if (!kvMfRead(stream, byteCount) || byteCount < 0 || byteCount % unit != 0)
     return false;
   return kvMfReadBytes(stream, bytes, size_t(byteCount));
+}
+
+int32_t KvMfGeoRecord2d::select(KvMfGeoRecordSelectorOpt2d& selector) const {
+  KvMfGeoRecordPlayerOpt2d* player = selector.player();
+  if (isTraitRecord() || !player)
+    return KvMfGeoRecordSelectorOpt2d::kNotGeometry;
+  selector.beginPlayedRecord();
+  play(*player);
+  return selector.endPlayedRecord();
 }

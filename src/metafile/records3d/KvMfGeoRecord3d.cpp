@@ -1,5 +1,10 @@
 #include "metafile/records3d/KvMfGeoRecord3d.h"
 
+#include "kvbase/gi/traits/KvGiSubEntityTraits.h"
+#include "kvbase/gi/vectorizer/KvGiConveyorNode.h"
+#include "metafile/select/KvGsSelectProcessor.h"
+#include "metafile/select/KvMfGeoRecordSelector.h"
+
 #include <cmath>
 #include <numbers>
 
@@ -47,6 +52,42 @@ void KvMfGeoRecord3d::playThrough(KvMfGeoRecordPlayer3d& player) {
     return;
   if (KvGiConveyorGeometry* entry = player.entryGeometry())
     play(*entry, player.targetDrawContext());
+}
+
+bool KvMfGeoRecord3d::selectThrough(KvMfGeoRecordSelector3d& selector) {
+  KvGiConveyorGeometry* entry = selector.entryGeometry();
+  if (!entry)
+    return false;
+  KvGiConveyorContext* context = selector.drawContext();
+  const KvGsMarker carried = marker();
+  if (carried == kKvGiNoMarker)
+    return play(*entry, context);
+  if (carried > 0 && context)
+    context->subEntityTraits().setSelectionMarker(carried);
+  return playWithMarker(*entry, context, carried);
+}
+
+bool KvMfFrameRecord3d::selectThrough(KvMfGeoRecordSelector3d& selector) {
+  if (!(m_flags & uint32_t(KvMfFrameFlag::kFrame)))
+    return false;
+  return KvMfGeoRecord3d::selectThrough(selector);
+}
+
+bool KvMfPolyPoints2Record3d::selectThrough(KvMfGeoRecordSelector3d& selector) {
+  KvGsSelectProcessor* processor = selector.processor();
+  if (!m_extrusions.empty() || !processor || !m_extents.isValidExtents())
+    return KvMfGeoRecord3d::selectThrough(selector);
+  const KvGePoint3d& lo = m_extents.minPoint();
+  const KvGePoint3d& hi = m_extents.maxPoint();
+  // A box flat in z needs its four corners at the common z only.
+  const int corners = lo.z == hi.z ? 4 : 8;
+  KvGePoint3d box[8];
+  for (int i = 0; i < corners; ++i)
+    box[i] =
+        selector.worldToSelection() * KvGePoint3d((i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z);
+  if (!processor->checkValidSelect(uint32_t(corners), box))
+    return false;
+  return KvMfGeoRecord3d::selectThrough(selector);
 }
 
 KvGeExtents3d kvmfEmptyExtents() {

@@ -14,6 +14,7 @@
 #include "kvbase/ge/KvGeMatrix3d.h"
 #include "kvbase/gi/KvGiContext.h"
 #include "kvbase/gi/KvGiDrawable.h"
+#include "kvbase/gi/KvGiSelectProc.h"
 #include "kvbase/gi/vectorizer/KvGiExtentsAccum.h"
 #include "kvbase/gi/traits/KvGiLayerTraitsTaker.h"
 #include "kvbase/gi/vectorizer/KvGiLinetypeTaker.h"
@@ -131,7 +132,10 @@ KvGiBaseVectorizer::~KvGiBaseVectorizer() = default;
 KvGiConveyorOutput& KvGiBaseVectorizer::output() { return m_extents->output(); }
 
 KvGiConveyorGeometry& KvGiBaseVectorizer::destGeometry() const {
-  if (m_ownGeometryHidden)
+  if (m_ownGeometryHidden || m_skippedByExtents)
+    return KvGiEmptyGeometry::kVoid;
+  // A pick tests no more of a drawable that the processor or the reactor marked done.
+  if (m_selectProc && m_currentDesc && m_currentDesc->has(KvGiSelectionState::kDone))
     return KvGiEmptyGeometry::kVoid;
   return *m_linetyper;
 }
@@ -147,6 +151,8 @@ void KvGiBaseVectorizer::beginViewVectorization() {
   m_nesting = 0;
   m_topLevelDrawn = 0;
   m_aborted = false;
+  m_selectionStopped = false;
+  m_skippedByExtents = false;
   ++m_sequence;
   m_layers->clear();
   m_linetypes->clear();
@@ -216,12 +222,23 @@ bool KvGiBaseVectorizer::draw(const KvGiDrawable* drawable) {
   const bool frozenInViewport = layer && m_viewport && !m_viewport->layerVisible(m_entityTraits.layer());
   const bool layerHidden = layer && (!layer->visible || frozenInViewport);
   const bool compound = kvgiHasFlag(desc.drawableFlags, KvGiDrawableFlag::kIsCompoundObject);
+  // What a compound object draws is picked as part of it: a window selects the object when all of it is inside,
+  // and the processor decides that at the object's end, not at each nested drawable's.
+  if (compound)
+    desc.descFlags |= static_cast<uint32_t>(KvGiDescFlag::kSelectNested);
   const bool layerShown = !layerHidden || (compound && !layer->frozen && !frozenInViewport);
   if (!invisible && layerShown && beginDrawable(drawable)) {
     m_ownGeometryHidden = layerHidden;
+    const bool savedSkipped = m_skippedByExtents;
     drawn = doDraw(desc.drawableFlags, drawable);
+    m_skippedByExtents = savedSkipped;
     m_ownGeometryHidden = savedHidden;
     endDrawable(drawable);
+    if (m_selectProc) {
+      m_selectProc->drawableDone(0);
+      if (desc.has(KvGiSelectionState::kStopSelection))
+        m_selectionStopped = true;
+    }
   }
 
   --m_nesting;
@@ -358,6 +375,8 @@ void KvGiBaseVectorizer::flushTraits() {
 }
 
 bool KvGiBaseVectorizer::regenAbort() const {
+  if (m_selectProc && m_selectionStopped)
+    return true;
   if (!m_aborted && m_context && m_context->regenAbort())
     m_aborted = true;
   return m_aborted;
