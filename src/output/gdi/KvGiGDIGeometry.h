@@ -46,6 +46,10 @@ class KvGiGDIPixelOutput final : public KvGiGeometryPixelOutput {
   void polygon(std::span<const KvddPoint> points) override;
   void points(std::span<const KvddPoint> points) override;
   void segments(std::span<const KvddPoint> points) override;
+  // Floating pixels far off the device are clipped in doubles before they are rounded.
+  void polyline(std::span<const KvddPointD> points) override;
+  void polygon(std::span<const KvddPointD> points) override;
+  void segments(std::span<const KvddPointD> points) override;
   void polyPolygon(std::span<const KvddPoint> points, std::span<const int32_t> counts) override;
   KvddDeviceContext dc() const override;
   KvddColor outputColor() const override;
@@ -163,6 +167,8 @@ class KvGiGDIGeometry : public KvGiBaseGeometry, public KvGsDeviceGeometry {
   // Draws a polyline or polygon (by points or by vertex indices) that reaches beyond what GDI takes, clipped in
   // doubles first; false, drawing nothing, when all of it lies within reach.
   bool drawFar(uint32_t count, const KvGePoint3d* points, const int32_t* indices, bool polygon);
+  // The same for device pixels in doubles; a polygon is filled when `fill` says so.
+  bool drawFarPixels(std::span<const KvddPointD> pixels, bool polygon, bool fill);
 
   bool collectsShading(const KvGiVertexData* vertexData) const;
   void collectShading(uint32_t vertexCount, const KvGePoint3d* vertices, const KvGiVertexData& vertexData);

@@ -63,25 +63,34 @@ bool KvGiGDIGeometry::drawFar(uint32_t count, const KvGePoint3d* points, const i
     reaches = beyondReach(at(i));
   if (!reaches)
     return false;
-  if (polygon && count >= 3) {
-    std::vector<KvddPointD> doubles(count);
-    for (uint32_t i = 0; i < count; ++i)
-      doubles[i] = {at(i).x, at(i).y};
+  std::vector<KvddPointD> doubles(count);
+  for (uint32_t i = 0; i < count; ++i)
+    doubles[i] = {at(i).x, at(i).y};
+  return drawFarPixels(doubles, polygon, m_fillMode);
+}
+
+bool KvGiGDIGeometry::drawFarPixels(std::span<const KvddPointD> pixels, bool polygon, bool fill) {
+  bool reaches = false;
+  for (size_t i = 0; i < pixels.size() && !reaches; ++i)
+    reaches = beyondReach(KvGePoint3d(pixels[i].x, pixels[i].y, 0.0));
+  if (!reaches)
+    return false;
+  if (polygon && pixels.size() >= 3) {
     std::vector<KvddPoint> clipped;
     std::vector<int32_t> counts;
-    const int32_t total = int32_t(count);
-    kvddClipPolygonsToBox(kReachBox, doubles, std::span<const int32_t>(&total, 1), clipped, counts);
+    const int32_t total = int32_t(pixels.size());
+    kvddClipPolygonsToBox(kReachBox, pixels, std::span<const int32_t>(&total, 1), clipped, counts);
     if (clipped.size() >= 3) {
       m_pointBuffer.resize(clipped.size());
       for (size_t i = 0; i < clipped.size(); ++i)
         m_pointBuffer[i] = {clipped[i].x, clipped[i].y};
-      drawPolygon(int32_t(clipped.size()), m_pointBuffer.data(), m_fillMode);
+      drawPolygon(int32_t(clipped.size()), m_pointBuffer.data(), fill);
     }
     return true;
   }
   // A far polyline is drawn segment by segment, each clipped to the box.
-  for (uint32_t i = 0; i + 1 < count; ++i) {
-    double x0 = at(i).x, y0 = at(i).y, x1 = at(i + 1).x, y1 = at(i + 1).y;
+  for (size_t i = 0; i + 1 < pixels.size(); ++i) {
+    double x0 = pixels[i].x, y0 = pixels[i].y, x1 = pixels[i + 1].x, y1 = pixels[i + 1].y;
     if (kvddClipSegmentToBox(kReachBox, x0, y0, x1, y1)) {
       const POINT segment[2] = {{kvddRound(x0), kvddRound(y0)}, {kvddRound(x1), kvddRound(y1)}};
       drawPolyline(2, segment, false);

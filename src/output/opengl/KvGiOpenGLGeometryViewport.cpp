@@ -191,7 +191,9 @@ void KvGiOpenGLGeometry::beginViewport(KvGsViewImpl* current, bool clearScreen, 
   // A view that applies world-to-eye itself (large coordinates) sends eye coordinates.
   const auto* classic = dynamic_cast<const KvGiOutputProjectionQueries*>(current);
   const bool eyeInput = classic && classic->isOutputInEyeCoordinates();
-  loadMatrix(GL_MODELVIEW, eyeInput ? KvGeMatrix3d::kIdentity : current->viewingMatrix());
+  const KvGeMatrix3d& inputToEye = eyeInput ? KvGeMatrix3d::kIdentity : current->viewingMatrix();
+  loadMatrix(GL_MODELVIEW, inputToEye);
+  m_inputToClip = m_projection * inputToEye;
 
   const KvddColor clearColor = current->clearColor() == kClearWithDeviceBackground && device()
                                    ? KvddColor(device()->getBackgroundColor() & 0x00FFFFFF)
