@@ -33,6 +33,8 @@ class KvGiGDIOutputDevice : public KvGiOutputDevice {
 
 // The geometry's device-pixel face: played records reach the geometry's pixel primitives; floating pixels are rounded
 // first.
+struct KvddClipBox;
+
 class KvGiGDIPixelOutput final : public KvGiGeometryPixelOutput {
  public:
   explicit KvGiGDIPixelOutput(KvGiGDIGeometry& owner) : m_owner(owner) {}
@@ -169,6 +171,9 @@ class KvGiGDIGeometry : public KvGiBaseGeometry, public KvGsDeviceGeometry {
   bool drawFar(uint32_t count, const KvGePoint3d* points, const int32_t* indices, bool polygon);
   // The same for device pixels in doubles; a polygon is filled when `fill` says so.
   bool drawFarPixels(std::span<const KvddPointD> pixels, bool polygon, bool fill);
+  bool drawFarPixels(std::span<const KvddPoint> pixels, bool polygon, bool fill);
+  static bool withinReach(std::span<const KvddPoint> pixels);
+  KvddClipBox farBox() const;
 
   bool collectsShading(const KvGiVertexData* vertexData) const;
   void collectShading(uint32_t vertexCount, const KvGePoint3d* vertices, const KvGiVertexData& vertexData);
