@@ -281,6 +281,13 @@ void KvDbMText::breakParagraph(KvGiWorldDraw* worldDraw, const KvGiTextStyle& st
       step *= 2;
     }
     size_t bound = std::min(count, fitting + step);
+    // The doubling ran past the paragraph's end: most often the rest fits whole.
+    if (bound == count && fitting + 1 < count) {
+      if (fits(first, count - 1))
+        fitting = count - 1;
+      else
+        bound = count - 1;
+    }
     while (fitting + 1 < bound) {
       const size_t middle = fitting + (bound - fitting) / 2;
       if (fits(first, middle))
