@@ -155,8 +155,13 @@ int runBenchCommand(size_t entities, const std::wstring& builtinFolder, std::ost
     std::string all;
     {
       KvScopeExit unload([&] { module->unload(); });
-      for (const char* scene : {"lines", "plan"})
-        all += (all.empty() ? "" : ",") + measureScene(scene, entities, builtinFolder, out);
+      // An error that the module threw is reported while the module is loaded: its type may live in its code.
+      try {
+        for (const char* scene : {"lines", "plan"})
+          all += (all.empty() ? "" : ",") + measureScene(scene, entities, builtinFolder, out);
+      } catch (...) {
+        return kvhostReportCurrentError(err);
+      }
     }
     out << "{\"window\":\"" << kWidth << "x" << kHeight << "\"," << all << "}\n";
     return 0;

@@ -457,7 +457,15 @@ int runRenderCommand(const KvRenderRequest& request, const std::wstring& builtin
         scene = {};
         module->unload();
       });
-      picture = draw(request, scene, choice, *module);
+      // An error that the module threw is reported while the module is loaded: its type and its destructor may live
+      // in the module's own code.
+      try {
+        picture = draw(request, scene, choice, *module);
+      } catch (...) {
+        const int code = kvhostReportCurrentError(err);
+        picture = {};
+        return code;
+      }
     }
     writePng(request.output, picture);
     return 0;
