@@ -139,7 +139,8 @@ TEST_P(RenderedPictures, ALargePictureIsThePreviewsPicture) {
 
 INSTANTIATE_TEST_SUITE_P(Devices, RenderedPictures, ::testing::Values(L"window", L"preview", L"wireframe", L"opengl"),
                          deviceName);
-INSTANTIATE_TEST_SUITE_P(Devices, RenderedPatterns, ::testing::Values(L"window", L"preview", L"wireframe"), deviceName);
+INSTANTIATE_TEST_SUITE_P(Devices, RenderedPatterns, ::testing::Values(L"window", L"preview", L"wireframe", L"opengl"),
+                         deviceName);
 
 // A picture one pixel high or wide keeps its size: the bitmap is as large as the window asked for.
 TEST(RenderedPictureShapes, APictureOnePixelHighOrWideKeepsItsSize) {

@@ -194,6 +194,9 @@ void KvGiOpenGLGeometry::beginViewport(KvGsViewImpl* current, bool clearScreen, 
   const KvGeMatrix3d& inputToEye = eyeInput ? KvGeMatrix3d::kIdentity : current->viewingMatrix();
   loadMatrix(GL_MODELVIEW, inputToEye);
   m_inputToClip = m_projection * inputToEye;
+  // Primitives reach this output in world or eye coordinates, not in device pixels as the base assumes: hatch
+  // patterns, spaced in world units, go from the world to those.
+  setPatternTransform(eyeInput ? current->viewingMatrix() : KvGeMatrix3d::kIdentity);
 
   const KvddColor clearColor = current->clearColor() == kClearWithDeviceBackground && device()
                                    ? KvddColor(device()->getBackgroundColor() & 0x00FFFFFF)
