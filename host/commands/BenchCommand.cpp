@@ -367,8 +367,13 @@ int runBenchCommand(size_t entities, const std::string& size, const std::wstring
       counts = {entities};
     std::unique_ptr<KvHostModule> module = kvhostLoadModule(L"kvgs.dll");
     KvScopeExit unload([&] { module->unload(); });
-    for (size_t count : counts)
-      measure(count, width, height, builtinFolder, out);
+    // An error that the module threw is reported while the module is loaded: its type may live in its code.
+    try {
+      for (size_t count : counts)
+        measure(count, width, height, builtinFolder, out);
+    } catch (...) {
+      return kvhostReportCurrentError(err);
+    }
     return 0;
   } catch (...) {
     return kvhostReportCurrentError(err);

@@ -143,7 +143,7 @@ const std::vector<std::string>& kvhostViewNames() {
 }
 
 void kvhostSetNamedView(KvGsView& view, const KvDbDatabase& database, const std::string& name, int32_t width,
-                        int32_t height, int32_t drawnWidth, int32_t drawnHeight) {
+                        int32_t height, int32_t drawnWidth, int32_t drawnHeight, int32_t drawnLeft, int32_t drawnTop) {
   const NamedView* chosen = nullptr;
   for (const NamedView& candidate : kNamedViews)
     if (name == candidate.name)
@@ -173,11 +173,16 @@ void kvhostSetNamedView(KvGsView& view, const KvDbDatabase& database, const std:
     fieldWidth = fieldHeight * aspect;
   else
     fieldHeight = fieldWidth / aspect;
-  const double widthGrowth = drawnWidth > width ? double(drawnWidth) / width : 1.0;
-  const double heightGrowth = drawnHeight > height ? double(drawnHeight) / height : 1.0;
-  const KvGePoint3d drawnTarget =
-      target + x * (fieldWidth * (widthGrowth - 1) / 2) - y * (fieldHeight * (heightGrowth - 1) / 2);
-  view.setView(drawnTarget + z, drawnTarget, chosen->up, fieldWidth * widthGrowth, fieldHeight * heightGrowth);
+  // The drawn area's share of the picture's field, and its centre's offset from the picture's centre, in fields.
+  if (drawnWidth <= 0)
+    drawnWidth = width;
+  if (drawnHeight <= 0)
+    drawnHeight = height;
+  const double right = (drawnLeft + drawnWidth / 2.0 - width / 2.0) / width;
+  const double down = (drawnTop + drawnHeight / 2.0 - height / 2.0) / height;
+  const KvGePoint3d drawnTarget = target + x * (fieldWidth * right) - y * (fieldHeight * down);
+  view.setView(drawnTarget + z, drawnTarget, chosen->up, fieldWidth * (double(drawnWidth) / width),
+               fieldHeight * (double(drawnHeight) / height));
 }
 
 void kvhostSetTopView(KvGsView& view, const KvDbDatabase& database, int32_t width, int32_t height) {

@@ -84,6 +84,8 @@ void kvhostSetTopView(KvGsView& view, const KvDbDatabase& database, int32_t widt
 const std::vector<std::string>& kvhostViewNames();
 // Throws KvHostError for a name kvhostViewNames does not hold.
 // A drawn area larger than width x height (drawnWidth x drawnHeight) shows the same picture at its top-left corner,
-// the rest of the area showing more of the drawing to the right and below.
+// the rest of the area showing more of the drawing to the right and below. A drawn area whose top-left corner lies
+// at (drawnLeft, drawnTop) pixels of the picture shows that part of it, on the picture's own pixel grid.
 void kvhostSetNamedView(KvGsView& view, const KvDbDatabase& database, const std::string& name, int32_t width,
-                        int32_t height, int32_t drawnWidth = 0, int32_t drawnHeight = 0);
+                        int32_t height, int32_t drawnWidth = 0, int32_t drawnHeight = 0, int32_t drawnLeft = 0,
+                        int32_t drawnTop = 0);

@@ -95,16 +95,26 @@ std::string narrow(const wchar_t* text) {
   return out;
 }
 
-// What a device draws: the requested picture at the top-left corner of an area whose sides are at least 2, the
-// least area a device draws into; the rest is cut off after.
+// A part of the picture that one window draws: its top-left pixel in the picture and its size.
+struct PictureTile {
+  int32_t left = 0, top = 0, width = 0, height = 0;
+};
+
+// What a device draws: one tile of the requested picture at the top-left corner of an area whose sides are at least
+// 2, the least area a device draws into; the rest is cut off after.
 struct DrawnArea : KvRenderRequest {
-  explicit DrawnArea(const KvRenderRequest& request)
-      : KvRenderRequest(request), pictureWidth(request.width), pictureHeight(request.height) {
-    width = std::max(width, kLeastSide);
-    height = std::max(height, kLeastSide);
+  DrawnArea(const KvRenderRequest& request, const PictureTile& tile)
+      : KvRenderRequest(request),
+        pictureWidth(request.width),
+        pictureHeight(request.height),
+        left(tile.left),
+        top(tile.top) {
+    width = std::max(tile.width, kLeastSide);
+    height = std::max(tile.height, kLeastSide);
   }
   static constexpr int32_t kLeastSide = 2;
   int32_t pictureWidth, pictureHeight;
+  int32_t left, top;
 };
 
 // Pixels of the picture, top row first, three bytes (red, green, blue) each.
@@ -260,7 +270,7 @@ void drawWithKernelDevice(KvGsGraphicsKernel& kernel, KvGsDevice& device, const 
   setLineWeightDisplay(&device, scene.database->lineWeightDisplay());
   view->setViewport(KvGsDCRect(0, request.width, request.height, 0));
   kvhostSetNamedView(*view, *scene.database, request.view, request.pictureWidth, request.pictureHeight, request.width,
-                     request.height);
+                     request.height, request.left, request.top);
   view->setMode(static_cast<KvGsView::RenderMode>(request.mode));
   KvSmartPtr<KvGsModel> model(device.createModel(), kKvRxObjAttach);
   KvDbBlockTableRecordPtr modelSpace = kvdbOpenObjectAs<KvDbBlockTableRecord>(scene.database->modelSpaceId());
@@ -308,7 +318,7 @@ void drawWithSurface(IKvixDrawingSurface& surface, const DrawnArea& request, con
   }
   view->setViewport(KvGePoint2d(0, 0), KvGePoint2d(1, 1));
   kvhostSetNamedView(*view, *scene.database, request.view, request.pictureWidth, request.pictureHeight, request.width,
-                     request.height);
+                     request.height, request.left, request.top);
   view->setMode(static_cast<KvGsView::RenderMode>(request.mode));
   surface.regenAll(false);
   surface.updateImmediately();
@@ -394,17 +404,6 @@ Picture drawArea(const DrawnArea& request, const KvScene& scene, const RenderDev
   // The scene's background is the host's model-space colour, which devices and layouts take when they are made.
   CJnSystem::instance()->displayColors()->setBackgroundColor(static_cast<int32_t>(CJnColorElement::kModelSpace),
                                                              scene.background);
-  // A window larger than the desktop shows only the part on the desktop: the devices that draw into the window
-  // would hand back a cut or black picture. The bitmap device draws any size.
-  if (choice.kind != RenderDeviceKind::kOffScreen) {
-    RECT desktop{};
-    if (GetClientRect(GetDesktopWindow(), &desktop) &&
-        (request.width > desktop.right - desktop.left || request.height > desktop.bottom - desktop.top))
-      throw RenderBadInput("a window of " + std::to_string(request.width) + "x" + std::to_string(request.height) +
-                           " pixels does not fit the desktop of " + std::to_string(desktop.right - desktop.left) + "x" +
-                           std::to_string(desktop.bottom - desktop.top) +
-                           ": choose a smaller --size or --device preview");
-  }
   const KvHostRegenSettings hostSettings(request.threads);
   KvHostWindow window(request.width, request.height);
   KvHostDrawing drawing(scene.database.get(), window);
@@ -431,21 +430,65 @@ Picture drawArea(const DrawnArea& request, const KvScene& scene, const RenderDev
   return windowPicture(window, request);
 }
 
-// Draws the scene and cuts the requested picture from the drawn area's top-left corner.
+// Draws one tile of the picture and cuts it from the drawn area's top-left corner.
+Picture drawTile(const KvRenderRequest& request, const PictureTile& tile, const KvScene& scene,
+                 const RenderDevice& choice, const KvHostModule& module) {
+  const DrawnArea area(request, tile);
+  Picture drawn = drawArea(area, scene, choice, module);
+  if (drawn.width == tile.width && drawn.height == tile.height)
+    return drawn;
+  if (drawn.width < tile.width || drawn.height < tile.height)
+    throw KvHostError("the device \"" + narrow(choice.name) + "\" drew " + std::to_string(drawn.width) + "x" +
+                      std::to_string(drawn.height) + " pixels instead of " + std::to_string(tile.width) + "x" +
+                      std::to_string(tile.height));
+  Picture out{tile.width, tile.height, {}};
+  for (int32_t row = 0; row < tile.height; ++row) {
+    const auto from = drawn.rgb.begin() + ptrdiff_t(row) * drawn.width * 3;
+    out.rgb.insert(out.rgb.end(), from, from + ptrdiff_t(tile.width) * 3);
+  }
+  return out;
+}
+
+// Splits `length` pixels into as few near-equal parts as keep each within `most`.
+std::vector<std::pair<int32_t, int32_t>> splitSide(int32_t length, int32_t most) {
+  const int32_t parts = (length + most - 1) / most;
+  std::vector<std::pair<int32_t, int32_t>> out;
+  for (int32_t i = 0, from = 0; i < parts; ++i) {
+    const int32_t to = int32_t(int64_t(length) * (i + 1) / parts);
+    out.emplace_back(from, to - from);
+    from = to;
+  }
+  return out;
+}
+
+// The tiles that the devices drawing into a window draw the picture in: a window shows only the part of it that
+// lies on the desktop, so a picture larger than the desktop is drawn a desktop-sized window at a time, each showing
+// its part of the same view on the picture's pixel grid. The bitmap device draws any size at once.
+std::vector<PictureTile> pictureTiles(const KvRenderRequest& request, const RenderDevice& choice) {
+  RECT desktop{};
+  if (choice.kind == RenderDeviceKind::kOffScreen || !GetClientRect(GetDesktopWindow(), &desktop) ||
+      desktop.right - desktop.left < DrawnArea::kLeastSide || desktop.bottom - desktop.top < DrawnArea::kLeastSide)
+    return {PictureTile{0, 0, request.width, request.height}};
+  std::vector<PictureTile> tiles;
+  for (auto [top, height] : splitSide(request.height, desktop.bottom - desktop.top))
+    for (auto [left, width] : splitSide(request.width, desktop.right - desktop.left))
+      tiles.push_back({left, top, width, height});
+  return tiles;
+}
+
+// Draws the scene, tile by tile, into the requested picture.
 Picture draw(const KvRenderRequest& request, const KvScene& scene, const RenderDevice& choice,
              const KvHostModule& module) {
-  const DrawnArea area(request);
-  Picture drawn = drawArea(area, scene, choice, module);
-  if (drawn.width == request.width && drawn.height == request.height)
-    return drawn;
-  if (drawn.width < request.width || drawn.height < request.height)
-    throw KvHostError("the device \"" + narrow(choice.name) + "\" drew " + std::to_string(drawn.width) + "x" +
-                      std::to_string(drawn.height) + " pixels instead of " + std::to_string(request.width) + "x" +
-                      std::to_string(request.height));
+  const std::vector<PictureTile> tiles = pictureTiles(request, choice);
+  if (tiles.size() == 1)
+    return drawTile(request, tiles.front(), scene, choice, module);
   Picture out{request.width, request.height, {}};
-  for (int32_t row = 0; row < request.height; ++row) {
-    const auto from = drawn.rgb.begin() + ptrdiff_t(row) * drawn.width * 3;
-    out.rgb.insert(out.rgb.end(), from, from + ptrdiff_t(request.width) * 3);
+  out.rgb.resize(size_t(request.width) * request.height * 3);
+  for (const PictureTile& tile : tiles) {
+    const Picture part = drawTile(request, tile, scene, choice, module);
+    for (int32_t row = 0; row < tile.height; ++row)
+      std::copy_n(part.rgb.begin() + ptrdiff_t(row) * tile.width * 3, size_t(tile.width) * 3,
+                  out.rgb.begin() + (ptrdiff_t(tile.top + row) * request.width + tile.left) * 3);
   }
   return out;
 }
@@ -528,7 +571,15 @@ int runRenderCommand(const KvRenderRequest& request, const std::wstring& builtin
         scene = {};
         module->unload();
       });
-      picture = draw(request, scene, choice, *module);
+      // An error that the module threw is reported while the module is loaded: its type and its destructor may live
+      // in the module's own code.
+      try {
+        picture = draw(request, scene, choice, *module);
+      } catch (...) {
+        const int code = kvhostReportCurrentError(err);
+        picture = {};
+        return code;
+      }
     }
     writePng(request.output, picture);
     return 0;

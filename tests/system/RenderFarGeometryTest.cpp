@@ -28,7 +28,7 @@ class FarGeometry : public ::testing::TestWithParam<const wchar_t*> {
 // A triangle whose right angle sits at the view's centre, legs running up and right, seen through a view 0.004
 // units wide: its legs end 10^11 and 10^13 pixels away. Only the upper right quarter of the window is inside it.
 TEST_P(FarGeometry, AZoomedInSolidFillsItsOwnQuarter) {
-  for (const char* leg : {"1e6", "1e8"}) {
+  for (const char* leg : {"1e6", "1e7", "1e8", "1e9"}) {
     const std::string legs = leg;
     const RenderedPicture picture =
         render(scene(R"({"min": [-0.002, -0.0015], "max": [0.002, 0.0015]})",
@@ -53,20 +53,42 @@ TEST_P(FarGeometry, AHatchFarLargerThanTheViewCoversIt) {
 
 using FarLines = FarGeometry;
 
-// A level line through the centre of a view 0.004 units wide, its ends 10^6 units, 10^11 pixels, to either side,
-// runs across the window.
+// Lines through the centre of a view 0.004 units wide whose ends lie 10^6 units, 10^11 pixels, away, level and
+// slanted, and lines under extents of 10^-300 (a view 10^-9 units wide, the least the host shows), their ends up to
+// 10^17 pixels away: each runs across the window, through its centre.
 TEST_P(FarLines, ALineWithFarEndsCrossesTheWindow) {
-  const RenderedPicture picture = render(scene(R"({"min": [-0.002, -0.0015], "max": [0.002, 0.0015]})",
-                                               R"({"kind": "line", "color": 7, "from": [-1e6, 0], "to": [1e6, 0]})"));
-  ASSERT_EQ(picture.width(), 400);
-  int litColumns = 0;
-  for (int column = 0; column < 400; ++column)
-    for (int row = 145; row <= 155; ++row)
-      if (lit(picture, column, row)) {
-        ++litColumns;
-        break;
-      }
-  EXPECT_GT(litColumns, 390);
+  struct Case {
+    const char* extents;
+    const char* line;
+    bool level;
+  };
+  const Case cases[] = {
+      {R"({"min": [-0.002, -0.0015], "max": [0.002, 0.0015]})", R"("from": [-1e6, 0], "to": [1e6, 0])", true},
+      {R"({"min": [-0.002, -0.0015], "max": [0.002, 0.0015]})", R"("from": [-1e6, -1e6], "to": [1e6, 1e6])", false},
+      {R"({"min": [-1e-300, -1e-300], "max": [1e-300, 1e-300]})", R"("from": [-1e3, -1e3], "to": [1e3, 1e3])", false},
+      {R"({"min": [-1e-300, -1e-300], "max": [1e-300, 1e-300]})", R"("from": [-1e6, 0], "to": [1e6, 0])", true},
+  };
+  for (const Case& c : cases) {
+    const RenderedPicture picture =
+        render(scene(c.extents, R"({"kind": "line", "color": 7, )" + std::string(c.line) + "}"));
+    ASSERT_EQ(picture.width(), 400);
+    // A pixel is lit near the line in every stretch of ten columns (a slanted line at 45 degrees, through the
+    // centre, covers the columns 50 to 349).
+    const int first = c.level ? 0 : 50, last = c.level ? 400 : 350;
+    int stretchesMissed = 0;
+    for (int column = first; column < last; column += 10) {
+      const int row = c.level ? 150 : 150 - (column - 200);
+      bool found = false;
+      for (int dx = 0; dx < 10 && !found; ++dx)
+        for (int dy = -3; dy <= 3 && !found; ++dy) {
+          const int x = column + dx, y = (c.level ? row : row - dx) + dy;
+          found = x < 400 && y >= 0 && y < 300 && lit(picture, x, y);
+        }
+      stretchesMissed += !found;
+    }
+    EXPECT_EQ(stretchesMissed, 0) << c.extents << " " << c.line;
+    EXPECT_FALSE(lit(picture, 0, 0)) << c.extents << " " << c.line;
+  }
 }
 
 std::string deviceName(const ::testing::TestParamInfo<const wchar_t*>& info) {
@@ -78,7 +100,7 @@ std::string deviceName(const ::testing::TestParamInfo<const wchar_t*>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Devices, FarGeometry, ::testing::Values(L"window", L"preview", L"wireframe", L"opengl"),
                          deviceName);
-// The OpenGL output still loses such a line: it hands the far ends to GL, whose own clipping drops it.
-INSTANTIATE_TEST_SUITE_P(Devices, FarLines, ::testing::Values(L"window", L"preview", L"wireframe"), deviceName);
+INSTANTIATE_TEST_SUITE_P(Devices, FarLines, ::testing::Values(L"window", L"preview", L"wireframe", L"opengl"),
+                         deviceName);
 
 }  // namespace

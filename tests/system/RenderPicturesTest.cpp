@@ -106,37 +106,41 @@ TEST_P(RenderedPatterns, APatternCountsOnlyTheLinesInTheView) {
     EXPECT_FALSE(drawnNear(picture, 200, y, 3)) << "between the lines at y " << y;
 }
 
-// A window larger than the scripts' old desktop of 1280 x 1024: the devices that draw into the window show the whole
-// sheet of the scene "lines", as the bitmap device draws it.
-TEST_P(RenderedPictures, ALargeWindowDrawsThePreviewsPicture) {
-  const std::wstring scene = L"lines --entities 20000 --size 2000x1500 ";
-  const RenderedPicture preview = RenderedPicture::render(scene + L"--device preview");
-  ASSERT_EQ(preview.error(), "");
-  const RenderedPicture picture = RenderedPicture::render(scene + device());
-  ASSERT_EQ(picture.error(), "");
-  ASSERT_EQ(picture.width(), 2000);
-  ASSERT_EQ(picture.height(), 1500);
-  // The devices step lines a pixel apart, so the pictures are compared by tiles of 100 x 100 pixels: each holds
-  // about as many drawn pixels on every device, where a cut or black picture has tiles with none.
-  const auto drawnIn = [](const RenderedPicture& p, int left, int top) {
-    int drawn = 0;
-    for (int row = top; row < top + 100; ++row)
-      for (int column = left; column < left + 100; ++column) {
-        const Rgb c = p.pixel(column, row);
-        drawn += c.r != 0 || c.g != 0 || c.b != 0;
+// Pictures larger than the scripts' old desktop of 1280 x 1024, and one wider than the desktop of 4096 x 4096, which
+// the devices that draw into a window draw a desktop-sized tile at a time: every device shows the whole sheet of the
+// scene "lines", as the bitmap device draws it.
+TEST_P(RenderedPictures, ALargePictureIsThePreviewsPicture) {
+  for (const auto& [size, width, height] : {std::tuple{L"2000x1500", 2000, 1500}, std::tuple{L"9000x200", 9000, 200}}) {
+    const std::wstring scene = L"lines --entities 20000 --size " + std::wstring(size) + L" ";
+    const RenderedPicture preview = RenderedPicture::render(scene + L"--device preview");
+    ASSERT_EQ(preview.error(), "");
+    const RenderedPicture picture = RenderedPicture::render(scene + device());
+    ASSERT_EQ(picture.error(), "");
+    ASSERT_EQ(picture.width(), width);
+    ASSERT_EQ(picture.height(), height);
+    // The devices step lines a pixel apart, so the pictures are compared by tiles of 100 x 100 pixels: each holds
+    // about as many drawn pixels on every device, where a cut or black picture has tiles with none.
+    const auto drawnIn = [](const RenderedPicture& p, int left, int top) {
+      int drawn = 0;
+      for (int row = top; row < top + 100; ++row)
+        for (int column = left; column < left + 100; ++column) {
+          const Rgb c = p.pixel(column, row);
+          drawn += c.r != 0 || c.g != 0 || c.b != 0;
+        }
+      return drawn;
+    };
+    for (int top = 0; top < height; top += 100)
+      for (int left = 0; left < width; left += 100) {
+        const int expected = drawnIn(preview, left, top), drawn = drawnIn(picture, left, top);
+        EXPECT_NEAR(drawn, expected, 20 + expected / 4) << "the tile at (" << left << ", " << top << ") of " << width;
       }
-    return drawn;
-  };
-  for (int top = 0; top < 1500; top += 100)
-    for (int left = 0; left < 2000; left += 100) {
-      const int expected = drawnIn(preview, left, top), drawn = drawnIn(picture, left, top);
-      EXPECT_NEAR(drawn, expected, 20 + expected / 4) << "the tile at (" << left << ", " << top << ")";
-    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, RenderedPictures, ::testing::Values(L"window", L"preview", L"wireframe", L"opengl"),
                          deviceName);
-INSTANTIATE_TEST_SUITE_P(Devices, RenderedPatterns, ::testing::Values(L"window", L"preview", L"wireframe"), deviceName);
+INSTANTIATE_TEST_SUITE_P(Devices, RenderedPatterns, ::testing::Values(L"window", L"preview", L"wireframe", L"opengl"),
+                         deviceName);
 
 // A picture one pixel high or wide keeps its size: the bitmap is as large as the window asked for.
 TEST(RenderedPictureShapes, APictureOnePixelHighOrWideKeepsItsSize) {
@@ -147,13 +151,6 @@ TEST(RenderedPictureShapes, APictureOnePixelHighOrWideKeepsItsSize) {
     EXPECT_EQ(picture.width(), width);
     EXPECT_EQ(picture.height(), height);
   }
-}
-
-// A window that the desktop cannot hold would show only its part on the desktop: the command refuses it, naming
-// the way out, instead of writing a cut picture.
-TEST(RenderedPictureShapes, AWindowLargerThanTheDesktopIsRefused) {
-  const RenderedPicture picture = RenderedPicture::render(L"plan --device wireframe --size 16384x16");
-  EXPECT_NE(picture.error().find("does not fit the desktop"), std::string::npos) << picture.error();
 }
 
 }  // namespace

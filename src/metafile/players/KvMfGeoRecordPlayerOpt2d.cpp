@@ -76,6 +76,17 @@ KvddPointD* KvMfGeoRecordPlayerOpt2d::doublePoints(int32_t count) {
 
 namespace {
 
+// The integer conversion holds a pixel beyond the 32-bit range at the range's edge, which turns a slanted line or
+// edge towards a corner of that range: a primitive with such a point goes the floating way instead, which the
+// outputs clip before they round.
+bool heldAtRangeEdge(std::span<const KvddPoint> pixels) {
+  constexpr int32_t kEdge = int32_t(kKvMfPixelRangeLimit);
+  for (const KvddPoint& p : pixels)
+    if (p.x == kEdge || p.x == -kEdge || p.y == kEdge || p.y == -kEdge)
+      return true;
+  return false;
+}
+
 // The player's output and transform, or null when either is missing (a detached player draws nothing).
 KvddPixelOutput2d* readyOutput(KvMfGeoRecordPlayerOpt2d& player) {
   return player.transforms() ? player.output() : nullptr;
@@ -104,10 +115,15 @@ void kvMfPlayPolylineOpt2d(KvMfGeoRecordPlayerOpt2d& player, int32_t count, cons
         return;
       }
       [[fallthrough]];
-    case KvMfClipMode::kInteger:
-      output->polyline(
-          std::span<const KvddPoint>(transform.toPixelsInt(count, points, player.intPoints(count)), size_t(count)));
-      return;
+    case KvMfClipMode::kInteger: {
+      const std::span<const KvddPoint> pixels(transform.toPixelsInt(count, points, player.intPoints(count)),
+                                              size_t(count));
+      if (!heldAtRangeEdge(pixels)) {
+        output->polyline(pixels);
+        return;
+      }
+      [[fallthrough]];
+    }
     case KvMfClipMode::kDouble:
       output->polyline(
           std::span<const KvddPointD>(transform.toPixels(count, points, player.doublePoints(count)), size_t(count)));
@@ -134,8 +150,13 @@ void kvMfPlayPolygonOpt2d(KvMfGeoRecordPlayerOpt2d& player, int32_t count, const
       output->polygon(std::span<const KvddPoint>(pixels, size_t(count)));
     return;
   }
-  output->polygon(
-      std::span<const KvddPoint>(set.active().toPixelsInt(count, points, player.intPoints(count)), size_t(count)));
+  const std::span<const KvddPoint> pixels(set.active().toPixelsInt(count, points, player.intPoints(count)),
+                                          size_t(count));
+  if (heldAtRangeEdge(pixels))
+    output->polygon(
+        std::span<const KvddPointD>(set.active().toPixels(count, points, player.doublePoints(count)), size_t(count)));
+  else
+    output->polygon(pixels);
 }
 
 void kvMfPlayPointsOpt2d(KvMfGeoRecordPlayerOpt2d& player, int32_t count, const KvGePoint3d* points) {
@@ -156,11 +177,16 @@ void kvMfPlaySegmentsOpt2d(KvMfGeoRecordPlayerOpt2d& player, int32_t pairCount, 
   if (!output || pairCount < 1 || !points)
     return;
   const int32_t count = 2 * pairCount;
+  const auto& transform = player.transforms()->active();
   if (output->keepsFractions()) {
-    const KvddPointD* exact = player.transforms()->active().toPixels(count, points, player.doublePoints(count));
+    const KvddPointD* exact = transform.toPixels(count, points, player.doublePoints(count));
     output->segments(std::span<const KvddPointD>(exact, size_t(count)));
     return;
   }
-  const KvddPoint* pixels = player.transforms()->active().toPixelsInt(count, points, player.intPoints(count));
-  output->segments(std::span<const KvddPoint>(pixels, size_t(count)));
+  const std::span<const KvddPoint> pixels(transform.toPixelsInt(count, points, player.intPoints(count)), size_t(count));
+  if (heldAtRangeEdge(pixels))
+    output->segments(
+        std::span<const KvddPointD>(transform.toPixels(count, points, player.doublePoints(count)), size_t(count)));
+  else
+    output->segments(pixels);
 }

@@ -33,16 +33,36 @@ bool isMetafileContext(HDC dc) {
 KvGiBaseGeometry* KvGiGDIPixelOutput::geometry() const { return &m_owner; }
 void KvGiGDIPixelOutput::polyline(std::span<const KvddPoint> points) {
   static_assert(sizeof(KvddPoint) == sizeof(POINT));
-  m_owner.drawPolyline(int32_t(points.size()), reinterpret_cast<const POINT*>(points.data()), false);
+  if (!m_owner.drawFarPixels(points, false, false))
+    m_owner.drawPolyline(int32_t(points.size()), reinterpret_cast<const POINT*>(points.data()), false);
 }
 void KvGiGDIPixelOutput::polygon(std::span<const KvddPoint> points) {
-  m_owner.drawPolygon(int32_t(points.size()), reinterpret_cast<const POINT*>(points.data()), true);
+  if (!m_owner.drawFarPixels(points, true, true))
+    m_owner.drawPolygon(int32_t(points.size()), reinterpret_cast<const POINT*>(points.data()), true);
 }
 void KvGiGDIPixelOutput::points(std::span<const KvddPoint> points) {
   m_owner.drawPoints(int32_t(points.size()), reinterpret_cast<const POINT*>(points.data()));
 }
 void KvGiGDIPixelOutput::segments(std::span<const KvddPoint> points) {
+  if (!m_owner.withinReach(points)) {
+    for (size_t i = 0; i + 1 < points.size(); i += 2)
+      polyline(points.subspan(i, 2));
+    return;
+  }
   m_owner.drawSegments(int32_t(points.size() / 2), reinterpret_cast<const POINT*>(points.data()));
+}
+void KvGiGDIPixelOutput::polyline(std::span<const KvddPointD> points) {
+  if (!m_owner.drawFarPixels(points, false, false))
+    KvddPixelOutput2d::polyline(points);
+}
+void KvGiGDIPixelOutput::polygon(std::span<const KvddPointD> points) {
+  if (!m_owner.drawFarPixels(points, true, true))
+    KvddPixelOutput2d::polygon(points);
+}
+void KvGiGDIPixelOutput::segments(std::span<const KvddPointD> points) {
+  for (size_t i = 0; i + 1 < points.size(); i += 2)
+    if (!m_owner.drawFarPixels(points.subspan(i, 2), false, false))
+      KvddPixelOutput2d::segments(points.subspan(i, 2));
 }
 void KvGiGDIPixelOutput::polyPolygon(std::span<const KvddPoint> points, std::span<const int32_t> counts) {
   m_owner.fillPolygonSet(reinterpret_cast<const POINT*>(points.data()), counts.data(), int32_t(counts.size()));

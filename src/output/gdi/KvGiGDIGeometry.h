@@ -33,6 +33,8 @@ class KvGiGDIOutputDevice : public KvGiOutputDevice {
 
 // The geometry's device-pixel face: played records reach the geometry's pixel primitives; floating pixels are rounded
 // first.
+struct KvddClipBox;
+
 class KvGiGDIPixelOutput final : public KvGiGeometryPixelOutput {
  public:
   explicit KvGiGDIPixelOutput(KvGiGDIGeometry& owner) : m_owner(owner) {}
@@ -46,6 +48,10 @@ class KvGiGDIPixelOutput final : public KvGiGeometryPixelOutput {
   void polygon(std::span<const KvddPoint> points) override;
   void points(std::span<const KvddPoint> points) override;
   void segments(std::span<const KvddPoint> points) override;
+  // Floating pixels far off the device are clipped in doubles before they are rounded.
+  void polyline(std::span<const KvddPointD> points) override;
+  void polygon(std::span<const KvddPointD> points) override;
+  void segments(std::span<const KvddPointD> points) override;
   void polyPolygon(std::span<const KvddPoint> points, std::span<const int32_t> counts) override;
   KvddDeviceContext dc() const override;
   KvddColor outputColor() const override;
@@ -163,6 +169,11 @@ class KvGiGDIGeometry : public KvGiBaseGeometry, public KvGsDeviceGeometry {
   // Draws a polyline or polygon (by points or by vertex indices) that reaches beyond what GDI takes, clipped in
   // doubles first; false, drawing nothing, when all of it lies within reach.
   bool drawFar(uint32_t count, const KvGePoint3d* points, const int32_t* indices, bool polygon);
+  // The same for device pixels in doubles; a polygon is filled when `fill` says so.
+  bool drawFarPixels(std::span<const KvddPointD> pixels, bool polygon, bool fill);
+  bool drawFarPixels(std::span<const KvddPoint> pixels, bool polygon, bool fill);
+  static bool withinReach(std::span<const KvddPoint> pixels);
+  KvddClipBox farBox() const;
 
   bool collectsShading(const KvGiVertexData* vertexData) const;
   void collectShading(uint32_t vertexCount, const KvGePoint3d* vertices, const KvGiVertexData& vertexData);

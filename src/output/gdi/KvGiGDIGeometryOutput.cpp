@@ -25,9 +25,11 @@ constexpr int32_t kShadingDibLimit = 512;
 POINT pixel(const KvGePoint3d& p) { return {kvddRound(p.x), kvddRound(p.y)}; }
 
 // Pixel coordinates up to this magnitude go to GDI as they are. Geometry reaching farther is clipped in doubles to
-// the box of that size before it is rounded, so that it neither wraps onto the window nor vanishes.
-constexpr double kGdiReach = double(1 << 26);
-constexpr KvddClipBox kReachBox{-kGdiReach, -kGdiReach, kGdiReach, kGdiReach};
+// a box around the device before it is rounded, so that it neither wraps onto the window nor vanishes, and GDI's
+// fills, whose work grows with the rows a polygon spans, stay within the box's rows.
+constexpr double kGdiReach = double(1 << 16);
+// The box reaches this far beyond the device on every side, so that wide pens and joins cut at it stay unseen.
+constexpr double kFarMargin = 1024.0;
 
 bool beyondReach(const KvGePoint3d& p) { return !(std::fabs(p.x) <= kGdiReach && std::fabs(p.y) <= kGdiReach); }
 
@@ -63,26 +65,62 @@ bool KvGiGDIGeometry::drawFar(uint32_t count, const KvGePoint3d* points, const i
     reaches = beyondReach(at(i));
   if (!reaches)
     return false;
-  if (polygon && count >= 3) {
-    std::vector<KvddPointD> doubles(count);
-    for (uint32_t i = 0; i < count; ++i)
-      doubles[i] = {at(i).x, at(i).y};
+  std::vector<KvddPointD> doubles(count);
+  for (uint32_t i = 0; i < count; ++i)
+    doubles[i] = {at(i).x, at(i).y};
+  return drawFarPixels(doubles, polygon, m_fillMode);
+}
+
+bool KvGiGDIGeometry::withinReach(std::span<const KvddPoint> pixels) {
+  constexpr int32_t kReach = int32_t(kGdiReach);
+  for (const KvddPoint& p : pixels)
+    if (p.x > kReach || p.x < -kReach || p.y > kReach || p.y < -kReach)
+      return false;
+  return true;
+}
+
+bool KvGiGDIGeometry::drawFarPixels(std::span<const KvddPoint> pixels, bool polygon, bool fill) {
+  if (withinReach(pixels))
+    return false;
+  std::vector<KvddPointD> doubles(pixels.size());
+  for (size_t i = 0; i < pixels.size(); ++i)
+    doubles[i] = {double(pixels[i].x), double(pixels[i].y)};
+  return drawFarPixels(doubles, polygon, fill);
+}
+
+// The device's rectangle widened by the margin; without a rectangle, the box of the reach widened so.
+KvddClipBox KvGiGDIGeometry::farBox() const {
+  const KvddRect& device = deviceRect();
+  if (device.left == device.right || device.top == device.bottom)
+    return {-kGdiReach - kFarMargin, -kGdiReach - kFarMargin, kGdiReach + kFarMargin, kGdiReach + kFarMargin};
+  return {std::min(device.left, device.right) - kFarMargin, std::min(device.top, device.bottom) - kFarMargin,
+          std::max(device.left, device.right) + kFarMargin, std::max(device.top, device.bottom) + kFarMargin};
+}
+
+bool KvGiGDIGeometry::drawFarPixels(std::span<const KvddPointD> pixels, bool polygon, bool fill) {
+  bool reaches = false;
+  for (size_t i = 0; i < pixels.size() && !reaches; ++i)
+    reaches = beyondReach(KvGePoint3d(pixels[i].x, pixels[i].y, 0.0));
+  if (!reaches)
+    return false;
+  const KvddClipBox box = farBox();
+  if (polygon && pixels.size() >= 3) {
     std::vector<KvddPoint> clipped;
     std::vector<int32_t> counts;
-    const int32_t total = int32_t(count);
-    kvddClipPolygonsToBox(kReachBox, doubles, std::span<const int32_t>(&total, 1), clipped, counts);
+    const int32_t total = int32_t(pixels.size());
+    kvddClipPolygonsToBox(box, pixels, std::span<const int32_t>(&total, 1), clipped, counts);
     if (clipped.size() >= 3) {
       m_pointBuffer.resize(clipped.size());
       for (size_t i = 0; i < clipped.size(); ++i)
         m_pointBuffer[i] = {clipped[i].x, clipped[i].y};
-      drawPolygon(int32_t(clipped.size()), m_pointBuffer.data(), m_fillMode);
+      drawPolygon(int32_t(clipped.size()), m_pointBuffer.data(), fill);
     }
     return true;
   }
   // A far polyline is drawn segment by segment, each clipped to the box.
-  for (uint32_t i = 0; i + 1 < count; ++i) {
-    double x0 = at(i).x, y0 = at(i).y, x1 = at(i + 1).x, y1 = at(i + 1).y;
-    if (kvddClipSegmentToBox(kReachBox, x0, y0, x1, y1)) {
+  for (size_t i = 0; i + 1 < pixels.size(); ++i) {
+    double x0 = pixels[i].x, y0 = pixels[i].y, x1 = pixels[i + 1].x, y1 = pixels[i + 1].y;
+    if (kvddClipSegmentToBox(box, x0, y0, x1, y1)) {
       const POINT segment[2] = {{kvddRound(x0), kvddRound(y0)}, {kvddRound(x1), kvddRound(y1)}};
       drawPolyline(2, segment, false);
     }

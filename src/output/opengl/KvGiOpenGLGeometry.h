@@ -238,6 +238,10 @@ class KvGiOpenGLGeometry : public KvGiBaseGeometry, public KvGsDeviceGeometry {
   void resetLitState();
   bool isWide() const;
   void drawWidePolyline(uint32_t count, const KvGePoint3d* points, const int32_t* indices);
+  void drawLineStrip(uint32_t pointCount, const KvGePoint3d* points);
+  // Draws the pieces of a polyline that lie within a guard band around the view, cut there in doubles; false when
+  // every point lies inside the band, and the polyline goes to GL as it is.
+  bool drawGuardedPolyline(uint32_t pointCount, const KvGePoint3d* points);
   void bindVertexArray(uint32_t count, const KvGePoint3d* points);
   void restoreVertexArray(const KvGePoint3d* vertices, const KvGePoint3d* array, uint32_t count);
   void setVertexArrays(uint32_t count, const KvGePoint3d* vertices, const KvGiVertexData* vertexData);
@@ -285,6 +289,9 @@ class KvGiOpenGLGeometry : public KvGiBaseGeometry, public KvGsDeviceGeometry {
   uint32_t m_operatorFlags = 0;
   int32_t m_renderMode = 0;
   KvGeMatrix3d m_projection;
+  // From the coordinates that primitives arrive in (world, or eye under a large-coordinate offset) to GL's clip
+  // space, as loaded at the last beginViewport.
+  KvGeMatrix3d m_inputToClip;
   bool m_mirrored = false;
   std::unique_ptr<KvOpenGLWideLineBatch> m_wideLines;
   KvGLStagingBuffer m_vertexStaging;

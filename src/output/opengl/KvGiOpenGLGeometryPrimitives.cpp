@@ -5,8 +5,10 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "output/opengl/KvGiOpenGLGeometry.h"
 #include "output/opengl/KvOpenGLWideLineBatch.h"
@@ -18,6 +20,9 @@ namespace {
 constexpr uint32_t kImmediatePolylineMax = 48;
 constexpr double kWideFromPixels = 2.0;
 constexpr uint32_t kSkipUnlessHighlighted = 0x1;
+// Half the side of the clip-space square that polylines are cut to before GL sees them: the view spans -1 to 1,
+// and the band leaves room for the caps of wide lines.
+constexpr double kGuardBand = 4.0;
 
 // Lines drawn in the middle of a face pass (a hatched face's pattern) close the pass's triangles around them.
 class TrianglesPause {
@@ -130,6 +135,72 @@ void KvGiOpenGLGeometry::polylineOut(uint32_t pointCount, const KvGePoint3d* poi
     glEnd();
     return;
   }
+  if (!drawGuardedPolyline(pointCount, points))
+    drawLineStrip(pointCount, points);
+}
+
+// GL transforms and clips in single precision: a segment whose ends lie billions of pixels off the view comes out
+// of the clipper misplaced or not at all. Segments reaching past the guard band are cut to it in doubles first; the
+// projection of a classic view is parallel, so a cut at a clip-space parameter is the same cut of the input segment.
+bool KvGiOpenGLGeometry::drawGuardedPolyline(uint32_t pointCount, const KvGePoint3d* points) {
+  const KvGeMatrix3d& m = m_inputToClip;
+  if (m.entry[3][0] != 0.0 || m.entry[3][1] != 0.0 || m.entry[3][2] != 0.0 || m.entry[3][3] != 1.0)
+    return false;
+  auto clipX = [&](const KvGePoint3d& p) {
+    return m.entry[0][0] * p.x + m.entry[0][1] * p.y + m.entry[0][2] * p.z + m.entry[0][3];
+  };
+  auto clipY = [&](const KvGePoint3d& p) {
+    return m.entry[1][0] * p.x + m.entry[1][1] * p.y + m.entry[1][2] * p.z + m.entry[1][3];
+  };
+  bool outside = false;
+  for (uint32_t i = 0; i < pointCount && !outside; ++i)
+    outside = !(std::fabs(clipX(points[i])) <= kGuardBand && std::fabs(clipY(points[i])) <= kGuardBand);
+  if (!outside)
+    return false;
+  std::vector<KvGePoint3d> piece;
+  auto flush = [&] {
+    if (piece.size() >= 2)
+      drawLineStrip(uint32_t(piece.size()), piece.data());
+    piece.clear();
+  };
+  for (uint32_t i = 0; i + 1 < pointCount; ++i) {
+    const KvGePoint3d& a = points[i];
+    const KvGePoint3d& b = points[i + 1];
+    const double ax = clipX(a), ay = clipY(a), dx = clipX(b) - ax, dy = clipY(b) - ay;
+    // Liang and Barsky: the parameter interval of the segment within |x| <= guard and |y| <= guard.
+    double lo = 0.0, hi = 1.0;
+    auto keep = [&](double denominator, double numerator) {
+      if (denominator == 0.0)
+        return numerator >= 0.0;
+      const double t = numerator / denominator;
+      if (denominator > 0.0)
+        hi = std::min(hi, t);
+      else
+        lo = std::max(lo, t);
+      return lo <= hi;
+    };
+    const bool visible = std::isfinite(ax) && std::isfinite(ay) && std::isfinite(dx) && std::isfinite(dy) &&
+                         keep(dx, kGuardBand - ax) && keep(-dx, kGuardBand + ax) && keep(dy, kGuardBand - ay) &&
+                         keep(-dy, kGuardBand + ay);
+    if (!visible) {
+      flush();
+      continue;
+    }
+    const KvGePoint3d from = lo == 0.0 ? a : a + (b - a) * lo;
+    const KvGePoint3d to = hi == 1.0 ? b : a + (b - a) * hi;
+    if (lo > 0.0 || piece.empty()) {
+      flush();
+      piece.push_back(from);
+    }
+    piece.push_back(to);
+    if (hi < 1.0)
+      flush();
+  }
+  flush();
+  return true;
+}
+
+void KvGiOpenGLGeometry::drawLineStrip(uint32_t pointCount, const KvGePoint3d* points) {
   if (isWide()) {
     drawWidePolyline(pointCount, points, nullptr);
     return;

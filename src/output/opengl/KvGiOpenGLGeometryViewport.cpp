@@ -191,7 +191,12 @@ void KvGiOpenGLGeometry::beginViewport(KvGsViewImpl* current, bool clearScreen, 
   // A view that applies world-to-eye itself (large coordinates) sends eye coordinates.
   const auto* classic = dynamic_cast<const KvGiOutputProjectionQueries*>(current);
   const bool eyeInput = classic && classic->isOutputInEyeCoordinates();
-  loadMatrix(GL_MODELVIEW, eyeInput ? KvGeMatrix3d::kIdentity : current->viewingMatrix());
+  const KvGeMatrix3d& inputToEye = eyeInput ? KvGeMatrix3d::kIdentity : current->viewingMatrix();
+  loadMatrix(GL_MODELVIEW, inputToEye);
+  m_inputToClip = m_projection * inputToEye;
+  // Primitives reach this output in world or eye coordinates, not in device pixels as the base assumes: hatch
+  // patterns, spaced in world units, go from the world to those.
+  setPatternTransform(eyeInput ? current->viewingMatrix() : KvGeMatrix3d::kIdentity);
 
   const KvddColor clearColor = current->clearColor() == kClearWithDeviceBackground && device()
                                    ? KvddColor(device()->getBackgroundColor() & 0x00FFFFFF)

@@ -174,20 +174,28 @@ TEST(Opt2dPlayback, PlayingFromInsideAPlaybackOrWhileRecordingDrawsNothing) {
   bench.metafiler->endRecording(other.get());
 }
 
-TEST(Opt2dPlayback, OffRangePolylinesTakeTheDoublePathOnlyWhileTheRangeIsChecked) {
+// A polyline reaching past the 32-bit pixel range takes the double path, whether or not the view's scene extents
+// made the player check the range: held at the range's edge, its far end would turn it. One within range stays on
+// the integer path.
+TEST(Opt2dPlayback, OffRangePolylinesTakeTheDoublePath) {
   std::vector<KvGePoint3d> far = wave(20, 10);
   far.back().x = 5e8;  // 5e9 pixels
+  const std::vector<KvGePoint3d> near = wave(20, 10);
   for (bool checked : {false, true}) {
     Opt2dBench bench;
     if (checked) {
       bench.view.scene = KvGeExtents3d({-5e8, -1, 0}, {5e8, 1, 0});
       bench.metafiler->attachView(&bench.view);
     }
-    auto container = bench.record([&](auto& p) { p.polylineProc(far.size(), far.data()); });
+    auto container = bench.record([&](auto& p) {
+      p.polylineProc(far.size(), far.data());
+      p.polylineProc(near.size(), near.data());
+    });
     bench.play(*container);
     const auto lines = bench.output.only("polyline");
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].viaDoubles, checked);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_TRUE(lines[0].viaDoubles) << "checked " << checked;
+    EXPECT_FALSE(lines[1].viaDoubles) << "checked " << checked;
   }
 }
 

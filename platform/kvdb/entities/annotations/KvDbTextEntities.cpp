@@ -1,5 +1,6 @@
 #include "kvdb/entities/annotations/KvDbTextEntities.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cwctype>
 
@@ -242,6 +243,65 @@ Kvix::ErrorStatus KvDbMText::setTextStyle(const KvDbObjectId& style) {
   return Kvix::eOk;
 }
 
+// Greedy breaking: a word joins the line while the line stays within the width; a word wider than the width stands
+// on a line of its own. Words are split at each space, so a line is the paragraph's text from its first non-empty
+// word to its last word. A line's measure only grows with the words it takes, so the words that join it are found
+// by doubling and then halving their count: a line of k words costs about log k measures of it, not k.
+void KvDbMText::breakParagraph(KvGiWorldDraw* worldDraw, const KvGiTextStyle& style, const std::wstring& paragraph,
+                               std::vector<std::wstring>& out) const {
+  std::vector<size_t> starts, ends;
+  for (size_t pos = 0; pos < paragraph.size();) {
+    size_t end = paragraph.find(L' ', pos);
+    if (end == std::wstring::npos)
+      end = paragraph.size();
+    starts.push_back(pos);
+    ends.push_back(end);
+    pos = end + 1;
+  }
+  auto text = [&](size_t first, size_t last) { return paragraph.substr(starts[first], ends[last] - starts[first]); };
+  auto fits = [&](size_t first, size_t last) {
+    return KvDbTextDrawing::measure(worldDraw, style, text(first, last)) <= m_width;
+  };
+  const size_t count = starts.size();
+  size_t first = 0;
+  for (;;) {
+    // Empty words before a line's first letter add nothing to it.
+    while (first < count && starts[first] == ends[first])
+      ++first;
+    if (first == count) {
+      // A paragraph without letters, or spaces that no longer fitted on the line before, leave an empty line.
+      out.emplace_back();
+      return;
+    }
+    // Words first..fitting fit; the first word is taken whatever its width. The first word past `bound` does not
+    // fit, or the paragraph ends there.
+    size_t fitting = first, step = 1;
+    while (fitting + step < count && fits(first, fitting + step)) {
+      fitting += step;
+      step *= 2;
+    }
+    size_t bound = std::min(count, fitting + step);
+    // The doubling ran past the paragraph's end: most often the rest fits whole.
+    if (bound == count && fitting + 1 < count) {
+      if (fits(first, count - 1))
+        fitting = count - 1;
+      else
+        bound = count - 1;
+    }
+    while (fitting + 1 < bound) {
+      const size_t middle = fitting + (bound - fitting) / 2;
+      if (fits(first, middle))
+        fitting = middle;
+      else
+        bound = middle;
+    }
+    out.push_back(text(first, fitting));
+    first = fitting + 1;
+    if (first == count)
+      return;
+  }
+}
+
 std::vector<std::wstring> KvDbMText::lines(KvGiWorldDraw* worldDraw) const {
   const KvGiTextStyle style = KvDbTextDrawing::giStyle(m_styleId, m_height, 1.0);
   std::vector<std::wstring> out;
@@ -256,25 +316,7 @@ std::vector<std::wstring> KvDbMText::lines(KvGiWorldDraw* worldDraw) const {
       out.push_back(paragraph);
       continue;
     }
-    // Greedy breaking: a word joins the line while the line stays within the width; a word wider than the
-    // width stands on a line of its own.
-    std::wstring line;
-    size_t pos = 0;
-    while (pos < paragraph.size()) {
-      size_t wordEnd = paragraph.find(L' ', pos);
-      if (wordEnd == std::wstring::npos)
-        wordEnd = paragraph.size();
-      const std::wstring word = paragraph.substr(pos, wordEnd - pos);
-      pos = wordEnd + 1;
-      const std::wstring candidate = line.empty() ? word : line + L' ' + word;
-      if (!line.empty() && KvDbTextDrawing::measure(worldDraw, style, candidate) > m_width) {
-        out.push_back(line);
-        line = word;
-      } else {
-        line = candidate;
-      }
-    }
-    out.push_back(line);
+    breakParagraph(worldDraw, style, paragraph, out);
   }
   return out;
 }

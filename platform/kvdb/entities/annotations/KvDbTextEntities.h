@@ -131,6 +131,10 @@ class KvDbMText : public KvDbEntity {
   bool subWorldDraw(KvGiWorldDraw* worldDraw) const override;
 
  private:
+  // Appends the lines of one paragraph (text without '\n') broken at the width.
+  void breakParagraph(KvGiWorldDraw* worldDraw, const KvGiTextStyle& style, const std::wstring& paragraph,
+                      std::vector<std::wstring>& out) const;
+
   KvGePoint3d m_location;
   double m_height = 2.5;
   double m_width = 0.0;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <random>
 
 #include "EntityRecorder.h"
 #include "kvbase/ge/KvGeExtents3d.h"
@@ -312,6 +313,50 @@ TEST(EntityDrawing, MultilineTextBreaksBetweenWordsAtItsWidth) {
   const auto texts = drawn.ofKind("text");
   EXPECT_NEAR(texts[0].points[0].y, 90, 1e-9);
   EXPECT_NEAR(texts[1].points[0].y, 90 - 10 * KvDbMText::kLineSpacing, 1e-9);
+}
+
+// The plain greedy breaking, one measure per word, beside the one that searches for a line's last word.
+std::vector<std::wstring> greedyLines(const std::wstring& contents, double width) {
+  const KvGiTextStyle style = KvDbTextDrawing::giStyle({}, 10, 1);
+  std::vector<std::wstring> out;
+  for (size_t begin = 0; begin <= contents.size();) {
+    size_t end = std::min(contents.find(L'\n', begin), contents.size());
+    const std::wstring paragraph = contents.substr(begin, end - begin);
+    begin = end + 1;
+    std::wstring line;
+    for (size_t pos = 0; pos < paragraph.size();) {
+      const size_t wordEnd = std::min(paragraph.find(L' ', pos), paragraph.size());
+      const std::wstring word = paragraph.substr(pos, wordEnd - pos);
+      pos = wordEnd + 1;
+      const std::wstring candidate = line.empty() ? word : line + L' ' + word;
+      if (!line.empty() && KvDbTextDrawing::measure(nullptr, style, candidate) > width) {
+        out.push_back(line);
+        line = word;
+      } else {
+        line = candidate;
+      }
+    }
+    out.push_back(line);
+  }
+  return out;
+}
+
+TEST(EntityDrawing, MultilineTextBreaksAsThePlainGreedyBreakingDoes) {
+  const unsigned seed = 2112;
+  std::mt19937 random(seed);
+  const std::wstring pieces[] = {L"a", L"word", L"longerword", L"", L"WWWWWWWWWWWWWWWWWW", L"i", L"x\ny"};
+  for (int round = 0; round < 200; ++round) {
+    std::wstring contents;
+    const int words = std::uniform_int_distribution<int>(0, 60)(random);
+    for (int i = 0; i < words; ++i)
+      contents += (i ? L" " : L"") + pieces[std::uniform_int_distribution<size_t>(0, std::size(pieces) - 1)(random)];
+    const double width = std::uniform_real_distribution<double>(1, 400)(random);
+    auto mtext = make<KvDbMText>();
+    mtext->setTextHeight(10);
+    mtext->setContents(contents);
+    mtext->setWidth(width);
+    ASSERT_EQ(mtext->lines(nullptr), greedyLines(contents, width)) << "seed " << seed << " round " << round;
+  }
 }
 
 TEST(EntityDrawing, DimensionDrawsExtensionAndDimensionLinesArrowsAndItsMeasure) {
