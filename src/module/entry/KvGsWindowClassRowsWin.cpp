@@ -3,6 +3,7 @@
 
 #include "layouts/KvGsModelSpaceLayout.h"
 #include "module/service/KvixGraphicsManager.h"
+#include "output/opengl/KvGiOpenGLMaterialTextureData.h"
 #include "pixels/win32/KvGiDibRasterImage.h"
 
 namespace {
@@ -15,6 +16,8 @@ const KvGsClassRow kServiceRows[] = {
 
 const KvGsClassRow kImageRows[] = {
     kvgsClassRow<KvGiDibRasterImage, KvGiRasterImage>(KvGiDibRasterImage::pseudoConstructor),
+    kvgsClassRow<KvGiOpenGLMaterialTextureData, KvGiMaterialTextureData>(
+        KvGiOpenGLMaterialTextureData::pseudoConstructor),
 };
 
 }  // namespace

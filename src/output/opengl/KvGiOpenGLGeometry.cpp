@@ -18,6 +18,8 @@
 namespace {
 
 constexpr KvddColor kNoColorSent = 0xFF000000;
+// The draw flag that keeps hidden-line faces in their own colour.
+constexpr uint32_t kKeepFaceColorFlag = 0x100000;
 constexpr int32_t kStipplesOff = -2;
 constexpr int32_t kStipplesOn = -1;
 constexpr int32_t kExtensionNotAsked = -1;
@@ -86,6 +88,8 @@ void KvGiOpenGLGeometry::setupForView(KvGsBaseVectorizeDevice* device, KvGiOutpu
   m_sentColor = kNoColorSent;
 }
 
+void KvGiOpenGLGeometry::setDrawFlags(uint32_t flags) { m_keepFaceColor = (flags & kKeepFaceColorFlag) != 0; }
+
 void KvGiOpenGLGeometry::endView() {
   KvGiBaseGeometry::endView();
   m_openGLDevice = nullptr;
@@ -94,7 +98,7 @@ void KvGiOpenGLGeometry::endView() {
 void KvGiOpenGLGeometry::endViewport() {
   if (m_openGLDevice && view())
     m_openGLDevice->onViewportFinished(view());
-  KvGiBaseGeometry::endViewport();
+  KvGiMaterialGeometry::endViewport();
   m_vertexStaging.recycle();
   m_indexStaging.recycle();
 }

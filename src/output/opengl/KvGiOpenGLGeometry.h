@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "output/opengl/KvGLStagingBuffer.h"
+#include "output/opengl/KvGiMaterialGeometry.h"
 #include "output/base/KvGiBaseGeometry.h"
 #include "output/base/KvGiOutputQueries.h"
 #include "output/base/KvGsDeviceGeometry.h"
@@ -26,6 +27,7 @@
 #include "kvbase/gi/KvGiPrimitiveData.h"
 
 class KvOpenGLWideLineBatch;
+class KvGiOpenGLMaterialTextureData;
 class KvGiOpenGLGeometry;
 
 // What the geometry asks of the OpenGL device it draws for: whether it keeps a background copy of each view (so that
@@ -87,7 +89,7 @@ inline constexpr int kKvGiOpenGLExtensionCount = 5;
 // of their order); the Z axis for a degenerate face.
 KvGeVector3d computeFaceNormal(uint32_t count, const KvGePoint3d* vertices, const int32_t* indices);
 
-class KvGiOpenGLGeometry : public KvGiBaseGeometry, public KvGsDeviceGeometry {
+class KvGiOpenGLGeometry : public KvGiMaterialGeometry, public KvGsDeviceGeometry {
  public:
   KvGiOpenGLGeometry();
   ~KvGiOpenGLGeometry() override;
@@ -146,6 +148,7 @@ class KvGiOpenGLGeometry : public KvGiBaseGeometry, public KvGsDeviceGeometry {
   void setLightsState(int32_t state);
   // The view's default lighting: on (user lights ignored) and its type (1: two lights, else one).
   void setDefaultLighting(bool on, int32_t type);
+  int32_t defaultLightType() const { return m_defaultLightType; }
   int32_t userLightCount() const { return m_lightCount; }
 
   // Primitives (world coordinates).
@@ -175,6 +178,22 @@ class KvGiOpenGLGeometry : public KvGiBaseGeometry, public KvGsDeviceGeometry {
   void setupTextureGeneration(bool alphaTest, bool halfAlpha, int32_t environmentMode, const double* sPlane,
                               const double* tPlane);
   bool drawOperator(int32_t operation, void* data);
+
+  // Materials (KvGiMaterialGeometry): the record and texture of a material, applied through glMaterial, the colour
+  // material and the texture environment; an opacity below 1 draws through a polygon stipple.
+  bool isNonShadedMode() const override { return renderMode() <= int32_t(KvGiRenderMode::kHiddenLine); }
+  KvGiMaterialItemPtr createMaterialItem(KvGiObjectId material, const KvGiMaterialTraitsData& traits) override;
+  void applyMaterialItem(KvGiMaterialItemPtr item) override;
+  void resetMaterial() override;
+  // Keeps the draw flag that leaves hidden-line faces in their own colour.
+  void setDrawFlags(uint32_t flags) override;
+  // The largest texture side GL takes (1024 when it does not say); a seam for tests, like checkExtension.
+  virtual int32_t textureSizeLimit();
+  // Whether faces in this render mode get texture coordinates from the current material's diffuse map.
+  bool usesTextures(int32_t mode) const;
+  bool isMaterialStippleOn() const { return m_materialStippleOn; }
+  // The runtime class of the material texture data, found by name.
+  static KvRxClass* materialTextureDataClass();
 
   // Shells and meshes.
   void shellProc(uint32_t vertexCount, const KvGePoint3d* vertices, uint32_t faceListSize, const int32_t* faceList,
@@ -233,6 +252,10 @@ class KvGiOpenGLGeometry : public KvGiBaseGeometry, public KvGsDeviceGeometry {
   // The next light, coloured, placed and attenuated as the point light says; not yet switched on.
   uint32_t placePointLight(const KvGiPointLightTraitsData& light);
   std::array<float, 4> lightColor(const KvCmEntityColor& color) const;
+  std::array<float, 4> materialColor(const KvGiMaterialColor& color) const;
+  bool hasDiffuseTexture() const;
+  KvSmartPtr<KvGiOpenGLMaterialTextureData> newMaterialTextureData();
+  void texCoordElement(int32_t index);
 
   // Output helpers.
   void resetLitState();
@@ -302,4 +325,12 @@ class KvGiOpenGLGeometry : public KvGiBaseGeometry, public KvGsDeviceGeometry {
   // Between glBegin(GL_TRIANGLES) of a face pass and its glEnd.
   bool m_insideTriangles = false;
   bool m_blendOn = false;
+  // Per-vertex texture coordinates of the shell or mesh being drawn, while textureCoordinatesOn.
+  std::vector<std::array<double, 2>> m_textureCoordinates;
+  // The visual style's face and edge colours, while they override the entities'.
+  bool m_faceColorOverride = false;
+  KvddColor m_faceColor = 0;
+  bool m_edgeColorOverride = false;
+  KvCmEntityColor m_edgeColor;
+  KvddColor m_savedOutputColor = 0;
 };

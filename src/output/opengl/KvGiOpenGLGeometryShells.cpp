@@ -221,8 +221,12 @@ void KvGiOpenGLGeometry::prepareVertexAttributes(const KvGiFaceData*, int32_t mo
     m_vertexNormalsOn = false;
     m_faceNormalsOn = false;
   }
-  // Texture coordinates come with materials, which this back end does not apply.
-  m_textureCoordinatesOn = false;
+  m_textureCoordinatesOn = usesTextures(mode);
+  if (m_textureCoordinatesOn) {
+    if (m_textureCoordinates.size() < vertexDataCount())
+      m_textureCoordinates.resize(vertexDataCount());
+    mapperRenderItem().setObjectExtents(vertexDataCount(), vertexDataList());
+  }
 }
 
 const KvGiFaceData* KvGiOpenGLGeometry::beginFaces(uint32_t primitiveMode, int32_t mode, const KvGiFaceData* faceData,
@@ -253,10 +257,27 @@ const KvGiFaceData* KvGiOpenGLGeometry::beginFaces(uint32_t primitiveMode, int32
       }
     }
   } else if (isShaded(mode)) {
-    if (m_drawingRasterImage || m_inTrueTypePolyDraw)
+    if (m_drawingRasterImage || m_inTrueTypePolyDraw) {
       glDisable(GL_LIGHTING);
-    else
+    } else {
       glEnable(GL_LIGHTING);
+      if (m_faceColorOverride && m_context) {
+        // The visual style's face colour stands for the entities' colours.
+        KvGiSubEntityTraits& traits = m_context->subEntityTraits();
+        m_savedEntityColor = traits.trueColor();
+        m_colorRestore = 2;
+        traits.setTrueColor(KvCmEntityColor::fromHostColor(m_faceColor));
+        m_context->onTraitsModified();
+        setOutputColor(m_faceColor);
+        if (filter) {
+          m_faceFilter.setColors(nullptr);
+          m_faceFilter.setTrueColors(nullptr);
+        }
+      }
+      // Only faces that carry texture coordinates show the material's texture; an opacity pattern is no texture.
+      if (m_textureCoordinatesOn)
+        glEnable(GL_TEXTURE_2D);
+    }
     m_litStateDirty = true;
   }
   if (begin) {
@@ -422,22 +443,30 @@ void KvGiOpenGLGeometry::triangleOut(const int32_t* indices, const KvGeVector3d*
   } else if (vertexNormals) {
     for (int k = 0; k < 3; ++k) {
       glNormal(orientedNormal(data->normals()[indices[k]], normal));
+      texCoordElement(indices[k]);
       vertexElement(indices[k]);
     }
   } else {
     if (normal)
       glNormal(*normal);
-    for (int k = 0; k < 3; ++k)
+    for (int k = 0; k < 3; ++k) {
+      texCoordElement(indices[k]);
       vertexElement(indices[k]);
+    }
   }
   if (own)
     glEnd();
 }
 
+void KvGiOpenGLGeometry::texCoordElement(int32_t index) {
+  if (m_textureCoordinatesOn && size_t(index) < m_textureCoordinates.size())
+    glTexCoord2d(m_textureCoordinates[size_t(index)][0], m_textureCoordinates[size_t(index)][1]);
+}
+
 // The face normal that lights a face: the given one turned to the right-hand side of the vertex order, or that side
 // itself.
 void KvGiOpenGLGeometry::shellFaceOut(uint32_t faceListSize, const int32_t* face, const KvGeVector3d* normal) {
-  if (!m_faceNormalsOn || !face || faceListSize < 1) {
+  if ((!m_faceNormalsOn && !m_textureCoordinatesOn) || !face || faceListSize < 1) {
     KvGiGeometrySimplifier::shellFaceOut(faceListSize, face, normal);
     return;
   }
@@ -451,7 +480,17 @@ void KvGiOpenGLGeometry::shellFaceOut(uint32_t faceListSize, const int32_t* face
   KvGeVector3d chosen = rightHand;
   if (normal)
     chosen = normal->dotProduct(rightHand) < 0.0 ? -*normal : *normal;
-  KvGiGeometrySimplifier::shellFaceOut(faceListSize, face, &chosen);
+  if (m_textureCoordinatesOn) {
+    // The face and its holes, each loop a count and its indices.
+    for (uint32_t i = 0; i < faceListSize;) {
+      const uint32_t n = uint32_t(std::abs(face[i]));
+      if (n == 0 || n > faceListSize - i - 1)
+        break;
+      mapperRenderItem().computeCoordinates(vertexDataList(), n, face + i + 1, chosen, m_textureCoordinates);
+      i += 1 + n;
+    }
+  }
+  KvGiGeometrySimplifier::shellFaceOut(faceListSize, face, m_faceNormalsOn || normal ? &chosen : nullptr);
 }
 
 void KvGiOpenGLGeometry::meshFaceOut(const int32_t* quad, const KvGeVector3d* normal) {
@@ -462,6 +501,11 @@ void KvGiOpenGLGeometry::meshFaceOut(const int32_t* quad, const KvGeVector3d* no
     const KvGeVector3d rightHand = -computeFaceNormal(4, vertexDataList(), ring);
     chosen = normal ? (normal->dotProduct(rightHand) < 0.0 ? -*normal : *normal) : rightHand;
     use = &chosen;
+  }
+  if (m_textureCoordinatesOn) {
+    const int32_t ring[4] = {quad[0], quad[1], quad[3], quad[2]};
+    const KvGeVector3d faceNormal = use ? *use : -computeFaceNormal(4, vertexDataList(), ring);
+    mapperRenderItem().computeCoordinates(vertexDataList(), 4, quad, faceNormal, m_textureCoordinates);
   }
   const int32_t first[3] = {quad[0], quad[1], quad[2]};
   const int32_t second[3] = {quad[3], quad[2], quad[1]};

@@ -143,7 +143,7 @@ void KvGiOpenGLGeometry::setDefaultLighting(bool on, int32_t type) {
 }
 
 void KvGiOpenGLGeometry::beginViewport(KvGsViewImpl* current, bool clearScreen, bool frame) {
-  KvGiBaseGeometry::beginViewport(current, clearScreen, frame);
+  KvGiMaterialGeometry::beginViewport(current, clearScreen, frame);
   if (!current)
     return;
   const int32_t mode = renderMode();
