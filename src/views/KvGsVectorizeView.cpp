@@ -335,7 +335,9 @@ void KvGsVectorizeView::handDrawingLights(const KvDbDatabase& database) {
   if (!space)
     return;
   for (const KvDbObjectId& id : space->entityIds()) {
-    auto light = kvdbOpenObjectAs<KvDbLight>(id);
+    if (!id.isValid() || id.isErased() || !id.objectClass()->isDerivedFrom(KvDbLight::desc()))
+      continue;
+    auto light = KvSmartPtr<KvDbLight>::cast(KvDbObjectIdImpl::safeOpenObject(id).get());
     if (!light || light->isErased() || !light->isOn() || !light->visibility())
       continue;
     switch (light->kind()) {

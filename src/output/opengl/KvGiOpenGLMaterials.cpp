@@ -215,7 +215,7 @@ KvGiMaterialItemPtr KvGiOpenGLGeometry::createMaterialItem(KvGiObjectId material
 
   KvSmartPtr<KvGiOpenGLMaterialTextureData> texture = newMaterialTextureData();
   if (!texture) {
-  } else if (traits.opacity < 1.0) {
+  } else if (traits.opacity < 1.0 || (traits.channelFlags & KvGiMaterialTraitsData::kUseOpacity)) {
     // The opacity pattern: the opacity map's brightness times the opacity, or the opacity alone.
     KvGiImageBGRA32 coverage;
     const uint32_t scaledOpacity = uint32_t(std::lround(traits.opacity * 255.0));
