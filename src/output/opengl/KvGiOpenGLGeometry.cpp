@@ -14,6 +14,7 @@
 #include "kvbase/gs/vectorize/KvGsBaseDevice.h"
 #include "kvbase/gs/vectorize/KvGsBaseVectorizeDevice.h"
 #include "kvbase/gs/vectorize/KvGsViewImpl.h"
+#include "kvdb/tables/KvDbVisualStyle.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ void KvGiOpenGLGeometry::runCallback(void* context, void (*callback)(void*)) {
 // Colour and alpha.
 
 void KvGiOpenGLGeometry::setOutputColor(KvddColor color) {
-  if ((m_inEdges && m_colorRestore == 1) || color == m_sentColor)
+  if ((m_inEdges && m_edgeColorOverride) || color == m_sentColor)
     return;
   m_sentColor = color;
   // Inside a face pass only the colour may change; the blend state is kept from outside it.
@@ -246,9 +247,15 @@ bool KvGiOpenGLGeometry::isExtensionSupported(KvGiOpenGLExtension extension) {
 
 // Silhouettes.
 
+// Silhouettes come with a visual style that asks for them, unless the draw operations switched them off or the
+// style draws its faces with its own opacity.
 bool KvGiOpenGLGeometry::isSilhouettedisplay() const {
-  // Silhouettes come only with a visual style that asks for them, and none reaches this geometry.
-  return false;
+  const KvDbVisualStyle* style = visualStyle();
+  if ((m_operatorFlags & kKvGiNoSilhouettes) || !style)
+    return false;
+  if (!(style->trait(KvDbVisualStyle::kEdgeStyle) & KvDbVisualStyle::kSilhouettes))
+    return false;
+  return !(style->trait(KvDbVisualStyle::kFaceModifiers) & KvDbVisualStyle::kFaceOpacityModifier);
 }
 
 void KvGiOpenGLGeometry::beginSilhouettedisplay(int32_t widthPixels) {
@@ -305,9 +312,10 @@ bool KvGiOpenGLGeometry::drawOperator(int32_t operation, void* data) {
         *word = uint32_t(m_edgeModel);
       break;
     case KvGiOpenGLOperator::kQuerySilhouetteEdgesPlain:
-      // Without a visual style silhouette-marked edges are ordinary edges.
+      // Without a visual style silhouette-marked edges are ordinary edges; with one, only where it draws facet
+      // edges outside hidden-line mode.
       if (word)
-        *word = 1;
+        *word = !visualStyle() || (mode != int32_t(KvGiRenderMode::kHiddenLine) && m_edgeModel == 2) ? 1 : 0;
       break;
     case KvGiOpenGLOperator::kDepthTestOff:
       if (byte)

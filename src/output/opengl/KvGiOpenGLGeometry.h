@@ -213,7 +213,7 @@ class KvGiOpenGLGeometry : public KvGiMaterialGeometry, public KvGsDeviceGeometr
   // Whether shells and meshes draw their faces (first) and their edges (second) in the current render mode.
   bool shmFillMode(bool& first, bool& second) const;
 
-  // Silhouettes: shown only with a visual style that asks for them; none is set on this back end yet.
+  // Silhouettes: shown only with a visual style that asks for them.
   bool isSilhouettedisplay() const;
   void beginSilhouettedisplay(int32_t widthPixels);
   void endSilhouettedisplay();
@@ -251,6 +251,7 @@ class KvGiOpenGLGeometry : public KvGiMaterialGeometry, public KvGsDeviceGeometr
   void applyLightAttenuation(uint32_t light, KvGiLightAttenuation attenuation, double intensity);
   // The next light, coloured, placed and attenuated as the point light says; not yet switched on.
   uint32_t placePointLight(const KvGiPointLightTraitsData& light);
+  bool hasRoomForLight() const;
   std::array<float, 4> lightColor(const KvCmEntityColor& color) const;
   std::array<float, 4> materialColor(const KvGiMaterialColor& color) const;
   bool hasDiffuseTexture() const;
@@ -268,6 +269,7 @@ class KvGiOpenGLGeometry : public KvGiMaterialGeometry, public KvGsDeviceGeometr
   void endShell(KvddColor rememberedColor, bool hadVertexData);
   bool drawTriangleShellFast(uint32_t faceListSize, const int32_t* faceList, const KvGiFaceData* faceData,
                              int32_t mode);
+  void drawShellSilhouette(uint32_t faceListSize, const int32_t* faceList);
   bool drawShellEdgesFast(uint32_t faceListSize, const int32_t* faceList, const KvGiEdgeData* edgeData,
                           const KvGiFaceData* faceData, int32_t mode);
   KvGeVector3d orientedNormal(const KvGeVector3d& vertexNormal, const KvGeVector3d* faceNormal) const;
@@ -292,6 +294,8 @@ class KvGiOpenGLGeometry : public KvGiMaterialGeometry, public KvGsDeviceGeometr
   int32_t m_lineWeightPixels = 0;
   double m_penWidthPixels = 1.0;
   int32_t m_lightCount = 0;
+  // GL_MAX_LIGHTS, read with the default lights.
+  int32_t m_maxLights = 8;
   int32_t m_alpha = kKvddOpaque;
   KvddColor m_backgroundColor = 0;
   int32_t m_colorRestore = 0;

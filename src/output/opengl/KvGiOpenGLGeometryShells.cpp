@@ -10,10 +10,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "output/opengl/KvGiOpenGLGeometry.h"
 #include "kvbase/cm/KvCmEntityColor.h"
 #include "kvbase/gi/traits/KvGiSubEntityTraits.h"
+#include "kvbase/gs/vectorize/KvGsViewImpl.h"
+#include "kvdb/tables/KvDbVisualStyle.h"
 
 namespace {
 
@@ -172,11 +175,14 @@ void KvGiOpenGLGeometry::shellProc(uint32_t vertexCount, const KvGePoint3d* vert
   const int32_t mode = renderMode();
   if (m_inTrueTypePolyDraw) {
     generateShellFaces(faceListSize, faceList, edgeData, faceData);
-  } else if (vertexData && vertexData->trueColors()) {
-    // Per-vertex colours are faces only; hidden-line views show no such shell.
-    if (mode != int32_t(KvGiRenderMode::kHiddenLine))
-      generateShellFaces(faceListSize, faceList, edgeData, faceData);
+  } else if (vertexData && vertexData->trueColors() && mode != int32_t(KvGiRenderMode::kHiddenLine)) {
+    // Per-vertex colours are faces only.
+    generateShellFaces(faceListSize, faceList, edgeData, faceData);
   } else {
+    // Hidden-line views draw a shell with per-vertex colours as any other: faces in the background, edges in the
+    // entity's colour.
+    if (vertexData && vertexData->trueColors())
+      glDisableClientState(GL_COLOR_ARRAY);
     bool faces = false, edges = false;
     const bool fill = shmFillMode(faces, edges);
     if (fill && faces)
@@ -307,11 +313,67 @@ void KvGiOpenGLGeometry::generateShellFaces(uint32_t faceListSize, const int32_t
                                             const KvGiEdgeData* edgeData, const KvGiFaceData* faceData) {
   const int32_t mode = renderMode();
   prepareVertexAttributes(faceData, mode);
-  if (drawTriangleShellFast(faceListSize, faceList, faceData, mode))
+  if (!drawTriangleShellFast(faceListSize, faceList, faceData, mode)) {
+    const KvGiFaceData* filter = beginFaces(GL_TRIANGLES, mode, faceData, true);
+    KvGiGeometrySimplifier::generateShellFaces(faceListSize, faceList, edgeData, filter);
+    endFaces(mode, true);
+  }
+  if (isShaded(mode) && !m_inTrueTypePolyDraw && isSilhouettedisplay())
+    drawShellSilhouette(faceListSize, faceList);
+}
+
+// The shell's outline as the view sees it: every edge that bounds only one face, or that parts a face turned to the
+// viewer from one turned away, drawn at the visual style's silhouette width in its edge colour (else the
+// foreground).
+void KvGiOpenGLGeometry::drawShellSilhouette(uint32_t faceListSize, const int32_t* faceList) {
+  const KvDbVisualStyle* style = visualStyle();
+  const KvGePoint3d* vertices = vertexDataList();
+  if (!style || !faceList || !vertices || !view())
     return;
-  const KvGiFaceData* filter = beginFaces(GL_TRIANGLES, mode, faceData, true);
-  KvGiGeometrySimplifier::generateShellFaces(faceListSize, faceList, edgeData, filter);
-  endFaces(mode, true);
+  const KvGeMatrix3d& toEye = view()->viewingMatrix();
+  const KvGeVector3d towardsViewer(toEye(2, 0), toEye(2, 1), toEye(2, 2));
+  // Each undirected edge with the sides of the faces on it: bit 0 a face turned to the viewer, bit 1 one turned
+  // away; a count of faces.
+  struct Sides {
+    uint8_t sides = 0;
+    uint32_t faces = 0;
+  };
+  std::map<std::pair<int32_t, int32_t>, Sides> edges;
+  for (uint32_t i = 0; i < faceListSize;) {
+    const int32_t signedCount = faceList[i];
+    const uint32_t n = uint32_t(std::abs(signedCount));
+    if (n == 0 || n > faceListSize - i - 1)
+      break;
+    for (uint32_t k = 1; k <= n; ++k)
+      if (faceList[i + k] < 0 || uint32_t(faceList[i + k]) >= vertexDataCount())
+        return;
+    const KvGeVector3d normal = -computeFaceNormal(n, vertices, faceList + i + 1);
+    const uint8_t side = normal.dotProduct(towardsViewer) >= 0.0 ? 1 : 2;
+    for (uint32_t k = 0; k < n; ++k) {
+      const int32_t a = faceList[i + 1 + k], b = faceList[i + 1 + (k + 1) % n];
+      Sides& entry = edges[{std::min(a, b), std::max(a, b)}];
+      entry.sides |= side;
+      // A hole's edges bound the face it cuts.
+      entry.faces += signedCount > 0 ? 1 : 0;
+    }
+    i += 1 + n;
+  }
+  const KvddColor color =
+      m_edgeColorOverride ? toGLColor(m_edgeColor) : (palette() && paletteSize() > 7 ? palette()[7] : 0x00FFFFFF);
+  const KvddColor remembered = m_sentColor;
+  const int32_t mode = renderMode();
+  beginSilhouettedisplay(std::max(1, style->trait(KvDbVisualStyle::kSilhouetteWidth)));
+  beginEdges(mode, nullptr);
+  setOutputColor(color);
+  for (const auto& [edge, entry] : edges) {
+    if (entry.faces > 1 && entry.sides != 3)
+      continue;
+    const KvGePoint3d points[2] = {vertices[edge.first], vertices[edge.second]};
+    polylineOut(2, points);
+  }
+  endEdges(mode);
+  endSilhouettedisplay();
+  setOutputColor(remembered);
 }
 
 void KvGiOpenGLGeometry::generateMeshFaces(uint32_t rows, uint32_t columns, const KvGiFaceData* faceData) {
@@ -521,12 +583,38 @@ const KvGiEdgeData* KvGiOpenGLGeometry::beginEdges(int32_t, const KvGiEdgeData* 
     m_edgeFilter = filterEdges(*edgeData);
     filter = &m_edgeFilter;
   }
+  if (m_edgeColorOverride) {
+    // The visual style's edge colour: the output colour for plain edges, the traits' colour for edges with data.
+    m_savedOutputColor = m_sentColor;
+    if (!edgeData || !m_context) {
+      m_colorRestore = 1;
+      setOutputColor(toGLColor(m_edgeColor));
+    } else {
+      KvGiSubEntityTraits& traits = m_context->subEntityTraits();
+      m_savedEntityColor = traits.trueColor();
+      m_colorRestore = 2;
+      traits.setTrueColor(KvCmEntityColor::fromHostColor(toGLColor(m_edgeColor)));
+      m_context->onTraitsModified();
+      setOutputColor(toGLColor(m_edgeColor));
+    }
+    if (filter) {
+      m_edgeFilter.setColors(nullptr);
+      m_edgeFilter.setTrueColors(nullptr);
+    }
+  }
   m_inEdges = true;
   return filter;
 }
 
 void KvGiOpenGLGeometry::endEdges(int32_t) {
   m_inEdges = false;
+  if (m_colorRestore == 1) {
+    setOutputColor(m_savedOutputColor);
+  } else if (m_colorRestore == 2 && m_context) {
+    m_context->subEntityTraits().setTrueColor(m_savedEntityColor);
+    m_context->onTraitsModified();
+    setOutputColor(m_savedOutputColor);
+  }
   m_colorRestore = 0;
 }
 

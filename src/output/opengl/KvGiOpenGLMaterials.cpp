@@ -125,7 +125,7 @@ void KvGiOpenGLMaterialTextureData::convertToOpacityPattern() {
         alpha = m_pixels[size_t(y) * m_width + x] >> 24;
       }
       // Alpha 255 covers every place of the cell, alpha 0 none.
-      if (alpha * 64 > uint32_t(kDither[cellRow][k]) * 255)
+      if (alpha > uint32_t(kDither[cellRow][k]) * 4)
         bits |= uint8_t(1u << k);
     }
     for (int b = 0; b < 4; ++b)
@@ -332,10 +332,11 @@ KvRxClass* KvGiOpenGLGeometry::materialTextureDataClass() {
 }
 
 // The texture data made through its runtime class, as the module registered it; made directly where no module
-// runs (the class then is not registered).
+// registered it with its constructor.
 KvSmartPtr<KvGiOpenGLMaterialTextureData> KvGiOpenGLGeometry::newMaterialTextureData() {
   KvRxClass* cls = materialTextureDataClass();
-  KvRxObjectPtr object(cls ? cls->create() : KvGiOpenGLMaterialTextureData::pseudoConstructor(), kKvRxObjAttach);
+  KvRxObject* made = cls ? cls->create() : nullptr;
+  KvRxObjectPtr object(made ? made : KvGiOpenGLMaterialTextureData::pseudoConstructor(), kKvRxObjAttach);
   return KvSmartPtr<KvGiOpenGLMaterialTextureData>::cast(object.get());
 }
 
