@@ -77,6 +77,28 @@ TEST_F(RenderedMaterials, ASpotLightLightsOnlyItsCone) {
       << "outside the cone only the distant light shines";
 }
 
+// A visual style that shows no materials draws a translucent material's face as an opaque face of its own colour.
+TEST_F(RenderedMaterials, AStyleWithoutMaterialsShowsThePlainFaces) {
+  for (const bool materials : {true, false}) {
+    SCOPED_TRACE(materials);
+    const std::string scene = std::string(R"({
+      "settings": { "extents": { "min": [0, 0], "max": [400, 300] }, "visualStyle": "Plain" },
+      "visualStyles": [ { "name": "Plain", "type": "realistic", "materials": )") +
+                              (materials ? "true" : "false") + R"( } ],
+      "materials": [ { "name": "Glass", "opacity": 0.5 } ],
+      "entities": [
+        { "kind": "face", "color": 1, "points": [[100, 100, 0], [300, 100, 0], [300, 200, 0], [100, 200, 0]] },
+        { "kind": "face", "color": 3, "material": "Glass",
+          "points": [[100, 100, 5], [300, 100, 5], [300, 200, 5], [100, 200, 5]] } ] })";
+    picture = RenderedPicture::renderScene(scene, L"--device opengl --view top --mode 4");
+    ASSERT_EQ(picture.error(), "");
+    int red = 0;
+    for (int x = 180; x < 220; ++x)
+      red += picture.pixel(x, 150).r > picture.pixel(x, 150).g;
+    EXPECT_EQ(red, materials ? 20 : 0);
+  }
+}
+
 // The scene's visual style draws silhouettes three pixels wide in the foreground colour around each shell.
 TEST_F(RenderedMaterials, TheViewsVisualStyleDrawsSilhouettesAroundTheShells) {
   ASSERT_NO_FATAL_FAILURE(render(L"--mode 4"));

@@ -337,7 +337,8 @@ KvSmartPtr<KvGiOpenGLMaterialTextureData> KvGiOpenGLGeometry::newMaterialTexture
   KvRxClass* cls = materialTextureDataClass();
   KvRxObject* made = cls ? cls->create() : nullptr;
   KvRxObjectPtr object(made ? made : KvGiOpenGLMaterialTextureData::pseudoConstructor(), kKvRxObjAttach);
-  return KvSmartPtr<KvGiOpenGLMaterialTextureData>::cast(object.get());
+  // By the C++ type: the runtime class's descriptor is there only while the module has it registered.
+  return KvSmartPtr<KvGiOpenGLMaterialTextureData>(dynamic_cast<KvGiOpenGLMaterialTextureData*>(object.get()));
 }
 
 bool KvGiOpenGLGeometry::hasDiffuseTexture() const {
