@@ -99,6 +99,28 @@ TEST_F(RenderedMaterials, AStyleWithoutMaterialsShowsThePlainFaces) {
   }
 }
 
+// A style's mono face colour stands for the faces' own colours, lit; its edge colour for the edges' in a mode with
+// edges.
+TEST_F(RenderedMaterials, AStylesMonoFaceColourAndEdgeColourOverrideTheEntities) {
+  const std::string scene = R"({
+    "settings": { "extents": { "min": [0, 0], "max": [400, 300] }, "visualStyle": "Mono" },
+    "visualStyles": [ { "name": "Mono", "type": "gouraudWithEdges", "faceColor": "mono", "monoColor": [0, 0, 255],
+                        "edgeColor": 3 } ],
+    "entities": [
+      { "kind": "face", "color": 1, "points": [[100, 100, 0], [300, 100, 0], [300, 200, 0], [100, 200, 0]] } ] })";
+  picture = RenderedPicture::renderScene(scene, L"--device opengl --view top --mode 6");
+  ASSERT_EQ(picture.error(), "");
+  const Rgb face = picture.pixel(200, 150);
+  EXPECT_GT(face.b, 100) << describe(face);
+  EXPECT_LT(face.r + face.g, 40) << describe(face);
+  Rgb edge = picture.pixel(200, 98);
+  for (int row = 99; row <= 102; ++row)
+    if (picture.pixel(200, row).g > edge.g)
+      edge = picture.pixel(200, row);
+  EXPECT_GT(edge.g, 150) << describe(edge);
+  EXPECT_LT(edge.r + edge.b, 60) << describe(edge);
+}
+
 // The scene's visual style draws silhouettes three pixels wide in the foreground colour around each shell.
 TEST_F(RenderedMaterials, TheViewsVisualStyleDrawsSilhouettesAroundTheShells) {
   ASSERT_NO_FATAL_FAILURE(render(L"--mode 4"));

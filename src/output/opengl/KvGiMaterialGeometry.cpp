@@ -86,6 +86,13 @@ void KvGiMapperRenderItem::computeCoordinates(const KvGePoint3d* vertices, uint3
 KvGiMaterialGeometry::KvGiMaterialGeometry() = default;
 KvGiMaterialGeometry::~KvGiMaterialGeometry() = default;
 
+void KvGiMaterialGeometry::setupForView(KvGsBaseVectorizeDevice* device, KvGiOutputDevice* outputDevice) {
+  KvGiBaseGeometry::setupForView(device, outputDevice);
+  m_items.clear();
+  m_currentMaterialId = nullptr;
+  m_currentMaterialItem = nullptr;
+}
+
 void KvGiMaterialGeometry::beginViewport(KvGsViewImpl* view, bool clearScreen, bool frame) {
   KvGiBaseGeometry::beginViewport(view, clearScreen, frame);
   m_visualStyle = nullptr;

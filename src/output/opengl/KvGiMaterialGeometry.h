@@ -1,5 +1,5 @@
 // The layer of an output geometry that follows materials. It tracks the material and the mapper of the traits
-// that reach it, builds a back-end item for each material once (kept per material until the material changes) and
+// that reach it, builds a back-end item for each material once per pass (rebuilt when the material changes) and
 // applies the item; it keeps the visual style of the current viewport, which decides whether materials and their
 // textures show at all. The back end fills createMaterialItem and applyMaterialItem.
 #pragma once
@@ -61,6 +61,8 @@ class KvGiMaterialGeometry : public KvGiBaseGeometry {
   KvGiMaterialGeometry();
   ~KvGiMaterialGeometry() override;
 
+  // A pass starts with no items: ids of a drawing that is gone may be given again to other materials.
+  void setupForView(KvGsBaseVectorizeDevice* device, KvGiOutputDevice* outputDevice) override;
   void beginViewport(KvGsViewImpl* view, bool clearScreen, bool frame) override;
   void endViewport() override;
   void setTraits(const KvGiSubEntityTraitsData& traits) override;

@@ -81,7 +81,7 @@ void KvGiOpenGLGeometry::setDevicePalette(std::span<const uint32_t> palette) {
 }
 
 void KvGiOpenGLGeometry::setupForView(KvGsBaseVectorizeDevice* device, KvGiOutputDevice* outputDevice) {
-  KvGiBaseGeometry::setupForView(device, outputDevice);
+  KvGiMaterialGeometry::setupForView(device, outputDevice);
   m_openGLDevice = dynamic_cast<KvGiOpenGLOutputDevice*>(outputDevice);
   m_stippleState = kStipplesOff;
   m_materialStippleOn = false;
