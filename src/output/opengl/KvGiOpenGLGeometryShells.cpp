@@ -362,6 +362,10 @@ void KvGiOpenGLGeometry::drawShellSilhouette(uint32_t faceListSize, const int32_
       m_edgeColorOverride ? toGLColor(m_edgeColor) : (palette() && paletteSize() > 7 ? palette()[7] : 0x00FFFFFF);
   const KvddColor remembered = m_sentColor;
   const int32_t mode = renderMode();
+  // Outlines are drawn whole, also around a face drawn through its material's opacity stipple.
+  const bool stippled = m_materialStippleOn && !isHighlighted() && glIsEnabled(GL_POLYGON_STIPPLE);
+  if (stippled)
+    glDisable(GL_POLYGON_STIPPLE);
   beginSilhouettedisplay(std::max(1, style->trait(KvDbVisualStyle::kSilhouetteWidth)));
   beginEdges(mode, nullptr);
   setOutputColor(color);
@@ -373,6 +377,8 @@ void KvGiOpenGLGeometry::drawShellSilhouette(uint32_t faceListSize, const int32_
   }
   endEdges(mode);
   endSilhouettedisplay();
+  if (stippled)
+    glEnable(GL_POLYGON_STIPPLE);
   setOutputColor(remembered);
 }
 

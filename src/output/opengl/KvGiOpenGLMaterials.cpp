@@ -305,7 +305,8 @@ void KvGiOpenGLGeometry::applyMaterialItem(KvGiMaterialItemPtr item) {
       glDisable(GL_POLYGON_STIPPLE);
     return;
   }
-  if (record->opacity >= 1.0) {
+  // A diffuse map, or an opacity pattern (below 1, or from an opacity map at any opacity).
+  if (texture->stipplePattern().empty()) {
     m_litStateDirty = true;
     glEnable(GL_TEXTURE_2D);
     texture->applyTexture();
@@ -344,7 +345,8 @@ KvSmartPtr<KvGiOpenGLMaterialTextureData> KvGiOpenGLGeometry::newMaterialTexture
 bool KvGiOpenGLGeometry::hasDiffuseTexture() const {
   const KvGiMaterialItemPtr& item = currentMaterialItem();
   const auto* record = item ? dynamic_cast<const KvOpenGLMaterialDataContainer*>(item->clientData.get()) : nullptr;
-  return record && item->hasTexture() && record->opacity >= 1.0 && record->textureBlend > 0.0;
+  const auto* texture = item ? dynamic_cast<const KvGiOpenGLMaterialTextureData*>(item->texture.get()) : nullptr;
+  return record && texture && texture->stipplePattern().empty() && record->textureBlend > 0.0;
 }
 
 bool KvGiOpenGLGeometry::usesTextures(int32_t mode) const {
