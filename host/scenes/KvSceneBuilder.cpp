@@ -1,6 +1,8 @@
 // The readers of the members that many scene objects share, and the names that a scene defines.
 #include "KvSceneBuilder.h"
 
+#include "kvdb/tables/KvDbMaterial.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -31,6 +33,15 @@ bool isWord(const KvSceneNode& node, const char* word) {
 }  // namespace
 
 std::wstring kvSceneWide(const std::string& utf8) { return KvString(KvAnsiString(utf8.c_str())).str(); }
+
+KvDbObjectId KvSceneBuilder::material(const KvSceneNode& node) const {
+  const std::string name = node.string();
+  auto dictionary = kvdbOpenObjectAs<KvDbMaterialDictionary>(m_database->materialDictionaryId());
+  const KvDbObjectId id = dictionary ? dictionary->getAt(kvSceneWide(name).c_str()) : KvDbObjectId();
+  if (id.isNull())
+    node.fail("no material \"" + name + "\" is defined");
+  return id;
+}
 
 KvCmColor KvSceneBuilder::color(const KvSceneNode& node, bool allowByLayerOrBlock) const {
   KvCmColor color;

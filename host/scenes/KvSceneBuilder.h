@@ -30,6 +30,8 @@ class KvSceneBuilder {
   KvDbObjectId layer(const KvSceneNode& node) const;
   KvDbObjectId textStyle(const KvSceneNode& node) const;
   KvDbObjectId block(const KvSceneNode& node) const;
+  // A material of the drawing's material dictionary, by name.
+  KvDbObjectId material(const KvSceneNode& node) const;
   // The full path of a named image.
   const std::wstring& image(const KvSceneNode& node) const;
 
@@ -65,6 +67,10 @@ class KvSceneBuilder {
   double m_drawnInstances = 0.0;
   KvCmEntityColor m_background{0, 0, 0};
 };
+
+// The scene's materials and visual styles, into the drawing's dictionaries.
+void kvSceneReadMaterials(KvSceneBuilder& b, const KvSceneNode& top);
+void kvSceneReadVisualStyles(KvSceneBuilder& b, const KvSceneNode& top);
 
 // UTF-8 of a scene to the database's wide text.
 std::wstring kvSceneWide(const std::string& utf8);

@@ -21,6 +21,7 @@
 #include "kvdb/entities/curves/KvDbEllipse.h"
 #include "kvdb/entities/fills/KvDbFilledEntities.h"
 #include "kvdb/entities/solids/KvDbMeshEntities.h"
+#include "kvdb/entities/KvDbMarkerEntities.h"
 #include "kvdb/entities/images/KvDbOle2Frame.h"
 #include "kvdb/entities/curves/KvDbPolylines.h"
 #include "kvdb/entities/images/KvDbRasterImage.h"
@@ -572,6 +573,51 @@ KvDbEntityPtr readImage(const KvSceneBuilder& b, const KvSceneNode& n) {
   return image;
 }
 
+// --- lights
+
+// What every light shares: its colour, intensity, fall-off with distance and whether it is on.
+KvSmartPtr<KvDbLight> makeLight(const KvSceneBuilder& b, const KvSceneNode& n, KvDbLight::Kind kind,
+                                const KvGePoint3d& position) {
+  auto light = make<KvDbLight>();
+  check(n, light->set(kind, position), "the light cannot stand there");
+  if (auto color = n.find("lightColor"))
+    light->setLightColor(b.color(*color, false).entityColor());
+  light->setIntensity(n.number("intensity", 1.0, 0.0, 1e6));
+  const std::string attenuation = n.string("attenuation", "none");
+  if (attenuation != "none" && attenuation != "linear" && attenuation != "square")
+    n.at("attenuation").fail("expected \"none\", \"linear\" or \"square\"");
+  light->setAttenuation(attenuation == "linear"   ? KvGiLightAttenuation::kInverseLinear
+                        : attenuation == "square" ? KvGiLightAttenuation::kInverseSquare
+                                                  : KvGiLightAttenuation::kNone);
+  light->setOn(n.boolean("on", true));
+  return light;
+}
+
+KvDbEntityPtr readPointLight(const KvSceneBuilder& b, const KvSceneNode& n) {
+  return makeLight(b, n, KvDbLight::Kind::kPoint, n.at("at").point());
+}
+
+KvDbEntityPtr readSpotLight(const KvSceneBuilder& b, const KvSceneNode& n) {
+  auto light = makeLight(b, n, KvDbLight::Kind::kSpot, n.at("at").point());
+  const KvGePoint3d target = n.at("target").point();
+  if (target == n.at("at").point())
+    n.at("target").fail("the target must differ from the light's position");
+  const double falloff = n.angle("falloff", 45.0);
+  const double hotspot = n.angle("hotspot", std::min(40.0, falloff * 180.0 / std::numbers::pi));
+  if (!(falloff > 0.0 && falloff <= std::numbers::pi))
+    n.at("falloff").fail("expected a cone angle above 0 and up to 180 degrees");
+  if (!(hotspot >= 0.0 && hotspot <= falloff))
+    n.at("hotspot").fail("expected a cone angle from 0 up to the falloff");
+  check(n, light->setSpot(target, hotspot, falloff), "the drawing refuses this spot light");
+  return light;
+}
+
+KvDbEntityPtr readDistantLight(const KvSceneBuilder& b, const KvSceneNode& n) {
+  auto light = makeLight(b, n, KvDbLight::Kind::kDistant, KvGePoint3d());
+  check(n, light->setDirection(n.at("direction").direction()), "the drawing refuses this distant light");
+  return light;
+}
+
 KvDbEntityPtr readOle(const KvSceneBuilder&, const KvSceneNode& n) {
   auto frame = make<KvDbOle2Frame>();
   const KvSceneNode size = n.at("size");
@@ -605,7 +651,7 @@ KvDbEntityPtr readViewport(const KvSceneBuilder& b, const KvSceneNode& n) {
 }
 
 const std::initializer_list<std::string_view> kCommonMembers = {
-    "kind", "layer", "color", "lineweight", "linetype", "linetypeScale", "transparency"};
+    "kind", "layer", "color", "lineweight", "linetype", "linetypeScale", "transparency", "material"};
 
 const EntityReader kReaders[] = {
     {"line", readLine, {"from", "to"}},
@@ -641,6 +687,11 @@ const EntityReader kReaders[] = {
     {"region", readRegion, {"loops"}},
     {"image", readImage, {"image", "at", "size", "rotation", "clip", "brightness", "contrast", "fade"}},
     {"wipeout", readWipeout, {"points"}},
+    {"pointLight", readPointLight, {"at", "lightColor", "intensity", "attenuation", "on"}},
+    {"spotLight",
+     readSpotLight,
+     {"at", "target", "hotspot", "falloff", "lightColor", "intensity", "attenuation", "on"}},
+    {"distantLight", readDistantLight, {"direction", "lightColor", "intensity", "on"}},
     {"ole", readOle, {"at", "size", "caption"}},
     {"table", readTable, {"at", "columns", "rows", "cells", "textHeight", "style"}},
     {"viewport",
@@ -669,6 +720,8 @@ void applyCommonMembers(const KvSceneBuilder& b, const KvSceneNode& n, KvDbEntit
     entity.setLinetypeScale(scale->number(1e-6, kMaxScale));
   if (auto transparency = n.find("transparency"))
     entity.setTransparency(b.transparency(*transparency, true));
+  if (auto material = n.find("material"))
+    entity.setMaterial(b.material(*material));
 }
 
 // Attributes of a new reference: one per attribute definition of its block, in the block's order, placed where the

@@ -26,11 +26,14 @@
 #include "kvdb/layouts/KvDbViewport.h"
 #include "kvdb/tables/KvDbLinetypeTableRecord.h"
 #include "kvdb/tables/KvDbTextStyleTableRecord.h"
+#include "kvdb/tables/KvDbViewportTableRecord.h"
+#include "kvdb/tables/KvDbVisualStyle.h"
 
 namespace {
 
-const std::initializer_list<std::string_view> kTopMembers = {
-    "settings", "variables", "linetypes", "styles", "layers", "images", "blocks", "entities", "layouts", "current"};
+const std::initializer_list<std::string_view> kTopMembers = {"settings", "variables", "linetypes", "styles",
+                                                             "layers",   "images",    "materials", "visualStyles",
+                                                             "blocks",   "entities",  "layouts",   "current"};
 constexpr const char* kDefaultPaperLayout = "Layout1";
 constexpr double kDefaultPaperWidth = 420.0;
 constexpr double kDefaultPaperHeight = 297.0;
@@ -109,7 +112,8 @@ void readSettings(KvSceneBuilder& b, const KvSceneNode& top) {
   auto settings = top.find("settings");
   if (!settings)
     return;
-  settings->allowOnly({"background", "extents", "lineweightDisplay", "ltscale", "psltscale", "measurement"});
+  settings->allowOnly({"background", "extents", "lineweightDisplay", "ltscale", "psltscale", "measurement",
+                       "defaultLighting", "visualStyle"});
   KvDbDatabase* db = b.database();
   if (auto background = settings->find("background"))
     b.setBackground(b.color(*background, false).entityColor());
@@ -118,6 +122,7 @@ void readSettings(KvSceneBuilder& b, const KvSceneNode& top) {
     b.setBackground(KvCmEntityColor::fromHostColor(kvcmDarkPalette()[b.background().colorIndex()]));
   db->setLineWeightDisplay(settings->boolean("lineweightDisplay", false));
   db->setPsltscale(settings->boolean("psltscale", true));
+  db->setDefaultLighting(settings->boolean("defaultLighting", true));
   if (auto ltscale = settings->find("ltscale")) {
     if (db->setSysVar(L"LTSCALE", KvResBuf::newDouble(ltscale->number(1e-6, 1e6)).get()) != Kvix::eOk)
       ltscale->fail("the drawing refuses this linetype scale");
@@ -126,6 +131,22 @@ void readSettings(KvSceneBuilder& b, const KvSceneNode& top) {
   if (measurement != "metric" && measurement != "imperial")
     settings->at("measurement").fail("expected \"metric\" or \"imperial\"");
   db->setMeasurement(measurement == "metric" ? KvDb::Measurement::kMetric : KvDb::Measurement::kImperial);
+}
+
+// The visual style that the model's current viewport shows its view with.
+void readViewStyle(KvSceneBuilder& b, const KvSceneNode& top) {
+  auto settings = top.find("settings");
+  auto style = settings ? settings->find("visualStyle") : std::nullopt;
+  if (!style)
+    return;
+  KvDbDatabase* db = b.database();
+  auto styles = kvdbOpenObjectAs<KvDbVisualStyleDictionary>(db->visualStyleDictionaryId());
+  const KvDbObjectId id = styles ? styles->getAt(kvSceneWide(style->string()).c_str()) : KvDbObjectId();
+  if (id.isNull())
+    style->fail("no visual style \"" + style->string() + "\" is defined");
+  auto table = kvdbOpenObjectAs<KvDbViewportTable>(db->viewportTableId());
+  Opened record(openForWrite<KvDbViewportTableRecord>(table->currentViewportId()));
+  record->setVisualStyleId(id);
 }
 
 void readExtents(KvSceneBuilder& b, const KvSceneNode& top, const KvScene& scene) {
@@ -523,7 +544,7 @@ std::string readFile(const std::filesystem::path& path, const std::string& label
 }  // namespace
 
 const std::vector<std::string>& kvSceneBuiltinNames() {
-  static const std::vector<std::string> names = {"probe", "plan", "parts", "lines"};
+  static const std::vector<std::string> names = {"probe", "plan", "parts", "materials", "lines"};
   return names;
 }
 
@@ -541,6 +562,9 @@ KvScene kvReadScene(const std::string& text, const std::string& file, const std:
   readStyles(b, top);
   readLayers(b, top);
   readImages(b, top);
+  kvSceneReadMaterials(b, top);
+  kvSceneReadVisualStyles(b, top);
+  readViewStyle(b, top);
   readBlocks(b, top);
   if (auto entities = top.find("entities"))
     readEntities(b, *entities, scene.database->modelSpaceId(), KvSceneBuilder::Space::kModel, scene.entities);

@@ -13,6 +13,7 @@
 #include "kvdb/tables/KvDbTextStyleTableRecord.h"
 #include "kvdb/layouts/KvDbViewport.h"
 #include "kvdb/tables/KvDbViewportTableRecord.h"
+#include "kvdb/tables/KvDbMaterial.h"
 #include "kvdb/tables/KvDbVisualStyle.h"
 #include "kvdb/KvEditor.h"
 
@@ -43,6 +44,8 @@ void kvdbRegisterClasses() {
         &KvDbLayoutManagerReactor::desc,
         &KvDbVisualStyle::desc,
         &KvDbVisualStyleDictionary::desc,
+        &KvDbMaterial::desc,
+        &KvDbMaterialDictionary::desc,
         &KvAbstractViewPE::desc,
         &KvDbAbstractViewportData::desc,
         &KvDbSelectionMethod::desc,

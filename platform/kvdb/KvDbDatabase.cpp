@@ -13,6 +13,7 @@
 #include "kvdb/tables/KvDbTextStyleTableRecord.h"
 #include "kvdb/layouts/KvDbViewport.h"
 #include "kvdb/tables/KvDbViewportTableRecord.h"
+#include "kvdb/tables/KvDbMaterial.h"
 #include "kvdb/tables/KvDbVisualStyle.h"
 
 void kvdbRegisterClasses();
@@ -70,6 +71,7 @@ void KvDbDatabase::buildDefaults() {
   m_textStyleTableId = addRoot<KvDbTextStyleTable>(*this);
   m_viewportTableId = addRoot<KvDbViewportTable>(*this);
   m_visualStyleDictionaryId = addRoot<KvDbVisualStyleDictionary>(*this);
+  m_materialDictionaryId = addRoot<KvDbMaterialDictionary>(*this);
 
   m_byLayerLinetypeId = addRecord<KvDbLinetypeTableRecord>(m_linetypeTableId, L"ByLayer");
   m_byBlockLinetypeId = addRecord<KvDbLinetypeTableRecord>(m_linetypeTableId, L"ByBlock");

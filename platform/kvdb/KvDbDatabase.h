@@ -69,6 +69,7 @@ class KvDbDatabase : public KvRxObject {
   KvDbObjectId textStyleTableId() const { return m_textStyleTableId; }
   KvDbObjectId viewportTableId() const { return m_viewportTableId; }
   KvDbObjectId visualStyleDictionaryId() const { return m_visualStyleDictionaryId; }
+  KvDbObjectId materialDictionaryId() const { return m_materialDictionaryId; }
   KvDbObjectId layoutDictionaryId() const { return m_layoutDictionaryId; }
   KvDbLayoutManager* layoutManager() const { return m_layoutManager.get(); }
 
@@ -114,6 +115,9 @@ class KvDbDatabase : public KvRxObject {
   // PSTYLEMODE: true for colour-dependent plot styles, false for named ones.
   bool plotStyleMode() const { return m_plotStyleMode; }
   void setPlotStyleMode(bool colorDependent);
+  // Whether the views light shaded drawings with their default lights (true) or with the drawing's lights.
+  bool defaultLighting() const { return m_defaultLighting; }
+  void setDefaultLighting(bool on) { m_defaultLighting = on; }
   int16_t pickstyle() const;  // PICKSTYLE
   double ltscale() const;     // LTSCALE
   // TEXTSTYLE, CLAYER, CELTYPE: the current text style, layer and linetype.
@@ -161,6 +165,7 @@ class KvDbDatabase : public KvRxObject {
 
   KvDbObjectId m_blockTableId, m_layerTableId, m_linetypeTableId, m_textStyleTableId, m_viewportTableId;
   KvDbObjectId m_visualStyleDictionaryId, m_layoutDictionaryId;
+  KvDbObjectId m_materialDictionaryId;
   KvDbObjectId m_modelSpaceId, m_paperSpaceId;
   KvDbObjectId m_layerZeroId, m_byLayerLinetypeId, m_byBlockLinetypeId, m_continuousLinetypeId;
   KvDbObjectId m_textStyleId, m_currentLayerId, m_currentLinetypeId;
@@ -173,6 +178,7 @@ class KvDbDatabase : public KvRxObject {
   bool m_psltscale = true;
   KvDb::Measurement m_measurement = KvDb::Measurement::kMetric;
   bool m_plotStyleMode = true;
+  bool m_defaultLighting = true;
   std::unique_ptr<KvDbDatabaseSysVars> m_sysVars;  // the variables without a member of their own
 
   std::vector<KvSmartPtr<KvDbDatabaseReactor>> m_reactors;

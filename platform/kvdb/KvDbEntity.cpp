@@ -7,6 +7,7 @@
 #include "kvdb/KvDbDatabase.h"
 #include "kvdb/tables/KvDbLayerTableRecord.h"
 #include "kvdb/tables/KvDbLinetypeTableRecord.h"
+#include "kvdb/tables/KvDbMaterial.h"
 #include "kvdb/tables/KvDbSymbolTable.h"
 
 KVRX_DEFINE_MEMBERS(KvDbEntity, KvDbObject, nullptr)
@@ -80,6 +81,16 @@ Kvix::ErrorStatus KvDbEntity::setLayer(const KvDbObjectId& layer) {
     return Kvix::eInvalidInput;
   assertWriteEnabled();
   m_layerId = layer;
+  return Kvix::eOk;
+}
+
+Kvix::ErrorStatus KvDbEntity::setMaterial(const KvDbObjectId& material) {
+  if (!material.isNull() && !isLiveObjectOf(material, KvDbMaterial::desc()))
+    return Kvix::eInvalidInput;
+  if (!material.isNull() && database() && material.database() != database())
+    return Kvix::eInvalidInput;
+  assertWriteEnabled();
+  m_materialId = material;
   return Kvix::eOk;
 }
 
@@ -167,5 +178,6 @@ uint32_t KvDbEntity::subSetAttributes(KvGiSubEntityTraits* traits) const {
   traits->setLineTypeScale(m_linetypeScale);
   traits->setLineWeight(m_lineWeight);
   traits->setTransparency(m_transparency);
+  traits->setMaterial(m_materialId.impl());
   return flags;
 }

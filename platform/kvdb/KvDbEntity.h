@@ -66,6 +66,11 @@ class KvDbEntity : public KvDbObject {
   KvCmTransparency transparency() const { return m_transparency; }
   Kvix::ErrorStatus setTransparency(const KvCmTransparency& transparency);
 
+  // Material: the id of a material of the database's material dictionary, or null (the default material). A
+  // non-material id is refused.
+  KvDbObjectId materialId() const { return m_materialId; }
+  Kvix::ErrorStatus setMaterial(const KvDbObjectId& material);
+
   // Visibility: an invisible entity draws nothing.
   bool visibility() const { return m_visible; }
   Kvix::ErrorStatus setVisibility(bool visible);
@@ -102,4 +107,5 @@ class KvDbEntity : public KvDbObject {
   KvDb::LineWeight m_lineWeight = KvGiLineWeight::kByLayer;
   KvCmTransparency m_transparency{KvCmTransparency::Method::kByLayer};
   bool m_visible = true;
+  KvDbObjectId m_materialId;
 };

@@ -16,6 +16,9 @@
 #include "kvbase/gi/KvGiXform.h"
 #include "registration/KvGsClassCache.h"
 
+class KvGiPointLightTraitsData;
+class KvGiSpotLightTraitsData;
+class KvGiDistantLightTraitsData;
 class KvGiConveyorGeometry;
 class KvGsViewDevice;
 class KvddPixelOutput2d;
@@ -194,6 +197,12 @@ bool kvgsDeviceOutputInWorld(KvGsBaseVectorizeDevice* device);
 // Whether an output geometry is attached to its device for the running update (an output geometry of another kind
 // counts as attached).
 bool kvgsIsOutputAttached(KvGiConveyorGeometry* geometry);
+// The lighting of a shaded viewport on that output geometry: whether the view's default lights shine (set before
+// the viewport opens) and each light of the drawing that is on (handed after it opened).
+void kvgsSetDeviceDefaultLighting(KvGsBaseVectorizeDevice* device, bool on);
+void kvgsAddDevicePointLight(KvGsBaseVectorizeDevice* device, const KvGiPointLightTraitsData& light);
+void kvgsAddDeviceSpotLight(KvGsBaseVectorizeDevice* device, const KvGiSpotLightTraitsData& light);
+void kvgsAddDeviceDistantLight(KvGsBaseVectorizeDevice* device, const KvGiDistantLightTraitsData& light);
 // Hands resolved traits to that output geometry.
 void kvgsSetDeviceTraits(KvGsBaseVectorizeDevice* device, const KvGiSubEntityTraitsData& traits);
 // Hands an owner-drawn object (world coordinates) to that output geometry.

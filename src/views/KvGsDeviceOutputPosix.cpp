@@ -13,6 +13,14 @@ void kvgsEndDeviceViewport(KvGsBaseVectorizeDevice*) {}
 
 void kvgsSetDeviceTraits(KvGsBaseVectorizeDevice*, const KvGiSubEntityTraitsData&) {}
 
+void kvgsSetDeviceDefaultLighting(KvGsBaseVectorizeDevice*, bool) {}
+
+void kvgsAddDevicePointLight(KvGsBaseVectorizeDevice*, const KvGiPointLightTraitsData&) {}
+
+void kvgsAddDeviceSpotLight(KvGsBaseVectorizeDevice*, const KvGiSpotLightTraitsData&) {}
+
+void kvgsAddDeviceDistantLight(KvGsBaseVectorizeDevice*, const KvGiDistantLightTraitsData&) {}
+
 bool kvgsDeviceOutputState(KvGsBaseVectorizeDevice*, KvGsDeviceOutputState&) { return false; }
 
 void kvgsSetDeviceOutputState(KvGsBaseVectorizeDevice*, const KvGsDeviceOutputState&) {}

@@ -58,6 +58,34 @@ void kvgsSetDeviceTraits(KvGsBaseVectorizeDevice* device, const KvGiSubEntityTra
     geometry->setTraits(traits);
 }
 
+namespace {
+
+KvGiOpenGLGeometry* openGLGeometryOf(KvGsBaseVectorizeDevice* device) {
+  return dynamic_cast<KvGiOpenGLGeometry*>(outputGeometryOf(device));
+}
+
+}  // namespace
+
+void kvgsSetDeviceDefaultLighting(KvGsBaseVectorizeDevice* device, bool on) {
+  if (KvGiOpenGLGeometry* geometry = openGLGeometryOf(device))
+    geometry->setDefaultLighting(on, geometry->defaultLightType());
+}
+
+void kvgsAddDevicePointLight(KvGsBaseVectorizeDevice* device, const KvGiPointLightTraitsData& light) {
+  if (KvGiOpenGLGeometry* geometry = openGLGeometryOf(device))
+    geometry->addPointLight(light);
+}
+
+void kvgsAddDeviceSpotLight(KvGsBaseVectorizeDevice* device, const KvGiSpotLightTraitsData& light) {
+  if (KvGiOpenGLGeometry* geometry = openGLGeometryOf(device))
+    geometry->addSpotLight(light);
+}
+
+void kvgsAddDeviceDistantLight(KvGsBaseVectorizeDevice* device, const KvGiDistantLightTraitsData& light) {
+  if (KvGiOpenGLGeometry* geometry = openGLGeometryOf(device))
+    geometry->addDistantLight(light);
+}
+
 bool kvgsDeviceOutputState(KvGsBaseVectorizeDevice* device, KvGsDeviceOutputState& state) {
   KvGiBaseGeometry* geometry = outputGeometryOf(device);
   if (!geometry)

@@ -18,7 +18,10 @@
 #include "kvcore/CJnDisplayColors.h"
 #include "kvcore/CJnSettings.h"
 #include "kvcore/CJnSystem.h"
+#include "kvdb/KvDbDatabase.h"
 #include "kvdb/KvDbHostApplicationServices.h"
+#include "kvdb/entities/KvDbMarkerEntities.h"
+#include "kvdb/tables/KvDbBlockTableRecord.h"
 #include "metafile/base/KvMfGeometryContainer.h"
 #include "metafile/base/KvMfGeometryProcessor.h"
 #include "util/KvScopedValue.h"
@@ -317,8 +320,40 @@ void KvGsVectorizeView::loadViewport() {
   if (!m_directOutput)
     return;
   auto* device = traditionalDevice();
+  const KvGiContext* context = userGiContext();
+  const auto* database = context ? static_cast<const KvDbDatabase*>(context->database()) : nullptr;
+  const bool drawingLights = database && !database->defaultLighting() && !isPaperSpaceView();
+  kvgsSetDeviceDefaultLighting(baseDevice(), !drawingLights);
   kvgsBeginDeviceViewport(baseDevice(), this, device && device->isClearScreen());
+  if (drawingLights)
+    handDrawingLights(*database);
   kvgsSetDeviceTraits(baseDevice(), vectorizer().effectiveTraits());
+}
+
+// The lights of model space that are on, in drawing order, go to the output before anything is drawn, so that
+// every face is lit by all of them.
+void KvGsVectorizeView::handDrawingLights(const KvDbDatabase& database) {
+  auto space = kvdbOpenObjectAs<KvDbBlockTableRecord>(database.modelSpaceId());
+  if (!space)
+    return;
+  for (const KvDbObjectId& id : space->entityIds()) {
+    if (!id.isValid() || id.isErased() || !id.objectClass()->isDerivedFrom(KvDbLight::desc()))
+      continue;
+    auto light = KvSmartPtr<KvDbLight>::cast(KvDbObjectIdImpl::safeOpenObject(id).get());
+    if (!light || light->isErased() || !light->isOn() || !light->visibility())
+      continue;
+    switch (light->kind()) {
+      case KvDbLight::Kind::kPoint:
+        kvgsAddDevicePointLight(baseDevice(), light->pointTraits());
+        break;
+      case KvDbLight::Kind::kSpot:
+        kvgsAddDeviceSpotLight(baseDevice(), light->spotTraits());
+        break;
+      case KvDbLight::Kind::kDistant:
+        kvgsAddDeviceDistantLight(baseDevice(), light->distantTraits());
+        break;
+    }
+  }
 }
 
 void KvGsVectorizeView::drawViewportFrame() {

@@ -29,6 +29,8 @@
 
 class KvGsSelectionReactor;
 
+class KvDbDatabase;
+
 class KvGsVectorizeView : public KvGsBaseTraditionalView, public KvGiMetafilerExView {
  public:
   KVGS_DECLARE_MEMBERS(KvGsVectorizeView);
@@ -92,6 +94,7 @@ class KvGsVectorizeView : public KvGsBaseTraditionalView, public KvGiMetafilerEx
   void beginViewVectorization() override;
   void endViewVectorization() override;
   void loadViewport() override;
+  void handDrawingLights(const KvDbDatabase& database);
   void drawViewportFrame() override;
 
   // Metafile operations of the node walk, on the front's current writer.

@@ -5,6 +5,9 @@
 #include "views/KvGsViewDevice.h"
 #include "kvbase/gs/vectorize/KvGsBaseVectorizeDevice.h"
 #include "kvbase/rx/basics/KvError.h"
+#include "kvbase/gi/KvGiContext.h"
+#include "kvdb/KvDbDatabase.h"
+#include "kvdb/tables/KvDbViewportTableRecord.h"
 #include "kvdb/tables/KvDbVisualStyle.h"
 
 namespace {
@@ -68,6 +71,19 @@ KvGiRegenType KvGsVisualView::regenKvType() const {
   if (stored == KvGiRegenType::kRender && mainView()->mode() == kWireframe)
     return KvGiRegenType::kStandardDisplay;
   return stored;
+}
+
+KvDbStub* KvGsVisualView::viewVisualStyle() const {
+  if (!m_ownVisualStyle.isNull())
+    return m_ownVisualStyle.isErased() ? nullptr : m_ownVisualStyle.impl();
+  const KvGiContext* context = userGiContext();
+  const auto* database = context ? static_cast<const KvDbDatabase*>(context->database()) : nullptr;
+  if (!database || isPaperSpaceView())
+    return nullptr;
+  auto table = kvdbOpenObjectAs<KvDbViewportTable>(database->viewportTableId());
+  auto record = table ? kvdbOpenObjectAs<KvDbViewportTableRecord>(table->currentViewportId()) : nullptr;
+  const KvDbObjectId style = record ? record->visualStyleId() : KvDbObjectId();
+  return style.isNull() || style.isErased() ? nullptr : style.impl();
 }
 
 int32_t KvGsVisualView::visualStyleTrait() const {

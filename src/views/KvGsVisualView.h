@@ -25,6 +25,8 @@ class KvGsVisualView : public KvGsVectorizeView {
   // a two-dimensional wireframe style always returns to mode 0. A style that cannot be read changes nothing.
   void setVisualStyle(const KvDbObjectId& style);
   const KvDbObjectId& visualStyle() const { return m_ownVisualStyle; }
+  // The style given to the view, else the style of the drawing's current viewport (for a view of model space).
+  KvDbStub* viewVisualStyle() const override;
   // The display-style trait of the style in force, for the outputs that draw backgrounds, lighting and materials.
   int32_t visualStyleTrait() const;
   // Whether the render mode was last set by a caller, so that a visual style does not override it.

@@ -1,6 +1,7 @@
 #include "kvdb/entities/KvDbMarkerEntities.h"
 
 #include <cmath>
+#include <numbers>
 
 KVRX_DEFINE_MEMBERS(KvDbBlockBegin, KvDbEntity, nullptr)
 KVRX_DEFINE_MEMBERS(KvDbBlockEnd, KvDbEntity, nullptr)
@@ -29,6 +30,79 @@ Kvix::ErrorStatus KvDbLight::set(Kind kind, const KvGePoint3d& position) {
   m_kind = kind;
   m_position = position;
   return Kvix::eOk;
+}
+
+Kvix::ErrorStatus KvDbLight::setSpot(const KvGePoint3d& target, double hotspot, double falloff) {
+  assertWriteEnabled();
+  if (!isFinitePoint(target) || !(hotspot >= 0.0) || !(falloff <= std::numbers::pi) || hotspot > falloff)
+    return Kvix::eInvalidInput;
+  m_target = target;
+  m_hotspot = hotspot;
+  m_falloff = falloff;
+  return Kvix::eOk;
+}
+
+Kvix::ErrorStatus KvDbLight::setDirection(const KvGeVector3d& direction) {
+  assertWriteEnabled();
+  if (!std::isfinite(direction.x) || !std::isfinite(direction.y) || !std::isfinite(direction.z) ||
+      direction.isZeroLength())
+    return Kvix::eInvalidInput;
+  m_direction = direction;
+  return Kvix::eOk;
+}
+
+Kvix::ErrorStatus KvDbLight::setLightColor(const KvCmEntityColor& color) {
+  assertWriteEnabled();
+  m_lightColor = color;
+  return Kvix::eOk;
+}
+
+Kvix::ErrorStatus KvDbLight::setIntensity(double intensity) {
+  assertWriteEnabled();
+  if (!std::isfinite(intensity) || intensity < 0.0)
+    return Kvix::eInvalidInput;
+  m_intensity = intensity;
+  return Kvix::eOk;
+}
+
+Kvix::ErrorStatus KvDbLight::setAttenuation(KvGiLightAttenuation attenuation) {
+  assertWriteEnabled();
+  m_attenuation = attenuation;
+  return Kvix::eOk;
+}
+
+Kvix::ErrorStatus KvDbLight::setOn(bool on) {
+  assertWriteEnabled();
+  m_on = on;
+  return Kvix::eOk;
+}
+
+KvGiPointLightTraitsData KvDbLight::pointTraits() const {
+  KvGiPointLightTraitsData traits;
+  traits.color = m_lightColor;
+  traits.intensity = m_intensity;
+  traits.isOn = m_on;
+  traits.position = m_position;
+  traits.attenuation = m_attenuation;
+  return traits;
+}
+
+KvGiSpotLightTraitsData KvDbLight::spotTraits() const {
+  KvGiSpotLightTraitsData traits;
+  static_cast<KvGiPointLightTraitsData&>(traits) = pointTraits();
+  traits.target = m_target;
+  traits.hotspot = m_hotspot;
+  traits.falloff = m_falloff;
+  return traits;
+}
+
+KvGiDistantLightTraitsData KvDbLight::distantTraits() const {
+  KvGiDistantLightTraitsData traits;
+  traits.color = m_lightColor;
+  traits.intensity = m_intensity;
+  traits.isOn = m_on;
+  traits.direction = m_direction;
+  return traits;
 }
 
 KvGiDrawableType KvDbLight::drawableType() const {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "kvbase/ge/KvGePoint3d.h"
+#include "kvbase/gi/traits/KvGiLightTraitsData.h"
 #include "kvdb/KvDbEntity.h"
 
 class KvDbBlockBegin : public KvDbEntity {
@@ -39,7 +40,9 @@ class KvDbCamera : public KvDbEntity {
   KvGePoint3d m_target;
 };
 
-// A light of the drawing: point, spot or distant, at a position.
+// A light of the drawing: point, spot or distant. A point light shines from its position in every direction, a spot
+// light from its position towards its target within its cone, a distant light along its direction from afar. The
+// graphics system hands the lights that are on to the views that show them.
 class KvDbLight : public KvDbEntity {
  public:
   KVRX_DECLARE_MEMBERS(KvDbLight);
@@ -49,6 +52,30 @@ class KvDbLight : public KvDbEntity {
   KvGePoint3d position() const { return m_position; }
   Kvix::ErrorStatus set(Kind kind, const KvGePoint3d& position);
 
+  // A spot light's aim and its cones (radians, 0 to pi, the hotspot no wider than the falloff).
+  KvGePoint3d target() const { return m_target; }
+  double hotspot() const { return m_hotspot; }
+  double falloff() const { return m_falloff; }
+  Kvix::ErrorStatus setSpot(const KvGePoint3d& target, double hotspot, double falloff);
+  // A distant light's direction of travel; not zero.
+  KvGeVector3d direction() const { return m_direction; }
+  Kvix::ErrorStatus setDirection(const KvGeVector3d& direction);
+  // The light's colour (a true colour or a colour index), its intensity (not negative) and its fall-off with
+  // distance.
+  const KvCmEntityColor& lightColor() const { return m_lightColor; }
+  Kvix::ErrorStatus setLightColor(const KvCmEntityColor& color);
+  double intensity() const { return m_intensity; }
+  Kvix::ErrorStatus setIntensity(double intensity);
+  KvGiLightAttenuation attenuation() const { return m_attenuation; }
+  Kvix::ErrorStatus setAttenuation(KvGiLightAttenuation attenuation);
+  bool isOn() const { return m_on; }
+  Kvix::ErrorStatus setOn(bool on);
+
+  // The traits record of the light's kind.
+  KvGiPointLightTraitsData pointTraits() const;
+  KvGiSpotLightTraitsData spotTraits() const;
+  KvGiDistantLightTraitsData distantTraits() const;
+
   KvGiDrawableType drawableType() const override;
 
  protected:
@@ -57,4 +84,12 @@ class KvDbLight : public KvDbEntity {
  private:
   Kind m_kind = Kind::kPoint;
   KvGePoint3d m_position;
+  KvGePoint3d m_target;
+  double m_hotspot = 0.7;
+  double m_falloff = 0.8;
+  KvGeVector3d m_direction{0.0, 0.0, -1.0};
+  KvCmEntityColor m_lightColor{255, 255, 255};
+  double m_intensity = 1.0;
+  KvGiLightAttenuation m_attenuation = KvGiLightAttenuation::kNone;
+  bool m_on = true;
 };

@@ -30,6 +30,13 @@ class KvDbViewportTableRecord : public KvDbSymbolTableRecord {
   uint16_t circleSides() const { return m_view.circleSides; }
   Kvix::ErrorStatus setCircleSides(uint16_t sides);
 
+  // The visual style the viewport shows its view with (an id of the database's visual-style dictionary), or null.
+  KvDbObjectId visualStyleId() const { return m_visualStyleId; }
+  void setVisualStyleId(const KvDbObjectId& style) {
+    assertWriteEnabled();
+    m_visualStyleId = style;
+  }
+
   // The graphics view that shows this viewport (not owned); set by the graphics manager when it makes the views.
   KvGsView* gsView() const { return m_gsView; }
   void setGsView(KvGsView* view) { m_gsView = view; }
@@ -41,6 +48,7 @@ class KvDbViewportTableRecord : public KvDbSymbolTableRecord {
   KvGePoint2d m_upperRight{1.0, 1.0};
   KvDbViewParams m_view;
   KvGsView* m_gsView = nullptr;
+  KvDbObjectId m_visualStyleId;
 };
 
 using KvDbViewportTableRecordPtr = KvSmartPtr<KvDbViewportTableRecord>;

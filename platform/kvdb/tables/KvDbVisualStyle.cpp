@@ -10,14 +10,14 @@ KVRX_DEFINE_MEMBERS(KvDbVisualStyleDictionary, KvDbObject, nullptr)
 namespace {
 
 // The traits that each standard type sets, in trait order (lighting model, lighting quality, face colour mode,
-// opacity, edge model, edge colour, display style, edge width).
+// opacity, edge model, edge colour, display style, edge width); the later traits start at 0.
 struct StandardTraits {
   KvDb::VisualStyleType type;
   int32_t traits[KvDbVisualStyle::kTraitCount - 1];
 };
 
 constexpr int32_t kLighting = 2;
-constexpr int32_t kMaterials = 8;
+constexpr int32_t kMaterials = KvDbVisualStyle::kDisplayMaterials | KvDbVisualStyle::kDisplayTextures;
 
 constexpr StandardTraits kStandardTraits[] = {
     {KvDb::VisualStyleType::kFlat, {1, 1, 1, 100, 0, 7, kLighting, 1}},

@@ -33,14 +33,34 @@ class KvDbVisualStyle : public KvDbObject {
   enum Trait : int32_t {
     kFaceLightingModel = 1,    // 0 invisible, 1 constant, 2 phong, 3 gooch
     kFaceLightingQuality = 2,  // 0 none, 1 per face, 2 per vertex
-    kFaceColorMode = 3,        // 0 no colour, 1 object colour
+    kFaceColorMode = 3,        // FaceColorMode
     kFaceOpacity = 4,          // percent, 0 to 100
     kEdgeModel = 5,            // 0 no edges, 1 isolines, 2 facet edges
-    kEdgeColor = 6,            // colour index
-    kDisplayStyle = 7,         // bit set: 1 backgrounds, 2 lighting, 4 textures, 8 materials
+    kEdgeColor = 6,            // colour index of the edges, 0 none
+    kDisplayStyle = 7,         // DisplayFlag bits
     kEdgeWidth = 8,            // pixels
-    kTraitCount = 9,
+    kMonoColor = 9,            // the mono face colour, 0x00RRGGBB
+    kEdgeModifiers = 10,       // EdgeModifier bits
+    kEdgeStyle = 11,           // EdgeStyleFlag bits
+    kSilhouetteWidth = 12,     // pixels
+    kFaceModifiers = 13,       // FaceModifier bits
+    kTraitCount = 14,
   };
+  // Values of kFaceColorMode.
+  enum FaceColorMode : int32_t { kNoFaceColor = 0, kObjectColor = 1, kBackgroundColor = 2, kMonoFaceColor = 3 };
+  // Bits of kDisplayStyle.
+  enum DisplayFlag : int32_t {
+    kDisplayBackgrounds = 1,
+    kDisplayLighting = 2,
+    kDisplayTextures = 4,
+    kDisplayMaterials = 8
+  };
+  // Bits of kEdgeModifiers: the edges take the style's edge colour.
+  enum EdgeModifier : int32_t { kEdgeColorModifier = 8 };
+  // Bits of kEdgeStyle: silhouettes are drawn around the faces.
+  enum EdgeStyleFlag : int32_t { kSilhouettes = 2 };
+  // Bits of kFaceModifiers: faces are drawn with the style's opacity.
+  enum FaceModifier : int32_t { kFaceOpacityModifier = 1 };
 
   const std::wstring& name() const { return m_name; }
   Kvix::ErrorStatus setName(const wchar_t* name);

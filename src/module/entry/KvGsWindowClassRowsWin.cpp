@@ -6,6 +6,7 @@
 #include "layouts/KvGsPaperSpaceLayout.h"
 #include "layouts/KvGsViewportReactor.h"
 #include "module/service/KvixGraphicsManager.h"
+#include "output/opengl/KvGiOpenGLMaterialTextureData.h"
 #include "pixels/win32/KvGiDibRasterImage.h"
 
 namespace {
@@ -24,6 +25,8 @@ const KvGsClassRow kServiceRows[] = {
 
 const KvGsClassRow kImageRows[] = {
     kvgsClassRow<KvGiDibRasterImage, KvGiRasterImage>(KvGiDibRasterImage::pseudoConstructor),
+    kvgsClassRow<KvGiOpenGLMaterialTextureData, KvGiMaterialTextureData>(
+        KvGiOpenGLMaterialTextureData::pseudoConstructor),
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class KvGeExtents3d;
+class KvDbStub;
 
 // The window or bitmap device that a back end draws into; each back end casts it to its own kind.
 class KvGiOutputDevice {
@@ -39,6 +40,8 @@ class KvGiOutputProjectionQueries {
   virtual ~KvGiOutputProjectionQueries() = default;
   virtual bool sceneWorldExtents(KvGeExtents3d& extents) const = 0;
   virtual bool isOutputInEyeCoordinates() const = 0;
+  // The visual style the view shows its drawing with (a database id), or null for none.
+  virtual KvDbStub* viewVisualStyle() const { return nullptr; }
 };
 
 struct KvGiOutputHostSettings {

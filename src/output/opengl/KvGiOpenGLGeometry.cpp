@@ -14,10 +14,13 @@
 #include "kvbase/gs/vectorize/KvGsBaseDevice.h"
 #include "kvbase/gs/vectorize/KvGsBaseVectorizeDevice.h"
 #include "kvbase/gs/vectorize/KvGsViewImpl.h"
+#include "kvdb/tables/KvDbVisualStyle.h"
 
 namespace {
 
 constexpr KvddColor kNoColorSent = 0xFF000000;
+// The draw flag that keeps hidden-line faces in their own colour.
+constexpr uint32_t kKeepFaceColorFlag = 0x100000;
 constexpr int32_t kStipplesOff = -2;
 constexpr int32_t kStipplesOn = -1;
 constexpr int32_t kExtensionNotAsked = -1;
@@ -78,13 +81,15 @@ void KvGiOpenGLGeometry::setDevicePalette(std::span<const uint32_t> palette) {
 }
 
 void KvGiOpenGLGeometry::setupForView(KvGsBaseVectorizeDevice* device, KvGiOutputDevice* outputDevice) {
-  KvGiBaseGeometry::setupForView(device, outputDevice);
+  KvGiMaterialGeometry::setupForView(device, outputDevice);
   m_openGLDevice = dynamic_cast<KvGiOpenGLOutputDevice*>(outputDevice);
   m_stippleState = kStipplesOff;
   m_materialStippleOn = false;
   m_keepFaceColor = false;
   m_sentColor = kNoColorSent;
 }
+
+void KvGiOpenGLGeometry::setDrawFlags(uint32_t flags) { m_keepFaceColor = (flags & kKeepFaceColorFlag) != 0; }
 
 void KvGiOpenGLGeometry::endView() {
   KvGiBaseGeometry::endView();
@@ -94,7 +99,7 @@ void KvGiOpenGLGeometry::endView() {
 void KvGiOpenGLGeometry::endViewport() {
   if (m_openGLDevice && view())
     m_openGLDevice->onViewportFinished(view());
-  KvGiBaseGeometry::endViewport();
+  KvGiMaterialGeometry::endViewport();
   m_vertexStaging.recycle();
   m_indexStaging.recycle();
 }
@@ -111,7 +116,7 @@ void KvGiOpenGLGeometry::runCallback(void* context, void (*callback)(void*)) {
 // Colour and alpha.
 
 void KvGiOpenGLGeometry::setOutputColor(KvddColor color) {
-  if ((m_inEdges && m_colorRestore == 1) || color == m_sentColor)
+  if ((m_inEdges && m_edgeColorOverride) || color == m_sentColor)
     return;
   m_sentColor = color;
   // Inside a face pass only the colour may change; the blend state is kept from outside it.
@@ -242,9 +247,15 @@ bool KvGiOpenGLGeometry::isExtensionSupported(KvGiOpenGLExtension extension) {
 
 // Silhouettes.
 
+// Silhouettes come with a visual style that asks for them, unless the draw operations switched them off or the
+// style draws its faces with its own opacity.
 bool KvGiOpenGLGeometry::isSilhouettedisplay() const {
-  // Silhouettes come only with a visual style that asks for them, and none reaches this geometry.
-  return false;
+  const KvDbVisualStyle* style = visualStyle();
+  if ((m_operatorFlags & kKvGiNoSilhouettes) || !style)
+    return false;
+  if (!(style->trait(KvDbVisualStyle::kEdgeStyle) & KvDbVisualStyle::kSilhouettes))
+    return false;
+  return !(style->trait(KvDbVisualStyle::kFaceModifiers) & KvDbVisualStyle::kFaceOpacityModifier);
 }
 
 void KvGiOpenGLGeometry::beginSilhouettedisplay(int32_t widthPixels) {
@@ -301,9 +312,10 @@ bool KvGiOpenGLGeometry::drawOperator(int32_t operation, void* data) {
         *word = uint32_t(m_edgeModel);
       break;
     case KvGiOpenGLOperator::kQuerySilhouetteEdgesPlain:
-      // Without a visual style silhouette-marked edges are ordinary edges.
+      // Without a visual style silhouette-marked edges are ordinary edges; with one, only where it draws facet
+      // edges outside hidden-line mode.
       if (word)
-        *word = 1;
+        *word = !visualStyle() || (mode != int32_t(KvGiRenderMode::kHiddenLine) && m_edgeModel == 2) ? 1 : 0;
       break;
     case KvGiOpenGLOperator::kDepthTestOff:
       if (byte)

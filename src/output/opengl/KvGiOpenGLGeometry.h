@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "output/opengl/KvGLStagingBuffer.h"
+#include "output/opengl/KvGiMaterialGeometry.h"
 #include "output/base/KvGiBaseGeometry.h"
 #include "output/base/KvGiOutputQueries.h"
 #include "output/base/KvGsDeviceGeometry.h"
@@ -26,6 +27,7 @@
 #include "kvbase/gi/KvGiPrimitiveData.h"
 
 class KvOpenGLWideLineBatch;
+class KvGiOpenGLMaterialTextureData;
 class KvGiOpenGLGeometry;
 
 // What the geometry asks of the OpenGL device it draws for: whether it keeps a background copy of each view (so that
@@ -87,7 +89,7 @@ inline constexpr int kKvGiOpenGLExtensionCount = 5;
 // of their order); the Z axis for a degenerate face.
 KvGeVector3d computeFaceNormal(uint32_t count, const KvGePoint3d* vertices, const int32_t* indices);
 
-class KvGiOpenGLGeometry : public KvGiBaseGeometry, public KvGsDeviceGeometry {
+class KvGiOpenGLGeometry : public KvGiMaterialGeometry, public KvGsDeviceGeometry {
  public:
   KvGiOpenGLGeometry();
   ~KvGiOpenGLGeometry() override;
@@ -146,6 +148,7 @@ class KvGiOpenGLGeometry : public KvGiBaseGeometry, public KvGsDeviceGeometry {
   void setLightsState(int32_t state);
   // The view's default lighting: on (user lights ignored) and its type (1: two lights, else one).
   void setDefaultLighting(bool on, int32_t type);
+  int32_t defaultLightType() const { return m_defaultLightType; }
   int32_t userLightCount() const { return m_lightCount; }
 
   // Primitives (world coordinates).
@@ -176,6 +179,22 @@ class KvGiOpenGLGeometry : public KvGiBaseGeometry, public KvGsDeviceGeometry {
                               const double* tPlane);
   bool drawOperator(int32_t operation, void* data);
 
+  // Materials (KvGiMaterialGeometry): the record and texture of a material, applied through glMaterial, the colour
+  // material and the texture environment; an opacity below 1 draws through a polygon stipple.
+  bool isNonShadedMode() const override { return renderMode() <= int32_t(KvGiRenderMode::kHiddenLine); }
+  KvGiMaterialItemPtr createMaterialItem(KvGiObjectId material, const KvGiMaterialTraitsData& traits) override;
+  void applyMaterialItem(KvGiMaterialItemPtr item) override;
+  void resetMaterial() override;
+  // Keeps the draw flag that leaves hidden-line faces in their own colour.
+  void setDrawFlags(uint32_t flags) override;
+  // The largest texture side GL takes (1024 when it does not say); a seam for tests, like checkExtension.
+  virtual int32_t textureSizeLimit();
+  // Whether faces in this render mode get texture coordinates from the current material's diffuse map.
+  bool usesTextures(int32_t mode) const;
+  bool isMaterialStippleOn() const { return m_materialStippleOn; }
+  // The runtime class of the material texture data, found by name.
+  static KvRxClass* materialTextureDataClass();
+
   // Shells and meshes.
   void shellProc(uint32_t vertexCount, const KvGePoint3d* vertices, uint32_t faceListSize, const int32_t* faceList,
                  const KvGiEdgeData* edgeData, const KvGiFaceData* faceData, const KvGiVertexData* vertexData) override;
@@ -194,7 +213,7 @@ class KvGiOpenGLGeometry : public KvGiBaseGeometry, public KvGsDeviceGeometry {
   // Whether shells and meshes draw their faces (first) and their edges (second) in the current render mode.
   bool shmFillMode(bool& first, bool& second) const;
 
-  // Silhouettes: shown only with a visual style that asks for them; none is set on this back end yet.
+  // Silhouettes: shown only with a visual style that asks for them.
   bool isSilhouettedisplay() const;
   void beginSilhouettedisplay(int32_t widthPixels);
   void endSilhouettedisplay();
@@ -232,7 +251,12 @@ class KvGiOpenGLGeometry : public KvGiBaseGeometry, public KvGsDeviceGeometry {
   void applyLightAttenuation(uint32_t light, KvGiLightAttenuation attenuation, double intensity);
   // The next light, coloured, placed and attenuated as the point light says; not yet switched on.
   uint32_t placePointLight(const KvGiPointLightTraitsData& light);
+  bool hasRoomForLight() const;
   std::array<float, 4> lightColor(const KvCmEntityColor& color) const;
+  std::array<float, 4> materialColor(const KvGiMaterialColor& color) const;
+  bool hasDiffuseTexture() const;
+  KvSmartPtr<KvGiOpenGLMaterialTextureData> newMaterialTextureData();
+  void texCoordElement(int32_t index);
 
   // Output helpers.
   void resetLitState();
@@ -249,6 +273,7 @@ class KvGiOpenGLGeometry : public KvGiBaseGeometry, public KvGsDeviceGeometry {
   void endShell(KvddColor rememberedColor, bool hadVertexData);
   bool drawTriangleShellFast(uint32_t faceListSize, const int32_t* faceList, const KvGiFaceData* faceData,
                              int32_t mode);
+  void drawShellSilhouette(uint32_t faceListSize, const int32_t* faceList);
   bool drawShellEdgesFast(uint32_t faceListSize, const int32_t* faceList, const KvGiEdgeData* edgeData,
                           const KvGiFaceData* faceData, int32_t mode);
   KvGeVector3d orientedNormal(const KvGeVector3d& vertexNormal, const KvGeVector3d* faceNormal) const;
@@ -273,6 +298,8 @@ class KvGiOpenGLGeometry : public KvGiBaseGeometry, public KvGsDeviceGeometry {
   int32_t m_lineWeightPixels = 0;
   double m_penWidthPixels = 1.0;
   int32_t m_lightCount = 0;
+  // GL_MAX_LIGHTS, read with the default lights.
+  int32_t m_maxLights = 8;
   int32_t m_alpha = kKvddOpaque;
   KvddColor m_backgroundColor = 0;
   int32_t m_colorRestore = 0;
@@ -309,4 +336,12 @@ class KvGiOpenGLGeometry : public KvGiBaseGeometry, public KvGsDeviceGeometry {
   // Between glBegin(GL_TRIANGLES) of a face pass and its glEnd.
   bool m_insideTriangles = false;
   bool m_blendOn = false;
+  // Per-vertex texture coordinates of the shell or mesh being drawn, while textureCoordinatesOn.
+  std::vector<std::array<double, 2>> m_textureCoordinates;
+  // The visual style's face and edge colours, while they override the entities'.
+  bool m_faceColorOverride = false;
+  KvddColor m_faceColor = 0;
+  bool m_edgeColorOverride = false;
+  KvCmEntityColor m_edgeColor;
+  KvddColor m_savedOutputColor = 0;
 };

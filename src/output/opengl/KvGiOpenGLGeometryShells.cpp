@@ -10,10 +10,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "output/opengl/KvGiOpenGLGeometry.h"
 #include "kvbase/cm/KvCmEntityColor.h"
 #include "kvbase/gi/traits/KvGiSubEntityTraits.h"
+#include "kvbase/gs/vectorize/KvGsViewImpl.h"
+#include "kvdb/tables/KvDbVisualStyle.h"
 
 namespace {
 
@@ -172,11 +175,14 @@ void KvGiOpenGLGeometry::shellProc(uint32_t vertexCount, const KvGePoint3d* vert
   const int32_t mode = renderMode();
   if (m_inTrueTypePolyDraw) {
     generateShellFaces(faceListSize, faceList, edgeData, faceData);
-  } else if (vertexData && vertexData->trueColors()) {
-    // Per-vertex colours are faces only; hidden-line views show no such shell.
-    if (mode != int32_t(KvGiRenderMode::kHiddenLine))
-      generateShellFaces(faceListSize, faceList, edgeData, faceData);
+  } else if (vertexData && vertexData->trueColors() && mode != int32_t(KvGiRenderMode::kHiddenLine)) {
+    // Per-vertex colours are faces only.
+    generateShellFaces(faceListSize, faceList, edgeData, faceData);
   } else {
+    // Hidden-line views draw a shell with per-vertex colours as any other: faces in the background, edges in the
+    // entity's colour.
+    if (vertexData && vertexData->trueColors())
+      glDisableClientState(GL_COLOR_ARRAY);
     bool faces = false, edges = false;
     const bool fill = shmFillMode(faces, edges);
     if (fill && faces)
@@ -221,8 +227,12 @@ void KvGiOpenGLGeometry::prepareVertexAttributes(const KvGiFaceData*, int32_t mo
     m_vertexNormalsOn = false;
     m_faceNormalsOn = false;
   }
-  // Texture coordinates come with materials, which this back end does not apply.
-  m_textureCoordinatesOn = false;
+  m_textureCoordinatesOn = usesTextures(mode);
+  if (m_textureCoordinatesOn) {
+    if (m_textureCoordinates.size() < vertexDataCount())
+      m_textureCoordinates.resize(vertexDataCount());
+    mapperRenderItem().setObjectExtents(vertexDataCount(), vertexDataList());
+  }
 }
 
 const KvGiFaceData* KvGiOpenGLGeometry::beginFaces(uint32_t primitiveMode, int32_t mode, const KvGiFaceData* faceData,
@@ -253,10 +263,27 @@ const KvGiFaceData* KvGiOpenGLGeometry::beginFaces(uint32_t primitiveMode, int32
       }
     }
   } else if (isShaded(mode)) {
-    if (m_drawingRasterImage || m_inTrueTypePolyDraw)
+    if (m_drawingRasterImage || m_inTrueTypePolyDraw) {
       glDisable(GL_LIGHTING);
-    else
+    } else {
       glEnable(GL_LIGHTING);
+      if (m_faceColorOverride && m_context) {
+        // The visual style's face colour stands for the entities' colours.
+        KvGiSubEntityTraits& traits = m_context->subEntityTraits();
+        m_savedEntityColor = traits.trueColor();
+        m_colorRestore = 2;
+        traits.setTrueColor(KvCmEntityColor::fromHostColor(m_faceColor));
+        m_context->onTraitsModified();
+        setOutputColor(m_faceColor);
+        if (filter) {
+          m_faceFilter.setColors(nullptr);
+          m_faceFilter.setTrueColors(nullptr);
+        }
+      }
+      // Only faces that carry texture coordinates show the material's texture; an opacity pattern is no texture.
+      if (m_textureCoordinatesOn)
+        glEnable(GL_TEXTURE_2D);
+    }
     m_litStateDirty = true;
   }
   if (begin) {
@@ -286,11 +313,73 @@ void KvGiOpenGLGeometry::generateShellFaces(uint32_t faceListSize, const int32_t
                                             const KvGiEdgeData* edgeData, const KvGiFaceData* faceData) {
   const int32_t mode = renderMode();
   prepareVertexAttributes(faceData, mode);
-  if (drawTriangleShellFast(faceListSize, faceList, faceData, mode))
+  if (!drawTriangleShellFast(faceListSize, faceList, faceData, mode)) {
+    const KvGiFaceData* filter = beginFaces(GL_TRIANGLES, mode, faceData, true);
+    KvGiGeometrySimplifier::generateShellFaces(faceListSize, faceList, edgeData, filter);
+    endFaces(mode, true);
+  }
+  if (isShaded(mode) && !m_inTrueTypePolyDraw && isSilhouettedisplay())
+    drawShellSilhouette(faceListSize, faceList);
+}
+
+// The shell's outline as the view sees it: every edge that bounds only one face, or that parts a face turned to the
+// viewer from one turned away, drawn at the visual style's silhouette width in its edge colour (else the
+// foreground).
+void KvGiOpenGLGeometry::drawShellSilhouette(uint32_t faceListSize, const int32_t* faceList) {
+  const KvDbVisualStyle* style = visualStyle();
+  const KvGePoint3d* vertices = vertexDataList();
+  if (!style || !faceList || !vertices || !view())
     return;
-  const KvGiFaceData* filter = beginFaces(GL_TRIANGLES, mode, faceData, true);
-  KvGiGeometrySimplifier::generateShellFaces(faceListSize, faceList, edgeData, filter);
-  endFaces(mode, true);
+  const KvGeMatrix3d& toEye = view()->viewingMatrix();
+  const KvGeVector3d towardsViewer(toEye(2, 0), toEye(2, 1), toEye(2, 2));
+  // Each undirected edge with the sides of the faces on it: bit 0 a face turned to the viewer, bit 1 one turned
+  // away; a count of faces.
+  struct Sides {
+    uint8_t sides = 0;
+    uint32_t faces = 0;
+  };
+  std::map<std::pair<int32_t, int32_t>, Sides> edges;
+  for (uint32_t i = 0; i < faceListSize;) {
+    const int32_t signedCount = faceList[i];
+    const uint32_t n = uint32_t(std::abs(signedCount));
+    if (n == 0 || n > faceListSize - i - 1)
+      break;
+    for (uint32_t k = 1; k <= n; ++k)
+      if (faceList[i + k] < 0 || uint32_t(faceList[i + k]) >= vertexDataCount())
+        return;
+    const KvGeVector3d normal = -computeFaceNormal(n, vertices, faceList + i + 1);
+    const uint8_t side = normal.dotProduct(towardsViewer) >= 0.0 ? 1 : 2;
+    for (uint32_t k = 0; k < n; ++k) {
+      const int32_t a = faceList[i + 1 + k], b = faceList[i + 1 + (k + 1) % n];
+      Sides& entry = edges[{std::min(a, b), std::max(a, b)}];
+      entry.sides |= side;
+      // A hole's edges bound the face it cuts.
+      entry.faces += signedCount > 0 ? 1 : 0;
+    }
+    i += 1 + n;
+  }
+  const KvddColor color =
+      m_edgeColorOverride ? toGLColor(m_edgeColor) : (palette() && paletteSize() > 7 ? palette()[7] : 0x00FFFFFF);
+  const KvddColor remembered = m_sentColor;
+  const int32_t mode = renderMode();
+  // Outlines are drawn whole, also around a face drawn through its material's opacity stipple.
+  const bool stippled = m_materialStippleOn && !isHighlighted() && glIsEnabled(GL_POLYGON_STIPPLE);
+  if (stippled)
+    glDisable(GL_POLYGON_STIPPLE);
+  beginSilhouettedisplay(std::max(1, style->trait(KvDbVisualStyle::kSilhouetteWidth)));
+  beginEdges(mode, nullptr);
+  setOutputColor(color);
+  for (const auto& [edge, entry] : edges) {
+    if (entry.faces > 1 && entry.sides != 3)
+      continue;
+    const KvGePoint3d points[2] = {vertices[edge.first], vertices[edge.second]};
+    polylineOut(2, points);
+  }
+  endEdges(mode);
+  endSilhouettedisplay();
+  if (stippled)
+    glEnable(GL_POLYGON_STIPPLE);
+  setOutputColor(remembered);
 }
 
 void KvGiOpenGLGeometry::generateMeshFaces(uint32_t rows, uint32_t columns, const KvGiFaceData* faceData) {
@@ -422,22 +511,30 @@ void KvGiOpenGLGeometry::triangleOut(const int32_t* indices, const KvGeVector3d*
   } else if (vertexNormals) {
     for (int k = 0; k < 3; ++k) {
       glNormal(orientedNormal(data->normals()[indices[k]], normal));
+      texCoordElement(indices[k]);
       vertexElement(indices[k]);
     }
   } else {
     if (normal)
       glNormal(*normal);
-    for (int k = 0; k < 3; ++k)
+    for (int k = 0; k < 3; ++k) {
+      texCoordElement(indices[k]);
       vertexElement(indices[k]);
+    }
   }
   if (own)
     glEnd();
 }
 
+void KvGiOpenGLGeometry::texCoordElement(int32_t index) {
+  if (m_textureCoordinatesOn && size_t(index) < m_textureCoordinates.size())
+    glTexCoord2d(m_textureCoordinates[size_t(index)][0], m_textureCoordinates[size_t(index)][1]);
+}
+
 // The face normal that lights a face: the given one turned to the right-hand side of the vertex order, or that side
 // itself.
 void KvGiOpenGLGeometry::shellFaceOut(uint32_t faceListSize, const int32_t* face, const KvGeVector3d* normal) {
-  if (!m_faceNormalsOn || !face || faceListSize < 1) {
+  if ((!m_faceNormalsOn && !m_textureCoordinatesOn) || !face || faceListSize < 1) {
     KvGiGeometrySimplifier::shellFaceOut(faceListSize, face, normal);
     return;
   }
@@ -451,7 +548,17 @@ void KvGiOpenGLGeometry::shellFaceOut(uint32_t faceListSize, const int32_t* face
   KvGeVector3d chosen = rightHand;
   if (normal)
     chosen = normal->dotProduct(rightHand) < 0.0 ? -*normal : *normal;
-  KvGiGeometrySimplifier::shellFaceOut(faceListSize, face, &chosen);
+  if (m_textureCoordinatesOn) {
+    // The face and its holes, each loop a count and its indices.
+    for (uint32_t i = 0; i < faceListSize;) {
+      const uint32_t n = uint32_t(std::abs(face[i]));
+      if (n == 0 || n > faceListSize - i - 1)
+        break;
+      mapperRenderItem().computeCoordinates(vertexDataList(), n, face + i + 1, chosen, m_textureCoordinates);
+      i += 1 + n;
+    }
+  }
+  KvGiGeometrySimplifier::shellFaceOut(faceListSize, face, m_faceNormalsOn || normal ? &chosen : nullptr);
 }
 
 void KvGiOpenGLGeometry::meshFaceOut(const int32_t* quad, const KvGeVector3d* normal) {
@@ -462,6 +569,11 @@ void KvGiOpenGLGeometry::meshFaceOut(const int32_t* quad, const KvGeVector3d* no
     const KvGeVector3d rightHand = -computeFaceNormal(4, vertexDataList(), ring);
     chosen = normal ? (normal->dotProduct(rightHand) < 0.0 ? -*normal : *normal) : rightHand;
     use = &chosen;
+  }
+  if (m_textureCoordinatesOn) {
+    const int32_t ring[4] = {quad[0], quad[1], quad[3], quad[2]};
+    const KvGeVector3d faceNormal = use ? *use : -computeFaceNormal(4, vertexDataList(), ring);
+    mapperRenderItem().computeCoordinates(vertexDataList(), 4, quad, faceNormal, m_textureCoordinates);
   }
   const int32_t first[3] = {quad[0], quad[1], quad[2]};
   const int32_t second[3] = {quad[3], quad[2], quad[1]};
@@ -477,12 +589,38 @@ const KvGiEdgeData* KvGiOpenGLGeometry::beginEdges(int32_t, const KvGiEdgeData* 
     m_edgeFilter = filterEdges(*edgeData);
     filter = &m_edgeFilter;
   }
+  if (m_edgeColorOverride) {
+    // The visual style's edge colour: the output colour for plain edges, the traits' colour for edges with data.
+    m_savedOutputColor = m_sentColor;
+    if (!edgeData || !m_context) {
+      m_colorRestore = 1;
+      setOutputColor(toGLColor(m_edgeColor));
+    } else {
+      KvGiSubEntityTraits& traits = m_context->subEntityTraits();
+      m_savedEntityColor = traits.trueColor();
+      m_colorRestore = 2;
+      traits.setTrueColor(KvCmEntityColor::fromHostColor(toGLColor(m_edgeColor)));
+      m_context->onTraitsModified();
+      setOutputColor(toGLColor(m_edgeColor));
+    }
+    if (filter) {
+      m_edgeFilter.setColors(nullptr);
+      m_edgeFilter.setTrueColors(nullptr);
+    }
+  }
   m_inEdges = true;
   return filter;
 }
 
 void KvGiOpenGLGeometry::endEdges(int32_t) {
   m_inEdges = false;
+  if (m_colorRestore == 1) {
+    setOutputColor(m_savedOutputColor);
+  } else if (m_colorRestore == 2 && m_context) {
+    m_context->subEntityTraits().setTrueColor(m_savedEntityColor);
+    m_context->onTraitsModified();
+    setOutputColor(m_savedOutputColor);
+  }
   m_colorRestore = 0;
 }
 

@@ -14,6 +14,7 @@
 #include "kvbase/ge/KvGeExtents3d.h"
 #include "kvbase/gs/vectorize/KvGsBaseVectorizeDevice.h"
 #include "kvbase/gs/vectorize/KvGsViewImpl.h"
+#include "kvdb/tables/KvDbVisualStyle.h"
 
 namespace {
 
@@ -34,6 +35,11 @@ constexpr DefaultLight kTwoLights[2] = {{-2.0, 1.0, 0.6}, {2.0, -1.0, 0.5}};
 constexpr DefaultLight kOneLight = {-1.0, 1.0, 1.0};
 constexpr int32_t kTwoDefaultLights = 1;
 constexpr GLfloat kDefaultShininess = 50.0f;
+// The lights every GL has.
+constexpr GLint kMinimumGLLights = 8;
+// The face lighting models under which a visual style's face colour applies.
+constexpr int32_t kPhongLighting = 2;
+constexpr int32_t kGoochLighting = 3;
 
 }  // namespace
 
@@ -143,7 +149,7 @@ void KvGiOpenGLGeometry::setDefaultLighting(bool on, int32_t type) {
 }
 
 void KvGiOpenGLGeometry::beginViewport(KvGsViewImpl* current, bool clearScreen, bool frame) {
-  KvGiBaseGeometry::beginViewport(current, clearScreen, frame);
+  KvGiMaterialGeometry::beginViewport(current, clearScreen, frame);
   if (!current)
     return;
   const int32_t mode = renderMode();
@@ -160,7 +166,8 @@ void KvGiOpenGLGeometry::beginViewport(KvGsViewImpl* current, bool clearScreen, 
     m_openGLDevice->restoreViewPixels(current, clearScreen);
   loadMatrix(GL_PROJECTION, m_projection);
 
-  const bool withDepth = (clearScreen && mode > int32_t(KvGiRenderMode::k2DOptimized)) || isDragging();
+  // A shaded viewport always hides what lies behind: without a clear of the screen its depth is cleared all the same.
+  const bool withDepth = (clearScreen && mode > int32_t(KvGiRenderMode::k2DOptimized)) || shaded || isDragging();
   if (withDepth) {
     m_flatViewport = false;
     glLineWidth(1.0f);
@@ -210,7 +217,31 @@ void KvGiOpenGLGeometry::beginViewport(KvGsViewImpl* current, bool clearScreen, 
     glDisable(GL_SCISSOR_TEST);
   }
   m_backgroundColor = clearColor;
+  m_faceColorOverride = false;
+  m_edgeColorOverride = false;
   m_edgeModel = 2;
+  if (const KvDbVisualStyle* style = visualStyle(); style && mode > int32_t(KvGiRenderMode::k2DOptimized)) {
+    // The style's face colour: the background or its mono colour, for lit faces.
+    const int32_t lighting = style->trait(KvDbVisualStyle::kFaceLightingModel);
+    if (mode != int32_t(KvGiRenderMode::kWireframe) && (lighting == kPhongLighting || lighting == kGoochLighting)) {
+      const int32_t colorMode = style->trait(KvDbVisualStyle::kFaceColorMode);
+      if (colorMode == KvDbVisualStyle::kBackgroundColor) {
+        m_faceColor = m_backgroundColor;
+        m_faceColorOverride = true;
+      } else if (colorMode == KvDbVisualStyle::kMonoFaceColor) {
+        const auto mono = uint32_t(style->trait(KvDbVisualStyle::kMonoColor));
+        m_faceColor = kvddRgb(uint8_t(mono >> 16), uint8_t(mono >> 8), uint8_t(mono));
+        m_faceColorOverride = true;
+      }
+    }
+    m_edgeModel = style->trait(KvDbVisualStyle::kEdgeModel);
+    const int32_t edgeIndex = style->trait(KvDbVisualStyle::kEdgeColor);
+    if ((m_edgeModel == 1 || m_edgeModel == 2) &&
+        (style->trait(KvDbVisualStyle::kEdgeModifiers) & KvDbVisualStyle::kEdgeColorModifier) && edgeIndex > 0) {
+      m_edgeColor = KvCmEntityColor::fromIndex(uint16_t(edgeIndex));
+      m_edgeColorOverride = true;
+    }
+  }
 
   m_inEdges = false;
   m_inSilhouette = false;
@@ -237,8 +268,9 @@ void KvGiOpenGLGeometry::setupDefaultLights() {
   glMatrixMode(GL_MODELVIEW);
   glPushMatrix();
   glLoadIdentity();
-  GLint maxLights = 8;
+  GLint maxLights = kMinimumGLLights;
   glGetIntegerv(GL_MAX_LIGHTS, &maxLights);
+  m_maxLights = std::max<int32_t>(maxLights, 1);
   const bool two = m_defaultLightType == kTwoDefaultLights;
   const int count = two ? 2 : 1;
   for (int i = 0; i < count; ++i) {
@@ -318,8 +350,11 @@ uint32_t KvGiOpenGLGeometry::placePointLight(const KvGiPointLightTraitsData& lig
   return id;
 }
 
+// User lights beyond the driver's last GL light are left out: GL would refuse them.
+bool KvGiOpenGLGeometry::hasRoomForLight() const { return m_lightCount + 1 < m_maxLights; }
+
 void KvGiOpenGLGeometry::addPointLight(const KvGiPointLightTraitsData& light) {
-  if (m_defaultLightingOn)
+  if (m_defaultLightingOn || !hasRoomForLight())
     return;
   glEnable(placePointLight(light));
 }
@@ -327,7 +362,7 @@ void KvGiOpenGLGeometry::addPointLight(const KvGiPointLightTraitsData& light) {
 void KvGiOpenGLGeometry::addWebLight(const KvGiWebLightTraitsData& light) { addPointLight(light); }
 
 void KvGiOpenGLGeometry::addSpotLight(const KvGiSpotLightTraitsData& light) {
-  if (m_defaultLightingOn)
+  if (m_defaultLightingOn || !hasRoomForLight())
     return;
   const GLenum id = placePointLight(light);
   KvGeVector3d direction = light.target - light.position;
@@ -341,7 +376,7 @@ void KvGiOpenGLGeometry::addSpotLight(const KvGiSpotLightTraitsData& light) {
 }
 
 void KvGiOpenGLGeometry::addDistantLight(const KvGiDistantLightTraitsData& light) {
-  if (m_defaultLightingOn)
+  if (m_defaultLightingOn || !hasRoomForLight())
     return;
   float color[4];
   const GLenum id = nextLight(light.color, color);

@@ -18,6 +18,11 @@
 #include "kvdb/entities/fills/KvDbFilledEntities.h"
 #include "kvdb/entities/curves/KvDbPolylines.h"
 #include "kvdb/entities/annotations/KvDbTextEntities.h"
+#include "kvdb/entities/KvDbMarkerEntities.h"
+#include "kvdb/entities/raster/KvRasterDecoder.h"
+#include "kvdb/tables/KvDbMaterial.h"
+#include "kvdb/tables/KvDbViewportTableRecord.h"
+#include "kvdb/tables/KvDbVisualStyle.h"
 #include "scenes/KvSceneError.h"
 #include "scenes/KvSceneReader.h"
 #include "scenes/KvSceneSummary.h"
@@ -258,6 +263,76 @@ const BadScene kBadScenes[] = {
     {"NUL in a variable", "{\"variables\": {\"PICKBOX\\u0000x\": 3}}",
      "bad.json: /variables: a name must not hold a NUL character"},
 };
+
+TEST(BuiltinScenes, MaterialsHoldTheirTexturesLightsAndViewStyle) {
+  kvRasterRegisterServices();
+  const KvScene scene = kvLoadScene("materials");
+  KvDbDatabase& db = *scene.database;
+  EXPECT_FALSE(db.defaultLighting());
+  auto materials = kvdbOpenObjectAs<KvDbMaterialDictionary>(db.materialDictionaryId());
+  auto quadrants = kvdbOpenObjectAs<KvDbMaterial>(materials->getAt(L"quadrants half"));
+  ASSERT_TRUE(quadrants);
+  const KvGiMaterialMap& map = quadrants->traits().diffuseMap;
+  ASSERT_TRUE(map.hasImage());
+  EXPECT_EQ(map.image()->width, 64u);
+  EXPECT_EQ(map.image()->pixels.front(), 0xFFE61E1Eu) << "the top-left texel, red, first";
+  EXPECT_EQ(map.blendFactor(), 0.5);
+  EXPECT_EQ(map.mapper().autoTransform(), KvGiMapper::AutoTransform::kObject);
+  auto glass = kvdbOpenObjectAs<KvDbMaterial>(materials->getAt(L"Glass"));
+  EXPECT_EQ(glass->traits().opacity, 0.5);
+  EXPECT_EQ(glass->traits().diffuse.method(), KvGiMaterialColor::Method::kOverride);
+  EXPECT_EQ(glass->traits().ambient.method(), KvGiMaterialColor::Method::kInherit);
+
+  int spots = 0, textured = 0;
+  auto space = kvdbOpenObjectAs<KvDbBlockTableRecord>(db.modelSpaceId());
+  for (const KvDbObjectId& id : space->entityIds()) {
+    auto entity = kvdbOpenObjectAs<KvDbEntity>(id);
+    textured += entity->materialId() == materials->getAt(L"Quadrants");
+    if (auto light = KvSmartPtr<KvDbLight>::cast(entity.get()); light && light->kind() == KvDbLight::Kind::kSpot) {
+      ++spots;
+      EXPECT_NEAR(light->spotTraits().falloff, 40.0 * std::numbers::pi / 180.0, 1e-12);
+      EXPECT_EQ(light->spotTraits().target, KvGePoint3d(295, 80, 0));
+    }
+  }
+  EXPECT_EQ(spots, 1);
+  EXPECT_EQ(textured, 1);
+
+  auto table = kvdbOpenObjectAs<KvDbViewportTable>(db.viewportTableId());
+  auto record = kvdbOpenObjectAs<KvDbViewportTableRecord>(table->currentViewportId());
+  auto style = kvdbOpenObjectAs<KvDbVisualStyle>(record->visualStyleId());
+  ASSERT_TRUE(style);
+  EXPECT_EQ(style->name(), L"Outlined");
+  EXPECT_TRUE(style->trait(KvDbVisualStyle::kEdgeStyle) & KvDbVisualStyle::kSilhouettes);
+  EXPECT_TRUE(style->trait(KvDbVisualStyle::kDisplayStyle) & KvDbVisualStyle::kDisplayMaterials);
+}
+
+// A material whose texture cannot be read refuses the scene, and so does a name that no material has.
+TEST(BadScenes, MaterialsAndLightsAreRefusedWhereTheyAreWrong) {
+  kvRasterRegisterServices();
+  const struct {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {R"({"materials": [{"name": "M", "diffuseMap": {"file": "no-such.png"}}]})",
+       "bad.json: /materials/0/diffuseMap/file: the texture file cannot be read"},
+      {R"({"entities": [{"kind": "face", "points": [[0, 0], [1, 0], [1, 1]], "material": "M"}]})",
+       "bad.json: /entities/0/material: no material \"M\""},
+      {R"({"materials": [{"name": "M", "opacity": 2}]})", "bad.json: /materials/0/opacity:"},
+      {R"({"entities": [{"kind": "spotLight", "at": [0, 0, 1], "target": [0, 0, 0], "falloff": 200}]})",
+       "bad.json: /entities/0/falloff:"},
+      {R"({"entities": [{"kind": "distantLight", "direction": [0, 0, 0]}]})", "bad.json: /entities/0/direction:"},
+      {R"({"settings": {"visualStyle": "Nope"}})", "bad.json: /settings/visualStyle: no visual style"},
+      {R"({"visualStyles": [{"name": "V", "faceColor": "pink"}]})", "bad.json: /visualStyles/0/faceColor:"},
+  };
+  for (const auto& c : cases) {
+    try {
+      kvReadScene(c.text, "bad.json", L".");
+      ADD_FAILURE() << c.text << ": accepted";
+    } catch (const KvSceneError& error) {
+      EXPECT_THAT(std::string(error.what()), StartsWith(c.error)) << c.text;
+    }
+  }
+}
 
 TEST(BadScenes, AreRefusedWithOneLineNamingTheFileAndThePlace) {
   for (const BadScene& bad : kBadScenes) {

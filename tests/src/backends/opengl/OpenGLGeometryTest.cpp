@@ -478,6 +478,43 @@ TEST_F(OpenGLGeometry, AUserDistantLightReplacesTheDefaultLightsUntilTheStateTur
   end();
 }
 
+// GL has GL_MAX_LIGHTS lights, GL_LIGHT0 the default one: the user lights that do not fit are left out, so GL keeps
+// the ones it has instead of failing on the next.
+TEST_F(OpenGLGeometry, UserLightsStopAtTheLastGLLight) {
+  GLint maxLights = 0;
+  glGetIntegerv(GL_MAX_LIGHTS, &maxLights);
+  geometry.setDefaultLighting(false, 1);
+  begin(KvGsView::kFlatShaded);
+  KvGiPointLightTraitsData light;
+  light.position = {32, 24, 50};
+  for (int i = 0; i < maxLights + 2; ++i)
+    geometry.addPointLight(light);
+  EXPECT_EQ(geometry.userLightCount(), maxLights - 1);
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+  end();
+  geometry.setDefaultLighting(true, 1);
+}
+
+// A shaded viewport that does not clear the screen still tests depth: the nearer of two faces wins whichever is
+// drawn last.
+TEST_F(OpenGLGeometry, AShadedViewportWithoutAClearStillHidesWhatLiesBehind) {
+  view->setMode(KvGsView::kFlatShaded);
+  context.traits.setFillType(KvGiFillType::kFillAlways);
+  geometry.setupForView(device.get(), nullptr);
+  geometry.beginViewport(view.get(), false, false);
+  geometry.setTraits(context.traits.data());
+  EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+  const std::array<KvGePoint3d, 4> nearSquare = {{{16, 12, 5}, {48, 12, 5}, {48, 36, 5}, {16, 36, 5}}};
+  const std::array<KvGePoint3d, 4> farSquare = {{{16, 12, -5}, {48, 12, -5}, {48, 36, -5}, {16, 36, -5}}};
+  const int32_t faces[] = {4, 0, 1, 2, 3};
+  setColor(RGB(0, 255, 0));
+  geometry.shellProc(4, nearSquare.data(), 5, faces, nullptr, nullptr, nullptr);
+  setColor(RGB(255, 0, 0));
+  geometry.shellProc(4, farSquare.data(), 5, faces, nullptr, nullptr, nullptr);
+  end();
+  EXPECT_GT(GetGValue(at(32, 24)), GetRValue(at(32, 24))) << std::hex << at(32, 24);
+}
+
 TEST_F(OpenGLGeometry, RasterImagesAreTexturedOntoTheirOutlineUnlit) {
   // Two rows of two pixels, the bottom row first: red, green; blue, white.
   const auto image = KvGiRasterImagePixels::createObject(2, 2, KvGiRasterImage::PixelFormatInfo::bgra32());

@@ -1,0 +1,134 @@
+// kvhost render drawing the materials scene through OpenGL in a shaded mode: a diffuse map laid on a face at full
+// blend and at half blend, a translucent material and an opacity map drawn through stipples, and a spot light that
+// lights only its cone on a finely meshed floor, and the silhouettes that the view's visual style asks for.
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <string>
+
+#include "support/process/RenderedPicture.h"
+
+namespace {
+
+// The scene seen from above in a 400 x 300 window: one drawing unit is one pixel, rows from the top.
+// The quadrants texture: red top left, green top right, blue bottom left, white bottom right.
+constexpr int kFullX = 10, kHalfX = 140, kTextureRow = 20;
+constexpr Rgb kTextureRed{230, 30, 30}, kTextureWhite{240, 240, 240};
+
+class RenderedMaterials : public ::testing::Test {
+ protected:
+  void render(const std::wstring& options) {
+    picture = RenderedPicture::render(L"materials --device opengl --view top " + options);
+    ASSERT_EQ(picture.error(), "");
+    ASSERT_EQ(picture.width(), 400);
+    ASSERT_EQ(picture.height(), 300);
+  }
+  // The centre of a texture quadrant (0 top left, 1 top right, 2 bottom left, 3 bottom right) of the face at x.
+  Rgb quadrant(int faceX, int which) const {
+    return picture.pixel(faceX + 30 + 60 * (which % 2), kTextureRow + 30 + 60 * (which / 2));
+  }
+  static int brightness(Rgb p) { return p.r + p.g + p.b; }
+
+  RenderedPicture picture;
+};
+
+TEST_F(RenderedMaterials, DiffuseMapsShowTheirTexelsModulatedAtFullBlendAndHalfOverTheFaceAtHalfBlend) {
+  ASSERT_NO_FATAL_FAILURE(render(L"--mode 4"));
+  // Full blend: the texture lit like a white face, so every quadrant keeps the texture's proportions.
+  const Rgb red = quadrant(kFullX, 0), white = quadrant(kFullX, 3);
+  EXPECT_GT(red.r, 100) << describe(red);
+  EXPECT_NEAR(double(red.r) / white.r, double(kTextureRed.r) / kTextureWhite.r, 0.06);
+  EXPECT_NEAR(double(red.g) / white.g, double(kTextureRed.g) / kTextureWhite.g, 0.06);
+  const Rgb green = quadrant(kFullX, 1), blue = quadrant(kFullX, 2);
+  EXPECT_GT(green.g, green.r + 80) << describe(green);
+  EXPECT_GT(blue.b, blue.g + 80) << describe(blue);
+  // Half blend: half the unlit texel over half the lit face colour, so two quadrants differ by half their texels.
+  const Rgb halfRed = quadrant(kHalfX, 0), halfWhite = quadrant(kHalfX, 3);
+  EXPECT_NEAR(halfRed.r - halfWhite.r, (kTextureRed.r - kTextureWhite.r) / 2, 8);
+  EXPECT_NEAR(halfRed.g - halfWhite.g, (kTextureRed.g - kTextureWhite.g) / 2, 8);
+  EXPECT_NEAR(halfRed.b - halfWhite.b, (kTextureRed.b - kTextureWhite.b) / 2, 8);
+  EXPECT_NE(halfRed, red);
+}
+
+TEST_F(RenderedMaterials, TranslucencyAndOpacityMapsDrawThroughTheirStipples) {
+  ASSERT_NO_FATAL_FAILURE(render(L"--mode 4"));
+  // Opacity 0.5 over the red face: every other pixel shows the red face beneath, in a checkerboard.
+  int red = 0, total = 0;
+  for (int row = 100; row < 130; ++row)
+    for (int x = 300; x < 360; ++x, ++total)
+      red += picture.pixel(x, row).g < 40 && picture.pixel(x, row).r > 120;
+  EXPECT_NEAR(double(red) / total, 0.5, 0.05);
+  for (int x = 300; x < 360; ++x)
+    EXPECT_LT(picture.pixel(x, 40).g, 40) << "above the translucent face the red face shows whole";
+  // The opacity map's stripes, two texels wide in a texture of sixteen, cover every other column.
+  for (int x = 40; x < 60; ++x) {
+    EXPECT_NE(picture.pixel(x, 250), picture.pixel(x + 1, 250)) << x;
+    EXPECT_EQ(picture.pixel(x, 250), picture.pixel(x + 2, 250)) << x;
+  }
+}
+
+TEST_F(RenderedMaterials, ASpotLightLightsOnlyItsCone) {
+  ASSERT_NO_FATAL_FAILURE(render(L"--mode 4"));
+  // The spot stands 80 units above (295, 80) with a 40-degree cone: a disk of about 29 units on the floor.
+  const int inside = brightness(picture.pixel(295, 220));
+  for (const auto& [x, row] : {std::pair{230, 220}, {360, 220}, {295, 170}, {295, 270}})
+    EXPECT_GT(inside, brightness(picture.pixel(x, row)) + 150) << x << "," << row;
+  EXPECT_NEAR(brightness(picture.pixel(230, 220)), brightness(picture.pixel(360, 250)), 6)
+      << "outside the cone only the distant light shines";
+}
+
+// A visual style that shows no materials draws a translucent material's face as an opaque face of its own colour.
+TEST_F(RenderedMaterials, AStyleWithoutMaterialsShowsThePlainFaces) {
+  for (const bool materials : {true, false}) {
+    SCOPED_TRACE(materials);
+    const std::string scene = std::string(R"({
+      "settings": { "extents": { "min": [0, 0], "max": [400, 300] }, "visualStyle": "Plain" },
+      "visualStyles": [ { "name": "Plain", "type": "realistic", "materials": )") +
+                              (materials ? "true" : "false") + R"( } ],
+      "materials": [ { "name": "Glass", "opacity": 0.5 } ],
+      "entities": [
+        { "kind": "face", "color": 1, "points": [[100, 100, 0], [300, 100, 0], [300, 200, 0], [100, 200, 0]] },
+        { "kind": "face", "color": 3, "material": "Glass",
+          "points": [[100, 100, 5], [300, 100, 5], [300, 200, 5], [100, 200, 5]] } ] })";
+    picture = RenderedPicture::renderScene(scene, L"--device opengl --view top --mode 4");
+    ASSERT_EQ(picture.error(), "");
+    int red = 0;
+    for (int x = 180; x < 220; ++x)
+      red += picture.pixel(x, 150).r > picture.pixel(x, 150).g;
+    EXPECT_EQ(red, materials ? 20 : 0);
+  }
+}
+
+// A style's mono face colour stands for the faces' own colours, lit; its edge colour for the edges' in a mode with
+// edges.
+TEST_F(RenderedMaterials, AStylesMonoFaceColourAndEdgeColourOverrideTheEntities) {
+  const std::string scene = R"({
+    "settings": { "extents": { "min": [0, 0], "max": [400, 300] }, "visualStyle": "Mono" },
+    "visualStyles": [ { "name": "Mono", "type": "gouraudWithEdges", "faceColor": "mono", "monoColor": [0, 0, 255],
+                        "edgeColor": 3 } ],
+    "entities": [
+      { "kind": "face", "color": 1, "points": [[100, 100, 0], [300, 100, 0], [300, 200, 0], [100, 200, 0]] } ] })";
+  picture = RenderedPicture::renderScene(scene, L"--device opengl --view top --mode 6");
+  ASSERT_EQ(picture.error(), "");
+  const Rgb face = picture.pixel(200, 150);
+  EXPECT_GT(face.b, 100) << describe(face);
+  EXPECT_LT(face.r + face.g, 40) << describe(face);
+  Rgb edge = picture.pixel(200, 98);
+  for (int row = 99; row <= 102; ++row)
+    if (picture.pixel(200, row).g > edge.g)
+      edge = picture.pixel(200, row);
+  EXPECT_GT(edge.g, 150) << describe(edge);
+  EXPECT_LT(edge.r + edge.b, 60) << describe(edge);
+}
+
+// The scene's visual style draws silhouettes three pixels wide in the foreground colour around each shell.
+TEST_F(RenderedMaterials, TheViewsVisualStyleDrawsSilhouettesAroundTheShells) {
+  ASSERT_NO_FATAL_FAILURE(render(L"--mode 4"));
+  for (int row : {40, 80, 120}) {
+    const Rgb edge = picture.pixel(kFullX - 1, row);
+    EXPECT_GT(std::min({edge.r, edge.g, edge.b}), 200) << describe(edge);
+    EXPECT_EQ(picture.pixel(kFullX - 4, row), (Rgb{33, 40, 48})) << "the background beyond the outline";
+  }
+}
+
+}  // namespace
