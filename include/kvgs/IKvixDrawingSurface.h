@@ -106,6 +106,8 @@ class IKvixDrawingSurface {
   virtual void updateImmediately() = 0;
   // Draws the rectangle (null: the whole window) of the current layout again, when the window has a size.
   virtual void displayScreen(KvGsDCRect* rect) = 0;
+  // Fills the window of the current layout with the device's background colour, when the window has a size.
+  virtual void fillScreen() = 0;
   // light: the change needs no regeneration (a highlight); otherwise the next update regenerates fully. The host's
   // first argument changes nothing.
   virtual void markModelChanged(int32_t hostOption, bool light) = 0;

@@ -81,6 +81,8 @@ class KvGsLayout : public KvRxObject, public KvGsTransientOwner {
   virtual void invalidateAndUpdate();
   // Draws the rectangle (null: everything) again through the device, while the layout is complete and current.
   void displayScreen(KvGsDCRect* rect);
+  // Fills the device with its background colour, while the layout is complete and current; arg goes to the device.
+  void fillScreen(intptr_t arg);
   // Extents of the layout's cached graphics; false when there are none.
   virtual bool computeExtents(KvGeExtents3d& extents) const { return false; }
   // Writes the drawing extents back into the database.

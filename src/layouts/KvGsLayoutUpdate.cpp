@@ -162,6 +162,14 @@ void KvGsLayout::displayScreen(KvGsDCRect* rect) {
     m_device->update(rect);
 }
 
+void KvGsLayout::fillScreen(intptr_t arg) {
+  if (!isComplete() || !isCurrent())
+    return;
+  // The background is kept as 0x00BBGGRR, which is red + green x 256 + blue x 65536.
+  if (auto* device = dynamic_cast<KvGsBaseTraditionalDevice*>(m_device))
+    device->fillScreen(arg, m_device->getBackgroundColor() & 0xFFFFFFu);
+}
+
 void KvGsLayout::invalidateAndUpdate() {
   KvScopedValue<bool> forced(m_forceInvalidate, true);
   update(nullptr);

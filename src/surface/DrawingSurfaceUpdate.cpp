@@ -218,6 +218,12 @@ void KvGsDrawingSurface::displayScreen(KvGsDCRect* rect) {
   currentLayout()->displayScreen(rect);
 }
 
+void KvGsDrawingSurface::fillScreen() {
+  if (!isReady() || !m_hasSize)
+    return;
+  currentLayout()->fillScreen(0);
+}
+
 bool KvGsDrawingSurface::updateOptimized() {
   KvixGsModel* model = modelOf(*this);
   KvGsChangeRecord record;

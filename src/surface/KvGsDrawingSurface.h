@@ -102,6 +102,7 @@ class KvGsDrawingSurface final : public KvGsLayoutHost,
   bool isModelModified() const override;
   void updateImmediately() override;
   void displayScreen(KvGsDCRect* rect) override;
+  void fillScreen() override;
   void markModelChanged(int32_t hostOption, bool light) override;
   bool updateOptimized() override;
   bool postRedraw(void* window, int32_t level, bool force) override;

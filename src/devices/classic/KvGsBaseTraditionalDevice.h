@@ -171,6 +171,9 @@ class KvGsBaseTraditionalDevice : public KvGsBaseDevice, public KvGsViewDevice, 
   KvGsView* rtPanView() const { return m_rtPanView; }
   // The DC that the output device draws into (its back buffer), from which pictures are captured; 0 here.
   virtual intptr_t outputWindowDC() const { return 0; }
+  // Fills the output rectangle of the device's window with a colour, red + green x 256 + blue x 65536; a device
+  // without a window has nothing to fill. The argument is the host's and changes nothing.
+  virtual void fillScreen(intptr_t arg, uint32_t rgb) {}
 
   // The name under which the host knows the device; the concrete devices give theirs.
   virtual const wchar_t* deviceName() const { return L"Unknown"; }

@@ -1,5 +1,7 @@
 #include "devices/classic/KvGsVectorizeDevice.h"
 
+#include <windows.h>
+
 #include <algorithm>
 #include <exception>
 #include <vector>
@@ -394,6 +396,25 @@ void KvGsVectorizeDevice::resetOutputTraits() {
   }();
   geometry->resetTraits();
   geometry->setTraits(defaults);
+}
+
+void KvGsVectorizeDevice::fillScreen(intptr_t, uint32_t rgb) {
+  KvGsWin32Device* output = outputWindowDevice();
+  if (!output)
+    return;
+  const KvGsDCRect& area = outputRect();
+  const RECT rect{area.m_min.x, area.m_min.y, area.m_max.x, area.m_max.y};
+  HBRUSH brush = CreateSolidBrush(COLORREF(rgb));
+  if (!brush)
+    return;
+  // The window shows the colour now; the back buffer holds it too, so that a present before the next update keeps it.
+  const intptr_t drawing = output->drawingDC();
+  const intptr_t window = output->windowDC();
+  if (drawing)
+    FillRect(reinterpret_cast<HDC>(drawing), &rect, brush);
+  if (window && window != drawing)
+    FillRect(reinterpret_cast<HDC>(window), &rect, brush);
+  DeleteObject(brush);
 }
 
 intptr_t KvGsVectorizeDevice::outputWindowDC() const {

@@ -58,6 +58,7 @@ class KvGsVectorizeDevice : public KvGsBaseTraditionalDevice, public KvGsDeviceP
 
   // The back buffer of the window (or bitmap) device: what a real-time pan captures and shifts.
   intptr_t outputWindowDC() const override;
+  void fillScreen(intptr_t arg, uint32_t rgb) override;
 
   // KvGsDeviceProps
   KvGsBaseDevice* device() override { return this; }

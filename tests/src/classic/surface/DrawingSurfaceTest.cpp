@@ -10,6 +10,7 @@
 #include <gmock/gmock.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -38,6 +39,7 @@
 #include "kvcore/CJnSettings.h"
 #include "kvcore/KvPsPlotStyleTable.h"
 #include "kvdb/entities/curves/KvDbCurves.h"
+#include "support/gdi/WindowPixels.h"
 #include "kvgs/KvgsExports.h"
 #include "views/KvGsVectorizeView.h"
 #include "views/KvGsVisualView.h"
@@ -197,6 +199,32 @@ TEST_F(DrawingSurface, AnUpdateWritesTheDrawingExtentsBack) {
   EXPECT_TRUE(block.isEqualTo(KvGeExtents3d(db->extmin(), db->extmax())));
   EXPECT_FALSE(surface->openLayoutBlockRecord(KvDbObjectId()));
   EXPECT_THROW(surface->openLayoutBlockRecord(db->modelSpaceId()), KvError) << "a block is no layout";
+}
+
+// Filling the screen shows the device's background colour everywhere in the window; once invalidated, displaying it
+// again brings the drawing back.
+TEST_F(DrawingSurface, FillScreenShowsTheBackgroundAndDisplayScreenTheDrawingAgain) {
+  for (double x : {0.0, 4.0, 8.0})
+    addSegment(x);
+  ASSERT_TRUE(surface->device()->setBackgroundColor(0x00336699u));  // 0x00BBGGRR
+  surface->updateImmediately();
+  const uint32_t background = 0x00996633u;  // as the window's pixels read, 0x00RRGGBB
+  auto read = [&] {
+    HDC dc = GetDC(window);
+    std::vector<uint32_t> pixels = kvtestWindowPixels(dc, kWidth, kHeight);
+    ReleaseDC(window, dc);
+    return pixels;
+  };
+  auto others = [&](const std::vector<uint32_t>& pixels) {
+    return std::count_if(pixels.begin(), pixels.end(), [&](uint32_t p) { return p != background; });
+  };
+  const std::vector<uint32_t> drawn = read();
+  ASSERT_GT(others(drawn), 0) << "the segments show";
+  surface->fillScreen();
+  EXPECT_EQ(others(read()), 0);
+  surface->invalidateRect(nullptr);
+  surface->displayScreen(nullptr);
+  EXPECT_EQ(read(), drawn);
 }
 
 // A database line records its extents as the views draw it.
