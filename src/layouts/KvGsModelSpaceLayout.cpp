@@ -202,6 +202,8 @@ KvGsView* KvGsModelSpaceLayout::addViewForViewport(const KvDbObject* object) {
   if (view) {
     // The active view keeps the active border and the new view gets the inactive one.
     onActiveViewChanged(activeView(), view.get());
+    if (auto* classic = kvrxCast<KvGsBaseTraditionalView>(view.get()))
+      classic->createViewDecorations(true);
   }
   if (surface())
     surface()->systemTransientAction(KvGsSystemTransientAction::kReAddSecondMap);

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "decorations/KvGsDecorationClasses.h"
 #include "devices/classic/KvGsBaseTraditionalDevice.h"
 #include "views/KvGsVisualView.h"
 #include "model/contexts/KvGiGraphicContext.h"
@@ -67,9 +68,10 @@ const KvGsClassRow kMetafileClasses[] = {
 std::span<const KvGsClassRow> kvgsClassicClasses() {
   static const std::vector<KvGsClassRow> table = [] {
     std::vector<KvGsClassRow> rows;
-    for (std::span<const KvGsClassRow> part : {std::span<const KvGsClassRow>(kClassicHead), kvgsWindowServiceRows(),
-                                               std::span<const KvGsClassRow>(kClassicDevices), kvgsWindowImageRows(),
-                                               std::span<const KvGsClassRow>(kClassicContexts)})
+    for (std::span<const KvGsClassRow> part :
+         {std::span<const KvGsClassRow>(kClassicHead), kvgsWindowServiceRows(),
+          std::span<const KvGsClassRow>(kClassicDevices), kvgsWindowImageRows(),
+          std::span<const KvGsClassRow>(kClassicContexts), kvgsDecorationClasses()})
       rows.insert(rows.end(), part.begin(), part.end());
     return rows;
   }();
