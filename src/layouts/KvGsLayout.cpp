@@ -5,6 +5,8 @@
 // After windows.h, whose types it uses.
 #include <psapi.h>
 
+#include <algorithm>
+
 #include "devices/classic/KvGsBaseTraditionalDevice.h"
 #include "layouts/KvGsLayoutHost.h"
 #include "kvbase/gs/vectorize/KvGsBaseModel.h"
@@ -25,6 +27,10 @@
 #include "layouts/KvGsServingModule.h"
 #include "layouts/KvGsModelSpaceLayout.h"
 #include "model/gsmodel/KvixGsModel.h"
+#include "kvcore/CJnHostAppService.h"
+#include "layouts/KvGsLayoutReactor.h"
+#include "layouts/KvGsPaperSpaceLayout.h"
+#include "layouts/KvGsViewportReactor.h"
 
 KVGS_DEFINE_MEMBERS(KvGsLayout);
 
@@ -73,6 +79,7 @@ KvGsBaseDevice* createWindowDevice(KvGsLayoutHost* surface, bool shader) {
 }  // namespace
 
 KvGsLayout::~KvGsLayout() {
+  releaseReactors();
   // The model may be held beyond the helper: it lets go of the device and the surface while both still stand.
   if (KvixGsModel* model = this->model())
     model->leaveLayout();
@@ -90,6 +97,42 @@ KvGsLayout::~KvGsLayout() {
     kvrxRelease(m_device);
 }
 
+void KvGsLayout::releaseReactors() {
+  std::vector<KvGsViewportReactor*> reactors;
+  reactors.swap(m_viewportReactors);
+  for (KvGsViewportReactor* reactor : reactors) {
+    reactor->detach(this);
+    kvrxRelease(reactor);
+  }
+  if (m_layoutReactor) {
+    m_layoutReactor->detach();
+    kvrxRelease(m_layoutReactor);
+    m_layoutReactor = nullptr;
+  }
+}
+
+namespace {
+
+// A graphics context of the database as every layout's device gets it.
+KvSmartPtr<KvGiGraphicContext> newLayoutContext(KvDbDatabase* database) {
+  auto context = createByName<KvGiGraphicContext>(L"KvGiGraphicContext");
+  if (!context)
+    return context;
+  context->setDatabase(database);
+  context->setTtfPolyDrawMode(kTtfPolyDraw);
+  // The database's own graphics node belongs to no layout's model.
+  kvdbSetDatabaseGsNode(database, nullptr);
+  return context;
+}
+
+void tellDeviceKind(KvGsBaseDevice* device, bool paperSpace) {
+  if (auto* traditional = kvrxCast<KvGsBaseTraditionalDevice>(device))
+    traditional->setLayoutKind(paperSpace ? KvGsBaseTraditionalDevice::LayoutKind::kPaperSpace
+                                          : KvGsBaseTraditionalDevice::LayoutKind::kModelSpace);
+}
+
+}  // namespace
+
 KvGsLayout* KvGsLayout::createForSurface(KvGsLayoutHost* surface) {
   if (!surface)
     return nullptr;
@@ -97,33 +140,21 @@ KvGsLayout* KvGsLayout::createForSurface(KvGsLayoutHost* surface) {
   KvGsBaseDevice* device = createWindowDevice(surface, shader);
   if (!device)
     return nullptr;
-  auto context = createByName<KvGiGraphicContext>(L"KvGiGraphicContext");
-  if (!context) {
-    kvrxRelease(device);
-    return nullptr;
-  }
-  context->setDatabase(surface->database());
-  context->setTtfPolyDrawMode(kTtfPolyDraw);
-  // The database's own graphics node belongs to no layout's model.
-  kvdbSetDatabaseGsNode(surface->database(), nullptr);
-  KvGsLayoutHelper* helper = KvDbGsManager::setupActiveLayoutViews(device, context.get());
+  KvSmartPtr<KvGiGraphicContext> context = newLayoutContext(surface->database());
+  KvGsLayoutHelper* helper = context ? KvDbGsManager::setupActiveLayoutViews(device, context.get()) : nullptr;
   if (!helper) {
     kvrxRelease(device);
     return nullptr;
   }
   const bool modelSpace = helper->isModelSpace();
-  // Only the model-space kind is built; a paper-space layout gets no graphics of its own yet.
-  KvSmartPtr<KvGsLayout> layout;
-  if (modelSpace)
-    layout = createByName<KvGsLayout>(L"KvGsModelSpaceLayout");
-  auto* traditional = kvrxCast<KvGsBaseTraditionalDevice>(device);
+  KvSmartPtr<KvGsLayout> layout =
+      createByName<KvGsLayout>(modelSpace ? L"KvGsModelSpaceLayout" : L"KvGsPaperSpaceLayout");
   if (!layout) {
     kvrxRelease(helper);
     kvrxRelease(device);
     return nullptr;
   }
-  if (traditional)
-    traditional->setLayoutKind(KvGsBaseTraditionalDevice::LayoutKind::kModelSpace);
+  tellDeviceKind(device, !modelSpace);
   layout->m_shader = shader;
   layout->m_context = context.get();
   layout->m_module = kvgsServingModule(shader);
@@ -132,18 +163,7 @@ KvGsLayout* KvGsLayout::createForSurface(KvGsLayoutHost* surface) {
   layout->m_surface = surface;
   if (!layout->installViewportReactors())
     return nullptr;
-  if (KvixGsModel* model = layout->model()) {
-    model->setDevice(device);
-    model->setSurface(surface);
-  }
-  if (traditional) {
-    traditional->setDrawingSurface(surface);
-    traditional->setGsModel(helper->gsModel());
-  }
-  layout->applyBackground(false);
-  layout->refreshViewBorders();
-  helper->onSize(surface->getClientRect());
-  layout->applyPlotStyleTable();
+  layout->finishCreation(shader);
   if (!surface->database())
     return nullptr;
   layout->setBorderSettings(surface->activeBorderWeight(), surface->lockedBorderWeight(),
@@ -152,10 +172,141 @@ KvGsLayout* KvGsLayout::createForSurface(KvGsLayoutHost* surface) {
   return layout.get();
 }
 
+KvGsLayout* KvGsLayout::createForLayout(const KvDbObjectId& layoutId, KvGsLayoutHost* surface) {
+  if (!surface || layoutId.isNull())
+    return nullptr;
+  KvDbObjectId blockId;
+  if (KvSmartPtr<KvDbLayout> layout = kvdbOpenObjectAs<KvDbLayout>(layoutId)) {
+    blockId = layout->getBlockTableRecordId();
+    layout->close();
+  } else {
+    return nullptr;
+  }
+  if (blockId.isNull())
+    return nullptr;
+  KvDbDatabase* database = surface->database();
+  const CJnHostAppService* host = CJnHostAppService::get();
+  if (!database || !host)
+    return nullptr;
+  const bool modelSpace = blockId == host->modelSpaceId(database);
+  if (!modelSpace) {
+    // Only the layout whose block is the current paper-space block can be shown; it gets its default viewport.
+    if (blockId != host->paperSpaceId(database) || !KvGsPaperSpaceLayout::ensureDefaultViewport(blockId, database))
+      return nullptr;
+  }
+  KvSmartPtr<KvGsLayout> layout =
+      createByName<KvGsLayout>(modelSpace ? L"KvGsModelSpaceLayout" : L"KvGsPaperSpaceLayout");
+  if (!layout)
+    return nullptr;
+  const bool shader = surface->isGles2Module();
+  layout->m_shader = shader;
+  layout->m_module = kvgsServingModule(shader);
+  layout->m_surface = surface;
+  layout->m_device = createWindowDevice(surface, shader);
+  if (!layout->m_device)
+    return nullptr;
+  tellDeviceKind(layout->m_device, !modelSpace);
+  if (!layout->setupViews(layoutId))
+    return nullptr;
+  layout->finishCreation(false);
+  layout->setBorderSettings(surface->activeBorderWeight(), surface->lockedBorderWeight(),
+                            surface->lockedBorderColorIndex());
+  surface->appendLayout(layout.get());
+  return layout.get();
+}
+
+bool KvGsLayout::setupViews(const KvDbObjectId& layoutId) {
+  KvSmartPtr<KvGiGraphicContext> context = newLayoutContext(m_surface->database());
+  if (!context)
+    return false;
+  KvGsLayoutHelper* helper = layoutId.isNull() ? KvDbGsManager::setupActiveLayoutViews(m_device, context.get())
+                                               : KvDbGsManager::setupLayoutViews(layoutId, m_device, context.get());
+  if (!helper)
+    return false;
+  m_context = context.get();
+  m_helper = helper;
+  return installViewportReactors();
+}
+
+void KvGsLayout::finishCreation(bool) {
+  if (KvixGsModel* model = this->model()) {
+    model->setDevice(m_device);
+    model->setSurface(m_surface);
+  }
+  if (auto* traditional = kvrxCast<KvGsBaseTraditionalDevice>(m_device)) {
+    traditional->setDrawingSurface(m_surface);
+    traditional->setGsModel(m_helper->gsModel());
+  }
+  applyBackground(false);
+  refreshViewBorders();
+  m_helper->onSize(m_surface->getClientRect());
+  applyPlotStyleTable();
+  // The object that carries the viewports: the layout object of a paper-space layout, the viewport table of
+  // model space.
+  auto reactor = createByName<KvGsLayoutReactor>(L"KvGsLayoutReactor");
+  if (!reactor)
+    return;
+  KvDbDatabase* database = m_surface->database();
+  const KvDbObjectId target = isPaperSpace() ? layoutId() : database ? database->viewportTableId() : KvDbObjectId();
+  m_layoutReactor = reactor.get();
+  kvrxAddRef(m_layoutReactor);
+  m_layoutReactor->attach(this, target);
+}
+
 void KvGsLayout::leaveSurface() {
+  releaseReactors();
   if (KvixGsModel* model = this->model())
     model->leaveLayout();
   m_surface = nullptr;
+}
+
+void KvGsLayout::watchViewport(KvGsView* view, const KvDbObjectId& viewportId) {
+  if (!view || viewportId.isNull())
+    return;
+  auto reactor =
+      createByName<KvGsViewportReactor>(isPaperSpace() ? L"KvGsPSViewportReactor" : L"KvGsMSViewportReactor");
+  if (!reactor)
+    return;
+  reactor->attachTo(this, view, viewportId);
+  kvrxAddRef(reactor.get());
+  m_viewportReactors.push_back(reactor.get());
+}
+
+int32_t KvGsLayout::reactorIndexOfViewport(const KvDbObjectId& viewportId) const {
+  for (size_t i = 0; i < m_viewportReactors.size(); ++i) {
+    if (m_viewportReactors[i]->viewportId() == viewportId)
+      return static_cast<int32_t>(i);
+  }
+  return -1;
+}
+
+void KvGsLayout::eraseView(KvGsView* view) {
+  if (!view || !m_helper)
+    return;
+  auto found = std::find_if(m_viewportReactors.begin(), m_viewportReactors.end(),
+                            [view](const KvGsViewportReactor* r) { return r->view() == view; });
+  if (found != m_viewportReactors.end()) {
+    KvGsViewportReactor* reactor = *found;
+    m_viewportReactors.erase(found);
+    reactor->detach(this);
+    kvrxRelease(reactor);
+  }
+  KvGsView* active = activeView();
+  m_helper->erase(view);
+  if (active != view)
+    m_helper->makeViewActive(active);
+  else if (m_helper->numViews() > 0)
+    m_helper->makeViewActive(m_helper->viewAt(0));
+  if (m_surface)
+    m_surface->systemTransientAction(KvGsSystemTransientAction::kPlaceDecorations);
+}
+
+std::vector<KvDbObjectId> KvGsLayout::viewportIdsAtPoint(double x, double y) const {
+  std::vector<KvDbObjectId> ids;
+  const KvDbObjectId id = viewportIdAtPoint(x, y);
+  if (id.isValid())
+    ids.push_back(id);
+  return ids;
 }
 
 bool KvGsLayout::isCurrent() const { return m_surface && m_surface->currentLayout() == this; }
@@ -174,12 +325,9 @@ std::wstring KvGsLayout::layoutName() const {
 }
 
 KvGsView* KvGsLayout::viewForViewport(const KvDbObjectId& viewportId) const {
-  if (!m_helper || !viewportId.isValid())
-    return nullptr;
-  for (int i = 0; i < m_helper->numViews(); ++i) {
-    auto* view = kvrxCast<KvGsViewImpl>(m_helper->viewAt(i));
-    if (view && view->getClientViewInfo().viewportObjectId == viewportId.impl())
-      return view;
+  for (const KvGsViewportReactor* reactor : m_viewportReactors) {
+    if (reactor->viewportId() == viewportId)
+      return reactor->view();
   }
   return nullptr;
 }

@@ -27,6 +27,9 @@ class KvGsLayoutHelper;
 class KvGsBaseModule;
 class KvGsView;
 class KvixGsModel;
+class KvDbObject;
+class KvGsLayoutReactor;
+class KvGsViewportReactor;
 
 class KvGsLayout : public KvRxObject, public KvGsTransientOwner {
  public:
@@ -35,11 +38,17 @@ class KvGsLayout : public KvRxObject, public KvGsTransientOwner {
   // A new layout of the database's current layout, inserted at the front of the surface's layouts (it becomes
   // current) when the surface has a database. Null when no device, helper or context can be made.
   static KvGsLayout* createForSurface(KvGsLayoutHost* surface);
+  // A new layout of the database's layout with that id, appended to the surface's layouts (cached, not current) when
+  // the surface has a database. Null for a null id or surface, an id that opens nothing, a layout without a block,
+  // a paper-space block that is not the database's current one, or when no device, helper or context can be made.
+  // Throws KvError_NotThatKindOfClass when the id is no layout.
+  static KvGsLayout* createForLayout(const KvDbObjectId& layoutId, KvGsLayoutHost* surface);
 
   ~KvGsLayout() override;
 
   // The surface lets go of the layout for good (or goes itself): the model leaves the layout's device and surface,
-  // and the layout, no longer complete, does nothing more. Whoever still holds the layout holds an inert one.
+  // the reactors leave the database, and the layout, no longer complete, does nothing more. Whoever still holds the
+  // layout holds an inert one.
   void leaveSurface();
 
   // Complete: surface, context, helper and device are all set. The guard adds not busy and current.
@@ -68,6 +77,8 @@ class KvGsLayout : public KvRxObject, public KvGsTransientOwner {
   virtual void update(KvGsDCRect* rect);
   virtual void updateScreen();
   virtual void invalidateAndUpdate();
+  // Draws the rectangle (null: everything) again through the device, while the layout is complete and current.
+  void displayScreen(KvGsDCRect* rect);
   // Extents of the layout's cached graphics; false when there are none.
   virtual bool computeExtents(KvGeExtents3d& extents) const { return false; }
   // Writes the drawing extents back into the database.
@@ -77,6 +88,14 @@ class KvGsLayout : public KvRxObject, public KvGsTransientOwner {
   virtual uint32_t backgroundColor() const;
   virtual void setActiveView(KvGsView* view) = 0;
   virtual KvDbObjectId viewportIdAtPoint(double x, double y) const = 0;
+  // Every viewport under the point, topmost first; the model-space layout has one at most.
+  virtual std::vector<KvDbObjectId> viewportIdsAtPoint(double x, double y) const;
+  // A view for a viewport that the database added (a tiled viewport record or a viewport entity of the kind's
+  // class); null for anything else.
+  virtual KvGsView* addViewForViewport(const KvDbObject* viewport) = 0;
+  // Takes a view out of the layout with its viewport reactor; the active view stays active unless it is the one
+  // that goes, when the helper's first remaining view becomes active.
+  void eraseView(KvGsView* view);
   bool activateViewportById(const KvDbObjectId& viewportId);
   bool activateViewportAtPoint(double x, double y) { return activateViewportById(viewportIdAtPoint(x, y)); }
   KvDbObjectId activeViewportId() const;
@@ -90,7 +109,7 @@ class KvGsLayout : public KvRxObject, public KvGsTransientOwner {
   virtual void setBorderSettings(int32_t activeWeight, int32_t lockedWeight, int32_t lockedColorIndex);
   virtual void refreshViewBorder(KvGsView* view) {}
   // The extents that the active view recorded for the layout's block; false when it recorded none.
-  bool layoutBlockNodeQuery(KvGeExtents3d& extents) const;
+  virtual bool layoutBlockNodeQuery(KvGeExtents3d& extents) const;
   virtual void onActiveViewChanged(KvGsView* newView, KvGsView* oldView) {}
   // The views that transient drawables go to, chosen by flags.
   virtual std::vector<KvGsView*> selectViews(uint32_t flags) const = 0;
@@ -110,6 +129,10 @@ class KvGsLayout : public KvRxObject, public KvGsTransientOwner {
   virtual KvGsView* viewForViewportNumber(int32_t number) const { return nullptr; }
   // The view that shows a viewport record; null when none.
   KvGsView* viewForViewport(const KvDbObjectId& viewportId) const;
+  // The index of the reactor that watches the viewport; -1 when none.
+  int32_t reactorIndexOfViewport(const KvDbObjectId& viewportId) const;
+  const std::vector<KvGsViewportReactor*>& viewportReactors() const { return m_viewportReactors; }
+  KvGsLayoutReactor* layoutReactor() const { return m_layoutReactor; }
   void setOption(uint16_t value);
   virtual bool isPaperSpace() const { return false; }
   void setFadingEntity(bool on);
@@ -132,6 +155,8 @@ class KvGsLayout : public KvRxObject, public KvGsTransientOwner {
   // The block record's graphics node extents: through the active view (real) or the node's own.
   bool blockExtents(const KvDbObjectId& blockId, KvGeExtents3d& extents, bool real) const;
   void resetContext() const;
+  // Watches the viewport that a view shows with a reactor of the layout's kind.
+  void watchViewport(KvGsView* view, const KvDbObjectId& viewportId);
 
   int32_t m_activeBorderWeight = 5;
   int32_t m_lockedBorderWeight = 5;
@@ -142,14 +167,20 @@ class KvGsLayout : public KvRxObject, public KvGsTransientOwner {
   enum Busy : uint32_t { kRegenerating = 0x1, kUpdating = 0x2 };
   class Scope;
 
-  bool setupViews();
+  bool setupViews(const KvDbObjectId& layoutId);
+  // Steps shared by both creations once the helper and the views exist: the model's device and surface, the
+  // background, borders, size and plot styles, and the layout reactor on the object that carries the viewports.
+  void finishCreation(bool addModelReactor);
+  void releaseReactors();
   void touchLinetypeScale();
 
   KvGsBaseModule* m_module = nullptr;
   KvGsLayoutHost* m_surface = nullptr;
-  KvGiGraphicContext* m_context = nullptr;  // kept alive by the device as its user context
-  KvGsLayoutHelper* m_helper = nullptr;     // owned: holds the views and the model, wraps the device
-  KvGsBaseDevice* m_device = nullptr;       // owned
+  KvGiGraphicContext* m_context = nullptr;               // kept alive by the device as its user context
+  KvGsLayoutHelper* m_helper = nullptr;                  // owned: holds the views and the model, wraps the device
+  KvGsBaseDevice* m_device = nullptr;                    // owned
+  KvGsLayoutReactor* m_layoutReactor = nullptr;          // one reference
+  std::vector<KvGsViewportReactor*> m_viewportReactors;  // one reference each
   uint32_t m_busy = 0;
   bool m_dragDrawing = false;
   bool m_forceInvalidate = false;

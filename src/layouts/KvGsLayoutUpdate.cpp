@@ -155,6 +155,11 @@ void KvGsLayout::touchLinetypeScale() {
   database->setPsltscale(scale);
 }
 
+void KvGsLayout::displayScreen(KvGsDCRect* rect) {
+  if (isComplete() && isCurrent())
+    m_device->update(rect);
+}
+
 void KvGsLayout::invalidateAndUpdate() {
   KvScopedValue<bool> forced(m_forceInvalidate, true);
   update(nullptr);

@@ -204,6 +204,7 @@ KvGsView* KvGsModelSpaceLayout::addViewForViewport(const KvDbObject* object) {
     onActiveViewChanged(activeView(), view.get());
     if (auto* classic = kvrxCast<KvGsBaseTraditionalView>(view.get()))
       classic->createViewDecorations(true);
+    watchViewport(view.get(), KvDbObjectId(static_cast<KvDbStub*>(record->id())));
   }
   if (surface())
     surface()->systemTransientAction(KvGsSystemTransientAction::kReAddSecondMap);
@@ -217,6 +218,12 @@ bool KvGsModelSpaceLayout::installViewportReactors() {
     if (context)
       applyLineweights(*view, *context);
     setActive(view, view == activeView());
+    auto* impl = kvrxCast<KvGsViewImpl>(view);
+    const KvDbObjectId id(static_cast<KvDbStub*>(impl ? impl->getClientViewInfo().viewportObjectId : nullptr));
+    if (KvSmartPtr<KvDbViewportTableRecord> record = kvdbOpenObjectAs<KvDbViewportTableRecord>(id)) {
+      record->close();
+      watchViewport(view, id);
+    }
   }
   return true;
 }

@@ -33,9 +33,9 @@ class KvGsModelSpaceLayout : public KvGsLayout {
   // record's view and the database's line weights, inactive beside the active view. Null for null or anything but
   // a viewport table record, or when the helper makes no view; throws KvError_NotThatKindOfClass when the context
   // is no database context or the view cannot take the record's view, and the layout then keeps no part of it.
-  KvGsView* addViewForViewport(const KvDbObject* record);
-  // Marks the helper's active view active; every view the helper started with gets the database's line weights,
-  // as a view added for a viewport does.
+  KvGsView* addViewForViewport(const KvDbObject* record) override;
+  // Marks the helper's active view active and watches every view's viewport record; every view the helper
+  // started with gets the database's line weights, as a view added for a viewport does.
   bool installViewportReactors() override;
   KvGsView* viewForViewportNumber(int32_t number) const override;
   bool vetoUpdate() const override;

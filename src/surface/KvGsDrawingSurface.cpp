@@ -18,7 +18,9 @@
 #include "kvdb/tables/KvDbViewportTableRecord.h"
 #include "kvdb/KvEditor.h"
 #include "model/contexts/KvGiGraphicContext.h"
+#include "kvcore/CJnHostAppService.h"
 #include "layouts/KvGsLayout.h"
+#include "layouts/KvGsLayoutReactor.h"
 #include "model/gsmodel/KvixGsModel.h"
 #include "util/KvScopedValue.h"
 
@@ -39,6 +41,7 @@ KvGsDrawingSurface::~KvGsDrawingSurface() {
       editor->removeReactor(m_transientReactor.get());
     m_transientReactor->forgetOwner();
   }
+  removeLayoutManagerReactor();
   releaseLayouts();
 }
 
@@ -56,8 +59,36 @@ void KvGsDrawingSurface::attachWindow(void* window, KvDbDatabase* database) {
 }
 
 void KvGsDrawingSurface::createFirstLayout() {
-  if (KvGsLayout::createForSurface(this))
+  if (KvGsLayout::createForSurface(this)) {
+    addLayoutManagerReactor();
     systemTransientAction(KvGsSystemTransientAction::kReAddAll);
+  }
+}
+
+void KvGsDrawingSurface::addLayoutManagerReactor() {
+  CJnHostAppService* host = CJnHostAppService::get();
+  if (m_layoutManagerReactor || !host || !m_database)
+    return;
+  KvRxClass* cls = kvrxFindKvRxClass(L"KvGsLayoutManagerReactor");
+  KvRxObjectPtr made(cls ? cls->create() : nullptr, kKvRxObjAttach);
+  auto* reactor = kvrxCast<KvGsLayoutManagerReactor>(made.get());
+  if (!reactor)
+    return;
+  reactor->setSurface(this);
+  host->addLayoutManagerReactor(m_database, reactor);
+  kvrxAddRef(reactor);
+  m_layoutManagerReactor = reactor;
+}
+
+void KvGsDrawingSurface::removeLayoutManagerReactor() {
+  auto* reactor = static_cast<KvGsLayoutManagerReactor*>(m_layoutManagerReactor);
+  if (!reactor)
+    return;
+  m_layoutManagerReactor = nullptr;
+  if (CJnHostAppService* host = CJnHostAppService::get(); host && m_database)
+    host->removeLayoutManagerReactor(m_database, reactor);
+  reactor->setSurface(nullptr);
+  kvrxRelease(reactor);
 }
 
 void KvGsDrawingSurface::recreateDevice(bool shaderModule) {
@@ -93,6 +124,7 @@ void KvGsDrawingSurface::detach() {
     ReleaseDC(static_cast<HWND>(m_window), static_cast<HDC>(m_windowDC));
   m_windowDC = nullptr;
   m_window = nullptr;
+  removeLayoutManagerReactor();
   releaseLayouts();
   m_database = nullptr;
 }

@@ -43,16 +43,19 @@ class KvGsDrawingSurface final : public KvGsLayoutHost, public IKvixGsModifiedMa
   KvixGraphicsManager* owner() const { return m_owner; }
 
   // Layout array.
-  KvGsLayout* findLayout(const std::wstring& name, const KvDbObjectId& layoutId) const;
-  bool removeLayout(const std::wstring& name, const KvDbObjectId& layoutId);
+  KvGsLayout* findLayout(const std::wstring& name, const KvDbObjectId& layoutId) const override;
+  bool removeLayout(const std::wstring& name, const KvDbObjectId& layoutId) override;
   // The block table record of a layout, held open for read; null when the id or its block opens nothing. Throws
   // KvError_NotThatKindOfClass when the id is no layout.
   KvDbObjectPtr openLayoutBlockRecord(const KvDbObjectId& layoutId) const override;
   // Makes the named layout (or the one with the id) current; the cache policy decides what stays of the others.
-  void activateLayout(const std::wstring& name, const KvDbObjectId& layoutId);
+  void activateLayout(const std::wstring& name, const KvDbObjectId& layoutId) override;
   // For layouts made outside the surface (the layout-manager reactor): current goes first, cached ones last.
   void insertLayoutAtFront(KvGsLayout* layout) override;
-  void appendLayout(KvGsLayout* layout);
+  void appendLayout(KvGsLayout* layout) override;
+  uint8_t layoutOption() const override { return m_layoutOption; }
+  // The reactor on the database's layout manager while the surface is attached; null otherwise.
+  KvRxObject* layoutManagerReactor() const { return m_layoutManagerReactor; }
   int32_t numLayouts() const { return static_cast<int32_t>(m_layouts.size()); }
   KvGsLayout* layoutAt(int32_t index) const;
   // Where the cache policy reads the free physical memory; tests put their own reading here.

@@ -157,6 +157,69 @@ KvGsLayoutHelper* setupModelLayout(KvDbDatabase* db, const KvDbObjectId& layoutI
   return helper;
 }
 
+// The sheet viewport of the layout that owns a viewport entity (the first of its layout); null when none.
+const KvDbViewport* sheetOf(const KvDbViewport& viewport) {
+  const auto* block = kvdbPeekObject<KvDbBlockTableRecord>(viewport.ownerId());
+  const auto* layout = block ? kvdbPeekObject<KvDbLayout>(block->getLayoutId()) : nullptr;
+  const KvDbObjectIdArray viewports = layout ? layout->getViewportArray() : KvDbObjectIdArray();
+  return viewports.empty() ? nullptr : kvdbPeekObject<KvDbViewport>(viewports.front());
+}
+
+// Floating viewports take their place on the sheet in the overall view's normalised coordinates, show model space
+// with their own view, render mode and frozen layers, and are hidden while they are off.
+void placeViewportView(KvGsView& view, const KvDbViewport& viewport) {
+  if (const KvDbViewport* sheet = sheetOf(viewport)) {
+    const KvGePoint3d centre = sheet->centerPoint();
+    const double left = centre.x - sheet->width() / 2.0;
+    const double bottom = centre.y - sheet->height() / 2.0;
+    const KvGePoint3d c = viewport.centerPoint();
+    view.setViewport(KvGePoint2d((c.x - viewport.width() / 2.0 - left) / sheet->width(),
+                                 (c.y - viewport.height() / 2.0 - bottom) / sheet->height()),
+                     KvGePoint2d((c.x + viewport.width() / 2.0 - left) / sheet->width(),
+                                 (c.y + viewport.height() / 2.0 - bottom) / sheet->height()));
+  }
+  if (KvAbstractViewPE::of(&view))
+    KvAbstractViewPE::copyView(&view, &viewport);
+  view.setMode(static_cast<KvGsView::RenderMode>(viewport.view().renderMode));
+  view.clearFrozenLayers();
+  for (const KvDbObjectId& layer : viewport.frozenLayers())
+    view.freezeLayer(layer.impl());
+  if (!viewport.isOn())
+    view.hide();
+  else if (!view.isVisible())
+    view.show();
+}
+
+// A view for a floating viewport at index (-1: after the others), showing the database's model space.
+KvGsView* addViewportViewAt(KvGsLayoutHelper& helper, const KvDbViewport& viewport, int index) {
+  KvGsClientViewInfo info;
+  info.viewportId = viewport.number();
+  info.acadWindowId = viewport.number();
+  info.viewportObjectId = viewport.id();
+  info.viewportFlags = KvGsClientViewInfo::kDependentViewport;
+  KvSmartPtr<KvGsView> created(helper.createView(&info), kKvRxObjAttach);
+  KvGsView* view = created.get();
+  if (!view)
+    return nullptr;
+  const int count = helper.numViews();
+  if (index < 0 || index >= count) {
+    if (!helper.add(view))
+      return nullptr;
+  } else {
+    helper.insertView(index, view);
+    if (helper.numViews() == count)
+      return nullptr;
+  }
+  view->setUserGiContext(helper.userGiContext());
+  placeViewportView(*view, viewport);
+  KvDbDatabase* db = viewport.database();
+  if (const auto* space = db ? kvdbPeekObject<KvDbBlockTableRecord>(db->modelSpaceId()) : nullptr)
+    view->add(const_cast<KvDbBlockTableRecord*>(space), helper.gsModel());
+  if (KvDbAbstractViewportData* data = KvDbAbstractViewportData::of(&viewport))
+    data->setGsView(const_cast<KvDbViewport*>(&viewport), view);
+  return view;
+}
+
 KvGsLayoutHelper* setupPaperLayout(KvDbDatabase* db, const KvDbLayout& layout, KvGsDevice* device, KvGiContext* context,
                                    KvSmartPtr<KvGsModel> model) {
   auto* helper = new LinkedHelper<KvGsPaperLayoutHelper>(device, layout.id(), model, db);
@@ -179,35 +242,25 @@ KvGsLayoutHelper* setupPaperLayout(KvDbDatabase* db, const KvDbLayout& layout, K
   helper->setOverallView(overall);
   helper->makeViewActive(overall);
 
-  // Floating viewports take their place on the sheet in the overall view's normalised coordinates.
-  const double left = centre.x - sheet->width() / 2.0;
-  const double bottom = centre.y - sheet->height() / 2.0;
   for (size_t i = 1; i < viewports.size(); ++i) {
     const auto* viewport = kvdbPeekObject<KvDbViewport>(viewports[i]);
-    if (!viewport)
-      continue;
-    KvGsView* view = newView(*helper, context, viewport, viewport->number(), KvGsClientViewInfo::kDependentViewport);
-    if (!view)
-      continue;
-    const KvGePoint3d c = viewport->centerPoint();
-    view->setViewport(KvGePoint2d((c.x - viewport->width() / 2.0 - left) / sheet->width(),
-                                  (c.y - viewport->height() / 2.0 - bottom) / sheet->height()),
-                      KvGePoint2d((c.x + viewport->width() / 2.0 - left) / sheet->width(),
-                                  (c.y + viewport->height() / 2.0 - bottom) / sheet->height()));
-    view->setMode(static_cast<KvGsView::RenderMode>(viewport->view().renderMode));
-    for (const KvDbObjectId& layer : viewport->frozenLayers())
-      view->freezeLayer(layer.impl());
-    if (space)
-      view->add(const_cast<KvDbBlockTableRecord*>(space), model.get());
-    if (!viewport->isOn())
-      view->hide();
-    if (viewports[i] == layout.activeViewportId())
+    KvGsView* view = viewport ? addViewportViewAt(*helper, *viewport, -1) : nullptr;
+    if (view && viewports[i] == layout.activeViewportId())
       helper->makeViewActive(view);
   }
   return helper;
 }
 
 }  // namespace
+
+KvGsView* KvDbGsManager::addViewportView(KvGsLayoutHelper* helper, const KvDbViewport* viewport, int index) {
+  return helper && viewport ? addViewportViewAt(*helper, *viewport, index) : nullptr;
+}
+
+void KvDbGsManager::syncViewportView(KvGsView* view, const KvDbViewport* viewport) {
+  if (view && viewport)
+    placeViewportView(*view, *viewport);
+}
 
 KvGsLayoutHelper* KvDbGsManager::setupActiveLayoutViews(KvGsDevice* device, KvGiContext* context) {
   auto* db = context ? static_cast<KvDbDatabase*>(context->database()) : nullptr;

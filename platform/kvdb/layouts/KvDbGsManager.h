@@ -9,6 +9,8 @@ class KvDbDatabase;
 class KvGiContext;
 class KvGsDevice;
 class KvGsLayoutHelper;
+class KvGsView;
+class KvDbViewport;
 
 class KvDbGsManager {
  public:
@@ -19,4 +21,9 @@ class KvDbGsManager {
   // layout the overall view of the sheet and one view per viewport entity that is on. The caller owns the helper
   // (which does not own the device). Null when the id does not open as a layout or the device makes no model.
   static KvGsLayoutHelper* setupLayoutViews(const KvDbObjectId& layoutId, KvGsDevice* device, KvGiContext* context);
+  // A view of a paper-space helper for a floating viewport entity, showing model space as the viewport does, at
+  // index among the helper's views (-1 or past the end: after them). Null when the helper makes or takes no view.
+  static KvGsView* addViewportView(KvGsLayoutHelper* helper, const KvDbViewport* viewport, int index);
+  // Puts a viewport entity's place on the sheet, view, render mode, frozen layers and on/off into its view again.
+  static void syncViewportView(KvGsView* view, const KvDbViewport* viewport);
 };

@@ -1,7 +1,10 @@
 // The classes over Windows objects, registered on the Windows leg.
 #include "module/entry/KvGsWindowClassRows.h"
 
+#include "layouts/KvGsLayoutReactor.h"
 #include "layouts/KvGsModelSpaceLayout.h"
+#include "layouts/KvGsPaperSpaceLayout.h"
+#include "layouts/KvGsViewportReactor.h"
 #include "module/service/KvixGraphicsManager.h"
 #include "pixels/win32/KvGiDibRasterImage.h"
 
@@ -11,6 +14,12 @@ const KvGsClassRow kServiceRows[] = {
     kvgsClassRow<KvixGraphicsManager, KvRxObject>(),
     kvgsClassRow<KvGsLayout, KvRxObject>(),
     kvgsClassRow<KvGsModelSpaceLayout, KvGsLayout>(createModelSpaceLayout),
+    kvgsClassRow<KvGsPaperSpaceLayout, KvGsLayout>(createPaperSpaceLayout),
+    kvgsClassRow<KvGsLayoutManagerReactor, KvDbLayoutManagerReactor>(createLayoutManagerReactor),
+    kvgsClassRow<KvGsLayoutReactor, KvDbObjectReactor>(createLayoutReactor),
+    kvgsClassRow<KvGsViewportReactor, KvDbObjectReactor>(),
+    kvgsClassRow<KvGsPSViewportReactor, KvGsViewportReactor>(createPSViewportReactor),
+    kvgsClassRow<KvGsMSViewportReactor, KvGsViewportReactor>(createMSViewportReactor),
 };
 
 const KvGsClassRow kImageRows[] = {

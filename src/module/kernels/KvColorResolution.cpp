@@ -1,6 +1,8 @@
 // Language and entity-colour resolution.
 #include "module/kernels/KvColorResolution.h"
 
+#include "layouts/KvGsViewportBorderColor.h"
+
 #include <cwctype>
 #include <string>
 
@@ -85,4 +87,9 @@ uint32_t resolveClipEntityColor(const KvDbViewport& viewport, std::span<const ui
     }
   }
   return resolveEntityColor(viewport, table, view);
+}
+
+uint32_t kvgsViewportBorderColor(const KvDbViewport& viewport, std::span<const uint32_t> palette,
+                                 const KvGsViewImpl* view) {
+  return resolveClipEntityColor(viewport, palette, view);
 }
