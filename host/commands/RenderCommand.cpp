@@ -37,6 +37,7 @@
 #include "kvcore/CJnDisplayColors.h"
 #include "kvcore/CJnSystem.h"
 #include "kvdb/tables/KvDbBlockTableRecord.h"
+#include "kvdb/tables/KvDbViewportTableRecord.h"
 #include "kvdb/KvDbDatabase.h"
 #include "kvcore/CJnDocumentManager.h"
 #include "kvgs/CGsService.h"
@@ -269,6 +270,27 @@ void drawWithKernelDevice(KvGsGraphicsKernel& kernel, KvGsDevice& device, const 
   modelSpace->close();
 }
 
+// Switches the grid of the window's current viewport on.
+void showGrid(IKvixDrawingSurface& surface) {
+  KvSmartPtr<KvDbViewportTableRecord> viewport =
+      kvdbOpenObjectAs<KvDbViewportTableRecord>(surface.activeViewportId(), KvDb::OpenMode::kForWrite);
+  if (!viewport)
+    throw KvHostError("the window shows no viewport to draw a grid in");
+  KvDbViewParams params = viewport->view();
+  params.gridOn = true;
+  viewport->setView(params);
+  viewport->close();
+}
+
+// The crosshair at the requested window pixel (from the top left; the centre unless given).
+void showCursor(IKvixDrawingSurface& surface, KvGsView& view, const DrawnArea& request) {
+  const double x = request.cursorX >= 0 ? request.cursorX : request.pictureWidth / 2;
+  const double y = request.cursorY >= 0 ? request.cursorY : request.pictureHeight / 2;
+  const KvGePoint3d world = view.worldToDeviceMatrix().inverse() * KvGePoint3d(x, y, 0.0);
+  surface.setCursor(0, world, world, world, 0, 0);
+  KvHostWindow::pumpMessages();
+}
+
 // The surface's window device draws the layout's view of model space, looking down on the scene's extents.
 void drawWithSurface(IKvixDrawingSurface& surface, const DrawnArea& request, const KvScene& scene) {
   KvGsDevice* device = surface.device();
@@ -276,12 +298,17 @@ void drawWithSurface(IKvixDrawingSurface& surface, const DrawnArea& request, con
   if (!device || !view)
     throw KvHostError("the drawing surface of the window has no device and view");
   kvhostSetRegenThreads(*device, request.threads);
+  // The viewport's view follows its record: the grid goes on before the view is set.
+  if (request.decorations)
+    showGrid(surface);
   view->setViewport(KvGePoint2d(0, 0), KvGePoint2d(1, 1));
   kvhostSetNamedView(*view, *scene.database, request.view, request.pictureWidth, request.pictureHeight, request.width,
                      request.height);
   view->setMode(static_cast<KvGsView::RenderMode>(request.mode));
   surface.regenAll(false);
   surface.updateImmediately();
+  if (request.decorations)
+    showCursor(surface, *view, request);
 }
 
 // Reads back what the window shows.
@@ -399,6 +426,30 @@ bool kvParseRenderSize(const std::string& text, int32_t& width, int32_t& height)
   return true;
 }
 
+bool kvParseRenderIntegers(const std::string& text, int32_t* values, int count) {
+  std::vector<int32_t> parsed;
+  size_t at = 0;
+  while (at <= text.size()) {
+    const size_t comma = std::min(text.find(',', at), text.size());
+    if (comma == at || comma - at > 5)
+      return false;
+    int32_t value = 0;
+    for (size_t i = at; i < comma; ++i) {
+      if (text[i] < '0' || text[i] > '9')
+        return false;
+      value = value * 10 + (text[i] - '0');
+    }
+    if (value > kRenderMaxSide)
+      return false;
+    parsed.push_back(value);
+    at = comma + 1;
+  }
+  if (static_cast<int>(parsed.size()) != count)
+    return false;
+  std::copy(parsed.begin(), parsed.end(), values);
+  return true;
+}
+
 int runRenderCommand(const KvRenderRequest& request, const std::wstring& builtinFolder, std::ostream& err) {
   try {
     const RenderDevice& choice = renderDevice(request.device);
@@ -451,8 +502,36 @@ void installRenderCommand(CLI::App& app, int& exitCode) {
       ->check(CLI::Range(-1, 6));
   command->add_option("--entities", request.entities, "segments of the scene \"lines\"")
       ->check(CLI::Range(size_t(1), kSceneMaxLineCount));
+  command->add_flag("--decorations", request.decorations, "draw the grid, the UCS icon and the cursor");
+  static std::string cursor;
+  static std::string lens;
+  command->add_option("--cursor", cursor, "the cursor's window pixel X,Y from the top left (the centre by default)")
+      ->check(CLI::Validator(
+          [](std::string& text) {
+            int32_t v[2];
+            return kvParseRenderIntegers(text, v, 2) ? std::string() : "bad cursor " + text + ": expected X,Y";
+          },
+          "X,Y"));
+  command->add_option("--lens", lens, "the screen lens at window pixel X,Y with radius R")
+      ->check(CLI::Validator(
+          [](std::string& text) {
+            int32_t v[3];
+            return kvParseRenderIntegers(text, v, 3) && v[2] > 0 ? std::string()
+                                                                 : "bad lens " + text + ": expected X,Y,R, R above 0";
+          },
+          "X,Y,R"));
   command->callback([&exitCode] {
     kvParseRenderSize(size, request.width, request.height);
+    int32_t values[3] = {0, 0, 0};
+    if (!cursor.empty() && kvParseRenderIntegers(cursor, values, 2)) {
+      request.cursorX = values[0];
+      request.cursorY = values[1];
+    }
+    if (!lens.empty() && kvParseRenderIntegers(lens, values, 3)) {
+      request.lensX = values[0];
+      request.lensY = values[1];
+      request.lensRadius = values[2];
+    }
     exitCode = runRenderCommand(request, kvhostExecutableFolder() + L"scenes", std::cerr);
   });
 }

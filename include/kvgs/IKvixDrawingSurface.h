@@ -159,6 +159,15 @@ class IKvixDrawingSurface {
   virtual bool updateSystemTransients(KvGsView* view) = 0;
   // Acts on every system transient at once (see KvGsSystemTransientAction).
   virtual bool systemTransientAction(KvGsSystemTransientAction action) = 0;
+
+  // The surface's cursor: its type (the host's cursor types: 0 crosshair, 1 rubber rectangle, 2 rubber line, 8 pick
+  // box, 11 crosshair with pick box, 100 to 102 selection areas, 7 nothing), the rubber rectangle's fixed corner
+  // (anchor), the cursor position and the rubber line's start, in world coordinates, the badge bits and the
+  // suppression level (above 0 hides the crosshair, boxes and badges). Nothing without a layout and an active view.
+  // updateCursor draws it: at once over the window on classic windows, in the next frame on shader windows.
+  virtual void setCursor(int32_t type, const KvGePoint3d& anchor, const KvGePoint3d& cursor,
+                         const KvGePoint3d& rubberStart, uint32_t badgeFlags, int32_t suppressLevel) = 0;
+  virtual void updateCursor() = 0;
   // Temporary vectors: a segment for each pair of points (given in the UCS), drawn at once in the active view in a
   // palette colour (256 and above: the foreground colour); highlighted non-zero draws them highlighted. False for
   // fewer than two points or an odd count. Colours below 1 rub out vectors drawn before under the same points,

@@ -135,6 +135,12 @@ class KvGsLayout : public KvRxObject, public KvGsTransientOwner {
   KvGsLayoutReactor* layoutReactor() const { return m_layoutReactor; }
   void setOption(uint16_t value);
   virtual bool isPaperSpace() const { return false; }
+  // The cursor drawable and the view it is drawn in go to the device; updateCursor draws it there at once on
+  // classic windows and asks the views of a shader window to draw it again.
+  void setCursor(KvGiDrawable* cursor, KvGsView* view);
+  void updateCursor();
+  // The paper-space view (the sheet) of a paper-space layout; null for other layouts.
+  virtual KvGsView* paperSpaceView() const { return nullptr; }
   void setFadingEntity(bool on);
   // Whether the layout skips the surface's immediate update right now.
   virtual bool vetoUpdate() const { return false; }

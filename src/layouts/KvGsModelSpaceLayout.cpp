@@ -218,6 +218,8 @@ bool KvGsModelSpaceLayout::installViewportReactors() {
     if (context)
       applyLineweights(*view, *context);
     setActive(view, view == activeView());
+    if (auto* classic = kvrxCast<KvGsBaseTraditionalView>(view))
+      classic->createViewDecorations(true);
     auto* impl = kvrxCast<KvGsViewImpl>(view);
     const KvDbObjectId id(static_cast<KvDbStub*>(impl ? impl->getClientViewInfo().viewportObjectId : nullptr));
     if (KvSmartPtr<KvDbViewportTableRecord> record = kvdbOpenObjectAs<KvDbViewportTableRecord>(id)) {

@@ -32,6 +32,7 @@ KvGsDrawingSurface::KvGsDrawingSurface(KvixGraphicsManager* owner, bool shaderMo
   m_transientReactor = KvRxObjectImpl<GsTransientObjectReactor>::createObject(this);
   if (KvEditor* editor = KvEditor::registered())
     editor->addReactor(m_transientReactor.get());
+  createSurfaceDecorations();
 }
 
 KvGsDrawingSurface::~KvGsDrawingSurface() {

@@ -133,6 +133,14 @@ class KvGsDrawingSurface final : public KvGsLayoutHost, public IKvixGsModifiedMa
   bool unregisterSystemTransient(KvGiDrawable* drawable) override;
   bool updateSystemTransients(KvGsView* view) override;
   bool systemTransientAction(KvGsSystemTransientAction action) override;
+  void setCursor(int32_t type, const KvGePoint3d& anchor, const KvGePoint3d& cursor, const KvGePoint3d& rubberStart,
+                 uint32_t badgeFlags, int32_t suppressLevel) override;
+  void updateCursor() override;
+  // The surface's own decorations (DrawingSurfaceCursor.cpp): the cursor shape and the UCS icon, made by class
+  // name and registered as system transients (the cursor with mode kCursor, the icon with kUcsIcon, both in the
+  // first map). The navigation cube has no drawable yet.
+  KvGiDrawable* cursorDrawable() const { return m_cursor.get(); }
+  KvGiDrawable* ucsIconDrawable() const { return m_ucsIcon.get(); }
   bool drawVectors(std::span<const KvGePoint3d> points, int32_t colour, int32_t highlighted) override;
   bool eraseVectors(std::span<const KvGePoint3d> points, int32_t colour, int32_t highlighted) override;
   bool hasNoVectors() const override { return m_vectors.empty(); }
@@ -210,6 +218,7 @@ class KvGsDrawingSurface final : public KvGsLayoutHost, public IKvixGsModifiedMa
   bool trimLayoutCache(KvGsLayout* previous, KvGsLayout* next);
   void removeLayoutAt(int32_t index);
   void addLayoutManagerReactor();
+  void createSurfaceDecorations();
   void removeLayoutManagerReactor();
 
   KvixGraphicsManager* m_owner;
@@ -237,6 +246,10 @@ class KvGsDrawingSurface final : public KvGsLayoutHost, public IKvixGsModifiedMa
   KvRxObject* m_layoutManagerReactor = nullptr;
   // Also held by the host's editor while the surface lives.
   KvSmartPtr<GsTransientObjectReactor> m_transientReactor;
+  KvSmartPtr<KvGiDrawable> m_cursor;
+  KvSmartPtr<KvGiDrawable> m_ucsIcon;
+  // Set while updateCursor runs for a setCursor that changed the cursor's type.
+  bool m_cursorTypeChanged = false;
   KvFreeMemoryReader m_freeMemory;
   // Shader windows only.
   KvGsVectorMap m_vectors;

@@ -15,8 +15,9 @@ KvGsViewGridUpdater& gridUpdater() {
   return updater;
 }
 
-// A new drawable of the named class, or null when the class is not registered or makes no drawable.
-KvSmartPtr<KvGiDrawable> newDrawable(const wchar_t* className) {
+}  // namespace
+
+KvSmartPtr<KvGiDrawable> kvgsNewDrawable(const wchar_t* className) {
   KvRxClass* cls = kvrxFindKvRxClass(className);
   KvRxObject* object = cls ? cls->create() : nullptr;
   if (!object)
@@ -29,8 +30,6 @@ KvSmartPtr<KvGiDrawable> newDrawable(const wchar_t* className) {
   return KvSmartPtr<KvGiDrawable>(drawable, kKvRxObjAttach);
 }
 
-}  // namespace
-
 void kvgsSetViewGridUpdater(KvGsViewGridUpdater updater) { gridUpdater() = updater; }
 
 KvGsViewGridUpdater kvgsViewGridUpdater() { return gridUpdater(); }
@@ -40,11 +39,11 @@ bool KvGsBaseTraditionalView::createViewDecorations(bool force) {
     m_decorations = std::make_unique<KvGsViewDecorations>();
   const bool forbidden = CJnSystem::instance()->application()->isNaviCubeForbidden();
   if ((force || !isPaperSpaceView()) && !forbidden) {
-    if (KvSmartPtr<KvGiDrawable> cube = newDrawable(L"KvGsNaviCubeAssembly"))
+    if (KvSmartPtr<KvGiDrawable> cube = kvgsNewDrawable(L"KvGsNaviCubeAssembly"))
       m_decorations->naviCube = cube;
   }
-  m_decorations->ucsIcon = newDrawable(L"KvGsUcsIcon");
-  m_decorations->grid = newDrawable(L"KvGsGrid");
+  m_decorations->ucsIcon = kvgsNewDrawable(L"KvGsUcsIcon");
+  m_decorations->grid = kvgsNewDrawable(L"KvGsGrid");
   return true;
 }
 

@@ -60,7 +60,24 @@ struct KvGsViewDecorations {
   KvGsGridGeomData gridData;
 };
 
+// A new drawable of the named runtime class, or null when the class is not registered or makes no drawable.
+KvSmartPtr<KvGiDrawable> kvgsNewDrawable(const wchar_t* className);
+
 // The computation that fills a view's grid record; null until the decorations install it.
 using KvGsViewGridUpdater = void (*)(KvGsView* view);
 void kvgsSetViewGridUpdater(KvGsViewGridUpdater updater);
 KvGsViewGridUpdater kvgsViewGridUpdater();
+
+// What the drawing surface and the classic device ask of the surface's cursor shape (runtime class
+// "KvGsCursorShape"), which lives with the decorations.
+class KvGsCursorControl {
+ public:
+  virtual ~KvGsCursorControl() = default;
+  // False while the cursor type says nothing is to be drawn at all.
+  virtual bool isDrawn() const = 0;
+  virtual void setCursorType(int32_t type) = 0;
+  virtual int32_t cursorType() const = 0;
+  // The points in eye coordinates of the view the cursor is drawn in.
+  virtual void setCursorState(const KvGePoint3d& anchor, const KvGePoint3d& cursor, const KvGePoint3d& rubberStart,
+                              uint32_t badgeFlags, int32_t suppressLevel) = 0;
+};
