@@ -270,6 +270,18 @@ void drawWithKernelDevice(KvGsGraphicsKernel& kernel, KvGsDevice& device, const 
   modelSpace->close();
 }
 
+// The square screen lens at half opacity over a snapshot of what the window shows; the window is drawn again
+// under it.
+void showLens(IKvixDrawingSurface& surface, const DrawnArea& request) {
+  constexpr int32_t kSquare = 0, kSnapshot = 0, kHalfOpacity = 50;
+  surface.lensSetup(request.lensX, request.lensY, request.lensRadius, kSquare, kSnapshot, kHalfOpacity);
+  if (!surface.isLensActive())
+    throw KvHostError("the screen lens needs a view in the optimized 2D mode (--mode 0)");
+  surface.invalidateRect(nullptr);
+  surface.updateImmediately();
+  KvHostWindow::pumpMessages();
+}
+
 // Switches the grid of the window's current viewport on.
 void showGrid(IKvixDrawingSurface& surface) {
   KvSmartPtr<KvDbViewportTableRecord> viewport =
@@ -309,6 +321,8 @@ void drawWithSurface(IKvixDrawingSurface& surface, const DrawnArea& request, con
   surface.updateImmediately();
   if (request.decorations)
     showCursor(surface, *view, request);
+  if (request.lensRadius > 0)
+    showLens(surface, request);
 }
 
 // Reads back what the window shows.

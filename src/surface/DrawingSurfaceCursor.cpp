@@ -2,6 +2,8 @@
 // entries of the host.
 #include "surface/KvGsDrawingSurface.h"
 
+#include <windows.h>
+
 #include "layouts/KvGsLayout.h"
 #include "views/KvGsViewDecorations.h"
 #include "kvbase/gs/KvGsView.h"
@@ -54,4 +56,61 @@ void KvGsDrawingSurface::updateCursor() {
   // Drawables may call back into the surface while the cursor draws; those calls must do nothing.
   KvScopedValue disabled(m_enabled, false);
   layout->updateCursor();
+}
+
+void KvGsDrawingSurface::createScreenLens() {
+  KvRxClass* cls = kvrxFindKvRxClass(L"KvGsScreenLens");
+  KvRxObject* object = cls ? cls->create() : nullptr;
+  if (!object)
+    return;
+  m_lensObject = KvRxObjectPtr(object, kKvRxObjAttach);
+  m_lens = dynamic_cast<KvGsScreenLensControl*>(object);
+}
+
+void KvGsDrawingSurface::releaseCursorClip() {
+  // The mouse must not stay confined to a lens that is gone.
+  if (m_lens && m_lens->isActive() && m_lens->isCursorConfined())
+    ClipCursor(nullptr);
+}
+
+void KvGsDrawingSurface::lensSetup(int32_t x, int32_t y, int32_t radius, int32_t round, int32_t backBufferSource,
+                                   int32_t opacityPercent) {
+  if (m_lens)
+    m_lens->setup(*this, x, y, radius, round != 0, backBufferSource != 0, opacityPercent);
+}
+
+bool KvGsDrawingSurface::isLensActive() const { return m_lens && m_lens->isActive(); }
+
+void KvGsDrawingSurface::setLensCursorClip(int32_t mode) {
+  if (!m_lens)
+    return;
+  enum ClipMode : int32_t { kRelease = 1, kConfine = 2 };
+  switch (mode) {
+    case kRelease:
+      ClipCursor(nullptr);
+      m_lens->setCursorConfined(false);
+      break;
+    case kConfine:
+      m_lens->setCursorConfined(true);
+      break;
+    default:
+      ClipCursor(nullptr);
+      m_lens->setActive(false);
+      m_lens->setCursorConfined(true);
+      if (KvGsView* view = activeView())
+        m_lens->end(view);
+      break;
+  }
+}
+
+void KvGsDrawingSurface::lensConfineCursor(int32_t& x, int32_t& y) {
+  if (m_lens)
+    m_lens->confineCursor(*this, x, y);
+}
+
+void KvGsDrawingSurface::lensMouseMove(int32_t x, int32_t y) {
+  // Only a drag of the lens's border would move it, and the lens reports no border hit.
+  int32_t dx = 0, dy = 0;
+  if (m_lens && activeView())
+    m_lens->hitBorder(x, y, dx, dy);
 }

@@ -33,9 +33,11 @@ KvGsDrawingSurface::KvGsDrawingSurface(KvixGraphicsManager* owner, bool shaderMo
   if (KvEditor* editor = KvEditor::registered())
     editor->addReactor(m_transientReactor.get());
   createSurfaceDecorations();
+  createScreenLens();
 }
 
 KvGsDrawingSurface::~KvGsDrawingSurface() {
+  releaseCursorClip();
   // The editor may outlive the surface: it must not keep a reactor that calls back into a surface that is gone.
   if (m_transientReactor) {
     if (KvEditor* editor = KvEditor::registered())

@@ -16,6 +16,7 @@
 #include "surface/GsTransientObjectReactor.h"
 #include "surface/KvGsLayoutCachePolicy.h"
 #include "surface/KvGsVectorMap.h"
+#include "views/KvGsViewDecorations.h"
 #include "kvbase/rx/basics/KvSmartPtr.h"
 #include "kvdb/KvDbObject.h"
 #include "kvgs/IKvixDrawingSurface.h"
@@ -27,7 +28,10 @@ class KvGsSlideSink;
 class KvGsBaseDevice;
 class KvGsViewImpl;
 
-class KvGsDrawingSurface final : public KvGsLayoutHost, public IKvixGsModifiedMarker, public KvGsSystemTransientOwner {
+class KvGsDrawingSurface final : public KvGsLayoutHost,
+                                 public IKvixGsModifiedMarker,
+                                 public KvGsSystemTransientOwner,
+                                 public KvGsScreenLensOwner {
  public:
   // owner is the window's graphics manager (not owned); shaderModule tells whether it runs the shader renderer.
   KvGsDrawingSurface(KvixGraphicsManager* owner, bool shaderModule);
@@ -136,6 +140,13 @@ class KvGsDrawingSurface final : public KvGsLayoutHost, public IKvixGsModifiedMa
   void setCursor(int32_t type, const KvGePoint3d& anchor, const KvGePoint3d& cursor, const KvGePoint3d& rubberStart,
                  uint32_t badgeFlags, int32_t suppressLevel) override;
   void updateCursor() override;
+  void lensSetup(int32_t x, int32_t y, int32_t radius, int32_t round, int32_t backBufferSource,
+                 int32_t opacityPercent) override;
+  bool isLensActive() const override;
+  void setLensCursorClip(int32_t mode) override;
+  void lensConfineCursor(int32_t& x, int32_t& y) override;
+  void lensMouseMove(int32_t x, int32_t y) override;
+  KvGsScreenLensControl* screenLens() const override { return m_lens; }
   // The surface's own decorations (DrawingSurfaceCursor.cpp): the cursor shape and the UCS icon, made by class
   // name and registered as system transients (the cursor with mode kCursor, the icon with kUcsIcon, both in the
   // first map). The navigation cube has no drawable yet.
@@ -219,6 +230,8 @@ class KvGsDrawingSurface final : public KvGsLayoutHost, public IKvixGsModifiedMa
   void removeLayoutAt(int32_t index);
   void addLayoutManagerReactor();
   void createSurfaceDecorations();
+  void createScreenLens();
+  void releaseCursorClip();
   void removeLayoutManagerReactor();
 
   KvixGraphicsManager* m_owner;
@@ -248,6 +261,9 @@ class KvGsDrawingSurface final : public KvGsLayoutHost, public IKvixGsModifiedMa
   KvSmartPtr<GsTransientObjectReactor> m_transientReactor;
   KvSmartPtr<KvGiDrawable> m_cursor;
   KvSmartPtr<KvGiDrawable> m_ucsIcon;
+  // The screen lens (made by class name) and its control face; null when the class is not registered.
+  KvRxObjectPtr m_lensObject;
+  KvGsScreenLensControl* m_lens = nullptr;
   // Set while updateCursor runs for a setCursor that changed the cursor's type.
   bool m_cursorTypeChanged = false;
   KvFreeMemoryReader m_freeMemory;

@@ -81,3 +81,37 @@ class KvGsCursorControl {
   virtual void setCursorState(const KvGePoint3d& anchor, const KvGePoint3d& cursor, const KvGePoint3d& rubberStart,
                               uint32_t badgeFlags, int32_t suppressLevel) = 0;
 };
+
+class IKvixDrawingSurface;
+
+// The screen lens of a drawing surface (runtime class "KvGsScreenLens", which lives with the decorations): a
+// window-sized overlay of a frozen, dimmed picture with a square or round live region, drawn by the classic
+// device in place of presenting its back buffer. All positions are client pixels from the top left.
+class KvGsScreenLensControl {
+ public:
+  virtual ~KvGsScreenLensControl() = default;
+  // Sets the lens up over the surface's active view (opacity in percent, clamped to 0..90); a view with a render
+  // mode above 0, or none, leaves the lens as it was apart from the values given.
+  virtual void setup(IKvixDrawingSurface& surface, int32_t x, int32_t y, int32_t radius, bool round,
+                     bool backBufferSource, int32_t opacityPercent) = 0;
+  virtual bool isActive() const = 0;
+  virtual void setActive(bool active) = 0;
+  virtual bool isCursorConfined() const = 0;
+  virtual void setCursorConfined(bool confined) = 0;
+  // Gives the view the camera it had at setup when it is the lens's view; the lens forgets its view either way.
+  virtual bool end(KvGsView* view) = 0;
+  // Keeps the point (client pixels) inside the lens, and the mouse there when the lens confines it.
+  virtual void confineCursor(IKvixDrawingSurface& surface, int32_t& x, int32_t& y) = 0;
+  // The border-drag test: the lens offers no border dragging (false, no offset).
+  virtual bool hitBorder(int32_t x, int32_t y, int32_t& dx, int32_t& dy) const = 0;
+  // Draws the lens over the window instead of presenting; false (nothing drawn) unless active over a view of a
+  // render mode 0 or below with both contexts given.
+  virtual bool draw(KvGsView* activeView, intptr_t offscreenDC, intptr_t windowDC) = 0;
+};
+
+// What the classic device asks of its drawing surface for the lens; the surface answers its own lens.
+class KvGsScreenLensOwner {
+ public:
+  virtual ~KvGsScreenLensOwner() = default;
+  virtual KvGsScreenLensControl* screenLens() const = 0;
+};

@@ -7,6 +7,11 @@
 #include "kvbase/ge/KvGeVector2d.h"
 
 class KvGsView;
+struct KvDbViewParams;
+
+// The viewport's grid spacing before it adapts to the zoom: the snap spacing stands in for a zero grid spacing, 5
+// for a zero snap spacing, negative components are negated, and the isometric style widens X by the root of 3.
+KvGeVector2d kvgsGridBaseSpacing(const KvDbViewParams& params);
 
 // Fills the view's grid record (empty when the view has no grid now); nothing for a view that is no classic view.
 void updateViewGridGeometry(KvGsView* view);

@@ -105,8 +105,9 @@ double edgeOnAngle(const GridContext& c) {
   return std::fabs(ucsZ.angleTo(eyeZ) - std::numbers::pi / 2);
 }
 
-// The base spacing before it adapts to the zoom.
-KvGeVector2d baseSpacing(const KvDbViewParams& p) {
+}  // namespace
+
+KvGeVector2d kvgsGridBaseSpacing(const KvDbViewParams& p) {
   double sx = p.gridIncrement.x;
   double sy = p.gridIncrement.y;
   if (std::fabs(sx) <= kZero || std::fabs(sy) <= kZero) {
@@ -128,9 +129,11 @@ KvGeVector2d baseSpacing(const KvDbViewParams& p) {
   return {sx, sy};
 }
 
+namespace {
+
 KvGeVector2d gridSpacing(const GridContext& c) {
   const KvDbViewParams& p = c.params();
-  KvGeVector2d s = baseSpacing(p);
+  KvGeVector2d s = kvgsGridBaseSpacing(p);
   const double d = edgeOnAngle(c);
   if (d < kEdgeOnAngle)
     return {0.0, 0.0};

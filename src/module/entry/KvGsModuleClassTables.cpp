@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "decorations/KvGsDecorationClasses.h"
+#include "module/entry/KvGsDecorationClassRows.h"
 #include "devices/classic/KvGsBaseTraditionalDevice.h"
 #include "views/KvGsVisualView.h"
 #include "model/contexts/KvGiGraphicContext.h"

@@ -1,4 +1,4 @@
-#include "decorations/KvGsDecorationClasses.h"
+#include "module/entry/KvGsDecorationClassRows.h"
 
 #include "decorations/KvGiTransientDrawable.h"
 #include "decorations/cursor/KvGsCursorShape.h"
