@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "decorations/grid/KvGsGrid.h"
+#include "decorations/lens/KvGsScreenLens.h"
 #include "support/gdi/WindowPixels.h"
 #include "kvbase/cm/KvCmPalette.h"
 #include "kvbase/gs/KvGsView.h"
@@ -26,13 +27,16 @@ constexpr int kSide = 400;
 
 class ViewDecorations : public KvGsSurfaceFixture {
  protected:
-  void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(openSurface(L"decorations", kSide, kSide));
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(open(kSide, kSide)); }
+  void open(int width, int height) {
+    m_width = width;
+    m_height = height;
+    ASSERT_NO_FATAL_FAILURE(openSurface(L"decorations", width, height));
     view = kvrxCast<KvGsBaseTraditionalView>(surface->activeView());
     ASSERT_TRUE(view);
     ASSERT_TRUE(view->getClientViewInfo().viewportObjectId) << "the window's view shows a viewport";
     editViewport([](KvDbViewParams& p) { p.gridOn = true; });
-    lookAt(KvGePoint3d(200, 200, 0), kSide);
+    lookAt(KvGePoint3d(width / 2.0, height / 2.0, 0), width);
   }
 
   template <class Edit>
@@ -50,7 +54,7 @@ class ViewDecorations : public KvGsSurfaceFixture {
   void lookAt(const KvGePoint3d& target, double side) {
     m_target = target;
     m_side = side;
-    view->setView(target + KvGeVector3d(0, 0, 10), target, KvGeVector3d(0, 1, 0), side, side);
+    view->setView(target + KvGeVector3d(0, 0, 10), target, KvGeVector3d(0, 1, 0), side, side * m_height / m_width);
   }
   const KvGsGridGeomData& grid() {
     updateViewGridGeometry(view);
@@ -59,7 +63,7 @@ class ViewDecorations : public KvGsSurfaceFixture {
   std::vector<uint32_t> shown() {
     surface->updateImmediately();
     HDC dc = GetDC(window);
-    std::vector<uint32_t> pixels = kvtestWindowPixels(dc, kSide, kSide);
+    std::vector<uint32_t> pixels = kvtestWindowPixels(dc, m_width, m_height);
     ReleaseDC(window, dc);
     return pixels;
   }
@@ -74,6 +78,7 @@ class ViewDecorations : public KvGsSurfaceFixture {
   KvGsBaseTraditionalView* view = nullptr;
 
  private:
+  int m_width = kSide, m_height = kSide;
   KvGePoint3d m_target{200, 200, 0};
   double m_side = kSide;
 };
@@ -200,6 +205,116 @@ TEST_F(ViewDecorations, TheCrosshairPassesThroughTheCursorPixelAndThePickBoxIs2n
   EXPECT_NE(pixels[(row - n) * kSide + column + n - 1], 0u) << "the pick box's top edge";
   EXPECT_NE(pixels[(row + n) * kSide + column - n + 1], 0u) << "the pick box's bottom edge";
   EXPECT_EQ(pixels[(row - n - 2) * kSide + column + n - 1], 0u) << "outside the pick box";
+}
+
+// The lens over a 400 x 300 window whose grid gives the frozen picture something to dim.
+class ScreenLens : public ViewDecorations {
+ protected:
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(open(400, 300)); }
+  KvGsScreenLens& lens() { return *dynamic_cast<KvGsScreenLens*>(surface->screenLens()); }
+  std::vector<uint32_t> redrawn() {
+    surface->invalidateRect(nullptr);
+    return shown();
+  }
+};
+
+uint32_t dimmed(uint32_t pixel, uint32_t alpha) {
+  uint32_t out = 0;
+  for (int shift = 0; shift < 24; shift += 8)
+    out |= (((pixel >> shift) & 0xFF) * alpha / 255) << shift;
+  return out;
+}
+
+bool within1(uint32_t a, uint32_t b) {
+  for (int shift = 0; shift < 24; shift += 8)
+    if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 1)
+      return false;
+  return true;
+}
+
+TEST_F(ScreenLens, FitsTheClientAreaDimsTheFrozenPictureFramesItConfinesTheMouseAndGivesTheCameraBack) {
+  const std::vector<uint32_t> before = shown();
+  const double field = view->fieldWidth();
+  // The mouse is confined only for the foreground window.
+  SetForegroundWindow(window);
+  surface->lensSetup(10, 10, 50, 0, 0, 50);
+  ASSERT_TRUE(surface->isLensActive());
+  EXPECT_EQ(lens().centreX(), 50);
+  EXPECT_EQ(lens().centreY(), 50);
+  EXPECT_EQ(lens().dimAlpha(), 127);
+  RECT clip{};
+  GetClipCursor(&clip);
+  POINT origin{0, 0};
+  ClientToScreen(window, &origin);
+  EXPECT_EQ(clip.left, origin.x + 0);
+  EXPECT_EQ(clip.top, origin.y + 0);
+  EXPECT_EQ(clip.right, origin.x + 100);
+  EXPECT_EQ(clip.bottom, origin.y + 100);
+
+  const std::vector<uint32_t> lensed = redrawn();
+  ASSERT_EQ(lensed.size(), before.size());
+  int lit = 0;
+  for (int y = 0; y < 300; y += 3) {
+    for (int x = 0; x < 400; x += 3) {
+      if (x < 102 && y < 102)
+        continue;
+      const size_t i = size_t(y) * 400 + x;
+      lit += before[i] != 0;
+      EXPECT_TRUE(within1(lensed[i], dimmed(before[i], 127)))
+          << "at (" << x << "," << y << "): " << std::hex << lensed[i] << " from " << before[i];
+    }
+  }
+  EXPECT_GT(lit, 100) << "the grid gives the picture lit pixels";
+  EXPECT_EQ(lensed[50 * 400 + 98], 0x7F7F7Fu) << "the border line";
+  EXPECT_EQ(lensed[50 * 400 + 99], 0x7F7F7Fu) << "the border line is 2 pixels wide";
+  EXPECT_EQ(lensed[0 * 400 + 50], 0x7F7F7Fu) << "the top border";
+  EXPECT_EQ(lensed[30 * 400 + 50], before[30 * 400 + 50]) << "the live picture inside the band";
+
+  // The host zooms under the lens; ending the lens gives the camera of the set-up back and frees the mouse.
+  view->zoom(2.0);
+  ASSERT_NE(view->fieldWidth(), field);
+  surface->setLensCursorClip(0);
+  EXPECT_FALSE(surface->isLensActive());
+  EXPECT_DOUBLE_EQ(view->fieldWidth(), field);
+  GetClipCursor(&clip);
+  EXPECT_GT(clip.right - clip.left, 100) << "the mouse is free again";
+}
+
+TEST_F(ScreenLens, OpacityRadiusAndConfinementFollowTheirRulesAndARefusedSetUpKeepsTheRunningLens) {
+  const struct {
+    int32_t opacity;
+    uint8_t alpha;
+  } opacities[] = {{-5, 255}, {0, 255}, {50, 127}, {90, 25}, {100, 25}};
+  for (const auto& o : opacities) {
+    surface->lensSetup(200, 150, 40, 0, 1, o.opacity);
+    EXPECT_EQ(lens().dimAlpha(), o.alpha) << "opacity " << o.opacity;
+  }
+  surface->lensSetup(10, 10, 200, 0, 1, 50);
+  EXPECT_EQ(lens().radius(), 150);
+  EXPECT_EQ(lens().centreX(), 200);
+  EXPECT_EQ(lens().centreY(), 150);
+
+  surface->lensSetup(100, 100, 20, 1, 1, 50);
+  // The back-buffer form keeps the mouse free: confinement needs the snapshot form.
+  surface->lensSetup(100, 100, 20, 1, 0, 50);
+  int32_t x = 130, y = 100;
+  surface->lensConfineCursor(x, y);
+  EXPECT_EQ(x, 120);
+  EXPECT_EQ(y, 100);
+  x = 100;
+  surface->lensConfineCursor(x, y);
+  EXPECT_EQ(x, 100) << "a point inside stays";
+
+  view->setMode(KvGsView::kWireframe);
+  surface->lensSetup(300, 200, 60, 0, 0, 10);
+  EXPECT_EQ(lens().centreX(), 100) << "a refused set-up leaves the running lens";
+  EXPECT_EQ(lens().radius(), 20);
+  view->setMode(KvGsView::k2DOptimized);
+
+  // A lens of radius 1 has no band to shade and still draws.
+  surface->lensSetup(50, 50, 1, 0, 0, 50);
+  EXPECT_FALSE(redrawn().empty());
+  surface->setLensCursorClip(0);
 }
 
 }  // namespace
