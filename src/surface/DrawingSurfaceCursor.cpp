@@ -6,6 +6,7 @@
 
 #include "layouts/KvGsLayout.h"
 #include "views/KvGsViewDecorations.h"
+#include "kvbase/gs/KvGsDevice.h"
 #include "kvbase/gs/KvGsView.h"
 #include "util/KvScopedValue.h"
 
@@ -113,4 +114,14 @@ void KvGsDrawingSurface::lensMouseMove(int32_t x, int32_t y) {
   int32_t dx = 0, dy = 0;
   if (m_lens && activeView())
     m_lens->hitBorder(x, y, dx, dy);
+}
+
+bool KvGsDrawingSurface::isPaperSpaceLayout() const {
+  const KvGsLayout* layout = currentLayout();
+  return layout && layout->isPaperSpace();
+}
+
+void KvGsDrawingSurface::invalidateCurrentDevice() {
+  if (KvGsDevice* current = device())
+    current->invalidate();
 }

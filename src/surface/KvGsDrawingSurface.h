@@ -182,6 +182,8 @@ class KvGsDrawingSurface final : public KvGsLayoutHost,
   bool isEnabled() const override { return m_enabled; }
   bool isDragging() const override { return m_dragDepth.load() > 0; }
   bool isGles2Module() const override { return m_shaderModule; }
+  bool isPaperSpaceLayout() const override;
+  void invalidateCurrentDevice() override;
   KvResBufPtr getSysVar(const wchar_t* name) const override;
   // The view a zoom or pan acts on: the given one as a view of the current device, else the active view.
   KvGsViewImpl* limitedView(KvGsView* view) const;
