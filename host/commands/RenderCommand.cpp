@@ -39,6 +39,7 @@
 #include "kvdb/tables/KvDbBlockTableRecord.h"
 #include "kvdb/tables/KvDbViewportTableRecord.h"
 #include "kvdb/KvDbDatabase.h"
+#include "kvdb/layouts/KvDbLayoutManager.h"
 #include "kvcore/CJnDocumentManager.h"
 #include "kvgs/CGsService.h"
 #include "kvgs/KvgsDrawingExports.h"
@@ -303,13 +304,47 @@ void showCursor(IKvixDrawingSurface& surface, KvGsView& view, const DrawnArea& r
   KvHostWindow::pumpMessages();
 }
 
-// The surface's window device draws the layout's view of model space, looking down on the scene's extents.
+// The cursor and the lens that --decorations and --lens ask for, over what the window shows.
+void showOverDrawing(IKvixDrawingSurface& surface, KvGsView& view, const DrawnArea& request) {
+  if (request.decorations)
+    showCursor(surface, view, request);
+  if (request.lensRadius > 0)
+    showLens(surface, request);
+}
+
+// The layout the request names becomes current, as when the user picks its tab: the surface hears of the switch
+// from the database's layout manager.
+void switchLayout(const KvRenderRequest& request, const KvScene& scene) {
+  if (request.layout.empty())
+    return;
+  const std::wstring name(request.layout.begin(), request.layout.end());
+  if (scene.database->layoutManager()->setCurrentLayout(name.c_str()) != Kvix::eOk)
+    throw RenderBadInput("the scene has no layout " + request.layout);
+}
+
+// The surface's window device draws the current layout: model space through its view, looking down on the scene's
+// extents, or a paper-space layout's sheet with its viewports as the layout shows them.
 void drawWithSurface(IKvixDrawingSurface& surface, const DrawnArea& request, const KvScene& scene) {
   KvGsDevice* device = surface.device();
   KvGsView* view = surface.activeView();
   if (!device || !view)
     throw KvHostError("the drawing surface of the window has no device and view");
   kvhostSetRegenThreads(*device, request.threads);
+  if (surface.overallView()) {
+    // The sheet's view of paper space, widened to the window's shape.
+    KvGsView& overall = *surface.overallView();
+    double width = overall.fieldWidth(), height = overall.fieldHeight();
+    const double aspect = double(request.width) / request.height;
+    if (width / height < aspect)
+      width = height * aspect;
+    else
+      height = width / aspect;
+    overall.setView(overall.position(), overall.target(), overall.upVector(), width, height);
+    surface.regenAll(false);
+    surface.updateImmediately();
+    showOverDrawing(surface, *surface.activeView(), request);
+    return;
+  }
   // The viewport's view follows its record: the grid goes on before the view is set.
   if (request.decorations)
     showGrid(surface);
@@ -319,10 +354,7 @@ void drawWithSurface(IKvixDrawingSurface& surface, const DrawnArea& request, con
   view->setMode(static_cast<KvGsView::RenderMode>(request.mode));
   surface.regenAll(false);
   surface.updateImmediately();
-  if (request.decorations)
-    showCursor(surface, *view, request);
-  if (request.lensRadius > 0)
-    showLens(surface, request);
+  showOverDrawing(surface, *view, request);
 }
 
 // Reads back what the window shows.
@@ -355,6 +387,7 @@ Picture drawArea(const DrawnArea& request, const KvScene& scene, const RenderDev
   const KvHostRegenSettings hostSettings(request.threads);
   KvHostWindow window(request.width, request.height);
   KvHostDrawing drawing(scene.database.get(), window);
+  switchLayout(request, scene);
   if (choice.kind == RenderDeviceKind::kSurface) {
     drawWithSurface(drawing.surface(), request, scene);
     return windowPicture(window, request);
@@ -471,6 +504,16 @@ int runRenderCommand(const KvRenderRequest& request, const std::wstring& builtin
     options.builtinFolder = builtinFolder;
     options.lineCount = request.entities;
     KvScene scene = kvLoadScene(request.scene, options);
+    // An unknown layout is refused before anything is drawn; only the window's surface draws paper space.
+    if (!request.layout.empty()) {
+      const std::wstring name(request.layout.begin(), request.layout.end());
+      const KvDbObjectId layoutId = scene.database->layoutManager()->findLayoutNamed(name.c_str());
+      if (layoutId.isNull())
+        throw RenderBadInput("the scene has no layout " + request.layout);
+      if (choice.kind != RenderDeviceKind::kSurface &&
+          layoutId != scene.database->layoutManager()->findLayoutNamed(kKvDbModelLayoutName))
+        throw RenderBadInput("the layout " + request.layout + " is drawn by --device window only");
+    }
     std::unique_ptr<KvHostModule> module = kvhostLoadModule(L"kvgs.dll");
     Picture picture;
     {
@@ -514,6 +557,7 @@ void installRenderCommand(CLI::App& app, int& exitCode) {
   command->add_option("--threads", request.threads, "regeneration threads")->check(CLI::Range(1, 64));
   command->add_option("--mode", request.mode, "the render mode, -1 to 6 (0 the optimized 2D mode, 3 to 6 shaded)")
       ->check(CLI::Range(-1, 6));
+  command->add_option("--layout", request.layout, "the layout to draw: Model or a paper-space layout of the scene");
   command->add_option("--entities", request.entities, "segments of the scene \"lines\"")
       ->check(CLI::Range(size_t(1), kSceneMaxLineCount));
   command->add_flag("--decorations", request.decorations, "draw the grid, the UCS icon and the cursor");

@@ -19,6 +19,8 @@ struct KvRenderRequest {
   // shaded modes (flat, Gouraud, each also with edges).
   int32_t mode = 0;
   uint16_t threads = 1;
+  // The layout to draw, "Model" or a paper-space layout of the scene; empty: the scene's current layout.
+  std::string layout;
   // The segment count of the scene "lines"; other scenes have no such size and ignore it.
   size_t entities = 100000;
   // The window's decorations: the grid, the UCS icon and the cursor (at cursorX, cursorY in window pixels from

@@ -23,6 +23,7 @@
 #include "kvdb/tables/KvDbLayerTableRecord.h"
 #include "kvdb/layouts/KvDbLayout.h"
 #include "kvdb/layouts/KvDbLayoutManager.h"
+#include "kvdb/layouts/KvDbViewport.h"
 #include "kvdb/tables/KvDbLinetypeTableRecord.h"
 #include "kvdb/tables/KvDbTextStyleTableRecord.h"
 
@@ -426,6 +427,23 @@ KvDb::PlotRotation plotRotation(const KvSceneNode& node) {
   node.fail("expected 0, 90, 180 or 270");
 }
 
+// The layout's sheet viewport, its view of paper space, shows the whole paper with its shadow and a margin of a
+// twentieth of the paper's larger side around it.
+void frameSheet(const KvDbLayout& layout) {
+  const KvDbObjectIdArray viewports = layout.getViewportArray();
+  if (viewports.empty())
+    return;
+  KvGePoint3d sheet[4], printable[4];
+  layout.paperCorners(sheet, printable, layout.plotPaperUnits() == KvDb::PlotPaperUnits::kInches);
+  const double width = sheet[2].x - sheet[0].x;
+  const double height = sheet[2].y - sheet[0].y;
+  const double margin = std::max(width, height) / 20.0;
+  Opened viewport(openForWrite<KvDbViewport>(viewports.front()));
+  viewport->setCenterPoint(KvGePoint3d((sheet[0].x + sheet[2].x) / 2.0, (sheet[0].y + sheet[2].y) / 2.0, 0.0));
+  viewport->setWidth(width + 2.0 * margin);
+  viewport->setHeight(height + 2.0 * margin);
+}
+
 void readLayouts(KvSceneBuilder& b, const KvSceneNode& top, KvScene& scene) {
   auto list = top.find("layouts");
   if (!list || list->size() == 0)
@@ -471,6 +489,7 @@ void readLayouts(KvSceneBuilder& b, const KvSceneNode& top, KvScene& scene) {
       } else {
         layout->setPlotPaperSize(kDefaultPaperWidth, kDefaultPaperHeight);
       }
+      frameSheet(*layout);
     }
     if (auto entities = node.find("entities"))
       readEntities(b, *entities, blockId, KvSceneBuilder::Space::kLayout, scene.entities);

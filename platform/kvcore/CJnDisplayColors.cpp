@@ -1,5 +1,5 @@
-// The host's display colours with the defaults of a fresh installation: black model space, a grey paper-space
-// surround with a white sheet, a dark grey block editor.
+// The host's display colours with the defaults of a fresh installation: black model space, a white paper-space
+// sheet in a grey surround, a dark grey block editor.
 #include "kvcore/CJnDisplayColors.h"
 
 namespace {
@@ -13,10 +13,10 @@ constexpr uint32_t kBlockEditor = 0x3F3F3F;
 
 CJnDisplayColors::CJnDisplayColors() : m_sheetColor(kWhite) {
   m_backgrounds[static_cast<int32_t>(CJnColorElement::kModelSpace)] = kBlack;
-  m_backgrounds[static_cast<int32_t>(CJnColorElement::kPaperSpace)] = kPaperSurround;
+  m_backgrounds[static_cast<int32_t>(CJnColorElement::kPaperSpace)] = kWhite;
   m_backgrounds[static_cast<int32_t>(CJnColorElement::kBlockEditor)] = kBlockEditor;
   m_pairColors[{0, 0}] = kWhite;
-  m_pairColors[{1, 1}] = kWhite;
+  m_pairColors[{1, 1}] = kPaperSurround;
 }
 
 uint32_t CJnDisplayColors::backgroundColor(int32_t element) const {

@@ -15,11 +15,12 @@ class CJnDisplayColors {
  public:
   CJnDisplayColors();
 
-  // The background colour of an element; black for an element the host has no colour for.
+  // The background colour of an element; black for an element the host has no colour for. A paper-space layout
+  // draws its sheet of paper in its background colour.
   uint32_t backgroundColor(int32_t element) const;
   void setBackgroundColor(int32_t element, uint32_t color) { m_backgrounds[element] = color; }
-  // The colour of the paper sheet, and the colour an element shows around its paper (element, item): (0, 0) the
-  // sheet of a drawing shown in model space, (1, 1) the sheet of a paper-space layout.
+  // The colour of the paper sheet, and the colour an element shows around its paper (element, item): (0, 0) around
+  // the sheet of a drawing shown in model space, (1, 1) around the sheet of a paper-space layout.
   uint32_t sheetColor() const { return m_sheetColor; }
   void setSheetColor(uint32_t color) { m_sheetColor = color; }
   uint32_t color(int32_t element, int32_t item) const;

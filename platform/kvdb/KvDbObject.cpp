@@ -114,6 +114,13 @@ void KvDbObject::assertWriteEnabled() const {
     throw KvError(Kvix::eNotApplicable, "the object is not open for write");
 }
 
+Kvix::ErrorStatus KvDbObject::modificationUndone() {
+  if (isNewObject())
+    return Kvix::eNotApplicable;
+  notifyReactors([this](KvDbObjectReactor* reactor) { reactor->modifyUndone(this); });
+  return Kvix::eOk;
+}
+
 Kvix::ErrorStatus KvDbObject::erase(bool erasing) {
   if (isNewObject())
     return Kvix::eNotApplicable;

@@ -48,6 +48,10 @@ class KvDbObject : public KvGiDrawable {
   Kvix::ErrorStatus upgradeOpen();
   // Ends an open: one write open when there is one.
   Kvix::ErrorStatus close();
+  // The object was put back as it was before its last change (the database keeps no undo of its own: whoever
+  // restores the values calls this once it is done); its reactors hear modifyUndone. eNotApplicable for an object
+  // that is not in a database.
+  Kvix::ErrorStatus modificationUndone();
   // Throws KvError (eNotApplicable) when the object is in a database and not open for write. Every setter of a
   // database object calls it first.
   void assertWriteEnabled() const;

@@ -8,8 +8,8 @@
 class KvDbObject;
 
 // The twelve notifications keep this order, which reactors of the graphics module count on. This database sends
-// erased, goodbye, openedForModify, modified and objectClosed; it has no undo, deep clone or extended data, so the
-// other slots are never called.
+// erased, goodbye, openedForModify, modified, objectClosed and, when KvDbObject::modificationUndone is called,
+// modifyUndone; it has no deep clone or extended data, so the other slots are never called.
 class KvDbObjectReactor : public KvRxObject {
  public:
   KVRX_DECLARE_MEMBERS(KvDbObjectReactor);

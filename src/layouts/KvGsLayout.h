@@ -114,8 +114,8 @@ class KvGsLayout : public KvRxObject, public KvGsTransientOwner {
   // The views that transient drawables go to, chosen by flags.
   virtual std::vector<KvGsView*> selectViews(uint32_t flags) const = 0;
   // Transient drawables routed to the device. Drawn at once in the views that flags choose (flags bit 0: the active
-  // view only), or in the active view; false when the drawable is a block begin or end marker or no view is
-  // chosen, true also when the layout cannot draw now.
+  // view only), or in the active view; false when the drawable is a block begin or end marker, no view is chosen
+  // or the layout cannot draw now.
   bool drawTransientInDevice(KvGiDrawable* drawable, int32_t kind, uint32_t flags);
   bool drawTransientInActiveView(KvGiDrawable* drawable, int32_t kind, uint32_t flags);
   // Kept in the device's transient lists for the views that flags choose, drawn at every redraw; false when no

@@ -20,6 +20,7 @@
 #include "layouts/KvGsLayout.h"
 #include "model/gsmodel/KvixGsModel.h"
 #include "util/KvScopedValue.h"
+#include "kvbase/rx/basics/KvScopeExit.h"
 
 namespace {
 
@@ -152,7 +153,8 @@ void KvGsLayout::touchLinetypeScale() {
   if (!layout || !host || host->layoutLinetypeScale(layout) == scale)
     return;
   database->setPsltscale(!scale);
-  database->setPsltscale(scale);
+  // Set back also when a reactor of the first change throws.
+  KvScopeExit restore([&] { database->setPsltscale(scale); });
 }
 
 void KvGsLayout::displayScreen(KvGsDCRect* rect) {
@@ -258,8 +260,9 @@ void KvGsLayout::refreshDrawable(KvGiDrawable* drawable, uint32_t flags, bool ge
 
 bool KvGsLayout::drawTransientInDevice(KvGiDrawable* drawable, int32_t kind, uint32_t flags) {
   auto* device = kvrxCast<KvGsBaseTraditionalDevice>(m_device);
+  // Nothing drawn is no success.
   if (!passesGuard() || !device)
-    return true;
+    return false;
   Scope scope(*this, kUpdating, false);
   if (isBlockMarker(drawable))
     return false;
@@ -278,7 +281,7 @@ bool KvGsLayout::drawTransientInDevice(KvGiDrawable* drawable, int32_t kind, uin
 bool KvGsLayout::drawTransientInActiveView(KvGiDrawable* drawable, int32_t kind, uint32_t flags) {
   auto* device = kvrxCast<KvGsBaseTraditionalDevice>(m_device);
   if (!passesGuard() || !device)
-    return true;
+    return false;
   Scope scope(*this, kUpdating, false);
   device->beginUpdate(kDrawInActiveView);
   struct End {

@@ -161,7 +161,7 @@ void KvGsPSViewportReactor::afterModified(const KvDbObject* object) {
   // The view takes the viewport's place on the sheet, frozen layers and on/off state again.
   const auto* classic = kvrxCast<KvGsBaseTraditionalView>(m_view);
   if (!classic || !classic->isOverallView())
-    KvDbGsManager::syncViewportView(m_view, viewport);
+    KvDbGsManager::syncViewportView(layout()->helper(), m_view, viewport);
   KvDbDatabase* database = viewport->database();
   const CJnHostAppService* host = CJnHostAppService::get();
   if (!database || !host || !host->mayRefresh(database))

@@ -31,6 +31,8 @@ TEST(RenderCommand, BadInputExitsNonZeroWithOneLineAndWritesNoFile) {
       {L"render probe --threads 0" + o, "--threads"},
       {L"render lines --entities 0" + o, "--entities"},
       {L"render lines --entities 10000001" + o, "--entities"},
+      {L"render plan --layout Nope" + o, "Nope"},
+      {L"render plan --layout Sheet --device preview" + o, "--device window"},
       {L"render probe", "--output"},
       {L"render probe -o /no/such/folder/probe.png", "/no/such/folder/probe.png"},
   };

@@ -31,8 +31,8 @@ bool KvGsLayoutHelper::makeViewActive(KvGsView* view) {
 }
 
 void KvGsLayoutHelper::releaseCache() {
-  if (m_model)
-    m_model->invalidate(KvGsModel::kInvalidateAll);
+  if (m_device)
+    m_device->invalidate();
 }
 
 void KvGsLayoutHelper::forgetView(KvGsView* view) {

@@ -26,7 +26,8 @@ class KvGsLayoutHelper : public KvGsDevice {
   KvGsView* activeView() const { return m_activeView; }
   // Makes a view of the device the active one; false for a view that is not the device's.
   virtual bool makeViewActive(KvGsView* view);
-  // Releases cached display data of the layout (its model's metafiles), keeping views and nodes.
+  // Lets go of the layout's picture: the device draws every view again at its next update, from the graphics that
+  // the model keeps (views, nodes and recorded graphics stay).
   virtual void releaseCache();
   // Whether the helper vetoes an update right now (while it is being set up); the base never does.
   virtual bool isUpdateVetoed() const { return false; }

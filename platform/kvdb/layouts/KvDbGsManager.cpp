@@ -10,6 +10,7 @@
 #include "kvbase/gs/KvGsLayoutHelper.h"
 #include "kvbase/gs/KvGsModel.h"
 #include "kvbase/gs/KvGsView.h"
+#include "kvbase/gs/vectorize/KvGsViewImpl.h"
 #include "kvbase/rx/KvRxClass.h"
 #include "kvdb/layouts/KvDbAbstractViewPE.h"
 #include "kvdb/tables/KvDbBlockTableRecord.h"
@@ -22,6 +23,9 @@
 #include "kvdb/tables/KvDbViewportTableRecord.h"
 
 namespace {
+
+// The clear colours of a view: the device's background, or the background of the palette.
+constexpr int kClearWithPaletteBackground = 2;
 
 // Tells a model of the objects that enter, change or leave its database: entities with the block record that holds
 // them as parent, everything else (layers, viewports, layouts) without one.
@@ -92,6 +96,14 @@ class LinkedHelper : public KvRxObjectImpl<Helper> {
 
  private:
   KvSmartPtr<ModelLink> m_link;
+};
+
+// Floating viewports follow the overall view: before every update each takes its place on the sheet as the overall
+// view shows it now (after a zoom, a pan or a new window size of the host).
+class PaperHelper : public LinkedHelper<KvGsPaperLayoutHelper> {
+ public:
+  using LinkedHelper<KvGsPaperLayoutHelper>::LinkedHelper;
+  void update(KvGsDCRect* updatedRect) override;
 };
 
 KvSmartPtr<KvGiDrawable> openForModel(KvGiObjectId id) {
@@ -165,19 +177,49 @@ const KvDbViewport* sheetOf(const KvDbViewport& viewport) {
   return viewports.empty() ? nullptr : kvdbPeekObject<KvDbViewport>(viewports.front());
 }
 
-// Floating viewports take their place on the sheet in the overall view's normalised coordinates, show model space
-// with their own view, render mode and frozen layers, and are hidden while they are off.
-void placeViewportView(KvGsView& view, const KvDbViewport& viewport) {
-  if (const KvDbViewport* sheet = sheetOf(viewport)) {
-    const KvGePoint3d centre = sheet->centerPoint();
-    const double left = centre.x - sheet->width() / 2.0;
-    const double bottom = centre.y - sheet->height() / 2.0;
-    const KvGePoint3d c = viewport.centerPoint();
-    view.setViewport(KvGePoint2d((c.x - viewport.width() / 2.0 - left) / sheet->width(),
-                                 (c.y - viewport.height() / 2.0 - bottom) / sheet->height()),
-                     KvGePoint2d((c.x + viewport.width() / 2.0 - left) / sheet->width(),
-                                 (c.y + viewport.height() / 2.0 - bottom) / sheet->height()));
+// The rectangle of paper space that the overall view shows (centre, width, height): its own field when it is given,
+// else the sheet viewport of the viewport's layout. False when there is neither.
+bool shownPaper(const KvDbViewport& viewport, const KvGsView* overall, KvGePoint3d& centre, double& width,
+                double& height) {
+  if (overall) {
+    centre = overall->target();
+    width = overall->fieldWidth();
+    height = overall->fieldHeight();
+  } else if (const KvDbViewport* sheet = sheetOf(viewport)) {
+    centre = sheet->centerPoint();
+    width = sheet->width();
+    height = sheet->height();
+  } else {
+    return false;
   }
+  return width > 0.0 && height > 0.0;
+}
+
+// A floating viewport takes its place on the sheet in the overall view's normalised coordinates; a place it has
+// already is left alone, so that the view stays valid.
+void placeOnSheet(KvGsView& view, const KvDbViewport& viewport, const KvGsView* overall) {
+  KvGePoint3d centre;
+  double width = 0.0, height = 0.0;
+  if (!shownPaper(viewport, overall, centre, width, height))
+    return;
+  const double left = centre.x - width / 2.0;
+  const double bottom = centre.y - height / 2.0;
+  const KvGePoint3d c = viewport.centerPoint();
+  const KvGePoint2d lowerLeft((c.x - viewport.width() / 2.0 - left) / width,
+                              (c.y - viewport.height() / 2.0 - bottom) / height);
+  const KvGePoint2d upperRight((c.x + viewport.width() / 2.0 - left) / width,
+                               (c.y + viewport.height() / 2.0 - bottom) / height);
+  KvGePoint2d oldLowerLeft, oldUpperRight;
+  view.getViewport(oldLowerLeft, oldUpperRight);
+  if (oldLowerLeft.isEqualTo(lowerLeft) && oldUpperRight.isEqualTo(upperRight))
+    return;
+  view.setViewport(lowerLeft, upperRight);
+}
+
+// Floating viewports show model space with their own view, render mode and frozen layers, and are hidden while
+// they are off.
+void placeViewportView(KvGsView& view, const KvDbViewport& viewport, const KvGsView* overall) {
+  placeOnSheet(view, viewport, overall);
   if (KvAbstractViewPE::of(&view))
     KvAbstractViewPE::copyView(&view, &viewport);
   view.setMode(static_cast<KvGsView::RenderMode>(viewport.view().renderMode));
@@ -211,7 +253,11 @@ KvGsView* addViewportViewAt(KvGsLayoutHelper& helper, const KvDbViewport& viewpo
       return nullptr;
   }
   view->setUserGiContext(helper.userGiContext());
-  placeViewportView(*view, viewport);
+  // A viewport shows model space on the paper: it is cleared with the palette's background (the paper's colour),
+  // not with the device's, which shows around the sheet.
+  view->setClearColor(kClearWithPaletteBackground);
+  const auto* paper = kvrxCast<KvGsPaperLayoutHelper>(&helper);
+  placeViewportView(*view, viewport, paper ? paper->overallView() : nullptr);
   KvDbDatabase* db = viewport.database();
   if (const auto* space = db ? kvdbPeekObject<KvDbBlockTableRecord>(db->modelSpaceId()) : nullptr)
     view->add(const_cast<KvDbBlockTableRecord*>(space), helper.gsModel());
@@ -222,7 +268,7 @@ KvGsView* addViewportViewAt(KvGsLayoutHelper& helper, const KvDbViewport& viewpo
 
 KvGsLayoutHelper* setupPaperLayout(KvDbDatabase* db, const KvDbLayout& layout, KvGsDevice* device, KvGiContext* context,
                                    KvSmartPtr<KvGsModel> model) {
-  auto* helper = new LinkedHelper<KvGsPaperLayoutHelper>(device, layout.id(), model, db);
+  auto* helper = new PaperHelper(device, layout.id(), model, db);
   const auto* paper = kvdbPeekObject<KvDbBlockTableRecord>(layout.getBlockTableRecordId());
   const auto* space = kvdbPeekObject<KvDbBlockTableRecord>(db->modelSpaceId());
   const KvDbObjectIdArray viewports = layout.getViewportArray();
@@ -253,13 +299,29 @@ KvGsLayoutHelper* setupPaperLayout(KvDbDatabase* db, const KvDbLayout& layout, K
 
 }  // namespace
 
+void PaperHelper::update(KvGsDCRect* updatedRect) {
+  if (KvGsView* overall = overallView()) {
+    for (int i = 0; i < numViews(); ++i) {
+      KvGsView* view = viewAt(i);
+      const auto* impl = kvrxCast<KvGsViewImpl>(view);
+      if (!impl || view == overall || view == innerView())
+        continue;
+      const KvDbObjectId id(static_cast<KvDbStub*>(impl->getClientViewInfo().viewportObjectId));
+      if (const auto* viewport = kvdbPeekObject<KvDbViewport>(id))
+        placeOnSheet(*view, *viewport, overall);
+    }
+  }
+  LinkedHelper<KvGsPaperLayoutHelper>::update(updatedRect);
+}
+
 KvGsView* KvDbGsManager::addViewportView(KvGsLayoutHelper* helper, const KvDbViewport* viewport, int index) {
   return helper && viewport ? addViewportViewAt(*helper, *viewport, index) : nullptr;
 }
 
-void KvDbGsManager::syncViewportView(KvGsView* view, const KvDbViewport* viewport) {
+void KvDbGsManager::syncViewportView(KvGsLayoutHelper* helper, KvGsView* view, const KvDbViewport* viewport) {
+  const auto* paper = kvrxCast<KvGsPaperLayoutHelper>(helper);
   if (view && viewport)
-    placeViewportView(*view, *viewport);
+    placeViewportView(*view, *viewport, paper ? paper->overallView() : nullptr);
 }
 
 KvGsLayoutHelper* KvDbGsManager::setupActiveLayoutViews(KvGsDevice* device, KvGiContext* context) {

@@ -24,6 +24,7 @@ class KvDbGsManager {
   // A view of a paper-space helper for a floating viewport entity, showing model space as the viewport does, at
   // index among the helper's views (-1 or past the end: after them). Null when the helper makes or takes no view.
   static KvGsView* addViewportView(KvGsLayoutHelper* helper, const KvDbViewport* viewport, int index);
-  // Puts a viewport entity's place on the sheet, view, render mode, frozen layers and on/off into its view again.
-  static void syncViewportView(KvGsView* view, const KvDbViewport* viewport);
+  // Puts a viewport entity's place on the sheet (as the helper's overall view shows it), view, render mode, frozen
+  // layers and on/off into its view again.
+  static void syncViewportView(KvGsLayoutHelper* helper, KvGsView* view, const KvDbViewport* viewport);
 };

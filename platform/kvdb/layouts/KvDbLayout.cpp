@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "kvbase/gi/KvGiCommonDraw.h"
+#include "kvbase/gi/traits/KvGiSubEntityTraits.h"
 #include "kvdb/tables/KvDbBlockTableRecord.h"
 #include "kvdb/KvDbDatabase.h"
 #include "kvdb/layouts/KvDbViewport.h"
@@ -50,6 +51,11 @@ Kvix::ErrorStatus KvDbLayout::setActiveViewportId(const KvDbObjectId& viewport) 
   return Kvix::eOk;
 }
 
+namespace {
+// The colour index that shows dark on a light background and light on a dark one.
+constexpr uint16_t kForegroundColorIndex = 7;
+}  // namespace
+
 bool KvDbLayout::subWorldDraw(KvGiWorldDraw* worldDraw) const {
   if (isModelLayout())
     return true;
@@ -62,6 +68,10 @@ bool KvDbLayout::subWorldDraw(KvGiWorldDraw* worldDraw) const {
   paperCorners(sheet, printable, inches);
   paper->drawPaper(this, worldDraw, sheet);
   paper->drawPaperArea(this, worldDraw, sheet);
+  // The sheet leaves the traits in its own colour and filled: the printable area's outline takes the colour that
+  // contrasts with the paper, unfilled.
+  worldDraw->subEntityTraits().setColor(kForegroundColorIndex);
+  worldDraw->subEntityTraits().setFillType(KvGiFillType::kFillNever);
   paper->drawPrintableArea(this, worldDraw, printable);
   return true;
 }

@@ -131,7 +131,8 @@ bool KvDbViewport::isLayerFrozen(const KvDbObjectId& layer) const {
 }
 
 bool KvDbViewport::subWorldDraw(KvGiWorldDraw* worldDraw) const {
-  if (!m_on || m_width <= 0.0 || m_height <= 0.0)
+  // The sheet viewport is the view of paper space itself: it has no border on the paper.
+  if (!m_on || m_width <= 0.0 || m_height <= 0.0 || m_number == kSheetViewportNumber)
     return true;
   const double hw = m_width / 2.0;
   const double hh = m_height / 2.0;

@@ -24,6 +24,7 @@ class KvDbViewport : public KvDbEntity {
   Kvix::ErrorStatus setHeight(double height);
 
   // The viewport's number in its layout (1 the sheet, then 2 and up); 0 while it is not in a layout.
+  static constexpr int16_t kSheetViewportNumber = 1;
   int16_t number() const { return m_number; }
   Kvix::ErrorStatus setNumber(int16_t number);
 
@@ -55,7 +56,7 @@ class KvDbViewport : public KvDbEntity {
   void setGsView(KvGsView* view) { m_gsView = view; }
 
  protected:
-  // The border: a closed rectangle on the sheet (nothing while the viewport is off).
+  // The border: a closed rectangle on the sheet (nothing while the viewport is off, nor for the sheet viewport).
   bool subWorldDraw(KvGiWorldDraw* worldDraw) const override;
 
  private:

@@ -5,6 +5,7 @@
 #include "kvbase/gi/KvGiGeometry.h"
 #include "kvdb/KvDbDatabase.h"
 #include "kvdb/layouts/KvDbLayout.h"
+#include "kvdb/layouts/KvDbViewport.h"
 
 KVRX_DEFINE_MEMBERS(KvDbBlockTableRecord, KvDbSymbolTableRecord, nullptr)
 KVRX_DEFINE_MEMBERS(KvDbBlockTable, KvDbSymbolTable, nullptr)
@@ -39,6 +40,11 @@ Kvix::ErrorStatus KvDbBlockTableRecord::appendKvDbEntity(KvDbObjectId& entityId,
   if (status != Kvix::eOk)
     return status;
   m_entities.push_back(entityId);
+  // A viewport entity changes its layout's viewports: the layout's reactors hear of it as a change of the layout.
+  if (isLayout() && !isModelSpace() && kvrxCast<KvDbViewport>(entity)) {
+    if (KvDbObjectPtr layout = KvDbObjectIdImpl::safeOpenObject(m_layoutId, KvDb::OpenMode::kForWrite, false))
+      layout->close();
+  }
   return Kvix::eOk;
 }
 

@@ -42,7 +42,8 @@ class KvDbBlockTableRecord : public KvDbSymbolTableRecord {
 
   // Appends an entity to the record and to the record's database (the record must be in one and open for write);
   // the entity takes the database's defaults when it has no layer yet. eInvalidInput for a null entity or one that
-  // is already in a database.
+  // is already in a database. A viewport appended to a paper-space layout's block is a change of that layout, which
+  // its reactors hear as one (opened for write and closed).
   Kvix::ErrorStatus appendKvDbEntity(KvDbObjectId& entityId, KvDbEntity* entity);
   Kvix::ErrorStatus appendKvDbEntity(KvDbEntity* entity) {
     KvDbObjectId id;

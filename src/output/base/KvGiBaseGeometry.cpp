@@ -59,6 +59,7 @@ void KvGiBaseGeometry::endView() {
 }
 
 void KvGiBaseGeometry::beginViewport(KvGsViewImpl* view, bool, bool frame) {
+  releaseViewportClip();
   m_view = view;
   m_fadeWeight = 1.0;
   m_fadingIntensity = 0;
@@ -73,6 +74,16 @@ void KvGiBaseGeometry::beginViewport(KvGsViewImpl* view, bool, bool frame) {
   const KvGiOutputDeviceQueries* queries = deviceQueries(m_device);
   if (!(queries && queries->isUpdateDraw()) && !m_dragging)
     m_translucencyOn = true;
+  // Nothing of a view reaches beyond its viewport (the viewports of a sheet lie side by side on the paper). A view
+  // of a viewport on a sheet keeps off the viewport's edge, where the sheet's view drew the viewport's border.
+  if (view) {
+    const bool onSheet = (view->getClientViewInfo().viewportFlags & KvGsClientViewInfo::kDependentViewport) != 0;
+    const int32_t inset = onSheet ? 1 : 0;
+    const int32_t dy = m_screenRect.m_min.y <= m_screenRect.m_max.y ? inset : -inset;
+    pushClipRect(KvddPoint{m_screenRect.m_min.x + inset, m_screenRect.m_min.y + dy},
+                 KvddPoint{m_screenRect.m_max.x - inset, m_screenRect.m_max.y - dy});
+    m_viewportClipped = true;
+  }
   if (view && view->lineweightToDcScale() == 0.0 && view->lineweightEnum().empty()) {
     m_viewportLineweights = false;
     setPenWidth(0);
@@ -81,8 +92,17 @@ void KvGiBaseGeometry::beginViewport(KvGsViewImpl* view, bool, bool frame) {
   }
 }
 
+void KvGiBaseGeometry::releaseViewportClip() {
+  if (!m_viewportClipped)
+    return;
+  m_viewportClipped = false;
+  popClip();
+}
+
 void KvGiBaseGeometry::endViewport() {
   setTransparencyAlphaIf(false, kKvddOpaque);
+  // The frame lies on the viewport's edge, drawn whole.
+  releaseViewportClip();
   if (m_frameDrawingEnabled && m_pendingFrame != 0)
     drawViewportFrame(m_view, m_pendingFrame == 2);
   m_viewportLineweights = true;

@@ -199,11 +199,14 @@ class KvGiBaseGeometry : public KvGiGeometrySimplifier {
   int32_t m_glyphMode = 0;
 
  private:
+  // Pops the clip that beginViewport pushed for its view, once.
+  void releaseViewportClip();
   bool m_inTextRun = false;
   KvGsBaseVectorizeDevice* m_device = nullptr;
   KvGsViewImpl* m_view = nullptr;
   bool m_inViewPass = false;
-  int32_t m_pendingFrame = 0;  // 0 none, else the frame flag of beginViewport plus one
+  int32_t m_pendingFrame = 0;      // 0 none, else the frame flag of beginViewport plus one
+  bool m_viewportClipped = false;  // the clip of the current view's viewport is pushed
   bool m_frameDrawingEnabled = false;
   KvGiGeometryPixelOutput* m_currentPixelOutput = nullptr;
   const KvddColor* m_palette = nullptr;

@@ -150,7 +150,8 @@ TEST_F(Host, PickBoxAndViewportNumbering) {
   uint32_t color = 0;
   EXPECT_FALSE(host->displayColors()->itemColor(static_cast<int32_t>(CJnColorItem::kHighlightFrame), color));
   EXPECT_EQ(host->displayColors()->backgroundColor(0), 0x000000u);
-  EXPECT_EQ(host->displayColors()->color(1, 1), 0xFFFFFFu) << "the sheet of a paper-space layout is white";
+  EXPECT_EQ(host->displayColors()->backgroundColor(1), 0xFFFFFFu) << "the sheet of a paper-space layout is white";
+  EXPECT_EQ(host->displayColors()->color(1, 1), 0x808080u) << "in a grey surround";
 }
 
 }  // namespace
