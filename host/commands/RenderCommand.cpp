@@ -304,12 +304,13 @@ void showCursor(IKvixDrawingSurface& surface, KvGsView& view, const DrawnArea& r
   KvHostWindow::pumpMessages();
 }
 
-// The cursor and the lens that --decorations and --lens ask for, over what the window shows.
+// The lens and the cursor that --lens and --decorations ask for, over what the window shows. The lens redraws the
+// window, so the cursor, drawn at once over the window, comes after it.
 void showOverDrawing(IKvixDrawingSurface& surface, KvGsView& view, const DrawnArea& request) {
-  if (request.decorations)
-    showCursor(surface, view, request);
   if (request.lensRadius > 0)
     showLens(surface, request);
+  if (request.decorations)
+    showCursor(surface, view, request);
 }
 
 // The layout the request names becomes current, as when the user picks its tab: the surface hears of the switch
