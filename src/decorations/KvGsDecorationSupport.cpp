@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include "kvbase/ge/KvGeExtents3d.h"
 #include "kvbase/ge/KvGeMatrix3d.h"
 #include "kvbase/ge/KvGePoint3d.h"
 #include "kvbase/gi/KvGiViewport.h"
 #include "kvbase/gs/vectorize/KvGsViewImpl.h"
 #include "kvdb/layouts/KvDbAbstractViewPE.h"
+#include "views/KvGsBaseTraditionalView.h"
 
 namespace {
 
@@ -54,4 +56,16 @@ bool kvgsViewEyeCorners(const KvGsViewImpl& view, KvGePoint2d& lowerLeft, KvGePo
   KvGePoint2d dcLowerLeft, dcUpperRight;
   view.viewportDcCorners(dcLowerLeft, dcUpperRight);
   return cornersThrough(view.eyeToScreenMatrix(), dcLowerLeft, dcUpperRight, lowerLeft, upperRight);
+}
+
+KvGiViewportDraw* viewportDrawOfView(KvGsView* view) {
+  auto* classic = kvrxCast<KvGsBaseTraditionalView>(view);
+  return classic ? static_cast<KvGiViewportDraw*>(&classic->vectorizer()) : nullptr;
+}
+
+KvGeExtents3d& sceneExtentsOfView(KvGeExtents3d& box, KvGsView* view) {
+  auto* classic = kvrxCast<KvGsBaseTraditionalView>(view);
+  if (!classic || !classic->sceneWorldExtents(box))
+    box = KvGeExtents3d();
+  return box;
 }

@@ -9,6 +9,9 @@
 #include "kvdb/KvDbObject.h"
 
 class KvDbAbstractViewportData;
+class KvGeExtents3d;
+class KvGiViewportDraw;
+class KvGsView;
 class KvGiViewport;
 class KvGsViewImpl;
 struct KvDbViewParams;
@@ -29,6 +32,13 @@ struct KvGsOpenViewport {
 // coordinates to its device.
 bool kvgsViewportEyeCorners(const KvGiViewport& viewport, KvGePoint2d& lowerLeft, KvGePoint2d& upperRight);
 bool kvgsViewEyeCorners(const KvGsViewImpl& view, KvGePoint2d& lowerLeft, KvGePoint2d& upperRight);
+
+// The viewport draw of a classic view's vectorizer, through which a decoration asks about the view's viewport
+// outside a draw; null for a null view or one that is no classic view.
+KvGiViewportDraw* viewportDrawOfView(KvGsView* view);
+// The world extents of the scene the view shows (its models' drawn extents, else the drawing's); the empty box
+// (minimum 1e20, maximum -1e20) for a null view or one that is no classic view. Answers the box.
+KvGeExtents3d& sceneExtentsOfView(KvGeExtents3d& box, KvGsView* view);
 
 // Colour words: red in bits 0-7, green 8-15, blue 16-23, alpha 24-31.
 constexpr uint32_t kvgsColorWord(uint32_t rgb, uint8_t alpha) { return (rgb & 0xFFFFFFu) | uint32_t(alpha) << 24; }

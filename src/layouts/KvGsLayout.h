@@ -139,8 +139,6 @@ class KvGsLayout : public KvRxObject, public KvGsTransientOwner {
   // classic windows and asks the views of a shader window to draw it again.
   void setCursor(KvGiDrawable* cursor, KvGsView* view);
   void updateCursor();
-  // The paper-space view (the sheet) of a paper-space layout; null for other layouts.
-  virtual KvGsView* paperSpaceView() const { return nullptr; }
   void setFadingEntity(bool on);
   // Whether the layout skips the surface's immediate update right now.
   virtual bool vetoUpdate() const { return false; }

@@ -42,7 +42,6 @@ class KvGsPaperSpaceLayout : public KvGsLayout {
   KvDbObjectId viewportIdAtPoint(double x, double y) const override;
   std::vector<KvDbObjectId> viewportIdsAtPoint(double x, double y) const override;
   KvGsView* overallView() const override;
-  KvGsView* paperSpaceView() const override { return overallView(); }
   KvGsView* innerActiveView() const override;
   void refreshViewBorders() override;
   void setBorderSettings(int32_t activeWeight, int32_t lockedWeight, int32_t lockedColorIndex) override;

@@ -5,6 +5,8 @@
 #include <windows.h>
 
 #include "layouts/KvGsLayout.h"
+#include "kvcore/CJnApplication.h"
+#include "kvcore/CJnSystem.h"
 #include "views/KvGsViewDecorations.h"
 #include "kvbase/gs/KvGsDevice.h"
 #include "kvbase/gs/KvGsView.h"
@@ -23,6 +25,11 @@ void KvGsDrawingSurface::createSurfaceDecorations() {
   m_ucsIcon = kvgsNewDrawable(L"KvGsUcsIcon");
   if (m_ucsIcon)
     registerSystemTransient(m_ucsIcon.get(), static_cast<int32_t>(KvGsTransientMode::kUcsIcon), kTransientInFirstMap);
+  // The navigation cube, unless the host forbids it; made once its class is registered.
+  if (!CJnSystem::instance()->application()->isNaviCubeForbidden())
+    m_naviCube = kvgsNewDrawable(L"KvGsNaviCubeAssembly");
+  if (m_naviCube)
+    registerSystemTransient(m_naviCube.get(), static_cast<int32_t>(KvGsTransientMode::kNaviCube), 0);
 }
 
 void KvGsDrawingSurface::setCursor(int32_t type, const KvGePoint3d& anchor, const KvGePoint3d& cursor,

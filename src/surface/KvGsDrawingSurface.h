@@ -149,7 +149,7 @@ class KvGsDrawingSurface final : public KvGsLayoutHost,
   KvGsScreenLensControl* screenLens() const override { return m_lens; }
   // The surface's own decorations (DrawingSurfaceCursor.cpp): the cursor shape and the UCS icon, made by class
   // name and registered as system transients (the cursor with mode kCursor, the icon with kUcsIcon, both in the
-  // first map). The navigation cube has no drawable yet.
+  // first map), and the navigation cube (kNaviCube, second map) when its class exists and the host allows it.
   KvGiDrawable* cursorDrawable() const { return m_cursor.get(); }
   KvGiDrawable* ucsIconDrawable() const { return m_ucsIcon.get(); }
   bool drawVectors(std::span<const KvGePoint3d> points, int32_t colour, int32_t highlighted) override;
@@ -263,6 +263,7 @@ class KvGsDrawingSurface final : public KvGsLayoutHost,
   KvSmartPtr<GsTransientObjectReactor> m_transientReactor;
   KvSmartPtr<KvGiDrawable> m_cursor;
   KvSmartPtr<KvGiDrawable> m_ucsIcon;
+  KvSmartPtr<KvGiDrawable> m_naviCube;
   // The screen lens (made by class name) and its control face; null when the class is not registered.
   KvRxObjectPtr m_lensObject;
   KvGsScreenLensControl* m_lens = nullptr;

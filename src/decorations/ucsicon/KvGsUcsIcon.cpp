@@ -8,7 +8,6 @@
 
 #include "decorations/KvGsDecorationSupport.h"
 #include "devices/classic/KvGsBaseTraditionalDevice.h"
-#include "layouts/KvGsLayout.h"
 #include "kvbase/cm/KvCmEntityColor.h"
 #include "kvbase/ge/KvGeExtents3d.h"
 #include "kvbase/ge/KvGeMatrix3d.h"
@@ -217,8 +216,8 @@ void KvGsUcsIcon::subViewportDraw(KvGiViewportDraw* draw) const {
   if (!surface)
     return;
   KvGsView* active = surface->activeView();
-  const KvGsLayout* layout = surface->currentLayout();
-  KvGsView* paperView = layout ? layout->paperSpaceView() : nullptr;
+  // The sheet's view of a paper-space layout; null while model space is current.
+  KvGsView* paperView = surface->overallView();
   KvGiSubEntityTraits& traits = draw->subEntityTraits();
   const bool paper = active && active == paperView;
   traits.setTrueColor(KvCmEntityColor::fromIndex(static_cast<uint16_t>(colorIndex(paper))));

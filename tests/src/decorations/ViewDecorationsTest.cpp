@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "decorations/KvGsDecorationSupport.h"
 #include "decorations/grid/KvGsGrid.h"
 #include "decorations/lens/KvGsScreenLens.h"
 #include "support/gdi/WindowPixels.h"
@@ -205,6 +206,20 @@ TEST_F(ViewDecorations, TheCrosshairPassesThroughTheCursorPixelAndThePickBoxIs2n
   EXPECT_NE(pixels[(row - n) * kSide + column + n - 1], 0u) << "the pick box's top edge";
   EXPECT_NE(pixels[(row + n) * kSide + column - n + 1], 0u) << "the pick box's bottom edge";
   EXPECT_EQ(pixels[(row - n - 2) * kSide + column + n - 1], 0u) << "outside the pick box";
+}
+
+TEST_F(ViewDecorations, AViewGivesItsViewportDrawAndSceneExtentsAndOtherViewsTheEmptyAnswers) {
+  KvGiViewportDraw* draw = viewportDrawOfView(view);
+  ASSERT_TRUE(draw);
+  KvGePoint2d lowerLeft, upperRight;
+  ASSERT_TRUE(kvgsViewportEyeCorners(draw->viewport(), lowerLeft, upperRight));
+  EXPECT_NEAR(upperRight.x - lowerLeft.x, kSide, 1e-6) << "the field in eye units";
+  KvGeExtents3d box;
+  EXPECT_TRUE(sceneExtentsOfView(box, view).isValidExtents());
+  EXPECT_EQ(viewportDrawOfView(nullptr), nullptr);
+  box = KvGeExtents3d(KvGePoint3d(0, 0, 0), KvGePoint3d(1, 1, 1));
+  EXPECT_EQ(sceneExtentsOfView(box, nullptr).minPoint().x, KvGeExtents3d::kEmptyMin);
+  EXPECT_EQ(box.maxPoint().z, KvGeExtents3d::kEmptyMax);
 }
 
 // The lens over a 400 x 300 window whose grid gives the frozen picture something to dim.
