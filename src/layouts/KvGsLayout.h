@@ -171,7 +171,7 @@ class KvGsLayout : public KvRxObject, public KvGsTransientOwner {
   bool setupViews(const KvDbObjectId& layoutId);
   // Steps shared by both creations once the helper and the views exist: the model's device and surface, the
   // background, borders, size and plot styles, and the layout reactor on the object that carries the viewports.
-  void finishCreation(bool addModelReactor);
+  void finishCreation();
   void releaseReactors();
   void touchLinetypeScale();
 

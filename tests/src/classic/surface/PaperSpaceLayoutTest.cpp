@@ -19,6 +19,7 @@
 #include "layouts/KvGsLayoutReactor.h"
 #include "layouts/KvGsPaperSpaceLayout.h"
 #include "layouts/KvGsViewportReactor.h"
+#include "support/gi/KvGiEmptyDrawable.h"
 #include "support/gs/KvGsSurfaceFixture.h"
 
 namespace {
@@ -150,6 +151,14 @@ TEST_F(PaperSpaceLayout, TransientsGoToTheViewsTheFlagsChoose) {
   ASSERT_TRUE(paper->activateViewportById(floating[1]));
   EXPECT_EQ(paper->selectViews(0x20), std::vector<KvGsView*>{viewOf(floating[1])});
   EXPECT_EQ(paper->selectViews(0x00), (std::vector<KvGsView*>{viewOf(floating[0]), viewOf(floating[1])}));
+
+  // A layout that is no longer current draws nothing at once and says so.
+  KvGiEmptyDrawable transient;
+  EXPECT_TRUE(paper->drawTransientInDevice(&transient, 0, 0));
+  KvSmartPtr<KvGsLayout> held(paper);
+  ASSERT_EQ(db->layoutManager()->setCurrentLayout(L"Model"), Kvix::eOk);
+  EXPECT_FALSE(paper->drawTransientInDevice(&transient, 0, 0));
+  EXPECT_FALSE(paper->drawTransientInActiveView(&transient, 0, 0));
 }
 
 TEST_F(PaperSpaceLayout, TheBackgroundIsKeptInStepWithTheHost) {
