@@ -88,6 +88,8 @@ class IKvixDrawingSurface {
   // Whether the current model recorded a change since the last update.
   virtual bool isModelModified() const = 0;
   virtual void updateImmediately() = 0;
+  // Draws the rectangle (null: the whole window) of the current layout again, when the window has a size.
+  virtual void displayScreen(KvGsDCRect* rect) = 0;
   // light: the change needs no regeneration (a highlight); otherwise the next update regenerates fully. The host's
   // first argument changes nothing.
   virtual void markModelChanged(int32_t hostOption, bool light) = 0;
@@ -212,6 +214,9 @@ class IKvixDrawingSurface {
   // A word of the host's kept in the current layout's graphics context; 0 without a layout.
   virtual void setContextValue(uint32_t value) = 0;
   virtual uint32_t contextValue() const = 0;
+  // Writes the extents of the paper-space block, as the named paper-space layout's viewport view drew them, into
+  // PEXTMIN and PEXTMAX; false when that layout is not cached, is model space, shows its sheet, or has none.
+  virtual bool refreshPaperExtents(const std::wstring& name, const KvDbObjectId& layoutId) = 0;
   virtual void setNotifyEnabled(bool on) = 0;
   virtual bool isNotifyEnabled() const = 0;
   virtual void setImmediateUpdate(bool on) = 0;

@@ -143,6 +143,9 @@ class KvGsLayout : public KvRxObject, public KvGsTransientOwner {
   // Whether the layout skips the surface's immediate update right now.
   virtual bool vetoUpdate() const { return false; }
 
+  // The extents of a block record's graphics node in this layout's model, as the active view drew them; false
+  // when the block has no node or drew nothing valid.
+  bool blockExtents(const KvDbObjectId& blockId, KvGeExtents3d& extents, bool real) const;
   // Loads the plot-style table that the layout shows (or plots, while the context generates a plot) into the
   // context, found by name through the host; false, with the context left without a table, when the layout shows
   // none or it is not found.
@@ -156,8 +159,6 @@ class KvGsLayout : public KvRxObject, public KvGsTransientOwner {
 
  protected:
   KvGsLayout() = default;
-  // The block record's graphics node extents: through the active view (real) or the node's own.
-  bool blockExtents(const KvDbObjectId& blockId, KvGeExtents3d& extents, bool real) const;
   void resetContext() const;
   // Watches the viewport that a view shows with a reactor of the layout's kind.
   void watchViewport(KvGsView* view, const KvDbObjectId& viewportId);
@@ -174,7 +175,7 @@ class KvGsLayout : public KvRxObject, public KvGsTransientOwner {
   bool setupViews(const KvDbObjectId& layoutId);
   // Steps shared by both creations once the helper and the views exist: the model's device and surface, the
   // background, borders, size and plot styles, and the layout reactor on the object that carries the viewports.
-  void finishCreation(bool addModelReactor);
+  void finishCreation();
   void releaseReactors();
   void touchLinetypeScale();
 

@@ -17,6 +17,8 @@ namespace {
 // The printable area's first pair of sides is cut into 16 dashes and 15 gaps of one length.
 constexpr double kDashesAndGapsPerSide = 31.0;
 constexpr int kDashesPerSide = 16;
+// The most dashes on each of the other two sides.
+constexpr int kMaxDashesAcross = 1024;
 // The shadow lies off the sheet by a two-hundredth of its diagonal.
 constexpr double kShadowOffsetPerDiagonal = 1.0 / 200.0;
 
@@ -83,11 +85,13 @@ bool KvGsLayoutPaper::drawPrintableArea(const KvDbPlotSettings*, KvGiWorldDraw* 
     dash(geometry, b, b - s);
   }
 
-  // The other two sides take as many dashes of about the same length as fit, an odd number of pieces in all.
+  // The other two sides take as many dashes of about the same length as fit, an odd number of pieces in all; an area
+  // far longer than it is wide gets no more than kMaxDashesAcross dashes there (shorter ones would merge anyway).
   const double across = (corners[2] - corners[1]).length();
-  const int k = static_cast<int>(std::trunc(across / s.length() - 1.0)) / 2;
-  if (k < 0)
+  const double pieces = std::trunc(across / s.length() - 1.0);
+  if (!(pieces >= 0.0))
     return true;
+  const int k = pieces >= 2.0 * kMaxDashesAcross ? kMaxDashesAcross - 1 : static_cast<int>(pieces) / 2;
   const KvGeVector3d t = (corners[2] - corners[1]) / (2.0 * k + 1.0);
   a = corners[1];
   b = corners[3];

@@ -8,6 +8,7 @@
 #include "kvcore/CJnHostAppService.h"
 #include "kvcore/CJnSettings.h"
 #include "kvcore/CJnSystem.h"
+#include "kvdb/KvDbDatabase.h"
 #include "kvdb/KvDbNames.h"
 #include "layouts/KvGsLayout.h"
 #include "model/gsmodel/KvixGsModel.h"
@@ -211,4 +212,17 @@ void KvGsDrawingSurface::activateLayout(const std::wstring& name, const KvDbObje
     next->invalidateAndUpdate();
     clearChangeRecord();
   }
+}
+
+bool KvGsDrawingSurface::refreshPaperExtents(const std::wstring& name, const KvDbObjectId& layoutId) {
+  KvGsLayout* layout = findLayout(name, layoutId);
+  CJnHostAppService* host = CJnHostAppService::get();
+  if (!layout || !layout->isPaperSpace() || layout->activeView() == layout->overallView() || !host || !m_database)
+    return false;
+  KvGeExtents3d extents(KvGePoint3d(1e20, 1e20, 1e20), KvGePoint3d(-1e20, -1e20, -1e20));
+  if (!layout->blockExtents(host->paperSpaceId(m_database), extents, true))
+    return false;
+  m_database->setPextmax(extents.maxPoint());
+  m_database->setPextmin(extents.minPoint());
+  return true;
 }

@@ -203,6 +203,13 @@ void KvGsDrawingSurface::updateScreen(int32_t) {
   currentLayout()->updateScreen();
 }
 
+void KvGsDrawingSurface::displayScreen(KvGsDCRect* rect) {
+  if (!isReady() || !m_hasSize)
+    return;
+  KvScopedValue<bool> held(m_enabled, false);
+  currentLayout()->displayScreen(rect);
+}
+
 bool KvGsDrawingSurface::updateOptimized() {
   KvixGsModel* model = modelOf(*this);
   KvGsChangeRecord record;

@@ -93,6 +93,7 @@ class KvGsDrawingSurface final : public KvGsLayoutHost,
   void updateScreen(int32_t hostOption) override;
   bool isModelModified() const override;
   void updateImmediately() override;
+  void displayScreen(KvGsDCRect* rect) override;
   void markModelChanged(int32_t hostOption, bool light) override;
   bool updateOptimized() override;
   bool postRedraw(void* window, int32_t level, bool force) override;
@@ -176,6 +177,7 @@ class KvGsDrawingSurface final : public KvGsLayoutHost,
   bool deviceFlag() const override;
   void setContextValue(uint32_t value) override;
   uint32_t contextValue() const override;
+  bool refreshPaperExtents(const std::wstring& name, const KvDbObjectId& layoutId) override;
   void setNotifyEnabled(bool on) override;
   bool isNotifyEnabled() const override;
   void setImmediateUpdate(bool on) override { m_immediateUpdate = on; }

@@ -426,11 +426,15 @@ void KvGsBaseTraditionalDevice::setupCompatibleCacheViewport() {
     if (!classic || !view->isVisible() || classic->isPaperSpaceView())
       continue;
     if (view->mode() > KvGsView::k2DOptimized) {
-      if (primaries3d.empty()) {
+      // Views that freeze other layers record other graphics of the same entities.
+      auto primary = std::find_if(primaries3d.begin(), primaries3d.end(), [&](KvGsTraditionalViewOps* p) {
+        return p->vectorizeView()->frozenLayers() == view->frozenLayers();
+      });
+      if (primary == primaries3d.end()) {
         primaries3d.push_back(classic);
         m_cacheRegistry.makePrimary(classic);
       } else {
-        m_cacheRegistry.join(classic, primaries3d.front());
+        m_cacheRegistry.join(classic, *primary);
       }
       continue;
     }
@@ -466,6 +470,10 @@ bool KvGsBaseTraditionalDevice::relateWithCompatibleCacheViewport(KvGsView* view
     KvGsTraditionalViewOps* candidate = traditionalView(candidateView);
     if (!candidate || !candidateView->isVisible() || candidate->isPaperSpaceView() ||
         m_cacheRegistry.primaryOf(candidate))
+      continue;
+    // Views that freeze other layers record other graphics of the same entities.
+    const auto* impl = kvrxCast<KvGsViewImpl>(view);
+    if (!impl || impl->frozenLayers() != candidateView->frozenLayers())
       continue;
     bool qualifies = false;
     if (view->mode() == KvGsView::k2DOptimized && candidateView->mode() == KvGsView::k2DOptimized) {

@@ -221,10 +221,10 @@ TEST_F(Drawing, APaperSpaceBlockDrawsItsSheetFirst) {
 
   EXPECT_THAT(paper.log, ElementsAre("paper", "area", "printable"));
   EXPECT_EQ(paper.printableCorner, KvGePoint3d(0, 0, 0)) << "the printable area starts at the origin";
-  ASSERT_GE(geometry.records.size(), 3u);
+  ASSERT_EQ(geometry.records.size(), 2u);
   EXPECT_EQ(geometry.records.front().points.front(), KvGePoint3d(-7.5, -20, 0))
       << "the sheet (its lower left corner, 7.5 and 20 millimetres of margin away) comes first";
-  // The sheet viewport draws its border; the entity comes last.
+  // The sheet viewport, the view of paper space, draws no border; the entity comes last.
   EXPECT_EQ(geometry.records.back().points.front(), KvGePoint3d(5, 0, 0));
 
   // Without the extension the sheet draws nothing, and the model layout never does.

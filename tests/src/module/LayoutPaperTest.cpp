@@ -76,6 +76,11 @@ TEST_F(LayoutPaper, PrintableAreaIsDashedWithOddPiecesOnEachSide) {
   EXPECT_EQ(shortDashes, 10) << "5 dashes on each short side";
   EXPECT_EQ(geometry.records.size(), 42u);
 
+  // A sliver of paper a billion times longer than wide: its long sides are bounded, not counted out dash by dash.
+  const KvGePoint3d sliver[4] = {{0, 0, 0}, {0, 1e-3, 0}, {1e6, 1e-3, 0}, {1e6, 0, 0}};
+  ASSERT_TRUE(run([&](KvGiWorldDraw* d) { return paper.drawPrintableArea(nullptr, d, sliver); }));
+  EXPECT_EQ(geometry.records.size(), 32u + 2 * 1024u);
+
   const KvGePoint3d degenerate[4] = {{0, 0, 0}, {0, 0, 0}, {310, 100, 0}, {0, 100, 0}};
   EXPECT_TRUE(run([&](KvGiWorldDraw* d) { return paper.drawPrintableArea(nullptr, d, degenerate); }));
   EXPECT_TRUE(geometry.records.empty());

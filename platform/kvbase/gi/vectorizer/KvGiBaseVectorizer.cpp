@@ -212,9 +212,11 @@ bool KvGiBaseVectorizer::draw(const KvGiDrawable* drawable) {
   const bool invisible = kvgiHasFlag(desc.drawableFlags, KvGiDrawableFlag::kIsInvisible);
   const KvGiLayerTraitsCache::Entry* layer =
       m_entityTraits.layer() ? &m_layers->find(m_entityTraits.layer(), m_context) : nullptr;
-  const bool layerHidden = layer && !layer->visible;
+  // A layer frozen in the viewport being drawn (a paper-space viewport's own frozen layers) counts as frozen.
+  const bool frozenInViewport = layer && m_viewport && !m_viewport->layerVisible(m_entityTraits.layer());
+  const bool layerHidden = layer && (!layer->visible || frozenInViewport);
   const bool compound = kvgiHasFlag(desc.drawableFlags, KvGiDrawableFlag::kIsCompoundObject);
-  const bool layerShown = !layerHidden || (compound && !layer->frozen);
+  const bool layerShown = !layerHidden || (compound && !layer->frozen && !frozenInViewport);
   if (!invisible && layerShown && beginDrawable(drawable)) {
     m_ownGeometryHidden = layerHidden;
     drawn = doDraw(desc.drawableFlags, drawable);

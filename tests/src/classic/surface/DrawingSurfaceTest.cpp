@@ -425,9 +425,10 @@ TEST_F(DrawingSurface, ANewTiledViewportGetsAnInactiveViewOfModelSpace) {
   record->setCorners(KvGePoint2d(0.5, 0), KvGePoint2d(1, 1));
   KvDbObjectId id;
   ASSERT_EQ(table->add(id, record.get()), Kvix::eOk);
+  // The table's change reaches the layout through its reactor, which gives the new record its view.
   table->close();
 
-  KvGsView* view = layout->addViewForViewport(record.get());
+  KvGsView* view = surface->viewForViewport(id);
   ASSERT_TRUE(view);
   EXPECT_EQ(layout->helper()->numViews(), before + 1);
   EXPECT_EQ(surface->activeView(), active) << "the new view does not take over";
