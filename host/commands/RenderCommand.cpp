@@ -283,7 +283,7 @@ void showLens(IKvixDrawingSurface& surface, const DrawnArea& request) {
   KvHostWindow::pumpMessages();
 }
 
-// Switches the grid of the window's current viewport on.
+// Switches the grid and the UCS icon of the window's current viewport on.
 void showGrid(IKvixDrawingSurface& surface) {
   KvSmartPtr<KvDbViewportTableRecord> viewport =
       kvdbOpenObjectAs<KvDbViewportTableRecord>(surface.activeViewportId(), KvDb::OpenMode::kForWrite);
@@ -291,6 +291,7 @@ void showGrid(IKvixDrawingSurface& surface) {
     throw KvHostError("the window shows no viewport to draw a grid in");
   KvDbViewParams params = viewport->view();
   params.gridOn = true;
+  params.ucsIconVisible = true;
   viewport->setView(params);
   viewport->close();
 }

@@ -53,7 +53,8 @@ struct KvDbViewParams {
   KvGeVector3d ucsXAxis{1.0, 0.0, 0.0};
   KvGeVector3d ucsYAxis{0.0, 1.0, 0.0};
   double elevation = 0.0;
-  bool ucsIconVisible = true;
+  // Off until the drawing switches it on (UCSICON).
+  bool ucsIconVisible = false;
   bool ucsIconAtOrigin = false;
 
   // Grid and snap.

@@ -143,8 +143,8 @@ void KvGsScreenLens::setup(IKvixDrawingSurface& surface, int32_t x, int32_t y, i
     POINT centre{cx, cy};
     ClientToScreen(surfaceWindow(surface), &centre);
     m_cursorConfined = true;
-    const RECT clip{centre.x - r, centre.y - r, centre.x + r, centre.y + r};
-    ClipCursor(&clip);
+    m_cursorClip = RECT{centre.x - r, centre.y - r, centre.x + r, centre.y + r};
+    ClipCursor(&m_cursorClip);
   }
 }
 

@@ -40,6 +40,8 @@ class KvGsScreenLens : public KvRxObject, public KvGsScreenLensControl {
   int32_t centreY() const { return m_centreY; }
   int32_t radius() const { return m_radius; }
   uint8_t dimAlpha() const { return m_dimAlpha; }
+  // The screen rectangle last handed to ClipCursor.
+  const RECT& cursorClip() const { return m_cursorClip; }
   // The field height of the active view at the last draw.
   double keptFieldHeight() const { return m_keptFieldHeight; }
   // Replaces the band buffer when the radius changes: (2 radius - 1) squared entries.
@@ -70,6 +72,7 @@ class KvGsScreenLens : public KvRxObject, public KvGsScreenLensControl {
   double m_savedFieldHeight = 0.0;
   bool m_savedPerspective = false;
   double m_keptFieldHeight = 0.0;
+  RECT m_cursorClip{0, 0, 0, 0};
   bool m_active = false;
   bool m_cursorConfined = true;
   HBITMAP m_snapshot = nullptr;

@@ -36,7 +36,10 @@ class ViewDecorations : public KvGsSurfaceFixture {
     view = kvrxCast<KvGsBaseTraditionalView>(surface->activeView());
     ASSERT_TRUE(view);
     ASSERT_TRUE(view->getClientViewInfo().viewportObjectId) << "the window's view shows a viewport";
-    editViewport([](KvDbViewParams& p) { p.gridOn = true; });
+    editViewport([](KvDbViewParams& p) {
+      p.gridOn = true;
+      p.ucsIconVisible = true;
+    });
     lookAt(KvGePoint3d(width / 2.0, height / 2.0, 0), width);
   }
 
@@ -257,14 +260,16 @@ TEST_F(ScreenLens, FitsTheClientAreaDimsTheFrozenPictureFramesItConfinesTheMouse
   EXPECT_EQ(lens().centreX(), 50);
   EXPECT_EQ(lens().centreY(), 50);
   EXPECT_EQ(lens().dimAlpha(), 127);
-  RECT clip{};
-  GetClipCursor(&clip);
   POINT origin{0, 0};
   ClientToScreen(window, &origin);
-  EXPECT_EQ(clip.left, origin.x + 0);
-  EXPECT_EQ(clip.top, origin.y + 0);
-  EXPECT_EQ(clip.right, origin.x + 100);
-  EXPECT_EQ(clip.bottom, origin.y + 100);
+  const RECT square{origin.x, origin.y, origin.x + 100, origin.y + 100};
+  EXPECT_TRUE(EqualRect(&lens().cursorClip(), &square)) << "the lens square is asked for";
+  // The system keeps the clip only while the window is in the foreground, which other windows shown at the same
+  // time can take.
+  RECT clip{};
+  GetClipCursor(&clip);
+  if (GetForegroundWindow() == window)
+    EXPECT_TRUE(EqualRect(&clip, &square)) << clip.left << "," << clip.top << "," << clip.right << "," << clip.bottom;
 
   const std::vector<uint32_t> lensed = redrawn();
   ASSERT_EQ(lensed.size(), before.size());
