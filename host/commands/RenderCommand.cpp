@@ -40,6 +40,7 @@
 #include "kvcore/CJnDisplayColors.h"
 #include "kvcore/CJnSystem.h"
 #include "kvdb/tables/KvDbBlockTableRecord.h"
+#include "kvdb/tables/KvDbViewportTableRecord.h"
 #include "kvdb/KvDbDatabase.h"
 #include "kvdb/layouts/KvDbLayoutManager.h"
 #include "kvcore/CJnDocumentManager.h"
@@ -284,6 +285,49 @@ void drawWithKernelDevice(KvGsGraphicsKernel& kernel, KvGsDevice& device, const 
   modelSpace->close();
 }
 
+// The square screen lens at half opacity over a snapshot of what the window shows; the window is drawn again
+// under it.
+void showLens(IKvixDrawingSurface& surface, const DrawnArea& request) {
+  constexpr int32_t kSquare = 0, kSnapshot = 0, kHalfOpacity = 50;
+  surface.lensSetup(request.lensX, request.lensY, request.lensRadius, kSquare, kSnapshot, kHalfOpacity);
+  if (!surface.isLensActive())
+    throw KvHostError("the screen lens needs a view in the optimized 2D mode (--mode 0)");
+  surface.invalidateRect(nullptr);
+  surface.updateImmediately();
+  KvHostWindow::pumpMessages();
+}
+
+// Switches the grid and the UCS icon of the window's current viewport on.
+void showGrid(IKvixDrawingSurface& surface) {
+  KvSmartPtr<KvDbViewportTableRecord> viewport =
+      kvdbOpenObjectAs<KvDbViewportTableRecord>(surface.activeViewportId(), KvDb::OpenMode::kForWrite);
+  if (!viewport)
+    throw KvHostError("the window shows no viewport to draw a grid in");
+  KvDbViewParams params = viewport->view();
+  params.gridOn = true;
+  params.ucsIconVisible = true;
+  viewport->setView(params);
+  viewport->close();
+}
+
+// The crosshair at the requested window pixel (from the top left; the centre unless given).
+void showCursor(IKvixDrawingSurface& surface, KvGsView& view, const DrawnArea& request) {
+  const double x = request.cursorX >= 0 ? request.cursorX : request.pictureWidth / 2;
+  const double y = request.cursorY >= 0 ? request.cursorY : request.pictureHeight / 2;
+  const KvGePoint3d world = view.worldToDeviceMatrix().inverse() * KvGePoint3d(x, y, 0.0);
+  surface.setCursor(0, world, world, world, 0, 0);
+  KvHostWindow::pumpMessages();
+}
+
+// The lens and the cursor that --lens and --decorations ask for, over what the window shows. The lens redraws the
+// window, so the cursor, drawn at once over the window, comes after it.
+void showOverDrawing(IKvixDrawingSurface& surface, KvGsView& view, const DrawnArea& request) {
+  if (request.lensRadius > 0)
+    showLens(surface, request);
+  if (request.decorations)
+    showCursor(surface, view, request);
+}
+
 // The layout the request names becomes current, as when the user picks its tab: the surface hears of the switch
 // from the database's layout manager.
 void switchLayout(const KvRenderRequest& request, const KvScene& scene) {
@@ -314,14 +358,19 @@ void drawWithSurface(IKvixDrawingSurface& surface, const DrawnArea& request, con
     overall.setView(overall.position(), overall.target(), overall.upVector(), width, height);
     surface.regenAll(false);
     surface.updateImmediately();
+    showOverDrawing(surface, *surface.activeView(), request);
     return;
   }
+  // The viewport's view follows its record: the grid goes on before the view is set.
+  if (request.decorations)
+    showGrid(surface);
   view->setViewport(KvGePoint2d(0, 0), KvGePoint2d(1, 1));
   kvhostSetNamedView(*view, *scene.database, request.view, request.pictureWidth, request.pictureHeight, request.width,
                      request.height, request.left, request.top);
   view->setMode(static_cast<KvGsView::RenderMode>(request.mode));
   surface.regenAll(false);
   surface.updateImmediately();
+  showOverDrawing(surface, *view, request);
 }
 
 // The overlay's transient: a frame around the drawn area, drawn by the view's world geometry.
@@ -546,6 +595,30 @@ bool kvParseRenderSize(const std::string& text, int32_t& width, int32_t& height)
   return true;
 }
 
+bool kvParseRenderIntegers(const std::string& text, int32_t* values, int count) {
+  std::vector<int32_t> parsed;
+  size_t at = 0;
+  while (at <= text.size()) {
+    const size_t comma = std::min(text.find(',', at), text.size());
+    if (comma == at || comma - at > 5)
+      return false;
+    int32_t value = 0;
+    for (size_t i = at; i < comma; ++i) {
+      if (text[i] < '0' || text[i] > '9')
+        return false;
+      value = value * 10 + (text[i] - '0');
+    }
+    if (value > kRenderMaxSide)
+      return false;
+    parsed.push_back(value);
+    at = comma + 1;
+  }
+  if (static_cast<int>(parsed.size()) != count)
+    return false;
+  std::copy(parsed.begin(), parsed.end(), values);
+  return true;
+}
+
 int runRenderCommand(const KvRenderRequest& request, const std::wstring& builtinFolder, std::ostream& err) {
   try {
     const RenderDevice& choice = renderDevice(request.device);
@@ -619,6 +692,24 @@ void installRenderCommand(CLI::App& app, int& exitCode) {
       ->check(CLI::Range(size_t(1), kSceneMaxLineCount));
   command->add_flag("--overlay", request.overlay,
                     "with --device window: lay a transient frame and a displayed 64x64 image over the picture");
+  command->add_flag("--decorations", request.decorations, "draw the grid, the UCS icon and the cursor");
+  static std::string cursor;
+  static std::string lens;
+  command->add_option("--cursor", cursor, "the cursor's window pixel X,Y from the top left (the centre by default)")
+      ->check(CLI::Validator(
+          [](std::string& text) {
+            int32_t v[2];
+            return kvParseRenderIntegers(text, v, 2) ? std::string() : "bad cursor " + text + ": expected X,Y";
+          },
+          "X,Y"));
+  command->add_option("--lens", lens, "the screen lens at window pixel X,Y with radius R")
+      ->check(CLI::Validator(
+          [](std::string& text) {
+            int32_t v[3];
+            return kvParseRenderIntegers(text, v, 3) && v[2] > 0 ? std::string()
+                                                                 : "bad lens " + text + ": expected X,Y,R, R above 0";
+          },
+          "X,Y,R"));
   command->callback([&exitCode] {
     if (request.overlay && request.device != "window") {
       std::cerr << "kvhost: --overlay needs --device window\n";
@@ -626,6 +717,16 @@ void installRenderCommand(CLI::App& app, int& exitCode) {
       return;
     }
     kvParseRenderSize(size, request.width, request.height);
+    int32_t values[3] = {0, 0, 0};
+    if (!cursor.empty() && kvParseRenderIntegers(cursor, values, 2)) {
+      request.cursorX = values[0];
+      request.cursorY = values[1];
+    }
+    if (!lens.empty() && kvParseRenderIntegers(lens, values, 3)) {
+      request.lensX = values[0];
+      request.lensY = values[1];
+      request.lensRadius = values[2];
+    }
     exitCode = runRenderCommand(request, kvhostExecutableFolder() + L"scenes", std::cerr);
   });
 }

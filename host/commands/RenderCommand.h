@@ -25,7 +25,18 @@ struct KvRenderRequest {
   std::string layout;
   // The segment count of the scene "lines"; other scenes have no such size and ignore it.
   size_t entities = 100000;
+  // The window's decorations: the grid, the UCS icon and the cursor (at cursorX, cursorY in window pixels from
+  // the top left, the centre when negative); with lensRadius above 0 also the screen lens at lensX, lensY.
+  bool decorations = false;
+  int32_t cursorX = -1;
+  int32_t cursorY = -1;
+  int32_t lensX = 0;
+  int32_t lensY = 0;
+  int32_t lensRadius = 0;
 };
+
+// Parses "A,B" (count 2) or "A,B,C" (count 3) of integers from 0 to kRenderMaxSide; false leaves values alone.
+bool kvParseRenderIntegers(const std::string& text, int32_t* values, int count);
 
 inline constexpr int32_t kRenderMaxSide = 16384;
 

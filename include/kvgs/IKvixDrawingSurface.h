@@ -179,6 +179,28 @@ class IKvixDrawingSurface {
   virtual bool updateSystemTransients(KvGsView* view) = 0;
   // Acts on every system transient at once (see KvGsSystemTransientAction).
   virtual bool systemTransientAction(KvGsSystemTransientAction action) = 0;
+
+  // The surface's cursor: its type (the host's cursor types: 0 crosshair, 1 rubber rectangle, 2 rubber line, 8 pick
+  // box, 11 crosshair with pick box, 100 to 102 selection areas, 7 nothing), the rubber rectangle's fixed corner
+  // (anchor), the cursor position and the rubber line's start, in world coordinates, the badge bits and the
+  // suppression level (above 0 hides the crosshair, boxes and badges). Nothing without a layout and an active view.
+  // updateCursor draws it: at once over the window on classic windows, in the next frame on shader windows.
+  virtual void setCursor(int32_t type, const KvGePoint3d& anchor, const KvGePoint3d& cursor,
+                         const KvGePoint3d& rubberStart, uint32_t badgeFlags, int32_t suppressLevel) = 0;
+  virtual void updateCursor() = 0;
+
+  // The screen lens, in client pixels from the top left. lensSetup shows a square (round 0) or round lens of the
+  // radius around the point over a frozen picture dimmed by the opacity percent (0 to 90; the picture is the back
+  // buffer itself when backBufferSource is not 0, otherwise a snapshot, and then the mouse is confined to the
+  // lens). setLensCursorClip: 1 releases the mouse, 2 confines it again, any other value ends the lens and gives
+  // the active view its camera back. lensConfineCursor keeps a point inside the lens; lensMouseMove is the lens's
+  // border drag, which the lens does not offer.
+  virtual void lensSetup(int32_t x, int32_t y, int32_t radius, int32_t round, int32_t backBufferSource,
+                         int32_t opacityPercent) = 0;
+  virtual bool isLensActive() const = 0;
+  virtual void setLensCursorClip(int32_t mode) = 0;
+  virtual void lensConfineCursor(int32_t& x, int32_t& y) = 0;
+  virtual void lensMouseMove(int32_t x, int32_t y) = 0;
   // Temporary vectors: a segment for each pair of points (given in the UCS), drawn at once in the active view in a
   // palette colour (256 and above: the foreground colour); highlighted non-zero draws them highlighted. False for
   // fewer than two points or an odd count. Colours below 1 rub out vectors drawn before under the same points,

@@ -4,6 +4,7 @@
 #include "kvbase/gi/KvGiDrawTest.h"
 #include "kvbase/rx/KvRxRegistry.h"
 #include "kvcore/CJnApplication.h"
+#include "kvcore/CJnDecorationSettings.h"
 #include "kvcore/CJnDisplayColors.h"
 #include "kvcore/CJnDocumentManager.h"
 #include "kvcore/CJnHostAppService.h"
@@ -25,6 +26,10 @@ struct HostParts {
   CJnLayoutDisplayOptions* layoutOptions = &ownLayoutOptions;
   CJnDisplayColors colors;
   CJnViewportNumbering numbering;
+  CJnInterfaceColors interfaceColors;
+  CJnUcsIconSettings ownUcsIcon;
+  CJnUcsIconSettings* ucsIcon = &ownUcsIcon;
+  CJnCursorSettings cursor;
 };
 
 std::unique_ptr<HostParts>& parts() {
@@ -59,6 +64,16 @@ CJnLayoutDisplayOptions* CJnSystem::layoutDisplayOptions() const { return parts(
 void CJnSystem::setLayoutDisplayOptions(CJnLayoutDisplayOptions* options) { parts()->layoutOptions = options; }
 
 CJnDisplayColors* CJnSystem::displayColors() const { return &parts()->colors; }
+
+CJnInterfaceColors* CJnSystem::interfaceColors() const { return &parts()->interfaceColors; }
+
+CJnUcsIconSettings* CJnSystem::ucsIconSettings() const { return parts()->ucsIcon; }
+
+void CJnSystem::setUcsIconSettings(CJnUcsIconSettings* settings) { parts()->ucsIcon = settings; }
+
+CJnCursorSettings* CJnSystem::cursorSettings() const {
+  return parts()->documents.curDocument() ? &parts()->cursor : nullptr;
+}
 
 CJnViewportNumbering* CJnSystem::viewportNumbering() const { return &parts()->numbering; }
 

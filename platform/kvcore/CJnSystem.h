@@ -12,6 +12,9 @@ class CGsService;
 class CJnSettings;
 class CJnApplication;
 class CJnDisplayColors;
+class CJnInterfaceColors;
+class CJnUcsIconSettings;
+struct CJnCursorSettings;
 class CJnDocumentManager;
 class CJnLayoutDisplayOptions;
 class CJnPlotStyleFiles;
@@ -44,6 +47,13 @@ class CJnSystem {
   void setLayoutDisplayOptions(CJnLayoutDisplayOptions* options);
   CJnDisplayColors* displayColors() const;
   CJnViewportNumbering* viewportNumbering() const;
+  // The furniture of the view windows (CJnDecorationSettings.h): the interface colours (never null), the UCS icon
+  // settings (null after setUcsIconSettings(nullptr), the host's own otherwise) and the cursor settings of the
+  // current document (null while no document is current).
+  CJnInterfaceColors* interfaceColors() const;
+  CJnUcsIconSettings* ucsIconSettings() const;
+  void setUcsIconSettings(CJnUcsIconSettings* settings);
+  CJnCursorSettings* cursorSettings() const;
   // Closes every document and puts the document side back as at start-up (the host's own options and colours).
   void resetHostParts();
 

@@ -1,6 +1,8 @@
 // The host's services as the database sees them, and the file search for plot-style tables and fonts.
 #include "kvdb/KvDbHostApplicationServices.h"
 
+#include "kvdb/KvDbDatabase.h"
+
 #include <filesystem>
 #include <system_error>
 
@@ -43,4 +45,11 @@ int16_t KvDbHostApplicationServices::databaseMode(const KvDbDatabase* database) 
 
 void KvDbHostApplicationServices::setDatabaseMode(const KvDbDatabase* database, int16_t mode) {
   m_databaseModes[database] = mode;
+}
+
+int16_t KvDbHostApplicationServices::gridStyle(const KvDbDatabase* database) const {
+  if (!database)
+    return 0;
+  const KvResBufPtr value = database->getSysVar(L"GRIDSTYLE");
+  return value ? value->getInt16() : 0;
 }

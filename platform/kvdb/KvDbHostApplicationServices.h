@@ -45,6 +45,27 @@ class KvDbHostApplicationServices {
   bool underlaysAllowed() const { return m_underlays; }
   void setUnderlaysAllowed(bool on) { m_underlays = on; }
 
+  // GRIDSTYLE of a database: bit 0 dotted grid in model space, bit 1 in the block editor, bit 2 in paper space.
+  int16_t gridStyle(const KvDbDatabase* database) const;
+  // The cursor's boxes: the pick box and the aperture half-sizes (before scaling to device pixels), and whether
+  // the aperture box shows at all (0: never).
+  int16_t pickBoxSize() const { return m_pickBoxSize; }
+  void setPickBoxSize(int16_t size) { m_pickBoxSize = size; }
+  int16_t apertureSize() const { return m_apertureSize; }
+  void setApertureSize(int16_t size) { m_apertureSize = size; }
+  int16_t apertureSwitch() const { return m_apertureSwitch; }
+  void setApertureSwitch(int16_t on) { m_apertureSwitch = on; }
+  // The selection area of a window or crossing drag: above 0 it is filled, with the opacity in percent and the
+  // colour index of each kind.
+  int16_t selectionAreaFill() const { return m_selectionAreaFill; }
+  void setSelectionAreaFill(int16_t on) { m_selectionAreaFill = on; }
+  int16_t selectionAreaOpacity() const { return m_selectionAreaOpacity; }
+  void setSelectionAreaOpacity(int16_t percent) { m_selectionAreaOpacity = percent; }
+  int16_t windowAreaColor() const { return m_windowAreaColor; }
+  void setWindowAreaColor(int16_t index) { m_windowAreaColor = index; }
+  int16_t crossingAreaColor() const { return m_crossingAreaColor; }
+  void setCrossingAreaColor(int16_t index) { m_crossingAreaColor = index; }
+
   // The full path of a file by name, or empty when it is not found. A name that is a path (absolute or with a
   // folder) is taken as it is when it exists; a bare name is looked for in the search folders, in order.
   virtual std::wstring findFile(const wchar_t* name, const KvDbDatabase* database = nullptr,
@@ -65,6 +86,13 @@ class KvDbHostApplicationServices {
   int16_t m_highlightWhileFilling = 0;
   int16_t m_drawableQuery = 0;
   bool m_underlays = true;
+  int16_t m_pickBoxSize = 3;
+  int16_t m_apertureSize = 10;
+  int16_t m_apertureSwitch = 1;
+  int16_t m_selectionAreaFill = 1;
+  int16_t m_selectionAreaOpacity = 25;
+  int16_t m_windowAreaColor = 150;
+  int16_t m_crossingAreaColor = 100;
   std::vector<std::wstring> m_searchFolders;
   std::map<const KvDbDatabase*, int16_t> m_databaseModes;
 };

@@ -163,7 +163,7 @@ KvGsLayout* KvGsLayout::createForSurface(KvGsLayoutHost* surface) {
   layout->m_surface = surface;
   if (!layout->installViewportReactors())
     return nullptr;
-  layout->finishCreation(shader);
+  layout->finishCreation();
   if (!surface->database())
     return nullptr;
   layout->setBorderSettings(surface->activeBorderWeight(), surface->lockedBorderWeight(),
@@ -208,7 +208,7 @@ KvGsLayout* KvGsLayout::createForLayout(const KvDbObjectId& layoutId, KvGsLayout
   tellDeviceKind(layout->m_device, !modelSpace);
   if (!layout->setupViews(layoutId))
     return nullptr;
-  layout->finishCreation(false);
+  layout->finishCreation();
   layout->setBorderSettings(surface->activeBorderWeight(), surface->lockedBorderWeight(),
                             surface->lockedBorderColorIndex());
   surface->appendLayout(layout.get());
@@ -228,7 +228,7 @@ bool KvGsLayout::setupViews(const KvDbObjectId& layoutId) {
   return installViewportReactors();
 }
 
-void KvGsLayout::finishCreation(bool) {
+void KvGsLayout::finishCreation() {
   if (KvixGsModel* model = this->model()) {
     model->setDevice(m_device);
     model->setSurface(m_surface);

@@ -149,6 +149,10 @@ class KvGsLayout : public KvRxObject, public KvGsTransientOwner {
   KvGsLayoutReactor* layoutReactor() const { return m_layoutReactor; }
   void setOption(uint16_t value);
   virtual bool isPaperSpace() const { return false; }
+  // The cursor drawable and the view it is drawn in go to the device; updateCursor draws it there at once on
+  // classic windows and asks the views of a shader window to draw it again.
+  void setCursor(KvGiDrawable* cursor, KvGsView* view);
+  void updateCursor();
   void setFadingEntity(bool on);
   // Whether the layout skips the surface's immediate update right now.
   virtual bool vetoUpdate() const { return false; }
@@ -185,7 +189,7 @@ class KvGsLayout : public KvRxObject, public KvGsTransientOwner {
   bool setupViews(const KvDbObjectId& layoutId);
   // Steps shared by both creations once the helper and the views exist: the model's device and surface, the
   // background, borders, size and plot styles, and the layout reactor on the object that carries the viewports.
-  void finishCreation(bool addModelReactor);
+  void finishCreation();
   void releaseReactors();
   void touchLinetypeScale();
 

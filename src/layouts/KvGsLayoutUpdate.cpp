@@ -363,6 +363,20 @@ void KvGsLayout::updateTransientDrawable(KvGiDrawable* drawable, bool activeOnly
     updateTransientViews(view, drawable);
 }
 
+void KvGsLayout::setCursor(KvGiDrawable* cursor, KvGsView* view) {
+  if (m_device)
+    m_device->setCursor(cursor, view);
+}
+
+void KvGsLayout::updateCursor() {
+  if (!m_device)
+    return;
+  if (m_shader)
+    m_device->updateTransient(m_device->cursorDrawable(), {});
+  else
+    m_device->updateCursor();
+}
+
 void KvGsLayout::setOption(uint16_t value) {
   if (m_device)
     m_device->setCompareDrawBorder(value != 0);

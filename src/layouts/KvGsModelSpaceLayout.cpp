@@ -202,6 +202,8 @@ KvGsView* KvGsModelSpaceLayout::addViewForViewport(const KvDbObject* object) {
   if (view) {
     // The active view keeps the active border and the new view gets the inactive one.
     onActiveViewChanged(activeView(), view.get());
+    if (auto* classic = kvrxCast<KvGsBaseTraditionalView>(view.get()))
+      classic->createViewDecorations(true);
     watchViewport(view.get(), KvDbObjectId(static_cast<KvDbStub*>(record->id())));
   }
   if (surface())
@@ -216,6 +218,8 @@ bool KvGsModelSpaceLayout::installViewportReactors() {
     if (context)
       applyLineweights(*view, *context);
     setActive(view, view == activeView());
+    if (auto* classic = kvrxCast<KvGsBaseTraditionalView>(view))
+      classic->createViewDecorations(true);
     auto* impl = kvrxCast<KvGsViewImpl>(view);
     const KvDbObjectId id(static_cast<KvDbStub*>(impl ? impl->getClientViewInfo().viewportObjectId : nullptr));
     if (KvSmartPtr<KvDbViewportTableRecord> record = kvdbOpenObjectAs<KvDbViewportTableRecord>(id)) {

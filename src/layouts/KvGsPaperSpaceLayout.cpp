@@ -380,8 +380,11 @@ KvGsView* KvGsPaperSpaceLayout::addViewForViewport(const KvDbObject* object) {
   KvGsView* previous = activeView();
   const int at = innerActiveView() ? helper()->numViews() - 1 : -1;
   KvGsView* view = KvDbGsManager::addViewportView(helper(), viewport, at);
-  if (view)
+  if (view) {
+    if (auto* classic = kvrxCast<KvGsBaseTraditionalView>(view))
+      classic->createViewDecorations(false);
     watchViewport(view, KvDbObjectId(static_cast<KvDbStub*>(viewport->id())));
+  }
   if (previous)
     helper()->makeViewActive(previous);
   if (view)
@@ -401,6 +404,8 @@ bool KvGsPaperSpaceLayout::installViewportReactors() {
     KvGsView* view = paper->viewAt(i);
     if (!view || view == paper->innerView())
       continue;
+    if (auto* classic = kvrxCast<KvGsBaseTraditionalView>(view))
+      classic->createViewDecorations(false);
     const KvDbObjectId id = viewportIdOf(view);
     if (KvSmartPtr<KvDbViewport> viewport = kvdbOpenObjectAs<KvDbViewport>(id)) {
       viewport->close();

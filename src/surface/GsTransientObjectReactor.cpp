@@ -2,6 +2,55 @@
 #include "surface/GsTransientObjectReactor.h"
 
 #include <algorithm>
+#include <cwctype>
+#include <string_view>
+
+namespace {
+
+// The system variables that shape the grid and the UCS icon.
+constexpr const wchar_t* kWatchedVariables[] = {L"GRIDSTYLE", L"GRIDMODE", L"GRIDDISPLAY", L"GRIDMAJOR", L"GRIDUNIT",
+                                                L"LIMMAX",    L"LIMMIN",   L"SNAPANG",     L"SNAPSTYL",  L"UCS"};
+// The flag bit that lets a drawable of the second map be re-added, not restricted, after the active view changed.
+constexpr uint32_t kTransientReAddOnViewChange = 0x20;
+constexpr int32_t kNaviCubeMode = static_cast<int32_t>(KvGsTransientMode::kNaviCube);
+
+bool equalsIgnoringCase(std::wstring_view a, std::wstring_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [](wchar_t x, wchar_t y) { return std::towupper(x) == std::towupper(y); });
+}
+
+}  // namespace
+
+std::vector<GsTransientObjectReactor::Entry> GsTransientObjectReactor::snapshot() const {
+  std::vector<Entry> out;
+  out.reserve(m_entries.size());
+  for (bool first : {true, false})
+    for (const Entry& e : m_entries)
+      if (((e.flags & kTransientInFirstMap) != 0) == first)
+        out.push_back(e);
+  return out;
+}
+
+void GsTransientObjectReactor::reAdd(const Entry& e) const {
+  m_owner->addTransient(e.drawable, e.mode, e.flags | kTransientSystem);
+}
+
+void GsTransientObjectReactor::takeOff(const Entry& e) const { m_owner->eraseTransient(e.drawable, kTransientSystem); }
+
+int32_t GsTransientObjectReactor::transientMode(const KvGiDrawable* drawable) const {
+  return holds(drawable) ? modeOf(drawable) : kUnknownMode;
+}
+
+void GsTransientObjectReactor::onSystemVariableChanged(const wchar_t* name, bool success) {
+  if (!success || !name || !*name || !m_owner || !m_owner->isGles2Module())
+    return;
+  for (const wchar_t* watched : kWatchedVariables) {
+    if (equalsIgnoringCase(name, watched)) {
+      m_owner->invalidateCurrentDevice();
+      return;
+    }
+  }
+}
 
 bool GsTransientObjectReactor::holds(const KvGiDrawable* drawable) const {
   return std::any_of(m_entries.begin(), m_entries.end(), [drawable](const Entry& e) { return e.drawable == drawable; });
@@ -45,14 +94,34 @@ bool GsTransientObjectReactor::act(KvGsSystemTransientAction action) {
   switch (action) {
     case KvGsSystemTransientAction::kReAddAll:
       for (const Entry& e : snapshot())
-        m_owner->addTransient(e.drawable, e.mode, e.flags | kTransientSystem);
+        reAdd(e);
       break;
     case KvGsSystemTransientAction::kReAddSecondMap:
       if (!shader)
         break;
       for (const Entry& e : snapshot()) {
         if (!(e.flags & kTransientInFirstMap))
-          m_owner->addTransient(e.drawable, e.mode, e.flags | kTransientSystem);
+          reAdd(e);
+      }
+      break;
+    case KvGsSystemTransientAction::kPlaceDecorations:
+      // The active view changed: the first map follows by being added again; of the second, the navigation cube
+      // of a paper-space layout shows in every view, the others stay with the active view unless they ask to be
+      // added again.
+      if (!shader)
+        break;
+      for (const Entry& e : snapshot()) {
+        if (e.flags & kTransientInFirstMap) {
+          takeOff(e);
+          reAdd(e);
+        } else if (e.mode == kNaviCubeMode && m_owner->isPaperSpaceLayout()) {
+          m_owner->updateTransientDrawable(e.drawable, false);
+        } else if (!(e.flags & kTransientReAddOnViewChange)) {
+          m_owner->updateTransientDrawable(e.drawable, true);
+        } else {
+          takeOff(e);
+          reAdd(e);
+        }
       }
       break;
     case KvGsSystemTransientAction::kUpdateInActiveView:
@@ -64,11 +133,23 @@ bool GsTransientObjectReactor::act(KvGsSystemTransientAction action) {
       break;
     case KvGsSystemTransientAction::kEraseAll:
       for (const Entry& e : snapshot())
-        m_owner->eraseTransient(e.drawable, kTransientSystem);
+        takeOff(e);
       break;
-    // The decorations place themselves; the surface keeps none of its own here.
-    case KvGsSystemTransientAction::kPlaceDecorations:
     case KvGsSystemTransientAction::kDecorationsOwn:
+      // The second map's drawables in the active view again: shader-top ones shown everywhere, the others re-added.
+      if (!shader)
+        break;
+      for (const Entry& e : snapshot()) {
+        if (e.flags & kTransientInFirstMap)
+          continue;
+        if (e.flags & kTransientShaderTop) {
+          m_owner->updateTransientDrawable(e.drawable, false);
+        } else {
+          takeOff(e);
+          reAdd(e);
+        }
+      }
+      break;
     default:
       break;
   }

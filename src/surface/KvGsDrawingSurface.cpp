@@ -32,9 +32,12 @@ KvGsDrawingSurface::KvGsDrawingSurface(KvixGraphicsManager* owner, bool shaderMo
   m_transientReactor = KvRxObjectImpl<GsTransientObjectReactor>::createObject(this);
   if (KvEditor* editor = KvEditor::registered())
     editor->addReactor(m_transientReactor.get());
+  createSurfaceDecorations();
+  createScreenLens();
 }
 
 KvGsDrawingSurface::~KvGsDrawingSurface() {
+  releaseCursorClip();
   // The editor may outlive the surface: it must not keep a reactor that calls back into a surface that is gone.
   if (m_transientReactor) {
     if (KvEditor* editor = KvEditor::registered())

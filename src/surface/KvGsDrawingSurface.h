@@ -17,6 +17,7 @@
 #include "surface/KvGiTransientManagerImpl.h"
 #include "surface/KvGsLayoutCachePolicy.h"
 #include "surface/KvGsVectorMap.h"
+#include "views/KvGsViewDecorations.h"
 #include "kvbase/rx/basics/KvSmartPtr.h"
 #include "kvdb/KvDbObject.h"
 #include "kvgs/IKvixDrawingSurface.h"
@@ -31,7 +32,8 @@ class KvGsViewImpl;
 class KvGsDrawingSurface final : public KvGsLayoutHost,
                                  public IKvixGsModifiedMarker,
                                  public KvGsSystemTransientOwner,
-                                 public KvGsTransientManagerOwner {
+                                 public KvGsTransientManagerOwner,
+                                 public KvGsScreenLensOwner {
  public:
   // owner is the window's graphics manager (not owned); shaderModule tells whether it runs the shader renderer.
   KvGsDrawingSurface(KvixGraphicsManager* owner, bool shaderModule);
@@ -147,6 +149,21 @@ class KvGsDrawingSurface final : public KvGsLayoutHost,
   bool unregisterSystemTransient(KvGiDrawable* drawable) override;
   bool updateSystemTransients(KvGsView* view) override;
   bool systemTransientAction(KvGsSystemTransientAction action) override;
+  void setCursor(int32_t type, const KvGePoint3d& anchor, const KvGePoint3d& cursor, const KvGePoint3d& rubberStart,
+                 uint32_t badgeFlags, int32_t suppressLevel) override;
+  void updateCursor() override;
+  void lensSetup(int32_t x, int32_t y, int32_t radius, int32_t round, int32_t backBufferSource,
+                 int32_t opacityPercent) override;
+  bool isLensActive() const override;
+  void setLensCursorClip(int32_t mode) override;
+  void lensConfineCursor(int32_t& x, int32_t& y) override;
+  void lensMouseMove(int32_t x, int32_t y) override;
+  KvGsScreenLensControl* screenLens() const override { return m_lens; }
+  // The surface's own decorations (DrawingSurfaceCursor.cpp): the cursor shape and the UCS icon, made by class
+  // name and registered as system transients (the cursor with mode kCursor, the icon with kUcsIcon, both in the
+  // first map), and the navigation cube (kNaviCube, second map) when its class exists and the host allows it.
+  KvGiDrawable* cursorDrawable() const { return m_cursor.get(); }
+  KvGiDrawable* ucsIconDrawable() const { return m_ucsIcon.get(); }
   bool drawVectors(std::span<const KvGePoint3d> points, int32_t colour, int32_t highlighted) override;
   bool eraseVectors(std::span<const KvGePoint3d> points, int32_t colour, int32_t highlighted) override;
   bool hasNoVectors() const override { return m_vectors.empty(); }
@@ -178,6 +195,8 @@ class KvGsDrawingSurface final : public KvGsLayoutHost,
   bool isEnabled() const override { return m_enabled; }
   bool isDragging() const override { return m_dragDepth.load() > 0; }
   bool isGles2Module() const override { return m_shaderModule; }
+  bool isPaperSpaceLayout() const override;
+  void invalidateCurrentDevice() override;
   KvResBufPtr getSysVar(const wchar_t* name) const override;
   // The view a zoom or pan acts on: the given one as a view of the current device, else the active view.
   KvGsViewImpl* limitedView(KvGsView* view) const;
@@ -240,6 +259,9 @@ class KvGsDrawingSurface final : public KvGsLayoutHost,
   // Erases every drawable of the surface's own transient manager in all of its viewports.
   void eraseOwnTransients();
   void addLayoutManagerReactor();
+  void createSurfaceDecorations();
+  void createScreenLens();
+  void releaseCursorClip();
   void removeLayoutManagerReactor();
 
   KvixGraphicsManager* m_owner;
@@ -267,6 +289,14 @@ class KvGsDrawingSurface final : public KvGsLayoutHost,
   KvRxObject* m_layoutManagerReactor = nullptr;
   // Also held by the host's editor while the surface lives.
   KvSmartPtr<GsTransientObjectReactor> m_transientReactor;
+  KvSmartPtr<KvGiDrawable> m_cursor;
+  KvSmartPtr<KvGiDrawable> m_ucsIcon;
+  KvSmartPtr<KvGiDrawable> m_naviCube;
+  // The screen lens (made by class name) and its control face; null when the class is not registered.
+  KvRxObjectPtr m_lensObject;
+  KvGsScreenLensControl* m_lens = nullptr;
+  // Set while updateCursor runs for a setCursor that changed the cursor's type.
+  bool m_cursorTypeChanged = false;
   KvFreeMemoryReader m_freeMemory;
   // Shader windows only.
   KvGsVectorMap m_vectors;

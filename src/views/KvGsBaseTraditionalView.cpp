@@ -17,6 +17,7 @@
 #include "kvbase/rx/KvRxVariant.h"
 #include "kvdb/KvDbDatabase.h"
 #include "util/KvScopedValue.h"
+#include "views/KvGsViewDecorations.h"
 
 KVGS_DEFINE_MEMBERS(KvGsBaseTraditionalView)
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "views/KvGsScreenBackup.h"
 #include "views/KvGsTraditionalViewOps.h"
@@ -22,6 +23,8 @@ class KvGiDistantLightTraitsData;
 class KvGiConveyorGeometry;
 class KvGsViewDevice;
 class KvddPixelOutput2d;
+struct KvGsGridGeomData;
+struct KvGsViewDecorations;
 
 class KvGsBaseTraditionalView : public KvGsBaseVectorizeViewMT, public KvGsTraditionalViewOps {
  public:
@@ -95,6 +98,20 @@ class KvGsBaseTraditionalView : public KvGsBaseVectorizeViewMT, public KvGsTradi
   void cacheViewportParams() override {}
   bool hasCachedViewState() const override { return false; }
   void invalidateCachedViewportGeometry() override;
+
+  // Decorations (KvGsBaseTraditionalViewDecorations.cpp). The layouts create them: a navigation cube unless the
+  // host forbids it (and, without force, only for a view that is not the paper-space view), a new UCS icon and a
+  // new grid, each replacing the former one. True.
+  bool createViewDecorations(bool force);
+  // Draws them around the view's geometry, each between the vectorizer's transient brackets: before it the grid
+  // in render mode 0; after it the grid in the other modes, the UCS icon of the active view and the cube.
+  void drawViewDecorations(bool before) override;
+  // Rebuilds the grid record for this view, unless it is the paper-space view.
+  void updateGridGeomData() override;
+  // The view's grid record (empty until a grid was computed).
+  KvGsGridGeomData& gridGeomData();
+  const KvGiDrawable* ucsIconDrawable() const;
+  const KvGiDrawable* gridDrawable() const;
 
  protected:
   // The output geometry that the device draws with, in device pixels; null when the device has none.
@@ -182,6 +199,7 @@ class KvGsBaseTraditionalView : public KvGsBaseVectorizeViewMT, public KvGsTradi
   KvGsPanReference m_panReference;
   bool m_resetting = false;
   bool m_askedDevice = false;
+  std::unique_ptr<KvGsViewDecorations> m_decorations;
 };
 
 // The output geometry of a classic device, or null: the window device draws through its self-draw geometry.

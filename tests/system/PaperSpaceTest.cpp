@@ -20,6 +20,7 @@
 #include "kvdb/layouts/KvDbLayoutManager.h"
 #include "kvdb/layouts/KvDbViewport.h"
 #include "kvdb/tables/KvDbBlockTableRecord.h"
+#include "kvdb/tables/KvDbLayerTableRecord.h"
 #include "kvdb/tables/KvDbViewportTableRecord.h"
 #include "layouts/KvGsLayout.h"
 #include "support/process/BuiltinSceneFixture.h"
@@ -102,11 +103,21 @@ TEST_F(PaperSpace, ASheetShowsItsPaperAndEveryViewportOnOpening) {
     EXPECT_TRUE(view->isVisible());
     EXPECT_NE(view, overall);
   }
+  // A second counting line on "Dims", which the kitchen viewport freezes: only the other viewport records it.
+  {
+    auto line = KvRxObjectImpl<CountingLine>::createObject();
+    line->setStartPoint(KvGePoint3d(1000, 600, 0));
+    line->setEndPoint(KvGePoint3d(1400, 600, 0));
+    line->setLayer(kvdbPeekObject<KvDbLayerTable>(db().layerTableId())->getAt(L"Dims"));
+    auto space = kvdbOpenObjectAs<KvDbBlockTableRecord>(db().modelSpaceId(), KvDb::OpenMode::kForWrite);
+    space->appendKvDbEntity(line.get());
+    space->close();
+  }
   db().setPextmin(KvGePoint3d(-1e5, -1e5, 0));
   db().setPextmax(KvGePoint3d(1e5, 1e5, 0));
   draw(surface);
-  // Each viewport's view records the line once.
-  EXPECT_EQ(CountingLine::draws.load(), 2);
+  // Each viewport's view records the first line once, the line on the frozen layer only the first viewport.
+  EXPECT_EQ(CountingLine::draws.load(), 3);
   // The paper (-5..415 on the 420 mm sheet whose printable area starts 5 mm in, with its shadow 2.6 mm off) bounds
   // the paper extents; the sheet viewport, the view of paper space, is no part of them.
   EXPECT_NEAR(db().pextmin().x, -5.0, 1.0);

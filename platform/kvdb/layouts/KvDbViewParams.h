@@ -53,17 +53,26 @@ struct KvDbViewParams {
   KvGeVector3d ucsXAxis{1.0, 0.0, 0.0};
   KvGeVector3d ucsYAxis{0.0, 1.0, 0.0};
   double elevation = 0.0;
-  bool ucsIconVisible = true;
+  // Off until the drawing switches it on (UCSICON).
+  bool ucsIconVisible = false;
   bool ucsIconAtOrigin = false;
 
   // Grid and snap.
   bool gridOn = false;
   KvGeVector2d gridIncrement{10.0, 10.0};
   int16_t gridMajor = 5;
+  // The grid stops at the drawing limits (GRIDDISPLAY bit 0 clear); it adapts its spacing to the zoom (bit 1);
+  // adapting may not divide the spacing below the grid spacing (bit 2 clear).
+  bool gridBoundToLimits = false;
+  bool gridAdaptive = true;
+  bool gridSubdivisionRefused = true;
   bool snapOn = false;
   KvGeVector2d snapIncrement{10.0, 10.0};
   KvGePoint2d snapBase{0.0, 0.0};
   double snapAngle = 0.0;
+  // The isometric snap style (SNAPSTYL 1) and its plane: 0 left, 1 top, 2 right.
+  bool isometricSnap = false;
+  int16_t isometricPlane = 0;
 
   // The number of sides that circles are drawn with, as a zoom percentage (1 to 20000).
   uint16_t circleSides = 1000;

@@ -80,6 +80,11 @@ class KvGsBaseTraditionalDevice : public KvGsBaseDevice, public KvGsViewDevice, 
   // The device's one output rectangle, the base's, normalised.
   const KvGsDCRect& deviceOutputRect() const { return outputRect(); }
 
+  // Draws the cursor drawable (a "KvGsCursorShape"; KvError_NotThatKindOfClass for another class) at once in its
+  // view, over what the window shows, while it is shown and the device is not updating
+  // (KvGsBaseTraditionalDeviceCursor.cpp).
+  void updateCursor() override;
+
   // Draws the views that need it straight through the current output, for a picture of the device.
   virtual void drawViewsToImage(intptr_t dc, bool withGrid);
 

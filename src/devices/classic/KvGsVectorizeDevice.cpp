@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include "views/KvGsViewDecorations.h"
+#include "kvgs/IKvixDrawingSurface.h"
+
 #include <algorithm>
 #include <exception>
 #include <vector>
@@ -150,8 +153,15 @@ void KvGsVectorizeDevice::updateView(KvGsView* view) {
 }
 
 void KvGsVectorizeDevice::presentPicture() {
-  if (KvGsWin32Device* output = currentOutputDevice())
-    output->present(*this, 0);
+  KvGsWin32Device* output = currentOutputDevice();
+  if (!output)
+    return;
+  // While the surface's screen lens is active it draws over the window in place of the present.
+  auto* owner = dynamic_cast<KvGsScreenLensOwner*>(drawingSurface());
+  KvGsScreenLensControl* lens = owner ? owner->screenLens() : nullptr;
+  if (lens && lens->draw(drawingSurface()->activeView(), output->drawingDC(), output->windowDC()))
+    return;
+  output->present(*this, 0);
 }
 
 void KvGsVectorizeDevice::beginUpdate(int32_t status) {

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "module/entry/KvGsDecorationClassRows.h"
 #include "devices/classic/KvGsBaseTraditionalDevice.h"
 #include "views/KvGiTransientDrawable.h"
 #include "views/KvGsVisualView.h"
@@ -85,7 +86,8 @@ std::span<const KvGsClassRow> kvgsClassicClasses() {
     for (std::span<const KvGsClassRow> part :
          {std::span<const KvGsClassRow>(kClassicHead), kvgsWindowServiceRows(),
           std::span<const KvGsClassRow>(kClassicDevices), kvgsWindowImageRows(),
-          std::span<const KvGsClassRow>(kTransientDrawables), std::span<const KvGsClassRow>(kClassicContexts)})
+          std::span<const KvGsClassRow>(kTransientDrawables), kvgsDecorationClasses(),
+          std::span<const KvGsClassRow>(kClassicContexts)})
       rows.insert(rows.end(), part.begin(), part.end());
     return rows;
   }();

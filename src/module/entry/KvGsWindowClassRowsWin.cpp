@@ -2,6 +2,7 @@
 #include "module/entry/KvGsWindowClassRows.h"
 
 #include "layouts/KvGsLayoutReactor.h"
+#include "decorations/lens/KvGsScreenLens.h"
 #include "layouts/KvGsModelSpaceLayout.h"
 #include "layouts/KvGsPaperSpaceLayout.h"
 #include "layouts/KvGsViewportReactor.h"
@@ -27,6 +28,7 @@ const KvGsClassRow kImageRows[] = {
     kvgsClassRow<KvGiDibRasterImage, KvGiRasterImage>(KvGiDibRasterImage::pseudoConstructor),
     kvgsClassRow<KvGiOpenGLMaterialTextureData, KvGiMaterialTextureData>(
         KvGiOpenGLMaterialTextureData::pseudoConstructor),
+    kvgsClassRow<KvGsScreenLens, KvRxObject>(KvGsScreenLens::pseudoConstructor),
 };
 
 }  // namespace

@@ -338,7 +338,10 @@ TEST_F(DrawingSurface, TransientModesAreDrawnAtOnceKeptByTheDeviceOrRefused) {
   EXPECT_TRUE(surface->directTransientDrawn()) << "drawn at once in the active view";
   surface->updateImmediately();
   EXPECT_FALSE(surface->directTransientDrawn()) << "an update draws everything again";
-  EXPECT_EQ(surface->transientReactor()->size(), 0u) << "nothing drawn at once is a system transient";
+  EXPECT_FALSE(surface->transientReactor()->holds(&transient)) << "nothing drawn at once is a system transient";
+  EXPECT_EQ(surface->transientReactor()->size(), 2u) << "the surface's own cursor and UCS icon";
+  EXPECT_EQ(surface->transientReactor()->modeOf(surface->cursorDrawable()), 18);
+  EXPECT_EQ(surface->transientReactor()->modeOf(surface->ucsIconDrawable()), 19);
 
   ASSERT_TRUE(surface->addTransient(&transient, 22, 0));
   EXPECT_TRUE(keptByDevice(*surface, &transient));

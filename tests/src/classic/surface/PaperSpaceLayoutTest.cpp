@@ -19,6 +19,7 @@
 #include "layouts/KvGsLayoutReactor.h"
 #include "layouts/KvGsPaperSpaceLayout.h"
 #include "layouts/KvGsViewportReactor.h"
+#include "support/gi/KvGiEmptyDrawable.h"
 #include "support/gs/KvGsSurfaceFixture.h"
 
 namespace {
@@ -111,6 +112,22 @@ TEST_F(PaperSpaceLayout, SheetCornersFollowScaleUnitsAndRotation) {
   EXPECT_NEAR(c.printable[2].x, 380.0 / 25.4, 1e-12);
 }
 
+TEST_F(PaperSpaceLayout, PaperExtentsCoverTheSheetAndItsPrintableArea) {
+  auto layout = kvdbOpenObjectAs<KvDbLayout>(sheetLayout);
+  const KvGsPaperCorners c =
+      KvGsPaperSpaceLayout::paperSheetCorners(*layout, layout->plotPaperUnits() == KvDb::PlotPaperUnits::kInches);
+  layout->close();
+  KvGeExtents3d extents(KvGePoint3d(1e20, 1e20, 1e20), KvGePoint3d(-1e20, -1e20, -1e20));
+  ASSERT_TRUE(KvGsPaperSpaceLayout::layoutPaperExtents(sheetLayout, extents));
+  EXPECT_EQ(extents.minPoint(), c.sheet[0]);
+  EXPECT_EQ(extents.maxPoint(), c.sheet[2]);
+  // Extents that hold more keep it.
+  extents.addPoint(KvGePoint3d(-1000, 0, 0));
+  ASSERT_TRUE(KvGsPaperSpaceLayout::layoutPaperExtents(sheetLayout, extents));
+  EXPECT_EQ(extents.minPoint().x, -1000.0);
+  EXPECT_FALSE(KvGsPaperSpaceLayout::layoutPaperExtents(KvDbObjectId(), extents));
+}
+
 TEST_F(PaperSpaceLayout, TheActiveViewportsBorderFollowsItsLockState) {
   KvGsView* first = viewOf(floating[0]);
   KvGsView* second = viewOf(floating[1]);
@@ -150,6 +167,14 @@ TEST_F(PaperSpaceLayout, TransientsGoToTheViewsTheFlagsChoose) {
   ASSERT_TRUE(paper->activateViewportById(floating[1]));
   EXPECT_EQ(paper->selectViews(0x20), std::vector<KvGsView*>{viewOf(floating[1])});
   EXPECT_EQ(paper->selectViews(0x00), (std::vector<KvGsView*>{viewOf(floating[0]), viewOf(floating[1])}));
+
+  // A layout that is no longer current draws nothing at once and says so.
+  KvGiEmptyDrawable transient;
+  EXPECT_TRUE(paper->drawTransientInDevice(&transient, 0, 0));
+  KvSmartPtr<KvGsLayout> held(paper);
+  ASSERT_EQ(db->layoutManager()->setCurrentLayout(L"Model"), Kvix::eOk);
+  EXPECT_FALSE(paper->drawTransientInDevice(&transient, 0, 0));
+  EXPECT_FALSE(paper->drawTransientInActiveView(&transient, 0, 0));
 }
 
 TEST_F(PaperSpaceLayout, TheBackgroundIsKeptInStepWithTheHost) {

@@ -32,9 +32,12 @@ class RecordingSurface : public KvGsSystemTransientOwner {
     calls.push_back("update " + name(d) + (activeOnly ? " active" : " all"));
   }
   bool isGles2Module() const override { return shader; }
+  bool isPaperSpaceLayout() const override { return paper; }
+  void invalidateCurrentDevice() override { calls.push_back("invalidate"); }
 
   static std::string name(KvGiDrawable* d) { return std::to_string(reinterpret_cast<uintptr_t>(d) / 16); }
   bool shader;
+  bool paper = false;
   std::vector<std::string> calls;
 };
 
@@ -84,11 +87,74 @@ TEST(TransientObjectReactor, UnknownCodesDoNothingAndUpdateAllReachesEveryDrawab
   RecordingSurface surface(true);
   GsTransientObjectReactor reactor(&surface);
   keepDecorations(reactor);
-  for (int32_t code : {2, 6, 7, 100, -1})
+  for (int32_t code : {7, 100, -1})
     EXPECT_TRUE(reactor.act(KvGsSystemTransientAction(code)));
   EXPECT_THAT(surface.calls, IsEmpty());
   EXPECT_TRUE(reactor.updateAll(nullptr));
   EXPECT_THAT(surface.calls, ElementsAre("views 1", "views 2", "views 3"));
+}
+
+// After the active view changed on a shader window: the first map is taken off and added again; the navigation
+// cube is shown in every view of a paper-space layout and kept to the active view of model space; a drawable with
+// flag 0x20 is added again, and code 6 shows shader-top ones everywhere and re-adds the rest of the second map.
+TEST(TransientObjectReactor, ActiveViewChangesAndTheSecondMapsRefreshOnShaderWindows) {
+  for (bool paper : {false, true}) {
+    RecordingSurface surface(true);
+    surface.paper = paper;
+    GsTransientObjectReactor reactor(&surface);
+    keepDecorations(reactor);
+    reactor.add(drawable(4), 14, 0x20);
+    reactor.add(drawable(5), 21, 0x80);
+    EXPECT_TRUE(reactor.act(KvGsSystemTransientAction::kPlaceDecorations));
+    EXPECT_THAT(surface.calls, ElementsAre("erase 1 256", "add 1 18 257", "erase 2 256", "add 2 19 257",
+                                           paper ? "update 3 all" : "update 3 active", "erase 4 256", "add 4 14 288",
+                                           "update 5 active"));
+    surface.calls.clear();
+    EXPECT_TRUE(reactor.act(KvGsSystemTransientAction::kDecorationsOwn));
+    EXPECT_THAT(surface.calls,
+                ElementsAre("erase 3 256", "add 3 20 256", "erase 4 256", "add 4 14 288", "update 5 all"));
+  }
+  RecordingSurface classic(false);
+  GsTransientObjectReactor reactor(&classic);
+  keepDecorations(reactor);
+  reactor.act(KvGsSystemTransientAction::kPlaceDecorations);
+  reactor.act(KvGsSystemTransientAction::kDecorationsOwn);
+  EXPECT_THAT(classic.calls, IsEmpty());
+}
+
+// The first map goes first whatever the order of registration, and re-registering moves a drawable between maps
+// without leaving a copy behind.
+TEST(TransientObjectReactor, TheFirstMapGoesFirstAndAMovedDrawableIsKeptOnce) {
+  RecordingSurface surface(false);
+  GsTransientObjectReactor reactor(&surface);
+  reactor.add(drawable(3), 20, 0);
+  reactor.add(drawable(1), 18, 1);
+  reactor.add(drawable(3), 20, 1);
+  reactor.add(drawable(1), 18, 0);
+  reactor.remove(drawable(3));
+  EXPECT_EQ(reactor.transientMode(drawable(3)), GsTransientObjectReactor::kUnknownMode);
+  EXPECT_EQ(reactor.transientMode(drawable(1)), 18);
+  reactor.act(KvGsSystemTransientAction::kReAddAll);
+  EXPECT_THAT(surface.calls, ElementsAre("add 1 18 256"));
+}
+
+TEST(TransientObjectReactor, AGridOrUcsVariableInvalidatesTheDeviceOfAShaderWindowOnly) {
+  const struct {
+    bool shader;
+    const wchar_t* name;
+    bool success;
+    bool invalidates;
+  } cases[] = {
+      {true, L"gridmode", true, true},   {true, L"UCS", true, true},        {true, L"SNAPSTYL", true, true},
+      {true, L"GRIDMODE", false, false}, {true, L"ORTHOMODE", true, false}, {true, L"", true, false},
+      {true, nullptr, true, false},      {false, L"GRIDMODE", true, false},
+  };
+  for (const auto& c : cases) {
+    RecordingSurface surface(c.shader);
+    GsTransientObjectReactor reactor(&surface);
+    reactor.onSystemVariableChanged(c.name, c.success);
+    EXPECT_EQ(surface.calls.size(), c.invalidates ? 1u : 0u) << (c.name ? "named" : "null") << " " << c.shader;
+  }
 }
 
 TEST(TransientObjectReactor, KeepsEachDrawableOnceAndForgetsIt) {

@@ -1,0 +1,28 @@
+// The grid of a view: a lattice of dots, or minor and major lines with the two UCS axes and the limits rectangle,
+// recomputed from the viewport's grid and snap settings, the camera, the limits and the host's colours each time
+// the grid drawable is drawn, into the view's grid record.
+#pragma once
+
+#include "decorations/KvGiTransientDrawable.h"
+#include "kvbase/ge/KvGeVector2d.h"
+
+class KvGsView;
+struct KvDbViewParams;
+
+// The viewport's grid spacing before it adapts to the zoom: the snap spacing stands in for a zero grid spacing, 5
+// for a zero snap spacing, negative components are negated, and the isometric style widens X by the root of 3.
+KvGeVector2d kvgsGridBaseSpacing(const KvDbViewParams& params);
+
+// Fills the view's grid record (empty when the view has no grid now); nothing for a view that is no classic view.
+void updateViewGridGeometry(KvGsView* view);
+
+class KvGsGrid : public KvGiTransientDrawable {
+ public:
+  KVGS_DECLARE_MEMBERS(KvGsGrid);
+  // The first grid made installs the grid computation for the views.
+  KvGsGrid();
+  static KvRxObject* pseudoConstructor();
+
+ protected:
+  void subViewportDraw(KvGiViewportDraw* viewportDraw) const override;
+};
