@@ -20,6 +20,7 @@
 #include "commands/KvHostCommandErrors.h"
 #include "commands/KvHostCommands.h"
 #include "commands/KvHostDrawing.h"
+#include "commands/PickCommand.h"
 #include "kvbase/rx/basics/KvError.h"
 #include "kvbase/rx/basics/KvScopeExit.h"
 #include "kvcore/CJnDisplayColors.h"
@@ -84,6 +85,33 @@ struct Regeneration {
   uint16_t threads = 0;  // 0 leaves the device's and the host's settings as they are
 };
 
+// The median of picks through the host's selection framework in the drawn window: a point at the window's centre,
+// and a window over 1 % of the sheet around it (a tenth of each side).
+void measurePicks(const KvScene& scene, IKvixDrawingSurface& surface, KvGsView& view, int picks,
+                  SceneFigures& figures) {
+  const KvGeMatrix3d toWorld = view.worldToDeviceMatrix().inverse();
+  const auto world = [&](double x, double y) { return toWorld * KvGePoint3d(x, y, 0.0); };
+  const double cx = kWidth / 2.0, cy = kHeight / 2.0, hw = kWidth / 20.0, hh = kHeight / 20.0;
+  const struct {
+    const char* figure;
+    KvDb::SelectorType type;
+    std::vector<KvGePoint3d> points;
+  } shapes[] = {
+      {"pick_point_s", KvDb::SelectorType::kPoint, {world(cx, cy)}},
+      {"pick_window_s", KvDb::SelectorType::kWindow, {world(cx - hw, cy - hh), world(cx + hw, cy + hh)}},
+  };
+  for (const auto& shape : shapes) {
+    std::vector<double> times;
+    for (int i = 0; i < picks; ++i) {
+      const Clock::time_point start = Clock::now();
+      kvhostPick(scene, view, surface.activeViewportId(), shape.type, shape.points, 0);
+      times.push_back(secondsSince(start));
+    }
+    std::sort(times.begin(), times.end());
+    figures.add(shape.figure, times[times.size() / 2]);
+  }
+}
+
 // Opens a fresh window and drawing of the scene, times its first update and reads the working set after it; with
 // `redraws`, also what the working set grew by and the median of that many updates that play the cache.
 void measureDrawing(const KvScene& scene, const Regeneration& regeneration, int redraws, SceneFigures& figures) {
@@ -119,6 +147,7 @@ void measureDrawing(const KvScene& scene, const Regeneration& regeneration, int 
   }
   std::sort(times.begin(), times.end());
   figures.add("redraw_s", times[times.size() / 2]);
+  measurePicks(scene, surface, *view, redraws, figures);
 }
 
 std::string measureScene(const std::string& name, size_t entities, const std::wstring& builtinFolder,

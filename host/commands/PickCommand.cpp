@@ -122,21 +122,8 @@ void pick(const KvPickRequest& request, const PickShape& shape, const KvScene& s
   std::vector<KvGePoint3d> world;
   for (const auto& [x, y] : request.points)
     world.push_back(toWorld * KvGePoint3d(x, request.height - 1 - y, 0.0));
-  const wchar_t* name = kvdbVisualSelectionClassName(shape.type);
-  KvRxClass* cls = name ? kvrxFindKvRxClass(name) : nullptr;
-  KvRxObjectPtr object = cls ? KvRxObjectPtr(cls->create(), kKvRxObjAttach) : KvRxObjectPtr();
-  KvSmartPtr<KvDbVisualSelection> selection = KvSmartPtr<KvDbVisualSelection>::cast(object.get());
-  if (!selection)
-    throw KvHostError("kvgs.dll registers no selection " + narrow(name));
-  KvDbSelectionSet set;
-  if (!selection->setup(world, request.options, scene.database.get(), target.view))
-    throw PickBadInput("the points make no " + std::string(shape.name));
-  if (target.viewport.isNull())
-    selection->selectInView(nullptr, &set, nullptr);
-  else
-    selection->select(target.viewport, false, &set, nullptr);
-  result.hits = hitsOf(set, scene);
   result.worldPoints = world;
+  result.hits = kvhostPick(scene, *target.view, target.viewport, shape.type, world, request.options);
 }
 
 void drawAndPick(const KvPickRequest& request, const PickShape& shape, const KvScene& scene, const KvHostModule& module,
@@ -208,6 +195,25 @@ void drawAndPick(const KvPickRequest& request, const PickShape& shape, const KvS
 }
 
 }  // namespace
+
+std::vector<KvPickHit> kvhostPick(const KvScene& scene, KvGsView& view, const KvDbObjectId& viewport,
+                                  KvDb::SelectorType type, const std::vector<KvGePoint3d>& worldPoints,
+                                  uint32_t options) {
+  const wchar_t* name = kvdbVisualSelectionClassName(type);
+  KvRxClass* cls = name ? kvrxFindKvRxClass(name) : nullptr;
+  KvRxObjectPtr object = cls ? KvRxObjectPtr(cls->create(), kKvRxObjAttach) : KvRxObjectPtr();
+  KvSmartPtr<KvDbVisualSelection> selection = KvSmartPtr<KvDbVisualSelection>::cast(object.get());
+  if (!selection)
+    throw KvHostError("kvgs.dll registers no selection " + narrow(name));
+  KvDbSelectionSet set;
+  if (!selection->setup(worldPoints, options, scene.database.get(), &view))
+    throw KvHostError("the selection refuses its points");
+  if (viewport.isNull())
+    selection->selectInView(nullptr, &set, nullptr);
+  else
+    selection->select(viewport, false, &set, nullptr);
+  return hitsOf(set, scene);
+}
 
 bool kvParsePickPoint(const std::string& text, double& x, double& y) {
   const size_t comma = text.find(',');

@@ -10,6 +10,11 @@
 #include <vector>
 
 #include "kvbase/ge/KvGePoint3d.h"
+#include "kvdb/KvDbObjectId.h"
+#include "kvdb/KvDbSelection.h"
+
+class KvGsView;
+struct KvScene;
 
 struct KvPickRequest {
   std::string scene;
@@ -54,6 +59,13 @@ struct KvPickResult {
   std::vector<KvPickHit> hits;
   std::vector<KvGePoint3d> worldPoints;
 };
+
+// Picks in a drawn view through the host's selection framework: the visual selection of the type made by its class
+// name and set up with the world points and the option word; with a viewport record it selects in that viewport,
+// else in the view itself. Throws KvHostError when no module registered the selection or it refuses the points.
+std::vector<KvPickHit> kvhostPick(const KvScene& scene, KvGsView& view, const KvDbObjectId& viewport,
+                                  KvDb::SelectorType type, const std::vector<KvGePoint3d>& worldPoints,
+                                  uint32_t options);
 
 // Draws and picks; a failure writes one line to err. Answers the exit code.
 int runPickCommand(const KvPickRequest& request, const std::wstring& builtinFolder, KvPickResult& result,

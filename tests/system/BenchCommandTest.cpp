@@ -37,6 +37,8 @@ TEST(BenchCommand, PrintsEveryFigureOnItsLineAndAllOnTheLast) {
                                   "working_set_after_first_update_1_thread_mb",
                                   "cache_growth_mb",
                                   "redraw_s",
+                                  "pick_point_s",
+                                  "pick_window_s",
                                   "first_update_4_threads_s",
                                   "working_set_after_first_update_4_threads_mb",
                                   "default_threads",

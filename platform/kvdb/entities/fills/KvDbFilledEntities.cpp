@@ -206,9 +206,10 @@ Kvix::ErrorStatus KvDbRegion::getSubentPathsAtGsMarker(KvDb::SubentType type, in
                                                        const KvDbObjectIdArray& containerIds) const {
   if (type != KvDb::SubentType::kEdge || gsMarker < 1 || gsMarker > edgeCount(m_loops))
     return Kvix::eInvalidInput;
+  // The path runs from the entity out to the outermost reference.
   KvDbObjectIdArray ids = containerIds;
-  if (ids.empty() || !(ids.back() == objectId()))
-    ids.push_back(objectId());
+  if (ids.empty() || !(ids.front() == objectId()))
+    ids.insert(ids.begin(), objectId());
   subentPaths.emplace_back(std::move(ids), KvDbSubentId(type, gsMarker));
   return Kvix::eOk;
 }
