@@ -3,13 +3,18 @@
 // reported to the selection reactor. This is the interface; the graphics system supplies the processor.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <vector>
 
 #include "kvbase/gi/vectorizer/KvGiConveyorNode.h"
 #include "kvbase/rx/KvRxClass.h"
 
+class KvGeExtents3d;
+class KvGeMatrix3d;
 class KvGePoint2d;
+class KvGePoint3d;
+class KvGiDrawable;
 class KvGiPathNode;
 class KvGiViewport;
 struct KvGiDrawableDesc;
@@ -30,15 +35,41 @@ enum class KvGsSelectionAnswer : uint32_t {
   kSkipDrawable = 0x2,  // the drawable is done; test no more of it
 };
 
-// Who hears about hits. selectedPath answers a negative value when it does not take paths; the picker then calls
-// selectedDrawable with the descriptor instead.
+// The processor flags that a reactor's selectionFlags answers.
+enum class KvGsSelectionFlag : uint32_t {
+  kSubentityMode = 0x1,      // sub-entity selection: every primitive hit is reported with its marker
+  kNestedEntities = 0x2,     // whole drawables are reported with the entities they sit in
+  kAllPickFlags = 0x4,       // both of the above and the processor's own curve tests
+  kNoMetafiles = 0x100,      // the selection must vectorize, not replay cached metafiles
+  kFirstHitStops = 0x1000,   // the first reported hit stops the selection
+  kNestedBlocks = 0x2000,    // the context selects inside nested blocks
+  kFromVisualPick = 0x4000,  // the pick came from a visual selector's select
+};
+constexpr uint32_t kvgsBit(KvGsSelectionFlag flag) { return static_cast<uint32_t>(flag); }
+
+// Who hears about hits. selectedPath answers a negative value (kPathsNotSupported) when it does not take paths; the
+// picker then calls selectedDrawable with the descriptor instead. Both answer KvGsSelectionAnswer bits.
 class KvGsSelectionReactor {
  public:
+  static constexpr int32_t kPathsNotSupported = INT32_MIN;
+
   virtual ~KvGsSelectionReactor();
-  virtual int32_t selectedPath(const KvGiPathNode& path, const KvGiViewport* viewport) = 0;
+  virtual int32_t selectedPath(const KvGiPathNode& path, const KvGiViewport* viewport) { return kPathsNotSupported; }
   virtual uint32_t selectedDrawable(const KvGiDrawableDesc& desc) = 0;
-  // Option bits of the selection (KvGsSelectionOption).
+  // KvGsSelectionFlag bits that the processor and the view read.
   virtual uint32_t selectionFlags() const { return 0; }
+  // Told around each drawable the vectorization of a pick draws; false from beginDrawable skips the drawable.
+  virtual bool beginDrawable(const KvGiDrawable* drawable) { return true; }
+  virtual void endDrawable() {}
+  // True stops the pick's vectorization.
+  virtual bool abortRequested() const { return false; }
+  // Whether custom objects are selected through their entity node.
+  virtual bool selectsCustomObjects() const { return false; }
+  // Block transforms of the paths reported while a nested selection runs.
+  virtual void pushTransform(const KvGeMatrix3d& matrix) {}
+  virtual void popTransform() {}
+  // True when the selection stops after its first hit.
+  virtual bool stopAfterFirst() const { return false; }
 };
 
 class KvGiSelectProcBase : public KvRxObject, public KvGiConveyorNode {
@@ -65,4 +96,22 @@ class KvGiSelectProc : public KvGiSelectProcBase {
   // Copies the selection shape's points and answers its mode.
   virtual KvGiSelectMode selection(std::vector<KvGePoint2d>& points) const = 0;
   virtual void reportHit() = 0;
+
+  // Queries of the vectorization while a pick runs, in selection coordinates.
+  // The selection style bits (KvGiSelectStyle).
+  virtual uint32_t selectState() const { return 0; }
+  // Keeps the 2d extents of the points and answers whether they may touch the selection; true for no points.
+  virtual bool checkValidSelect(uint32_t count, const KvGePoint3d* points) { return true; }
+  // -1 for invalid extents, 1 when they overlap the part of the selection space that the view shows, else 0.
+  virtual int32_t inOutputArea(const KvGeExtents3d& extents) const { return 1; }
+  // The pre-test of a drawable by its bounding block: true skips the drawable's geometry.
+  virtual bool skipByExtents(const KvGeExtents3d& extents) { return false; }
+};
+
+// The selection style bits of selectState.
+enum class KvGiSelectStyle : uint32_t {
+  kGeometry = 0x1,     // the processor tests geometry
+  kCurves = 0x2,       // circles and arcs are tested as curves
+  kSubentities = 0x4,  // hits are reported per sub-entity
+  kVisualPick = 0x8,   // the pick came from a visual selector
 };

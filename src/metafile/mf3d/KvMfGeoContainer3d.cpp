@@ -3,6 +3,7 @@
 #include "kvbase/gi/vectorizer/KvGiBaseVectorizer.h"
 #include "kvbase/rx/basics/KvSmartPtr.h"
 #include "metafile/play3d/KvMfGeoRecordPlayer3d.h"
+#include "metafile/select/KvMfGeoRecordSelector.h"
 #include "metafile/mf3d/KvMfMetafiler3d.h"
 
 KVGS_DEFINE_MEMBERS(KvMfGeoContainer3d)
@@ -22,6 +23,19 @@ bool KvMfGeoContainer3d::hasGeometry() const {
 bool KvMfGeoContainer3d::play(KvMfMetafilerBase& metafiler, KvMfPlayMode) {
   auto* metafiler3d = dynamic_cast<KvMfMetafiler3d*>(&metafiler);
   return metafiler3d && playThrough(metafiler3d->player());
+}
+
+bool KvMfGeoContainer3d::select(KvMfMetafilerBase& metafiler) {
+  auto* metafiler3d = dynamic_cast<KvMfMetafiler3d*>(&metafiler);
+  KvMfGeoRecordSelector3d* selector = metafiler3d ? metafiler3d->recordSelector() : nullptr;
+  if (!selector || !selector->processor() || m_records.empty())
+    return false;
+  selector->beginRecords();
+  for (const auto& record : m_records) {
+    if (record->selectThrough(*selector) && !selector->afterRecord())
+      break;
+  }
+  return selector->isHit();
 }
 
 bool KvMfGeoContainer3d::playThrough(KvMfGeoRecordPlayer3d* player) {

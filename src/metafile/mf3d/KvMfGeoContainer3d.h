@@ -29,8 +29,8 @@ class KvMfGeoContainer3d : public KvMfGeometryContainer {
   // Plays every record in order through the metafiler's player, until the player says it is done. The mode is not
   // used by this container.
   bool play(KvMfMetafilerBase& metafiler, KvMfPlayMode mode) override;
-  // Hit-testing of three-dimensional records is not built: nothing is reported.
-  bool select(KvMfMetafilerBase& metafiler) override { return false; }
+  // Replays the records into the metafiler's record selector, stopping once the entity is hit or done.
+  bool select(KvMfMetafilerBase& metafiler) override;
 
   // Plays the records through a player (null: nothing is played); answers whether any record was played.
   bool playThrough(KvMfGeoRecordPlayer3d* player);

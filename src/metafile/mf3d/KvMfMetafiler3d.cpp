@@ -7,6 +7,8 @@
 #include "metafile/play3d/KvMfGeoRecordPlayer3d.h"
 #include "metafile/mf3d/KvMfGeometryProcessor3d.h"
 #include "metafile/play3d/KvMfPlayTarget3d.h"
+#include "metafile/select/KvGsSelectProcessor.h"
+#include "metafile/select/KvMfGeoRecordSelector.h"
 #include "util/KvScopedValue.h"
 
 KVGS_DEFINE_MEMBERS(KvMfMetafiler3d)
@@ -28,7 +30,8 @@ KvRxObject* KvMfMetafiler3d::pseudoConstructor() { return new KvRxObjectImpl<KvM
 KvMfMetafiler3d::KvMfMetafiler3d()
     : KvMfMetafilerBase(nullptr),
       m_processor(std::make_unique<KvMfGeometryProcessor3d>()),
-      m_player(createByName<KvMfGeoRecordPlayer3d>()) {
+      m_player(createByName<KvMfGeoRecordPlayer3d>()),
+      m_selector(createByName<KvMfGeoRecordSelector3d>()) {
   setProcessor(m_processor.get());
 }
 
@@ -84,8 +87,25 @@ void KvMfMetafiler3d::setPlayTarget(KvMfViewAccess* view) {
   }
 }
 
+void KvMfMetafiler3d::beginSelect(KvMfViewAccess* view, KvGiSelectProc* selectProc) {
+  KvMfMetafilerBase::beginSelect(view, selectProc);
+  if (m_selector)
+    m_selector->beginSelection(view, dynamic_cast<KvGsSelectProcessor*>(selectProc));
+}
+
+void KvMfMetafiler3d::endSelect() {
+  if (m_selector)
+    m_selector->endSelection();
+  KvMfMetafilerBase::endSelect();
+}
+
 void KvMfMetafiler3d::setModelTransform(const KvGeMatrix3d& matrix, uint32_t kind, int32_t depth) {
-  if (isSelectMode() || !m_player || kind != kBlockTransform)
+  if (isSelectMode()) {
+    if (m_selector && kind == kBlockTransform)
+      m_selector->setModelTransform((depth < 0 ? ~depth : depth) != 0 ? matrix : KvGeMatrix3d());
+    return;
+  }
+  if (!m_player || kind != kBlockTransform)
     return;
   // A pop passes the complement of the depth it leaves; a pop to the bottom (-1) leaves no transform in force.
   const int32_t remaining = depth < 0 ? ~depth : depth;
@@ -98,7 +118,15 @@ void KvMfMetafiler3d::setModelTransform(const KvGeMatrix3d& matrix, uint32_t kin
 
 void KvMfMetafiler3d::drawPolylineDirect(const KvGePoint3d* points, int32_t count, const KvCmEntityColor& color,
                                          KvGiLineWeight lineWeight) {
-  if (isBusy() || isSelectMode() || !m_player || !points || count <= 0)
+  if (isSelectMode()) {
+    // Direct polylines of a pick reach the record selector, not the device.
+    if (m_selector && m_selector->entryGeometry() && points && count > 0) {
+      m_selector->beginRecords();
+      m_selector->entryGeometry()->polylineProc(uint32_t(count), points, nullptr, nullptr, kKvGiNoMarker);
+    }
+    return;
+  }
+  if (isBusy() || !m_player || !points || count <= 0)
     return;
   setBusy(true);
   struct BusyEnd {

@@ -1,7 +1,7 @@
 // The metafiler that a vectorize view uses when it needs three-dimensional metafiles: it records entities through
 // its three-dimensional geometry processor into KvMfGeoContainer3d containers and plays them through its record
 // player into the device's current output geometry, through a transform node while a block or view transform is in
-// force. Hit-testing of three-dimensional records is not built: in select mode nothing is reported.
+// force. In select mode its record selector replays the records into the select processor.
 #pragma once
 
 #include <memory>
@@ -11,6 +11,7 @@
 
 class KvMfGeometryProcessor3d;
 class KvMfGeoRecordPlayer3d;
+class KvMfGeoRecordSelector3d;
 
 class KvMfMetafiler3d : public KvMfMetafilerBase {
  public:
@@ -32,6 +33,9 @@ class KvMfMetafiler3d : public KvMfMetafilerBase {
   // on the metafile transform stack: playback goes through it while the stack is not empty. Other kinds change
   // nothing.
   void setModelTransform(const KvGeMatrix3d& matrix, uint32_t kind, int32_t depth) override;
+  // Select mode: the record selector begins against the view and the processor, and ends with it.
+  void beginSelect(KvMfViewAccess* view, KvGiSelectProc* selectProc) override;
+  void endSelect() override;
   // Without a transform in use the polyline goes straight to the output with its colour and lineweight; with one,
   // through the transform node.
   void drawPolylineDirect(const KvGePoint3d* points, int32_t count, const KvCmEntityColor& color,
@@ -41,8 +45,10 @@ class KvMfMetafiler3d : public KvMfMetafilerBase {
 
   KvMfGeoRecordPlayer3d* player() const { return m_player.get(); }
   KvMfGeometryProcessor3d* processor3d() const { return m_processor.get(); }
+  KvMfGeoRecordSelector3d* recordSelector() const { return m_selector.get(); }
 
  private:
   std::unique_ptr<KvMfGeometryProcessor3d> m_processor;
   KvSmartPtr<KvMfGeoRecordPlayer3d> m_player;
+  KvSmartPtr<KvMfGeoRecordSelector3d> m_selector;
 };

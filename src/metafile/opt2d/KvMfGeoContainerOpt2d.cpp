@@ -1,5 +1,7 @@
 #include "metafile/opt2d/KvMfGeoContainerOpt2d.h"
 
+#include "metafile/select/KvMfGeoRecordSelector.h"
+
 #include "kvbase/rx/basics/KvSmartPtr.h"
 #include "metafile/opt2d/KvMfMetafilerOpt2d.h"
 #include "metafile/players/KvMfGeoRecordPlayerOpt2d.h"
@@ -33,6 +35,21 @@ bool KvMfGeoContainerOpt2d::hasGeometry() const {
       return true;
   }
   return false;
+}
+
+bool KvMfGeoContainerOpt2d::select(KvMfMetafilerBase& metafiler) {
+  auto* opt2d = dynamic_cast<KvMfMetafilerOpt2d*>(&metafiler);
+  KvMfGeoRecordSelectorOpt2d* selector = opt2d ? opt2d->recordSelector() : nullptr;
+  if (!selector || !selector->geometrySelector() || !m_first)
+    return false;
+  selector->beginRecords();
+  for (const KvMfGeoRecord2d* record = m_first; record; record = record->next) {
+    if (!selector->beforeRecord())
+      break;
+    if (!selector->recordAnswer(record->select(*selector)))
+      break;
+  }
+  return selector->isHit();
 }
 
 bool KvMfGeoContainerOpt2d::play(KvMfMetafilerBase& metafiler, KvMfPlayMode mode) {

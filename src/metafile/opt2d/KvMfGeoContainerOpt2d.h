@@ -28,8 +28,8 @@ class KvMfGeoContainerOpt2d : public KvMfGeometryContainer {
   // Plays every record in order; in the two-pass modes only the records of the pass, stopping when the player is
   // told to stop or is done.
   bool play(KvMfMetafilerBase& metafiler, KvMfPlayMode mode) override;
-  // Picking in 2D containers is done by the record selector, which is not part of this system yet: nothing is hit.
-  bool select(KvMfMetafilerBase& metafiler) override { return false; }
+  // Hit-tests the records through the metafiler's record selector; answers whether the entity was hit.
+  bool select(KvMfMetafilerBase& metafiler) override;
 
   KvMfGeoRecord2d* firstRecord() const { return m_first; }
   // Takes ownership of a chain that starts empty.

@@ -6,6 +6,8 @@
 #include "metafile/opt2d/KvMfGeoContainerOpt2d.h"
 #include "metafile/opt2d/KvMfGeometryProcessorOpt2d.h"
 #include "metafile/players/KvMfGeoRecordPlayerOpt2d.h"
+#include "metafile/select/KvGsSelectProcessor.h"
+#include "metafile/select/KvMfGeoRecordSelector.h"
 #include "util/KvScopedValue.h"
 #include "util/KvVector.h"
 
@@ -19,6 +21,11 @@ KvMfMetafilerOpt2d::KvMfMetafilerOpt2d()
   m_player = KvRxObjectImpl<KvMfGeoRecordPlayerOpt2d>::createObject();
   m_player->setTransforms(&m_transforms);
   m_processor->setTransformSet(&m_transforms);
+  KvRxClass* selectorClass = KvMfGeoRecordSelectorOpt2d::desc();
+  KvRxObjectPtr selector(selectorClass ? selectorClass->create() : nullptr, kKvRxObjAttach);
+  m_selector = KvSmartPtr<KvMfGeoRecordSelectorOpt2d>::cast(selector.get());
+  if (m_selector)
+    m_selector->setPlayer(m_player.get());
 }
 
 // The processor goes first: it may still refer to the transform set.
@@ -57,12 +64,20 @@ void KvMfMetafilerOpt2d::setPlayTarget(KvMfViewAccess* view) {
 
 void KvMfMetafilerOpt2d::beginSelect(KvMfViewAccess* view, KvGiSelectProc* selectProc) {
   KvMfMetafilerBase::beginSelect(view, selectProc);
+  if (view)
+    kvMfAttachTransformSet(m_transforms, *view);
   m_transforms.currentModelMatrix = KvGeMatrix3d::kIdentity;
   m_transforms.firstLevelModelMatrix = KvGeMatrix3d::kIdentity;
   kvMfChooseTransform(m_transforms, m_transforms.worldToScreen);
+  if (m_selector)
+    m_selector->beginSelection(view, dynamic_cast<KvGsSelectProcessor*>(selectProc));
 }
 
-void KvMfMetafilerOpt2d::endSelect() { KvMfMetafilerBase::endSelect(); }
+void KvMfMetafilerOpt2d::endSelect() {
+  if (m_selector && m_selector->processor())
+    m_selector->endSelection();
+  KvMfMetafilerBase::endSelect();
+}
 
 void KvMfMetafilerOpt2d::setModelTransform(const KvGeMatrix3d& matrix, uint32_t kind, int32_t depth) {
   if (!target())
@@ -108,8 +123,14 @@ void KvMfMetafilerOpt2d::drawPolylineDirect(const KvGePoint3d* points, int32_t c
   }
   for (int32_t i = 0; i < count; ++i)
     pixels[i] = fastPixel(*fast, points[i]);
-  if (!isSelectMode()) {
-    if (KvddPixelOutput2d* output = m_player->output())
-      output->directPolyline(std::span<const KvddPoint>(pixels, size_t(count)), color, lineWeight);
+  const std::span<const KvddPoint> span(pixels, size_t(count));
+  if (isSelectMode()) {
+    if (m_selector && m_selector->geometrySelector()) {
+      m_selector->beginRecords();
+      m_selector->selectPixelPoints(span);
+    }
+    return;
   }
+  if (KvddPixelOutput2d* output = m_player->output())
+    output->directPolyline(span, color, lineWeight);
 }

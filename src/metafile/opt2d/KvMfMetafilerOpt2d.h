@@ -10,6 +10,7 @@
 
 class KvMfGeometryProcessorOpt2d;
 class KvMfGeoRecordPlayerOpt2d;
+class KvMfGeoRecordSelectorOpt2d;
 class KvddPixelOutput2d;
 
 class KvMfMetafilerOpt2d : public KvMfMetafilerBase {
@@ -28,12 +29,14 @@ class KvMfMetafilerOpt2d : public KvMfMetafilerBase {
   KvGeMatrix3d metafileMatrix() const override { return m_transforms.metafileMatrix; }
   void setModelTransform(const KvGeMatrix3d& matrix, uint32_t kind, int32_t depth) override;
   // Converts with the attached view's fast transform and draws integer pixels straight to the output; nothing while
-  // the view keeps no valid fast transform. In select mode there is no record selector yet: nothing is hit.
+  // the view keeps no valid fast transform. In select mode the pixels go to the record selector.
   void drawPolylineDirect(const KvGePoint3d* points, int32_t count, const KvCmEntityColor& color,
                           KvGiLineWeight lineWeight) override;
 
   KvMfGeoRecordPlayerOpt2d* player() const { return m_player.get(); }
   KvMfGeometryProcessorOpt2d* opt2dProcessor() const { return m_processor.get(); }
+  // The record selector of select mode; null when its class is not registered.
+  KvMfGeoRecordSelectorOpt2d* recordSelector() const { return m_selector.get(); }
   KvMfTransformSet2d& transformSet() { return m_transforms; }
   // An output that setPlayTarget uses in place of the device's (null: the device's again).
   void setFixedOutput(KvddPixelOutput2d* output) { m_fixedOutput = output; }
@@ -41,6 +44,7 @@ class KvMfMetafilerOpt2d : public KvMfMetafilerBase {
  private:
   std::unique_ptr<KvMfGeometryProcessorOpt2d> m_processor;
   KvSmartPtr<KvMfGeoRecordPlayerOpt2d> m_player;
+  KvSmartPtr<KvMfGeoRecordSelectorOpt2d> m_selector;
   KvMfTransformSet2d m_transforms;
   KvddPixelOutput2d* m_fixedOutput = nullptr;
 };

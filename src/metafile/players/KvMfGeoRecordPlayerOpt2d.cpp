@@ -90,6 +90,8 @@ void kvMfPlayPolylineOpt2d(KvMfGeoRecordPlayerOpt2d& player, int32_t count, cons
     return;
   const KvMfTransformSet2d& set = *player.transforms();
   const auto& transform = set.active();
+  if (output->keepsFractions())
+    mode = KvMfClipMode::kDouble;
   switch (mode) {
     case KvMfClipMode::kUndecided:
       if (set.checkRange) {
@@ -118,6 +120,11 @@ void kvMfPlayPolygonOpt2d(KvMfGeoRecordPlayerOpt2d& player, int32_t count, const
   if (!output || count < 1 || !points)
     return;
   const KvMfTransformSet2d& set = *player.transforms();
+  if (output->keepsFractions()) {
+    output->polygon(
+        std::span<const KvddPointD>(set.active().toPixels(count, points, player.doublePoints(count)), size_t(count)));
+    return;
+  }
   if (set.checkRange) {
     KvddPoint* pixels = player.intPoints(count);
     KvddPointD* doubles = player.doublePoints(count);
@@ -135,6 +142,11 @@ void kvMfPlayPointsOpt2d(KvMfGeoRecordPlayerOpt2d& player, int32_t count, const 
   KvddPixelOutput2d* output = readyOutput(player);
   if (!output || count < 1 || !points)
     return;
+  if (output->keepsFractions()) {
+    const KvddPointD* exact = player.transforms()->active().toPixels(count, points, player.doublePoints(count));
+    output->points(std::span<const KvddPointD>(exact, size_t(count)));
+    return;
+  }
   const KvddPoint* pixels = player.transforms()->active().toPixelsInt(count, points, player.intPoints(count));
   output->points(std::span<const KvddPoint>(pixels, size_t(count)));
 }
@@ -144,6 +156,11 @@ void kvMfPlaySegmentsOpt2d(KvMfGeoRecordPlayerOpt2d& player, int32_t pairCount, 
   if (!output || pairCount < 1 || !points)
     return;
   const int32_t count = 2 * pairCount;
+  if (output->keepsFractions()) {
+    const KvddPointD* exact = player.transforms()->active().toPixels(count, points, player.doublePoints(count));
+    output->segments(std::span<const KvddPointD>(exact, size_t(count)));
+    return;
+  }
   const KvddPoint* pixels = player.transforms()->active().toPixelsInt(count, points, player.intPoints(count));
   output->segments(std::span<const KvddPoint>(pixels, size_t(count)));
 }

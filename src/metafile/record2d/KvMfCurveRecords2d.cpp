@@ -9,6 +9,7 @@
 #include "kvbase/gs/vectorize/KvGsBaseVectorizeView.h"
 #include "metafile/base/KvMfViewAccess.h"
 #include "metafile/players/KvMfGeoRecordPlayerOpt2d.h"
+#include "metafile/select/KvMfGeoRecordSelector.h"
 
 namespace {
 
@@ -329,4 +330,10 @@ void KvMfEllipseRecord2d::play(KvMfGeoRecordPlayerOpt2d& player) const {
   int32_t count = 0;
   if (const KvGePoint3d* points = kvMfSampleEllipse(*this, player.transforms(), count))
     kvMfPlayPolylineOpt2d(player, count, points, KvMfClipMode::kUndecided);
+}
+
+int32_t KvMfFrameRecord2d::select(KvMfGeoRecordSelectorOpt2d& selector) const {
+  if (flags & kKvMfFrameHighlight)
+    return KvMfGeoRecordSelectorOpt2d::kNotGeometry;
+  return selector.selectPolylinePoints(numPoints(), points());
 }

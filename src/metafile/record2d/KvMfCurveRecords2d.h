@@ -21,6 +21,8 @@ class KvMfFrameRecord2d final : public KvMfGeometryRecord2d {
  public:
   KvMfRecordType2d type() const override { return KvMfRecordType2d::kFrame; }
   void play(KvMfGeoRecordPlayerOpt2d& player) const override;
+  // A frame picks by its outline whether or not it is drawn; the highlight frame is no geometry.
+  int32_t select(KvMfGeoRecordSelectorOpt2d& selector) const override;
 
   uint32_t flags = 0;
 };

@@ -9,6 +9,7 @@
 #include "kvbase/rx/basics/KvAllocator.h"
 #include "metafile/base/KvMfTransformSet2d.h"
 #include "metafile/players/KvMfGeoRecordPlayerOpt2d.h"
+#include "metafile/select/KvMfGeoRecordSelector.h"
 
 KvMfGeoRecord2d::~KvMfGeoRecord2d() = default;
 
@@ -108,4 +109,13 @@ void KvMfGeoPointsBuffer::writeBlock(KvMfByteStream& stream) const {
   kvMfWrite(stream, m_byteCount);
   if (m_byteCount >= 1 && m_buffer)
     stream.writeBytes(m_buffer, uint32_t(m_byteCount));
+}
+
+int32_t KvMfGeoRecord2d::select(KvMfGeoRecordSelectorOpt2d& selector) const {
+  KvMfGeoRecordPlayerOpt2d* player = selector.player();
+  if (isTraitRecord() || !player)
+    return KvMfGeoRecordSelectorOpt2d::kNotGeometry;
+  selector.beginPlayedRecord();
+  play(*player);
+  return selector.endPlayedRecord();
 }

@@ -14,6 +14,7 @@
 #include "util/KvThreadHeap.h"
 
 class KvMfGeoRecordPlayerOpt2d;
+class KvMfGeoRecordSelectorOpt2d;
 
 // The type identifiers of the two-dimensional records. Variants that share an identifier differ only in what they
 // add (extents, a link), not in what they draw.
@@ -62,6 +63,9 @@ class KvMfGeoRecord2d {
   virtual ~KvMfGeoRecord2d();
   virtual KvMfRecordType2d type() const = 0;
   virtual void play(KvMfGeoRecordPlayerOpt2d& player) const = 0;
+  // Hit-tests the record for a pick: a hit index (>= 0), a miss (< 0), or, for a record that is not geometry,
+  // KvMfGeoRecordSelectorOpt2d::kNotGeometry. Geometry records by default play into the selector's pixel face.
+  virtual int32_t select(KvMfGeoRecordSelectorOpt2d& selector) const;
   virtual bool readFrom(KvMfByteStream& stream) { return false; }
   virtual bool writeTo(KvMfByteStream& stream) const { return false; }
   // Trait records play in every mode; geometry records in every mode but the fill pass.

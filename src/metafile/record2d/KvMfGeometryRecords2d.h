@@ -8,6 +8,7 @@
 
 #include "kvbase/gi/KvGiTypes.h"
 #include "metafile/record2d/KvMfGeoRecord2d.h"
+#include "metafile/select/KvMfGeoRecordSelector.h"
 #include "util/KvVector.h"
 
 class KvMfAllTraitsRecord2d;
@@ -36,6 +37,11 @@ template <class Record>
 class KvMfBaseGsMaker final : public Record {
  public:
   KvMfRecordType2d type() const override;
+  // The hit index names the sub-entity: the record's marker plus the index of the segment or point that was hit.
+  int32_t select(KvMfGeoRecordSelectorOpt2d& selector) const override {
+    selector.setMarkerPerIndex(marker);
+    return Record::select(selector);
+  }
   bool readFrom(KvMfByteStream& stream) override {
     Record::readFrom(stream);
     int64_t value = 0;

@@ -1,6 +1,7 @@
 #include "metafile/record2d/KvMfTraitRecords2d.h"
 
 #include "metafile/players/KvMfGeoRecordPlayerOpt2d.h"
+#include "metafile/select/KvMfGeoRecordSelector.h"
 
 void KvMfAllTraitsRecord2d::play(KvMfGeoRecordPlayerOpt2d& player) const {
   player.setEntityColor(color);
@@ -70,4 +71,14 @@ bool KvMfGsMarkerRecord2d::readFrom(KvMfByteStream& stream) {
 bool KvMfGsMarkerRecord2d::writeTo(KvMfByteStream& stream) const {
   kvMfWrite(stream, int64_t(marker));
   return true;
+}
+
+int32_t KvMfAllTraitsRecord2d::select(KvMfGeoRecordSelectorOpt2d& selector) const {
+  selector.setCurrentMarker(marker);
+  return KvMfGeoRecordSelectorOpt2d::kNotGeometry;
+}
+
+int32_t KvMfGsMarkerRecord2d::select(KvMfGeoRecordSelectorOpt2d& selector) const {
+  selector.setCurrentMarker(marker);
+  return KvMfGeoRecordSelectorOpt2d::kNotGeometry;
 }

@@ -13,6 +13,8 @@ class KvMfAllTraitsRecord2d final : public KvMfGeoRecord2d {
  public:
   KvMfRecordType2d type() const override { return KvMfRecordType2d::kAllTraits; }
   void play(KvMfGeoRecordPlayerOpt2d& player) const override;
+  // The marker names the sub-entity of the geometry that follows.
+  int32_t select(KvMfGeoRecordSelectorOpt2d& selector) const override;
   // Colour, lineweight and marker; the transparency is not streamed.
   bool readFrom(KvMfByteStream& stream) override;
   bool writeTo(KvMfByteStream& stream) const override;
@@ -63,6 +65,7 @@ class KvMfGsMarkerRecord2d final : public KvMfGeoRecord2d {
  public:
   KvMfRecordType2d type() const override { return KvMfRecordType2d::kGsMarker; }
   void play(KvMfGeoRecordPlayerOpt2d& player) const override {}
+  int32_t select(KvMfGeoRecordSelectorOpt2d& selector) const override;
   bool readFrom(KvMfByteStream& stream) override;
   bool writeTo(KvMfByteStream& stream) const override;
 

@@ -7,6 +7,7 @@
 #include "pixels/render/KvddPixelOutput2d.h"
 #include "metafile/base/KvMfTransformSet2d.h"
 #include "metafile/players/KvMfGeoRecordPlayerOpt2d.h"
+#include "metafile/select/KvMfGeoRecordSelector.h"
 
 namespace {
 
@@ -208,7 +209,64 @@ void playThin(KvMfGeoRecordPlayerOpt2d& player, WireframePlayer& wireframe, cons
   }
 }
 
+// Tests the band quad by quad: a filled band by its quads as areas, a wireframe by the lines the wireframe player
+// would draw. The first decision ends the outline: a hit (the quad's segment index) or, in window modes, a miss.
+class SelectPlayer final : public CWPLinePlayer {
+ public:
+  SelectPlayer(KvMfGeoRecordSelectorOpt2d& selector, bool area, bool window)
+      : m_selector(selector), m_area(area), m_window(window), m_result(window ? 0 : -1) {}
+  bool takeQuad(const KvddPointD c[4], bool squareStart) override {
+    if (m_selector.isHit()) {
+      m_result = KvMfGeoRecordSelectorOpt2d::kAlreadyHit;
+      return false;
+    }
+    int32_t answer;
+    if (m_area) {
+      answer = m_selector.selectPixelArea(std::span<const KvddPointD>(c, 4));
+    } else {
+      const KvddPointD line[5] = {c[0], c[1], c[2], c[3], c[0]};
+      answer = m_selector.selectPixelPolyline(std::span<const KvddPointD>(line, squareStart ? 5 : 4));
+    }
+    if (m_window ? answer < 0 : answer >= 0) {
+      m_result = m_window ? answer : m_segment;
+      return false;
+    }
+    ++m_segment;
+    return !m_selector.isStop();
+  }
+  int32_t result() const { return m_result; }
+
+ private:
+  KvMfGeoRecordSelectorOpt2d& m_selector;
+  bool m_area;
+  bool m_window;
+  int32_t m_result;
+  int32_t m_segment = 0;
+};
+
 }  // namespace
+
+int32_t KvMfCWPLineRecord2d::select(KvMfGeoRecordSelectorOpt2d& selector) const {
+  KvMfGeoRecordPlayerOpt2d* player = selector.player();
+  const KvMfTransformSet2d* set = player ? player->transforms() : nullptr;
+  if (!set || vertices.empty())
+    return -1;
+  selector.setMarkerPerIndex(0);
+  const bool window = selector.mode() == 0 || selector.mode() == 3;
+  const KvddPointD h = set->active().vectorToPixel(halfWidth);
+  const bool thin = kvMfRoundPixel(h.x) == 0 && kvMfRoundPixel(h.y) == 0;
+  if (!thin) {
+    SelectPlayer select(selector, filled, window);
+    kvMfWidePolylineOutline(*this, select, *set);
+    return select.result();
+  }
+  const int32_t n = int32_t(vertices.size());
+  const int32_t r = selector.selectPolylinePoints(n, vertices.data());
+  if (!closed || window ? true : r >= 0)
+    return r;
+  const KvGePoint3d closing[2] = {vertices[n - 1], vertices[0]};
+  return selector.selectPolylinePoints(2, closing) >= 0 ? n - 1 : -1;
+}
 
 void kvMfWidePolylineOutline(const KvMfCWPLineRecord2d& record, CWPLinePlayer& player, const KvMfTransformSet2d& set) {
   OutlineBuilder(record, player, set).run();

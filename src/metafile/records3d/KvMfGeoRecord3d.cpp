@@ -1,5 +1,9 @@
 #include "metafile/records3d/KvMfGeoRecord3d.h"
 
+#include "kvbase/gi/traits/KvGiSubEntityTraits.h"
+#include "kvbase/gi/vectorizer/KvGiConveyorNode.h"
+#include "metafile/select/KvMfGeoRecordSelector.h"
+
 #include <cmath>
 #include <numbers>
 
@@ -47,6 +51,25 @@ void KvMfGeoRecord3d::playThrough(KvMfGeoRecordPlayer3d& player) {
     return;
   if (KvGiConveyorGeometry* entry = player.entryGeometry())
     play(*entry, player.targetDrawContext());
+}
+
+bool KvMfGeoRecord3d::selectThrough(KvMfGeoRecordSelector3d& selector) {
+  KvGiConveyorGeometry* entry = selector.entryGeometry();
+  if (!entry)
+    return false;
+  KvGiConveyorContext* context = selector.drawContext();
+  const KvGsMarker carried = marker();
+  if (carried == kKvGiNoMarker)
+    return play(*entry, context);
+  if (carried > 0 && context)
+    context->subEntityTraits().setSelectionMarker(carried);
+  return playWithMarker(*entry, context, carried);
+}
+
+bool KvMfFrameRecord3d::selectThrough(KvMfGeoRecordSelector3d& selector) {
+  if (!(m_flags & uint32_t(KvMfFrameFlag::kFrame)))
+    return false;
+  return KvMfGeoRecord3d::selectThrough(selector);
 }
 
 KvGeExtents3d kvmfEmptyExtents() {

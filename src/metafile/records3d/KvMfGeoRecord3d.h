@@ -19,6 +19,7 @@
 
 class KvGiConveyorContext;
 class KvMfGeoRecordPlayer3d;
+class KvMfGeoRecordSelector3d;
 
 class KvMfGeoRecord3d {
  public:
@@ -32,6 +33,9 @@ class KvMfGeoRecord3d {
   // Plays through a player: its shortcut first, else into the player's entry geometry with the draw context of the
   // player's target.
   virtual void playThrough(KvMfGeoRecordPlayer3d& player);
+  // Replays the record into the record selector's geometry for a pick, with the marker it carries; false when it
+  // played nothing.
+  virtual bool selectThrough(KvMfGeoRecordSelector3d& selector);
   // A cheaper way of drawing the record that the player's state calls for; true when it drew (or skipped) the record.
   virtual bool playShortcut(KvMfGeoRecordPlayer3d& player) { return false; }
   // Replays with another selection marker (records that carry markers).
@@ -113,6 +117,8 @@ class KvMfFrameRecord3d : public KvMfGeometryRecord3d {
   KvMfFrameRecord3d(uint32_t count, const KvGePoint3d* points, uint32_t flags)
       : KvMfGeometryRecord3d(count, points), m_flags(flags) {}
   uint32_t flags() const { return m_flags; }
+  // Only ordinary frames are picked.
+  bool selectThrough(KvMfGeoRecordSelector3d& selector) override;
   bool play(KvGiConveyorGeometry& geometry, KvGiConveyorContext* context) override;
   bool playWithMarker(KvGiConveyorGeometry& geometry, KvGiConveyorContext* context, KvGsMarker marker) override;
 

@@ -17,6 +17,8 @@
 #include "metafile/opt2d/KvMfMetafilerOpt2d.h"
 #include "metafile/players/KvMfGeoRecordPlayer.h"
 #include "metafile/players/KvMfGeoRecordPlayerOpt2d.h"
+#include "metafile/select/KvGsSelectProcessor.h"
+#include "metafile/select/KvMfGeoRecordSelector.h"
 #include "module/entry/KvGsModuleEx.h"
 #include "model/gsmodel/KvixGsModel.h"
 #include "module/service/KvixGraphicSystemServiceImpl.h"
@@ -53,13 +55,21 @@ const KvGsClassRow kMetafileClasses[] = {
     // The base library's conveyor nodes are no runtime classes: the node's runtime parent is the root.
     kvgsClassRow<KvMfConveyorNode, KvRxObject>(),
     kvgsClassRow<KvMfMetafilerBase, KvMfConveyorNode>(),
+    kvgsClassRow<KvMfGeoRecordSelector, KvRxObject>(),
     kvgsClassRow<KvMfGeoRecordPlayer, KvRxObject>(),
     kvgsClassRow<KvMfGeoContainerOpt2d, KvMfGeometryContainer>(kvMfCreateGeoContainerOpt2d),
     kvgsClassRow<KvMfMetafilerOpt2d, KvMfMetafilerBase>(kvMfCreateMetafilerOpt2d),
+    kvgsClassRow<KvMfGeoRecordSelectorOpt2d, KvMfGeoRecordSelector>(kvMfCreateGeoRecordSelectorOpt2d),
     kvgsClassRow<KvMfGeoRecordPlayerOpt2d, KvMfGeoRecordPlayer>(kvMfCreateGeoRecordPlayerOpt2d),
     kvgsClassRow<KvMfGeoContainer3d, KvMfGeometryContainer>(KvMfGeoContainer3d::pseudoConstructor),
     kvgsClassRow<KvMfMetafiler3d, KvMfMetafilerBase>(KvMfMetafiler3d::pseudoConstructor),
     kvgsClassRow<KvMfGeoRecordPlayer3d, KvMfGeoRecordPlayer>(KvMfGeoRecordPlayer3d::pseudoConstructor),
+    kvgsClassRow<KvMfGeoRecordSelector3d, KvMfGeoRecordSelector>(kvMfCreateGeoRecordSelector3d),
+};
+
+// The select processor first; the visual selectors follow it in their fixed order.
+const KvGsClassRow kSelectionClasses[] = {
+    kvgsClassRow<KvGsSelectProcessor, KvGiSelectProc>(kvgsCreateSelectProcessor),
 };
 
 }  // namespace
@@ -76,5 +86,5 @@ std::span<const KvGsClassRow> kvgsClassicClasses() {
   return table;
 }
 std::span<const KvGsClassRow> kvgsMetafileClasses() { return kMetafileClasses; }
-std::span<const KvGsClassRow> kvgsSelectionClasses() { return {}; }
+std::span<const KvGsClassRow> kvgsSelectionClasses() { return kSelectionClasses; }
 std::span<const KvGsClassRow> kvgsShaderClasses() { return {}; }

@@ -98,6 +98,8 @@ class KvddPixelOutput2d {
 
   // Pixel geometry. The floating forms round to pixels (ties to even) and call their pixel twins, unless an output
   // keeps the fractions. Polygons are filled; polylines are open.
+  // An output that keeps the fractions (a hit test) is handed the floating forms wherever the player has them.
+  virtual bool keepsFractions() const { return false; }
   virtual void polyline(std::span<const KvddPoint> points) = 0;
   virtual void polyline(std::span<const KvddPointD> points);
   virtual void polygon(std::span<const KvddPoint> points) = 0;

@@ -14,6 +14,7 @@
 #include "kvbase/ge/KvGeMatrix3d.h"
 #include "kvbase/gi/KvGiContext.h"
 #include "kvbase/gi/KvGiDrawable.h"
+#include "kvbase/gi/KvGiSelectProc.h"
 #include "kvbase/gi/vectorizer/KvGiExtentsAccum.h"
 #include "kvbase/gi/traits/KvGiLayerTraitsTaker.h"
 #include "kvbase/gi/vectorizer/KvGiLinetypeTaker.h"
@@ -131,7 +132,10 @@ KvGiBaseVectorizer::~KvGiBaseVectorizer() = default;
 KvGiConveyorOutput& KvGiBaseVectorizer::output() { return m_extents->output(); }
 
 KvGiConveyorGeometry& KvGiBaseVectorizer::destGeometry() const {
-  if (m_ownGeometryHidden)
+  if (m_ownGeometryHidden || m_skippedByExtents)
+    return KvGiEmptyGeometry::kVoid;
+  // A pick tests no more of a drawable that the processor or the reactor marked done.
+  if (m_selectProc && m_currentDesc && m_currentDesc->has(KvGiSelectionState::kDone))
     return KvGiEmptyGeometry::kVoid;
   return *m_linetyper;
 }
@@ -147,6 +151,8 @@ void KvGiBaseVectorizer::beginViewVectorization() {
   m_nesting = 0;
   m_topLevelDrawn = 0;
   m_aborted = false;
+  m_selectionStopped = false;
+  m_skippedByExtents = false;
   ++m_sequence;
   m_layers->clear();
   m_linetypes->clear();
@@ -217,9 +223,16 @@ bool KvGiBaseVectorizer::draw(const KvGiDrawable* drawable) {
   const bool layerShown = !layerHidden || (compound && !layer->frozen);
   if (!invisible && layerShown && beginDrawable(drawable)) {
     m_ownGeometryHidden = layerHidden;
+    const bool savedSkipped = m_skippedByExtents;
     drawn = doDraw(desc.drawableFlags, drawable);
+    m_skippedByExtents = savedSkipped;
     m_ownGeometryHidden = savedHidden;
     endDrawable(drawable);
+    if (m_selectProc) {
+      m_selectProc->drawableDone(0);
+      if (desc.has(KvGiSelectionState::kStopSelection))
+        m_selectionStopped = true;
+    }
   }
 
   --m_nesting;
@@ -356,6 +369,8 @@ void KvGiBaseVectorizer::flushTraits() {
 }
 
 bool KvGiBaseVectorizer::regenAbort() const {
+  if (m_selectProc && m_selectionStopped)
+    return true;
   if (!m_aborted && m_context && m_context->regenAbort())
     m_aborted = true;
   return m_aborted;

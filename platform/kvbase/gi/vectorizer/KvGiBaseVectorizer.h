@@ -26,6 +26,7 @@
 #include "kvbase/gi/traits/KvGiSubEntityTraits.h"
 #include "kvbase/gi/traits/KvGiSubEntityTraitsData.h"
 
+class KvGiSelectProc;
 class KvGiXform;
 class KvGiOrthoClipper;
 class KvGiExtentsAccum;
@@ -91,6 +92,12 @@ class KvGiBaseVectorizer : public KvGiWorldDraw_,
   const KvGiDrawableDesc* currentDrawableDesc() const override { return m_currentDesc; }
   KvGiDrawableDesc* currentDrawableDescMutable() { return m_currentDesc; }
   const KvGiPathNode* currentGiPath() const;
+
+  // The select processor of a running pick (null otherwise). While one is set, every drawable ends with the
+  // processor's drawableDone, a drawable marked to stop the selection ends the vectorization (regenAbort answers true
+  // until the next view vectorization), and a drawable's bounding block (setExtents) may skip its geometry.
+  KvGiSelectProc* selectProc() const { return m_selectProc; }
+  void setSelectProc(KvGiSelectProc* processor) { m_selectProc = processor; }
 
   // Traits as the drawable set them and as they resolve.
   const KvGiSubEntityTraitsData& entityTraitsData() const { return m_entityTraits; }
@@ -285,6 +292,11 @@ class KvGiBaseVectorizer : public KvGiWorldDraw_,
   bool deviceToModel(KvGeMatrix3d& transform) const;
 
   KvGiContext* m_context = nullptr;
+  KvGiSelectProc* m_selectProc = nullptr;
+  // Set once the select processor's answers asked to stop the whole selection.
+  mutable bool m_selectionStopped = false;
+  // Set while the drawable's bounding block told the processor to skip its geometry.
+  bool m_skippedByExtents = false;
   KvGiRegenType m_regenType = KvGiRegenType::kStandardDisplay;
   const KvGiViewport* m_viewport = nullptr;
   KvGiDrawableDesc* m_currentDesc = nullptr;

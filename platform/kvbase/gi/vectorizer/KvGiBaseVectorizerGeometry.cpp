@@ -6,6 +6,10 @@
 #include "kvbase/ge/KvGeMatrix3d.h"
 #include "kvbase/ge/KvGePoint2d.h"
 #include "kvbase/gi/vectorizer/KvGiBaseVectorizer.h"
+
+#include "kvbase/ge/KvGeExtents3d.h"
+#include "kvbase/gi/KvGiSelectProc.h"
+#include "kvbase/gi/KvGiViewport.h"
 #include "kvbase/gi/KvGiContext.h"
 #include "kvbase/gi/text/KvGiTextBasis.h"
 #include "kvbase/gi/vectorizer/KvGiOrthoClipper.h"
@@ -249,7 +253,21 @@ bool KvGiBaseVectorizer::worldLine(const KvGePoint3d points[2]) {
   return polyline(2, model, nullptr, kKvGiNoMarker);
 }
 
-void KvGiBaseVectorizer::setExtents(const KvGePoint3d*) {}
+// A pick's pre-test: the bounding block, mapped into the selection coordinates (the eye coordinates of the viewport),
+// may let the processor skip the drawable's geometry. Perspective views have no box in those coordinates.
+void KvGiBaseVectorizer::setExtents(const KvGePoint3d* minMax) {
+  if (!m_selectProc || !minMax || !m_viewport || m_viewport->isPerspective())
+    return;
+  const KvGeMatrix3d toEye = m_viewport->getWorldToEyeTransform() * getModelToWorldTransform();
+  KvGeExtents3d eye;
+  for (int corner = 0; corner < 8; ++corner) {
+    const KvGePoint3d p((corner & 1) ? minMax[1].x : minMax[0].x, (corner & 2) ? minMax[1].y : minMax[0].y,
+                        (corner & 4) ? minMax[1].z : minMax[0].z);
+    eye.addPoint(toEye * p);
+  }
+  if (m_selectProc->skipByExtents(eye))
+    m_skippedByExtents = true;
+}
 
 bool KvGiBaseVectorizer::toModel(const KvGeMatrix3d& fromSpace, uint32_t count, const KvGePoint3d* points,
                                  std::vector<KvGePoint3d>& model) const {

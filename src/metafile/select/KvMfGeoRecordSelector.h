@@ -1,0 +1,205 @@
+// Record selectors hit-test the cached records of one entity during a pick, so that an entity whose geometry is
+// recorded does not have to be vectorized again. Each metafiler owns one, made by class name: the Opt2d metafiler a
+// KvMfGeoRecordSelectorOpt2d, the three-dimensional metafiler a KvMfGeoRecordSelector3d. The metafiler begins the
+// selector against the view and the select processor, hands it each entity's records, and ends it afterwards.
+//
+// The Opt2d selector is one more implementation of the device-pixel face: while it selects, the metafiler's record
+// player draws into it, so that a record's select plays the record exactly as it plays into a device, and each
+// geometric call is answered by a pixel-space selector (KvMfGeometrySelector) over the selection shape in device
+// pixels. The 3d selector replays the records through a transform node into the select processor, which tests them
+// as vectorized geometry. Either way a hit goes through the processor's hit report, which consults the reactor.
+//
+// The containers walk their records (they know the record classes; this folder sits below them): beginRecords at
+// the start of an entity, then for each record beforeRecord, the record's select, and recordAnswer with its answer.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "kvbase/ge/KvGeMatrix3d.h"
+#include "kvbase/gi/KvGiTypes.h"
+#include "kvbase/rx/KvRxObject.h"
+#include "metafile/select/KvMfGeometrySelector.h"
+#include "pixels/render/KvddPixelOutput2d.h"
+#include "registration/KvGsClassCache.h"
+#include "util/KvVector.h"
+
+class KvGePoint3d;
+class KvGiXform;
+class KvGiConveyorContext;
+class KvGiConveyorGeometry;
+class KvGsSelectProcessor;
+class KvMfGeoRecord2d;
+class KvMfGeoRecordPlayerOpt2d;
+class KvMfViewAccess;
+
+class KvMfGeoRecordSelector : public KvRxObject {
+ public:
+  KVGS_DECLARE_MEMBERS(KvMfGeoRecordSelector);
+
+  // True when ready to select; the view is the metafiler's view access of the view being picked.
+  virtual bool beginSelection(KvMfViewAccess* view, KvGsSelectProcessor* processor);
+  virtual void endSelection();
+  virtual void setHit(bool hit) = 0;
+  virtual bool isHit() const = 0;
+  virtual void setStop(bool stop) = 0;
+  virtual bool isStop() const = 0;
+
+  // The select mode (KvGiSelectMode numbers), kCrossing while idle.
+  uint32_t mode() const { return m_mode; }
+  KvMfViewAccess* view() const { return m_view; }
+  KvGsSelectProcessor* processor() const { return m_processor; }
+  // Only the first hit of an entity matters (neither sub-entities nor every hit are asked for).
+  bool firstHitOnly() const { return m_firstHitOnly; }
+  // The fence crossings are not collected (every hit is reported on its own).
+  bool noFenceLists() const { return m_noFenceLists; }
+
+ private:
+  uint32_t m_mode = 1;
+  KvMfViewAccess* m_view = nullptr;
+  KvGsSelectProcessor* m_processor = nullptr;
+  bool m_firstHitOnly = false;
+  bool m_noFenceLists = false;
+};
+
+class KvMfGeoRecordSelectorOpt2d : public KvMfGeoRecordSelector,
+                                   public KvddPixelOutput2d,
+                                   public KvMfGeometrySelectorOwner {
+ public:
+  KVGS_DECLARE_MEMBERS(KvMfGeoRecordSelectorOpt2d);
+  KvMfGeoRecordSelectorOpt2d();
+  ~KvMfGeoRecordSelectorOpt2d() override;
+
+  // Maps the processor's selection (eye coordinates) into device pixels and makes the pixel-space selector; false
+  // for a select mode without one.
+  bool beginSelection(KvMfViewAccess* view, KvGsSelectProcessor* processor) override;
+  void endSelection() override;
+  void setHit(bool hit) override { m_hit = hit; }
+  bool isHit() const override { return m_hit; }
+  void setStop(bool stop) override { m_stop = stop; }
+  bool isStop() const override { return m_stop; }
+
+  // The player and transform set of the owning metafiler, through which the records map their points to pixels.
+  void setPlayer(KvMfGeoRecordPlayerOpt2d* player) { m_player = player; }
+  KvMfGeoRecordPlayerOpt2d* player() const { return m_player; }
+
+  // One entity's records: clears the entity's state and marks its descriptor as tested.
+  void beginRecords();
+  // False when the entity is decided (a hit, a stop) and no further record is to be asked.
+  bool beforeRecord();
+  // The answer of a record's select (<= kNotGeometry: a trait record); false ends the entity.
+  bool recordAnswer(int32_t answer);
+  // Answers of a record's select that are no geometry answer.
+  static constexpr int32_t kNotGeometry = -100;
+  static constexpr int32_t kAlreadyHit = -101;
+  // A record's select that plays the record into this face: beginPlayedRecord, the record's play through player(),
+  // then endPlayedRecord answers for its geometry (kNotGeometry when it drew nothing).
+  void beginPlayedRecord();
+  int32_t endPlayedRecord() const { return m_answered ? m_result : kNotGeometry; }
+  // Records that test their own geometry: the answer of one test of pixel doubles, or of stored world points mapped
+  // by the player's active transform.
+  int32_t selectPixelPolyline(std::span<const KvddPointD> points);
+  int32_t selectPixelArea(std::span<const KvddPointD> points);
+  int32_t selectPolylinePoints(int32_t count, const KvGePoint3d* points);
+  // Geometry the metafiler holds in pixels (polylines drawn without a record).
+  void selectPixelPoints(std::span<const KvddPoint> points);
+
+  // What the records' select operations use: the marker of the geometry that follows and per-index markers.
+  void setCurrentMarker(KvGsMarker marker) {
+    m_currentMarker = marker;
+    m_markerPerIndex = false;
+  }
+  KvGsMarker currentMarker() const { return m_currentMarker; }
+  // The hit index of the following geometry names its marker: base + index.
+  void setMarkerPerIndex(KvGsMarker base) {
+    m_markerPerIndex = true;
+    m_markerBase = base;
+  }
+
+  // KvddPixelOutput2d: the records' geometry, answered by the pixel-space selector.
+  bool keepsFractions() const override { return true; }
+  bool drawsDeviceText() const override { return false; }
+  void setColor(const KvCmEntityColor&) override {}
+  void setLineWeight(KvGiLineWeight) override {}
+  void setTransparency(const KvCmTransparency&) override {}
+  void polyline(std::span<const KvddPoint> points) override;
+  void polyline(std::span<const KvddPointD> points) override;
+  void polygon(std::span<const KvddPoint> points) override;
+  void polygon(std::span<const KvddPointD> points) override;
+  void points(std::span<const KvddPoint> points) override;
+  void points(std::span<const KvddPointD> points) override;
+  void segments(std::span<const KvddPoint> points) override;
+  void segments(std::span<const KvddPointD> points) override;
+  void polyPolygon(std::span<const KvddPoint> points, std::span<const int32_t> counts) override;
+  void gradientFill(std::span<const KvddGradientVertex> vertices,
+                    std::span<const KvddGradientTriangle> triangles) override;
+  void drawRasterImage(const KvGiRasterImage* image, const KvddRasterPlacement& placement) override;
+  void directPolyline(std::span<const KvddPoint> points, const KvCmEntityColor& color,
+                      KvGiLineWeight lineWeight) override;
+
+  // KvMfGeometrySelectorOwner
+  uint32_t selectionOptions() const override;
+  bool isAreaSelectableEntity() const override;
+  void addFenceCrossing(int32_t segment, KvddPoint pixel) override;
+
+  KvMfGeometrySelector* geometrySelector() const { return m_selector.get(); }
+
+ private:
+  // Keeps a geometric answer: the first hit of the record (or, in window modes, its first miss) wins.
+  void answer(int32_t result);
+  bool isWindowMode() const;
+  std::span<const KvddPointD> toDoubles(std::span<const KvddPoint> points);
+
+  bool m_hit = false;
+  bool m_stop = false;
+  KvVector<KvGsMarker> m_fenceMarkers{8};
+  KvVector<KvddPoint> m_fencePoints{8};
+  KvGsMarker m_currentMarker = -1;
+  KvGsMarker m_markerBase = -1;
+  bool m_markerPerIndex = false;
+  std::unique_ptr<KvMfGeometrySelector> m_selector;
+  KvMfGeoRecordPlayerOpt2d* m_player = nullptr;
+  int32_t m_result = -1;
+  bool m_answered = false;
+  int32_t m_geometryCount = 1;
+  KvddPixelOutput2d* m_savedOutput = nullptr;
+  KvVector<KvddPointD, KvVectorSlots::kZeroFilled> m_doubles{8};
+};
+
+class KvMfGeoRecordSelector3d : public KvMfGeoRecordSelector {
+ public:
+  KVGS_DECLARE_MEMBERS(KvMfGeoRecordSelector3d);
+  KvMfGeoRecordSelector3d();
+  ~KvMfGeoRecordSelector3d() override;
+
+  // Connects a transform node (world to the pick's eye coordinates) to the processor's input.
+  bool beginSelection(KvMfViewAccess* view, KvGsSelectProcessor* processor) override;
+  void endSelection() override;
+  void setHit(bool hit) override { m_hit = hit; }
+  bool isHit() const override;
+  void setStop(bool stop) override { m_stop = stop; }
+  bool isStop() const override;
+
+  // One entity's records: clears stop and marks the descriptor as tested. After each record that played, false
+  // ends the entity (a hit, a stop).
+  void beginRecords();
+  bool afterRecord() const { return !(isHit() || isStop()); }
+  // The geometry that records replay into while a selection runs (the transform node), null when idle, and the
+  // draw context they replay with.
+  KvGiConveyorGeometry* entryGeometry() const;
+  KvGiConveyorContext* drawContext() const;
+  // A block transform in select mode: the node maps by the view's world-to-eye times the given matrix.
+  void setModelTransform(const KvGeMatrix3d& matrix);
+
+ private:
+  bool m_hit = false;
+  bool m_stop = false;
+  KvGeMatrix3d m_modelMatrix;
+  KvGeMatrix3d m_eyeToScreen;
+  std::unique_ptr<KvGiXform> m_transform;
+  bool m_connected = false;
+};
+
+KvRxObject* kvMfCreateGeoRecordSelectorOpt2d();
+KvRxObject* kvMfCreateGeoRecordSelector3d();

@@ -1,0 +1,601 @@
+// The pixel-space selectors and their primitive tests. Index: the point-segment tests, segment intersection, the
+// point-in-box and point-in-polygon tests, the four selectors, the factory.
+#include "metafile/select/KvMfGeometrySelector.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <tuple>
+
+#include "kvbase/ge/KvGeTol.h"
+
+namespace {
+
+using GeoSelect::KvMfBaseSelector;
+
+// Pixel rounding: nearest, ties to even (the default floating-point rounding).
+bool samePixel(KvddPointD a, KvddPointD b) {
+  return std::nearbyint(a.x) == std::nearbyint(b.x) && std::nearbyint(a.y) == std::nearbyint(b.y);
+}
+double distance(KvddPointD a, KvddPointD b) { return std::hypot(a.x - b.x, a.y - b.y); }
+double squaredDistance(KvddPointD a, KvddPointD b) {
+  const double dx = a.x - b.x;
+  const double dy = a.y - b.y;
+  return dx * dx + dy * dy;
+}
+double cross(KvddPointD origin, KvddPointD a, KvddPointD b) {
+  return (a.x - origin.x) * (b.y - origin.y) - (a.y - origin.y) * (b.x - origin.x);
+}
+
+// The narrowing of a computed crossing to integer pixels: half away from zero, saturating.
+int32_t toPixel(double value) {
+  const double rounded = std::round(value);
+  if (!(rounded > double(std::numeric_limits<int32_t>::min())))
+    return std::numeric_limits<int32_t>::min();
+  if (rounded >= double(std::numeric_limits<int32_t>::max()))
+    return std::numeric_limits<int32_t>::max();
+  return int32_t(rounded);
+}
+
+// Ends within sqrt(1.95) pixels of a segment end count as that end in the coarse test.
+constexpr double kCoarseEndSquared = 1.95;
+constexpr double kParallelDeterminant = 1e-6;
+constexpr double kBorderBand = 1e-10;
+constexpr double kScanTolerance = 1e-10;
+// The direction of the crossing ray of the point-in-polygon test. Any fixed direction gives the same answer for
+// every run; one that is not axis-aligned rarely passes exactly through the vertices of drawn geometry, and the
+// vertex rule below counts those that it does pass correctly.
+constexpr KvddPointD kRayStep{137.0, 161.0};
+
+}  // namespace
+
+namespace GeoSelect {
+
+int32_t KvMfBaseSelector::pointSegmentHit(KvddPointD p, KvddPointD a, KvddPointD b) const {
+  if (samePixel(p, a))
+    return kAtStart;
+  if (samePixel(p, b))
+    return kAtEnd;
+  if (samePixel(a, b))
+    return kOffLine;
+  const double t = m_lineTolerance;
+  if (std::fabs((p.x - a.x) * (b.y - a.y) - (p.y - a.y) * (b.x - a.x)) > t)
+    return kOffLine;
+  const double length = distance(a, b);
+  const double toA = distance(p, a);
+  const double toB = distance(p, b);
+  if (std::fabs(toA + toB - length) <= t)
+    return kBetween;
+  if (std::fabs(toA + length - toB) <= t)
+    return kBeforeStart;
+  if (std::fabs(toB + length - toA) <= t)
+    return kAfterEnd;
+  return kOffLine;
+}
+
+int32_t KvMfBaseSelector::pointSegmentHitPrecise(KvddPointD p, KvddPointD a, KvddPointD b, bool coarse) const {
+  const double e = m_pointTolerance;
+  if (coarse) {
+    if (squaredDistance(p, a) < kCoarseEndSquared)
+      return kAtStart;
+    if (squaredDistance(p, b) < kCoarseEndSquared)
+      return kAtEnd;
+  } else {
+    if (std::fabs(p.x - a.x) < e && std::fabs(p.y - a.y) < e)
+      return kAtStart;
+    if (std::fabs(p.x - b.x) < e && std::fabs(p.y - b.y) < e)
+      return kAtEnd;
+  }
+  const double global = KvGeContext::gTol.equalPoint();
+  if (samePixel(a, b) && std::fabs(a.x - b.x) <= global && std::fabs(a.y - b.y) <= global)
+    return kOffLine;
+  const double t = m_lineTolerance;
+  const double length = distance(a, b);
+  const double toA = distance(p, a);
+  const double toB = distance(p, b);
+  if (std::fabs(cross(a, b, p)) > t * length * toA)
+    return kOffLine;
+  if (t > toA)
+    return kAtStart;
+  if (t > toB)
+    return kAtEnd;
+  if (t > length)
+    return kOffLine;
+  if (std::fabs(toA + toB - length) <= t)
+    return kBetween;
+  if (std::fabs(toA + length - toB) <= t)
+    return kBeforeStart;
+  if (std::fabs(toB + length - toA) <= t)
+    return kAfterEnd;
+  return kOffLine;
+}
+
+int32_t KvMfBaseSelector::segmentsIntersect(KvddPointD p1, KvddPointD p2, KvddPointD q1, KvddPointD q2, KvddPointD& x,
+                                            bool coarse) const {
+  const double det = (q1.x - q2.x) * (p2.y - p1.y) - (q2.y - q1.y) * (p1.x - p2.x);
+  if (std::fabs(det) <= kParallelDeterminant) {
+    for (const auto& [point, from, to] :
+         {std::tuple{p1, q1, q2}, std::tuple{p2, q1, q2}, std::tuple{q1, p1, p2}, std::tuple{q2, p1, p2}}) {
+      if (pointSegmentHit(point, from, to) >= 0) {
+        x = point;
+        return 1;
+      }
+    }
+    return 0;
+  }
+  const double c1 = (p2.x - p1.x) * p1.y + (p1.y - p2.y) * p1.x;
+  const double c2 = (q2.x - q1.x) * q1.y + (q1.y - q2.y) * q1.x;
+  x.x = ((p1.x - p2.x) * c2 - (q1.x - q2.x) * c1) / det;
+  x.y = ((q2.y - q1.y) * c1 - (p2.y - p1.y) * c2) / det;
+  return pointSegmentHitPrecise(x, p1, p2, coarse) >= 0 && pointSegmentHitPrecise(x, q1, q2, coarse) >= 0 ? 1 : -1;
+}
+
+int32_t KvMfBaseSelector::pointInPolygonByRay(KvddPointD p, std::span<const KvddPointD> polygon,
+                                              bool boundaryOnly) const {
+  const size_t n = polygon.size();
+  if (n == 0)
+    return -1;
+  for (size_t i = 0; i < n; ++i) {
+    if (pointSegmentHit(p, polygon[i], polygon[(i + 1) % n]) >= 0)
+      return 0;
+  }
+  if (boundaryOnly)
+    return -1;
+  const double t = m_lineTolerance;
+  const KvddPointD r{p.x + kRayStep.x, p.y + kRayStep.y};
+  const auto side = [&](KvddPointD v) {
+    const double c = cross(p, r, v);
+    return std::fabs(c) <= 1e-10 ? 0 : (c > 0 ? 1 : -1);
+  };
+  int crossings = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const KvddPointD prev = polygon[(i + n - 1) % n];
+    const KvddPointD cur = polygon[i];
+    const KvddPointD next = polygon[(i + 1) % n];
+    if (squaredDistance(cur, prev) <= t)
+      continue;
+    KvddPointD x;
+    const double det = (prev.x - cur.x) * (r.y - p.y) - (cur.y - prev.y) * (p.x - r.x);
+    if (std::fabs(det) > kParallelDeterminant) {
+      const double c1 = (r.x - p.x) * p.y + (p.y - r.y) * p.x;
+      const double c2 = (cur.x - prev.x) * prev.y + (prev.y - cur.y) * prev.x;
+      x.x = ((p.x - r.x) * c2 - (prev.x - cur.x) * c1) / det;
+      x.y = ((cur.y - prev.y) * c1 - (r.y - p.y) * c2) / det;
+      const int32_t onRay = pointSegmentHitPrecise(x, p, r, false);
+      if (onRay != kBetween && onRay != kAfterEnd)
+        continue;
+      if (pointSegmentHitPrecise(x, prev, cur, false) < 0)
+        continue;
+    } else {
+      const int32_t prevOnRay = pointSegmentHit(prev, p, r);
+      const int32_t curOnRay = pointSegmentHit(cur, p, r);
+      if (prevOnRay == kBetween || prevOnRay == kAfterEnd)
+        x = prev;
+      else if (curOnRay == kBetween || curOnRay == kAfterEnd)
+        x = cur;
+      else
+        continue;
+    }
+    if (squaredDistance(cur, x) < t) {
+      // The ray passes through the vertex: it crosses the boundary only when the neighbours lie on opposite sides.
+      if (side(prev) * side(next) < 0)
+        ++crossings;
+    } else if (squaredDistance(prev, x) >= t) {
+      ++crossings;
+    }
+  }
+  return crossings % 2 == 1 ? 1 : -1;
+}
+
+int32_t KvMfBaseSelector::segmentPolygonHit(KvddPointD a, KvddPointD b, std::span<const KvddPointD> polygon) const {
+  const int32_t inA = pointInPolygonByRay(a, polygon, false);
+  const int32_t inB = pointInPolygonByRay(b, polygon, false);
+  if (inA >= 0)
+    return inB >= 0 ? 1 : 0;
+  if (inB >= 0)
+    return 0;
+  const size_t n = polygon.size();
+  KvddPointD x;
+  for (size_t k = 0; k < n; ++k) {
+    if (segmentsIntersect(a, b, polygon[(k + n - 1) % n], polygon[k], x, false) > 0)
+      return 0;
+  }
+  return -1;
+}
+
+}  // namespace GeoSelect
+
+int32_t kvMfPointInRect(KvddPointD p, KvddPointD c1, KvddPointD c2) {
+  const double minX = std::min(c1.x, c2.x);
+  const double maxX = std::max(c1.x, c2.x);
+  const double minY = std::min(c1.y, c2.y);
+  const double maxY = std::max(c1.y, c2.y);
+  if (p.x < minX - kBorderBand || p.x > maxX + kBorderBand || p.y < minY - kBorderBand || p.y > maxY + kBorderBand)
+    return -1;
+  if (p.x > minX + kBorderBand && p.x < maxX - kBorderBand && p.y > minY + kBorderBand && p.y < maxY - kBorderBand)
+    return 1;
+  return 0;
+}
+
+int32_t kvMfSegmentRectHit(const KvMfBaseSelector& tests, KvddPointD a, KvddPointD b, KvddPointD c1, KvddPointD c2) {
+  const bool inA = kvMfPointInRect(a, c1, c2) >= 0;
+  const bool inB = kvMfPointInRect(b, c1, c2) >= 0;
+  if (inA && inB)
+    return 1;
+  if (inA || inB)
+    return 0;
+  const double minX = std::min(c1.x, c2.x) - 1.0;
+  const double maxX = std::max(c1.x, c2.x) + 1.0;
+  const double minY = std::min(c1.y, c2.y) - 1.0;
+  const double maxY = std::max(c1.y, c2.y) + 1.0;
+  if (std::max(a.x, b.x) < minX || std::min(a.x, b.x) > maxX || std::max(a.y, b.y) < minY || std::min(a.y, b.y) > maxY)
+    return -1;
+  KvddPointD x;
+  if (tests.segmentsIntersect(a, b, c1, c2, x, false) > 0 ||
+      tests.segmentsIntersect(a, b, {c1.x, c2.y}, {c2.x, c1.y}, x, false) > 0)
+    return 0;
+  return -1;
+}
+
+int32_t kvMfPointInPolygonByScan(KvddPointD p, std::span<const KvddPointD> polygon, double tolerance) {
+  const size_t n = polygon.size();
+  int crossings = 0;
+  const double row = std::nearbyint(p.y);
+  for (size_t i = 0; i < n; ++i) {
+    const KvddPointD vi = polygon[i];
+    const KvddPointD vj = polygon[(i + 1) % n];
+    if (std::nearbyint(vi.y) == row) {
+      if (samePixel(vi, p))
+        return 0;
+      if (std::nearbyint(vj.y) == row) {
+        if ((p.x - vj.x) * (p.x - vi.x) <= 0)
+          return 0;
+        continue;
+      }
+    }
+    if (!((vi.y <= p.y && p.y < vj.y) || (vj.y <= p.y && p.y < vi.y)))
+      continue;
+    const double x = vi.x + (vj.x - vi.x) / (vj.y - vi.y) * (p.y - vi.y);
+    if (x + tolerance > p.x) {
+      if (p.x > x - tolerance)
+        return 0;
+      ++crossings;
+    }
+  }
+  return crossings % 2 == 1 ? 1 : -1;
+}
+
+namespace GeoSelect {
+
+// The point selector has the tolerances of the others: with none, a pick exactly on a vertex or an edge would be
+// decided by rounding noise.
+KvMfPointSelector::KvMfPointSelector(KvMfGeometrySelectorOwner* owner, KvddPointD point, bool areaSelection)
+    : KvMfBaseSelector(owner, 1e-6, 0.001), m_point(point), m_area(areaSelection) {}
+
+int32_t KvMfPointSelector::selectPolyline(std::span<const KvddPointD> points) {
+  if (points.size() < 2)
+    return -1;
+  const size_t last = points.size() - 2;
+  for (size_t i = 0; i + 1 < points.size(); ++i) {
+    if (samePixel(m_point, points[i]))
+      return int32_t(i);
+    const int32_t hit = pointSegmentHit(m_point, points[i], points[i + 1]);
+    if (hit == kBetween || (hit == kAtEnd && i == last))
+      return int32_t(i);
+  }
+  return -1;
+}
+
+int32_t KvMfPointSelector::selectPolygon(std::span<const KvddPointD> points) {
+  return pointInPolygonByRay(m_point, points, boundaryOnly());
+}
+
+int32_t KvMfPointSelector::selectPoints(std::span<const KvddPointD> points) {
+  for (size_t i = 0; i < points.size(); ++i) {
+    if (samePixel(m_point, points[i]))
+      return int32_t(i);
+  }
+  return -1;
+}
+
+int32_t KvMfPointSelector::selectSegments(std::span<const KvddPointD> points) {
+  for (size_t k = 0; 2 * k + 1 < points.size(); ++k) {
+    const KvddPointD a = points[2 * k];
+    const KvddPointD b = points[2 * k + 1];
+    if (samePixel(m_point, a) || samePixel(m_point, b) || pointSegmentHit(m_point, a, b) == kBetween)
+      return int32_t(k);
+  }
+  return -1;
+}
+
+int32_t KvMfPointSelector::selectArea(std::span<const KvddPointD> points) {
+  return points.size() < 3 ? selectPolyline(points) : pointInPolygonByRay(m_point, points, false);
+}
+
+bool KvMfPointSelector::boundaryOnly() const { return !(m_area && isAreaSelectableEntity()); }
+
+KvMfRectSelector::KvMfRectSelector(KvMfGeometrySelectorOwner* owner, KvddPointD corner1, KvddPointD corner2,
+                                   bool crossing, bool areaSelection)
+    : KvMfBaseSelector(owner, 1e-6, 0.001),
+      m_corner1(corner1),
+      m_corner2(corner2),
+      m_crossing(crossing),
+      m_area(areaSelection) {}
+
+int32_t KvMfRectSelector::crossingEdges(std::span<const KvddPointD> points, bool closed) const {
+  for (size_t i = 1; i < points.size(); ++i) {
+    if (kvMfSegmentRectHit(*this, points[i - 1], points[i], m_corner1, m_corner2) >= 0)
+      return int32_t(closed ? i : i - 1);
+  }
+  if (closed && points.size() > 1 &&
+      kvMfSegmentRectHit(*this, points.back(), points.front(), m_corner1, m_corner2) >= 0)
+    return int32_t(points.size() - 1);
+  return -1;
+}
+
+int32_t KvMfRectSelector::selectPolyline(std::span<const KvddPointD> points) {
+  if (!m_crossing) {
+    for (const KvddPointD& p : points) {
+      if (kvMfPointInRect(p, m_corner1, m_corner2) < 0)
+        return -1;
+    }
+    return 0;
+  }
+  if (points.size() == 1)
+    return kvMfPointInRect(points[0], m_corner1, m_corner2) >= 0 ? 0 : -1;
+  return crossingEdges(points, false);
+}
+
+int32_t KvMfRectSelector::selectPolygon(std::span<const KvddPointD> points) {
+  if (!m_crossing)
+    return selectPolyline(points);
+  const int32_t edge = crossingEdges(points, true);
+  if (edge >= 0)
+    return edge;
+  if (boundaryOnly())
+    return -1;
+  for (KvddPointD corner :
+       {m_corner1, KvddPointD{m_corner2.x, m_corner1.y}, m_corner2, KvddPointD{m_corner1.x, m_corner2.y}}) {
+    if (pointInPolygonByRay(corner, points, false) >= 0)
+      return 0;
+  }
+  return -1;
+}
+
+int32_t KvMfRectSelector::selectPoints(std::span<const KvddPointD> points) {
+  if (!m_crossing)
+    return selectPolyline(points);
+  for (size_t i = 0; i < points.size(); ++i) {
+    if (kvMfPointInRect(points[i], m_corner1, m_corner2) >= 0)
+      return int32_t(i);
+  }
+  return -1;
+}
+
+int32_t KvMfRectSelector::selectSegments(std::span<const KvddPointD> points) {
+  if (!m_crossing)
+    return selectPolyline(points);
+  for (size_t k = 0; 2 * k + 1 < points.size(); ++k) {
+    if (kvMfSegmentRectHit(*this, points[2 * k], points[2 * k + 1], m_corner1, m_corner2) >= 0)
+      return int32_t(k);
+  }
+  return -1;
+}
+
+int32_t KvMfRectSelector::selectArea(std::span<const KvddPointD> points) {
+  if (!m_crossing || points.size() < 3)
+    return selectPolygon(points);
+  const int32_t edge = crossingEdges(points, true);
+  if (edge >= 0)
+    return edge;
+  for (KvddPointD corner :
+       {m_corner1, KvddPointD{m_corner2.x, m_corner1.y}, m_corner2, KvddPointD{m_corner1.x, m_corner2.y}}) {
+    if (pointInPolygonByRay(corner, points, false) >= 0)
+      return 0;
+  }
+  return -1;
+}
+
+bool KvMfRectSelector::boundaryOnly() const { return !(m_area && isAreaSelectableEntity()); }
+
+KvMfPolygonSelector::KvMfPolygonSelector(KvMfGeometrySelectorOwner* owner, std::span<const KvddPointD> vertices,
+                                         bool crossing)
+    : KvMfBaseSelector(owner, 1e-6, 0.001), m_vertices(vertices.begin(), vertices.end()), m_crossing(crossing) {}
+
+// A segment is inside a (possibly concave) polygon when both ends are strictly inside and it crosses no edge:
+// ends inside alone would accept a chord that leaves the polygon through a notch.
+bool KvMfPolygonSelector::segmentInside(KvddPointD a, KvddPointD b) const {
+  const size_t n = m_vertices.size();
+  KvddPointD x;
+  for (size_t k = 0; k < n; ++k) {
+    if (segmentsIntersect(a, b, m_vertices[k], m_vertices[(k + 1) % n], x, false) > 0)
+      return false;
+  }
+  return true;
+}
+
+bool KvMfPolygonSelector::allInside(std::span<const KvddPointD> points) const {
+  for (const KvddPointD& p : points) {
+    if (kvMfPointInPolygonByScan(p, m_vertices, kScanTolerance) != 1)
+      return false;
+  }
+  return true;
+}
+
+int32_t KvMfPolygonSelector::selectPolyline(std::span<const KvddPointD> points) {
+  if (m_crossing) {
+    if (points.size() < 2)
+      return points.size() == 1 ? selectPoints(points) : -1;
+    for (size_t i = 0; i + 1 < points.size(); ++i) {
+      if (segmentPolygonHit(points[i], points[i + 1], m_vertices) >= 0)
+        return int32_t(i);
+    }
+    return -1;
+  }
+  if (!allInside(points))
+    return -1;
+  for (size_t i = 0; i + 1 < points.size(); ++i) {
+    if (!segmentInside(points[i], points[i + 1]))
+      return -1;
+  }
+  return 0;
+}
+
+int32_t KvMfPolygonSelector::selectPolygon(std::span<const KvddPointD> points) {
+  if (!m_crossing) {
+    if (selectPolyline(points) < 0)
+      return -1;
+    return points.size() < 2 || segmentInside(points.back(), points.front()) ? 0 : -1;
+  }
+  const size_t n = points.size();
+  for (size_t k = 1; k < n; ++k) {
+    if (segmentPolygonHit(points[k - 1], points[k], m_vertices) >= 0)
+      return int32_t(k);
+  }
+  if (n > 1 && segmentPolygonHit(points[n - 1], points[0], m_vertices) >= 0)
+    return int32_t(n - 1);
+  return -1;
+}
+
+int32_t KvMfPolygonSelector::selectArea(std::span<const KvddPointD> points) {
+  const int32_t boundary = selectPolygon(points);
+  if (!m_crossing || boundary >= 0 || points.size() < 3)
+    return boundary;
+  for (const KvddPointD& vertex : m_vertices) {
+    if (pointInPolygonByRay(vertex, points, false) >= 0)
+      return 0;
+  }
+  return -1;
+}
+
+int32_t KvMfPolygonSelector::selectPoints(std::span<const KvddPointD> points) {
+  if (!m_crossing)
+    return allInside(points) ? 0 : -1;
+  for (size_t i = 0; i < points.size(); ++i) {
+    if (kvMfPointInPolygonByScan(points[i], m_vertices, kScanTolerance) >= 0)
+      return int32_t(i);
+  }
+  return -1;
+}
+
+int32_t KvMfPolygonSelector::selectSegments(std::span<const KvddPointD> points) {
+  if (!m_crossing) {
+    if (!allInside(points))
+      return -1;
+    for (size_t k = 0; 2 * k + 1 < points.size(); ++k) {
+      if (!segmentInside(points[2 * k], points[2 * k + 1]))
+        return -1;
+    }
+    return 0;
+  }
+  for (size_t k = 0; 2 * k + 1 < points.size(); ++k) {
+    if (segmentPolygonHit(points[2 * k], points[2 * k + 1], m_vertices) >= 0)
+      return int32_t(k);
+  }
+  return -1;
+}
+
+KvMfPolylineSelector::KvMfPolylineSelector(KvMfGeometrySelectorOwner* owner, std::span<const KvddPointD> vertices,
+                                           bool precise)
+    : KvMfBaseSelector(owner, 1e-6, precise ? 1e-6 : 0.5),
+      m_vertices(vertices.begin(), vertices.end()),
+      m_precise(precise) {}
+
+bool KvMfPolylineSelector::meetsFence(KvddPointD a, KvddPointD b) const {
+  KvddPointD x;
+  for (size_t j = 0; j + 1 < m_vertices.size(); ++j) {
+    if (segmentsIntersect(m_vertices[j], m_vertices[j + 1], a, b, x, false) > 0)
+      return true;
+  }
+  return false;
+}
+
+int32_t KvMfPolylineSelector::selectPolyline(std::span<const KvddPointD> points) {
+  int32_t last = -1;
+  KvddPointD x;
+  for (size_t i = 0; i + 1 < points.size(); ++i) {
+    for (size_t j = 0; j + 1 < m_vertices.size(); ++j) {
+      if (segmentsIntersect(m_vertices[j], m_vertices[j + 1], points[i], points[i + 1], x, !m_precise) > 0) {
+        if (m_owner)
+          m_owner->addFenceCrossing(int32_t(i), {toPixel(x.x), toPixel(x.y)});
+        last = int32_t(i);
+      }
+    }
+  }
+  // A single point is a point list of one.
+  if (points.size() == 1)
+    return selectPoints(points);
+  return last;
+}
+
+int32_t KvMfPolylineSelector::selectPolygon(std::span<const KvddPointD> points) {
+  const size_t n = points.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (meetsFence(points[i], points[(i + 1) % n]))
+      return int32_t(i);
+  }
+  return -1;
+}
+
+int32_t KvMfPolylineSelector::selectPoints(std::span<const KvddPointD> points) {
+  const size_t segments = m_vertices.size() < 2 ? 0 : m_vertices.size() - 1;
+  for (size_t i = 0; i < points.size(); ++i) {
+    for (size_t j = 0; j < segments; ++j) {
+      const int32_t hit = pointSegmentHit(points[i], m_vertices[j], m_vertices[j + 1]);
+      if (hit == kBetween || hit == kAtStart || (hit == kAtEnd && j + 1 == segments))
+        return int32_t(i);
+    }
+  }
+  return -1;
+}
+
+int32_t KvMfPolylineSelector::selectSegments(std::span<const KvddPointD> points) {
+  for (size_t k = 0; 2 * k + 1 < points.size(); ++k) {
+    if (meetsFence(points[2 * k], points[2 * k + 1]))
+      return int32_t(k);
+  }
+  return -1;
+}
+
+}  // namespace GeoSelect
+
+std::unique_ptr<KvMfGeometrySelector> kvMfCreateGeometrySelector(KvMfGeometrySelectorOwner* owner, uint32_t mode,
+                                                                 std::span<const KvddPointD> points) {
+  using namespace GeoSelect;
+  const uint32_t options = owner ? owner->selectionOptions() : 0;
+  const bool area = (options & uint32_t(KvGsSelectOption::kAreaSelection)) != 0;
+  const bool precise = (options & uint32_t(KvGsSelectOption::kPreciseFence)) != 0;
+  const auto box = [&](bool crossing) -> std::unique_ptr<KvMfGeometrySelector> {
+    // Four corners span the box by the first and the third; two corners by themselves.
+    if (points.size() < 2)
+      return nullptr;
+    return std::make_unique<KvMfRectSelector>(owner, points[0], points[std::min<size_t>(2, points.size() - 1)],
+                                              crossing, area);
+  };
+  switch (mode) {
+    case 0:
+      return box(false);
+    case 1:
+      return box(true);
+    case 2:
+      return std::make_unique<KvMfPolylineSelector>(owner, points, precise);
+    case 3:
+    case 4:
+      return std::make_unique<KvMfPolygonSelector>(owner, points, mode == 4);
+    case 16:
+      if (points.size() > 1)
+        return box(true);
+      if (points.empty())
+        return nullptr;
+      return std::make_unique<KvMfPointSelector>(owner, points[0], area);
+    default:
+      return nullptr;
+  }
+}
+
+int32_t kvMfSelectPixelPolyline(KvMfGeometrySelector& selector, std::span<const KvddPoint> points) {
+  std::vector<KvddPointD> doubles(points.size());
+  for (size_t i = 0; i < points.size(); ++i)
+    doubles[i] = {double(points[i].x), double(points[i].y)};
+  return selector.selectPolyline(doubles);
+}
