@@ -251,7 +251,9 @@ int32_t KvMfCWPLineRecord2d::select(KvMfGeoRecordSelectorOpt2d& selector) const 
   const KvMfTransformSet2d* set = player ? player->transforms() : nullptr;
   if (!set || vertices.empty())
     return -1;
-  selector.setMarkerPerIndex(0);
+  // Segment i is sub-entity i + 1, as the simplifier numbers the bands of a wide polyline; a marker of 0 would
+  // name no sub-entity.
+  selector.setMarkerPerIndex(1);
   const bool window = selector.mode() == 0 || selector.mode() == 3;
   const KvddPointD h = set->active().vectorToPixel(halfWidth);
   const bool thin = kvMfRoundPixel(h.x) == 0 && kvMfRoundPixel(h.y) == 0;

@@ -16,7 +16,7 @@ class KvMfCWPLineRecord2d final : public KvMfGeoRecord2d {
  public:
   KvMfRecordType2d type() const override { return KvMfRecordType2d::kWidePolyline; }
   void play(KvMfGeoRecordPlayerOpt2d& player) const override;
-  // The index of the segment hit names the sub-entity (markers per index from 0). A filled band picks by its
+  // The index of the segment hit names the sub-entity (segment i marker i + 1). A filled band picks by its
   // inside too: a pick box inside the band of a thick polyline selects it.
   int32_t select(KvMfGeoRecordSelectorOpt2d& selector) const override;
   // Flags (bit 0 filled, bit 1 closed), half-width vector, extrusion vector, vertex count, vertices.

@@ -208,6 +208,14 @@ uint32_t KvGsSelectProcessor::reportPath(KvGiDrawableDesc& desc, bool fallback) 
 }
 
 void KvGsSelectProcessor::reportHit() {
+  if (m_deferredHits) {
+    addDepth(0.0);
+    return;
+  }
+  reportOwnHit();
+}
+
+void KvGsSelectProcessor::reportOwnHit() {
   if (m_deferredHits)
     return;
   KvGiDrawableDesc* desc = currentDesc();
@@ -386,6 +394,6 @@ bool KvGsSelectProcessor::skipByExtents(const KvGeExtents3d& extents) {
   if (!box.isDisjoint(m_box))
     return false;
   if (isWindowMode())
-    reportHit();
+    reportOwnHit();
   return true;
 }

@@ -71,7 +71,9 @@ class KvGsSelectProcessor : public KvGiSelectProc, public KvGiGeometrySimplifier
   uint32_t baseFlags() const { return m_baseFlags; }
 
   // The hit report: window modes mark the current drawable as having a part outside; other modes report the
-  // current path to the reactor (or, when it takes no paths, the current drawable). Nothing with deferred hits.
+  // current path to the reactor (or, when it takes no paths, the current drawable). With deferred hits the report of
+  // a record selector (which knows no depth) joins the sorted list at the depth of the view's target plane, instead
+  // of being lost.
   void reportHit() override;
   // After each drawable (flags bit 31 clear) and once at the end of the selection (exactly kSelectionEnd).
   void drawableDone(uint32_t flags) override;
@@ -118,6 +120,9 @@ class KvGsSelectProcessor : public KvGiSelectProc, public KvGiGeometrySimplifier
   void rayProc(const KvGePoint3d& base, const KvGePoint3d& through) override;
   void shellProc(uint32_t vertexCount, const KvGePoint3d* vertices, uint32_t faceListSize, const int32_t* faceList,
                  const KvGiEdgeData* edgeData, const KvGiFaceData* faceData, const KvGiVertexData* vertexData) override;
+  void polylineProc(uint32_t pointCount, const KvGePoint3d* points, const KvGeVector3d* normal = nullptr,
+                    const KvGeVector3d* extrusion = nullptr, KvGsMarker baseMarker = kKvGiNoMarker) override;
+  using KvGiGeometrySimplifier::polylineProc;
   void polylineOut(uint32_t pointCount, const KvGePoint3d* points) override;
   void polygonOut(uint32_t pointCount, const KvGePoint3d* points, const KvGeVector3d* normal = nullptr) override;
   void triangleOut(const int32_t* vertexIndices, const KvGeVector3d* normal) override;
@@ -160,6 +165,9 @@ class KvGsSelectProcessor : public KvGiSelectProc, public KvGiGeometrySimplifier
   double planeDepth(uint32_t count, const KvGePoint3d* points, const KvGePoint2d& at) const;
   void testInfinite(const KvGeLinearEnt2d& line, const KvGePoint3d& a, const KvGePoint3d& b);
   void markTested();
+  void setMarker(KvGsMarker marker);
+  // The hit report of the processor's own tests, which add their depths themselves.
+  void reportOwnHit();
   void addDepth(double depth);
 
   Input m_input{*this};
@@ -186,6 +194,8 @@ class KvGsSelectProcessor : public KvGiSelectProc, public KvGiGeometrySimplifier
   KvGsSelectionReactor* m_installedReactor = nullptr;
   // The selection asks for area selection: the inside of a top-level hatch picks it.
   bool m_areaSelection = false;
+  // Set while a polyline with a base marker is tested segment by segment.
+  bool m_perSegmentMarkers = false;
 };
 
 KvRxObject* kvgsCreateSelectProcessor();

@@ -19,6 +19,7 @@
 #include "kvbase/gs/KvGsView.h"
 #include "metafile/select/KvGsSelectProcessor.h"
 #include "metafile/select/KvixSelectionReactor.h"
+#include "util/KvScopedValue.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ bool KvGsSelectProcessor::allPointsInBox(uint32_t count, const KvGePoint3d* poin
   if (isWindowMode())
     return true;
   if (m_mode == kCrossingMode || m_mode == kCrossingPolygonMode) {
-    reportHit();
+    reportOwnHit();
     for (uint32_t i = 0; i < count; ++i)
       addDepth(points[i].z);
     return true;
@@ -123,7 +124,7 @@ void KvGsSelectProcessor::testPolyline(uint32_t count, const KvGePoint3d* points
       outside = m_points.size() < 3 || leavesPolygon(m_points, count, points);
     }
     if (outside)
-      reportHit();
+      reportOwnHit();
     return;
   }
   if (count == 1) {
@@ -148,7 +149,7 @@ void KvGsSelectProcessor::testPolyline(uint32_t count, const KvGePoint3d* points
       // A single pick point hits what passes within half a pixel of it, as the pixel test's rounding does.
       const KvGePoint2d pick = m_points[0];
       if (segment.closestPointTo(pick).distanceTo(pick) <= pixel / 2) {
-        reportHit();
+        reportOwnHit();
         addDepth(depthAlong(points[i], points[i + 1], pick));
         if (!moreEdges)
           return;
@@ -156,7 +157,7 @@ void KvGsSelectProcessor::testPolyline(uint32_t count, const KvGePoint3d* points
       continue;
     }
     if (m_pickFlag3 && (pointInSelection(a) || pointInSelection(b))) {
-      reportHit();
+      reportOwnHit();
       addDepth(pointInSelection(a) ? points[i].z : points[i + 1].z);
       return;
     }
@@ -182,7 +183,7 @@ void KvGsSelectProcessor::testPolyline(uint32_t count, const KvGePoint3d* points
       }
       if (!hit)
         continue;
-      reportHit();
+      reportOwnHit();
       addDepth(depth);
       if (!moreEdges)
         return;
@@ -192,9 +193,22 @@ void KvGsSelectProcessor::testPolyline(uint32_t count, const KvGePoint3d* points
   if (m_mode == kFenceMode || m_singlePoint)
     return;
   if (pointInSelection(flat(points[0]))) {
-    reportHit();
+    reportOwnHit();
     addDepth(points[0].z);
   }
+}
+
+// A polyline given with a base marker names each segment: segment i by the base plus i, as its record does.
+void KvGsSelectProcessor::polylineProc(uint32_t count, const KvGePoint3d* points, const KvGeVector3d* normal,
+                                       const KvGeVector3d* extrusion, KvGsMarker baseMarker) {
+  KvScopedValue perSegment(m_perSegmentMarkers,
+                           baseMarker != kKvGiNoMarker && !(extrusion && !extrusion->isZeroLength()));
+  KvGiGeometrySimplifier::polylineProc(count, points, normal, extrusion, baseMarker);
+}
+
+void KvGsSelectProcessor::setMarker(KvGsMarker marker) {
+  if (m_context && m_context->subEntityTraits().selectionMarker() != marker)
+    m_context->subEntityTraits().setSelectionMarker(marker);
 }
 
 void KvGsSelectProcessor::polylineOut(uint32_t count, const KvGePoint3d* points) {
@@ -204,8 +218,18 @@ void KvGsSelectProcessor::polylineOut(uint32_t count, const KvGePoint3d* points)
   if (desc && desc->has(KvGiSelectionState::kDone))
     return;
   markTested();
-  if (m_baseMarker != kKvGiNoMarker && m_context && m_context->subEntityTraits().selectionMarker() != m_baseMarker)
-    m_context->subEntityTraits().setSelectionMarker(m_baseMarker);
+  if (m_perSegmentMarkers && count > 1) {
+    // One segment at a time, each under its own marker.
+    for (uint32_t i = 0; i + 1 < count; ++i) {
+      if (desc && desc->has(KvGiSelectionState::kDone))
+        return;
+      setMarker(m_baseMarker + KvGsMarker(i));
+      testPolyline(2, points + i);
+    }
+    return;
+  }
+  if (m_baseMarker != kKvGiNoMarker)
+    setMarker(m_baseMarker);
   testPolyline(count, points);
 }
 
@@ -246,7 +270,8 @@ void KvGsSelectProcessor::testInterior(uint32_t count, const KvGePoint3d* points
   KvGiDrawableDesc* desc = currentDesc();
   if (isWindowMode() || m_mode == kFenceMode || count < 3 || (desc && desc->has(KvGiSelectionState::kDone)))
     return;
-  if (viewRenderMode() == int32_t(KvGsView::k2DOptimized) && !(m_areaSelection && kvgsIsAreaSelectable(desc)))
+  if (viewRenderMode() == int32_t(KvGsView::k2DOptimized) && !isDrawingWideBand() &&
+      !(m_areaSelection && kvgsIsAreaSelectable(desc)))
     return;
   if (isPointPick() && m_context && m_context->effectiveTraits().transparency().alpha() == 0)
     return;
@@ -257,7 +282,7 @@ void KvGsSelectProcessor::testInterior(uint32_t count, const KvGePoint3d* points
   for (const KvGePoint2d& p : m_points) {
     if (!KvGeClipUtils::isPointBelongPoly(p, polygon))
       continue;
-    reportHit();
+    reportOwnHit();
     addDepth(planeDepth(count, points, p));
     return;
   }
@@ -277,7 +302,7 @@ void KvGsSelectProcessor::testPointList(uint32_t count, const KvGePoint3d* point
       hit = pointInSelection(p);
     }
     if (hit) {
-      reportHit();
+      reportOwnHit();
       addDepth(points[i].z);
       return;
     }
@@ -298,7 +323,7 @@ double KvGsSelectProcessor::planeDepth(uint32_t count, const KvGePoint3d* points
 void KvGsSelectProcessor::xlineProc(const KvGePoint3d& first, const KvGePoint3d& second) {
   markTested();
   if (isWindowMode()) {
-    reportHit();
+    reportOwnHit();
     return;
   }
   testInfinite(KvGeLine2d(flat(first), flat(second) - flat(first)), first, second);
@@ -307,7 +332,7 @@ void KvGsSelectProcessor::xlineProc(const KvGePoint3d& first, const KvGePoint3d&
 void KvGsSelectProcessor::rayProc(const KvGePoint3d& base, const KvGePoint3d& through) {
   markTested();
   if (isWindowMode()) {
-    reportHit();
+    reportOwnHit();
     return;
   }
   testInfinite(KvGeRay2d(flat(base), flat(through)), base, through);
@@ -318,7 +343,7 @@ void KvGsSelectProcessor::testInfinite(const KvGeLinearEnt2d& line, const KvGePo
     return;
   if (m_singlePoint) {
     if (line.isOn(m_points[0])) {
-      reportHit();
+      reportOwnHit();
       addDepth(depthAlong(a, b, m_points[0]));
     }
     return;
@@ -328,7 +353,7 @@ void KvGsSelectProcessor::testInfinite(const KvGeLinearEnt2d& line, const KvGePo
   for (size_t j = 0; j < edges; ++j) {
     KvGePoint2d x;
     if (line.intersectWith(KvGeLineSeg2d(m_points[j], m_points[(j + 1) % n]), x)) {
-      reportHit();
+      reportOwnHit();
       addDepth(depthAlong(a, b, x));
       return;
     }

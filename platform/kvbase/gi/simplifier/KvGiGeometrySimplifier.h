@@ -70,6 +70,8 @@ class KvGiGeometrySimplifier : public KvGiConveyorGeometry {
 
   // The marker of the polyline being broken into pieces (kKvGiNoMarker outside one).
   KvGsMarker baseSubEntMarker() const { return m_baseMarker; }
+  // True while the bands of a wide polyline are output: filled bands are the line itself, picked by their inside.
+  bool isDrawingWideBand() const { return m_drawingWideBand; }
 
   // The primitives that reach the output.
   void polylineProc(uint32_t pointCount, const KvGePoint3d* points, const KvGeVector3d* normal = nullptr,
@@ -166,6 +168,7 @@ class KvGiGeometrySimplifier : public KvGiConveyorGeometry {
   double m_deviations[5] = {0, 0, 0, 0, 0};
   const KvGiDeviation* m_deviationSource = nullptr;
   int m_forcedFill = -1;  // -1 follows the traits, 0 never, 1 always
+  bool m_drawingWideBand = false;
   bool m_hasPatternTransform = false;
   bool m_hasLineClip = false;
   KvGeMatrix3d m_inputToClip;

@@ -351,6 +351,7 @@ void KvGiGeometrySimplifier::wideSegmentsOut(const KvGiPolyline& polyline, const
   const double deviationInPlane =
       deviation(KvGiDeviationType::kMaxDevForCurve, toWorld * KvGePoint3d()) / std::max(toWorld.scale(), 1e-300);
   const bool filled = fillMode();
+  KvGiScopedValue band(m_drawingWideBand, true);
   const KvGsMarker base = polyline.baseSubEntMarker();
   KvGeVector3d normal = toWorld * KvGeVector3d::kZAxis;
   normal = normal.isZeroLength() ? KvGeVector3d::kZAxis : normal.normal();

@@ -1,0 +1,430 @@
+// The two routes of a pick over the same entities: the select processor testing the vectorized primitives in eye
+// coordinates, and the Opt2d metafiler hit-testing the recorded records in pixels through its record selector. On
+// seeded random scenes of polylines, polygon outlines and circles both must give the answer computed here from the
+// exact geometry (cases within three pixels of the shape's outline are drawn again), and a table pins the cases
+// where the routes used to part: geometry on a window's edge, an empty aperture, an empty circle around the pick.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <random>
+#include <set>
+#include <vector>
+
+#include "Metafile2dFixture.h"
+#include "kvbase/gi/KvGiDrawable.h"
+#include "kvbase/gi/KvGiXform.h"
+#include "kvbase/gi/simplifier/KvGiPolyline.h"
+#include "kvbase/gs/vectorize/KvGsBaseVectorizer.h"
+#include "metafile/select/KvGsSelectProcessor.h"
+#include "metafile/select/KvMfGeoRecordSelector.h"
+#include "module/entry/KvGsModuleClassTables.h"
+#include "registration/KvGsClassRegistration.h"
+
+namespace {
+
+using Draw = std::function<void(KvGiConveyorGeometry&)>;
+
+// An entity: its geometry in world coordinates, drawn into whatever geometry it is given.
+class Shape : public KvGiDrawable {
+ public:
+  Draw geometry;
+  bool filled = false;
+  std::function<void()> onDraw;
+  bool isPersistent() const override { return false; }
+  KvGiObjectId id() const override { return nullptr; }
+
+ protected:
+  uint32_t subSetAttributes(KvGiSubEntityTraits*) const override { return 0; }
+  bool subWorldDraw(KvGiWorldDraw*) const override {
+    onDraw();
+    return true;
+  }
+  void subViewportDraw(KvGiViewportDraw*) const override {}
+};
+
+// Hears which entities were hit, whole.
+class Reactor final : public KvGsSelectionReactor {
+ public:
+  std::vector<const KvGiDrawable*> hits;
+  uint32_t selectedDrawable(const KvGiDrawableDesc& desc) override {
+    hits.push_back(desc.transientDrawable);
+    return uint32_t(KvGsSelectionAnswer::kSkipDrawable);
+  }
+};
+
+enum class Route { kVectorized, kCached };
+
+// A plan view of 400 x 300 pixels over a 40 x 30 field (ten pixels a unit), its vectorizer, and the Opt2d metafiler
+// that records the entities for it.
+struct PickBench {
+  mftest::PlanView view;
+  KvGsBaseVectorizer vectorizer;
+  KvSmartPtr<KvMfMetafilerOpt2d> metafiler;
+  std::vector<KvSmartPtr<Shape>> shapes;
+  std::vector<KvSmartPtr<KvMfGeoContainerOpt2d>> containers;
+
+  PickBench() {
+    kvgsRegisterClasses(kvgsMetafileClasses());
+    kvgsRegisterClasses(kvgsSelectionClasses());
+    metafiler = KvRxObjectImpl<KvMfMetafilerOpt2d>::createObject();
+    metafiler->attachView(&view);
+    vectorizer.setUp(view, view);
+  }
+
+  void add(Draw geometry, bool filled = false) {
+    auto shape = KvRxObjectImpl<Shape>::createObject();
+    shape->geometry = geometry;
+    shape->filled = filled;
+    shapes.push_back(shape);
+    KvSmartPtr<KvMfGeometryContainer> created = metafiler->newContainer();
+    KvSmartPtr<KvMfGeoContainerOpt2d> container(static_cast<KvMfGeoContainerOpt2d*>(created.detach()), kKvRxObjAttach);
+    metafiler->beginRecording(container.get());
+    KvGiSubEntityTraitsData traits;
+    traits.setFillType(filled ? KvGiFillType::kFillAlways : KvGiFillType::kFillNever);
+    metafiler->setPendingTraits(kKvMfAllTraitsChanged, &traits, nullptr, nullptr);
+    // Recorded in the view's viewport, so that a wide polyline parallel to the view keeps its own record.
+    vectorizer.beginViewVectorization();
+    metafiler->opt2dProcessor()->setDrawContext(&vectorizer);
+    metafiler->opt2dProcessor()->forceFill(filled);
+    geometry(*metafiler->opt2dProcessor());
+    metafiler->opt2dProcessor()->unforceFill();
+    metafiler->opt2dProcessor()->setDrawContext(nullptr);
+    vectorizer.endViewVectorization();
+    metafiler->endRecording(container.get());
+    containers.push_back(container);
+  }
+
+  // The indices of the entities that the pick reports, in world (= eye) coordinates.
+  std::set<size_t> pick(Route route, KvGiSelectMode mode, std::vector<KvGePoint2d> points) {
+    const std::vector<size_t> order = pickInOrder(route, mode, points);
+    return {order.begin(), order.end()};
+  }
+
+  // The entities in the order the pick reported them.
+  std::vector<size_t> pickInOrder(Route route, KvGiSelectMode mode, std::vector<KvGePoint2d> points) {
+    Reactor reactor;
+    KvSmartPtr<KvGsSelectProcessor> processor = KvRxObjectImpl<KvGsSelectProcessor>::createObject();
+    processor->setDrawContext(&vectorizer);
+    const double deviations[5] = {0.01, 0.01, 0.01, 0.01, 0.01};
+    processor->setDeviation(deviations);
+    processor->setSelection(points.data(), uint32_t(points.size()), mode, &reactor);
+    processor->setTransforms(view.viewingMatrix(), view.eyeToScreenMatrix());
+    KvGiXform toEye;
+    toEye.setTransform(view.viewingMatrix());
+    processor->input().addSourceNode(toEye.output());
+    vectorizer.beginViewVectorization();
+    vectorizer.setSelectProc(processor.get());
+    if (route == Route::kCached)
+      metafiler->beginSelect(&view, processor.get());
+    for (size_t i = 0; i < shapes.size(); ++i) {
+      Shape& shape = *shapes[i];
+      shape.onDraw = [&, i] {
+        if (route == Route::kCached)
+          metafiler->playCached(containers[i].get(), &view);
+        else {
+          processor->forceFill(shapes[i]->filled);
+          shapes[i]->geometry(toEye);
+          processor->unforceFill();
+        }
+      };
+      vectorizer.drawDirect(&shape);
+    }
+    processor->drawableDone(KvGiSelectProc::kSelectionEnd);
+    if (route == Route::kCached)
+      metafiler->endSelect();
+    vectorizer.setSelectProc(nullptr);
+    vectorizer.endViewVectorization();
+    processor->input().removeSourceNode(toEye.output());
+    std::vector<size_t> found;
+    for (const KvGiDrawable* hit : reactor.hits) {
+      for (size_t i = 0; i < shapes.size(); ++i)
+        if (shapes[i].get() == hit)
+          found.push_back(i);
+    }
+    return found;
+  }
+};
+
+// Exact geometry of the random entities, and the reference answers.
+struct Segment {
+  KvGePoint2d a, b;
+};
+struct Entity {
+  std::vector<Segment> segments;  // polylines and polygon outlines
+  bool circle = false;
+  KvGePoint2d center;
+  double radius = 0.0;
+};
+
+double pointSegmentDistance(const KvGePoint2d& p, const Segment& s) {
+  const KvGeVector2d d = s.b - s.a;
+  const double t = std::clamp((p - s.a).dotProduct(d) / d.dotProduct(d), 0.0, 1.0);
+  return p.distanceTo(s.a + d * t);
+}
+
+bool segmentsCross(const Segment& s, const Segment& t) {
+  const auto side = [](const KvGePoint2d& o, const KvGePoint2d& a, const KvGePoint2d& b) {
+    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+  };
+  return side(s.a, s.b, t.a) * side(s.a, s.b, t.b) < 0 && side(t.a, t.b, s.a) * side(t.a, t.b, s.b) < 0;
+}
+
+double segmentDistance(const Segment& s, const Segment& t) {
+  if (segmentsCross(s, t))
+    return 0.0;
+  return std::min({pointSegmentDistance(s.a, t), pointSegmentDistance(s.b, t), pointSegmentDistance(t.a, s),
+                   pointSegmentDistance(t.b, s)});
+}
+
+// The pick shape as segments (the box's four edges or the fence).
+struct PickShape {
+  KvGiSelectMode mode;
+  std::vector<KvGePoint2d> points;
+  std::vector<Segment> edges;
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool inBox(const KvGePoint2d& p) const { return p.x > x0 && p.x < x1 && p.y > y0 && p.y < y1; }
+};
+
+// Whether the entity lies within the margin of the pick shape's outline (ambiguous for a test of pixels).
+bool nearOutline(const Entity& e, const PickShape& shape, double margin) {
+  for (const Segment& edge : shape.edges) {
+    if (e.circle) {
+      const double nearest = pointSegmentDistance(e.center, edge);
+      const double farthest = std::max(e.center.distanceTo(edge.a), e.center.distanceTo(edge.b));
+      if (e.radius > nearest - margin && e.radius < farthest + margin)
+        return true;
+      continue;
+    }
+    for (const Segment& s : e.segments)
+      if (segmentDistance(s, edge) < margin)
+        return true;
+  }
+  return false;
+}
+
+bool expectedHit(const Entity& e, const PickShape& shape) {
+  const bool window = shape.mode == KvGiSelectMode::kWindow;
+  const bool fence = shape.mode == KvGiSelectMode::kFence;
+  if (e.circle) {
+    if (fence)
+      return pointSegmentDistance(e.center, shape.edges[0]) < e.radius &&
+             std::max(e.center.distanceTo(shape.edges[0].a), e.center.distanceTo(shape.edges[0].b)) > e.radius;
+    const bool inside = e.center.x - e.radius > shape.x0 && e.center.x + e.radius < shape.x1 &&
+                        e.center.y - e.radius > shape.y0 && e.center.y + e.radius < shape.y1;
+    if (window)
+      return inside;
+    // The curve crosses the box unless the box lies wholly inside the circle or wholly outside it.
+    bool cornerOutside = false;
+    for (const Segment& edge : shape.edges)
+      cornerOutside |= edge.a.distanceTo(e.center) > e.radius;
+    double nearest = 1e300;
+    for (const Segment& edge : shape.edges)
+      nearest = std::min(nearest, pointSegmentDistance(e.center, edge));
+    const bool centerIn = shape.inBox(e.center);
+    return inside || (cornerOutside && (centerIn || nearest < e.radius));
+  }
+  if (window) {
+    for (const Segment& s : e.segments)
+      if (!shape.inBox(s.a) || !shape.inBox(s.b))
+        return false;
+    return true;
+  }
+  for (const Segment& s : e.segments) {
+    if (!fence && (shape.inBox(s.a) || shape.inBox(s.b)))
+      return true;
+    for (const Segment& edge : shape.edges)
+      if (segmentsCross(s, edge))
+        return true;
+  }
+  return false;
+}
+
+PickShape boxShape(KvGiSelectMode mode, double x0, double y0, double x1, double y1) {
+  PickShape shape{mode, {{x0, y0}, {x1, y1}}};
+  shape.x0 = x0, shape.y0 = y0, shape.x1 = x1, shape.y1 = y1;
+  const KvGePoint2d c[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+  for (int i = 0; i < 4; ++i)
+    shape.edges.push_back({c[i], c[(i + 1) % 4]});
+  return shape;
+}
+
+TEST(PickRoutes, BothRoutesGiveTheExactAnswerOnRandomScenes) {
+  const uint32_t seed = 4711;
+  std::mt19937 random(seed);
+  // Entities are scattered around the pick, so that every trial decides some of them either way.
+  std::uniform_real_distribution<double> x(-8.0, 8.0), y(-6.0, 6.0), size(1.0, 10.0);
+  int decided = 0;
+  for (int trial = 0; trial < 24; ++trial) {
+    const KvGiSelectMode modes[] = {KvGiSelectMode::kWindow, KvGiSelectMode::kCrossing, KvGiSelectMode::kFence,
+                                    KvGiSelectMode::kPoint};
+    const KvGiSelectMode mode = modes[trial % 4];
+    PickShape shape;
+    if (mode == KvGiSelectMode::kFence) {
+      shape = {mode, {{x(random), y(random)}, {x(random), y(random)}}};
+      shape.edges = {{shape.points[0], shape.points[1]}};
+    } else {
+      const double cx = x(random) / 4, cy = y(random) / 4;
+      const double w = mode == KvGiSelectMode::kPoint ? 0.3 : size(random);
+      const double h = mode == KvGiSelectMode::kPoint ? 0.3 : size(random);
+      shape = boxShape(mode, cx - w, cy - h, cx + w, cy + h);
+    }
+    PickBench bench;
+    std::vector<Entity> entities;
+    while (entities.size() < 30) {
+      Entity e;
+      const int kind = int(random() % 3);
+      if (kind == 2) {
+        e.circle = true;
+        e.center = {x(random), y(random)};
+        e.radius = size(random) / 2;
+      } else {
+        std::vector<KvGePoint3d> points(2 + random() % 4);
+        for (KvGePoint3d& p : points)
+          p = {x(random), y(random), 0.0};
+        for (size_t i = 0; i + 1 < points.size(); ++i)
+          e.segments.push_back({{points[i].x, points[i].y}, {points[i + 1].x, points[i + 1].y}});
+        if (kind == 1)
+          e.segments.push_back({{points.back().x, points.back().y}, {points[0].x, points[0].y}});
+        if (nearOutline(e, shape, 0.3))
+          continue;
+        if (kind == 1)
+          bench.add([points](KvGiConveyorGeometry& g) { g.polygonProc(uint32_t(points.size()), points.data()); });
+        else
+          bench.add([points](KvGiConveyorGeometry& g) { g.polylineProc(uint32_t(points.size()), points.data()); });
+        entities.push_back(e);
+        continue;
+      }
+      if (nearOutline(e, shape, 0.3))
+        continue;
+      bench.add([e](KvGiConveyorGeometry& g) {
+        g.circleProc({e.center.x, e.center.y, 0.0}, e.radius, KvGeVector3d::kZAxis);
+      });
+      entities.push_back(e);
+    }
+    std::set<size_t> expected;
+    for (size_t i = 0; i < entities.size(); ++i)
+      if (expectedHit(entities[i], shape))
+        expected.insert(i);
+    decided += int(expected.size());
+    for (Route route : {Route::kVectorized, Route::kCached})
+      EXPECT_EQ(bench.pick(route, mode, shape.points), expected)
+          << "seed " << seed << " trial " << trial << " mode " << int(mode) << " route " << int(route);
+  }
+  EXPECT_GT(decided, 100);
+}
+
+// A wide polyline of constant width, as the simplifier takes it.
+class WideLine : public KvGiPolyline {
+ public:
+  std::vector<KvGePoint2d> points;
+  double width = 0.0;
+  uint32_t numVerts() const override { return uint32_t(points.size()); }
+  bool isClosed() const override { return false; }
+  KvGeVector3d normal() const override { return KvGeVector3d::kZAxis; }
+  double getConstantWidth() const override { return width; }
+  bool hasWidth() const override { return false; }
+  bool hasBulges() const override { return false; }
+  KvGePoint2d getPointAt(uint32_t i) const override { return points[i]; }
+  double getBulgeAt(uint32_t) const override { return 0.0; }
+  void getWidthsAt(uint32_t, double& s, double& e) const override { s = e = width; }
+};
+
+TEST(PickRoutes, APickBoxInsideAThickPolylinePicksItOnBothRoutes) {
+  for (Route route : {Route::kVectorized, Route::kCached}) {
+    PickBench bench;
+    bench.add(
+        [](KvGiConveyorGeometry& g) {
+          auto line = KvRxObjectImpl<WideLine>::createObject();
+          line->points = {{-10, 0}, {10, 0}, {10, 8}};
+          line->width = 3.0;
+          g.polylineProc(*line);
+        },
+        true);
+    // Half a unit off the centre line, inside the band and clear of its outline.
+    EXPECT_EQ(bench.pick(route, KvGiSelectMode::kPoint, {{2.9, 0.4}, {3.1, 0.6}}).size(), 1u) << int(route);
+    EXPECT_EQ(bench.pick(route, KvGiSelectMode::kPoint, {{2.9, 2.9}, {3.1, 3.1}}).size(), 0u) << int(route);
+  }
+}
+
+// In a shaded view a point pick collects its hits with their depths and reports the nearest first; faces that are
+// equally near keep the order in which they were drawn.
+TEST(PickRoutes, ShadedPointPicksReportTheNearestFaceFirst) {
+  PickBench bench;
+  bench.view.setMode(KvGsView::kFlatShaded);
+  const double depths[] = {1.0, 3.0, 2.0, 2.0 + 1e-12, -4.0};
+  for (double z : depths) {
+    bench.add(
+        [z](KvGiConveyorGeometry& g) {
+          const KvGePoint3d square[4] = {{-5, -5, z}, {5, -5, z}, {5, 5, z}, {-5, 5, z}};
+          g.polygonProc(4, square);
+        },
+        true);
+  }
+  EXPECT_EQ(bench.pickInOrder(Route::kVectorized, KvGiSelectMode::kPoint, {{-0.1, -0.1}, {0.1, 0.1}}),
+            (std::vector<size_t>{1, 2, 3, 0, 4}));
+  // In the optimized two-dimensional mode the first hit is reported at once, in drawing order.
+  bench.view.setMode(KvGsView::k2DOptimized);
+  EXPECT_EQ(bench.pickInOrder(Route::kVectorized, KvGiSelectMode::kCrossing, {{-6, -1}, {6, 1}}),
+            (std::vector<size_t>{0, 1, 2, 3, 4}));
+}
+
+TEST(PickRoutes, TrickyCasesPickTheSameOnBothRoutes) {
+  const struct {
+    const char* what;
+    Draw geometry;
+    KvGiSelectMode mode;
+    std::vector<KvGePoint2d> points;
+    bool hit;
+  } cases[] = {
+      {"a line on the window's edge is inside it",
+       [](KvGiConveyorGeometry& g) {
+         const KvGePoint3d p[2] = {{-5, 5, 0}, {5, 5, 0}};
+         g.polylineProc(2, p);
+       },
+       KvGiSelectMode::kWindow,
+       {{-6, -5}, {6, 5}},
+       true},
+      {"an empty aperture picks the line through its pixel",
+       [](KvGiConveyorGeometry& g) {
+         const KvGePoint3d p[2] = {{-5, 0.04, 0}, {5, 0.04, 0}};
+         g.polylineProc(2, p);
+       },
+       KvGiSelectMode::kPoint,
+       {{1, 0}, {1, 0}},
+       true},
+      {"a box inside an empty circle misses it",
+       [](KvGiConveyorGeometry& g) {
+         g.circleProc({0, 0, 0}, 8.0, KvGeVector3d::kZAxis);
+       },
+       KvGiSelectMode::kCrossing,
+       {{-1, -1}, {1, 1}},
+       false},
+      {"a crossing through a circle's curve picks it",
+       [](KvGiConveyorGeometry& g) {
+         g.circleProc({0, 0, 0}, 8.0, KvGeVector3d::kZAxis);
+       },
+       KvGiSelectMode::kCrossing,
+       {{7, -1}, {9, 1}},
+       true},
+      {"a window polygon rejects a chord through its notch",
+       [](KvGiConveyorGeometry& g) {
+         const KvGePoint3d p[2] = {{-4, 4, 0}, {4, 4, 0}};
+         g.polylineProc(2, p);
+       },
+       KvGiSelectMode::kWindowPolygon,
+       {{-6, -6}, {6, -6}, {6, 6}, {2, 6}, {2, -2}, {-2, -2}, {-2, 6}, {-6, 6}},
+       false},
+  };
+  for (const auto& c : cases) {
+    for (Route route : {Route::kVectorized, Route::kCached}) {
+      PickBench bench;
+      bench.add(c.geometry);
+      EXPECT_EQ(bench.pick(route, c.mode, c.points).size(), c.hit ? 1u : 0u)
+          << c.what << (route == Route::kCached ? " (cached)" : " (vectorized)");
+    }
+  }
+}
+
+}  // namespace
