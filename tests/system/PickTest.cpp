@@ -433,7 +433,7 @@ TEST(Pick, TrickyCasesHaveOneAnswerOnEveryRoute) {
       return P2{std::round(d.x), kHeight - 1 - std::round(d.y)};
     };
     const P2 lineEnd = pixel(60, 20);
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {"a line whose end lies on the window's edge is inside it",
          KvDb::SelectorType::kWindow,
          {pixel(10, 10), {lineEnd.x, pixel(10, 30).y}},
@@ -449,6 +449,11 @@ TEST(Pick, TrickyCasesHaveOneAnswerOnEveryRoute) {
          {pixel(220, 210), pixel(240, 230)},
          {4}},
     };
+    cases.push_back({"a pick inside a wide polyline hits it", KvDb::SelectorType::kPoint, {pixel(150, 42)}, {1}});
+    cases.push_back({"a fence over point entities selects them",
+                     KvDb::SelectorType::kFence,
+                     {pixel(300, 180), pixel(340, 220), pixel(380, 280)},
+                     {5, 6}});
     for (const Case& c : cases)
       EXPECT_EQ(indicesOf(window.pick(c.type, c.pixels, route.options)), c.expected) << route.name << ": " << c.what;
   }
@@ -466,7 +471,7 @@ TEST(Pick, PointPicksReportTheNearestFirst) {
     ]})");
   PickWindow window(file.path(), 3);
   for (uint32_t options : {0u, kNoMetafiles}) {
-    for (P2 at : {P2{200, 100}, P2{100, 150}}) {
+    for (P2 at : {P2{200, 100}, P2{100, 150}, P2{200, 160}}) {
       const std::vector<KvPickHit> hits = window.pick(KvDb::SelectorType::kPoint, {at}, options);
       std::vector<int64_t> order;
       for (const KvPickHit& hit : hits)

@@ -95,12 +95,13 @@ void KvSiSelectVisitor::run(KvSiSpatialIndex& index, const KvGePoint2d* points, 
   if (!query)
     return;
   m_query = query.get();
-  if (fence && count == 2) {
-    // One pixel in eye units.
-    const KvGeVector3d pixel = m_view.eyeToScreenMatrix().inverse() * KvGeVector3d(1.0, 0.0, 0.0);
-    m_fence = std::make_unique<KvFenceSelectOpt>(m_query, points[0], points[1], m_view.viewingMatrix(), pixel.length());
-  }
-  index.query(*query, *this, KvGeContext::gTol.equalPoint());
+  // One pixel in eye units.
+  const double pixel = (m_view.eyeToScreenMatrix().inverse() * KvGeVector3d(1.0, 0.0, 0.0)).length();
+  if (fence && count == 2)
+    m_fence = std::make_unique<KvFenceSelectOpt>(m_query, points[0], points[1], m_view.viewingMatrix(), pixel);
+  // A fence meets what lies within half a pixel of it, as the tests of its geometry decide: a point entity has a
+  // box of no size.
+  index.query(*query, *this, fence ? pixel / 2 : KvGeContext::gTol.equalPoint());
   m_fence.reset();
   m_query = nullptr;
   m_isBox = wasBox;
