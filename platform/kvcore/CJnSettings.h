@@ -103,6 +103,9 @@ class CJnSettings {
   // Non-zero: the classic window devices draw anti-aliased lines.
   int16_t antialiasDraw() const { return m_antialiasDraw; }
   void setAntialiasDraw(int16_t value) { m_antialiasDraw = value; }
+  // Non-zero: a point pick also selects faces that are wholly transparent.
+  int16_t transparentSelection() const { return m_transparentSelection; }
+  void setTransparentSelection(int16_t value) { m_transparentSelection = value; }
   // Non-zero: wide lines are outlined and filled by the software rasteriser instead of the output's own pens.
   uint8_t softwareWideLines() const { return m_softwareWideLines; }
   void setSoftwareWideLines(uint8_t value) { m_softwareWideLines = value; }
@@ -132,6 +135,7 @@ class CJnSettings {
   int16_t m_obliqueTrueTypeText = 1;
   int16_t m_transparentShellPick = 0;
   int16_t m_antialiasDraw = 0;
+  int16_t m_transparentSelection = 0;
   uint8_t m_softwareWideLines = 0;
   int16_t m_sceneGraph = 1;
   uint32_t m_sceneGraphFlags = kCJnSceneGraphMultithreaded;

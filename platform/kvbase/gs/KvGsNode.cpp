@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "kvbase/gi/KvGiDrawable.h"
+#include "kvbase/gs/vectorize/KvGsBaseVectorizeView.h"
+#include "kvbase/gs/vectorize/KvGsBaseVectorizer.h"
 #include "kvbase/si/KvSiSpatialIndex.h"
 
 KvGsNode::KvGsNode(KvGsBaseModel& model, const KvGiDrawable* drawable, Kind kind)
@@ -25,6 +27,11 @@ KvGsEntityNode::KvGsEntityNode(KvGsBaseModel& model, const KvGiDrawable* drawabl
 void KvGsEntityNode::reserveSlots(uint32_t count) {
   if (m_slots.size() < count)
     m_slots.resize(count);
+}
+
+bool KvGsEntityNode::select(KvGsBaseVectorizer& vectorizer) {
+  KvGsBaseVectorizeView* view = vectorizer.view();
+  return view && view->selectEntityNode(*this);
 }
 
 bool KvGsEntityNode::isValid(uint32_t localViewportId) const {

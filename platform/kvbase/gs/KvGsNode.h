@@ -18,6 +18,7 @@
 
 class KvGiDrawable;
 class KvGsBaseModel;
+class KvGsBaseVectorizer;
 class KvGsContainerNode;
 class KvSiSpatialIndex;
 
@@ -89,6 +90,11 @@ class KvGsEntityNode : public KvGsNode, public KvSiEntity {
   KvGsEntityNode* nextEntity() const { return m_next; }
   KvGsEntityNode* previousEntity() const { return m_previous; }
   KvGsContainerNode* container() const { return m_container; }
+
+  // Picks the node in the vectorizer's view: its cached metafile for that view is played inside the drawable's own
+  // descriptor, so that the pick's processor or record selector sees the entity; without a cache the drawable is
+  // vectorized. Answers whether it drew.
+  bool select(KvGsBaseVectorizer& vectorizer);
 
   // KvSiEntity: the extents of the view whose spatial index holds the node.
   bool extents(KvGeExtents3d& extents) const override;

@@ -123,6 +123,13 @@ class KvGsSelectProcessor : public KvGiSelectProc, public KvGiGeometrySimplifier
   void polylineProc(uint32_t pointCount, const KvGePoint3d* points, const KvGeVector3d* normal = nullptr,
                     const KvGeVector3d* extrusion = nullptr, KvGsMarker baseMarker = kKvGiNoMarker) override;
   using KvGiGeometrySimplifier::polylineProc;
+  void circleProc(const KvGePoint3d& center, double radius, const KvGeVector3d& normal,
+                  const KvGeVector3d* extrusion = nullptr) override;
+  void circularArcProc(const KvGePoint3d& center, double radius, const KvGeVector3d& normal,
+                       const KvGeVector3d& startVector, double sweepAngle, KvGiArcType arcType = KvGiArcType::kSimple,
+                       const KvGeVector3d* extrusion = nullptr) override;
+  using KvGiGeometrySimplifier::circleProc;
+  using KvGiGeometrySimplifier::circularArcProc;
   void polylineOut(uint32_t pointCount, const KvGePoint3d* points) override;
   void polygonOut(uint32_t pointCount, const KvGePoint3d* points, const KvGeVector3d* normal = nullptr) override;
   void triangleOut(const int32_t* vertexIndices, const KvGeVector3d* normal) override;
@@ -164,8 +171,13 @@ class KvGsSelectProcessor : public KvGiSelectProc, public KvGiGeometrySimplifier
   void testInterior(uint32_t count, const KvGePoint3d* points);
   double planeDepth(uint32_t count, const KvGePoint3d* points, const KvGePoint2d& at) const;
   void testInfinite(const KvGeLinearEnt2d& line, const KvGePoint3d& a, const KvGePoint3d& b);
+  // True when the circle or arc was decided as a curve (see the tests' file).
+  bool testCurve(const KvGePoint3d& center, double radius, const KvGeVector3d& normal, const KvGeVector3d& startVector,
+                 double sweep);
   void markTested();
   void setMarker(KvGsMarker marker);
+  // The host's setting that lets point picks select wholly transparent faces.
+  static bool transparentFacesSelectable();
   // The hit report of the processor's own tests, which add their depths themselves.
   void reportOwnHit();
   void addDepth(double depth);

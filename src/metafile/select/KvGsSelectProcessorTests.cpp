@@ -7,8 +7,11 @@
 // Index: shape queries, polylines, polygons and triangles, point lists, lines and rays, shells.
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "kvbase/cm/KvCmTransparency.h"
+#include "kvcore/CJnSettings.h"
+#include "kvcore/CJnSystem.h"
 #include "kvbase/ge/KvGeClipUtils.h"
 #include "kvbase/ge/KvGeExtents3d.h"
 #include "kvbase/ge/KvGeTol.h"
@@ -206,6 +209,11 @@ void KvGsSelectProcessor::polylineProc(uint32_t count, const KvGePoint3d* points
   KvGiGeometrySimplifier::polylineProc(count, points, normal, extrusion, baseMarker);
 }
 
+bool KvGsSelectProcessor::transparentFacesSelectable() {
+  const CJnSystem* host = CJnSystem::instance();
+  return host && host->settings() && host->settings()->transparentSelection() != 0;
+}
+
 void KvGsSelectProcessor::setMarker(KvGsMarker marker) {
   if (m_context && m_context->subEntityTraits().selectionMarker() != marker)
     m_context->subEntityTraits().setSelectionMarker(marker);
@@ -273,7 +281,8 @@ void KvGsSelectProcessor::testInterior(uint32_t count, const KvGePoint3d* points
   if (viewRenderMode() == int32_t(KvGsView::k2DOptimized) && !isDrawingWideBand() &&
       !(m_areaSelection && kvgsIsAreaSelectable(desc)))
     return;
-  if (isPointPick() && m_context && m_context->effectiveTraits().transparency().isClear())
+  if (isPointPick() && m_context && m_context->effectiveTraits().transparency().isClear() &&
+      !transparentFacesSelectable())
     return;
   std::vector<KvGePoint2d> polygon;
   polygon.reserve(count);
@@ -371,6 +380,10 @@ void KvGsSelectProcessor::shellProc(uint32_t vertexCount, const KvGePoint3d* ver
     markTested();
     return;
   }
+  // A point pick passes through a wholly transparent shell unless the host selects transparent faces.
+  if (isPointPick() && m_context && m_context->effectiveTraits().transparency().isClear() &&
+      !transparentFacesSelectable())
+    return;
   // A shaded view shows its shells filled: their faces pick by their inside as the view shows them.
   const bool shaded = viewRenderMode() > int32_t(KvGsView::kHiddenLine);
   if (shaded)
@@ -378,4 +391,75 @@ void KvGsSelectProcessor::shellProc(uint32_t vertexCount, const KvGePoint3d* ver
   KvGiGeometrySimplifier::shellProc(vertexCount, vertices, faceListSize, faceList, edgeData, faceData, vertexData);
   if (shaded)
     unforceFill();
+}
+
+// Circles and open arcs are tested as curves when the selection asks for it (pickFlag3) and they lie in the view's
+// plane; otherwise the simplifier breaks them into polylines. Window modes always take the polylines.
+bool KvGsSelectProcessor::testCurve(const KvGePoint3d& center, double radius, const KvGeVector3d& normal,
+                                    const KvGeVector3d& startVector, double sweep) {
+  if (!m_pickFlag3 || isWindowMode() || m_singlePoint || m_points.size() < 2 || radius <= kLengthEpsilon ||
+      !normal.isParallelTo(KvGeVector3d::kZAxis))
+    return false;
+  markTested();
+  const KvGePoint2d c = flat(center);
+  const KvGeExtents2d square({c.x - radius, c.y - radius}, {c.x + radius, c.y + radius});
+  if (square.isDisjoint(m_box))
+    return true;
+  const KvGeVector3d u3 = startVector.isZeroLength() ? KvGeVector3d::kXAxis : startVector.normal();
+  const KvGeVector3d v3 = normal.normal().crossProduct(u3);
+  const KvGeVector2d u(u3.x, u3.y), v(v3.x, v3.y);
+  const bool full = std::fabs(sweep) >= 2 * std::numbers::pi - 1e-12;
+  // The angle of a point on the circle from the start vector, in the sweep's sense, within [0, 2 pi).
+  const auto onArc = [&](const KvGePoint2d& p) {
+    if (full)
+      return true;
+    const KvGeVector2d d = p - c;
+    double angle = std::atan2(d.dotProduct(v), d.dotProduct(u));
+    if (sweep < 0)
+      angle = -angle;
+    if (angle < 0)
+      angle += 2 * std::numbers::pi;
+    return angle <= std::fabs(sweep) + 1e-12;
+  };
+  const KvGePoint2d start = c + u * radius;
+  if (pointInSelection(start)) {
+    reportOwnHit();
+    addDepth(center.z);
+    return true;
+  }
+  const size_t n = m_points.size();
+  const size_t edges = m_mode == kFenceMode ? n - 1 : n;
+  for (size_t j = 0; j < edges; ++j) {
+    const KvGePoint2d a = m_points[j];
+    const KvGePoint2d b = m_points[(j + 1) % n];
+    const KvGeVector2d d = b - a;
+    const KvGeVector2d f = a - c;
+    const double qa = d.dotProduct(d), qb = 2 * f.dotProduct(d), qc = f.dotProduct(f) - radius * radius;
+    const double disc = qb * qb - 4 * qa * qc;
+    if (qa <= kLengthEpsilon || disc < 0)
+      continue;
+    for (double t : {(-qb - std::sqrt(disc)) / (2 * qa), (-qb + std::sqrt(disc)) / (2 * qa)}) {
+      if (t < -1e-12 || t > 1 + 1e-12 || !onArc(a + d * t))
+        continue;
+      reportOwnHit();
+      addDepth(center.z);
+      return true;
+    }
+  }
+  return true;
+}
+
+void KvGsSelectProcessor::circleProc(const KvGePoint3d& center, double radius, const KvGeVector3d& normal,
+                                     const KvGeVector3d* extrusion) {
+  if ((extrusion && !extrusion->isZeroLength()) ||
+      !testCurve(center, radius, normal, KvGeVector3d::kXAxis, 2 * std::numbers::pi))
+    KvGiGeometrySimplifier::circleProc(center, radius, normal, extrusion);
+}
+
+void KvGsSelectProcessor::circularArcProc(const KvGePoint3d& center, double radius, const KvGeVector3d& normal,
+                                          const KvGeVector3d& startVector, double sweepAngle, KvGiArcType arcType,
+                                          const KvGeVector3d* extrusion) {
+  if (arcType != KvGiArcType::kSimple || (extrusion && !extrusion->isZeroLength()) ||
+      !testCurve(center, radius, normal, startVector, sweepAngle))
+    KvGiGeometrySimplifier::circularArcProc(center, radius, normal, startVector, sweepAngle, arcType, extrusion);
 }

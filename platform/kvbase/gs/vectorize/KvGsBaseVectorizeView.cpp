@@ -143,6 +143,23 @@ void KvGsBaseVectorizeView::displayEntity(KvGsEntityNode& node, uint32_t localId
   ++m_statistics.direct;
 }
 
+bool KvGsBaseVectorizeView::selectEntityNode(KvGsEntityNode& node) {
+  const KvGiDrawable* drawable = node.underlyingDrawable();
+  if (!drawable)
+    return false;
+  const uint32_t localId = localViewportId(&node.model());
+  const KvRxObject* metafile = node.isValid(localId) ? node.metafile(localId) : nullptr;
+  const KvGiDrawable* savedDrawable = m_playedInPlaceOf;
+  const KvRxObject* savedMetafile = m_metafileInPlace;
+  m_playedInPlaceOf = metafile ? drawable : nullptr;
+  m_metafileInPlace = metafile;
+  KvScopeExit restore([&] {
+    m_playedInPlaceOf = savedDrawable;
+    m_metafileInPlace = savedMetafile;
+  });
+  return vectorizeDrawable(drawable);
+}
+
 bool KvGsBaseVectorizeView::draw(const KvGiDrawable* drawable) {
   if (!drawable)
     return false;

@@ -93,6 +93,14 @@ class KvGsBaseVectorizeView : public KvGsViewImpl {
   void setMainView(KvGsBaseVectorizeView* view) { m_mainView = view; }
   bool isClone() const { return m_mainView != nullptr; }
 
+  // A pick's playback of one entity node (KvGsEntityNode::select): the node's cached metafile for this view, when it
+  // has one, plays in place of the drawable's own draw, inside its descriptor; otherwise the drawable is vectorized.
+  bool selectEntityNode(KvGsEntityNode& node);
+  // The metafile to play in place of the draw of a drawable (null when it draws itself); asked by the vectorizer.
+  const KvRxObject* metafileInPlaceOf(const KvGiDrawable* drawable) const {
+    return drawable && drawable == m_playedInPlaceOf ? m_metafileInPlace : nullptr;
+  }
+
   // Records one entity node's metafile for this view's main view, without playing it.
   void regenerateNode(KvGsEntityNode& node);
   // The stale entity nodes of every root, in drawing order and each once: the children of root containers (listed
@@ -127,4 +135,6 @@ class KvGsBaseVectorizeView : public KvGsViewImpl {
   // The circle deviation the cached graphics were recorded with; 0 when nothing is cached.
   double m_recordedDeviation = 0.0;
   KvGsBaseVectorizeView* m_mainView = nullptr;
+  const KvGiDrawable* m_playedInPlaceOf = nullptr;
+  const KvRxObject* m_metafileInPlace = nullptr;
 };

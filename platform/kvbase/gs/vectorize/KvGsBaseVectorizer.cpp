@@ -35,6 +35,11 @@ bool KvGsBaseVectorizer::drawDirect(const KvGiDrawable* drawable) {
 bool KvGsBaseVectorizer::doDraw(uint32_t drawableFlags, const KvGiDrawable* drawable) {
   if (drawable == m_tracked)
     m_drawnFlags = drawableFlags;
+  // A pick of a cached entity plays its metafile inside the descriptor that draw() pushed for it.
+  if (const KvRxObject* metafile = m_view ? m_view->metafileInPlaceOf(drawable) : nullptr) {
+    m_view->playMetafile(metafile);
+    return true;
+  }
   return KvGiBaseVectorizer::doDraw(drawableFlags, drawable);
 }
 
