@@ -108,7 +108,7 @@ class KvGsVectorizeView : public KvGsBaseTraditionalView, public KvGiMetafilerEx
   // While a pick runs: an entity node picked by its cached metafile (replayed into the current metafiler's record
   // selector; drawn through the view when it has none), and a drawable drawn through the view into the select
   // processor. True asks to stop the selection.
-  bool selectEntityNode(KvGsEntityNode& node, uint32_t localViewportId);
+  bool pickEntityNode(KvGsEntityNode& node);
   bool selectByDrawing(const KvGiDrawable* drawable);
   // The render mode before the last mode change was the optimized two-dimensional one.
   bool was2dOptimized() const { return m_was2dOptimized; }

@@ -25,6 +25,7 @@
 #include "kvdb/tables/KvDbBlockTableRecord.h"
 #include "metafile/select/KvGsSelectProcessor.h"
 #include "metafile/select/KvixSelectionReactor.h"
+#include "model/contexts/KvGiDefaultContextEx.h"
 #include "views/KvGsVectorizeView.h"
 #include "views/select/KvSiSelectVisitor.h"
 
@@ -112,17 +113,23 @@ void KvGsVectorizeView::selectEye(const KvGePoint2d* points, int count, KvGsSele
   const bool savedClipping = (vec.drawContextFlags() & static_cast<uint32_t>(KvGiDrawContextFlag::kClipping)) != 0;
   KvGiConveyorOutput& output = vec.output();
   KvGiConveyorGeometry* savedDestination = &output.destinationGeometry();
+  KvGiSelectProc* savedProcessor = vec.selectProc();
   KvMfMetafilerBase* selecting = nullptr;
   bool connected = false;
   KvGiXform toEye;
   bool begun = false;
+  KvGiDefaultContextEx* hostFlags = nullptr;
   KvScopeExit restore([&] {
+    if (hostFlags) {
+      hostFlags->setHostFlag(KvGiDefaultContextEx::kPickSelectionStyle, false);
+      hostFlags->setHostFlag(KvGiDefaultContextEx::kPickedSelectionStyle, true);
+    }
     if (connected) {
       processor->input().removeSourceNode(toEye.output());
       toEye.input().removeSourceNode(output);
       output.setDestinationGeometry(*savedDestination);
     }
-    vec.setSelectProc(nullptr);
+    vec.setSelectProc(savedProcessor);
     if (selecting) {
       selecting->endSelect();
       m_currentState.valid = false;
@@ -170,8 +177,13 @@ void KvGsVectorizeView::selectEye(const KvGePoint2d* points, int count, KvGsSele
   setSelectionReactor(nullptr);
   m_pickProcessor = processor.get();
 
-  // Curves tested as curves: the context hears that the pick draws with the selection style.
+  // Curves tested as curves: the context hears that the pick draws with the selection style, and afterwards that it
+  // has drawn with it.
   const bool selectionStyle = (processor->selectState() & static_cast<uint32_t>(KvGiSelectStyle::kCurves)) != 0;
+  if (auto* context = dynamic_cast<KvGiDefaultContextEx*>(vec.context()); context && selectionStyle) {
+    context->setHostFlag(KvGiDefaultContextEx::kPickSelectionStyle, true);
+    hostFlags = context;
+  }
   if (useCache || selectionStyle) {
     if (m_front) {
       m_front->setTransformForMetafileGeometry(viewingMatrix());
@@ -215,7 +227,7 @@ void KvGsVectorizeView::selectEye(const KvGePoint2d* points, int count, KvGsSele
         selectByDrawing(root.drawable.get());
     } else if (node && node->kind() == KvGsNode::Kind::kEntity) {
       if (!node->hasFlag(KvGsNode::kHidden))
-        selectEntityNode(*static_cast<KvGsEntityNode*>(node), localId);
+        pickEntityNode(*static_cast<KvGsEntityNode*>(node));
     } else {
       selectByDrawing(root.drawable.get());
     }
@@ -223,17 +235,11 @@ void KvGsVectorizeView::selectEye(const KvGePoint2d* points, int count, KvGsSele
   processor->drawableDone(KvGiSelectProc::kSelectionEnd);
 }
 
-bool KvGsVectorizeView::selectEntityNode(KvGsEntityNode& node, uint32_t localViewportId) {
-  KvRxObject* metafile = node.isValid(localViewportId) ? node.metafile(localViewportId) : nullptr;
-  KvMfMetafilerBase* metafiler = m_front ? m_front->current() : nullptr;
-  if (!metafile || !metafiler || !metafiler->isSelectMode())
-    return selectByDrawing(node.underlyingDrawable());
-  KvGiLocalDrawableDesc local(vectorizer(), node.hasFlag(KvGsNode::kHasId) ? node.id() : nullptr,
-                              node.underlyingDrawable());
-  playMetafile(metafile);
-  if (m_pickProcessor)
-    m_pickProcessor->drawableDone(0);
-  return local.desc().has(KvGiSelectionState::kStopSelection) || vectorizer().regenAbort();
+bool KvGsVectorizeView::pickEntityNode(KvGsEntityNode& node) {
+  // The node's cached metafile plays inside the drawable's own descriptor, into the record selector of the metafiler
+  // in select mode; a node without one is drawn.
+  node.select(vectorizer());
+  return vectorizer().regenAbort();
 }
 
 bool KvGsVectorizeView::selectByDrawing(const KvGiDrawable* drawable) {

@@ -175,7 +175,7 @@ void KvSiSelectVisitor::selectNode(KvGsEntityNode& node) {
   const bool blockReference = cls && cls->isDerivedFrom(KvDbBlockReference::desc());
   bool stop = false;
   if (m_useCache || (m_limited && !blockReference && selectsThroughCache(node)))
-    stop = m_view.selectEntityNode(node, m_localViewportId);
+    stop = m_view.pickEntityNode(node);
   else
     // A block reference draws its block (and each cell of an array) through the view with a descriptor per level,
     // so that the processor sees the whole path of what it hits.
