@@ -3,6 +3,7 @@
 #include "pixels/render/KvddPixelOutput2d.h"
 #include "metafile/base/KvMfTransformSet2d.h"
 #include "metafile/players/KvMfGeoRecordPlayerOpt2d.h"
+#include "metafile/select/KvMfGeoRecordSelector.h"
 
 void KvMfeOwnerDrawRecord2d::play(KvMfGeoRecordPlayerOpt2d& player) const {
   KvddPixelOutput2d* output = player.output();
@@ -14,4 +15,11 @@ void KvMfeOwnerDrawRecord2d::play(KvMfGeoRecordPlayerOpt2d& player) const {
   }
   const KvGeMatrix3d& block = player.transforms()->firstLevelModelMatrix;
   output->drawOwnerDraw(object, block * origin, block * widthEdge, block * heightEdge, deviceAligned);
+}
+
+int32_t KvMfeOwnerDrawRecord2d::select(KvMfGeoRecordSelectorOpt2d& selector) const {
+  const bool area = (selector.selectionOptions() & uint32_t(KvGsSelectOption::kAreaSelection)) != 0;
+  if ((!selector.processor() || area) && selector.oleFrame() != 0)
+    return KvMfGeoRecordSelectorOpt2d::kNotGeometry;
+  return KvMfGeoRecord2d::select(selector);
 }

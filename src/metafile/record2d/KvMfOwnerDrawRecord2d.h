@@ -12,6 +12,9 @@ class KvMfeOwnerDrawRecord2d final : public KvMfGeoRecord2d {
   KvMfRecordType2d type() const override { return KvMfRecordType2d::kOwnerDraw; }
   // Nothing while the output refuses raster drawing.
   void play(KvMfGeoRecordPlayerOpt2d& player) const override;
+  // Picked by its frame, unless area selection (or a pick without a processor) meets a drawing whose OLEFRAME
+  // hides the frames of such objects.
+  int32_t select(KvMfGeoRecordSelectorOpt2d& selector) const override;
 
   const KvGiSelfGdiDrawable* object = nullptr;  // not owned
   KvGePoint3d origin;

@@ -2,6 +2,7 @@
 
 #include "kvbase/gi/traits/KvGiSubEntityTraits.h"
 #include "kvbase/gi/vectorizer/KvGiConveyorNode.h"
+#include "metafile/select/KvGsSelectProcessor.h"
 #include "metafile/select/KvMfGeoRecordSelector.h"
 
 #include <cmath>
@@ -68,6 +69,23 @@ bool KvMfGeoRecord3d::selectThrough(KvMfGeoRecordSelector3d& selector) {
 
 bool KvMfFrameRecord3d::selectThrough(KvMfGeoRecordSelector3d& selector) {
   if (!(m_flags & uint32_t(KvMfFrameFlag::kFrame)))
+    return false;
+  return KvMfGeoRecord3d::selectThrough(selector);
+}
+
+bool KvMfPolyPoints2Record3d::selectThrough(KvMfGeoRecordSelector3d& selector) {
+  KvGsSelectProcessor* processor = selector.processor();
+  if (!m_extrusions.empty() || !processor || !m_extents.isValidExtents())
+    return KvMfGeoRecord3d::selectThrough(selector);
+  const KvGePoint3d& lo = m_extents.minPoint();
+  const KvGePoint3d& hi = m_extents.maxPoint();
+  // A box flat in z needs its four corners at the common z only.
+  const int corners = lo.z == hi.z ? 4 : 8;
+  KvGePoint3d box[8];
+  for (int i = 0; i < corners; ++i)
+    box[i] =
+        selector.worldToSelection() * KvGePoint3d((i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z);
+  if (!processor->checkValidSelect(uint32_t(corners), box))
     return false;
   return KvMfGeoRecord3d::selectThrough(selector);
 }

@@ -137,6 +137,9 @@ class KvMfPolyPoints2Record3d : public KvMfGeometryRecord3d {
     return play(geometry, context);
   }
   const KvGeExtents3d& extents() const { return m_extents; }
+  // Without extrusions the extents' box is offered to the processor first; points far from the selection are not
+  // replayed.
+  bool selectThrough(KvMfGeoRecordSelector3d& selector) override;
 
  private:
   std::vector<KvCmEntityColor> m_colors;

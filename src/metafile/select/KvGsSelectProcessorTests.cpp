@@ -87,11 +87,19 @@ namespace {
 // Whether a polyline leaves a selection polygon: a vertex outside it, or a piece between two crossings of its
 // boundary whose middle lies outside (a chord through a notch of a concave polygon).
 bool leavesPolygon(const std::vector<KvGePoint2d>& polygon, uint32_t count, const KvGePoint3d* points) {
+  const size_t n = polygon.size();
+  // A window polygon holds only what lies strictly inside it: a vertex on its boundary counts as outside, as in
+  // the record selector's pixel test.
+  const auto onBoundary = [&](const KvGePoint2d& p) {
+    for (size_t j = 0; j < n; ++j)
+      if (KvGeLineSeg2d(polygon[j], polygon[(j + 1) % n]).isOn(p))
+        return true;
+    return false;
+  };
   for (uint32_t i = 0; i < count; ++i) {
-    if (!KvGeClipUtils::isPointBelongPoly(flat(points[i]), polygon))
+    if (!KvGeClipUtils::isPointBelongPoly(flat(points[i]), polygon) || onBoundary(flat(points[i])))
       return true;
   }
-  const size_t n = polygon.size();
   std::vector<double> cuts;
   for (uint32_t i = 0; i + 1 < count; ++i) {
     const KvGeLineSeg2d segment(flat(points[i]), flat(points[i + 1]));
@@ -107,7 +115,8 @@ bool leavesPolygon(const std::vector<KvGePoint2d>& polygon, uint32_t count, cons
     for (size_t k = 0; k + 1 < cuts.size(); ++k) {
       if (cuts[k + 1] - cuts[k] <= kLengthEpsilon)
         continue;
-      if (!KvGeClipUtils::isPointBelongPoly(segment.evalPoint((cuts[k] + cuts[k + 1]) / 2), polygon))
+      const KvGePoint2d middle = segment.evalPoint((cuts[k] + cuts[k + 1]) / 2);
+      if (!KvGeClipUtils::isPointBelongPoly(middle, polygon) || onBoundary(middle))
         return true;
     }
   }

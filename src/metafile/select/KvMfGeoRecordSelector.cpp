@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "kvbase/ge/KvGePoint3d.h"
+#include "kvbase/ge/KvGeVector3d.h"
 #include "kvbase/ge/KvGeTol.h"
 #include "kvbase/gi/KvGiContext.h"
 #include "kvbase/gi/KvGiDrawableDesc.h"
@@ -11,6 +12,8 @@
 #include "kvbase/gi/traits/KvGiSubEntityTraits.h"
 #include "kvbase/gi/vectorizer/KvGiBaseVectorizer.h"
 #include "kvbase/gs/vectorize/KvGsBaseVectorizeView.h"
+#include "kvdb/KvDbDatabase.h"
+#include "kvdb/KvDbDatabaseServices.h"
 #include "metafile/base/KvMfTransformSet2d.h"
 #include "metafile/base/KvMfViewAccess.h"
 #include "metafile/players/KvMfGeoRecordPlayerOpt2d.h"
@@ -95,7 +98,24 @@ bool KvMfGeoRecordSelectorOpt2d::beginSelection(KvMfViewAccess* view, KvGsSelect
   return true;
 }
 
+int32_t KvMfGeoRecordSelectorOpt2d::oleFrame() {
+  if (m_oleFrame >= 0)
+    return m_oleFrame;
+  m_oleFrame = 0;
+  KvGiConveyorContext* context = processor() ? processor()->drawContext() : nullptr;
+  const auto* database =
+      context && context->giContext() ? static_cast<const KvDbDatabase*>(context->giContext()->database()) : nullptr;
+  if (database) {
+    int value = 0;
+    if (KvSmartPtr<KvDbDictionaryVar> variable = kvDbGetDictionaryVar(database, L"OLEFRAME"))
+      if (variable->valueAs(value))
+        m_oleFrame = value;
+  }
+  return m_oleFrame;
+}
+
 void KvMfGeoRecordSelectorOpt2d::endSelection() {
+  m_oleFrame = -1;
   m_selector.reset();
   if (m_player)
     m_player->setOutput(m_savedOutput);
@@ -276,6 +296,20 @@ void KvMfGeoRecordSelectorOpt2d::drawRasterImage(const KvGiRasterImage*, const K
   polygon(std::span<const KvddPoint>(frame, 4));
 }
 
+void KvMfGeoRecordSelectorOpt2d::drawOwnerDraw(const KvGiSelfGdiDrawable*, const KvGePoint3d& origin,
+                                               const KvGeVector3d& widthEdge, const KvGeVector3d& heightEdge, bool) {
+  if (!view())
+    return;
+  const KvGeMatrix3d toDevice = view()->metafileView().worldToDeviceMatrix();
+  const KvGePoint3d corners[4] = {origin, origin + widthEdge, origin + widthEdge + heightEdge, origin + heightEdge};
+  KvddPointD pixels[4];
+  for (int i = 0; i < 4; ++i) {
+    const KvGePoint3d p = toDevice * corners[i];
+    pixels[i] = {p.x, p.y};
+  }
+  polygon(std::span<const KvddPointD>(pixels, 4));
+}
+
 void KvMfGeoRecordSelectorOpt2d::directPolyline(std::span<const KvddPoint> points, const KvCmEntityColor&,
                                                 KvGiLineWeight) {
   polyline(points);
@@ -359,6 +393,8 @@ KvGiConveyorGeometry* KvMfGeoRecordSelector3d::entryGeometry() const {
 KvGiConveyorContext* KvMfGeoRecordSelector3d::drawContext() const {
   return processor() ? processor()->drawContext() : nullptr;
 }
+
+const KvGeMatrix3d& KvMfGeoRecordSelector3d::worldToSelection() const { return m_transform->transform(); }
 
 void KvMfGeoRecordSelector3d::setModelTransform(const KvGeMatrix3d& matrix) {
   m_transform->setTransform(m_modelMatrix * matrix);

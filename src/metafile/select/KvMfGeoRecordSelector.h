@@ -135,6 +135,9 @@ class KvMfGeoRecordSelectorOpt2d : public KvMfGeoRecordSelector,
   void gradientFill(std::span<const KvddGradientVertex> vertices,
                     std::span<const KvddGradientTriangle> triangles) override;
   void drawRasterImage(const KvGiRasterImage* image, const KvddRasterPlacement& placement) override;
+  // An owner-drawn object picks by its frame, its world corners mapped to device pixels.
+  void drawOwnerDraw(const KvGiSelfGdiDrawable* object, const KvGePoint3d& origin, const KvGeVector3d& widthEdge,
+                     const KvGeVector3d& heightEdge, bool axisAlignedOnly) override;
   void directPolyline(std::span<const KvddPoint> points, const KvCmEntityColor& color,
                       KvGiLineWeight lineWeight) override;
 
@@ -144,6 +147,8 @@ class KvMfGeoRecordSelectorOpt2d : public KvMfGeoRecordSelector,
   void addFenceCrossing(int32_t segment, KvddPoint pixel) override;
 
   KvMfGeometrySelector* geometrySelector() const { return m_selector.get(); }
+  // The drawing's OLEFRAME, read once per selection from the database of the view's context (0 without one).
+  int32_t oleFrame();
 
  private:
   // Keeps a geometric answer: the first hit of the record (or, in window modes, its first miss) wins.
@@ -164,6 +169,7 @@ class KvMfGeoRecordSelectorOpt2d : public KvMfGeoRecordSelector,
   bool m_answered = false;
   int32_t m_geometryCount = 1;
   KvddPixelOutput2d* m_savedOutput = nullptr;
+  int32_t m_oleFrame = -1;
   KvVector<KvddPointD, KvVectorSlots::kZeroFilled> m_doubles{8};
 };
 
@@ -191,6 +197,8 @@ class KvMfGeoRecordSelector3d : public KvMfGeoRecordSelector {
   KvGiConveyorContext* drawContext() const;
   // A block transform in select mode: the node maps by the view's world-to-eye times the given matrix.
   void setModelTransform(const KvGeMatrix3d& matrix);
+  // World (times the block transform in force) to the pick's selection coordinates.
+  const KvGeMatrix3d& worldToSelection() const;
 
  private:
   bool m_hit = false;

@@ -220,6 +220,10 @@ bool KvGiBaseVectorizer::draw(const KvGiDrawable* drawable) {
       m_entityTraits.layer() ? &m_layers->find(m_entityTraits.layer(), m_context) : nullptr;
   const bool layerHidden = layer && !layer->visible;
   const bool compound = kvgiHasFlag(desc.drawableFlags, KvGiDrawableFlag::kIsCompoundObject);
+  // What a compound object draws is picked as part of it: a window selects the object when all of it is inside,
+  // and the processor decides that at the object's end, not at each nested drawable's.
+  if (compound)
+    desc.descFlags |= static_cast<uint32_t>(KvGiDescFlag::kSelectNested);
   const bool layerShown = !layerHidden || (compound && !layer->frozen);
   if (!invisible && layerShown && beginDrawable(drawable)) {
     m_ownGeometryHidden = layerHidden;

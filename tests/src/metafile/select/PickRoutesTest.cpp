@@ -1,8 +1,9 @@
-// The two routes of a pick over the same entities: the select processor testing the vectorized primitives in eye
-// coordinates, and the Opt2d metafiler hit-testing the recorded records in pixels through its record selector. On
-// seeded random scenes of polylines, polygon outlines and circles both must give the answer computed here from the
-// exact geometry (cases within three pixels of the shape's outline are drawn again), and a table pins the cases
-// where the routes used to part: geometry on a window's edge, an empty aperture, an empty circle around the pick.
+// The routes of a pick over the same entities: the select processor testing the vectorized primitives in eye
+// coordinates, the Opt2d metafiler hit-testing the recorded records in pixels through its record selector, and the
+// 3d metafiler replaying its records into the processor. On seeded random scenes of polylines, polygon outlines and
+// circles every route must give the answer computed here from the exact geometry (cases within three pixels of the
+// shape's outline are drawn again), and a table pins the cases where the routes used to part: geometry on a window's
+// edge, an empty aperture, an empty circle around the pick.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +18,8 @@
 #include "kvbase/gi/KvGiXform.h"
 #include "kvbase/gi/simplifier/KvGiPolyline.h"
 #include "kvbase/gs/vectorize/KvGsBaseVectorizer.h"
+#include "metafile/mf3d/KvMfMetafiler3d.h"
+#include "metafile/mf3d/KvMfGeometryProcessor3d.h"
 #include "metafile/select/KvGsSelectProcessor.h"
 #include "metafile/select/KvMfGeoRecordSelector.h"
 #include "module/entry/KvGsModuleClassTables.h"
@@ -31,12 +34,15 @@ class Shape : public KvGiDrawable {
  public:
   Draw geometry;
   bool filled = false;
+  bool compound = false;
   std::function<void()> onDraw;
   bool isPersistent() const override { return false; }
   KvGiObjectId id() const override { return nullptr; }
 
  protected:
-  uint32_t subSetAttributes(KvGiSubEntityTraits*) const override { return 0; }
+  uint32_t subSetAttributes(KvGiSubEntityTraits*) const override {
+    return compound ? uint32_t(KvGiDrawableFlag::kIsCompoundObject) : 0;
+  }
   bool subWorldDraw(KvGiWorldDraw*) const override {
     onDraw();
     return true;
@@ -44,17 +50,33 @@ class Shape : public KvGiDrawable {
   void subViewportDraw(KvGiViewportDraw*) const override {}
 };
 
-// Hears which entities were hit, whole.
+// Hears which top-level entities were hit, whole; in sub-entity mode the markers of the paths it is given.
 class Reactor final : public KvGsSelectionReactor {
  public:
+  bool subentities = false;
+  bool stopAtFirst = false;
+  std::vector<KvGsMarker> markers;
+  uint32_t selectionFlags() const override { return subentities ? kvgsBit(KvGsSelectionFlag::kSubentityMode) : 0; }
+  int32_t selectedPath(const KvGiPathNode& path, const KvGiViewport*) override {
+    if (!subentities)
+      return kPathsNotSupported;
+    markers.push_back(path.selectionMarker());
+    return 0;
+  }
   std::vector<const KvGiDrawable*> hits;
   uint32_t selectedDrawable(const KvGiDrawableDesc& desc) override {
-    hits.push_back(desc.transientDrawable);
-    return uint32_t(KvGsSelectionAnswer::kSkipDrawable);
+    const KvGiDrawableDesc* top = &desc;
+    while (top->parent)
+      top = top->parent;
+    hits.push_back(top->transientDrawable);
+    return uint32_t(KvGsSelectionAnswer::kSkipDrawable) | (stopAtFirst ? uint32_t(KvGsSelectionAnswer::kBreak) : 0);
   }
 };
 
-enum class Route { kVectorized, kCached };
+// The processor on vectorized primitives; the Opt2d record selector on 2D records; the 3d record selector replaying
+// 3D records into the processor.
+enum class Route { kVectorized, kCached, kCached3d };
+constexpr Route kRoutes[] = {Route::kVectorized, Route::kCached, Route::kCached3d};
 
 // A plan view of 400 x 300 pixels over a 40 x 30 field (ten pixels a unit), its vectorizer, and the Opt2d metafiler
 // that records the entities for it.
@@ -62,14 +84,32 @@ struct PickBench {
   mftest::PlanView view;
   KvGsBaseVectorizer vectorizer;
   KvSmartPtr<KvMfMetafilerOpt2d> metafiler;
+  KvSmartPtr<KvMfMetafiler3d> metafiler3d;
+  std::vector<KvSmartPtr<KvMfGeometryContainer>> containers3d;
   std::vector<KvSmartPtr<Shape>> shapes;
   std::vector<KvSmartPtr<KvMfGeoContainerOpt2d>> containers;
+  // Sub-entity mode, the reactor asking to stop at its first hit, and the markers the last pick reported.
+  bool subentities = false;
+  bool stopAtFirst = false;
+  std::vector<KvGsMarker> markers;
+  // Drawn by the first shape after its own geometry on the vectorized route (a compound's nested drawables).
+  std::function<void()> nested;
+  KvGsSelectProcessor* running = nullptr;
+  void processorInput(KvGiXform& node, bool connect = true) {
+    if (connect)
+      running->input().addSourceNode(node.output());
+    else
+      running->input().removeSourceNode(node.output());
+  }
 
   PickBench() {
     kvgsRegisterClasses(kvgsMetafileClasses());
     kvgsRegisterClasses(kvgsSelectionClasses());
     metafiler = KvRxObjectImpl<KvMfMetafilerOpt2d>::createObject();
     metafiler->attachView(&view);
+    KvRxObjectPtr object(KvMfMetafiler3d::desc()->create(), kKvRxObjAttach);
+    metafiler3d = KvSmartPtr<KvMfMetafiler3d>::cast(object.get());
+    metafiler3d->attachView(&view);
     vectorizer.setUp(view, view);
   }
 
@@ -92,6 +132,14 @@ struct PickBench {
     metafiler->opt2dProcessor()->unforceFill();
     metafiler->opt2dProcessor()->setDrawContext(nullptr);
     vectorizer.endViewVectorization();
+
+    KvSmartPtr<KvMfGeometryContainer> container3d = metafiler3d->newContainer();
+    metafiler3d->beginRecording(container3d.get());
+    metafiler3d->processor3d()->forceFill(filled);
+    geometry(*metafiler3d->processor3d());
+    metafiler3d->processor3d()->unforceFill();
+    metafiler3d->endRecording(container3d.get());
+    containers3d.push_back(container3d);
     metafiler->endRecording(container.get());
     containers.push_back(container);
   }
@@ -105,6 +153,8 @@ struct PickBench {
   // The entities in the order the pick reported them.
   std::vector<size_t> pickInOrder(Route route, KvGiSelectMode mode, std::vector<KvGePoint2d> points) {
     Reactor reactor;
+    reactor.subentities = subentities;
+    reactor.stopAtFirst = stopAtFirst;
     KvSmartPtr<KvGsSelectProcessor> processor = KvRxObjectImpl<KvGsSelectProcessor>::createObject();
     processor->setDrawContext(&vectorizer);
     const double deviations[5] = {0.01, 0.01, 0.01, 0.01, 0.01};
@@ -114,19 +164,29 @@ struct PickBench {
     KvGiXform toEye;
     toEye.setTransform(view.viewingMatrix());
     processor->input().addSourceNode(toEye.output());
+    running = processor.get();
     vectorizer.beginViewVectorization();
     vectorizer.setSelectProc(processor.get());
     if (route == Route::kCached)
       metafiler->beginSelect(&view, processor.get());
-    for (size_t i = 0; i < shapes.size(); ++i) {
+    if (route == Route::kCached3d)
+      metafiler3d->beginSelect(&view, processor.get());
+    // The walk over the entities stops when the vectorization is told to, as a view's walk does.
+    for (size_t i = 0; i < shapes.size() && !vectorizer.regenAbort(); ++i) {
       Shape& shape = *shapes[i];
       shape.onDraw = [&, i] {
-        if (route == Route::kCached)
+        if (route == Route::kCached) {
           metafiler->playCached(containers[i].get(), &view);
-        else {
+        } else if (route == Route::kCached3d) {
+          processor->forceFill(shapes[i]->filled);
+          metafiler3d->playCached(containers3d[i].get(), &view);
+          processor->unforceFill();
+        } else {
           processor->forceFill(shapes[i]->filled);
           shapes[i]->geometry(toEye);
           processor->unforceFill();
+          if (i == 0 && nested)
+            nested();
         }
       };
       vectorizer.drawDirect(&shape);
@@ -134,9 +194,12 @@ struct PickBench {
     processor->drawableDone(KvGiSelectProc::kSelectionEnd);
     if (route == Route::kCached)
       metafiler->endSelect();
+    if (route == Route::kCached3d)
+      metafiler3d->endSelect();
     vectorizer.setSelectProc(nullptr);
     vectorizer.endViewVectorization();
     processor->input().removeSourceNode(toEye.output());
+    markers = reactor.markers;
     std::vector<size_t> found;
     for (const KvGiDrawable* hit : reactor.hits) {
       for (size_t i = 0; i < shapes.size(); ++i)
@@ -250,7 +313,7 @@ PickShape boxShape(KvGiSelectMode mode, double x0, double y0, double x1, double 
   return shape;
 }
 
-TEST(PickRoutes, BothRoutesGiveTheExactAnswerOnRandomScenes) {
+TEST(PickRoutes, EveryRouteGivesTheExactAnswerOnRandomScenes) {
   const uint32_t seed = 4711;
   std::mt19937 random(seed);
   // Entities are scattered around the pick, so that every trial decides some of them either way.
@@ -308,7 +371,7 @@ TEST(PickRoutes, BothRoutesGiveTheExactAnswerOnRandomScenes) {
       if (expectedHit(entities[i], shape))
         expected.insert(i);
     decided += int(expected.size());
-    for (Route route : {Route::kVectorized, Route::kCached})
+    for (Route route : kRoutes)
       EXPECT_EQ(bench.pick(route, mode, shape.points), expected)
           << "seed " << seed << " trial " << trial << " mode " << int(mode) << " route " << int(route);
   }
@@ -329,11 +392,16 @@ class WideLine : public KvGiPolyline {
   KvGePoint2d getPointAt(uint32_t i) const override { return points[i]; }
   double getBulgeAt(uint32_t) const override { return 0.0; }
   void getWidthsAt(uint32_t, double& s, double& e) const override { s = e = width; }
+  KvGsMarker baseSubEntMarker() const override { return base; }
+  KvGsMarker base = kKvGiNoMarker;
 };
 
-TEST(PickRoutes, APickBoxInsideAThickPolylinePicksItOnBothRoutes) {
-  for (Route route : {Route::kVectorized, Route::kCached}) {
+TEST(PickRoutes, APickBoxInsideAThickPolylinePicksItOnEveryRoute) {
+  for (Route route : kRoutes) {
     PickBench bench;
+    // Three-dimensional metafiles serve the views that are not in the optimized 2D mode.
+    if (route == Route::kCached3d)
+      bench.view.setMode(KvGsView::kWireframe);
     bench.add(
         [](KvGiConveyorGeometry& g) {
           auto line = KvRxObjectImpl<WideLine>::createObject();
@@ -370,7 +438,84 @@ TEST(PickRoutes, ShadedPointPicksReportTheNearestFaceFirst) {
             (std::vector<size_t>{0, 1, 2, 3, 4}));
 }
 
-TEST(PickRoutes, TrickyCasesPickTheSameOnBothRoutes) {
+// A compound drawable (a block reference) draws two nested shapes; a window selects it only when both are inside,
+// and reports the compound, not its parts.
+TEST(PickRoutes, AWindowSelectsACompoundOnlyWhenAllOfItIsInside) {
+  PickBench bench;
+  std::vector<KvSmartPtr<Shape>> parts;
+  for (double x : {0.0, 6.0}) {
+    auto part = KvRxObjectImpl<Shape>::createObject();
+    const KvGePoint3d line[2] = {{x, 0, 0}, {x + 2, 1, 0}};
+    part->onDraw = [&bench, line] {
+      KvGiXform toEye;
+      toEye.setTransform(bench.view.viewingMatrix());
+      bench.processorInput(toEye);
+      toEye.polylineProc(2, line, nullptr, nullptr, kKvGiNoMarker);
+      bench.processorInput(toEye, false);
+    };
+    parts.push_back(part);
+  }
+  bench.add([](KvGiConveyorGeometry&) {});
+  bench.shapes[0]->compound = true;
+  bench.nested = [&] {
+    for (auto& part : parts)
+      bench.vectorizer.drawDirect(part.get());
+  };
+  EXPECT_EQ(bench.pick(Route::kVectorized, KvGiSelectMode::kWindow, {{-1, -1}, {9, 2}}), (std::set<size_t>{0}));
+  EXPECT_EQ(bench.pick(Route::kVectorized, KvGiSelectMode::kWindow, {{-1, -1}, {4, 2}}), (std::set<size_t>{}));
+  EXPECT_EQ(bench.pick(Route::kVectorized, KvGiSelectMode::kCrossing, {{-1, -1}, {1, 2}}), (std::set<size_t>{0}));
+}
+
+// In sub-entity mode every route names the segment it hit with the same marker: a polyline's base marker plus the
+// segment's index, a wide polyline's segment index plus one (its base marker 0).
+TEST(PickRoutes, EveryRouteNamesTheSegmentItHit) {
+  for (Route route : kRoutes) {
+    PickBench bench;
+    bench.subentities = true;
+    bench.add([](KvGiConveyorGeometry& g) {
+      const KvGePoint3d zigzag[4] = {{-9, 0, 0}, {-3, 5, 0}, {3, 0, 0}, {9, 5, 0}};
+      g.polylineProc(4, zigzag, nullptr, nullptr, 10);
+    });
+    bench.pick(route, KvGiSelectMode::kCrossing, {{5, 1}, {7, 2}});
+    // The vectorized routes report each crossing of the box's edges, the cached one the first.
+    EXPECT_EQ(std::set<KvGsMarker>(bench.markers.begin(), bench.markers.end()), (std::set<KvGsMarker>{12}))
+        << "route " << int(route);
+  }
+  for (Route route : {Route::kVectorized, Route::kCached}) {
+    PickBench bench;
+    bench.subentities = true;
+    bench.add(
+        [](KvGiConveyorGeometry& g) {
+          auto line = KvRxObjectImpl<WideLine>::createObject();
+          line->points = {{-10, 0}, {10, 0}, {10, 8}};
+          line->width = 1.0;
+          line->base = 0;
+          g.polylineProc(*line);
+        },
+        true);
+    bench.pick(route, KvGiSelectMode::kPoint, {{9.9, 4}, {10.1, 4.2}});
+    ASSERT_FALSE(bench.markers.empty()) << "route " << int(route);
+    EXPECT_EQ(bench.markers.front(), 2) << "route " << int(route);
+  }
+}
+
+// A reactor that answers "stop" ends the pick after the hit it was told of.
+TEST(PickRoutes, AStopFromTheReactorEndsThePick) {
+  for (Route route : kRoutes) {
+    PickBench bench;
+    for (double y : {-2.0, 0.0, 2.0}) {
+      bench.add([y](KvGiConveyorGeometry& g) {
+        const KvGePoint3d line[2] = {{-5, y, 0}, {5, y, 0}};
+        g.polylineProc(2, line);
+      });
+    }
+    EXPECT_EQ(bench.pick(route, KvGiSelectMode::kCrossing, {{-1, -3}, {1, 3}}).size(), 3u) << int(route);
+    bench.stopAtFirst = true;
+    EXPECT_EQ(bench.pick(route, KvGiSelectMode::kCrossing, {{-1, -3}, {1, 3}}), (std::set<size_t>{0})) << int(route);
+  }
+}
+
+TEST(PickRoutes, TrickyCasesPickTheSameOnEveryRoute) {
   const struct {
     const char* what;
     Draw geometry;
@@ -416,13 +561,28 @@ TEST(PickRoutes, TrickyCasesPickTheSameOnBothRoutes) {
        KvGiSelectMode::kWindowPolygon,
        {{-6, -6}, {6, -6}, {6, 6}, {2, 6}, {2, -2}, {-2, -2}, {-2, 6}, {-6, 6}},
        false},
+      {"a window polygon rejects a line on its boundary",
+       [](KvGiConveyorGeometry& g) {
+         const KvGePoint3d p[2] = {{-5, -6, 0}, {5, -6, 0}};
+         g.polylineProc(2, p);
+       },
+       KvGiSelectMode::kWindowPolygon,
+       {{-6, -6}, {6, -6}, {6, 6}, {2, 6}, {2, -2}, {-2, -2}, {-2, 6}, {-6, 6}},
+       false},
+      {"a window polygon holds a line across its base",
+       [](KvGiConveyorGeometry& g) {
+         const KvGePoint3d p[2] = {{-5, -4, 0}, {5, -4, 0}};
+         g.polylineProc(2, p);
+       },
+       KvGiSelectMode::kWindowPolygon,
+       {{-6, -6}, {6, -6}, {6, 6}, {2, 6}, {2, -2}, {-2, -2}, {-2, 6}, {-6, 6}},
+       true},
   };
   for (const auto& c : cases) {
-    for (Route route : {Route::kVectorized, Route::kCached}) {
+    for (Route route : kRoutes) {
       PickBench bench;
       bench.add(c.geometry);
-      EXPECT_EQ(bench.pick(route, c.mode, c.points).size(), c.hit ? 1u : 0u)
-          << c.what << (route == Route::kCached ? " (cached)" : " (vectorized)");
+      EXPECT_EQ(bench.pick(route, c.mode, c.points).size(), c.hit ? 1u : 0u) << c.what << " route " << int(route);
     }
   }
 }
