@@ -22,6 +22,7 @@
 #include "kvbase/gs/KvGsView.h"
 #include "kvcore/CJnSystem.h"
 #include "kvdb/KvDbSelection.h"
+#include "kvdb/entities/curves/KvDbCurves.h"
 #include "lib/KvHostModules.h"
 #include "scenes/KvSceneReader.h"
 #include "support/gdi/WindowPixels.h"
@@ -594,6 +595,46 @@ TEST(Pick, SelectByModeTestsPointsByGeometry) {
   EXPECT_EQ(
       window.surface().selectByMode(ids, KvDbObjectId(), 2, {KvGePoint3d(100, 50, 0), KvGePoint3d(300, 250, 0)}, 0), 1);
   EXPECT_EQ(ids.size(), 1u);
+}
+
+// The surface's selection inside nested blocks reports the entities of the innermost block that lie inside the
+// window, each with its path; a window that holds none, or a path without a first reference, is refused.
+TEST(Pick, SelectWithPointsReportsTheInnermostBlocksEntities) {
+  const SceneFile file(R"({"settings": {"extents": {"min": [0, 0], "max": [400, 300]}},
+    "blocks": [{"name": "leaf", "base": [0, 0], "entities": [
+      {"kind": "line", "from": [0, 0], "to": [20, 0]}, {"kind": "circle", "center": [50, 50], "radius": 5}]}],
+    "entities": [{"kind": "insert", "block": "leaf", "at": [100, 100]}]})");
+  PickWindow window(file.path(), 0);
+  const KvDbObjectIdArray path{window.scene.entities[0]};
+  KvDbSelectionSet set;
+  EXPECT_EQ(window.surface().selectWithPoints(path, {KvGePoint3d(90, 90, 0), KvGePoint3d(130, 110, 0)}, &set), 1);
+  ASSERT_EQ(set.hits().size(), 1u);
+  const KvDbSelectionSet::Hit& hit = set.hits()[0];
+  EXPECT_EQ(hit.type, 2);
+  EXPECT_EQ(hit.entity.objectClass(), KvDbLine::desc());
+  ASSERT_EQ(hit.idList.size(), 2u);
+  EXPECT_EQ(hit.idList[0], hit.entity);
+  EXPECT_EQ(hit.idList[1], path[0]);
+  EXPECT_EQ(window.surface().selectWithPoints(path, {KvGePoint3d(0, 0, 0), KvGePoint3d(10, 10, 0)}, &set), 3);
+  EXPECT_EQ(
+      window.surface().selectWithPoints({KvDbObjectId()}, {KvGePoint3d(90, 90, 0), KvGePoint3d(130, 110, 0)}, &set), 3);
+  EXPECT_EQ(window.surface().selectWithPoints(path, {KvGePoint3d(90, 90, 0)}, &set), 3);
+}
+
+// Solid faces: modes 2 and 5 are refused and change nothing; the others answer what the drawing database answers.
+TEST(Pick, SelectSolidFacesRefusesModesTwoAndFive) {
+  PickWindow window("parts", 3);
+  const KvDbObjectIdArray box{window.scene.entities[0]};
+  const std::vector<KvGePoint3d> sheet{window.scene.database->extmin() - KvGeVector3d(1, 1, 0),
+                                       window.scene.database->extmax() + KvGeVector3d(1, 1, 0)};
+  std::vector<KvDbFullSubentPath> faces{KvDbFullSubentPath(box[0], KvDbSubentId(KvDb::SubentType::kFace, 1))};
+  EXPECT_EQ(window.surface().selectSolidFaces(box, 2, sheet, KvGeVector3d(0, 0, 1), faces, KvGeTol()), 3);
+  EXPECT_EQ(window.surface().selectSolidFaces(box, 5, sheet, KvGeVector3d(0, 0, 1), faces, KvGeTol()), 3);
+  EXPECT_EQ(faces.size(), 1u);
+  EXPECT_EQ(window.surface().selectSolidFaces(box, 1, sheet, KvGeVector3d(0, 0, 1), faces, KvGeTol()),
+            static_cast<int32_t>(Kvix::eOk));
+  EXPECT_EQ(window.surface().selectSolidFaces(box, 1, {sheet[0]}, KvGeVector3d(0, 0, 1), faces, KvGeTol()),
+            static_cast<int32_t>(Kvix::eInvalidInput));
 }
 
 }  // namespace
