@@ -12,7 +12,6 @@
 #include <cmath>
 #include <cstdio>
 #include <iostream>
-#include <map>
 #include <memory>
 
 #include "commands/KvHostCommandErrors.h"
@@ -83,9 +82,15 @@ struct PickTarget {
 
 // Turns what the sink received into hits.
 std::vector<KvPickHit> hitsOf(const KvDbSelectionSet& set, const KvScene& scene) {
-  std::map<KvDbObjectId, int64_t> indices;
-  for (size_t i = 0; i < scene.entities.size(); ++i)
-    indices.emplace(scene.entities[i], static_cast<int64_t>(i));
+  // The scene makes its entities in order, so their handles ascend: a hit finds its index by a binary search.
+  const auto indexOf = [&scene](const KvDbObjectId& id) -> int64_t {
+    const auto handleLess = [](const KvDbObjectId& a, uint64_t handle) { return a.handle() < handle; };
+    const auto found = std::lower_bound(scene.entities.begin(), scene.entities.end(), id.handle(), handleLess);
+    if (found != scene.entities.end() && *found == id)
+      return found - scene.entities.begin();
+    const auto anywhere = std::find(scene.entities.begin(), scene.entities.end(), id);
+    return anywhere == scene.entities.end() ? -1 : anywhere - scene.entities.begin();
+  };
   std::vector<KvPickHit> hits;
   for (const KvDbSelectionSet::Hit& received : set.hits()) {
     KvPickHit hit;
@@ -101,14 +106,13 @@ std::vector<KvPickHit> hitsOf(const KvDbSelectionSet& set, const KvScene& scene)
       ids = {received.entity};
     }
     // Printed from the entity hit out to the top-level entity.
-    if (ids.size() > 1 && indices.count(ids.front()) && !indices.count(ids.back()))
+    if (ids.size() > 1 && indexOf(ids.front()) >= 0 && indexOf(ids.back()) < 0)
       std::reverse(ids.begin(), ids.end());
     for (const KvDbObjectId& id : ids)
       if (!id.isNull())
         hit.path.emplace_back(className(id), id.handle());
     const KvDbObjectId top = ids.empty() ? received.entity : ids.back();
-    const auto found = indices.find(top);
-    hit.index = found != indices.end() ? found->second : -1;
+    hit.index = top.isNull() ? -1 : indexOf(top);
     hit.className = className(top);
     hits.push_back(std::move(hit));
   }
