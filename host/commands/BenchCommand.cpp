@@ -1,31 +1,35 @@
-// The bench command. Each scene is drawn as render draws it: a real window, a drawing opened in it, the drawing
-// surface's window device regenerating the layout's view of model space into its metafile cache and presenting it.
-// Per scene it measures loading the scene into a database, the first update of a fresh window on one and on four
-// regeneration threads and on as many as the host's settings give by default, the working set after it, and a
-// redraw that plays the cache.
+// The bench command. The scene "lines" is drawn as render draws it: a real window, a drawing opened in it, the
+// drawing surface's window device regenerating the layout's view of model space into its metafile cache and
+// presenting it. Every time is the median of several runs after a warm-up, and is also given as a ratio to a plain
+// loop that draws the same segments into a buffer of the window's size in the same process: the machines are shared
+// and absolute times drift, ratios much less.
 #include "commands/BenchCommand.h"
 
 #include <windows.h>
-#include <psapi.h>
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <thread>
 #include <vector>
 
 #include "commands/KvHostCommandErrors.h"
 #include "commands/KvHostCommands.h"
 #include "commands/KvHostDrawing.h"
-#include "commands/PickCommand.h"
+#include "commands/KvHostHeapCounter.h"
+#include "commands/RenderCommand.h"
 #include "kvbase/rx/basics/KvError.h"
 #include "kvbase/rx/basics/KvScopeExit.h"
 #include "kvcore/CJnDisplayColors.h"
-#include "kvcore/CJnSettings.h"
 #include "kvcore/CJnSystem.h"
+#include "kvdb/entities/curves/KvDbCurves.h"
 #include "lib/KvHostMain.h"
 #include "lib/KvHostModules.h"
 #include "scenes/KvSceneError.h"
@@ -35,20 +39,32 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The window of every measured drawing: render's default size.
-constexpr int32_t kWidth = 400;
-constexpr int32_t kHeight = 300;
-// Redraws timed after the first update; their median is the figure.
-constexpr int kRedraws = 5;
+// Runs of every timed figure after its warm-up; the median is the figure.
+constexpr int kRuns = 5;
+// The entity counts measured when --entities does not name one.
+constexpr size_t kDefaultCounts[] = {100'000, 1'000'000};
+// From this many entities on, the zoomed redraw's target applies.
+constexpr size_t kZoomTargetEntities = 1'000'000;
 
-double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+double millisecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
 
-double workingSetMegabytes() {
-  PROCESS_MEMORY_COUNTERS counters{};
-  counters.cb = sizeof(counters);
-  if (!K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters)))
-    throw KvHostError("the process's working set cannot be read");
-  return double(counters.WorkingSetSize) / (1024.0 * 1024.0);
+// The median of kRuns timings of `run` after one untimed call, in milliseconds; `prepare` runs untimed before each.
+double medianMilliseconds(const std::function<void()>& run, const std::function<void()>& prepare = {}) {
+  if (prepare)
+    prepare();
+  run();
+  std::vector<double> times;
+  for (int i = 0; i < kRuns; ++i) {
+    if (prepare)
+      prepare();
+    const Clock::time_point start = Clock::now();
+    run();
+    times.push_back(millisecondsSince(start));
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
 }
 
 // Four significant digits, whole numbers in full.
@@ -61,133 +77,298 @@ std::string number(double value) {
   return text;
 }
 
-// The figures of one scene, printed as they are measured and kept for the last line.
-class SceneFigures {
+// The figures of one entity count, each printed on its own line as it is measured (with its ratio to the plain
+// loop and its target when it has them) and all of them on the last line.
+class Figures {
  public:
-  SceneFigures(std::string scene, std::ostream& out) : m_scene(std::move(scene)), m_out(out) {}
+  Figures(size_t entities, std::string size, std::ostream& out)
+      : m_entities(entities), m_size(std::move(size)), m_out(out) {}
 
-  void add(const std::string& figure, double value) {
-    m_out << "{\"scene\":\"" << m_scene << "\",\"figure\":\"" << figure << "\",\"value\":" << number(value) << "}\n"
-          << std::flush;
-    m_all += (m_all.empty() ? "" : ",") + ("\"" + figure + "\":" + number(value));
+  // The target as text ("<= 4 x limit_ms") and whether the figure meets it.
+  struct Target {
+    std::string text;
+    bool met = false;
+  };
+
+  void add(const std::string& figure, double value, std::optional<double> limitMs = {},
+           std::optional<Target> target = {}) {
+    std::string fields = "\"" + figure + "\":" + number(value);
+    std::string line = "\"figure\":\"" + figure + "\",\"value\":" + number(value);
+    if (limitMs && *limitMs > 0) {
+      const std::string ratio = number(value / *limitMs);
+      line += ",\"ratio_to_limit\":" + ratio;
+      fields += ",\"" + figure + "_ratio\":" + ratio;
+    }
+    if (target) {
+      line += ",\"target\":\"" + target->text + "\",\"met\":" + (target->met ? "true" : "false");
+      fields += ",\"" + figure + "_target\":\"" + target->text + "\",\"" + figure +
+                "_met\":" + (target->met ? "true" : "false");
+    }
+    m_out << "{\"entities\":" << m_entities << ",\"size\":\"" << m_size << "\"," << line << "}\n" << std::flush;
+    m_all += "," + fields;
   }
-  std::string json() const { return "\"" + m_scene + "\":{" + m_all + "}"; }
+
+  void printAll() const {
+    m_out << "{\"entities\":" << m_entities << ",\"size\":\"" << m_size << "\"" << m_all << "}\n" << std::flush;
+  }
 
  private:
-  std::string m_scene;
+  size_t m_entities;
+  std::string m_size;
   std::ostream& m_out;
   std::string m_all;
 };
 
-// The regeneration of a drawing: on a given number of threads, or as the host's settings decide.
-struct Regeneration {
-  std::string suffix;    // of the figures' names
-  uint16_t threads = 0;  // 0 leaves the device's and the host's settings as they are
+struct Segment {
+  double x0, y0, x1, y1;
+  uint32_t color;
 };
 
-// The median of picks through the host's selection framework in the drawn window: a point at the window's centre,
-// and a window over 1 % of the sheet around it (a tenth of each side).
-void measurePicks(const KvScene& scene, IKvixDrawingSurface& surface, KvGsView& view, int picks,
-                  SceneFigures& figures) {
-  const KvGeMatrix3d toWorld = view.worldToDeviceMatrix().inverse();
-  const auto world = [&](double x, double y) { return toWorld * KvGePoint3d(x, y, 0.0); };
-  const double cx = kWidth / 2.0, cy = kHeight / 2.0, hw = kWidth / 20.0, hh = kHeight / 20.0;
-  const struct {
-    const char* figure;
-    KvDb::SelectorType type;
-    std::vector<KvGePoint3d> points;
-  } shapes[] = {
-      {"pick_point_s", KvDb::SelectorType::kPoint, {world(cx, cy)}},
-      {"pick_window_s", KvDb::SelectorType::kWindow, {world(cx - hw, cy - hh), world(cx + hw, cy + hh)}},
-  };
-  for (const auto& shape : shapes) {
-    std::vector<double> times;
-    for (int i = 0; i < picks; ++i) {
-      const Clock::time_point start = Clock::now();
-      kvhostPick(scene, view, surface.activeViewportId(), shape.type, shape.points, 0);
-      times.push_back(secondsSince(start));
+// The reference of every time: a plain Bresenham loop that draws the segments, fitted to the window as the top
+// view fits the sheet, into a 32-bit buffer of the window's size that it clears first. Not a part of the system.
+class PlainLoop {
+ public:
+  PlainLoop(const KvDbDatabase& database, std::vector<Segment> segments, int32_t width, int32_t height)
+      : m_segments(std::move(segments)), m_width(width), m_height(height), m_pixels(size_t(width) * height) {
+    KvGePoint3d min = database.extmin(), max = database.extmax();
+    double fieldWidth = std::max(max.x - min.x, 1e-9), fieldHeight = std::max(max.y - min.y, 1e-9);
+    const double aspect = double(width) / double(height);
+    if (fieldWidth / fieldHeight < aspect)
+      fieldWidth = fieldHeight * aspect;
+    else
+      fieldHeight = fieldWidth / aspect;
+    m_scale = width / fieldWidth;
+    m_left = (min.x + max.x) / 2 - fieldWidth / 2;
+    m_top = (min.y + max.y) / 2 + fieldHeight / 2;
+  }
+
+  void draw() {
+    std::fill(m_pixels.begin(), m_pixels.end(), 0u);
+    for (const Segment& segment : m_segments)
+      line(pixelX(segment.x0), pixelY(segment.y0), pixelX(segment.x1), pixelY(segment.y1), segment.color);
+  }
+  // A checksum, so that the loop's work cannot be left out.
+  uint64_t sum() const {
+    uint64_t sum = 0;
+    for (uint32_t pixel : m_pixels)
+      sum += pixel;
+    return sum;
+  }
+
+ private:
+  int pixelX(double x) const { return static_cast<int>(std::lround((x - m_left) * m_scale)); }
+  int pixelY(double y) const { return static_cast<int>(std::lround((m_top - y) * m_scale)); }
+
+  void line(int x0, int y0, int x1, int y1, uint32_t color) {
+    const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
+    const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+    int error = dx + dy;
+    for (;;) {
+      if (x0 >= 0 && x0 < m_width && y0 >= 0 && y0 < m_height)
+        m_pixels[size_t(y0) * m_width + x0] = color;
+      if (x0 == x1 && y0 == y1)
+        break;
+      const int twice = 2 * error;
+      if (twice >= dy) {
+        error += dy;
+        x0 += sx;
+      }
+      if (twice <= dx) {
+        error += dx;
+        y0 += sy;
+      }
     }
-    std::sort(times.begin(), times.end());
-    figures.add(shape.figure, times[times.size() / 2]);
+  }
+
+  std::vector<Segment> m_segments;
+  int32_t m_width, m_height;
+  std::vector<uint32_t> m_pixels;
+  double m_scale = 1, m_left = 0, m_top = 0;
+};
+
+std::vector<Segment> segmentsOf(const KvScene& scene) {
+  std::vector<Segment> segments;
+  segments.reserve(scene.entities.size());
+  for (const KvDbObjectId& id : scene.entities) {
+    const auto* line = kvdbPeekObject<KvDbLine>(id);
+    if (!line)
+      continue;
+    const KvGePoint3d start = line->startPoint(), end = line->endPoint();
+    segments.push_back({start.x, start.y, end.x, end.y, 0xff000000u | line->colorIndex()});
+  }
+  return segments;
+}
+
+// One window with a drawing of the scene, its device regenerating on the given number of threads.
+class BenchDrawing {
+ public:
+  BenchDrawing(const KvScene& scene, int32_t width, int32_t height, uint16_t threads)
+      : m_settings(threads),
+        m_window(width, height),
+        m_drawing(scene.database.get(), m_window),
+        m_database(*scene.database),
+        m_width(width),
+        m_height(height) {
+    IKvixDrawingSurface& surface = m_drawing.surface();
+    m_device = surface.device();
+    m_view = surface.activeView();
+    if (!m_device || !m_view)
+      throw KvHostError("the drawing surface of the window has no device and view");
+    kvhostSetRegenThreads(*m_device, threads);
+    m_view->setViewport(KvGePoint2d(0, 0), KvGePoint2d(1, 1));
+    topView();
+  }
+
+  IKvixDrawingSurface& surface() const { return m_drawing.surface(); }
+  void topView() { kvhostSetTopView(*m_view, m_database, m_width, m_height); }
+  // The sheet's centre with a field a tenth as wide and as high: a hundredth of the sheet shows.
+  void zoomIn() {
+    topView();
+    const KvGePoint3d target = m_view->target();
+    m_view->setView(m_view->position(), target, m_view->upVector(), m_view->fieldWidth() / 10,
+                    m_view->fieldHeight() / 10);
+  }
+  void regenerate() {
+    surface().regenAll(false);
+    surface().updateImmediately();
+  }
+  void redraw() {
+    surface().invalidateRect(nullptr);
+    surface().updateImmediately();
+  }
+
+ private:
+  KvHostRegenSettings m_settings;
+  KvHostWindow m_window;
+  KvHostDrawing m_drawing;
+  const KvDbDatabase& m_database;
+  KvGsDevice* m_device = nullptr;
+  KvGsView* m_view = nullptr;
+  int32_t m_width, m_height;
+};
+
+// Opens each entity for write, lets `change` change it and closes it again.
+void changeEach(const std::vector<KvDbObjectId>& ids, const std::function<void(KvDbLine&)>& change) {
+  for (const KvDbObjectId& id : ids) {
+    KvSmartPtr<KvDbLine> line = kvdbOpenObjectAs<KvDbLine>(id, KvDb::OpenMode::kForWrite, true);
+    if (!line)
+      continue;
+    change(*line);
+    line->close();
   }
 }
 
-// Opens a fresh window and drawing of the scene, times its first update and reads the working set after it; with
-// `redraws`, also what the working set grew by and the median of that many updates that play the cache.
-void measureDrawing(const KvScene& scene, const Regeneration& regeneration, int redraws, SceneFigures& figures) {
-  const std::string& suffix = regeneration.suffix;
-  const KvHostRegenSettings hostSettings(regeneration.threads);
-  KvHostWindow window(kWidth, kHeight);
-  KvHostDrawing drawing(scene.database.get(), window);
-  IKvixDrawingSurface& surface = drawing.surface();
-  KvGsDevice* device = surface.device();
-  KvGsView* view = surface.activeView();
-  if (!device || !view)
-    throw KvHostError("the drawing surface of the window has no device and view");
-  if (regeneration.threads > 0)
-    kvhostSetRegenThreads(*device, regeneration.threads);
-  view->setViewport(KvGePoint2d(0, 0), KvGePoint2d(1, 1));
-  kvhostSetTopView(*view, *scene.database, kWidth, kHeight);
-  const double before = workingSetMegabytes();
-  const Clock::time_point start = Clock::now();
-  surface.regenAll(false);
-  surface.updateImmediately();
-  figures.add("first_update" + suffix + "_s", secondsSince(start));
-  const double after = workingSetMegabytes();
-  figures.add("working_set_after_first_update" + suffix + "_mb", after);
-  if (redraws <= 0)
-    return;
-  // The cache of the first drawing is what grew; later drawings reuse the heap that the earlier ones freed.
-  figures.add("cache_growth_mb", after - before);
-  std::vector<double> times;
-  for (int i = 0; i < redraws; ++i) {
-    const Clock::time_point redrawStart = Clock::now();
-    surface.updateImmediately();
-    times.push_back(secondsSince(redrawStart));
-  }
-  std::sort(times.begin(), times.end());
-  figures.add("redraw_s", times[times.size() / 2]);
-  measurePicks(scene, surface, *view, redraws, figures);
-}
+Figures::Target atMost(double value, double bound, const std::string& text) { return {text, value <= bound}; }
 
-std::string measureScene(const std::string& name, size_t entities, const std::wstring& builtinFolder,
-                         std::ostream& out) {
+void measure(size_t entities, int32_t width, int32_t height, const std::wstring& builtinFolder, std::ostream& out) {
+  Figures figures(entities, std::to_string(width) + "x" + std::to_string(height), out);
   KvSceneOptions options;
   options.builtinFolder = builtinFolder;
   options.lineCount = entities;
-  SceneFigures figures(name, out);
-  const Clock::time_point start = Clock::now();
-  KvScene scene = kvLoadScene(name, options);
-  const double load = secondsSince(start);
-  figures.add("entities", double(scene.entities.size()));
-  figures.add("load_s", load);
-  figures.add("working_set_after_load_mb", workingSetMegabytes());
+  const uint64_t heapBeforeLoad = kvhostHeapBytesInUse();
+  const Clock::time_point loadStart = Clock::now();
+  KvScene scene = kvLoadScene("lines", options);
+  figures.add("load_ms", millisecondsSince(loadStart));
+  const double n = double(scene.entities.size());
+  const double dbBytes = double(kvhostHeapBytesInUse() - std::min(kvhostHeapBytesInUse(), heapBeforeLoad)) / n;
+  figures.add("db_bytes_per_entity", dbBytes, {}, atMost(dbBytes, 200, "<= 200"));
   // The scene's background is the host's model-space colour, which devices and layouts take when they are made.
   CJnSystem::instance()->displayColors()->setBackgroundColor(static_cast<int32_t>(CJnColorElement::kModelSpace),
                                                              scene.background);
-  measureDrawing(scene, {"_1_thread", 1}, kRedraws, figures);
-  measureDrawing(scene, {"_4_threads", 4}, 0, figures);
-  const CJnSettings* settings = CJnSystem::instance()->settings();
-  figures.add("default_threads", settings ? settings->regenThreadCount() : 1);
-  measureDrawing(scene, {"_default_threads", 0}, 0, figures);
-  return figures.json();
+
+  PlainLoop loop(*scene.database, segmentsOf(scene), width, height);
+  const double limitMs = medianMilliseconds([&] { loop.draw(); });
+  volatile uint64_t keep = loop.sum();
+  (void)keep;
+  figures.add("limit_ms", limitMs);
+
+  double regenMs = 0, redrawMs = 0;
+  {
+    BenchDrawing drawing(scene, width, height, 1);
+    const uint64_t heapBeforeUpdate = kvhostHeapBytesInUse();
+    drawing.surface().updateImmediately();
+    const double cacheBytes = double(kvhostHeapBytesInUse() - std::min(kvhostHeapBytesInUse(), heapBeforeUpdate)) / n;
+    regenMs = medianMilliseconds([&] { drawing.regenerate(); });
+    figures.add("regen_ms", regenMs, limitMs, atMost(regenMs, 30 * limitMs, "<= 30 x limit_ms"));
+    figures.add("cache_bytes_per_entity", cacheBytes, {}, atMost(cacheBytes, 250, "<= 250"));
+
+    redrawMs = medianMilliseconds([&] { drawing.redraw(); });
+    figures.add("redraw_ms", redrawMs, limitMs, atMost(redrawMs, 4 * limitMs, "<= 4 x limit_ms"));
+    {
+      KvHostAllocationCounter counter;
+      drawing.redraw();
+      const double allocations = double(counter.count());
+      figures.add("redraw_allocations", allocations, {}, atMost(allocations, 0, "0"));
+    }
+
+    drawing.zoomIn();
+    const double zoomedMs = medianMilliseconds([&] { drawing.redraw(); });
+    std::optional<Figures::Target> zoomTarget;
+    if (entities >= kZoomTargetEntities)
+      zoomTarget = atMost(zoomedMs, redrawMs / 20, "<= redraw_ms / 20");
+    figures.add("zoomed_ms", zoomedMs, limitMs, zoomTarget);
+    drawing.topView();
+    drawing.regenerate();
+
+    // One entity a run, each a different one, moved by a small step and drawn again.
+    size_t next = 0;
+    const double editMs = medianMilliseconds([&] {
+      const KvDbObjectId id = scene.entities[(next++ * 7919) % scene.entities.size()];
+      changeEach({id}, [](KvDbLine& line) { line.setStartPoint(line.startPoint() + KvGeVector3d(1, 1, 0)); });
+      drawing.surface().updateImmediately();
+    });
+    figures.add("edit_ms", editMs, limitMs, atMost(editMs, 1.3 * redrawMs, "<= 1.3 x redraw_ms"));
+
+    // Every entity erased, then the update; the entities come back untimed before each run.
+    const double eraseMs = medianMilliseconds(
+        [&] {
+          changeEach(scene.entities, [](KvDbLine& line) { line.erase(true); });
+          drawing.surface().updateImmediately();
+        },
+        [&] {
+          changeEach(scene.entities, [](KvDbLine& line) {
+            if (line.isErased())
+              line.erase(false);
+          });
+          drawing.surface().updateImmediately();
+        });
+    figures.add("erase_ms", eraseMs, limitMs, atMost(eraseMs, regenMs, "<= regen_ms"));
+    changeEach(scene.entities, [](KvDbLine& line) { line.erase(false); });
+  }
+  {
+    BenchDrawing drawing(scene, width, height, 4);
+    drawing.surface().updateImmediately();
+    const double regen4Ms = medianMilliseconds([&] { drawing.regenerate(); });
+    figures.add("regen4_ms", regen4Ms, limitMs);
+    const double speedup = regenMs / regen4Ms;
+    const unsigned cores = std::thread::hardware_concurrency();
+    figures.add("cores", cores);
+    std::optional<Figures::Target> speedupTarget;
+    if (cores >= 8)
+      speedupTarget = Figures::Target{">= 2.5", speedup >= 2.5};
+    figures.add("workers_speedup", speedup, {}, speedupTarget);
+  }
+  figures.printAll();
 }
 
 }  // namespace
 
-int runBenchCommand(size_t entities, const std::wstring& builtinFolder, std::ostream& out, std::ostream& err) {
+int runBenchCommand(size_t entities, const std::string& size, const std::wstring& builtinFolder, std::ostream& out,
+                    std::ostream& err) {
   try {
-    if (entities < 1 || entities > kSceneMaxLineCount)
+    if (entities > kSceneMaxLineCount)
       throw KvSceneError("lines: the entity count " + std::to_string(entities) + " lies outside [1, " +
                          std::to_string(kSceneMaxLineCount) + "]");
+    int32_t width = 0, height = 0;
+    if (!kvParseRenderSize(size, width, height))
+      throw KvHostError("bad size " + size + ": expected WxH, each side 1 to 16384");
+    std::vector<size_t> counts(std::begin(kDefaultCounts), std::end(kDefaultCounts));
+    if (entities > 0)
+      counts = {entities};
     std::unique_ptr<KvHostModule> module = kvhostLoadModule(L"kvgs.dll");
-    std::string all;
-    {
-      KvScopeExit unload([&] { module->unload(); });
-      for (const char* scene : {"lines", "plan"})
-        all += (all.empty() ? "" : ",") + measureScene(scene, entities, builtinFolder, out);
-    }
-    out << "{\"window\":\"" << kWidth << "x" << kHeight << "\"," << all << "}\n";
+    KvScopeExit unload([&] { module->unload(); });
+    for (size_t count : counts)
+      measure(count, width, height, builtinFolder, out);
     return 0;
   } catch (...) {
     return kvhostReportCurrentError(err);
@@ -195,12 +376,21 @@ int runBenchCommand(size_t entities, const std::wstring& builtinFolder, std::ost
 }
 
 void installBenchCommand(CLI::App& app, int& exitCode) {
-  CLI::App* command = app.add_subcommand("bench", "measure loading, drawing and memory on the lines and the plan");
+  CLI::App* command = app.add_subcommand("bench", "measure drawing, editing, picking and memory on the scene lines");
   // The options live as long as the command line, which outlives the callback.
-  static size_t entities = 1'000'000;
-  command->add_option("--entities", entities, "segments of the scene \"lines\"")
+  static size_t entities = 0;
+  static std::string size = "1920x1080";
+  command->add_option("--entities", entities, "segments of the scene \"lines\" (default: 100000, then 1000000)")
       ->check(CLI::Range(size_t(1), kSceneMaxLineCount));
+  command->add_option("--size", size, "the window's client size WxH (default 1920x1080), each side 1 to 16384")
+      ->check(CLI::Validator(
+          [](std::string& text) {
+            int32_t w = 0, h = 0;
+            return kvParseRenderSize(text, w, h) ? std::string()
+                                                 : "bad size " + text + ": expected WxH, each side 1 to 16384";
+          },
+          "WxH"));
   command->callback([&exitCode] {
-    exitCode = runBenchCommand(entities, kvhostExecutableFolder() + L"scenes", std::cout, std::cerr);
+    exitCode = runBenchCommand(entities, size, kvhostExecutableFolder() + L"scenes", std::cout, std::cerr);
   });
 }

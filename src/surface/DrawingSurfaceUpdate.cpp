@@ -104,13 +104,16 @@ void KvGsDrawingSurface::invalidateExtents(const KvGeExtents3d& extents) {
   KvGsLayout* layout = currentLayout();
   if (!layout)
     return;
-  KvGsDCRect rect(0, 0, 0, 0);
-  if (KvGsView* view = layout->activeView()) {
-    const KvGeMatrix3d toDevice3d = view->worldToDeviceMatrix();
-    KvGeExtents3d device = extents;
-    device.transformBy(toDevice3d);
-    rect = roundDCRect({device.minPoint().x, device.minPoint().y, device.maxPoint().x, device.maxPoint().y});
+  // Without an active view the extents cannot be placed on the device, so all of it is invalid.
+  KvGsView* view = layout->activeView();
+  if (!view) {
+    layout->invalidate(nullptr);
+    return;
   }
+  KvGeExtents3d device = extents;
+  device.transformBy(view->worldToDeviceMatrix());
+  const KvGsDCRect rect =
+      roundDCRect({device.minPoint().x, device.minPoint().y, device.maxPoint().x, device.maxPoint().y});
   layout->invalidate(rect.m_min.x > rect.m_max.x ? nullptr : &rect);
 }
 

@@ -66,11 +66,14 @@ bool KvGsDrawingSurface::drawVectors(std::span<const KvGePoint3d> points, int32_
   const bool rubbingOut = m_shaderModule ? colour < 1 : colour == kBackgroundColour;
   const uint32_t flags = rubbingOut ? kVectorRubbingOut : kVectorShown;
   if (m_shaderModule)
-    m_vectors.insert(std::move(key), vector.get());
+    m_vectors.insert(key, vector.get());
   else
     updateOptimized();
-  addTransient(vector.get(), highlighted == 0 ? kVectorMode : kHighlightedVectorMode, flags);
-  return true;
+  // A vector the layout did not take is not kept either, so that drawing it again tries again.
+  const bool added = addTransient(vector.get(), highlighted == 0 ? kVectorMode : kHighlightedVectorMode, flags);
+  if (!added && m_shaderModule)
+    m_vectors.take(key);
+  return added;
 }
 
 bool KvGsDrawingSurface::eraseVectors(std::span<const KvGePoint3d> points, int32_t colour, int32_t highlighted) {

@@ -1,4 +1,4 @@
-// The ordering of vector keys and the map of a shader window's temporary
+// The matching of vector keys and the map of a shader window's temporary
 // vectors.
 #include "surface/KvGsVectorMap.h"
 
@@ -18,45 +18,48 @@ bool coordinatesDiffer(double a, double b) {
   return apart > kCoordinateTolerance && apart > kCoordinateTolerance * std::max(std::abs(a), std::abs(b));
 }
 
-// Negative, zero or positive as a orders before, with or after b.
-int comparePoints(const KvGePoint3d& a, const KvGePoint3d& b) {
+bool samePoints(const KvGePoint3d& a, const KvGePoint3d& b) {
   if (a.isEqualTo(b))
-    return 0;
-  for (auto coordinate : {&KvGePoint3d::x, &KvGePoint3d::y, &KvGePoint3d::z}) {
-    if (coordinatesDiffer(a.*coordinate, b.*coordinate))
-      return a.*coordinate < b.*coordinate ? -1 : 1;
-  }
-  return 0;
+    return true;
+  return !coordinatesDiffer(a.x, b.x) && !coordinatesDiffer(a.y, b.y) && !coordinatesDiffer(a.z, b.z);
 }
 
 }  // namespace
 
-bool KvGsVectorKeyLess::operator()(const KvGsVectorKey& a, const KvGsVectorKey& b) const {
-  if (a.points.size() != b.points.size())
-    return a.points.size() < b.points.size();
+bool kvgsSameVectorKey(const KvGsVectorKey& a, const KvGsVectorKey& b) {
+  if (a.points.size() != b.points.size() || a.highlighted != b.highlighted || a.colour != b.colour)
+    return false;
   for (size_t i = 0; i < a.points.size(); ++i) {
-    if (const int order = comparePoints(a.points[i], b.points[i]))
-      return order < 0;
+    if (!samePoints(a.points[i], b.points[i]))
+      return false;
   }
-  if (a.highlighted != b.highlighted)
-    return a.highlighted < b.highlighted;
-  return a.colour < b.colour;
+  return true;
+}
+
+std::vector<KvGsVectorMap::Entry>::iterator KvGsVectorMap::findEntry(const KvGsVectorKey& key) {
+  return std::find_if(m_vectors.begin(), m_vectors.end(),
+                      [&key](const Entry& entry) { return kvgsSameVectorKey(entry.key, key); });
 }
 
 KvGsGrVector* KvGsVectorMap::find(const KvGsVectorKey& key) const {
-  const auto found = m_vectors.find(key);
-  return found == m_vectors.end() ? nullptr : found->second.get();
+  const auto found = std::find_if(m_vectors.begin(), m_vectors.end(),
+                                  [&key](const Entry& entry) { return kvgsSameVectorKey(entry.key, key); });
+  return found == m_vectors.end() ? nullptr : found->vector.get();
 }
 
 void KvGsVectorMap::insert(KvGsVectorKey key, KvGsGrVector* vector) {
-  m_vectors.insert_or_assign(std::move(key), KvSmartPtr<KvGsGrVector>(vector));
+  const auto found = findEntry(key);
+  if (found != m_vectors.end())
+    found->vector = KvSmartPtr<KvGsGrVector>(vector);
+  else
+    m_vectors.push_back({std::move(key), KvSmartPtr<KvGsGrVector>(vector)});
 }
 
 KvSmartPtr<KvGsGrVector> KvGsVectorMap::take(const KvGsVectorKey& key) {
-  const auto found = m_vectors.find(key);
+  const auto found = findEntry(key);
   if (found == m_vectors.end())
     return nullptr;
-  KvSmartPtr<KvGsGrVector> vector = std::move(found->second);
+  KvSmartPtr<KvGsGrVector> vector = std::move(found->vector);
   m_vectors.erase(found);
   return vector;
 }

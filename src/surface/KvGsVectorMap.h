@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <span>
 #include <vector>
 
@@ -18,13 +17,14 @@ struct KvGsVectorKey {
   int32_t highlighted = 0;  // non-zero: drawn highlighted
 };
 
-// Orders keys by point count, then by the first pair of points that differ
-// (points equal within the global tolerance count as equal) by x, y and z, then
-// by highlighting and colour.
-struct KvGsVectorKeyLess {
-  bool operator()(const KvGsVectorKey& a, const KvGsVectorKey& b) const;
-};
+// Two keys name the same vectors when their point lists have the same length and
+// pair by pair equal points (within the global tolerance, or with every
+// coordinate apart by at most 1e-10 absolutely or relative to the larger
+// magnitude), and the same highlighting and colour. Equality within a tolerance
+// is not transitive, so it cannot order a map: the keys are searched one by one.
+bool kvgsSameVectorKey(const KvGsVectorKey& a, const KvGsVectorKey& b);
 
+// The vector sets of a window, each found again by its key (kvgsSameVectorKey).
 class KvGsVectorMap {
  public:
   KvGsGrVector* find(const KvGsVectorKey& key) const;
@@ -36,5 +36,11 @@ class KvGsVectorMap {
   size_t size() const { return m_vectors.size(); }
 
  private:
-  std::map<KvGsVectorKey, KvSmartPtr<KvGsGrVector>, KvGsVectorKeyLess> m_vectors;
+  struct Entry {
+    KvGsVectorKey key;
+    KvSmartPtr<KvGsGrVector> vector;
+  };
+  // A window holds a handful of vector sets at a time.
+  std::vector<Entry> m_vectors;
+  std::vector<Entry>::iterator findEntry(const KvGsVectorKey& key);
 };

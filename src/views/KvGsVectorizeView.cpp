@@ -6,6 +6,7 @@
 #include "views/KvGsVectorizeView.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "views/KvGsViewDevice.h"
 #include "kvbase/gs/vectorize/KvGsBaseVectorizeDevice.h"
@@ -176,6 +177,7 @@ void KvGsVectorizeView::beginViewVectorization() {
   m_vectorizing = true;
   vectorizer().setDrawContextFlag(KvGiDrawContextFlag::kDrawingDirect, true);
   KvGsBaseTraditionalView::beginViewVectorization();
+  installTextNotifier();
   setupClipping();
   vectorizer().output().setDestinationGeometry(KvGiEmptyGeometry::kVoid);
 
@@ -341,6 +343,7 @@ void KvGsVectorizeView::endViewVectorization() {
   disconnectConveyor();
   m_currentState.valid = false;
   m_fastTransform.valid = false;
+  removeTextNotifier();
   m_changeWord = kNeedsRegen;
   m_extraWord = kNeedsRegen;
   KvGsBaseTraditionalView::endViewVectorization();
@@ -407,6 +410,73 @@ void KvGsVectorizeView::drawOwnerDraw(const KvGePoint3d& origin, const KvGeVecto
   }
 }
 
+void KvGsVectorizeView::installTextNotifier() {
+  auto* context = kvrxCast<KvGiDefaultContextEx>(vectorizer().context());
+  if (!context)
+    return;
+  m_textNotifier.orient(vectorizer().getWorldToEyeTransform());
+  // The clones of a multithreaded regeneration share the main view's context: only the main view writes it.
+  if (!isClone())
+    context->setTextProcNotify(&m_textNotifier, &m_textNotifier);
+}
+
+void KvGsVectorizeView::removeTextNotifier() {
+  m_textNotifier.clearOrientation();
+  // Every context that holds the notifier lets it go: a context outliving the view must not keep a pointer into it.
+  auto* context = kvrxCast<KvGiDefaultContextEx>(vectorizer().context());
+  if (!isClone() && context && context->textProcNotify() == &m_textNotifier)
+    context->clearTextProcNotify();
+}
+
+int32_t KvGsVectorizeView::TextNotifier::mode() const { return int32_t(m_view.mode()); }
+
+void KvGsVectorizeView::TextNotifier::orient(const KvGeMatrix3d& worldToEye) {
+  const KvGeVector3d xColumn(worldToEye(0, 0), worldToEye(1, 0), worldToEye(2, 0));
+  const KvGeVector3d zColumn(worldToEye(0, 2), worldToEye(1, 2), worldToEye(2, 2));
+  alongWorldZ = zColumn.isCodirectionalTo(KvGeVector3d::kZAxis);
+  xAlongWorldX = xColumn.isCodirectionalTo(KvGeVector3d::kXAxis);
+  angle = alongWorldZ && xAlongWorldX ? 0.0 : std::atan2(xColumn.y, xColumn.x);
+}
+
+void KvGsVectorizeView::TextNotifier::clearOrientation() {
+  alongWorldZ = false;
+  angle = 0.0;
+}
+
+bool KvGsVectorizeView::TextNotifier::textBegin(const KvGiTextStyle& style, bool deviceText) {
+  KvMfMetafilerBase* writer = m_view.m_front ? m_view.m_front->current() : nullptr;
+  if (writer && writer->isRecording()) {
+    m_view.m_front->beginTtfText(style, deviceText);
+    return true;
+  }
+  if (m_view.m_directOutput) {
+    kvgsBeginDeviceText(m_view.baseDevice(), style, deviceText);
+    m_deviceRun = true;
+  }
+  return false;
+}
+
+void KvGsVectorizeView::TextNotifier::onText(const KvGePoint3d&, const KvGeVector3d& direction,
+                                             const KvGeVector3d& upVector, const wchar_t*, int32_t) {
+  if (!m_deviceRun)
+    return;
+  const KvGeMatrix3d toDevice = m_view.worldToDeviceMatrix() * m_view.vectorizer().getModelToWorldTransform();
+  kvgsSetupDeviceTextGlyphs(m_view.baseDevice(), toDevice * direction, toDevice * upVector);
+}
+
+bool KvGsVectorizeView::TextNotifier::textEnd() {
+  if (m_deviceRun) {
+    m_deviceRun = false;
+    kvgsEndDeviceText(m_view.baseDevice());
+    return false;
+  }
+  KvMfMetafilerBase* writer = m_view.m_front ? m_view.m_front->current() : nullptr;
+  if (!writer || !writer->isRecording())
+    return false;
+  m_view.m_front->endTtfText();
+  return true;
+}
+
 bool KvGsVectorizeView::vectorizeText(const KvGePoint3d& at, const KvGeVector3d& normal, const KvGeVector3d& direction,
                                       const wchar_t* message, int32_t length, bool raw, const KvGiTextStyle& style) {
   KvMfMetafilerBase* writer = m_front ? m_front->current() : nullptr;
@@ -417,33 +487,25 @@ bool KvGsVectorizeView::vectorizeText(const KvGePoint3d& at, const KvGeVector3d&
   style.loadStyleRec(context ? context->database() : nullptr);
   if (!style.isTtfFont())
     return vectorizerText(at, normal, direction, message, length, raw, style);
-  // The text may be drawn as a device font only when the view looks along the world Z axis, the text is neither
-  // mirrored nor set with a big font, and it lies in a plane parallel to the XY plane.
-  const KvGeVector3d eye = position() - target();
-  const bool screenText = !eye.isZeroLength() && eye.isParallelTo(KvGeVector3d::kZAxis) && !style.isBackward() &&
-                          !style.isUpsideDown() && !style.isVertical() && style.bigFontFileName().empty() &&
-                          (normal.isZeroLength() || normal.isParallelTo(KvGeVector3d::kZAxis));
-  if (recording) {
-    m_front->beginTtfText(style, screenText);
-    struct EndText {
-      KvGiMetafilerEx& front;
-      ~EndText() { front.endTtfText(); }
-    } endText{*m_front};
-    return vectorizerText(at, normal, direction, message, length, raw, style);
-  }
-  // Drawn straight: the output geometry's text run chooses between a font and glyph outlines by the text's pixel
+  // The text may be drawn as a device font only when the view looks down on the world XY plane (from below the
+  // font would show mirrored), the context is the module's own, the text is neither mirrored nor set with a big
+  // font, and it lies in a plane parallel to the XY plane.
+  const auto* contextEx = kvrxCast<KvGiDefaultContextEx>(context);
+  m_textNotifier.screenText = m_textNotifier.alongWorldZ && contextEx && contextEx->isConstructed() &&
+                              !style.isBackward() && !style.isUpsideDown() && !style.isVertical() &&
+                              style.bigFontFileName().empty() &&
+                              (normal.isZeroLength() || normal.isParallelTo(KvGeVector3d::kZAxis));
+  m_textNotifier.textBegin(style, m_textNotifier.screenText);
+  struct EndText {
+    TextNotifier& notifier;
+    ~EndText() { notifier.textEnd(); }
+  } endText{m_textNotifier};
+  // Drawn straight, the output geometry's text run chooses between a font and glyph outlines by the text's pixel
   // size and placement, from its basis mapped to the device.
   KvGeVector3d along, up;
   kvgiCalculateTextBasis(normal, direction, style.textSize(), style.xScale(), style.obliquingAngle(),
                          style.isBackward(), style.isUpsideDown(), along, up);
-  const KvGeMatrix3d toDevice = worldToDeviceMatrix() * vectorizer().getModelToWorldTransform();
-  KvGsBaseVectorizeDevice* device = baseDevice();
-  kvgsBeginDeviceText(device, style, screenText);
-  struct EndText {
-    KvGsBaseVectorizeDevice* device;
-    ~EndText() { kvgsEndDeviceText(device); }
-  } endText{device};
-  kvgsSetupDeviceTextGlyphs(device, toDevice * along, toDevice * up);
+  m_textNotifier.onText(at, along, up, message, length);
   return vectorizerText(at, normal, direction, message, length, raw, style);
 }
 

@@ -26,6 +26,7 @@
 #include "kvbase/gi/vectorizer/KvGiPerspectivePreprocessor.h"
 #include "metafile/front/KvGiMetafilerEx.h"
 #include "kvdb/KvDbObjectId.h"
+#include "model/contexts/KvGiDefaultContextEx.h"
 
 class KvDbSelectionSink;
 class KvGsEntityNode;
@@ -47,6 +48,35 @@ class KvGsVectorizeView : public KvGsBaseTraditionalView, public KvGiMetafilerEx
   };
   // exceededMaxViewExtents answers.
   enum Exceeded : int32_t { kInsideLimits = 0, kBeyondMaxExtents = 1, kOutsideRegenWindow = 2 };
+
+  // The view's text-process notifier, installed in a context of the module's kind for each vectorization. It
+  // brackets every TrueType text for what takes it: the metafile front while the current metafiler records (the
+  // text is kept as text, playable later as a device font), else the output geometry while the view draws
+  // straight to it (its text run then learns the text's device-space basis). It also keeps how the view looks at
+  // the world, which decides whether a text may be drawn as a device font at all.
+  class TextNotifier final : public KvGiTextProcNotify {
+   public:
+    explicit TextNotifier(KvGsVectorizeView& view) : m_view(view) {}
+    // The render mode of the view (hidden-line mode raises the context's notified-text flag).
+    int32_t mode() const override;
+    // Hands an open device text run the text's direction and up vectors (model coordinates) mapped to pixels.
+    void onText(const KvGePoint3d& position, const KvGeVector3d& direction, const KvGeVector3d& upVector,
+                const wchar_t* text, int32_t length) override;
+    bool textBegin(const KvGiTextStyle& style, bool deviceText) override;
+    bool textEnd() override;
+    // Fills the orientation from the world-to-eye transform of a vectorization, and clears it at its end.
+    void orient(const KvGeMatrix3d& worldToEye);
+    void clearOrientation();
+
+    bool screenText = false;    // the current TrueType text may be drawn as a device font
+    bool alongWorldZ = false;   // the eye Z axis is the world Z axis: the view looks down on the XY plane
+    bool xAlongWorldX = false;  // the eye X axis is the world X axis
+    double angle = 0.0;         // radians from the world X axis to the eye X axis, about the world Z axis
+
+   private:
+    KvGsVectorizeView& m_view;
+    bool m_deviceRun = false;
+  };
 
   KvGsVectorizeView();
   ~KvGsVectorizeView() override;
@@ -86,6 +116,7 @@ class KvGsVectorizeView : public KvGsBaseTraditionalView, public KvGiMetafilerEx
   bool recordsTwoDMetafiles() const { return m_twoDMetafiles; }
   bool isVectorizing() const { return m_vectorizing; }
   bool isDirectOutput() const { return m_directOutput; }
+  const TextNotifier& textNotifier() const { return m_textNotifier; }
   // Picks forbid direct output while they run.
   void setDirectOutputSuppressed(bool on) { m_directOutputSuppressed = on; }
   void setActiveSelectionReactor(KvGsSelectionReactor* reactor) { m_activeSelectionReactor = reactor; }
@@ -141,8 +172,7 @@ class KvGsVectorizeView : public KvGsBaseTraditionalView, public KvGiMetafilerEx
   // Zooms as if nothing were cached.
   void zoomUncached(double factor);
   // The stack of saved view-state records (at most kMaxViewStack, the oldest dropped first). popView always drops
-  // the newest record; with restore it puts that camera back only when the camera now exceeds the limits, and then
-  // answers true.
+  // the newest record; with restore it puts that camera back and answers true.
   void pushView() override;
   bool popView(bool restore) override;
   size_t viewStateStackSize() const { return m_viewStack.size(); }
@@ -218,6 +248,8 @@ class KvGsVectorizeView : public KvGsBaseTraditionalView, public KvGiMetafilerEx
  private:
   void connectConveyor();
   void disconnectConveyor();
+  void installTextNotifier();
+  void removeTextNotifier();
   void setupClipping();
   void decideDirectOutput();
   void decideLargeCoordinateOffset();
@@ -246,6 +278,7 @@ class KvGsVectorizeView : public KvGsBaseTraditionalView, public KvGiMetafilerEx
   KvGiXform m_xform;
   KvGiHLRemover m_hlRemover;
   KvSmartPtr<KvGiMetafilerEx> m_front;
+  TextNotifier m_textNotifier{*this};
 
   bool m_vectorizing = false;
   bool m_directOutput = false;

@@ -469,8 +469,8 @@ bool KvGsVectorizeView::popView(bool restore) {
     return false;
   const ViewState record = m_viewStack.back();
   m_viewStack.pop_back();
-  const int32_t exceeded = exceededMaxViewExtents();
-  if (!restore || exceeded == kInsideLimits)
+  // Popping with restore puts the saved camera back wherever the camera is now, as every view does.
+  if (!restore)
     return false;
   m_target = record.target;
   m_position = record.position;

@@ -1,5 +1,5 @@
 // kvhost bench: one JSON object a line of figures, each measured figure on a line of its own as well as in the last
-// line, which holds them all for both scenes; bad input is refused with one line.
+// line, which holds them all; bad input is refused with one line.
 #include <gmock/gmock.h>
 
 #include <algorithm>
@@ -14,7 +14,7 @@
 namespace {
 
 TEST(BenchCommand, PrintsEveryFigureOnItsLineAndAllOnTheLast) {
-  const ChildResult run = runChild(L"kvhost.exe", L"bench --entities 3000");
+  const ChildResult run = runChild(L"kvhost.exe", L"bench --entities 3000 --size 320x200");
   ASSERT_TRUE(run.started) << run.output;
   ASSERT_EQ(run.exitCode, 0u) << run.output;
   std::vector<nlohmann::json> lines;
@@ -23,40 +23,42 @@ TEST(BenchCommand, PrintsEveryFigureOnItsLineAndAllOnTheLast) {
     lines.push_back(nlohmann::json::parse(line));
   ASSERT_GE(lines.size(), 2u);
   const nlohmann::json& all = lines.back();
-  EXPECT_EQ(all["window"], "400x300");
+  EXPECT_EQ(all["size"], "320x200");
+  EXPECT_EQ(all["entities"], 3000);
   for (size_t i = 0; i + 1 < lines.size(); ++i) {
     const nlohmann::json& figure = lines[i];
-    EXPECT_EQ(all[figure["scene"].get<std::string>()][figure["figure"].get<std::string>()], figure["value"])
-        << figure.dump();
-  }
-  EXPECT_EQ(all["lines"]["entities"], 3000);
-  EXPECT_GT(all["plan"]["entities"], 200);
-  const char* const kFigures[] = {"load_s",
-                                  "working_set_after_load_mb",
-                                  "first_update_1_thread_s",
-                                  "working_set_after_first_update_1_thread_mb",
-                                  "cache_growth_mb",
-                                  "redraw_s",
-                                  "pick_point_s",
-                                  "pick_window_s",
-                                  "first_update_4_threads_s",
-                                  "working_set_after_first_update_4_threads_mb",
-                                  "default_threads",
-                                  "first_update_default_threads_s",
-                                  "working_set_after_first_update_default_threads_mb"};
-  for (const char* scene : {"lines", "plan"})
-    for (const char* name : kFigures) {
-      ASSERT_TRUE(all[scene].contains(name) && all[scene][name].is_number()) << scene << " " << name;
-      // Durations and working sets are positive; what the heap grew by can be anything.
-      if (std::string(name) != "cache_growth_mb") {
-        EXPECT_GT(all[scene][name].get<double>(), 0.0) << scene << " " << name;
-      }
+    const std::string name = figure["figure"].get<std::string>();
+    EXPECT_EQ(all[name], figure["value"]) << figure.dump();
+    // A time's ratio is its value over the plain loop's; a target says whether it is met.
+    if (figure.contains("ratio_to_limit")) {
+      EXPECT_NEAR(figure["ratio_to_limit"].get<double>(), figure["value"].get<double>() / all["limit_ms"].get<double>(),
+                  1e-3 * figure["ratio_to_limit"].get<double>() + 1e-3)
+          << name;
     }
-  EXPECT_EQ(lines.size(), 1 + 2 * (1 + std::size(kFigures)));
+    if (figure.contains("target")) {
+      EXPECT_TRUE(figure["met"].is_boolean()) << name;
+      EXPECT_EQ(all[name + "_met"], figure["met"]) << name;
+    }
+  }
+  const char* const kFigures[] = {"load_ms",   "db_bytes_per_entity", "limit_ms",  "regen_ms", "cache_bytes_per_entity",
+                                  "redraw_ms", "redraw_allocations",  "zoomed_ms", "edit_ms",  "erase_ms",
+                                  "regen4_ms", "workers_speedup"};
+  for (const char* name : kFigures) {
+    ASSERT_TRUE(all.contains(name) && all[name].is_number()) << name;
+    if (std::string(name) != "redraw_allocations") {
+      EXPECT_GT(all[name].get<double>(), 0.0) << name;
+    }
+  }
+  for (const char* timed : {"regen_ms", "redraw_ms", "zoomed_ms", "edit_ms", "erase_ms", "regen4_ms"})
+    EXPECT_TRUE(all.contains(std::string(timed) + "_ratio")) << timed;
+  // The cache of 3000 segments takes more than a few bytes an entity and less than ten kilobytes.
+  EXPECT_GT(all["cache_bytes_per_entity"].get<double>(), 16.0);
+  EXPECT_LT(all["cache_bytes_per_entity"].get<double>(), 10000.0);
 }
 
 TEST(BenchCommand, RefusesAnEntityCountOutOfRange) {
-  for (const wchar_t* arguments : {L"bench --entities 0", L"bench --entities 10000001", L"bench --bogus"}) {
+  for (const wchar_t* arguments : {L"bench --entities 0", L"bench --entities 10000001", L"bench --bogus",
+                                   L"bench --size 0x100", L"bench --size 640", L"bench --size 20000x100"}) {
     const ChildResult run = runChild(L"kvhost.exe", arguments);
     ASSERT_TRUE(run.started) << run.output;
     EXPECT_EQ(run.exitCode, static_cast<uint32_t>(kKvHostBadInput)) << run.output;

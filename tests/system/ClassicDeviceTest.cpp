@@ -349,7 +349,7 @@ TEST_F(WindowUpdate, AnUpdateDrawsEveryEntityAndFortyOfThemGiveTwoProgressSteps)
   EXPECT_EQ(classicView->updateStatus(), KvGsBaseTraditionalDevice::kNotUpdating);
 }
 
-TEST_F(WindowUpdate, TheMultithreadingDecisionShowsInMaxRegenThreadsAfterAnUpdate) {
+TEST_F(WindowUpdate, TheMultithreadingDecisionShowsInMaxRegenThreadsDuringAnUpdate) {
   DrawableOverrule overrule;
   for (const auto& c : kvtest::kRegenThreadCases) {
     SCOPED_TRACE(testing::Message() << c.enableMultithread << c.hostFlag << c.overrule << c.optimized);
@@ -357,6 +357,15 @@ TEST_F(WindowUpdate, TheMultithreadingDecisionShowsInMaxRegenThreadsAfterAnUpdat
     settings().setRegenFlags(c.hostFlag ? uint32_t{kCJnRegenMultithreaded} : 0u);
     put(L"MaxRegenThreads", KvVariant(uint16_t{3}));
     put(L"EnableMultithread", KvVariant(c.enableMultithread));
+    KvVariant during;
+    // The entities draw again (not from the cache), and workers may draw them: what they see is taken under the
+    // lock.
+    model->invalidate(KvGsModel::kInvalidateAll);
+    onDraw = [&](const Entity& entity) {
+      std::lock_guard lock(drawLock);
+      drawn.insert(&entity);
+      during = value(L"MaxRegenThreads");
+    };
     {
       // The overrule is this loop's: an update that throws must not leave it attached for the next test.
       const ScopeExit detach([&overrule] { KvRxOverrule::removeOverrule(KvGiDrawable::desc(), &overrule); });
@@ -365,7 +374,8 @@ TEST_F(WindowUpdate, TheMultithreadingDecisionShowsInMaxRegenThreadsAfterAnUpdat
       classicView->setUpdateOptimized(c.optimized);
       redrawAll();
     }
-    EXPECT_EQ(value(L"MaxRegenThreads"), KvVariant(c.threadsAfter));
+    EXPECT_EQ(during, KvVariant(c.threadsDuring));
+    EXPECT_EQ(value(L"MaxRegenThreads"), KvVariant(uint16_t{3})) << "the host's own value comes back";
     EXPECT_EQ(classicView->getUpdateOptimized(), 0u) << "the level lives for one update";
     EXPECT_TRUE(device->isValid());
   }

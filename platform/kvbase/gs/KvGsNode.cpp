@@ -48,10 +48,11 @@ void KvGsEntityNode::setMetafile(uint32_t localViewportId, KvRxObjectPtr metafil
   slot.metafile = std::move(metafile);
   slot.extents = extents;
   slot.valid = true;
+  slot.indexStale = true;
   setFlag(kNeedsRegen, false);
   // The container's extents in that view include the new ones at their next use.
   if (m_container)
-    m_container->setRealExtDirty(localViewportId);
+    m_container->childChanged(localViewportId);
 }
 
 bool KvGsEntityNode::extents(uint32_t localViewportId, KvGeExtents3d& extents) const {
@@ -63,16 +64,30 @@ bool KvGsEntityNode::extents(uint32_t localViewportId, KvGeExtents3d& extents) c
 
 bool KvGsEntityNode::extents(KvGeExtents3d& extents) const { return this->extents(m_indexedView, extents); }
 
+int KvGsEntityNode::indexPlace() const {
+  return m_indexedView < m_slots.size() ? m_slots[m_indexedView].indexPlace : -1;
+}
+
+void KvGsEntityNode::setIndexPlace(int place) {
+  if (m_indexedView < m_slots.size())
+    m_slots[m_indexedView].indexPlace = place;
+}
+
 void KvGsEntityNode::invalidate(uint32_t localViewportId) {
-  if (localViewportId == kAllViews) {
-    for (ViewSlot& slot : m_slots)
-      slot = ViewSlot{};
-    for (uint32_t i = 0; m_container && i < m_slots.size(); ++i)
-      m_container->setRealExtDirty(i);
-  } else if (localViewportId < m_slots.size()) {
-    m_slots[localViewportId] = ViewSlot{};
+  // The slot forgets its graphics and keeps its place in the container's index, which takes the change later.
+  auto drop = [this](uint32_t i) {
+    const int32_t place = m_slots[i].indexPlace;
+    m_slots[i] = ViewSlot{};
+    m_slots[i].indexPlace = place;
+    m_slots[i].indexStale = true;
     if (m_container)
-      m_container->setRealExtDirty(localViewportId);
+      m_container->childChanged(i);
+  };
+  if (localViewportId == kAllViews) {
+    for (uint32_t i = 0; i < m_slots.size(); ++i)
+      drop(i);
+  } else if (localViewportId < m_slots.size()) {
+    drop(localViewportId);
   }
 }
 
@@ -91,6 +106,7 @@ void KvGsContainerNode::append(KvGsEntityNode* node) {
   node->m_container = this;
   node->m_next = nullptr;
   node->m_previous = m_last;
+  node->m_drawOrder = m_last ? m_last->m_drawOrder + 1 : 0;
   if (m_last)
     m_last->m_next = node;
   else
@@ -124,6 +140,11 @@ void KvGsContainerNode::clearChildren() {
     remove(m_first);
 }
 
+KvGsContainerNode::ViewData::ViewData() = default;
+KvGsContainerNode::ViewData::ViewData(ViewData&& other) noexcept
+    : index(std::move(other.index)), dirty(other.dirty), stale(other.stale), changes(other.changes.load()) {}
+KvGsContainerNode::ViewData::~ViewData() = default;
+
 KvGsContainerNode::ViewData& KvGsContainerNode::viewData(uint32_t localViewportId) {
   if (m_views.size() <= localViewportId)
     m_views.resize(localViewportId + 1);
@@ -135,37 +156,64 @@ void KvGsContainerNode::setRealExtDirty(uint32_t localViewportId) {
     m_views[localViewportId].dirty = true;
 }
 
+void KvGsContainerNode::childChanged(uint32_t localViewportId) {
+  if (localViewportId < m_views.size())
+    m_views[localViewportId].changes.fetch_add(1, std::memory_order_relaxed);
+}
+
 KvSiSpatialIndex* KvGsContainerNode::spatialIndex(uint32_t localViewportId) {
   ViewData& view = viewData(localViewportId);
-  if (view.dirty || !view.index) {
+  const uint32_t changes = view.changes.load(std::memory_order_relaxed);
+  if (view.dirty || !view.index || (changes > 0 && !view.index->takesChanges(changes))) {
     if (!view.index)
       view.index = std::make_unique<KvSiSpatialIndex>();
     view.index->clear();
-    view.extents.setInvalid();
+    view.stale = 0;
     for (KvGsEntityNode* node = m_first; node; node = node->m_next) {
-      KvGeExtents3d box;
       node->setIndexedView(localViewportId);
-      if (!node->extents(localViewportId, box))
-        continue;
+      if (localViewportId < node->m_slots.size())
+        node->m_slots[localViewportId].indexStale = false;
+      if (!node->isValid(localViewportId))
+        ++view.stale;
+      // Children without extents are held too: the index leaves them out until they have some.
       view.index->insert(node);
-      view.extents.addExt(box);
     }
-    // The index reads its entities' boxes now, while they answer for this view.
     view.index->setDirty();
-    KvGeExtents3d indexed;
-    view.index->extents(indexed);
-    view.dirty = false;
+  } else if (changes > 0) {
+    view.stale = 0;
+    for (KvGsEntityNode* node = m_first; node; node = node->m_next) {
+      node->setIndexedView(localViewportId);
+      if (!node->isValid(localViewportId))
+        ++view.stale;
+      if (localViewportId >= node->m_slots.size() || !node->m_slots[localViewportId].indexStale)
+        continue;
+      node->m_slots[localViewportId].indexStale = false;
+      view.index->refresh(node);
+    }
   }
-  return view.index->size() > 0 ? view.index.get() : nullptr;
+  // The index reads its entities' boxes now, while they answer for this view.
+  KvGeExtents3d indexed;
+  const bool hasExtents = view.index->extents(indexed);
+  view.dirty = false;
+  view.changes.store(0, std::memory_order_relaxed);
+  return hasExtents ? view.index.get() : nullptr;
 }
 
 bool KvGsContainerNode::realExtents(uint32_t localViewportId, KvGeExtents3d& extents) {
-  spatialIndex(localViewportId);
-  const ViewData& view = viewData(localViewportId);
-  if (!view.extents.isValidExtents())
+  KvSiSpatialIndex* index = spatialIndex(localViewportId);
+  return index && index->extents(extents);
+}
+
+bool KvGsContainerNode::indexTakesChanges(uint32_t localViewportId) const {
+  if (localViewportId >= m_views.size())
     return false;
-  extents = view.extents;
-  return true;
+  const ViewData& view = m_views[localViewportId];
+  return view.index && !view.dirty && view.index->takesChanges(view.changes.load(std::memory_order_relaxed));
+}
+
+bool KvGsContainerNode::allChildrenValid(uint32_t localViewportId) {
+  spatialIndex(localViewportId);
+  return viewData(localViewportId).stale == 0;
 }
 
 bool KvGsContainerNode::getHLEntityExtents(uint32_t localViewportId, KvGeExtents3d& extents) const {

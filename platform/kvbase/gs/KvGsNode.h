@@ -6,6 +6,7 @@
 // threads write the slots of distinct entity nodes; the slot arrays are sized on the updating thread beforehand.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -73,6 +74,8 @@ class KvGsEntityNode : public KvGsNode, public KvSiEntity {
     KvRxObjectPtr metafile;  // null while stale
     KvGeExtents3d extents;   // world coordinates; empty when the drawable drew nothing
     bool valid = false;
+    bool indexStale = false;  // changed since the container's index of the view last read it
+    int32_t indexPlace = -1;  // where that index keeps the node
   };
 
   KvGsEntityNode(KvGsBaseModel& model, const KvGiDrawable* drawable);
@@ -90,6 +93,8 @@ class KvGsEntityNode : public KvGsNode, public KvSiEntity {
   KvGsEntityNode* nextEntity() const { return m_next; }
   KvGsEntityNode* previousEntity() const { return m_previous; }
   KvGsContainerNode* container() const { return m_container; }
+  // The node's place in its container's drawing order: larger for a child appended later.
+  uint32_t drawOrder() const { return m_drawOrder; }
 
   // Picks the node in the vectorizer's view: its cached metafile for that view is played inside the drawable's own
   // descriptor, so that the pick's processor or record selector sees the entity; without a cache the drawable is
@@ -99,6 +104,9 @@ class KvGsEntityNode : public KvGsNode, public KvSiEntity {
   // KvSiEntity: the extents of the view whose spatial index holds the node.
   bool extents(KvGeExtents3d& extents) const override;
   void setIndexedView(uint32_t localViewportId) { m_indexedView = localViewportId; }
+  bool keepsIndexPlace() const override { return true; }
+  int indexPlace() const override;
+  void setIndexPlace(int place) override;
 
  private:
   friend class KvGsContainerNode;
@@ -107,6 +115,7 @@ class KvGsEntityNode : public KvGsNode, public KvSiEntity {
   KvGsEntityNode* m_previous = nullptr;
   KvGsContainerNode* m_container = nullptr;
   uint32_t m_indexedView = 0;
+  uint32_t m_drawOrder = 0;
 };
 
 class KvGsContainerNode : public KvGsNode {
@@ -134,6 +143,11 @@ class KvGsContainerNode : public KvGsNode {
   KvSiSpatialIndex* spatialIndex(uint32_t localViewportId);
   // The union of the children's extents in one view; false when there are none.
   bool realExtents(uint32_t localViewportId, KvGeExtents3d& extents);
+  // Whether every child has valid graphics in the view; brings its index up to date first.
+  bool allChildrenValid(uint32_t localViewportId);
+  // Whether the index of the view is built and takes the children changed since its last use without being built
+  // again.
+  bool indexTakesChanges(uint32_t localViewportId) const;
   void setRealExtDirty(uint32_t localViewportId);
   // The union of the extents of the highlighted children in one view.
   bool getHLEntityExtents(uint32_t localViewportId, KvGeExtents3d& extents) const;
@@ -144,8 +158,16 @@ class KvGsContainerNode : public KvGsNode {
  private:
   struct ViewData {
     std::unique_ptr<KvSiSpatialIndex> index;
-    KvGeExtents3d extents;
-    bool dirty = true;
+    bool dirty = true;  // the index is built again from the children
+    int stale = 0;      // children without valid graphics in the view, as of the index's last update
+    // Children changed since (ViewSlot::indexStale), counted by the threads that record them: a few are taken by
+    // the index alone, many make it build again.
+    std::atomic<uint32_t> changes{0};
+
+    ViewData();
+    // Moved only while the slot array grows, on the updating thread.
+    ViewData(ViewData&& other) noexcept;
+    ~ViewData();
   };
   ViewData& viewData(uint32_t localViewportId);
 
@@ -155,6 +177,10 @@ class KvGsContainerNode : public KvGsNode {
   bool m_childrenUpToDate = false;
   std::vector<ViewData> m_views;
   std::vector<KvGsEntityNode*> m_highlighted;
+
+  friend class KvGsEntityNode;
+  // A child's graphics in one view changed: the index of that view takes the children so marked at its next use.
+  void childChanged(uint32_t localViewportId);
 };
 
 // A layer node caches the layer's traits as the graphics were recorded with them, so that a change of the layer

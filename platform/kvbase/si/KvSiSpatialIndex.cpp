@@ -10,6 +10,9 @@ namespace {
 
 // Leaves hold up to this many items: small enough to prune well, large enough to keep the tree shallow.
 constexpr int32_t kLeafSize = 8;
+// Refreshed boxes kept beside the tree before it is built again: a few always, and a thirty-second of the tree.
+constexpr size_t kLooseFloor = 64;
+constexpr size_t kLooseShare = 32;
 
 double coordinate(const KvGePoint3d& p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; }
 
@@ -20,7 +23,12 @@ KvSiSpatialIndex::~KvSiSpatialIndex() = default;
 
 void KvSiSpatialIndex::insert(KvSiEntity* entity) {
   m_entities.push_back(entity);
-  m_dirty = true;
+  if (m_dirty || !entity->keepsIndexPlace()) {
+    m_dirty = true;
+    return;
+  }
+  entity->setIndexPlace(-1);
+  refresh(entity);
 }
 
 bool KvSiSpatialIndex::remove(KvSiEntity* entity) {
@@ -28,32 +36,109 @@ bool KvSiSpatialIndex::remove(KvSiEntity* entity) {
   if (it == m_entities.end())
     return false;
   m_entities.erase(it);
-  m_dirty = true;
+  if (!entity->keepsIndexPlace())
+    m_dirty = true;
+  else if (!m_dirty)
+    takeOut(entity);
   return true;
+}
+
+void KvSiSpatialIndex::refresh(KvSiEntity* entity) {
+  if (m_dirty)
+    return;
+  if (!entity->keepsIndexPlace()) {
+    m_dirty = true;
+    return;
+  }
+  takeOut(entity);
+  Loose loose{entity, {}};
+  if (!entity->extents(loose.box) || !loose.box.isValidExtents())
+    return;
+  if (m_loose.size() >= std::max(kLooseFloor, m_items.size() / kLooseShare)) {
+    m_dirty = true;
+    return;
+  }
+  entity->setIndexPlace(-2 - static_cast<int>(m_loose.size()));
+  m_loose.push_back(loose);
+}
+
+// An entity's place is its item's index in the tree, or -2 - k for the k-th box of the loose list, or -1.
+bool KvSiSpatialIndex::takeOut(KvSiEntity* entity) {
+  const int place = entity->indexPlace();
+  if (place >= 0 && size_t(place) < m_items.size() && m_items[place].entity == entity) {
+    m_items[place].entity = nullptr;
+    entity->setIndexPlace(-1);
+    refitFrom(m_items[place].leaf);
+    return true;
+  }
+  const size_t loose = size_t(-2 - static_cast<int64_t>(place));
+  if (place <= -2 && loose < m_loose.size() && m_loose[loose].entity == entity) {
+    entity->setIndexPlace(-1);
+    m_loose[loose] = m_loose.back();
+    m_loose.pop_back();
+    if (loose < m_loose.size())
+      m_loose[loose].entity->setIndexPlace(-2 - static_cast<int>(loose));
+    return true;
+  }
+  return false;
+}
+
+// A leaf's box shrinks to its remaining items, and each node above it to its children's.
+void KvSiSpatialIndex::refitFrom(int32_t leaf) {
+  if (leaf < 0)
+    return;
+  Node& node = m_nodes[leaf];
+  KvGeExtents3d box;
+  for (int32_t i = node.first; i < node.first + node.count; ++i)
+    if (m_items[i].entity)
+      box.addExt(m_items[i].box);
+  node.box = box;
+  for (int32_t index = node.parent; index >= 0; index = m_nodes[index].parent) {
+    Node& inner = m_nodes[index];
+    KvGeExtents3d joined = m_nodes[inner.left].box;
+    joined.addExt(m_nodes[inner.right].box);
+    inner.box = joined;
+  }
 }
 
 void KvSiSpatialIndex::clear() {
   m_entities.clear();
   m_items.clear();
   m_nodes.clear();
+  m_loose.clear();
   m_dirty = false;
 }
 
 bool KvSiSpatialIndex::extents(KvGeExtents3d& extents) {
   if (m_dirty)
     rebuild();
-  if (m_nodes.empty())
+  KvGeExtents3d all;
+  if (!m_nodes.empty())
+    all = m_nodes.front().box;
+  for (const Loose& loose : m_loose)
+    all.addExt(loose.box);
+  if (!all.isValidExtents())
     return false;
-  extents = m_nodes.front().box;
+  extents = all;
   return true;
+}
+
+bool KvSiSpatialIndex::takesChanges(size_t changes) const {
+  return !m_dirty && m_loose.size() + changes < std::max(kLooseFloor, m_items.size() / kLooseShare);
+}
+
+bool KvSiSpatialIndex::hasExtents() {
+  KvGeExtents3d all;
+  return extents(all);
 }
 
 void KvSiSpatialIndex::rebuild() {
   m_items.clear();
   m_nodes.clear();
+  m_loose.clear();
   m_items.reserve(m_entities.size());
   for (KvSiEntity* entity : m_entities) {
-    Item item{entity, {}, {}};
+    Item item{entity, {}, {}, -1};
     if (!entity->extents(item.box) || !item.box.isValidExtents())
       continue;
     const KvGePoint3d c = item.box.center();
@@ -66,18 +151,23 @@ void KvSiSpatialIndex::rebuild() {
   if (m_items.empty())
     return;
   m_nodes.reserve(2 * m_items.size() / kLeafSize + 2);
-  build(0, static_cast<int32_t>(m_items.size()));
+  build(0, static_cast<int32_t>(m_items.size()), -1);
+  for (size_t i = 0; i < m_items.size(); ++i)
+    m_items[i].entity->setIndexPlace(static_cast<int>(i));
 }
 
 // Top-down median split along the axis where the item centres spread most. A leaf's box is the union of its items'
 // boxes, an inner node's the union of its children's, so every level reads the items once, for their centres only.
-int32_t KvSiSpatialIndex::build(int32_t first, int32_t count) {
+int32_t KvSiSpatialIndex::build(int32_t first, int32_t count, int32_t parent) {
   const auto index = static_cast<int32_t>(m_nodes.size());
   m_nodes.emplace_back();
+  m_nodes[index].parent = parent;
   if (count <= kLeafSize) {
     KvGeExtents3d box;
-    for (int32_t i = first; i < first + count; ++i)
+    for (int32_t i = first; i < first + count; ++i) {
       box.addExt(m_items[i].box);
+      m_items[i].leaf = index;
+    }
     m_nodes[index].box = box;
     m_nodes[index].first = first;
     m_nodes[index].count = count;
@@ -105,8 +195,8 @@ int32_t KvSiSpatialIndex::build(int32_t first, int32_t count) {
   const int32_t half = count / 2;
   std::nth_element(m_items.begin() + first, m_items.begin() + first + half, m_items.begin() + first + count,
                    [axis](const Item& a, const Item& b) { return a.center[axis] < b.center[axis]; });
-  const int32_t left = build(first, half);
-  const int32_t right = build(first + half, count - half);
+  const int32_t left = build(first, half, index);
+  const int32_t right = build(first + half, count - half, index);
   KvGeExtents3d box = m_nodes[left].box;
   box.addExt(m_nodes[right].box);
   m_nodes[index].box = box;
@@ -118,7 +208,8 @@ int32_t KvSiSpatialIndex::build(int32_t first, int32_t count) {
 void KvSiSpatialIndex::visitAll(const Node& node, KvSiVisitor& visitor) {
   if (node.left < 0) {
     for (int32_t i = node.first; i < node.first + node.count; ++i)
-      visitor.visit(m_items[i].entity, true);
+      if (m_items[i].entity)
+        visitor.visit(m_items[i].entity, true);
     return;
   }
   visitAll(m_nodes[node.left], visitor);
@@ -140,6 +231,8 @@ bool KvSiSpatialIndex::queryNode(int32_t index, const KvSiShape& shape, KvSiVisi
   if (node.left < 0) {
     for (int32_t i = node.first; i < node.first + node.count; ++i) {
       const Item& item = m_items[i];
+      if (!item.entity)
+        continue;
       ++m_boxTests;
       if (!shape.intersects(item.box, false, tolerance))
         continue;
@@ -154,8 +247,16 @@ void KvSiSpatialIndex::query(const KvSiShape& shape, KvSiVisitor& visitor, doubl
   if (m_dirty)
     rebuild();
   m_boxTests = 0;
-  if (!m_nodes.empty())
-    queryNode(0, shape, visitor, tolerance);
+  if (!m_nodes.empty() && !queryNode(0, shape, visitor, tolerance))
+    return;
+  auto* recursive = dynamic_cast<KvSiRecursiveVisitor*>(&visitor);
+  for (const Loose& item : m_loose) {
+    if (recursive && !recursive->wantMore())
+      return;
+    ++m_boxTests;
+    if (shape.intersects(item.box, false, tolerance))
+      visitor.visit(item.entity, shape.contains(item.box, false, tolerance));
+  }
 }
 
 KvSiBoxShape::KvSiBoxShape(const KvGeExtents3d& box) {

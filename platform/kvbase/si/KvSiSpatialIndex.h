@@ -1,6 +1,10 @@
 // A spatial index over entities with boxes: a bounding-volume tree, built over the entities' boxes when first queried
 // after a change, whose queries descend only into subtrees whose box the shape touches and report whole subtrees at
 // once when the shape contains their box. Entities without extents are not indexed.
+//
+// An entity whose box changes after the build is refreshed alone when it keeps its place in the index: its old item
+// leaves the tree (whose boxes shrink to what stays), and its new box joins a short list beside the tree that every
+// query also tests. When that list grows past a small share of the tree, the next query builds the tree again.
 #pragma once
 
 #include <cstdint>
@@ -21,10 +25,16 @@ class KvSiSpatialIndex {
   void insert(KvSiEntity* entity);
   // False when the entity is not in the index.
   bool remove(KvSiEntity* entity);
+  // The box of an entity of the index changed, or it gained or lost its extents.
+  void refresh(KvSiEntity* entity);
   void clear();
   // The entities' boxes are read again at the next query.
   void setDirty() { m_dirty = true; }
   int size() const { return static_cast<int>(m_entities.size()); }
+  // Whether any entity of the index has extents now.
+  bool hasExtents();
+  // Whether the next query answers without building the tree again after `changes` more refreshed entities.
+  bool takesChanges(size_t changes) const;
 
   // The union of the indexed boxes; false when no entity has extents.
   bool extents(KvGeExtents3d& extents);
@@ -35,9 +45,10 @@ class KvSiSpatialIndex {
 
  private:
   struct Item {
-    KvSiEntity* entity;
+    KvSiEntity* entity;  // null once the entity left the tree
     KvGeExtents3d box;
     double center[3];
+    int32_t leaf = -1;
   };
   struct Node {
     KvGeExtents3d box;
@@ -45,15 +56,24 @@ class KvSiSpatialIndex {
     int32_t right = -1;
     int32_t first = 0;  // leaves: the range of items
     int32_t count = 0;
+    int32_t parent = -1;
+  };
+  struct Loose {
+    KvSiEntity* entity;
+    KvGeExtents3d box;
   };
   void rebuild();
-  int32_t build(int32_t first, int32_t count);
+  int32_t build(int32_t first, int32_t count, int32_t parent);
+  // Takes the entity's item out of the tree and its box out of the loose list; false when it is in neither.
+  bool takeOut(KvSiEntity* entity);
+  void refitFrom(int32_t leaf);
   void visitAll(const Node& node, KvSiVisitor& visitor);
   bool queryNode(int32_t index, const KvSiShape& shape, KvSiVisitor& visitor, double tolerance);
 
   std::vector<KvSiEntity*> m_entities;
   std::vector<Item> m_items;
   std::vector<Node> m_nodes;
+  std::vector<Loose> m_loose;
   bool m_dirty = true;
   uint64_t m_boxTests = 0;
 };

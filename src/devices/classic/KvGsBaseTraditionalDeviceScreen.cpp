@@ -180,15 +180,16 @@ void KvGsBaseTraditionalDevice::presentWithPanOffset(KvGsViewImpl& view, KvGsTra
     backup.present(dc, screen.m_min.x, screen.m_min.y, backup.width(), backup.height(), 0, 0);
   } else {
     setValid(true);
-    // The strips that the shifted picture leaves uncovered, in device pixels (y grows downwards).
+    // The strips that the shifted picture leaves uncovered, in device pixels (y grows downwards), along the edges
+    // of the output rectangle wherever its corner lies.
     const KvGsDCRect& out = deviceOutputRect();
     const int32_t left = out.m_min.x, top = out.m_min.y, right = out.m_max.x, bottom = out.m_max.y;
     if (dx > kIgnoredStripPixels)
-      invalidate(KvGsDCRect(0, dx, top, bottom), KvGsOverlayId::kMain);
+      invalidate(KvGsDCRect(left, left + dx, top, bottom), KvGsOverlayId::kMain);
     if (dx < -kIgnoredStripPixels)
       invalidate(KvGsDCRect(right + dx, right, top, bottom), KvGsOverlayId::kMain);
     if (dy > kIgnoredStripPixels)
-      invalidate(KvGsDCRect(left, right, 0, dy), KvGsOverlayId::kMain);
+      invalidate(KvGsDCRect(left, right, top, top + dy), KvGsOverlayId::kMain);
     if (dy < -kIgnoredStripPixels)
       invalidate(KvGsDCRect(left, right, bottom + dy, bottom), KvGsOverlayId::kMain);
     // A pan of a quarter of the picture or more asks for a fresh one when the redraw is slow.

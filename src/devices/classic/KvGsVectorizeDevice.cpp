@@ -57,15 +57,29 @@ void KvGsVectorizeDevice::leaveDragForUpdate() {
 
 void KvGsVectorizeDevice::decideMultithreading() {
   KvGsWin32Device* output = currentOutputDevice();
-  const bool mayDecide = !(m_flags & kKeepFlags) && getUpdateOptimized() != kSkipMultithreading;
-  const bool mt = mayDecide && output && output->checkMtRegenEnabled(userGiContext());
-  m_flags = mt ? uint32_t{kMtRegen} : 0u;
+  // A flag word marked to be kept carries the decision its setter made; otherwise it is made here.
+  if (!(m_flags & kKeepFlags)) {
+    const bool mayDecide = getUpdateOptimized() != kSkipMultithreading;
+    const bool mt = mayDecide && output && output->checkMtRegenEnabled(userGiContext());
+    m_flags = mt ? uint32_t{kMtRegen} : 0u;
+  }
+  const bool mt = (m_flags & kMtRegen) != 0;
   if (output && output->isForcePartialUpdate())
     m_flags |= kForcePartialUpdate;
   setLockGroupActive(mt);
-  // The views read the thread count from the property, so the host's count goes there for this update.
-  if (mt && !output->isEnableMultithread())
+  // The views read the thread count from the property, so the host's count stands there for this update; the
+  // value the property held comes back when the update ends.
+  if (mt && output && !output->isEnableMultithread()) {
+    m_savedMaxRegenThreads = output->maxRegenThreadsValue();
+    m_threadCountOutput = output;
     output->setMaxRegenThreadsValue(output->maxRegenThreads(userGiContext()));
+  }
+}
+
+void KvGsVectorizeDevice::restoreMaxRegenThreads() {
+  if (m_threadCountOutput)
+    m_threadCountOutput->setMaxRegenThreadsValue(m_savedMaxRegenThreads);
+  m_threadCountOutput = nullptr;
 }
 
 namespace {
@@ -84,6 +98,7 @@ class UpdateScope {
     dragCounter = 0;
   }
   ~UpdateScope() {
+    m_device.restoreMaxRegenThreads();
     m_flags = 0;
     m_device.setUpdateOptimized(KvGsBaseTraditionalDevice::kOptimizeNone);
     if (std::uncaught_exceptions() > m_exceptions)

@@ -53,6 +53,8 @@ class KvGsVectorizeDevice : public KvGsBaseTraditionalDevice, public KvGsDeviceP
   void endDragDraw() override;
   int32_t dragDepth() const { return m_dragCounter; }
   bool isDragMode() const { return m_dragMode; }
+  // Gives the output device back the "MaxRegenThreads" it held before an update put the host's count there.
+  void restoreMaxRegenThreads();
 
   // The back buffer of the window (or bitmap) device: what a real-time pan captures and shifts.
   intptr_t outputWindowDC() const override;
@@ -96,4 +98,6 @@ class KvGsVectorizeDevice : public KvGsBaseTraditionalDevice, public KvGsDeviceP
   int32_t m_dragCounter = 0;
   bool m_partialUpdate = true;
   bool m_backgroundSet = false;
+  KvGsWin32Device* m_threadCountOutput = nullptr;
+  uint16_t m_savedMaxRegenThreads = 0;
 };

@@ -93,22 +93,42 @@ bool KvMfGeoPointsBuffer::setPoints(int32_t count, const KvGePoint3d* points, bo
   return true;
 }
 
-bool KvMfGeoPointsBuffer::readBlock(KvMfByteStream& stream) {
-  int32_t byteCount = 0;
-  kvMfRead(stream, byteCount);
-  // A negative byte count is a corrupted stream: refused, the buffer left as it was.
-  if (byteCount < 0)
-    return false;
-  resizeBytes(byteCount);
-  if (m_byteCount >= 1 && m_buffer)
-    stream.readBytes(m_buffer, uint32_t(m_byteCount));
+bool KvMfGeoPointsBuffer::adoptBlock(const std::vector<uint8_t>& bytes) {
+  if (!resizeBytes(int32_t(bytes.size())))
+    return bytes.empty();
+  std::memcpy(m_buffer, bytes.data(), bytes.size());
   return true;
 }
 
-void KvMfGeoPointsBuffer::writeBlock(KvMfByteStream& stream) const {
-  kvMfWrite(stream, m_byteCount);
-  if (m_byteCount >= 1 && m_buffer)
-    stream.writeBytes(m_buffer, uint32_t(m_byteCount));
+bool KvMfGeoPointsBuffer::readBlock(KvMfByteStream& stream) {
+  std::vector<uint8_t> bytes;
+  return kvMfReadBlock(stream, bytes, int32_t(sizeof(KvGePoint3d))) && adoptBlock(bytes);
+}
+
+bool KvMfGeoPointsBuffer::writeBlock(KvMfByteStream& stream) const {
+  if (!kvMfWrite(stream, m_byteCount))
+    return false;
+  return m_byteCount < 1 || !m_buffer || stream.writeBytes(m_buffer, uint32_t(m_byteCount));
+}
+
+bool kvMfReadBytes(KvMfByteStream& stream, std::vector<uint8_t>& bytes, size_t count) {
+  constexpr size_t kStep = size_t(1) << 16;
+  bytes.clear();
+  while (bytes.size() < count) {
+    const size_t step = std::min(kStep, count - bytes.size());
+    const size_t at = bytes.size();
+    bytes.resize(at + step);
+    if (!stream.readBytes(bytes.data() + at, uint32_t(step)))
+      return false;
+  }
+  return true;
+}
+
+bool kvMfReadBlock(KvMfByteStream& stream, std::vector<uint8_t>& bytes, int32_t unit) {
+  int32_t byteCount = 0;
+  if (!kvMfRead(stream, byteCount) || byteCount < 0 || byteCount % unit != 0)
+    return false;
+  return kvMfReadBytes(stream, bytes, size_t(byteCount));
 }
 
 int32_t KvMfGeoRecord2d::select(KvMfGeoRecordSelectorOpt2d& selector) const {

@@ -4,10 +4,14 @@
 // output traits; geometry records (above 1000) draw.
 //
 // Records can also write their payload to a byte stream and read it back; the format is little-endian, unpadded,
-// without a type or length prefix (the reader must know the type). Types that refuse it answer false.
+// without a type or length prefix (the reader must know the type). Types that refuse it answer false. A read also
+// answers false, and leaves the record as it was, when the stream ends before the payload does or the payload
+// does not hold together (a negative count, a block that is no whole number of its elements, an index past its
+// vertices); a write answers false when the stream takes less than it was given.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "kvbase/ge/KvGePoint3d.h"
 #include "metafile/base/KvMfGeometryContainer.h"
@@ -46,12 +50,13 @@ enum class KvMfRecordType2d : int32_t {
   kMarkerPoints = 2038,
 };
 
-// The byte stream that records write to and read from.
+// The byte stream that records write to and read from. Each operation answers whether all count bytes were
+// moved; a stream that ends (or fails) first answers false.
 class KvMfByteStream {
  public:
   virtual ~KvMfByteStream() = default;
-  virtual void readBytes(void* buffer, uint32_t count) = 0;
-  virtual void writeBytes(const void* buffer, uint32_t count) = 0;
+  virtual bool readBytes(void* buffer, uint32_t count) = 0;
+  virtual bool writeBytes(const void* buffer, uint32_t count) = 0;
 };
 
 class KvMfGeoRecord2d {
@@ -111,8 +116,12 @@ class KvMfGeoPointsBuffer {
   // The n points, and with close the first once more; a null list only sizes the buffer.
   bool setPoints(int32_t count, const KvGePoint3d* points, bool close = false);
 
+  // A points block: an int32 byte count, then the bytes. Reading refuses a count that is no whole number of
+  // points and leaves the buffer as it was on any failure.
   bool readBlock(KvMfByteStream& stream);
-  void writeBlock(KvMfByteStream& stream) const;
+  bool writeBlock(KvMfByteStream& stream) const;
+  // Takes bytes read from a stream as the buffer's content; false when the buffer cannot be allocated.
+  bool adoptBlock(const std::vector<uint8_t>& bytes);
 
  private:
   int32_t m_byteCount = 0;
@@ -123,15 +132,20 @@ class KvMfGeoPointsBuffer {
 class KvMfGeometryRecord2d : public KvMfGeoRecord2d, public KvMfGeoPointsBuffer {
  public:
   bool readFrom(KvMfByteStream& stream) override { return readBlock(stream); }
-  bool writeTo(KvMfByteStream& stream) const override { return writeBlock(stream), true; }
+  bool writeTo(KvMfByteStream& stream) const override { return writeBlock(stream); }
 };
 
-// Stream helpers for plain values.
+// Stream helpers for plain values; false when the stream came up short.
 template <class T>
-void kvMfWrite(KvMfByteStream& stream, const T& value) {
-  stream.writeBytes(&value, sizeof(T));
+bool kvMfWrite(KvMfByteStream& stream, const T& value) {
+  return stream.writeBytes(&value, sizeof(T));
 }
 template <class T>
-void kvMfRead(KvMfByteStream& stream, T& value) {
-  stream.readBytes(&value, sizeof(T));
+bool kvMfRead(KvMfByteStream& stream, T& value) {
+  return stream.readBytes(&value, sizeof(T));
 }
+// Reads count bytes in steps, so that a corrupted count costs no more memory than the stream really holds.
+bool kvMfReadBytes(KvMfByteStream& stream, std::vector<uint8_t>& bytes, size_t count);
+// Reads a block's int32 byte count and its bytes; false for a negative count, one that is not a multiple of unit,
+// or a stream that ends first.
+bool kvMfReadBlock(KvMfByteStream& stream, std::vector<uint8_t>& bytes, int32_t unit);

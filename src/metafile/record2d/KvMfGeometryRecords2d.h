@@ -4,7 +4,9 @@
 // sub-entity marker of their geometry.
 #pragma once
 
+#include <algorithm>
 #include <type_traits>
+#include <vector>
 
 #include "kvbase/gi/KvGiTypes.h"
 #include "metafile/record2d/KvMfGeoRecord2d.h"
@@ -18,6 +20,13 @@ class KvMfPolylineRecord2d : public KvMfGeometryRecord2d {
  public:
   KvMfRecordType2d type() const override { return KvMfRecordType2d::kPolyline; }
   void play(KvMfGeoRecordPlayerOpt2d& player) const override;
+  // The extents are not streamed: a polyline read back computes them from its points.
+  bool readFrom(KvMfByteStream& stream) override {
+    if (!KvMfGeometryRecord2d::readFrom(stream))
+      return false;
+    updateExtents();
+    return true;
+  }
   // Called once the points are in place.
   virtual void updateExtents() {}
 };
@@ -42,17 +51,20 @@ class KvMfBaseGsMaker final : public Record {
     selector.setMarkerPerIndex(marker);
     return Record::select(selector);
   }
+  // The points block and the marker are taken together or not at all.
   bool readFrom(KvMfByteStream& stream) override {
-    Record::readFrom(stream);
+    std::vector<uint8_t> block;
     int64_t value = 0;
-    kvMfRead(stream, value);
+    if (!kvMfReadBlock(stream, block, int32_t(sizeof(KvGePoint3d))) || !kvMfRead(stream, value) ||
+        !this->adoptBlock(block))
+      return false;
+    if constexpr (std::is_base_of_v<KvMfPolylineRecord2d, Record>)
+      this->updateExtents();
     marker = KvGsMarker(value);
     return true;
   }
   bool writeTo(KvMfByteStream& stream) const override {
-    Record::writeTo(stream);
-    kvMfWrite(stream, int64_t(marker));
-    return true;
+    return Record::writeTo(stream) && kvMfWrite(stream, int64_t(marker));
   }
 
   KvGsMarker marker = kKvGiNullMarker;
@@ -105,8 +117,14 @@ class KvMfLineSegsRecordOpt2d final : public KvMfGeoRecord2d {
 template <int32_t kCount>
 class KvMfInlinePointsRecord2d : public KvMfGeoRecord2d {
  public:
-  bool readFrom(KvMfByteStream& stream) override { return stream.readBytes(points, sizeof points), true; }
-  bool writeTo(KvMfByteStream& stream) const override { return stream.writeBytes(points, sizeof points), true; }
+  bool readFrom(KvMfByteStream& stream) override {
+    KvGePoint3d read[kCount];
+    if (!stream.readBytes(read, sizeof read))
+      return false;
+    std::copy(read, read + kCount, points);
+    return true;
+  }
+  bool writeTo(KvMfByteStream& stream) const override { return stream.writeBytes(points, sizeof points); }
 
   KvGePoint3d points[kCount];
 };

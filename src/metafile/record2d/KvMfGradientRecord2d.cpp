@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "metafile/base/KvMfTransformSet2d.h"
 #include "metafile/players/KvMfGeoRecordPlayerOpt2d.h"
@@ -24,6 +25,35 @@ bool KvMfGradientRecord2d::set(int32_t vertexCount, const KvGePoint3d* vertices,
   std::memcpy(block + kHeaderBytes, vertices, 24 * size_t(vertexCount));
   std::memcpy(block + kHeaderBytes + 24 * vertexCount, colors, 8 * size_t(vertexCount));
   std::memcpy(block + kHeaderBytes + 32 * vertexCount, triangles, 12 * size_t(triangleCount));
+  return true;
+}
+
+bool KvMfGradientRecord2d::readFrom(KvMfByteStream& stream) {
+  std::vector<uint8_t> block;
+  if (!kvMfReadBlock(stream, block, 1) || block.size() < size_t(kHeaderBytes))
+    return false;
+  int32_t vertices = 0;
+  int32_t triangles = 0;
+  std::memcpy(&vertices, block.data(), 4);
+  std::memcpy(&triangles, block.data() + 4, 4);
+  if (vertices < 0 || triangles < 0 ||
+      block.size() != size_t(kHeaderBytes) + 32 * size_t(vertices) + 12 * size_t(triangles))
+    return false;
+  const uint8_t* indices = block.data() + kHeaderBytes + 32 * size_t(vertices);
+  for (size_t i = 0; i < 3 * size_t(triangles); ++i) {
+    uint32_t index = 0;
+    std::memcpy(&index, indices + 4 * i, 4);
+    if (index >= uint32_t(vertices))
+      return false;
+  }
+  return adoptBlock(block);
+}
+
+bool KvMfGradientRecordOpt2d::readFrom(KvMfByteStream& stream) {
+  if (!KvMfGradientRecord2d::readFrom(stream))
+    return false;
+  extents = KvMfExtents2d();
+  kvMfExtentsOfPoints(extents, vertexCount(), vertices());
   return true;
 }
 

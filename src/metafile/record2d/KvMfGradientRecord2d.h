@@ -17,8 +17,9 @@ class KvMfGradientRecord2d : public KvMfGeoRecord2d, public KvMfGeoPointsBuffer 
  public:
   KvMfRecordType2d type() const override { return KvMfRecordType2d::kGradient; }
   void play(KvMfGeoRecordPlayerOpt2d& player) const override;
-  bool readFrom(KvMfByteStream& stream) override { return readBlock(stream); }
-  bool writeTo(KvMfByteStream& stream) const override { return writeBlock(stream), true; }
+  // The packed block; a block whose counts, size and triangle indices do not agree is refused.
+  bool readFrom(KvMfByteStream& stream) override;
+  bool writeTo(KvMfByteStream& stream) const override { return writeBlock(stream); }
 
   // Packs the block; false when it cannot be allocated.
   bool set(int32_t vertexCount, const KvGePoint3d* vertices, const KvMfGradientColor* colors, int32_t triangleCount,
@@ -33,6 +34,8 @@ class KvMfGradientRecord2d : public KvMfGeoRecord2d, public KvMfGeoPointsBuffer 
 class KvMfGradientRecordOpt2d final : public KvMfGradientRecord2d {
  public:
   void play(KvMfGeoRecordPlayerOpt2d& player) const override;
+  // The extents are not streamed: they follow from the vertices read.
+  bool readFrom(KvMfByteStream& stream) override;
 
   KvMfExtents2d extents;
 };

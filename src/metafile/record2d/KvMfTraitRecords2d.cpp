@@ -11,37 +11,32 @@ void KvMfAllTraitsRecord2d::play(KvMfGeoRecordPlayerOpt2d& player) const {
 
 bool KvMfAllTraitsRecord2d::readFrom(KvMfByteStream& stream) {
   uint32_t rgbm = 0;
-  kvMfRead(stream, rgbm);
-  color.setColor(rgbm);
   int32_t weight = 0;
-  kvMfRead(stream, weight);
-  lineWeight = KvGiLineWeight(weight);
   int64_t value = 0;
-  kvMfRead(stream, value);
+  if (!kvMfRead(stream, rgbm) || !kvMfRead(stream, weight) || !kvMfRead(stream, value))
+    return false;
+  color.setColor(rgbm);
+  lineWeight = KvGiLineWeight(weight);
   marker = KvGsMarker(value);
   return true;
 }
 
 bool KvMfAllTraitsRecord2d::writeTo(KvMfByteStream& stream) const {
-  kvMfWrite(stream, color.color());
-  kvMfWrite(stream, int32_t(lineWeight));
-  kvMfWrite(stream, int64_t(marker));
-  return true;
+  return kvMfWrite(stream, color.color()) && kvMfWrite(stream, int32_t(lineWeight)) &&
+         kvMfWrite(stream, int64_t(marker));
 }
 
 void KvMfColorRecord2d::play(KvMfGeoRecordPlayerOpt2d& player) const { player.setEntityColor(color); }
 
 bool KvMfColorRecord2d::readFrom(KvMfByteStream& stream) {
   uint32_t rgbm = 0;
-  kvMfRead(stream, rgbm);
+  if (!kvMfRead(stream, rgbm))
+    return false;
   color.setColor(rgbm);
   return true;
 }
 
-bool KvMfColorRecord2d::writeTo(KvMfByteStream& stream) const {
-  kvMfWrite(stream, color.color());
-  return true;
-}
+bool KvMfColorRecord2d::writeTo(KvMfByteStream& stream) const { return kvMfWrite(stream, color.color()); }
 
 void KvMfTransparencyRecord2d::play(KvMfGeoRecordPlayerOpt2d& player) const { player.setTransparency(transparency); }
 
@@ -51,25 +46,19 @@ void KvMfLineWeightRecord2d::play(KvMfGeoRecordPlayerOpt2d& player) const { play
 
 bool KvMfLineWeightRecord2d::readFrom(KvMfByteStream& stream) {
   int32_t weight = 0;
-  kvMfRead(stream, weight);
+  if (!kvMfRead(stream, weight))
+    return false;
   lineWeight = KvGiLineWeight(weight);
   return true;
 }
 
-bool KvMfLineWeightRecord2d::writeTo(KvMfByteStream& stream) const {
-  kvMfWrite(stream, int32_t(lineWeight));
-  return true;
-}
+bool KvMfLineWeightRecord2d::writeTo(KvMfByteStream& stream) const { return kvMfWrite(stream, int32_t(lineWeight)); }
 
 bool KvMfGsMarkerRecord2d::readFrom(KvMfByteStream& stream) {
   int64_t value = 0;
-  kvMfRead(stream, value);
+  if (!kvMfRead(stream, value))
+    return false;
   marker = KvGsMarker(value);
-  return true;
-}
-
-bool KvMfGsMarkerRecord2d::writeTo(KvMfByteStream& stream) const {
-  kvMfWrite(stream, int64_t(marker));
   return true;
 }
 
@@ -82,3 +71,4 @@ int32_t KvMfGsMarkerRecord2d::select(KvMfGeoRecordSelectorOpt2d& selector) const
   selector.setCurrentMarker(marker);
   return KvMfGeoRecordSelectorOpt2d::kNotGeometry;
 }
+bool KvMfGsMarkerRecord2d::writeTo(KvMfByteStream& stream) const { return kvMfWrite(stream, int64_t(marker)); }

@@ -1,7 +1,9 @@
 #include "metafile/record2d/KvMfWidePolylineRecord2d.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "pixels/render/KvddPixelOutput2d.h"
@@ -301,25 +303,30 @@ void KvMfCWPLineRecord2d::play(KvMfGeoRecordPlayerOpt2d& player) const {
 
 bool KvMfCWPLineRecord2d::readFrom(KvMfByteStream& stream) {
   uint32_t flags = 0;
-  kvMfRead(stream, flags);
+  KvGeVector3d readHalfWidth;
+  KvGeVector3d readExtrusion;
+  int32_t count = 0;
+  if (!kvMfRead(stream, flags) || !kvMfRead(stream, readHalfWidth) || !kvMfRead(stream, readExtrusion) ||
+      !kvMfRead(stream, count))
+    return false;
+  // A count that no stream of the format can carry is corruption, not a reason to allocate.
+  constexpr int32_t kMaxVertices = INT32_MAX / int32_t(sizeof(KvGePoint3d));
+  std::vector<uint8_t> bytes;
+  if (count < 0 || count > kMaxVertices || !kvMfReadBytes(stream, bytes, size_t(count) * sizeof(KvGePoint3d)))
+    return false;
   filled = (flags & kFilledFlag) != 0;
   closed = (flags & kClosedFlag) != 0;
-  kvMfRead(stream, halfWidth);
-  kvMfRead(stream, extrusion);
-  int32_t count = 0;
-  kvMfRead(stream, count);
-  vertices.assign(size_t(std::max(count, 0)), KvGePoint3d());
-  if (count >= 1)
-    stream.readBytes(vertices.data(), uint32_t(count) * uint32_t(sizeof(KvGePoint3d)));
+  halfWidth = readHalfWidth;
+  extrusion = readExtrusion;
+  vertices.assign(size_t(count), KvGePoint3d());
+  if (count > 0)
+    std::memcpy(vertices.data(), bytes.data(), bytes.size());
   return true;
 }
 
 bool KvMfCWPLineRecord2d::writeTo(KvMfByteStream& stream) const {
-  kvMfWrite(stream, uint32_t((filled ? kFilledFlag : 0) | (closed ? kClosedFlag : 0)));
-  kvMfWrite(stream, halfWidth);
-  kvMfWrite(stream, extrusion);
-  kvMfWrite(stream, int32_t(vertices.size()));
-  if (!vertices.empty())
-    stream.writeBytes(vertices.data(), uint32_t(vertices.size() * sizeof(KvGePoint3d)));
-  return true;
+  if (!kvMfWrite(stream, uint32_t((filled ? kFilledFlag : 0) | (closed ? kClosedFlag : 0))) ||
+      !kvMfWrite(stream, halfWidth) || !kvMfWrite(stream, extrusion) || !kvMfWrite(stream, int32_t(vertices.size())))
+    return false;
+  return vertices.empty() || stream.writeBytes(vertices.data(), uint32_t(vertices.size() * sizeof(KvGePoint3d)));
 }

@@ -10,7 +10,11 @@
 #include "kvbase/ge/KvGeVector3d.h"
 #include "registration/KvGsClassCache.h"
 
-// Installed by a vectorize view to watch the texts a context draws.
+class KvGiTextStyle;
+
+// Installed by a vectorize view to follow the texts its context draws. A TrueType text is bracketed by textBegin
+// and textEnd, which tell whoever keeps or draws it (the metafile that records it, or the output that draws it
+// straight) that a text run opens and closes; onText sees each text before it is laid out.
 class KvGiTextProcNotify {
  public:
   virtual ~KvGiTextProcNotify() = default;
@@ -19,6 +23,10 @@ class KvGiTextProcNotify {
   // A text about to be laid out: its position, its scaled direction and up vectors, the characters.
   virtual void onText(const KvGePoint3d& position, const KvGeVector3d& direction, const KvGeVector3d& upVector,
                       const wchar_t* text, int32_t length) = 0;
+  // A TrueType text opens (deviceText: it may be drawn as a device font) and closes. Both answer whether the text
+  // is recorded into a metafile.
+  virtual bool textBegin(const KvGiTextStyle& style, bool deviceText) { return false; }
+  virtual bool textEnd() { return false; }
 };
 
 class KvGiDefaultContextEx : public KvGiContextForDbDatabase {

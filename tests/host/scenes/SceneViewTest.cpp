@@ -95,6 +95,8 @@ TEST_F(SceneView, TheCirclesDeviationFollowsTheZoom) {
     return std::ptrdiff_t(0);
   };
   const auto far = circlePoints(update());
+  // Eight times closer, centred on the circle so that it still shows.
+  view->dolly(100.0, 50.0, 0.0);
   view->zoom(8.0);
   const auto near = circlePoints(update());
   EXPECT_GT(far, 4);
@@ -103,6 +105,11 @@ TEST_F(SceneView, TheCirclesDeviationFollowsTheZoom) {
 
 TEST_F(SceneView, EveryPlanEntityIsRecordedAndPlayed) {
   open("plan");
+  // The whole plan in view: only what the view shows is played.
+  const KvGePoint3d min = scene.database->extmin(), max = scene.database->extmax();
+  const KvGePoint3d middle = min + (max - min) / 2.0;
+  const double side = std::max(max.x - min.x, (max.y - min.y) * 4.0 / 3.0) * 1.1;
+  view->setView(middle + KvGeVector3d(0, 0, 10), middle, KvGeVector3d::kYAxis, side, side * 0.75);
   const std::vector<std::string> record = update();
   EXPECT_GT(record.size(), scene.entities.size());
   EXPECT_GT(view->statistics().recorded, 100u);

@@ -1,12 +1,16 @@
 // Records that decide at playback (frames, ellipses, highlighted fills) and the records' stream format.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <functional>
+#include <memory>
 
 #include "Metafile2dFixture.h"
 #include "kvbase/gi/simplifier/KvGiPolyline.h"
 #include "metafile/base/KvMfPlaySettings.h"
 #include "metafile/record2d/KvMfCurveRecords2d.h"
+#include "metafile/record2d/KvMfGradientRecord2d.h"
 #include "metafile/record2d/KvMfGeometryRecords2d.h"
 #include "metafile/record2d/KvMfTraitRecords2d.h"
 #include "metafile/record2d/KvMfWidePolylineRecord2d.h"
@@ -14,6 +18,7 @@
 namespace {
 
 using mftest::Opt2dBench;
+using mftest::OutputCall;
 
 // A container holding the given records in order.
 KvMfGeoContainerOpt2d& holding(KvSmartPtr<KvMfGeometryContainer>& container,
@@ -165,18 +170,25 @@ TEST(Opt2dRecords, OwnerDrawnObjectsReachTheDeviceWithTheirFirstLevelBlockTransf
   }
 }
 
-// A byte stream in memory.
+// A byte stream in memory: reading past its end and writing past its capacity come up short.
 class MemoryStream : public KvMfByteStream {
  public:
   std::vector<uint8_t> bytes;
   size_t position = 0;
-  void readBytes(void* buffer, uint32_t count) override {
+  size_t capacity = SIZE_MAX;
+  bool readBytes(void* buffer, uint32_t count) override {
+    if (count > bytes.size() - position)
+      return false;
     std::memcpy(buffer, bytes.data() + position, count);
     position += count;
+    return true;
   }
-  void writeBytes(const void* buffer, uint32_t count) override {
+  bool writeBytes(const void* buffer, uint32_t count) override {
+    if (count > capacity - bytes.size())
+      return false;
     const auto* p = static_cast<const uint8_t*>(buffer);
     bytes.insert(bytes.end(), p, p + count);
+    return true;
   }
 };
 
@@ -225,6 +237,229 @@ TEST(Opt2dRecords, StreamsCarryThePayloadsTheyDefine) {
   MemoryStream empty;
   EXPECT_FALSE(refused.writeTo(empty));
   EXPECT_TRUE(empty.bytes.empty());
+}
+
+// Every record kind that streams, filled with a payload of its own. blank makes an empty record of the same class,
+// fill a filled one; seed varies the payload.
+struct StreamedKind {
+  const char* name;
+  std::function<KvMfGeoRecord2d*()> blank;
+  std::function<KvMfGeoRecord2d*(int seed)> fill;
+};
+
+std::vector<KvGePoint3d> zigzag(int count, int seed) {
+  std::vector<KvGePoint3d> points;
+  for (int i = 0; i < count; ++i)
+    points.push_back({-8.0 + 16.0 * i / count, (i % 2 ? 3.0 : -3.0) + seed, 0.0});
+  return points;
+}
+
+template <class Record>
+std::function<KvMfGeoRecord2d*(int)> withPoints(int count) {
+  return [count](int seed) {
+    auto* record = new Record();
+    const std::vector<KvGePoint3d> points = zigzag(count, seed);
+    record->setPoints(int32_t(points.size()), points.data());
+    if constexpr (std::is_base_of_v<KvMfPolylineRecord2d, Record>)
+      record->updateExtents();
+    if constexpr (requires { record->marker; })
+      record->marker = KvGsMarker(40 + seed);
+    return record;
+  };
+}
+
+template <class Record, int kCount>
+std::function<KvMfGeoRecord2d*(int)> inlinePoints() {
+  return [](int seed) {
+    auto* record = new Record();
+    const std::vector<KvGePoint3d> points = zigzag(kCount, seed);
+    std::copy(points.begin(), points.end(), record->points);
+    return record;
+  };
+}
+
+template <class Record>
+std::function<KvMfGeoRecord2d*()> blankOf() {
+  return [] { return new Record(); };
+}
+
+template <class Record>
+KvMfGeoRecord2d* gradient(int seed) {
+  auto* record = new Record();
+  const KvGePoint3d vertices[3] = {{-5, -5, 0}, {5.0 + seed, -5, 0}, {0, 5, 0}};
+  const KvMfGradientColor colors[3] = {{0xFF00, 0, 0, 0}, {0, 0xFF00, 0, 0}, {0, 0, 0xFF00, 0}};
+  const KvddGradientTriangle triangle{{0, 1, 2}};
+  record->set(3, vertices, colors, 1, &triangle);
+  if constexpr (std::is_same_v<Record, KvMfGradientRecordOpt2d>)
+    kvMfExtentsOfPoints(record->extents, 3, vertices);
+  return record;
+}
+
+const std::vector<StreamedKind>& streamedKinds() {
+  static const std::vector<StreamedKind> kinds = {
+      {"all traits", blankOf<KvMfAllTraitsRecord2d>(),
+       [](int seed) {
+         auto* record = new KvMfAllTraitsRecord2d();
+         record->color = KvCmEntityColor(uint8_t(10 + seed), 20, 30);
+         record->lineWeight = seed ? KvGiLineWeight::k100 : KvGiLineWeight::k050;
+         record->marker = KvGsMarker(7 + seed);
+         return record;
+       }},
+      {"colour", blankOf<KvMfColorRecord2d>(),
+       [](int seed) {
+         auto* record = new KvMfColorRecord2d();
+         record->color = KvCmEntityColor(200, uint8_t(seed), 10);
+         return record;
+       }},
+      {"line weight", blankOf<KvMfLineWeightRecord2d>(),
+       [](int seed) {
+         auto* record = new KvMfLineWeightRecord2d();
+         record->lineWeight = seed ? KvGiLineWeight::k035 : KvGiLineWeight::k200;
+         return record;
+       }},
+      {"marker", blankOf<KvMfGsMarkerRecord2d>(),
+       [](int seed) {
+         auto* record = new KvMfGsMarkerRecord2d();
+         record->marker = KvGsMarker(90 + seed);
+         return record;
+       }},
+      {"polyline", blankOf<KvMfPolylineRecord2d>(), withPoints<KvMfPolylineRecord2d>(6)},
+      {"polyline with extents", blankOf<KvMfPolylineRecordOpt2d>(), withPoints<KvMfPolylineRecordOpt2d>(40)},
+      {"frame", blankOf<KvMfFrameRecord2d>(), withPoints<KvMfFrameRecord2d>(5)},
+      {"polygon", blankOf<KvMfPolygonRecord2d>(), withPoints<KvMfPolygonRecord2d>(7)},
+      {"line", blankOf<KvMfLineRecord2d>(), inlinePoints<KvMfLineRecord2d, 2>()},
+      {"three-point polyline", blankOf<KvMfTriPolylineRecord2d>(), inlinePoints<KvMfTriPolylineRecord2d, 3>()},
+      {"triangle", blankOf<KvMfTriPolygonRecord2d>(), inlinePoints<KvMfTriPolygonRecord2d, 3>()},
+      {"wide polyline", blankOf<KvMfCWPLineRecord2d>(),
+       [](int seed) {
+         auto* record = new KvMfCWPLineRecord2d();
+         record->filled = seed == 0;
+         record->closed = seed != 0;
+         record->halfWidth = {0.5 + seed, 0, 0};
+         record->vertices = zigzag(4, seed);
+         return record;
+       }},
+      {"gradient", blankOf<KvMfGradientRecord2d>(), gradient<KvMfGradientRecord2d>},
+      {"gradient with extents", blankOf<KvMfGradientRecordOpt2d>(), gradient<KvMfGradientRecordOpt2d>},
+      {"marker polyline", blankOf<KvMfBaseGsMaker<KvMfPolylineRecord2d>>(),
+       withPoints<KvMfBaseGsMaker<KvMfPolylineRecord2d>>(5)},
+      {"marker polyline with extents", blankOf<KvMfBaseGsMaker<KvMfPolylineRecordOpt2d>>(),
+       withPoints<KvMfBaseGsMaker<KvMfPolylineRecordOpt2d>>(30)},
+      {"marker points", blankOf<KvMfBaseGsMaker<KvMfPolyPointsRecord2d>>(),
+       withPoints<KvMfBaseGsMaker<KvMfPolyPointsRecord2d>>(4)},
+  };
+  return kinds;
+}
+
+std::vector<uint8_t> bytesOf(const KvMfGeoRecord2d& record) {
+  MemoryStream stream;
+  EXPECT_TRUE(record.writeTo(stream));
+  return stream.bytes;
+}
+
+// What a record draws, followed by a polyline that shows the traits it left.
+std::vector<OutputCall> picture(KvMfGeoRecord2d* record) {
+  Opt2dBench bench;
+  auto container = bench.metafiler->newContainer();
+  return bench.play(holding(container, {record, withPoints<KvMfPolylineRecord2d>(3)(0)}));
+}
+
+void expectSamePicture(const std::vector<OutputCall>& a, const std::vector<OutputCall>& b) {
+  ASSERT_EQ(a.size(), b.size());
+  for (size_t i = 0; i < a.size(); ++i) {
+    EXPECT_EQ(a[i].what, b[i].what) << i;
+    EXPECT_EQ(a[i].pixels, b[i].pixels) << i;
+    EXPECT_EQ(a[i].value, b[i].value) << i;
+  }
+}
+
+TEST(Opt2dRecords, EveryStreamedKindReadsBackToTheSamePicture) {
+  for (const StreamedKind& kind : streamedKinds()) {
+    SCOPED_TRACE(kind.name);
+    std::unique_ptr<KvMfGeoRecord2d> original(kind.fill(0));
+    MemoryStream stream;
+    ASSERT_TRUE(original->writeTo(stream));
+    // Read into a record that held another payload: nothing of the old one may survive.
+    KvMfGeoRecord2d* back = kind.fill(1);
+    ASSERT_TRUE(back->readFrom(stream));
+    EXPECT_EQ(stream.position, stream.bytes.size()) << "the whole payload and nothing more is read";
+    EXPECT_EQ(bytesOf(*back), stream.bytes);
+    expectSamePicture(picture(back), picture(original.release()));
+  }
+}
+
+TEST(Opt2dRecords, ATruncatedStreamIsRefusedAndLeavesTheRecordAsItWas) {
+  for (const StreamedKind& kind : streamedKinds()) {
+    SCOPED_TRACE(kind.name);
+    std::unique_ptr<KvMfGeoRecord2d> original(kind.fill(0));
+    const std::vector<uint8_t> full = bytesOf(*original);
+    std::unique_ptr<KvMfGeoRecord2d> target(kind.fill(1));
+    const std::vector<uint8_t> before = bytesOf(*target);
+    for (size_t length = 0; length < full.size(); ++length) {
+      MemoryStream cut;
+      cut.bytes.assign(full.begin(), full.begin() + std::ptrdiff_t(length));
+      ASSERT_FALSE(target->readFrom(cut)) << length << " of " << full.size() << " bytes";
+      ASSERT_EQ(bytesOf(*target), before) << length;
+    }
+    // A stream that takes fewer bytes than the payload makes the write fail.
+    MemoryStream small;
+    small.capacity = full.size() - 1;
+    EXPECT_FALSE(original->writeTo(small));
+    std::unique_ptr<KvMfGeoRecord2d> fresh(kind.blank());
+    MemoryStream whole;
+    whole.bytes = full;
+    EXPECT_TRUE(fresh->readFrom(whole));
+  }
+}
+
+// Appends a plain value to a hand-made stream.
+template <class T>
+void put(MemoryStream& stream, const T& value) {
+  stream.writeBytes(&value, sizeof value);
+}
+
+TEST(Opt2dRecords, CorruptedCountsAreRefused) {
+  const auto block = [](int32_t byteCount, size_t bytesBehind) {
+    MemoryStream stream;
+    put(stream, byteCount);
+    stream.bytes.resize(stream.bytes.size() + bytesBehind);
+    return stream;
+  };
+  KvMfPolylineRecord2d polyline;
+  auto negative = block(-24, 48);
+  EXPECT_FALSE(polyline.readFrom(negative));
+  auto partPoint = block(25, 25);
+  EXPECT_FALSE(polyline.readFrom(partPoint)) << "no whole number of points";
+  auto huge = block(INT32_MAX - 7, 96);
+  EXPECT_FALSE(polyline.readFrom(huge)) << "more than the stream holds";
+  EXPECT_EQ(polyline.numPoints(), 0);
+
+  KvMfCWPLineRecord2d wide;
+  for (const int32_t count : {-1, INT32_MAX}) {
+    MemoryStream stream;
+    put(stream, uint32_t{1});
+    put(stream, KvGeVector3d(1, 0, 0));
+    put(stream, KvGeVector3d(0, 0, 1));
+    put(stream, count);
+    stream.bytes.resize(stream.bytes.size() + 240);
+    EXPECT_FALSE(wide.readFrom(stream)) << count;
+    EXPECT_TRUE(wide.vertices.empty());
+  }
+
+  // A gradient block whose counts do not match its size, or whose triangle names a vertex it does not have.
+  std::unique_ptr<KvMfGeoRecord2d> good(gradient<KvMfGradientRecord2d>(0));
+  const std::vector<uint8_t> bytes = bytesOf(*good);
+  const size_t triangleIndex = bytes.size() - 4;
+  const size_t vertexCount = 4;
+  for (const auto& [at, value] : {std::pair{triangleIndex, uint32_t{3}}, std::pair{vertexCount, uint32_t{4}},
+                                  std::pair{vertexCount, uint32_t(-1)}}) {
+    MemoryStream stream;
+    stream.bytes = bytes;
+    std::memcpy(stream.bytes.data() + at, &value, 4);
+    KvMfGradientRecord2d record;
+    EXPECT_FALSE(record.readFrom(stream)) << at << " " << value;
+    EXPECT_EQ(record.vertexCount(), 0);
+  }
 }
 
 }  // namespace

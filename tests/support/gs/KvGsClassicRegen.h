@@ -1,7 +1,8 @@
 // What the tests of a classic device's regeneration share, those of the device class in-process and those of the
 // loaded module's window device: the host's progress meter that counts, the overrule that makes a drawable's
 // regeneration single-threaded, and the table of the multithreading decision for one update, seen through
-// "MaxRegenThreads" afterwards (each case starts with "MaxRegenThreads" 3 and the host's thread count 6).
+// "MaxRegenThreads" while the update draws (each case starts with "MaxRegenThreads" 3 and the host's thread count
+// 6; afterwards the property holds 3 again).
 #pragma once
 
 #include <cstdint>
@@ -35,7 +36,7 @@ struct RegenThreadCase {
   bool hostFlag;           // the host's multithreaded-regeneration flag
   bool overrule;           // a DrawableOverrule attached during the update
   uint32_t optimized;      // the update's optimisation level
-  uint16_t threadsAfter;   // "MaxRegenThreads" after the update
+  uint16_t threadsDuring;  // "MaxRegenThreads" while the update draws
 };
 
 inline constexpr RegenThreadCase kRegenThreadCases[] = {

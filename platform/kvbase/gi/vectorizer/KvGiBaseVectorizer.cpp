@@ -607,9 +607,7 @@ double KvGiBaseVectorizer::lineweightToPixels(double millimetres) const {
   return millimetres * m_lineweightScale;
 }
 
-void KvGiBaseVectorizer::setEyeToOutputTransform(const KvGeMatrix3d& transform) {
-  m_eyeToOutput = std::make_unique<KvGeMatrix3d>(transform);
-}
+void KvGiBaseVectorizer::setEyeToOutputTransform(const KvGeMatrix3d& transform) { m_eyeToOutput = transform; }
 
 const KvGeMatrix3d& KvGiBaseVectorizer::eyeToOutputTransform() const {
   return m_eyeToOutput ? *m_eyeToOutput : KvGeMatrix3d::kIdentity;

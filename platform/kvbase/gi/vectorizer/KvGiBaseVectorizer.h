@@ -16,8 +16,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "kvbase/ge/KvGeMatrix3d.h"
 #include "kvbase/ge/KvGeVector3d.h"
 #include "kvbase/gi/KvGiCommonDraw.h"
 #include "kvbase/gi/vectorizer/KvGiConveyorNode.h"
@@ -34,7 +36,6 @@ class KvGiViewport;
 class KvGiLayerTraitsCache;
 class KvGiLinetypeCache;
 class KvGiLinetyper;
-class KvGeMatrix3d;
 
 // Flags of the draw-context word.
 enum class KvGiDrawContextFlag : uint32_t {
@@ -331,7 +332,8 @@ class KvGiBaseVectorizer : public KvGiWorldDraw_,
   KvGiObjectId m_appliedLinetype = nullptr;
   double m_appliedLinetypeScale = 0.0;
   std::vector<KvGeMatrix3d> m_modelStack;
-  std::unique_ptr<KvGeMatrix3d> m_eyeToOutput;
+  // Set at each view's setup; kept in place so that setting it allocates nothing.
+  std::optional<KvGeMatrix3d> m_eyeToOutput;
   double m_lineweightScale = 0.0;
   std::vector<uint8_t> m_lineweightTable;
   int32_t m_fading = 0;

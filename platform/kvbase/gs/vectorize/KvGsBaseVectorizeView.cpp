@@ -121,7 +121,104 @@ KvGsNode* KvGsBaseVectorizeView::rootNode(KvGsBaseModel& model, const KvGiDrawab
   return model.containerNode(root, true);
 }
 
+namespace {
+
+// Pixels around the viewport that the culling keeps, so that what a wide line or a marker draws beyond its recorded
+// extents still shows at the viewport's edge.
+constexpr double kCullMarginPixels = 64.0;
+
+// The eye-coordinate rectangle of the viewport (grown by the margin) as a spatial-index shape: a box touches it when
+// the eye rectangle of its eight corners does. Exact enough for culling, which may keep too much but never too little.
+class ViewportShape : public KvSiShape {
+ public:
+  ViewportShape(const KvGeMatrix3d& worldToEye, const KvGePoint2d& min, const KvGePoint2d& max)
+      : m_worldToEye(worldToEye), m_min(min), m_max(max) {}
+
+  bool contains(const KvGeExtents3d& box, bool, double) const override {
+    KvGePoint2d low, high;
+    eyeRect(box, low, high);
+    return low.x >= m_min.x && low.y >= m_min.y && high.x <= m_max.x && high.y <= m_max.y;
+  }
+  bool intersects(const KvGeExtents3d& box, bool, double) const override {
+    KvGePoint2d low, high;
+    eyeRect(box, low, high);
+    return !(high.x < m_min.x || high.y < m_min.y || low.x > m_max.x || low.y > m_max.y);
+  }
+
+ private:
+  void eyeRect(const KvGeExtents3d& box, KvGePoint2d& low, KvGePoint2d& high) const {
+    const KvGePoint3d& a = box.minPoint();
+    const KvGePoint3d& b = box.maxPoint();
+    low = KvGePoint2d(1e300, 1e300);
+    high = KvGePoint2d(-1e300, -1e300);
+    for (int corner = 0; corner < 8; ++corner) {
+      const KvGePoint3d eye =
+          m_worldToEye * KvGePoint3d(corner & 1 ? b.x : a.x, corner & 2 ? b.y : a.y, corner & 4 ? b.z : a.z);
+      low.x = std::min(low.x, eye.x);
+      low.y = std::min(low.y, eye.y);
+      high.x = std::max(high.x, eye.x);
+      high.y = std::max(high.y, eye.y);
+    }
+  }
+
+  KvGeMatrix3d m_worldToEye;
+  KvGePoint2d m_min, m_max;
+};
+
+class CollectingVisitor : public KvSiVisitor {
+ public:
+  explicit CollectingVisitor(std::vector<KvGsEntityNode*>& found) : m_found(found) {}
+  void visit(KvSiEntity* entity, bool) override { m_found.push_back(static_cast<KvGsEntityNode*>(entity)); }
+
+ private:
+  std::vector<KvGsEntityNode*>& m_found;
+};
+
+}  // namespace
+
+bool KvGsBaseVectorizeView::displayVisibleChildren(KvGsContainerNode& container, uint32_t localId) {
+  if (isPerspective())
+    return false;
+  // An update that recorded graphics does not build the index for the culling: a redraw later does, once.
+  if (m_statistics.recorded > 0 && !container.indexTakesChanges(localId))
+    return false;
+  if (!container.allChildrenValid(localId))
+    return false;
+  KvSiSpatialIndex* index = container.spatialIndex(localId);
+  KvGeExtents3d all;
+  if (!index || !index->extents(all))
+    return false;
+  const KvGsDCRect screen = screenRect();
+  if (screen.isNull() || screen.m_max.x <= screen.m_min.x || screen.m_max.y <= screen.m_min.y)
+    return false;
+  const KvGeMatrix3d screenToEye = eyeToScreenMatrix().inverse();
+  const KvGePoint3d a =
+      screenToEye * KvGePoint3d(screen.m_min.x - kCullMarginPixels, screen.m_min.y - kCullMarginPixels, 0.0);
+  const KvGePoint3d b =
+      screenToEye * KvGePoint3d(screen.m_max.x + kCullMarginPixels, screen.m_max.y + kCullMarginPixels, 0.0);
+  const ViewportShape shape(viewingMatrix(), KvGePoint2d(std::min(a.x, b.x), std::min(a.y, b.y)),
+                            KvGePoint2d(std::max(a.x, b.x), std::max(a.y, b.y)));
+  // When everything shows, the walk in drawing order is cheaper than a query and a sort.
+  if (shape.contains(all, false, 0.0))
+    return false;
+  m_visibleChildren.clear();
+  CollectingVisitor visitor(m_visibleChildren);
+  index->query(shape, visitor, 0.0);
+  std::sort(m_visibleChildren.begin(), m_visibleChildren.end(),
+            [](const KvGsEntityNode* x, const KvGsEntityNode* y) { return x->drawOrder() < y->drawOrder(); });
+  for (KvGsEntityNode* node : m_visibleChildren) {
+    if (regenAbort())
+      break;
+    if (!node->hasFlag(KvGsNode::kHidden))
+      displayEntity(*node, localId);
+  }
+  m_visibleChildren.clear();
+  return true;
+}
+
 void KvGsBaseVectorizeView::displayContainer(KvGsContainerNode& container, uint32_t localId) {
+  if (displayVisibleChildren(container, localId))
+    return;
   for (KvGsEntityNode* node = container.firstEntityNode(); node; node = node->nextEntity()) {
     if (regenAbort())
       return;

@@ -124,6 +124,10 @@ class KvGsBaseVectorizeView : public KvGsViewImpl {
   // Lists the children of a container node by vectorizing its drawable in collecting mode.
   void collectChildren(KvGsContainerNode& container);
   void displayContainer(KvGsContainerNode& container, uint32_t localId);
+  // A parallel view that shows only a part of a container whose children are all recorded plays the children its
+  // viewport touches, found through the container's spatial index, in drawing order; false when it does not apply.
+  // An update that recorded more than the index takes in place draws everything rather than build the index.
+  bool displayVisibleChildren(KvGsContainerNode& container, uint32_t localId);
   void displayEntity(KvGsEntityNode& node, uint32_t localId);
 
   Statistics m_statistics;
@@ -137,4 +141,6 @@ class KvGsBaseVectorizeView : public KvGsViewImpl {
   KvGsBaseVectorizeView* m_mainView = nullptr;
   const KvGiDrawable* m_playedInPlaceOf = nullptr;
   const KvRxObject* m_metafileInPlace = nullptr;
+  // The children that displayVisibleChildren found, kept so that a redraw allocates nothing.
+  std::vector<KvGsEntityNode*> m_visibleChildren;
 };

@@ -114,6 +114,8 @@ TEST(VectorizeFramework, CircleDeviationFollowsTheZoom) {
   const std::vector<std::string> before = scene.update();
   ASSERT_EQ(before.size(), 2u);
   // Eight times the pixels per unit: the cached circle is too coarse and is recorded again with more points.
+  // Centred on the shape's circle first, so that it still shows.
+  scene.view->dolly(-145.0, -95.0, 0.0);
   scene.view->zoom(8.0);
   const std::vector<std::string> after = scene.update();
   ASSERT_EQ(after.size(), 2u);

@@ -117,6 +117,8 @@ TEST(VectorizerJoin, CircleDeviationFollowsTheZoom) {
   auto points = [](const std::string& record) { return std::count(record.begin(), record.end(), '('); };
   const auto coarse = points(before[1]);
   // Eight times the pixels per unit: the cached circle is too coarse and is recorded again with more points.
+  // Centred on the shape's circle first, so that it still shows.
+  scene.view->dolly(-145.0, -95.0, 0.0);
   scene.view->zoom(8.0);
   const std::vector<std::string> after = scene.update();
   ASSERT_EQ(after.size(), 2u);

@@ -231,3 +231,76 @@ TEST(SpatialQuery, WindowsAndPointsInEyeCoordinates) {
 }
 
 }  // namespace
+
+namespace {
+
+// A box that keeps its place in the index, as the graphics system's entity nodes do.
+struct PlacedBox : Box {
+  int place = -1;
+  bool keepsIndexPlace() const override { return true; }
+  int indexPlace() const override { return place; }
+  void setIndexPlace(int p) override { place = p; }
+};
+
+}  // namespace
+
+// Boxes moved, emptied and given extents again one at a time after the build are taken alone (the tree stays as it
+// was built until the refreshed ones outgrow their list) and every query and the extents still equal a scan.
+TEST(SpatialIndex, RefreshedBoxesAnswerAsAFreshBuild) {
+  const unsigned seed = testSeed();
+  SCOPED_TRACE(testing::Message() << "seed " << seed);
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<double> position(0.0, 1000.0);
+  std::uniform_real_distribution<double> size(0.0, 40.0);
+  std::vector<PlacedBox> boxes(3000);
+  for (PlacedBox& b : boxes) {
+    const KvGePoint3d min(position(random), position(random), 0.0);
+    b.box.set(min, min + KvGeVector3d(size(random), size(random), 1.0));
+  }
+  KvSiSpatialIndex index;
+  for (PlacedBox& b : boxes)
+    index.insert(&b);
+  KvGeExtents3d all;
+  ASSERT_TRUE(index.extents(all));
+  std::uniform_int_distribution<size_t> pick(0, boxes.size() - 1);
+  for (int step = 0; step < 400; ++step) {
+    // Moves, the boxes on the scene's rim among them so that the extents shrink, and boxes losing or regaining extents.
+    PlacedBox& b = step % 7 == 0 ? *std::min_element(boxes.begin(), boxes.end(),
+                                                     [](const PlacedBox& x, const PlacedBox& y) {
+                                                       return x.hasExtents && (!y.hasExtents ||
+                                                                               x.box.minPoint().x < y.box.minPoint().x);
+                                                     })
+                                 : boxes[pick(random)];
+    if (step % 5 == 1) {
+      b.hasExtents = !b.hasExtents;
+    } else {
+      const KvGePoint3d min(100.0 + position(random) * 0.8, 100.0 + position(random) * 0.8, 0.0);
+      b.box.set(min, min + KvGeVector3d(size(random), size(random), 1.0));
+    }
+    index.refresh(&b);
+    KvGeExtents3d expectedAll;
+    for (const PlacedBox& x : boxes)
+      if (x.hasExtents)
+        expectedAll.addExt(x.box);
+    ASSERT_TRUE(index.extents(all));
+    ASSERT_TRUE(all.isEqualTo(expectedAll, KvGeTol(0.0, 0.0))) << "step " << step;
+    const KvGePoint3d min(position(random), position(random), -1.0);
+    const KvSiBoxShape shape(KvGeExtents3d(min, min + KvGeVector3d(150.0, 150.0, 3.0)));
+    Collector collector;
+    index.query(shape, collector);
+    std::set<KvSiEntity*> expected;
+    for (PlacedBox& x : boxes)
+      if (x.hasExtents && shape.intersects(x.box, false, 1e-10))
+        expected.insert(&x);
+    ASSERT_EQ(std::set<KvSiEntity*>(collector.found.begin(), collector.found.end()), expected) << "step " << step;
+    ASSERT_EQ(collector.found.size(), expected.size()) << "each entity is reported once, step " << step;
+  }
+  // Removing a refreshed box and one still in the tree leaves them out of every later answer.
+  ASSERT_TRUE(index.remove(&boxes[0]));
+  ASSERT_TRUE(index.remove(&boxes[1]));
+  boxes[0].hasExtents = boxes[1].hasExtents = true;
+  Collector collector;
+  index.query(KvSiBoxShape(KvGeExtents3d(KvGePoint3d(-1e9, -1e9, -1e9), KvGePoint3d(1e9, 1e9, 1e9))), collector);
+  EXPECT_EQ(std::count(collector.found.begin(), collector.found.end(), &boxes[0]), 0);
+  EXPECT_EQ(std::count(collector.found.begin(), collector.found.end(), &boxes[1]), 0);
+}

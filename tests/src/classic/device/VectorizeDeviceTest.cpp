@@ -216,6 +216,8 @@ TEST_F(VectorizeDevice, MultithreadingDecisionShowsInMaxRegenThreads) {
     settings().setRegenFlags(c.hostFlag ? uint32_t{kCJnRegenMultithreaded} : 0u);
     device->output.setMaxRegenThreadsValue(3);
     device->output.setEnableMultithread(c.enableMultithread);
+    KvVariant during;
+    view->onDraw = [&] { during = property(L"MaxRegenThreads"); };
     {
       // The overrule is this loop's: an update that throws must not leave it attached for the next test.
       const ScopeExit detach([&overrule] { KvRxOverrule::removeOverrule(KvGiDrawable::desc(), &overrule); });
@@ -225,9 +227,36 @@ TEST_F(VectorizeDevice, MultithreadingDecisionShowsInMaxRegenThreads) {
       device->invalidate();
       device->update();
     }
-    EXPECT_EQ(property(L"MaxRegenThreads"), KvVariant(c.threadsAfter));
+    EXPECT_EQ(during, KvVariant(c.threadsDuring));
+    EXPECT_EQ(property(L"MaxRegenThreads"), KvVariant(uint16_t{3})) << "the host's own value comes back";
     EXPECT_EQ(device->getUpdateOptimized(), 0u);
     EXPECT_EQ(device->flags(), 0u) << "the multithreading bits live for one update";
+  }
+}
+
+// A flag word marked to be kept carries its own decision into the update, for that update only.
+TEST_F(VectorizeDevice, AKeptFlagWordKeepsItsMultithreadingDecision) {
+  settings().setRegenThreadCount(6);
+  device->output.setMaxRegenThreadsValue(3);
+  KvVariant during;
+  view->onDraw = [&] { during = property(L"MaxRegenThreads"); };
+  const struct {
+    uint32_t flags;
+    uint32_t hostFlags;
+    uint16_t threadsDuring;
+  } cases[] = {
+      {KvGsBaseVectorizeDevice::kKeepFlags | KvGsBaseVectorizeDevice::kMtRegen, 0u, 6},
+      {KvGsBaseVectorizeDevice::kKeepFlags, uint32_t{kCJnRegenMultithreaded}, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flags);
+    settings().setRegenFlags(c.hostFlags);
+    device->setFlags(c.flags);
+    device->invalidate();
+    device->update();
+    EXPECT_EQ(during, KvVariant(c.threadsDuring));
+    EXPECT_EQ(device->flags(), 0u);
+    EXPECT_EQ(property(L"MaxRegenThreads"), KvVariant(uint16_t{3}));
   }
 }
 
@@ -670,6 +699,19 @@ TEST_F(RealTimePan, AShiftOfThreePixelsDrawsTheUncoveredStripAtTheLeft) {
   panRight(0);
   device->update();
   EXPECT_EQ(buffer.redColumns(55), (std::pair{60, 69})) << "the new picture, not shifted";
+}
+
+// The strips lie along the edges of the output rectangle, not of the window.
+TEST_F(RealTimePan, TheUncoveredStripStartsAtTheOutputRectanglesCorner) {
+  device->onSize(KvGsDCRect(20, BackBuffer::kWidth, BackBuffer::kHeight, 0));
+  slowFirstUpdate();
+  KvGsDCRect strip;
+  view->paint = [&] { strip = device->overlayData(KvGsOverlayId::kMain).invalidRect; };
+  panRight(3);
+  device->update();
+  ASSERT_EQ(view->displays, 1);
+  EXPECT_EQ(strip.m_min.x, 20);
+  EXPECT_EQ(strip.m_max.x, 23);
 }
 
 TEST_F(RealTimePan, WithoutRealTimePanTheViewIsDrawnAndNothingShifted) {

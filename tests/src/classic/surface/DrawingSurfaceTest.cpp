@@ -547,6 +547,21 @@ TEST_F(DrawingSurface, FadingIsSetOnTheDeviceAndTheActiveViewIsRegenerated) {
   EXPECT_FALSE(kvrxCast<KvGsBaseVectorizeDevice>(surface->device())->getFadingEntity());
 }
 
+// Extents that no view can place on the device leave all of it to be redrawn, not none of it.
+TEST_F(DrawingSurface, ExtentsInvalidatedWithoutAnActiveViewInvalidateTheWholeDevice) {
+  surface->updateImmediately();
+  ASSERT_TRUE(surface->device()->isValid());
+  const KvGeExtents3d extents({0, 0, 0}, {1, 1, 0});
+  surface->invalidateExtents(extents);
+  EXPECT_FALSE(surface->device()->isValid()) << "with the active view the extents' pixels are invalid";
+  surface->updateImmediately();
+  ASSERT_TRUE(surface->device()->isValid());
+  surface->currentLayout()->helper()->eraseAll();
+  ASSERT_EQ(surface->activeView(), nullptr);
+  surface->invalidateExtents(extents);
+  EXPECT_FALSE(surface->device()->isValid());
+}
+
 // Classic windows draw temporary vectors into the picture at once and keep nothing to erase.
 TEST_F(DrawingSurface, ClassicWindowsDrawPairsOfPointsAtOnceAndKeepNoVectors) {
   const KvGePoint3d points[] = {{0, 0, 0}, {10, 0, 0}, {10, 0, 0}, {10, 5, 0}, {0, 5, 0}};
@@ -848,6 +863,11 @@ TEST_F(DrawingSurface, ShaderWindowsKeepOneVectorForEachKey) {
   const KvGePoint3d points[] = {{0, 0, 0}, {10, 0, 0}, {10, 0, 0}, {10, 5, 0}};
   EXPECT_FALSE(shader->drawVectors(std::span(points, 3), 1, 0));
   EXPECT_TRUE(shader->hasNoVectors());
+  // Without a layout nothing takes the vectors: the answer says so and nothing is kept.
+  EXPECT_FALSE(shader->drawVectors(points, 1, 0));
+  EXPECT_TRUE(shader->hasNoVectors());
+  shader->attachWindow(window, document->database());
+  ASSERT_TRUE(shader->hasLayout());
   ASSERT_TRUE(shader->drawVectors(points, 1, 0));
   const KvGsGrVector* vector = shader->vectorFor(points, 1, 0);
   ASSERT_TRUE(vector);
@@ -860,6 +880,18 @@ TEST_F(DrawingSurface, ShaderWindowsKeepOneVectorForEachKey) {
   const KvGePoint3d nearly[] = {{0, 0, 0}, {10 + 1e-12, 0, 0}, {10, 0, 0}, {10, 5, 0}};
   EXPECT_TRUE(shader->drawVectors(nearly, 1, 0));
   EXPECT_EQ(shader->vectorFor(nearly, 1, 0), vector);
+  // Keys equal within the tolerance need not sort next to each other: y is x within the tolerance but lies on the
+  // other side of n, which is equal to y and not to x.
+  const KvGePoint3d n[] = {{0, 0, 0}, {5, 0, 0}};
+  const KvGePoint3d x[] = {{1.05e-10, 0, 0}, {3, 0, 0}};
+  const KvGePoint3d y[] = {{0.95e-10, 0, 0}, {3, 0, 0}};
+  ASSERT_TRUE(shader->drawVectors(n, 2, 0));
+  ASSERT_TRUE(shader->drawVectors(x, 2, 0));
+  ASSERT_NE(shader->vectorFor(x, 2, 0), shader->vectorFor(n, 2, 0));
+  EXPECT_EQ(shader->vectorFor(y, 2, 0), shader->vectorFor(x, 2, 0));
+  EXPECT_TRUE(shader->eraseVectors(n, 2, 0));
+  EXPECT_TRUE(shader->eraseVectors(y, 2, 0));
+  EXPECT_EQ(shader->vectorFor(x, 2, 0), nullptr);
   EXPECT_TRUE(shader->drawVectors(points, 300, 1));
   EXPECT_EQ(shader->vectorFor(points, 300, 1)->colorIndex(), 7) << "not a palette colour: the foreground";
   EXPECT_EQ(shader->vectorFor(points, 1, 1), nullptr);
@@ -874,6 +906,7 @@ TEST_F(DrawingSurface, ShaderWindowsKeepOneVectorForEachKey) {
   EXPECT_FALSE(shader->hasNoVectors());
   shader->clearAllTransients();
   EXPECT_TRUE(shader->hasNoVectors());
+  shader->detach();
   shader->release();
 }
 

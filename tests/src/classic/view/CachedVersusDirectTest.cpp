@@ -30,6 +30,7 @@
 #include "kvdb/tables/KvDbLinetypeTableRecord.h"
 #include "kvdb/entities/KvDbBlockReference.h"
 #include "kvdb/entities/curves/KvDbCurves.h"
+#include "kvdb/entities/curves/KvDbPolylines.h"
 #include "kvdb/entities/fills/KvDbFilledEntities.h"
 #include "kvdb/entities/curves/KvDbLoops.h"
 #include "kvdb/entities/images/KvDbRasterImage.h"
@@ -189,6 +190,65 @@ TEST_F(CachedVersusDirect, AfterAPanAndAZoomTheCacheStillShowsTheDirectPicture) 
   const std::vector<uint32_t> direct = drawAndRead();
   EXPECT_EQ(strayPixels(direct, played), 0u);
   EXPECT_EQ(strayPixels(played, direct), 0u);
+}
+
+// Zoomed in on a field of many segments and a wide polyline across the view, the cached redraw plays only
+// what its viewport touches, found through the spatial index, in drawing order: the picture is the direct one, fewer
+// metafiles play than the field holds, and moving one entity into the view or out of it shows at the next update.
+TEST_F(CachedVersusDirect, AZoomedRedrawPlaysOnlyWhatTheViewTouches) {
+  constexpr int kSegments = 900;
+  {
+    auto space =
+        kvdbOpenObjectAs<KvDbBlockTableRecord>(document->database()->modelSpaceId(), KvDb::OpenMode::kForWrite);
+    auto add = [&](KvDbEntity* entity, uint16_t color) {
+      entity->setColorIndex(color);
+      KvDbObjectId id;
+      space->appendKvDbEntity(id, entity);
+    };
+    for (int i = 0; i < kSegments; ++i) {
+      const double x = (i % 30) * 4.0, y = (i / 30) * 3.0;
+      add(KvRxObjectImpl<KvDbLine>::createObject(KvGePoint3d(x, y, 0), KvGePoint3d(x + 3, y + 2, 0)).get(),
+          static_cast<uint16_t>(1 + i % 7));
+    }
+    // Drawn after the segments it crosses, so that drawing order shows where they overlap.
+    auto wide = KvRxObjectImpl<KvDbPolyline>::createObject();
+    wide->setVertices({{KvGePoint2d(60, 20)}, {KvGePoint2d(75, 70)}});
+    wide->setConstantWidth(1.5);
+    add(wide.get(), 4);
+    space->close();
+  }
+  view->setView({60, 45, 10}, {60, 45, 0}, KvGeVector3d::kYAxis, 24, 18);
+  drawAndRead();
+  const std::vector<uint32_t> played = drawAndRead();
+  EXPECT_EQ(view->statistics().recorded, 0u);
+  EXPECT_GT(view->statistics().played, 0u);
+  EXPECT_LT(view->statistics().played, uint32_t(kSegments / 4)) << "a 24 x 18 window over a 120 x 90 field";
+  view->setMetafileCacheEnabled(false);
+  const std::vector<uint32_t> direct = drawAndRead();
+  EXPECT_EQ(strayPixels(direct, played), 0u);
+  EXPECT_EQ(strayPixels(played, direct), 0u);
+  view->setMetafileCacheEnabled(true);
+
+  // One segment moved from the field's corner to the view's centre, then back out.
+  KvDbObjectId corner;
+  {
+    auto space = kvdbOpenObjectAs<KvDbBlockTableRecord>(document->database()->modelSpaceId());
+    corner = space->entityIds().front();
+    space->close();
+  }
+  for (const KvGePoint3d start : {KvGePoint3d(58, 44, 0), KvGePoint3d(0, 0, 0)}) {
+    auto line = kvdbOpenObjectAs<KvDbLine>(corner, KvDb::OpenMode::kForWrite);
+    line->setStartPoint(start);
+    line->setEndPoint(start + KvGeVector3d(3, 2, 0));
+    line->close();
+    surface->updateImmediately();
+    const std::vector<uint32_t> cached = drawAndRead();
+    view->setMetafileCacheEnabled(false);
+    const std::vector<uint32_t> fresh = drawAndRead();
+    view->setMetafileCacheEnabled(true);
+    EXPECT_EQ(strayPixels(fresh, cached), 0u) << "segment at " << start.x << ", " << start.y;
+    EXPECT_EQ(strayPixels(cached, fresh), 0u) << "segment at " << start.x << ", " << start.y;
+  }
 }
 
 // A hatch strip below the drawing: 45-degree lines 4 units apart and dashed horizontal lines 2 units apart. Drawn

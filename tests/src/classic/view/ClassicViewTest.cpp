@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "devices/classic/KvGsBaseTraditionalDevice.h"
@@ -27,6 +28,7 @@
 #include "kvbase/rx/KvRxVariant.h"
 #include "kvdb/KvDbDatabase.h"
 #include "kvdb/tables/KvDbVisualStyle.h"
+#include "model/contexts/KvGiDefaultContextEx.h"
 #include "module/entry/KvGsModuleClassTables.h"
 #include "support/gi/KvGiSegmentDrawable.h"
 
@@ -202,6 +204,36 @@ TEST_F(ClassicViews, ModeUnchangedModeNeitherInvalidatesNorSwitchesOutputs) {
   f.view->setMode(KvGsView::k2DOptimized);
   EXPECT_FALSE(f.view->isValid());
   EXPECT_FALSE(f.device->openGLOutput);
+}
+
+// The view follows its TrueType texts through a notifier that it installs in its context for one vectorization and
+// takes out again, so that a context outliving the view keeps no pointer into it. Only a view looking down on the
+// world XY plane may draw TrueType text as a device font: seen from below the text shows mirrored.
+TEST_F(ClassicViews, TheTextNotifierIsInstalledForOneVectorizationAndKnowsHowTheViewLooks) {
+  const struct {
+    KvGePoint3d eye;
+    bool alongWorldZ;
+    bool xAlongWorldX;
+    double angle;
+  } rows[] = {
+      {{0, 0, 10}, true, true, 0.0},
+      {{0, 0, -10}, false, false, std::numbers::pi},
+  };
+  for (const auto& row : rows) {
+    Fixture<KvGsVectorizeView> f(kWindow);
+    auto context = KvRxObjectImpl<KvGiDefaultContextEx>::createObject();
+    f.view->setUserGiContext(context.get());
+    f.view->setView(row.eye, {0, 0, 0}, KvGeVector3d::kYAxis, 200.0, 100.0);
+    f.view->beginViewVectorization();
+    const KvGiTextProcNotify* notifier = &f.view->textNotifier();
+    EXPECT_EQ(context->textProcNotify(), notifier);
+    EXPECT_EQ(f.view->textNotifier().alongWorldZ, row.alongWorldZ) << row.eye.z;
+    EXPECT_EQ(f.view->textNotifier().xAlongWorldX, row.xAlongWorldX) << row.eye.z;
+    EXPECT_NEAR(std::fabs(f.view->textNotifier().angle), row.angle, 1e-9) << row.eye.z;
+    f.view->endViewVectorization();
+    EXPECT_EQ(context->textProcNotify(), nullptr);
+    EXPECT_FALSE(f.view->textNotifier().alongWorldZ);
+  }
 }
 
 TEST_F(ClassicViews, ModeProjectionStaysParallel) {
@@ -395,7 +427,7 @@ TEST_F(ClassicViews, LimitsTheMaximumViewExtentsShrinkOnScreensWiderThan2048Pixe
   }
 }
 
-TEST_F(ClassicViews, LimitsTheViewStackKeeps33RecordsAndRestoresOnlyAViewBeyondTheLimits) {
+TEST_F(ClassicViews, LimitsTheViewStackKeeps33RecordsAndRestoresTheSavedCamera) {
   Fixture<KvGsVectorizeView> f(kWindow);
   for (int i = 0; i < 34; ++i) {
     f.view->setView({double(i), 0, 10}, {double(i), 0, 0}, KvGeVector3d::kYAxis, 200.0, 100.0);
@@ -407,15 +439,21 @@ TEST_F(ClassicViews, LimitsTheViewStackKeeps33RecordsAndRestoresOnlyAViewBeyondT
   f.view->cacheViewportParams();
   f.view->pushView();
   f.view->pan(10, 0);
-  EXPECT_FALSE(f.view->popView(true)) << "inside the limits nothing is restored";
-  EXPECT_EQ(f.view->viewStateStackSize(), 32u) << "but the record is dropped";
-  EXPECT_DOUBLE_EQ(f.view->target().x, 10.0);
+  ASSERT_EQ(f.view->exceededMaxViewExtents(), KvGsVectorizeView::kInsideLimits);
+  EXPECT_TRUE(f.view->popView(true)) << "inside the limits the saved camera comes back too";
+  EXPECT_EQ(f.view->viewStateStackSize(), 32u);
+  EXPECT_DOUBLE_EQ(f.view->target().x, 0.0);
 
   f.view->pushView();
   f.view->pan(1e6, 0);
   ASSERT_EQ(f.view->exceededMaxViewExtents(), KvGsVectorizeView::kBeyondMaxExtents);
   EXPECT_TRUE(f.view->popView(true));
+  EXPECT_DOUBLE_EQ(f.view->target().x, 0.0);
+  f.view->pushView();
+  f.view->pan(10, 0);
+  EXPECT_FALSE(f.view->popView(false)) << "without restore the record is only dropped";
   EXPECT_DOUBLE_EQ(f.view->target().x, 10.0);
+  EXPECT_EQ(f.view->viewStateStackSize(), 32u);
   EXPECT_FALSE(KvRxObjectImpl<KvGsVectorizeView>::createObject()->popView(true)) << "an empty stack";
 }
 
