@@ -4,10 +4,8 @@
 namespace {
 
 const KvHostCommand kCommands[] = {
-    {"modules", installModulesCommand},
-    {"scene", installSceneCommand},
-    {"render", installRenderCommand},
-    {"bench", installBenchCommand},
+    {"modules", installModulesCommand}, {"scene", installSceneCommand}, {"render", installRenderCommand},
+    {"pick", installPickCommand},       {"bench", installBenchCommand},
 };
 
 }  // namespace

@@ -21,4 +21,5 @@ std::span<const KvHostCommand> kvhostCommands();
 void installModulesCommand(CLI::App& app, int& exitCode);
 void installSceneCommand(CLI::App& app, int& exitCode);
 void installRenderCommand(CLI::App& app, int& exitCode);
+void installPickCommand(CLI::App& app, int& exitCode);
 void installBenchCommand(CLI::App& app, int& exitCode);

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "kvbase/ge/KvGeExtents2d.h"
 #include "kvbase/ge/KvGeExtents3d.h"
@@ -23,9 +24,14 @@
 #include "kvbase/gs/KvGsDCRect.h"
 #include "kvbase/rx/basics/KvResBuf.h"
 #include "kvdb/KvDbObjectId.h"
+#include "kvdb/KvDbSubentPath.h"
 #include "kvgs/KvGsTransientCodes.h"
 
 class KvDbDatabase;
+class KvDbSelectionFilter;
+class KvDbSelectionSink;
+class KvGeTol;
+class KvGeVector3d;
 class KvGiDrawable;
 class KvGsDevice;
 class KvGsLayout;
@@ -78,6 +84,20 @@ struct KvGsViewRecord {
   KvGePoint3d points[3];
   double values[4] = {0, 0, 0, 0};
 };
+
+// The surface's select modes, numbered like the visual selector types.
+enum class KvGsSurfaceSelectMode : int32_t {
+  kPoint = 0,
+  kBox = 1,
+  kWindow = 2,
+  kCrossing = 3,
+  kFence = 4,
+  kWindowPolygon = 5,
+  kCrossingPolygon = 6,
+};
+
+// The option bit that the surface owns: set when a selection runs in a layout's paper-sheet view.
+inline constexpr uint32_t kKvGsSelectInOverallView = 0x01000000u;
 
 class IKvixDrawingSurface {
  public:
@@ -293,6 +313,24 @@ class IKvixDrawingSurface {
   virtual KvGiRasterImage* snapshotImage(const KvGiRasterImage* descriptor) = 0;
   virtual KvGiRasterImage* renderLayoutImage(const KvGiRasterImage* descriptor, uint32_t background,
                                              const KvGsImageRegion* region) = 0;
+
+  // Selection; points are world points, answers 1 done and 3 refused or failed. selectInViewport picks with a
+  // visual selector of a type (KvDb::SelectorType numbers) in the view of a viewport (a null id: the active one) and
+  // reports to the sink (classic views answer 1; others 0, the selector's select). selectByMode fills ids by a
+  // surface select mode (KvGsSurfaceSelectMode), a point becoming a crossing box of the "PICKBOX" aperture.
+  // selectWithPoints reports to the sink the entities of the innermost block of a path of block references
+  // (innermost first) that lie inside the window of the first two points. selectSolidFaces answers the faces of
+  // the entities that a pick touches (kvdbSelectSolidFaces), its tolerance from "PICKBOX" for a point pick.
+  virtual int32_t selectInViewport(const KvDbObjectId& viewportId, int32_t type, const std::vector<KvGePoint3d>& points,
+                                   uint32_t options, KvDbSelectionSink* sink, bool reuse,
+                                   const KvDbSelectionFilter* filter) = 0;
+  virtual int32_t selectByMode(KvDbObjectIdArray& ids, const KvDbObjectId& viewportId, int32_t mode,
+                               const std::vector<KvGePoint3d>& points, uint32_t options) = 0;
+  virtual int32_t selectWithPoints(const KvDbObjectIdArray& blockPath, const std::vector<KvGePoint3d>& points,
+                                   KvDbSelectionSink* sink) = 0;
+  virtual int32_t selectSolidFaces(const KvDbObjectIdArray& entities, int32_t mode,
+                                   const std::vector<KvGePoint3d>& points, const KvGeVector3d& viewDirection,
+                                   std::vector<KvDbFullSubentPath>& faces, const KvGeTol& tolerance) = 0;
 
   // Lifecycle: detach gives the window and the layouts back; release destroys the surface (after detach).
   virtual void release() = 0;

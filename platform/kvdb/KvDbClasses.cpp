@@ -1,6 +1,7 @@
 // The runtime classes of the database library, registered as the library loads, so that modules can derive from
 // them by name (registering "KvGsLayoutReactor" under "KvDbObjectReactor", say) before any database exists.
 #include "kvbase/gi/KvGiDefaultContext.h"
+#include "kvdb/KvDbGripPoints.h"
 #include "kvdb/layouts/KvDbAbstractViewPE.h"
 #include "kvdb/KvDbObject.h"
 #include "kvdb/tables/KvDbBlockTableRecord.h"
@@ -50,6 +51,7 @@ void kvdbRegisterClasses() {
         &KvDbAbstractViewportData::desc,
         &KvDbSelectionMethod::desc,
         &KvDbVisualSelection::desc,
+        &KvDbGripPointsPE::desc,
         &KvRxEventReactor::desc,
         &KvEditorReactor::desc,
         &KvEditor::desc,
@@ -57,6 +59,7 @@ void kvdbRegisterClasses() {
     for (auto desc : classes)
       desc();
     kvdbInitViewExtensions();
+    kvdbInitGripPoints();
     KvGiContextForDbDatabase::setOpenDrawableFn(&kvdbOpenDrawable);
     return true;
   }();

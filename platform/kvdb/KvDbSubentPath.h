@@ -42,6 +42,8 @@ class KvDbSubentId {
 };
 
 // The ids from the outermost block reference to the entity (the entity last), and the sub-entity of that entity.
+// The paths that a pick reports (getSubentPathsAtGsMarker) run the other way: the entity first, the outermost
+// reference last.
 class KvDbFullSubentPath {
  public:
   KvDbFullSubentPath() = default;

@@ -219,6 +219,17 @@ class KvGsDrawingSurface final : public KvGsLayoutHost,
   DrawHook drawHookAt(int32_t index) const override;
   bool directTransientDrawn() const override { return m_directTransientDrawn; }
 
+  int32_t selectInViewport(const KvDbObjectId& viewportId, int32_t type, const std::vector<KvGePoint3d>& points,
+                           uint32_t options, KvDbSelectionSink* sink, bool reuse,
+                           const KvDbSelectionFilter* filter) override;
+  int32_t selectByMode(KvDbObjectIdArray& ids, const KvDbObjectId& viewportId, int32_t mode,
+                       const std::vector<KvGePoint3d>& points, uint32_t options) override;
+  int32_t selectWithPoints(const KvDbObjectIdArray& blockPath, const std::vector<KvGePoint3d>& points,
+                           KvDbSelectionSink* sink) override;
+  int32_t selectSolidFaces(const KvDbObjectIdArray& entities, int32_t mode, const std::vector<KvGePoint3d>& points,
+                           const KvGeVector3d& viewDirection, std::vector<KvDbFullSubentPath>& faces,
+                           const KvGeTol& tolerance) override;
+
   void release() override;
   void detach() override;
   void countModelNodes() override;
@@ -242,6 +253,10 @@ class KvGsDrawingSurface final : public KvGsLayoutHost,
  private:
   ~KvGsDrawingSurface();
 
+  // The view a selection runs in (DrawingSurfaceSelection.cpp): that of the viewport, or the active one for a null
+  // id; the option word carries kKvGsSelectInOverallView exactly when the view is the paper sheet's. Null when the
+  // id belongs to another database or names no view.
+  KvGsView* selectionView(const KvDbObjectId& viewportId, uint32_t& options) const;
   // Ready: enabled and with a current layout.
   bool isReady() const { return m_enabled && !m_layouts.empty(); }
   KvGsBaseDevice* baseDevice() const;

@@ -122,6 +122,8 @@ KvGiConveyorGeometry* KvGsBaseTraditionalView::directOutputGeometry() const {
 }
 
 void KvGsBaseTraditionalView::beginViewVectorization() {
+  // The device's update loop vectorizes the view without passing its update: either counts as the view's first.
+  m_updatedOnce = true;
   // A clone draws for the view it was cloned from, through its own node walk.
   m_vectorizer.setUp(*mainView(), *this);
   m_vectorizer.beginViewVectorization();

@@ -14,6 +14,7 @@
 #include "kvbase/gs/vectorize/KvGsBaseVectorizeViewMT.h"
 #include "kvbase/gs/vectorize/KvGsBaseVectorizer.h"
 #include "kvbase/gi/simplifier/KvGiGeometrySimplifier.h"
+#include "kvbase/gi/KvGiSelectProc.h"
 #include "kvbase/gi/KvGiXform.h"
 #include "registration/KvGsClassCache.h"
 
@@ -83,6 +84,9 @@ class KvGsBaseTraditionalView : public KvGsBaseVectorizeViewMT, public KvGsTradi
   void setIsActive(bool active) { m_isActive = active; }
   bool isActive() const { return m_isActive; }
   void setOverallView(bool overall) { m_overallView = overall; }
+  // The reactor that a visual selector installed for the view's next pick; that pick takes it and clears it.
+  void setSelectionReactor(KvGsSelectionReactor* reactor) { m_selectionReactor = reactor; }
+  KvGsSelectionReactor* selectionReactor() const { return m_selectionReactor; }
   KvGsBaseVectorizer& vectorizer() { return m_vectorizer; }
   const KvGsBaseVectorizer& vectorizer() const { return m_vectorizer; }
 
@@ -114,6 +118,8 @@ class KvGsBaseTraditionalView : public KvGsBaseVectorizeViewMT, public KvGsTradi
   const KvGiDrawable* gridDrawable() const;
 
  protected:
+  // The reactor of the pick that is running, null otherwise.
+  virtual KvGsSelectionReactor* pickReactor() const { return nullptr; }
   // The output geometry that the device draws with, in device pixels; null when the device has none.
   virtual KvGiConveyorGeometry* directOutputGeometry() const;
   // Called whenever the vectorizer resolved changed traits, before the primitive that follows.
@@ -186,12 +192,26 @@ class KvGsBaseTraditionalView : public KvGsBaseVectorizeViewMT, public KvGsTradi
     bool baseDoDraw(uint32_t drawableFlags, const KvGiDrawable* drawable) {
       return KvGsBaseVectorizer::doDraw(drawableFlags, drawable);
     }
+    // While a pick runs, its reactor may skip a drawable, hears of each drawable's end, and may stop the pick.
+    bool beginDrawable(const KvGiDrawable* drawable) override {
+      KvGsSelectionReactor* reactor = owner->pickReactor();
+      return !reactor || reactor->beginDrawable(drawable);
+    }
+    void endDrawable(const KvGiDrawable*) override {
+      if (KvGsSelectionReactor* reactor = owner->pickReactor())
+        reactor->endDrawable();
+    }
+    bool regenAbort() const override {
+      const KvGsSelectionReactor* reactor = owner->pickReactor();
+      return (reactor && reactor->abortRequested()) || KvGsBaseVectorizer::regenAbort();
+    }
   };
   Vectorizer m_vectorizer;
   // Maps what drawImmediate draws from world coordinates to device pixels.
   KvGiXform m_toDevice;
   int m_drawDepth = 0;
   uint32_t m_inheritedMark = 0;
+  KvGsSelectionReactor* m_selectionReactor = nullptr;
   bool m_updatedOnce = false;
   bool m_isActive = false;
   bool m_overallView = false;

@@ -25,8 +25,12 @@
 #include "kvbase/gi/vectorizer/KvGiOrthoClipper.h"
 #include "kvbase/gi/vectorizer/KvGiPerspectivePreprocessor.h"
 #include "metafile/front/KvGiMetafilerEx.h"
+#include "kvdb/KvDbObjectId.h"
 #include "model/contexts/KvGiDefaultContextEx.h"
 
+class KvDbSelectionSink;
+class KvGsEntityNode;
+class KvGsSelectProcessor;
 class KvGsSelectionReactor;
 
 class KvDbDatabase;
@@ -119,6 +123,27 @@ class KvGsVectorizeView : public KvGsBaseTraditionalView, public KvGiMetafilerEx
   // Picks forbid direct output while they run.
   void setDirectOutputSuppressed(bool on) { m_directOutputSuppressed = on; }
   void setActiveSelectionReactor(KvGsSelectionReactor* reactor) { m_activeSelectionReactor = reactor; }
+  KvGsSelectionReactor* activeSelectionReactor() const { return m_activeSelectionReactor; }
+
+  // Picks (select/KvGsViewSelect.cpp): the points in device pixels, world points or the view's eye coordinates (the
+  // selection coordinates). Every hit reaches the reactor before the call returns. A view that was never updated,
+  // or a two-dimensional one without a cached record, picks nothing.
+  void select(const KvGsDCPoint* points, int count, KvGsSelectionReactor* reactor, SelectionMode mode) override;
+  void selectWorld(const KvGePoint3d* points, int count, KvGsSelectionReactor* reactor, SelectionMode mode);
+  void selectEye(const KvGePoint2d* points, int count, KvGsSelectionReactor* reactor, SelectionMode mode);
+  bool canSelect() const;
+  // The view helper's selections over world points: the ids of the persistent entities whose nodes the shape meets
+  // (no points and no count: the whole field of the view), false when no root has a spatial index; and the entities
+  // of the innermost block of a path of block references (innermost first) whose extents lie inside the window of
+  // the first two points, each reported to the sink with its path, true when one was.
+  bool selectIds(const KvGePoint3d* points, int count, KvDbObjectIdArray& ids, SelectionMode mode);
+  bool selectInBlocks(const KvGePoint3d* points, int count, const KvDbObjectIdArray& blockPath,
+                      KvDbSelectionSink* sink);
+  // While a pick runs: an entity node picked by its cached metafile (replayed into the current metafiler's record
+  // selector; drawn through the view when it has none), and a drawable drawn through the view into the select
+  // processor. True asks to stop the selection.
+  bool pickEntityNode(KvGsEntityNode& node);
+  bool selectByDrawing(const KvGiDrawable* drawable);
   // The render mode before the last mode change was the optimized two-dimensional one.
   bool was2dOptimized() const { return m_was2dOptimized; }
   bool exchangeWas2dOptimized(bool value);
@@ -217,6 +242,7 @@ class KvGsVectorizeView : public KvGsBaseTraditionalView, public KvGiMetafilerEx
   // that the metafile keeps it as text, drawable later as a device font when its placement allows.
   bool vectorizeText(const KvGePoint3d& position, const KvGeVector3d& normal, const KvGeVector3d& direction,
                      const wchar_t* message, int32_t length, bool raw, const KvGiTextStyle& style) override;
+  KvGsSelectionReactor* pickReactor() const override { return m_activeSelectionReactor; }
   // Whether the output geometry is attached to its device for the running update.
   virtual bool isOutputAttached() const;
 
@@ -263,6 +289,7 @@ class KvGsVectorizeView : public KvGsBaseTraditionalView, public KvGiMetafilerEx
   bool m_geometryPass = false;
   bool m_usingFront = false;
   KvGsSelectionReactor* m_activeSelectionReactor = nullptr;
+  KvGsSelectProcessor* m_pickProcessor = nullptr;
   bool m_highlightedAtRecording = false;
   uint32_t m_vectorizationState = 0;
 

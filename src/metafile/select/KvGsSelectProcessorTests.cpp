@@ -314,8 +314,12 @@ void KvGsSelectProcessor::testPointList(uint32_t count, const KvGePoint3d* point
       const KvGeVector3d v = m_eyeToScreen.inverse() * KvGeVector3d(1.0, 0.0, 0.0);
       hit = p.distanceTo(m_points[0]) <= std::hypot(v.x, v.y) / 2;
     } else if (m_mode == kFenceMode) {
-      for (size_t j = 0; j + 1 < m_points.size() && !hit; ++j)
-        hit = KvGeLineSeg2d(m_points[j], m_points[j + 1]).isOn(p);
+      // The fence passes through the point's pixel.
+      const KvGeVector3d v = m_eyeToScreen.inverse() * KvGeVector3d(1.0, 0.0, 0.0);
+      for (size_t j = 0; j + 1 < m_points.size() && !hit; ++j) {
+        const KvGeLineSeg2d segment(m_points[j], m_points[j + 1]);
+        hit = segment.closestPointTo(p).distanceTo(p) <= std::hypot(v.x, v.y) / 2;
+      }
     } else {
       hit = pointInSelection(p);
     }
@@ -389,7 +393,13 @@ void KvGsSelectProcessor::shellProc(uint32_t vertexCount, const KvGePoint3d* ver
   if (isPointPick() && m_context && m_context->effectiveTraits().transparency().isClear() &&
       !transparentFacesSelectable())
     return;
+  // A shaded view shows its shells filled: their faces pick by their inside as the view shows them.
+  const bool shaded = viewRenderMode() > int32_t(KvGsView::kHiddenLine);
+  if (shaded)
+    forceFill(true);
   KvGiGeometrySimplifier::shellProc(vertexCount, vertices, faceListSize, faceList, edgeData, faceData, vertexData);
+  if (shaded)
+    unforceFill();
 }
 
 // Circles and open arcs are tested as curves when the selection asks for it (pickFlag3) and they lie in the view's

@@ -537,12 +537,16 @@ int32_t KvMfPolylineSelector::selectPolygon(std::span<const KvddPointD> points) 
   return -1;
 }
 
+// A point lies on the fence when a fence segment passes through its pixel (within half a pixel of its centre), as
+// the vectorized pick decides: an exact test would miss almost every point.
 int32_t KvMfPolylineSelector::selectPoints(std::span<const KvddPointD> points) {
   const size_t segments = m_vertices.size() < 2 ? 0 : m_vertices.size() - 1;
   for (size_t i = 0; i < points.size(); ++i) {
     for (size_t j = 0; j < segments; ++j) {
-      const int32_t hit = pointSegmentHit(points[i], m_vertices[j], m_vertices[j + 1]);
-      if (hit == kBetween || hit == kAtStart || (hit == kAtEnd && j + 1 == segments))
+      const KvddPointD a = m_vertices[j], b = m_vertices[j + 1], p = points[i];
+      const double dx = b.x - a.x, dy = b.y - a.y, length2 = dx * dx + dy * dy;
+      const double t = length2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / length2, 0.0, 1.0) : 0.0;
+      if (std::hypot(a.x + t * dx - p.x, a.y + t * dy - p.y) <= 0.5)
         return int32_t(i);
     }
   }

@@ -5,6 +5,7 @@
 #include "kvbase/gi/KvGiDrawableDesc.h"
 #include "kvbase/gi/KvGiViewport.h"
 #include "kvdb/KvDbEntity.h"
+#include "kvdb/KvDbGripPoints.h"
 #include "kvdb/KvDbObject.h"
 #include "kvdb/KvDbSelection.h"
 #include "kvdb/entities/KvDbBlockReference.h"
@@ -209,7 +210,7 @@ int32_t KvixSelectionReactor::selectedPath(const KvGiPathNode& path, const KvGiV
 }
 
 // A point pick on an entity that names no sub-entity at the marker: an attribute of a block reference reports the
-// path to its reference, a block reference itself, any other entity its id path.
+// path to its reference, a block reference itself, any other entity with grip points its id path.
 void KvixSelectionReactor::fallbackPaths(const KvDbEntity* entity, const KvDbObjectIdArray& ids,
                                          std::vector<KvDbFullSubentPath>& paths) const {
   if (!entity || ids.empty())
@@ -226,7 +227,11 @@ void KvixSelectionReactor::fallbackPaths(const KvDbEntity* entity, const KvDbObj
     paths.emplace_back(ids, KvDbSubentId());
     return;
   }
-  paths.emplace_back(ids, KvDbSubentId());
+  // Any other entity that has grip points.
+  std::vector<KvGePoint3d> grips;
+  const KvDbGripPointsPE* extension = KvDbGripPointsPE::of(entity);
+  if (extension && extension->getGripPoints(entity, grips) == Kvix::eOk)
+    paths.emplace_back(ids, KvDbSubentId());
 }
 
 uint32_t KvixSelectionReactor::selectedDrawable(const KvGiDrawableDesc& constDesc) {

@@ -10,6 +10,7 @@
 #include "module/entry/KvGsModuleClassTables.h"
 #include "layouts/KvGsLayoutPaper.h"
 #include "module/service/KvixGraphicSystemServiceImpl.h"
+#include "views/select/KvGsVisualSelectors.h"
 
 KVGS_DEFINE_MEMBERS(KvGsModuleEx)
 
@@ -40,9 +41,11 @@ void KvGsModuleEx::initApp() {
   publishGraphicSystemService();
   kvgsRegisterClasses(kvgsMetafileClasses());
   kvgsRegisterClasses(kvgsSelectionClasses());
+  kvgsRegisterClasses(kvgsVisualSelectorClasses());
 }
 
 void KvGsModuleEx::uninitApp() {
+  kvgsDeleteClasses(kvgsVisualSelectorClasses());
   kvgsDeleteClasses(kvgsSelectionClasses());
   kvgsDeleteClasses(kvgsMetafileClasses());
   withdrawGraphicSystemService();

@@ -77,6 +77,10 @@ class KvGiBaseVectorizer : public KvGiWorldDraw_,
   void setContext(KvGiContext* context) { m_context = context; }
   void setRegenType(KvGiRegenType type) { m_regenType = type; }
   void setDeviations(const double deviations[5]);
+  // Makes a descriptor of the caller's the current one: a picker that reports a drawable without drawing it (a
+  // cached metafile, a node wholly inside the selection) keeps the path complete. The caller puts the previous
+  // descriptor back (KvGiLocalDrawableDesc does both).
+  void setCurrentDrawableDesc(KvGiDrawableDesc* desc) { m_currentDesc = desc; }
 
   // Vectorizes one top-level drawable, or a nested one when called from inside a draw. Answers false when the
   // drawable was skipped (invisible, refused by beginDrawable) or the regeneration was aborted.

@@ -16,7 +16,9 @@ bool segmentMeetsRect(const KvGePoint2d& a, const KvGePoint2d& b, const KvGePoin
                       double tol) {
   if (pointInRect(a, min, max, tol) || pointInRect(b, min, max, tol))
     return true;
-  const KvGePoint2d corners[4] = {min, {max.x, min.y}, max, {min.x, max.y}};
+  // The rectangle grown by the tolerance, so that a box of no size (a point) still has edges to cross.
+  const KvGePoint2d low{min.x - tol, min.y - tol}, high{max.x + tol, max.y + tol};
+  const KvGePoint2d corners[4] = {low, {high.x, low.y}, high, {low.x, high.y}};
   const KvGeLineSeg2d segment(a, b);
   const KvGeTol tolerance(tol, 1e-12);
   for (int i = 0; i < 4; ++i) {

@@ -189,6 +189,40 @@ bool KvDbRegion::bounds(KvGeExtents3d& extents) const {
   return true;
 }
 
+namespace {
+
+int64_t edgeCount(const std::vector<KvDbLoop>& loops) {
+  int64_t count = 0;
+  for (const KvDbLoop& loop : loops)
+    count += static_cast<int64_t>(loop.size());
+  return count;
+}
+
+}  // namespace
+
+Kvix::ErrorStatus KvDbRegion::getSubentPathsAtGsMarker(KvDb::SubentType type, int64_t gsMarker, const KvGePoint3d&,
+                                                       const KvGeMatrix3d&,
+                                                       std::vector<KvDbFullSubentPath>& subentPaths,
+                                                       const KvDbObjectIdArray& containerIds) const {
+  if (type != KvDb::SubentType::kEdge || gsMarker < 1 || gsMarker > edgeCount(m_loops))
+    return Kvix::eInvalidInput;
+  // The path runs from the entity out to the outermost reference.
+  KvDbObjectIdArray ids = containerIds;
+  if (ids.empty() || !(ids.front() == objectId()))
+    ids.insert(ids.begin(), objectId());
+  subentPaths.emplace_back(std::move(ids), KvDbSubentId(type, gsMarker));
+  return Kvix::eOk;
+}
+
+Kvix::ErrorStatus KvDbRegion::getGsMarkersAtSubentPath(const KvDbFullSubentPath& path,
+                                                       std::vector<int64_t>& gsMarkers) const {
+  const KvDbSubentId& id = path.subentId();
+  if (id.type() != KvDb::SubentType::kEdge || id.index() < 1 || id.index() > edgeCount(m_loops))
+    return Kvix::eInvalidInput;
+  gsMarkers.push_back(id.index());
+  return Kvix::eOk;
+}
+
 bool KvDbRegion::subWorldDraw(KvGiWorldDraw* worldDraw) const {
   if (m_loops.empty())
     return true;

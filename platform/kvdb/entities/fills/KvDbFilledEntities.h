@@ -83,6 +83,14 @@ class KvDbRegion : public KvDbEntity {
   double area() const;
 
   bool bounds(KvGeExtents3d& extents) const override;
+  // Each boundary segment draws as an edge with its own marker (1 for the first segment of the first loop, counting
+  // on through the loops); an edge marker names that edge, edge index = marker.
+  Kvix::ErrorStatus getSubentPathsAtGsMarker(KvDb::SubentType type, int64_t gsMarker, const KvGePoint3d& pickPoint,
+                                             const KvGeMatrix3d& viewXform,
+                                             std::vector<KvDbFullSubentPath>& subentPaths,
+                                             const KvDbObjectIdArray& containerIds) const override;
+  Kvix::ErrorStatus getGsMarkersAtSubentPath(const KvDbFullSubentPath& path,
+                                             std::vector<int64_t>& gsMarkers) const override;
 
  protected:
   // The edges always; in shaded and rendered views the face as well, filled.

@@ -165,9 +165,10 @@ Kvix::ErrorStatus KvDb3dSolid::getSubentPathsAtGsMarker(KvDb::SubentType type, i
     index = gsMarker - faces;
   else
     return Kvix::eInvalidInput;
+  // The path runs from the entity out to the outermost reference.
   KvDbObjectIdArray ids = containerIds;
-  if (ids.empty() || !(ids.back() == objectId()))
-    ids.push_back(objectId());
+  if (ids.empty() || !(ids.front() == objectId()))
+    ids.insert(ids.begin(), objectId());
   subentPaths.emplace_back(std::move(ids), KvDbSubentId(type, index));
   return Kvix::eOk;
 }

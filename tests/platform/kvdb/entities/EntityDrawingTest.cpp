@@ -20,6 +20,7 @@
 #endif
 #include "kvdb/tables/KvDbBlockTableRecord.h"
 #include "kvdb/KvDbDatabase.h"
+#include "kvdb/KvDbGripPoints.h"
 #include "kvdb/entities/solids/KvDb3dSolid.h"
 #include "kvdb/entities/KvDbBlockReference.h"
 #include "kvdb/entities/curves/KvDbCurves.h"
@@ -254,6 +255,28 @@ TEST(EntityDrawing, RegionEdgesCarryMarkersAndItsFaceShowsWhenShaded) {
     markers.push_back(p.marker);
   EXPECT_THAT(markers, ElementsAre(1, 2, 3, 4, 5, 6, 7, 8));
   EXPECT_EQ(recordOf(*region, KvGiRegenType::kHideOrShade).ofKind("shell").size(), 1u);
+
+  // The markers name the edges.
+  const KvDbObjectIdArray holders;
+  std::vector<KvDbFullSubentPath> paths;
+  EXPECT_EQ(region->getSubentPathsAtGsMarker(KvDb::SubentType::kEdge, 9, {}, {}, paths, holders), Kvix::eInvalidInput);
+  EXPECT_EQ(region->getSubentPathsAtGsMarker(KvDb::SubentType::kFace, 1, {}, {}, paths, holders), Kvix::eInvalidInput);
+  ASSERT_EQ(region->getSubentPathsAtGsMarker(KvDb::SubentType::kEdge, 6, {}, {}, paths, holders), Kvix::eOk);
+  ASSERT_EQ(paths.size(), 1u);
+  EXPECT_EQ(paths[0].subentId(), KvDbSubentId(KvDb::SubentType::kEdge, 6));
+  EXPECT_EQ(paths[0].objectIds().size(), 1u);
+  std::vector<int64_t> gsMarkers;
+  ASSERT_EQ(region->getGsMarkersAtSubentPath(paths[0], gsMarkers), Kvix::eOk);
+  EXPECT_THAT(gsMarkers, ElementsAre(6));
+  // Its grip points: the corners and the centre of its extents.
+  const KvDbGripPointsPE* grips = KvDbGripPointsPE::of(region.get());
+  ASSERT_TRUE(grips);
+  std::vector<KvGePoint3d> points;
+  ASSERT_EQ(grips->getGripPoints(region.get(), points), Kvix::eOk);
+  ASSERT_EQ(points.size(), 3u);
+  EXPECT_EQ(points[0], KvGePoint3d(0, 0, 0));
+  EXPECT_EQ(points[2], KvGePoint3d(5, 5, 0));
+  EXPECT_EQ(grips->getGripPoints(make<KvDbRegion>().get(), points), Kvix::eNotApplicable);
 }
 
 TEST(EntityDrawing, WipeoutCoversInItsFillColour) {

@@ -1,0 +1,351 @@
+// The pick command: the scene drawn into a real window as render draws it, then a pick in that window through the
+// host's selection framework: the visual selection of the shape made by its class name, set up with the world
+// points under the window pixels, and asked to select in the viewport of the window's active view as a click or
+// drag does (a device of a graphics kernel, which has no viewport record, is picked in its own view). Each hit that
+// the framework's sink receives becomes one JSON line.
+#include "commands/PickCommand.h"
+
+#include <windows.h>
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+
+#include "commands/KvHostCommandErrors.h"
+#include "commands/KvHostCommands.h"
+#include "commands/KvHostDrawing.h"
+#include "commands/RenderCommand.h"
+#include "kvbase/gi/KvGiDefaultContext.h"
+#include "kvbase/gs/KvGsGraphicsKernel.h"
+#include "kvbase/gs/KvGsModel.h"
+#include "kvbase/rx/basics/KvError.h"
+#include "kvbase/rx/basics/KvScopeExit.h"
+#include "kvcore/CJnDisplayColors.h"
+#include "kvcore/CJnSystem.h"
+#include "kvdb/KvDbSelection.h"
+#include "kvdb/tables/KvDbBlockTableRecord.h"
+#include "kvgs/KvgsDrawingExports.h"
+#include "lib/KvHostMain.h"
+#include "lib/KvHostModules.h"
+#include "scenes/KvSceneReader.h"
+
+namespace {
+
+class PickBadInput : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct PickShape {
+  const char* name;
+  KvDb::SelectorType type;
+  size_t leastPoints;
+  size_t mostPoints;  // 0: no bound
+};
+// A window is a box, as a drag makes it: corners given right to left select as a crossing.
+constexpr PickShape kShapes[] = {
+    {"point", KvDb::SelectorType::kPoint, 1, 1},
+    {"window", KvDb::SelectorType::kBox, 2, 2},
+    {"crossing", KvDb::SelectorType::kCrossing, 2, 2},
+    {"fence", KvDb::SelectorType::kFence, 2, 0},
+    {"window-polygon", KvDb::SelectorType::kWindowPolygon, 3, 0},
+    {"crossing-polygon", KvDb::SelectorType::kCrossingPolygon, 3, 0},
+};
+
+const PickShape* shapeNamed(const std::string& name) {
+  for (const PickShape& shape : kShapes)
+    if (name == shape.name)
+      return &shape;
+  return nullptr;
+}
+
+std::string narrow(const wchar_t* text) {
+  std::string out;
+  for (; text && *text; ++text)
+    out += static_cast<char>(*text);
+  return out;
+}
+
+std::string className(const KvDbObjectId& id) {
+  const KvRxClass* cls = id.objectClass();
+  return cls ? narrow(cls->name()) : std::string();
+}
+
+// The view the pick runs in and, for the window's own device, the viewport record it shows.
+struct PickTarget {
+  KvGsView* view = nullptr;
+  KvDbObjectId viewport;
+};
+
+// Turns what the sink received into hits.
+std::vector<KvPickHit> hitsOf(const KvDbSelectionSet& set, const KvScene& scene) {
+  // The scene makes its entities in order, so their handles ascend: a hit finds its index by a binary search.
+  const auto indexOf = [&scene](const KvDbObjectId& id) -> int64_t {
+    const auto handleLess = [](const KvDbObjectId& a, uint64_t handle) { return a.handle() < handle; };
+    const auto found = std::lower_bound(scene.entities.begin(), scene.entities.end(), id.handle(), handleLess);
+    if (found != scene.entities.end() && *found == id)
+      return found - scene.entities.begin();
+    const auto anywhere = std::find(scene.entities.begin(), scene.entities.end(), id);
+    return anywhere == scene.entities.end() ? -1 : anywhere - scene.entities.begin();
+  };
+  std::vector<KvPickHit> hits;
+  for (const KvDbSelectionSet::Hit& received : set.hits()) {
+    KvPickHit hit;
+    hit.marker = received.marker;
+    KvDbObjectIdArray ids;
+    if (received.hasPath) {
+      ids = received.path.objectIds();
+      hit.subentType = static_cast<int32_t>(received.path.subentId().type());
+      hit.subentIndex = received.path.subentId().index();
+    } else if (!received.idList.empty()) {
+      ids = received.idList;
+    } else {
+      ids = {received.entity};
+    }
+    // Printed from the entity hit out to the top-level entity.
+    if (ids.size() > 1 && indexOf(ids.front()) >= 0 && indexOf(ids.back()) < 0)
+      std::reverse(ids.begin(), ids.end());
+    for (const KvDbObjectId& id : ids)
+      if (!id.isNull())
+        hit.path.emplace_back(className(id), id.handle());
+    const KvDbObjectId top = ids.empty() ? received.entity : ids.back();
+    hit.index = top.isNull() ? -1 : indexOf(top);
+    hit.className = className(top);
+    hits.push_back(std::move(hit));
+  }
+  return hits;
+}
+
+void pick(const KvPickRequest& request, const PickShape& shape, const KvScene& scene, const PickTarget& target,
+          KvPickResult& result) {
+  // Window pixels (lower-left origin) to device pixels (rows top down), then to world.
+  const KvGeMatrix3d toWorld = target.view->worldToDeviceMatrix().inverse();
+  std::vector<KvGePoint3d> world;
+  for (const auto& [x, y] : request.points)
+    world.push_back(toWorld * KvGePoint3d(x, request.height - 1 - y, 0.0));
+  result.worldPoints = world;
+  result.hits = kvhostPick(scene, *target.view, target.viewport, shape.type, world, request.options);
+}
+
+void drawAndPick(const KvPickRequest& request, const PickShape& shape, const KvScene& scene, const KvHostModule& module,
+                 KvPickResult& result) {
+  CJnSystem::instance()->displayColors()->setBackgroundColor(static_cast<int32_t>(CJnColorElement::kModelSpace),
+                                                             scene.background);
+  RECT desktop{};
+  if (request.device != "preview" && GetClientRect(GetDesktopWindow(), &desktop) &&
+      (request.width > desktop.right - desktop.left || request.height > desktop.bottom - desktop.top))
+    throw PickBadInput("a window of " + std::to_string(request.width) + "x" + std::to_string(request.height) +
+                       " pixels does not fit the desktop");
+  const KvHostRegenSettings hostSettings(request.threads);
+  KvHostWindow window(request.width, request.height);
+  KvHostDrawing drawing(scene.database.get(), window);
+  if (request.device == "window") {
+    IKvixDrawingSurface& surface = drawing.surface();
+    KvGsDevice* device = surface.device();
+    KvGsView* view = surface.activeView();
+    if (!device || !view)
+      throw KvHostError("the drawing surface of the window has no device and view");
+    kvhostSetRegenThreads(*device, request.threads);
+    view->setViewport(KvGePoint2d(0, 0), KvGePoint2d(1, 1));
+    kvhostSetNamedView(*view, *scene.database, request.view, request.width, request.height);
+    view->setMode(static_cast<KvGsView::RenderMode>(request.mode));
+    surface.regenAll(false);
+    surface.updateImmediately();
+    pick(request, shape, scene, {view, surface.activeViewportId()}, result);
+    return;
+  }
+  // A kernel's device on the window (or off screen for preview), with a view of model space.
+  const IKvixGraphicsManager::KernelKind kind = request.device == "preview"  ? IKvixGraphicsManager::kBaseKernel
+                                                : request.device == "opengl" ? IKvixGraphicsManager::kOpenGLKernel
+                                                                             : IKvixGraphicsManager::kSelfDrawKernel;
+  KvGsGraphicsKernel* kernel = drawing.manager().graphicsKernel(kind);
+  if (!kernel)
+    throw KvHostError("the device " + request.device + " is not available to the host");
+  KvSmartPtr<KvGsDevice> device(
+      request.device == "preview" ? kernel->createOffScreenDevice() : kernel->createDevice(window.handle()),
+      kKvRxObjAttach);
+  if (!device)
+    throw KvHostError("the device " + request.device + " is not available to the host");
+  KvSmartPtr<KvGiContext> context = kernel->createDefaultContext();
+  if (auto* databaseContext = kvrxCast<KvGiContextForDbDatabase>(context.get()))
+    databaseContext->setDatabase(scene.database.get());
+  device->setUserGiContext(context.get());
+  device->onSize(KvGsDCRect(0, request.width, request.height, 0));
+  KvSmartPtr<KvGsView> view(device->createView(), kKvRxObjAttach);
+  KvSmartPtr<KvGsModel> model(device->createModel(), kKvRxObjAttach);
+  KvDbBlockTableRecordPtr modelSpace = kvdbOpenObjectAs<KvDbBlockTableRecord>(scene.database->modelSpaceId());
+  if (!view || !model || !modelSpace)
+    throw KvHostError("the device " + request.device + " makes no view of the scene");
+  KvScopeExit tidy([&] {
+    view->eraseAll();
+    device->eraseAll();
+    modelSpace->close();
+  });
+  view->setUserGiContext(context.get());
+  device->add(view.get());
+  if (const auto setLineWeightDisplay =
+          reinterpret_cast<KvgsSetLineWeightDisplayFn>(module.symbol("kvgsSetLineWeightDisplay")))
+    setLineWeightDisplay(device.get(), scene.database->lineWeightDisplay());
+  view->setViewport(KvGsDCRect(0, request.width, request.height, 0));
+  kvhostSetNamedView(*view, *scene.database, request.view, request.width, request.height);
+  view->setMode(static_cast<KvGsView::RenderMode>(request.mode));
+  view->add(modelSpace.get(), model.get());
+  device->invalidate();
+  device->update();
+  pick(request, shape, scene, {view.get(), KvDbObjectId()}, result);
+}
+
+}  // namespace
+
+std::vector<KvPickHit> kvhostPick(const KvScene& scene, KvGsView& view, const KvDbObjectId& viewport,
+                                  KvDb::SelectorType type, const std::vector<KvGePoint3d>& worldPoints,
+                                  uint32_t options) {
+  const wchar_t* name = kvdbVisualSelectionClassName(type);
+  KvRxClass* cls = name ? kvrxFindKvRxClass(name) : nullptr;
+  KvRxObjectPtr object = cls ? KvRxObjectPtr(cls->create(), kKvRxObjAttach) : KvRxObjectPtr();
+  KvSmartPtr<KvDbVisualSelection> selection = KvSmartPtr<KvDbVisualSelection>::cast(object.get());
+  if (!selection)
+    throw KvHostError("kvgs.dll registers no selection " + narrow(name));
+  KvDbSelectionSet set;
+  if (!selection->setup(worldPoints, options, scene.database.get(), &view))
+    throw KvHostError("the selection refuses its points");
+  if (viewport.isNull())
+    selection->selectInView(nullptr, &set, nullptr);
+  else
+    selection->select(viewport, false, &set, nullptr);
+  return hitsOf(set, scene);
+}
+
+bool kvParsePickPoint(const std::string& text, double& x, double& y) {
+  const size_t comma = text.find(',');
+  if (comma == std::string::npos || comma == 0 || comma + 1 == text.size())
+    return false;
+  const auto number = [](const std::string& part, double& value) {
+    size_t used = 0;
+    try {
+      value = std::stod(part, &used);
+    } catch (...) {
+      return false;
+    }
+    return used == part.size() && std::isfinite(value);
+  };
+  double px = 0, py = 0;
+  if (!number(text.substr(0, comma), px) || !number(text.substr(comma + 1), py))
+    return false;
+  x = px;
+  y = py;
+  return true;
+}
+
+std::string kvCheckPickRequest(const KvPickRequest& request) {
+  const PickShape* shape = shapeNamed(request.shape);
+  if (!shape)
+    return "unknown shape " + request.shape;
+  const size_t count = request.points.size();
+  if (count < shape->leastPoints || (shape->mostPoints && count > shape->mostPoints)) {
+    const std::string wanted = shape->mostPoints == shape->leastPoints
+                                   ? std::to_string(shape->leastPoints)
+                                   : "at least " + std::to_string(shape->leastPoints);
+    return "a " + request.shape + " takes " + wanted + " point" + (shape->leastPoints == 1 ? "" : "s") + ", not " +
+           std::to_string(count);
+  }
+  for (const auto& [x, y] : request.points)
+    if (x < 0 || y < 0 || x > request.width - 1 || y > request.height - 1) {
+      char text[96];
+      std::snprintf(text, sizeof text, "the point %g,%g lies outside the window of %dx%d pixels", x, y, request.width,
+                    request.height);
+      return text;
+    }
+  return {};
+}
+
+std::string kvPickHitJson(const KvPickHit& hit) {
+  std::string out = "{\"index\":" + std::to_string(hit.index) + ",\"class\":\"" + hit.className + "\",\"path\":[";
+  for (size_t i = 0; i < hit.path.size(); ++i) {
+    char handle[32];
+    std::snprintf(handle, sizeof handle, "%llX", static_cast<unsigned long long>(hit.path[i].second));
+    out += (i ? ",{\"class\":\"" : "{\"class\":\"") + hit.path[i].first + "\",\"handle\":\"" + handle + "\"}";
+  }
+  out += "],\"marker\":" + std::to_string(hit.marker);
+  if (hit.subentType != 0)
+    out += ",\"subentity\":{\"type\":" + std::to_string(hit.subentType) +
+           ",\"index\":" + std::to_string(hit.subentIndex) + "}";
+  return out + "}";
+}
+
+int runPickCommand(const KvPickRequest& request, const std::wstring& builtinFolder, KvPickResult& result,
+                   std::ostream& err) {
+  try {
+    const std::string problem = kvCheckPickRequest(request);
+    if (!problem.empty())
+      throw PickBadInput(problem);
+    const PickShape& shape = *shapeNamed(request.shape);
+    KvSceneOptions options;
+    options.builtinFolder = builtinFolder;
+    options.lineCount = request.entities;
+    KvScene scene = kvLoadScene(request.scene, options);
+    std::unique_ptr<KvHostModule> module = kvhostLoadModule(L"kvgs.dll");
+    KvScopeExit unload([&] {
+      scene = {};
+      module->unload();
+    });
+    drawAndPick(request, shape, scene, *module, result);
+    return 0;
+  } catch (const PickBadInput& error) {
+    err << "kvhost: " << error.what() << "\n";
+    return kKvHostBadInput;
+  } catch (...) {
+    return kvhostReportCurrentError(err);
+  }
+}
+
+void installPickCommand(CLI::App& app, int& exitCode) {
+  CLI::App* command = app.add_subcommand("pick", "draw a scene into a window and print what a pick in it selects");
+  static KvPickRequest request;
+  static std::string size = "400x300";
+  static std::vector<std::string> points;
+  command->add_option("scene", request.scene, "a built-in scene (probe, plan, parts, lines) or a scene file")
+      ->required();
+  command->add_option("points", points, "the shape's points X,Y in window pixels, the origin at the lower left")
+      ->required();
+  command->add_option("--shape", request.shape, "point, window, crossing, fence, window-polygon or crossing-polygon")
+      ->required();
+  command->add_option("--device", request.device, "window, preview, wireframe or opengl")
+      ->check(CLI::IsMember({"window", "preview", "wireframe", "opengl"}));
+  command->add_option("--size", size, "the window's client size WxH, each side 1 to 16384")
+      ->check(CLI::Validator(
+          [](std::string& text) {
+            int32_t w = 0, h = 0;
+            return kvParseRenderSize(text, w, h) ? std::string()
+                                                 : "bad size " + text + ": expected WxH, each side 1 to 16384";
+          },
+          "WxH"));
+  command->add_option("--view", request.view, "the view: top, front, right or iso")
+      ->check(CLI::IsMember(kvhostViewNames()));
+  command->add_option("--threads", request.threads, "regeneration threads")->check(CLI::Range(1, 64));
+  command->add_option("--mode", request.mode, "the render mode, -1 to 6 (0 the optimized 2D mode, 3 to 6 shaded)")
+      ->check(CLI::Range(-1, 6));
+  command->add_option("--entities", request.entities, "segments of the scene \"lines\"")
+      ->check(CLI::Range(size_t(1), kSceneMaxLineCount));
+  command->callback([&exitCode] {
+    kvParseRenderSize(size, request.width, request.height);
+    request.points.clear();
+    for (const std::string& text : points) {
+      double x = 0, y = 0;
+      if (!kvParsePickPoint(text, x, y)) {
+        std::cerr << "kvhost: bad point " << text << ": expected X,Y\n";
+        exitCode = kKvHostBadInput;
+        return;
+      }
+      request.points.emplace_back(x, y);
+    }
+    KvPickResult result;
+    exitCode = runPickCommand(request, kvhostExecutableFolder() + L"scenes", result, std::cerr);
+    if (exitCode == 0)
+      for (const KvPickHit& hit : result.hits)
+        std::cout << kvPickHitJson(hit) << "\n";
+  });
+}

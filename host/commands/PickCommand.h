@@ -1,0 +1,72 @@
+// `kvhost pick SCENE --shape SHAPE X,Y [X,Y ...]`: draws a scene into a window as render does, then picks in that
+// window through the host's selection framework as a click or a drag would, and prints one JSON object a line per
+// hit.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "kvbase/ge/KvGePoint3d.h"
+#include "kvdb/KvDbObjectId.h"
+#include "kvdb/KvDbSelection.h"
+
+class KvGsView;
+struct KvScene;
+
+struct KvPickRequest {
+  std::string scene;
+  // point, window, crossing, fence, window-polygon or crossing-polygon.
+  std::string shape;
+  // Window pixels, the origin at the lower left.
+  std::vector<std::pair<double, double>> points;
+  std::string device = "window";
+  int32_t width = 400;
+  int32_t height = 300;
+  std::string view = "top";
+  int32_t mode = 0;
+  uint16_t threads = 1;
+  size_t entities = 100000;
+  // The selection's option word (the host's selection framework; the command line gives none).
+  uint32_t options = 0;
+};
+
+// One hit: the top-level entity's index in the scene's entities, its class, the path from the entity hit out to the
+// top-level entity (each element the class and the database handle), the graphics marker and, for a sub-entity,
+// its type and index.
+struct KvPickHit {
+  int64_t index = -1;
+  std::string className;
+  std::vector<std::pair<std::string, uint64_t>> path;
+  int64_t marker = 0;
+  int32_t subentType = 0;
+  int64_t subentIndex = 0;
+};
+
+// Parses "X,Y"; false for anything else.
+bool kvParsePickPoint(const std::string& text, double& x, double& y);
+// Checks the request (shape, point count, points inside the window); an empty string when it is good, else the
+// one-line reason.
+std::string kvCheckPickRequest(const KvPickRequest& request);
+// The hit as its JSON line (without the newline).
+std::string kvPickHitJson(const KvPickHit& hit);
+
+// What a pick found: the hits in the order the sink received them, and the shape's points in world coordinates
+// (the world points under the window pixels).
+struct KvPickResult {
+  std::vector<KvPickHit> hits;
+  std::vector<KvGePoint3d> worldPoints;
+};
+
+// Picks in a drawn view through the host's selection framework: the visual selection of the type made by its class
+// name and set up with the world points and the option word; with a viewport record it selects in that viewport,
+// else in the view itself. Throws KvHostError when no module registered the selection or it refuses the points.
+std::vector<KvPickHit> kvhostPick(const KvScene& scene, KvGsView& view, const KvDbObjectId& viewport,
+                                  KvDb::SelectorType type, const std::vector<KvGePoint3d>& worldPoints,
+                                  uint32_t options);
+
+// Draws and picks; a failure writes one line to err. Answers the exit code.
+int runPickCommand(const KvPickRequest& request, const std::wstring& builtinFolder, KvPickResult& result,
+                   std::ostream& err);

@@ -1,0 +1,359 @@
+// The pick of a classic view. The three selects differ in how the points come (device pixels, world points, eye
+// coordinates); the eye-point one runs the pick: a select processor at the end of the vectorizer's conveyor, the
+// spatial index of each root drawable walked by the selection visitor, cached metafiles replayed into the record
+// selector of the current metafiler, and at the end the processor's report of what it collected. Everything the
+// pick changes on the view and its vectorizer is put back, also when an exception passes.
+//
+// The view helper's two selections follow: the ids of the entities whose nodes a shape meets, and the entities of
+// the innermost block of a path of block references inside a window.
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "kvbase/ge/KvGeTol.h"
+#include "kvbase/ge/KvGeExtents2d.h"
+#include "kvbase/gi/KvGiLocalDrawableDesc.h"
+#include "kvbase/gs/KvGsNode.h"
+#include "kvbase/gs/spatial/KvGsSpatialQuery.h"
+#include "kvbase/gs/vectorize/KvGsBaseModel.h"
+#include "kvbase/rx/KvRxDictionary.h"
+#include "kvbase/rx/basics/KvScopeExit.h"
+#include "kvbase/si/KvSiSpatialIndex.h"
+#include "kvcore/CJnHostAppService.h"
+#include "kvdb/entities/KvDbBlockReference.h"
+#include "kvdb/KvDbSelection.h"
+#include "kvdb/tables/KvDbBlockTableRecord.h"
+#include "metafile/select/KvGsSelectProcessor.h"
+#include "metafile/select/KvixSelectionReactor.h"
+#include "model/contexts/KvGiDefaultContextEx.h"
+#include "views/KvGsVectorizeView.h"
+#include "views/select/KvSiSelectVisitor.h"
+
+namespace {
+
+// The select processor of one pick, made by its class name (the class cache keeps the lookup while the module is
+// loaded).
+KvSmartPtr<KvGsSelectProcessor> newSelectProcessor() {
+  KvRxClass* cls = KvGsSelectProcessor::desc();
+  if (!cls)
+    return nullptr;
+  KvRxObjectPtr object(cls->create(), kKvRxObjAttach);
+  return KvSmartPtr<KvGsSelectProcessor>::cast(object.get());
+}
+
+// The reactor flags that make a pick vectorize instead of replaying cached metafiles.
+constexpr uint32_t kNoCacheFlags = kvgsBit(KvGsSelectionFlag::kSubentityMode) |
+                                   kvgsBit(KvGsSelectionFlag::kNestedEntities) |
+                                   kvgsBit(KvGsSelectionFlag::kNoMetafiles);
+
+// The selection shapes as the spatial-index visitors take them: the aperture's point pick walks as a crossing.
+uint32_t visitMode(KvGsView::SelectionMode mode, int count) {
+  if (mode == KvGsView::kPoint && count == 2)
+    return static_cast<uint32_t>(KVSS::VisitMode::kCrossing);
+  return static_cast<uint32_t>(mode);
+}
+
+}  // namespace
+
+void KvGsVectorizeView::select(const KvGsDCPoint* points, int count, KvGsSelectionReactor* reactor,
+                               SelectionMode mode) {
+  if (!points || count <= 0 || !reactor)
+    return;
+  // One pixel picks as the box from it to the next pixel diagonally.
+  if (count == 1) {
+    const KvGsDCPoint box[2] = {points[0], {points[0].x + 1, points[0].y + 1}};
+    select(box, 2, reactor, mode);
+    return;
+  }
+  const KvGeMatrix3d screenToEye = eyeToScreenMatrix().inverse();
+  std::vector<KvGePoint2d> eye;
+  eye.reserve(count);
+  for (int i = 0; i < count; ++i) {
+    const KvGePoint3d p = screenToEye * KvGePoint3d(points[i].x, points[i].y, 0.0);
+    eye.emplace_back(p.x, p.y);
+  }
+  selectEye(eye.data(), count, reactor, mode);
+}
+
+void KvGsVectorizeView::selectWorld(const KvGePoint3d* points, int count, KvGsSelectionReactor* reactor,
+                                    SelectionMode mode) {
+  if (!points || count <= 0 || !reactor)
+    return;
+  const KvGeMatrix3d toEye = viewingMatrix();
+  std::vector<KvGePoint2d> eye;
+  eye.reserve(count);
+  for (int i = 0; i < count; ++i) {
+    const KvGePoint3d p = toEye * points[i];
+    eye.emplace_back(p.x, p.y);
+  }
+  selectEye(eye.data(), count, reactor, mode);
+}
+
+bool KvGsVectorizeView::canSelect() const {
+  if (!isUpdatedOnce())
+    return false;
+  // A two-dimensional view picks in the pixels of its cached record: without one there is nothing to pick.
+  return mainView()->mode() != k2DOptimized || cachedState().valid;
+}
+
+void KvGsVectorizeView::selectEye(const KvGePoint2d* points, int count, KvGsSelectionReactor* reactor,
+                                  SelectionMode mode) {
+  if (!canSelect() || !points || count <= 0 || !reactor || m_vectorizing || m_pickProcessor)
+    return;
+  KvSmartPtr<KvGsSelectProcessor> processor = newSelectProcessor();
+  if (!processor)
+    return;
+  const uint32_t flags = reactor->selectionFlags();
+  const bool useCache = (flags & kNoCacheFlags) == 0 && useMetafileAsGeometry();
+  KvGsBaseVectorizer& vec = vectorizer();
+
+  // Everything below is put back by the guard, in reverse order, also when an exception passes.
+  const bool savedSuppressed = m_directOutputSuppressed;
+  const KvGeMatrix3d savedEyeToOutput = vec.eyeToOutputTransform();
+  const bool savedClipping = (vec.drawContextFlags() & static_cast<uint32_t>(KvGiDrawContextFlag::kClipping)) != 0;
+  KvGiConveyorOutput& output = vec.output();
+  KvGiConveyorGeometry* savedDestination = &output.destinationGeometry();
+  KvGiSelectProc* savedProcessor = vec.selectProc();
+  KvMfMetafilerBase* selecting = nullptr;
+  bool connected = false;
+  KvGiXform toEye;
+  bool begun = false;
+  KvGiDefaultContextEx* hostFlags = nullptr;
+  KvScopeExit restore([&] {
+    if (hostFlags) {
+      hostFlags->setHostFlag(KvGiDefaultContextEx::kPickSelectionStyle, false);
+      hostFlags->setHostFlag(KvGiDefaultContextEx::kPickedSelectionStyle, true);
+    }
+    if (connected) {
+      processor->input().removeSourceNode(toEye.output());
+      toEye.input().removeSourceNode(output);
+      output.setDestinationGeometry(*savedDestination);
+    }
+    vec.setSelectProc(savedProcessor);
+    if (selecting) {
+      selecting->endSelect();
+      m_currentState.valid = false;
+      m_fastTransform.valid = false;
+    }
+    if (auto* installed = dynamic_cast<KvixSelectionReactor*>(processor->installedReactor()))
+      installed->setProcessor(nullptr);
+    m_activeSelectionReactor = nullptr;
+    m_pickProcessor = nullptr;
+    if (begun)
+      vec.endViewVectorization();
+    vec.setDrawContextFlag(KvGiDrawContextFlag::kClipping, savedClipping);
+    vec.setEyeToOutputTransform(savedEyeToOutput);
+    m_directOutputSuppressed = savedSuppressed;
+  });
+
+  m_activeSelectionReactor = reactor;
+  m_directOutputSuppressed = true;
+  vec.setUp(*mainView(), *this);
+  vec.beginViewVectorization();
+  begun = true;
+
+  processor->setDrawContext(&vec);
+  processor->setBaseFlags(mode == kPoint && (flags & (kvgsBit(KvGsSelectionFlag::kAllPickFlags) |
+                                                      kvgsBit(KvGsSelectionFlag::kSubentityMode))) == 0
+                              ? 0u
+                              : 1u);
+  processor->setDeviation(static_cast<const KvGiDeviation*>(&vec));
+  processor->setSelection(points, static_cast<uint32_t>(count), static_cast<KvGiSelectMode>(mode), reactor);
+  processor->setTransforms(viewingMatrix(), eyeToScreenMatrix());
+  // The part of the selection coordinates that the view shows.
+  const KvGsDCRect screen = screenRect();
+  const KvGeMatrix3d screenToEye = eyeToScreenMatrix().inverse();
+  KvGeExtents2d area;
+  for (const KvGePoint3d corner :
+       {KvGePoint3d(screen.m_min.x, screen.m_min.y, 0.0), KvGePoint3d(screen.m_max.x, screen.m_max.y, 0.0)}) {
+    const KvGePoint3d eye = screenToEye * corner;
+    area.addPoint(KvGePoint2d(eye.x, eye.y));
+  }
+  processor->setOutputArea(area);
+  KvGsSelectionReactor* installed = selectionReactor();
+  processor->setInstalledReactor(installed);
+  if (auto* ours = dynamic_cast<KvixSelectionReactor*>(installed))
+    ours->setProcessor(processor.get());
+  setSelectionReactor(nullptr);
+  m_pickProcessor = processor.get();
+
+  // Curves tested as curves: the context hears that the pick draws with the selection style, and afterwards that it
+  // has drawn with it.
+  const bool selectionStyle = (processor->selectState() & static_cast<uint32_t>(KvGiSelectStyle::kCurves)) != 0;
+  if (auto* context = dynamic_cast<KvGiDefaultContextEx*>(vec.context()); context && selectionStyle) {
+    context->setHostFlag(KvGiDefaultContextEx::kPickSelectionStyle, true);
+    hostFlags = context;
+  }
+  if (useCache || selectionStyle) {
+    if (m_front) {
+      m_front->setTransformForMetafileGeometry(viewingMatrix());
+      m_front->chooseMetafiler(*this);
+      if (KvMfMetafilerBase* metafiler = m_front->current()) {
+        captureViewState(m_currentState);
+        m_currentState.valid = true;
+        fillFastTransform();
+        metafiler->beginSelect(this, processor.get());
+        selecting = metafiler;
+      }
+    }
+  }
+
+  // The vectorizer's world coordinates reach the processor as eye coordinates.
+  vec.setEyeToOutputTransform(KvGeMatrix3d::kIdentity);
+  vec.setSelectProc(processor.get());
+  toEye.setTransform(viewingMatrix());
+  toEye.input().addSourceNode(output);
+  processor->input().addSourceNode(toEye.output());
+  connected = true;
+  vec.setDrawContextFlag(KvGiDrawContextFlag::kClipping, false);
+
+  const uint32_t visit = visitMode(mode, count);
+  for (const RootDrawable& root : rootDrawables()) {
+    if (vec.regenAbort())
+      break;
+    auto* model = kvrxCast<KvGsBaseModel>(root.model);
+    KvGsNode* node = model ? model->drawableGsNode(root.drawable.get()) : nullptr;
+    const uint32_t localId = model ? localViewportId(model) : 0;
+    if (KvGsContainerNode* container = KvGsContainerNode::cast(node)) {
+      KvSiSpatialIndex* index = container->spatialIndex(localId);
+      KvGeExtents3d extents;
+      if (index && index->extents(extents)) {
+        KvGiLocalDrawableDesc local(vec, container->id(), container->underlyingDrawable());
+        KVSS::KvSiSelectVisitor visitor(*this, *processor, visit, useCache);
+        visitor.run(*index, points, count, localId);
+        continue;
+      }
+      if (!useCache)
+        selectByDrawing(root.drawable.get());
+    } else if (node && node->kind() == KvGsNode::Kind::kEntity) {
+      if (!node->hasFlag(KvGsNode::kHidden))
+        pickEntityNode(*static_cast<KvGsEntityNode*>(node));
+    } else {
+      selectByDrawing(root.drawable.get());
+    }
+  }
+  processor->drawableDone(KvGiSelectProc::kSelectionEnd);
+}
+
+bool KvGsVectorizeView::pickEntityNode(KvGsEntityNode& node) {
+  // The node's cached metafile plays inside the drawable's own descriptor, into the record selector of the metafiler
+  // in select mode; a node without one is drawn.
+  node.select(vectorizer());
+  return vectorizer().regenAbort();
+}
+
+bool KvGsVectorizeView::selectByDrawing(const KvGiDrawable* drawable) {
+  if (drawable)
+    vectorizeDrawable(drawable);
+  return vectorizer().regenAbort();
+}
+
+bool KvGsVectorizeView::selectIds(const KvGePoint3d* points, int count, KvDbObjectIdArray& ids, SelectionMode mode) {
+  if (!canSelect())
+    return false;
+  std::vector<KvGePoint2d> eye;
+  if (!points && count == 0) {
+    // The whole field of the view.
+    eye = {{-fieldWidth() / 2, -fieldHeight() / 2}, {fieldWidth() / 2, fieldHeight() / 2}};
+  } else if (!points || count <= 0) {
+    return false;
+  } else {
+    const KvGeMatrix3d toEye = viewingMatrix();
+    for (int i = 0; i < count; ++i) {
+      const KvGePoint3d p = toEye * points[i];
+      eye.emplace_back(p.x, p.y);
+    }
+  }
+  if (mode == kPoint && eye.size() == 2)
+    mode = kCrossing;
+  const bool savedSuppressed = m_directOutputSuppressed;
+  KvScopeExit restore([&] { m_directOutputSuppressed = savedSuppressed; });
+  m_directOutputSuppressed = true;
+  const bool windowOnly = mode == kWindow || mode == kWPoly;
+  bool visited = false;
+  for (const RootDrawable& root : rootDrawables()) {
+    if (regenAbort())
+      break;
+    auto* model = kvrxCast<KvGsBaseModel>(root.model);
+    KvGsContainerNode* container =
+        KvGsContainerNode::cast(model ? model->drawableGsNode(root.drawable.get()) : nullptr);
+    if (!container)
+      continue;
+    KvSiSpatialIndex* index = container->spatialIndex(localViewportId(model));
+    KvGeExtents3d extents;
+    visited = true;
+    if (!index || !index->extents(extents))
+      continue;
+    std::unique_ptr<KvGsSpatialQuery> query;
+    if (mode == kFence && eye.size() >= 2)
+      query = std::make_unique<KvGsSpatialQuery>(KvGsSpatialQuery::Kind::kFence, viewingMatrix(), eye);
+    else
+      query = KvGsSpatialQuery::build(*this, model, extents, static_cast<int>(eye.size()), eye.data());
+    if (!query)
+      continue;
+    KVSS::KvSiSpatialSelectVisitor visitor(ids, windowOnly);
+    index->query(*query, visitor, KvGeContext::gTol.equalPoint());
+  }
+  return visited;
+}
+
+bool KvGsVectorizeView::selectInBlocks(const KvGePoint3d* points, int count, const KvDbObjectIdArray& blockPath,
+                                       KvDbSelectionSink* sink) {
+  if (!points || count < 2 || !sink || blockPath.empty() || !canSelect())
+    return false;
+  KvGeExtents3d window;
+  window.addPoint(points[0]);
+  window.addPoint(points[1]);
+  const bool savedSuppressed = m_directOutputSuppressed;
+  KvScopeExit restore([&] { m_directOutputSuppressed = savedSuppressed; });
+  m_directOutputSuppressed = true;
+
+  // The block path runs from the innermost reference to the outermost; the transform from the outermost in.
+  KvGeMatrix3d transform;
+  KvDbObjectId blockId;
+  for (auto id = blockPath.rbegin(); id != blockPath.rend(); ++id) {
+    KvDbBlockReferencePtr reference = kvdbOpenObjectAs<KvDbBlockReference>(*id);
+    if (!reference) {
+      blockId = KvDbObjectId();
+      break;
+    }
+    transform = transform * reference->blockTransform();
+    blockId = reference->blockTableRecord();
+    reference->close();
+  }
+  KvDbBlockTableRecordPtr block = kvdbOpenObjectAs<KvDbBlockTableRecord>(blockId);
+  const CJnHostAppService* host = CJnHostAppService::get();
+  if (!block || !host)
+    return false;
+  std::unique_ptr<KvDbBlockTableRecordIterator> entities = host->newBlockIterator(block.get());
+  block->close();
+  if (!entities)
+    return false;
+  // The reported path: the entity found, then the block path.
+  KvDbObjectIdArray path;
+  path.push_back(KvDbObjectId());
+  path.insert(path.end(), blockPath.begin(), blockPath.end());
+  const double tolerance = KvGeContext::gTol.equalPoint();
+  bool found = false;
+  for (entities->start(); !entities->done() && !regenAbort(); entities->step()) {
+    KvDbEntityPtr entity = entities->getEntity();
+    if (!entity)
+      continue;
+    KvGeExtents3d extents;
+    const bool bounded = entity->bounds(extents);
+    entity->close();
+    if (!bounded || !extents.isValidExtents())
+      continue;
+    extents.transformBy(transform);
+    const KvGePoint3d& low = extents.minPoint();
+    const KvGePoint3d& high = extents.maxPoint();
+    const KvGePoint3d& wl = window.minPoint();
+    const KvGePoint3d& wh = window.maxPoint();
+    if (low.x < wl.x - tolerance || low.y < wl.y - tolerance || high.x > wh.x + tolerance || high.y > wh.y + tolerance)
+      continue;
+    path.front() = entities->getEntityId();
+    sink->add(2, path.front(), -1, this, nullptr, &transform, &path, nullptr, nullptr);
+    found = true;
+  }
+  return found;
+}

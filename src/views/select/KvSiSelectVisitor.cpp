@@ -1,0 +1,197 @@
+// The spatial-index visitors of a pick: the node tests, the report of nodes wholly inside a box, and the dispatch of
+// the others to the cache or to the vectorization.
+#include "views/select/KvSiSelectVisitor.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "kvbase/ge/KvGeTol.h"
+#include "kvbase/gi/KvGiLocalDrawableDesc.h"
+#include "kvbase/gs/KvGsNode.h"
+#include "kvbase/gs/spatial/KvGsSpatialQuery.h"
+#include "kvbase/si/KvSiSpatialIndex.h"
+#include "kvdb/entities/annotations/KvDbTextEntities.h"
+#include "kvdb/entities/curves/KvDbCurves.h"
+#include "kvdb/entities/curves/KvDbEllipse.h"
+#include "kvdb/entities/KvDbBlockReference.h"
+#include "metafile/select/KvGsSelectProcessor.h"
+#include "model/contexts/KvGiDefaultContextEx.h"
+#include "views/KvGsVectorizeView.h"
+
+namespace KVSS {
+
+namespace {
+
+double segmentDistance(const KvGePoint2d& from, const KvGePoint2d& to, const KvGePoint2d& point) {
+  const double dx = to.x - from.x, dy = to.y - from.y;
+  const double length2 = dx * dx + dy * dy;
+  double t = length2 > 0.0 ? ((point.x - from.x) * dx + (point.y - from.y) * dy) / length2 : 0.0;
+  t = std::clamp(t, 0.0, 1.0);
+  return std::hypot(from.x + t * dx - point.x, from.y + t * dy - point.y);
+}
+
+// The entity classes that a pick drawing with the selection style selects through their cached graphics.
+bool selectsThroughCache(const KvGsEntityNode& node) {
+  if (!node.hasFlag(KvGsNode::kHasId) || !node.id())
+    return false;
+  const KvDbObjectId id(node.id());
+  const KvRxClass* cls = id.objectClass();
+  return cls && (cls == KvDbArc::desc() || cls == KvDbCircle::desc() || cls == KvDbEllipse::desc() ||
+                 cls == KvDbMText::desc() || cls == KvDbPoint::desc());
+}
+
+}  // namespace
+
+bool KvFenceSelectOpt::testNode(const KvGeExtents3d& extents, double tolerance) const {
+  if (!extents.isValidExtents())
+    return true;
+  KvGePoint2d low(1e300, 1e300), high(-1e300, -1e300);
+  for (int corner = 0; corner < 8; ++corner) {
+    const KvGePoint3d p((corner & 1) ? extents.maxPoint().x : extents.minPoint().x,
+                        (corner & 2) ? extents.maxPoint().y : extents.minPoint().y,
+                        (corner & 4) ? extents.maxPoint().z : extents.minPoint().z);
+    const KvGePoint3d eye = m_worldToEye * p;
+    low.x = std::min(low.x, eye.x);
+    low.y = std::min(low.y, eye.y);
+    high.x = std::max(high.x, eye.x);
+    high.y = std::max(high.y, eye.y);
+  }
+  const double diagonal = std::hypot(high.x - low.x, high.y - low.y);
+  const KvGePoint2d centre((low.x + high.x) / 2, (low.y + high.y) / 2);
+  return segmentDistance(m_from, m_to, centre) <= diagonal / 2 + m_pixel + tolerance;
+}
+
+KvSiSelectVisitor::KvSiSelectVisitor(KvGsVectorizeView& view, KvGsSelectProcessor& processor, uint32_t mode,
+                                     bool useCache)
+    : m_view(view),
+      m_processor(processor),
+      m_reactor(processor.reactor()),
+      m_context(view.userGiContext()),
+      m_mode(mode),
+      m_isBox(mode == static_cast<uint32_t>(VisitMode::kWindow) || mode == static_cast<uint32_t>(VisitMode::kCrossing)),
+      m_useCache(useCache) {
+  // A pick drawing with the selection style is limited: only some entities go through their cached graphics.
+  if (const auto* context = dynamic_cast<const KvGiDefaultContextEx*>(m_context))
+    m_limited = (context->hostFlags() & KvGiDefaultContextEx::kPickSelectionStyle) != 0;
+}
+
+KvSiSelectVisitor::~KvSiSelectVisitor() = default;
+
+void KvSiSelectVisitor::run(KvSiSpatialIndex& index, const KvGePoint2d* points, int count, uint32_t localViewportId) {
+  m_localViewportId = localViewportId;
+  KvGeExtents3d indexExtents;
+  const bool hasExtents = index.extents(indexExtents);
+  const bool wasBox = m_isBox;
+  if (!hasExtents)
+    m_isBox = false;
+  m_aborted = false;
+  std::unique_ptr<KvGsSpatialQuery> query;
+  const bool fence = m_mode == static_cast<uint32_t>(VisitMode::kFence);
+  if (fence && count >= 2)
+    query = std::make_unique<KvGsSpatialQuery>(KvGsSpatialQuery::Kind::kFence, m_view.viewingMatrix(),
+                                               std::vector<KvGePoint2d>(points, points + count));
+  else
+    query = KvGsSpatialQuery::build(m_view, nullptr, indexExtents, count, points);
+  if (!query)
+    return;
+  m_query = query.get();
+  // One pixel in eye units.
+  const double pixel = (m_view.eyeToScreenMatrix().inverse() * KvGeVector3d(1.0, 0.0, 0.0)).length();
+  if (fence && count == 2)
+    m_fence = std::make_unique<KvFenceSelectOpt>(m_query, points[0], points[1], m_view.viewingMatrix(), pixel);
+  // A fence meets what lies within half a pixel of it, as the tests of its geometry decide: a point entity has a
+  // box of no size.
+  index.query(*query, *this, fence ? pixel / 2 : KvGeContext::gTol.equalPoint());
+  m_fence.reset();
+  m_query = nullptr;
+  m_isBox = wasBox;
+}
+
+bool KvSiSelectVisitor::pollAbort() {
+  if (m_view.regenAbort() || (m_context && m_context->regenAbort()))
+    m_aborted = true;
+  return m_aborted;
+}
+
+void KvSiSelectVisitor::visit(KvSiEntity* entity, bool whollyInside) {
+  if (m_aborted || pollAbort())
+    return;
+  auto* node = static_cast<KvGsEntityNode*>(entity);
+  if (node->hasFlag(KvGsNode::kHidden) || !node->underlyingDrawable())
+    return;
+  const double tolerance = KvGeContext::gTol.equalPoint();
+  if (m_fence && m_fence->ownsQuery(m_query)) {
+    KvGeExtents3d extents;
+    if (node->extents(m_localViewportId, extents) && !m_fence->testNode(extents, tolerance))
+      return;
+  }
+  if (m_isBox) {
+    bool inside = whollyInside;
+    if (!inside) {
+      KvGeExtents3d extents;
+      inside = node->extents(m_localViewportId, extents) && m_query->contains(extents, false, tolerance);
+    }
+    if (inside) {
+      reportInside(*node);
+      return;
+    }
+  }
+  selectNode(*node);
+}
+
+void KvSiSelectVisitor::reportInside(KvGsEntityNode& node) {
+  KvGsBaseVectorizer& vectorizer = m_view.vectorizer();
+  const bool inBlock = vectorizer.currentDrawableDesc() && vectorizer.currentDrawableDesc()->parent;
+  if (inBlock) {
+    // Inside a block only a crossing acts: the processor reports the node, which is then looked at no further
+    // when the reactor is done with it.
+    if (m_mode != static_cast<uint32_t>(VisitMode::kCrossing))
+      return;
+    KvGiLocalDrawableDesc local(vectorizer, node.id(), node.underlyingDrawable());
+    m_processor.reportHit();
+    if (!local.desc().has(KvGiSelectionState::kDone))
+      selectNode(node);
+    return;
+  }
+  if (!m_reactor)
+    return;
+  KvGiLocalDrawableDesc local(vectorizer, node.id(), node.underlyingDrawable());
+  uint32_t answer = 0;
+  constexpr uint32_t kPathFlags = 0x7;
+  if (m_reactor->selectionFlags() == kPathFlags) {
+    const int32_t byPath = m_reactor->selectedPath(*vectorizer.currentGiPath(), vectorizer.giViewport());
+    answer = byPath < 0 ? m_reactor->selectedDrawable(local.desc()) : static_cast<uint32_t>(byPath);
+  } else {
+    answer = m_reactor->selectedDrawable(local.desc());
+  }
+  if (answer & static_cast<uint32_t>(KvGsSelectionAnswer::kBreak))
+    m_aborted = true;
+}
+
+void KvSiSelectVisitor::selectNode(KvGsEntityNode& node) {
+  const KvGiDrawable* drawable = node.underlyingDrawable();
+  const KvDbObjectId id(node.hasFlag(KvGsNode::kHasId) ? node.id() : nullptr);
+  const KvRxClass* cls = id ? id.objectClass() : nullptr;
+  const bool blockReference = cls && cls->isDerivedFrom(KvDbBlockReference::desc());
+  bool stop = false;
+  if (m_useCache || (m_limited && !blockReference && selectsThroughCache(node)))
+    stop = m_view.pickEntityNode(node);
+  else
+    // A block reference draws its block (and each cell of an array) through the view with a descriptor per level,
+    // so that the processor sees the whole path of what it hits.
+    stop = m_view.selectByDrawing(drawable);
+  if (stop)
+    m_aborted = true;
+}
+
+void KvSiSpatialSelectVisitor::visit(KvSiEntity* entity, bool whollyInside) {
+  auto* node = static_cast<KvGsEntityNode*>(entity);
+  if ((m_whollyInside && !whollyInside) || node->hasFlag(KvGsNode::kHidden) || !node->underlyingDrawable() ||
+      !node->hasFlag(KvGsNode::kHasId) || !node->id())
+    return;
+  const KvDbObjectId id(node->id());
+  if (std::find(m_ids.begin(), m_ids.end(), id) == m_ids.end())
+    m_ids.push_back(id);
+}
+
+}  // namespace KVSS

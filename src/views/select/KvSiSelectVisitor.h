@@ -1,0 +1,100 @@
+// The visitors of a pick over a view's spatial index. The selection points are the pick's selection coordinates,
+// the view's eye coordinates. KvSiSelectVisitor receives each entity node whose extents the query accepts, prunes
+// it further (the distance to a two-point fence, aborts, hidden nodes), reports nodes that lie wholly inside a window
+// or crossing box without vectorizing them, and otherwise selects the node: with the cache its recorded metafile is
+// replayed into the record selector, without it the entity is drawn through the view so that its primitives reach
+// the select processor (block references draw their blocks and array cells with a descriptor per level).
+// KvSiSpatialSelectVisitor only collects the ids of the entities the query meets.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "kvbase/ge/KvGeExtents3d.h"
+#include "kvbase/ge/KvGeMatrix3d.h"
+#include "kvbase/ge/KvGePoint2d.h"
+#include "kvbase/si/KvSiVisitor.h"
+#include "kvdb/KvDbObjectId.h"
+
+class KvGiContext;
+class KvGsEntityNode;
+class KvGsSelectProcessor;
+class KvGsSelectionReactor;
+class KvGsSpatialQuery;
+class KvGsVectorizeView;
+class KvSiSpatialIndex;
+
+namespace KVSS {
+
+// An extra test of the nodes a query finds.
+class KvSelectOpt {
+ public:
+  virtual ~KvSelectOpt() = default;
+  virtual bool ownsQuery(const KvGsSpatialQuery* query) const = 0;
+  virtual bool testNode(const KvGeExtents3d& extents, double tolerance) const = 0;
+};
+
+// A two-point fence: a node passes when the fence segment comes within half its eye-space box's diagonal plus one
+// pixel of the box's centre.
+class KvFenceSelectOpt : public KvSelectOpt {
+ public:
+  KvFenceSelectOpt(const KvGsSpatialQuery* query, const KvGePoint2d& from, const KvGePoint2d& to,
+                   const KvGeMatrix3d& worldToEye, double pixel)
+      : m_query(query), m_from(from), m_to(to), m_worldToEye(worldToEye), m_pixel(pixel) {}
+  bool ownsQuery(const KvGsSpatialQuery* query) const override { return query == m_query; }
+  bool testNode(const KvGeExtents3d& extents, double tolerance) const override;
+
+ private:
+  const KvGsSpatialQuery* m_query;
+  KvGePoint2d m_from, m_to;
+  KvGeMatrix3d m_worldToEye;
+  double m_pixel;
+};
+
+// The select modes a visitor is given (the processor's numbering; a two-point point pick arrives as a crossing).
+enum class VisitMode : uint32_t { kWindow = 0, kCrossing = 1, kFence = 2, kWindowPolygon = 3, kCrossingPolygon = 4 };
+
+class KvSiSelectVisitor : public KvSiRecursiveVisitor {
+ public:
+  KvSiSelectVisitor(KvGsVectorizeView& view, KvGsSelectProcessor& processor, uint32_t mode, bool useCache);
+  ~KvSiSelectVisitor() override;
+
+  // Traverses the index with a query over the view built from the points (eye coordinates).
+  void run(KvSiSpatialIndex& index, const KvGePoint2d* points, int count, uint32_t localViewportId);
+  void visit(KvSiEntity* entity, bool whollyInside) override;
+  bool wantMore() const override { return !m_aborted; }
+  bool aborted() const { return m_aborted; }
+
+ private:
+  // Reports a node that lies wholly inside the box without vectorizing it; false when the reactor asked to stop.
+  void reportInside(KvGsEntityNode& node);
+  void selectNode(KvGsEntityNode& node);
+  bool pollAbort();
+
+  KvGsVectorizeView& m_view;
+  KvGsSelectProcessor& m_processor;
+  KvGsSelectionReactor* m_reactor;
+  KvGiContext* m_context;
+  uint32_t m_mode;
+  bool m_isBox;
+  bool m_useCache;
+  bool m_aborted = false;
+  bool m_limited = false;
+  uint32_t m_localViewportId = 0;
+  const KvGsSpatialQuery* m_query = nullptr;
+  std::unique_ptr<KvFenceSelectOpt> m_fence;
+};
+
+// Collects the ids of the persistent entities whose nodes the query meets, each once; for a window (whollyInside)
+// only those whose boxes lie inside it.
+class KvSiSpatialSelectVisitor : public KvSiRecursiveVisitor {
+ public:
+  KvSiSpatialSelectVisitor(KvDbObjectIdArray& ids, bool whollyInside) : m_ids(ids), m_whollyInside(whollyInside) {}
+  void visit(KvSiEntity* entity, bool whollyInside) override;
+
+ private:
+  KvDbObjectIdArray& m_ids;
+  bool m_whollyInside;
+};
+
+}  // namespace KVSS
