@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "decorations/KvGiTransientDrawable.h"
+#include "views/KvGiTransientDrawable.h"
 #include "views/KvGsViewDecorations.h"
 #include "kvbase/ge/KvGePoint3d.h"
 
@@ -61,6 +61,10 @@ class KvGsCursorShape : public KvGiTransientDrawable, public KvGsCursorControl {
   int32_t screenHeight() const { return m_screenHeight; }
 
  protected:
+  // What it draws depends on the viewport, so it is drawn again for every view and never cached.
+  uint32_t subSetAttributes(KvGiSubEntityTraits*) const override {
+    return static_cast<uint32_t>(KvGiDrawableFlag::kViewDependentViewportDraw);
+  }
   void subViewportDraw(KvGiViewportDraw* viewportDraw) const override;
 
  private:

@@ -3,7 +3,7 @@
 // the grid drawable is drawn, into the view's grid record.
 #pragma once
 
-#include "decorations/KvGiTransientDrawable.h"
+#include "views/KvGiTransientDrawable.h"
 #include "kvbase/ge/KvGeVector2d.h"
 
 class KvGsView;
@@ -24,5 +24,9 @@ class KvGsGrid : public KvGiTransientDrawable {
   static KvRxObject* pseudoConstructor();
 
  protected:
+  // What it draws depends on the viewport, so it is drawn again for every view and never cached.
+  uint32_t subSetAttributes(KvGiSubEntityTraits*) const override {
+    return static_cast<uint32_t>(KvGiDrawableFlag::kViewDependentViewportDraw);
+  }
   void subViewportDraw(KvGiViewportDraw* viewportDraw) const override;
 };

@@ -4,7 +4,7 @@
 // fits there, else in the viewport's lower-left corner.
 #pragma once
 
-#include "decorations/KvGiTransientDrawable.h"
+#include "views/KvGiTransientDrawable.h"
 #include "kvbase/ge/KvGePoint3d.h"
 #include "kvbase/ge/KvGeVector3d.h"
 #include "kvcore/CJnDecorationSettings.h"
@@ -32,6 +32,10 @@ class KvGsUcsIcon : public KvGiTransientDrawable {
   uint32_t colorIndex(bool paper) const;
 
  protected:
+  // What it draws depends on the viewport, so it is drawn again for every view and never cached.
+  uint32_t subSetAttributes(KvGiSubEntityTraits*) const override {
+    return static_cast<uint32_t>(KvGiDrawableFlag::kViewDependentViewportDraw);
+  }
   void subViewportDraw(KvGiViewportDraw* viewportDraw) const override;
 
  private:

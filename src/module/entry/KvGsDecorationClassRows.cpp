@@ -1,6 +1,6 @@
 #include "module/entry/KvGsDecorationClassRows.h"
 
-#include "decorations/KvGiTransientDrawable.h"
+#include "views/KvGiTransientDrawable.h"
 #include "decorations/cursor/KvGsCursorShape.h"
 #include "decorations/grid/KvGsGrid.h"
 #include "decorations/ucsicon/KvGsUcsIcon.h"
@@ -8,10 +8,9 @@
 namespace {
 
 const KvGsClassRow kRows[] = {
-    kvgsClassRow<KvGiTransientDrawable, KvGiDrawable>(),
+    kvgsClassRow<KvGsCursorShape, KvGiTransientDrawable>(KvGsCursorShape::pseudoConstructor),
     kvgsClassRow<KvGsGrid, KvGiTransientDrawable>(KvGsGrid::pseudoConstructor),
     kvgsClassRow<KvGsUcsIcon, KvGiTransientDrawable>(KvGsUcsIcon::pseudoConstructor),
-    kvgsClassRow<KvGsCursorShape, KvGiTransientDrawable>(KvGsCursorShape::pseudoConstructor),
 };
 
 }  // namespace
