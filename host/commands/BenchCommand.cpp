@@ -24,6 +24,7 @@
 #include "commands/KvHostCommands.h"
 #include "commands/KvHostDrawing.h"
 #include "commands/KvHostHeapCounter.h"
+#include "commands/PickCommand.h"
 #include "commands/RenderCommand.h"
 #include "kvbase/rx/basics/KvError.h"
 #include "kvbase/rx/basics/KvScopeExit.h"
@@ -221,6 +222,11 @@ class BenchDrawing {
 
   IKvixDrawingSurface& surface() const { return m_drawing.surface(); }
   void topView() { kvhostSetTopView(*m_view, m_database, m_width, m_height); }
+  KvGsView& view() const { return *m_view; }
+  // The world point under a window pixel (rows from the top).
+  KvGePoint3d worldAt(double x, double y) const {
+    return m_view->worldToDeviceMatrix().inverse() * KvGePoint3d(x, y, 0.0);
+  }
   // The sheet's centre with a field a tenth as wide and as high: a hundredth of the sheet shows.
   void zoomIn() {
     topView();
@@ -260,7 +266,14 @@ void changeEach(const std::vector<KvDbObjectId>& ids, const std::function<void(K
 
 Figures::Target atMost(double value, double bound, const std::string& text) { return {text, value <= bound}; }
 
-void measure(size_t entities, int32_t width, int32_t height, const std::wstring& builtinFolder, std::ostream& out) {
+// The point pick of a million entities against the one of 100,000 in the same run, for the growth target.
+struct PickReference {
+  double pointUs = 0;
+  double windowUs = 0;
+};
+
+void measure(size_t entities, int32_t width, int32_t height, const std::wstring& builtinFolder, std::ostream& out,
+             PickReference& picks) {
   Figures figures(entities, std::to_string(width) + "x" + std::to_string(height), out);
   KvSceneOptions options;
   options.builtinFolder = builtinFolder;
@@ -299,6 +312,37 @@ void measure(size_t entities, int32_t width, int32_t height, const std::wstring&
       drawing.redraw();
       const double allocations = double(counter.count());
       figures.add("redraw_allocations", allocations, {}, atMost(allocations, 0, "0"));
+    }
+
+    // Picks through the host's selection framework, as kvhost pick makes them: a click at a random pixel and a
+    // window over a hundredth of the sheet at a random place, each run at another place.
+    {
+      uint64_t state = 0x9e3779b97f4a7c15ull;
+      auto random = [&state] {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return double(state >> 11) * 0x1.0p-53;
+      };
+      const double pointUs = 1000.0 * medianMilliseconds([&] {
+                               const KvGePoint3d at = drawing.worldAt(random() * (width - 1), random() * (height - 1));
+                               kvhostPick(scene, drawing.view(), KvDbObjectId(), KvDb::SelectorType::kPoint, {at}, 0);
+                             });
+      const double windowUs = 1000.0 * medianMilliseconds([&] {
+                                const double x = random() * 0.9 * width, y = random() * 0.9 * height;
+                                const KvGePoint3d a = drawing.worldAt(x, y),
+                                                  b = drawing.worldAt(x + 0.1 * width, y + 0.1 * height);
+                                kvhostPick(scene, drawing.view(), KvDbObjectId(), KvDb::SelectorType::kBox, {a, b}, 0);
+                              });
+      std::optional<Figures::Target> pointTarget, windowTarget;
+      if (entities >= kZoomTargetEntities && picks.pointUs > 0) {
+        pointTarget = Figures::Target{"< 100 and <= 2 x at 100000", pointUs < 100 && pointUs <= 2 * picks.pointUs};
+        windowTarget = atMost(windowUs, 2 * picks.windowUs, "<= 2 x at 100000");
+      } else if (entities >= kZoomTargetEntities) {
+        pointTarget = Figures::Target{"< 100", pointUs < 100};
+      } else {
+        picks = {pointUs, windowUs};
+      }
+      figures.add("pick_us", pointUs, {}, pointTarget);
+      figures.add("window_pick_us", windowUs, {}, windowTarget);
     }
 
     drawing.zoomIn();
@@ -369,8 +413,9 @@ int runBenchCommand(size_t entities, const std::string& size, const std::wstring
     KvScopeExit unload([&] { module->unload(); });
     // An error that the module threw is reported while the module is loaded: its type may live in its code.
     try {
+      PickReference picks;
       for (size_t count : counts)
-        measure(count, width, height, builtinFolder, out);
+        measure(count, width, height, builtinFolder, out, picks);
     } catch (...) {
       return kvhostReportCurrentError(err);
     }
