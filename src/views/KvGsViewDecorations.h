@@ -4,6 +4,7 @@
 // (kvgsSetViewGridUpdater) when the first grid drawable is made, and a view's updateGridGeomData runs it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -48,7 +49,8 @@ struct KvGsGridGeomData {
       set->points.clear();
   }
   // The eight line sets in the order the grid drawable draws them.
-  std::vector<KvGsGridLineSet*> lineSets() {
+  // In drawing order; an array, so that a redraw allocates nothing.
+  std::array<KvGsGridLineSet*, 8> lineSets() {
     return {&limitEdgesY, &limitEdgesX, &majorLinesY, &minorLinesY, &majorLinesX, &minorLinesX, &axisLineX, &axisLineY};
   }
 };

@@ -309,8 +309,16 @@ void KvGsBaseTraditionalDevice::drawTransientManagerEntries(bool before, KvGsTra
   const auto* source = dynamic_cast<const KvGsViewportTransientSource*>(transientManager());
   if (!source)
     return;
-  const uint32_t windowId = classic.windowId();
-  source->visitEntries([&](const KvGsViewportTransientSource::Entry& entry) {
+  // One reference is all the visitor captures, so that it fits in the function object and a redraw allocates nothing.
+  struct Pass {
+    bool before;
+    KvGsTraditionalViewOps& classic;
+    uint32_t windowId;
+  } pass{before, classic, classic.windowId()};
+  source->visitEntries([&pass](const KvGsViewportTransientSource::Entry& entry) {
+    const bool before = pass.before;
+    KvGsTraditionalViewOps& classic = pass.classic;
+    const uint32_t windowId = pass.windowId;
     using Mode = KvGiTransientDrawingMode;
     // The main, short-term, highlight and topmost modes draw over the geometry, the others under it.
     const bool afterGeometry = entry.mode == Mode::kMain || entry.mode == Mode::kDirectShortTerm ||
