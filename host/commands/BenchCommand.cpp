@@ -22,6 +22,7 @@
 
 #include "commands/KvHostCommandErrors.h"
 #include "commands/KvHostCommands.h"
+#include "commands/KvHostDrawOptions.h"
 #include "commands/KvHostDrawing.h"
 #include "commands/KvHostHeapCounter.h"
 #include "commands/PickCommand.h"
@@ -433,13 +434,7 @@ void installBenchCommand(CLI::App& app, int& exitCode) {
   command->add_option("--entities", entities, "segments of the scene \"lines\" (default: 100000, then 1000000)")
       ->check(CLI::Range(size_t(1), kSceneMaxLineCount));
   command->add_option("--size", size, "the window's client size WxH (default 1920x1080), each side 1 to 16384")
-      ->check(CLI::Validator(
-          [](std::string& text) {
-            int32_t w = 0, h = 0;
-            return kvParseRenderSize(text, w, h) ? std::string()
-                                                 : "bad size " + text + ": expected WxH, each side 1 to 16384";
-          },
-          "WxH"));
+      ->check(kvhostSizeValidator());
   command->callback([&exitCode] {
     exitCode = runBenchCommand(entities, size, kvhostExecutableFolder() + L"scenes", std::cout, std::cerr);
   });

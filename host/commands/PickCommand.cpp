@@ -16,6 +16,7 @@
 
 #include "commands/KvHostCommandErrors.h"
 #include "commands/KvHostCommands.h"
+#include "commands/KvHostDrawOptions.h"
 #include "commands/KvHostDrawing.h"
 #include "commands/RenderCommand.h"
 #include "kvbase/gi/KvGiDefaultContext.h"
@@ -313,21 +314,7 @@ void installPickCommand(CLI::App& app, int& exitCode) {
       ->required();
   command->add_option("--shape", request.shape, "point, window, crossing, fence, window-polygon or crossing-polygon")
       ->required();
-  command->add_option("--device", request.device, "window, preview, wireframe or opengl")
-      ->check(CLI::IsMember({"window", "preview", "wireframe", "opengl"}));
-  command->add_option("--size", size, "the window's client size WxH, each side 1 to 16384")
-      ->check(CLI::Validator(
-          [](std::string& text) {
-            int32_t w = 0, h = 0;
-            return kvParseRenderSize(text, w, h) ? std::string()
-                                                 : "bad size " + text + ": expected WxH, each side 1 to 16384";
-          },
-          "WxH"));
-  command->add_option("--view", request.view, "the view: top, front, right or iso")
-      ->check(CLI::IsMember(kvhostViewNames()));
-  command->add_option("--threads", request.threads, "regeneration threads")->check(CLI::Range(1, 64));
-  command->add_option("--mode", request.mode, "the render mode, -1 to 6 (0 the optimized 2D mode, 3 to 6 shaded)")
-      ->check(CLI::Range(-1, 6));
+  kvhostAddDrawOptions(*command, request, size);
   command->add_option("--entities", request.entities, "segments of the scene \"lines\"")
       ->check(CLI::Range(size_t(1), kSceneMaxLineCount));
   command->callback([&exitCode] {

@@ -23,6 +23,7 @@
 #include "stb/stb_image_write.h"
 
 #include "commands/KvHostCommands.h"
+#include "commands/KvHostDrawOptions.h"
 #include "commands/KvHostCommandErrors.h"
 #include "commands/KvHostDrawing.h"
 #include "kvbase/gi/KvGiCommonDraw.h"
@@ -672,21 +673,7 @@ void installRenderCommand(CLI::App& app, int& exitCode) {
   command->add_option("scene", request.scene, "a built-in scene (probe, plan, parts, lines) or a scene file")
       ->required();
   command->add_option("-o,--output", request.output, "the PNG file to write")->required();
-  command->add_option("--device", request.device, "window, preview, wireframe or opengl")
-      ->check(CLI::IsMember({"window", "preview", "wireframe", "opengl"}));
-  command->add_option("--size", size, "the window's client size WxH, each side 1 to 16384")
-      ->check(CLI::Validator(
-          [](std::string& text) {
-            int32_t w = 0, h = 0;
-            return kvParseRenderSize(text, w, h) ? std::string()
-                                                 : "bad size " + text + ": expected WxH, each side 1 to 16384";
-          },
-          "WxH"));
-  command->add_option("--view", request.view, "the view: top, front, right or iso")
-      ->check(CLI::IsMember(kvhostViewNames()));
-  command->add_option("--threads", request.threads, "regeneration threads")->check(CLI::Range(1, 64));
-  command->add_option("--mode", request.mode, "the render mode, -1 to 6 (0 the optimized 2D mode, 3 to 6 shaded)")
-      ->check(CLI::Range(-1, 6));
+  kvhostAddDrawOptions(*command, request, size);
   command->add_option("--layout", request.layout, "the layout to draw: Model or a paper-space layout of the scene");
   command->add_option("--entities", request.entities, "segments of the scene \"lines\"")
       ->check(CLI::Range(size_t(1), kSceneMaxLineCount));

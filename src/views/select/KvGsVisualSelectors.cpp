@@ -28,6 +28,16 @@ KVGS_DEFINE_MEMBERS(KvGsNonVisualSelection)
 
 namespace {
 
+// Takes a pick's reactor off the view at the end of the scope, unless the view has another by then.
+struct ReactorRemoval {
+  KvGsBaseTraditionalView* view;
+  KvixSelectionReactor* reactor;
+  ~ReactorRemoval() {
+    if (view && view->selectionReactor() == reactor)
+      view->setSelectionReactor(nullptr);
+  }
+};
+
 // Half away from zero, saturated to the 32-bit range.
 int32_t toPixel(double value) {
   if (!(value == value))
@@ -198,14 +208,7 @@ int32_t KvGsVisualSelector::select(const KvDbObjectId& viewportId, bool reuse, K
     if (const KvGePoint3d* pick = worldPickPoint())
       reactor.setPickPoint(*pick);
   }
-  struct Uninstall {
-    KvGsBaseTraditionalView* view;
-    KvixSelectionReactor* reactor;
-    ~Uninstall() {
-      if (view && view->selectionReactor() == reactor)
-        view->setSelectionReactor(nullptr);
-    }
-  } uninstall{traditional, &reactor};
+  const ReactorRemoval uninstall{traditional, &reactor};
   // The view converts the device pixels into its own selection coordinates.
   view->select(device.data(), static_cast<int>(device.size()), &reactor, static_cast<KvGsView::SelectionMode>(mode));
   return 0;
@@ -226,14 +229,7 @@ int32_t KvGsVisualSelector::selectInView(KvGsSelectionReactor* given, KvDbSelect
       reactor.setPickPoint(*pick);
     used = &reactor;
   }
-  struct Uninstall {
-    KvGsBaseTraditionalView* view;
-    KvixSelectionReactor* reactor;
-    ~Uninstall() {
-      if (view && view->selectionReactor() == reactor)
-        view->setSelectionReactor(nullptr);
-    }
-  } uninstall{traditional, &reactor};
+  const ReactorRemoval uninstall{traditional, &reactor};
   pickInView(*used);
   return 1;
 }
