@@ -172,12 +172,13 @@ int32_t KvGsDrawingSurface::selectWithPoints(const KvDbObjectIdArray& blockPath,
 int32_t KvGsDrawingSurface::selectSolidFaces(const KvDbObjectIdArray& entities, int32_t mode,
                                              const std::vector<KvGePoint3d>& points, const KvGeVector3d& viewDirection,
                                              std::vector<KvDbFullSubentPath>& faces, const KvGeTol& tolerance) {
-  constexpr int32_t kPointPick = 0;
-  if (mode == 2 || mode == 5)
+  using Mode = KvGsSurfaceSelectMode;
+  // Solid faces are picked by what a shape touches; the window modes, which want whole entities, are refused.
+  if (mode == int32_t(Mode::kWindow) || mode == int32_t(Mode::kWindowPolygon))
     return kRefused;
   KvGeTol used = tolerance;
   KvGsView* view = activeView();
-  if (mode == kPointPick && view) {
+  if (mode == int32_t(Mode::kPoint) && view) {
     const CJnHostAppService* host = CJnHostAppService::get();
     KvResBufPtr value = host ? host->getSysVar(m_database, L"PICKBOX") : KvResBufPtr();
     const int32_t pickBox = value ? value->getInt16() : 0;

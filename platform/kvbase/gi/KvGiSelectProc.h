@@ -86,6 +86,9 @@ class KvGiSelectProc : public KvGiSelectProcBase {
   KVRX_DECLARE_MEMBERS(KvGiSelectProc);
   // The bit of drawableDone's flags that ends the whole selection.
   static constexpr uint32_t kSelectionEnd = 0x80000000u;
+  // The bit of drawableDone's flags that ends a part of a drawable: its own test marks are cleared and nothing is
+  // reported for its ancestors.
+  static constexpr uint32_t kDrawablePartDone = 0x1u;
 
   virtual void drawableDone(uint32_t flags) = 0;
   virtual void setDeviation(const double deviations[5]) = 0;

@@ -331,7 +331,7 @@ void KvGsSelectProcessor::endDrawable(uint32_t flags) {
     if (answered(reportPath(*desc, false), KvGsSelectionAnswer::kBreak))
       desc->mark(KvGiSelectionState::kStopSelection);
   };
-  if ((flags & 1) == 0) {
+  if ((flags & KvGiSelectProc::kDrawablePartDone) == 0) {
     if (isWindowMode()) {
       bool ancestorNested = false;
       for (const KvGiDrawableDesc* a = desc->parent; a; a = a->parent)

@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "kvbase/ge/KvGeTol.h"
+#include "kvbase/gi/KvGiSelectProc.h"
 
 namespace {
 
@@ -576,17 +577,18 @@ std::unique_ptr<KvMfGeometrySelector> kvMfCreateGeometrySelector(KvMfGeometrySel
     return std::make_unique<KvMfRectSelector>(owner, points[0], points[std::min<size_t>(2, points.size() - 1)],
                                               crossing, area);
   };
-  switch (mode) {
-    case 0:
+  switch (static_cast<KvGiSelectMode>(mode)) {
+    case KvGiSelectMode::kWindow:
       return box(false);
-    case 1:
+    case KvGiSelectMode::kCrossing:
       return box(true);
-    case 2:
+    case KvGiSelectMode::kFence:
       return std::make_unique<KvMfPolylineSelector>(owner, points, precise);
-    case 3:
-    case 4:
-      return std::make_unique<KvMfPolygonSelector>(owner, points, mode == 4);
-    case 16:
+    case KvGiSelectMode::kWindowPolygon:
+    case KvGiSelectMode::kCrossingPolygon:
+      return std::make_unique<KvMfPolygonSelector>(
+          owner, points, static_cast<KvGiSelectMode>(mode) == KvGiSelectMode::kCrossingPolygon);
+    case KvGiSelectMode::kPoint:
       if (points.size() > 1)
         return box(true);
       if (points.empty())
