@@ -216,6 +216,13 @@ bool KvGsContainerNode::allChildrenValid(uint32_t localViewportId) {
   return viewData(localViewportId).stale == 0;
 }
 
+bool KvGsContainerNode::knownAllValid(uint32_t localViewportId) const {
+  if (localViewportId >= m_views.size())
+    return false;
+  const ViewData& view = m_views[localViewportId];
+  return view.index && !view.dirty && view.stale == 0 && view.changes.load(std::memory_order_relaxed) == 0;
+}
+
 bool KvGsContainerNode::getHLEntityExtents(uint32_t localViewportId, KvGeExtents3d& extents) const {
   KvGeExtents3d all;
   for (const KvGsEntityNode* node : m_highlighted) {

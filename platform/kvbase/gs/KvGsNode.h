@@ -145,6 +145,9 @@ class KvGsContainerNode : public KvGsNode {
   bool realExtents(uint32_t localViewportId, KvGeExtents3d& extents);
   // Whether every child has valid graphics in the view; brings its index up to date first.
   bool allChildrenValid(uint32_t localViewportId);
+  // Whether every child had valid graphics in the view when its index was last brought up to date, and no child has
+  // changed nor joined or left since: an update then finds nothing stale without walking the children.
+  bool knownAllValid(uint32_t localViewportId) const;
   // Whether the index of the view is built and takes the children changed since its last use without being built
   // again.
   bool indexTakesChanges(uint32_t localViewportId) const;

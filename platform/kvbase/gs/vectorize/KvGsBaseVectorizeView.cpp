@@ -165,14 +165,20 @@ class ViewportShape : public KvSiShape {
   KvGePoint2d m_min, m_max;
 };
 
+template <class Child>
 class CollectingVisitor : public KvSiVisitor {
  public:
-  explicit CollectingVisitor(std::vector<KvGsEntityNode*>& found) : m_found(found) {}
-  void visit(KvSiEntity* entity, bool) override { m_found.push_back(static_cast<KvGsEntityNode*>(entity)); }
+  explicit CollectingVisitor(std::vector<Child>& found) : m_found(found) {}
+  void visit(KvSiEntity* entity, bool) override {
+    m_found.push_back(Child{static_cast<KvGsEntityNode*>(entity), nullptr, 0, false});
+  }
 
  private:
-  std::vector<KvGsEntityNode*>& m_found;
+  std::vector<Child>& m_found;
 };
+
+// How many children ahead of the one being drawn the drawing loop asks for the metafile's memory.
+constexpr size_t kPrefetchDistance = 8;
 
 }  // namespace
 
@@ -202,15 +208,33 @@ bool KvGsBaseVectorizeView::displayVisibleChildren(KvGsContainerNode& container,
   if (shape.contains(all, false, 0.0))
     return false;
   m_visibleChildren.clear();
-  CollectingVisitor visitor(m_visibleChildren);
+  CollectingVisitor<VisibleChild> visitor(m_visibleChildren);
   index->query(shape, visitor, 0.0);
+  // The nodes lie scattered over the heap. Reading what the drawing needs of them in a short loop of its own lets
+  // the processor wait for many nodes at once, where the drawing loop, long and branchy, would wait for each in turn;
+  // the sort then compares without touching the nodes. Reading a node this way is what displayEntity reads of it.
+  for (VisibleChild& child : m_visibleChildren) {
+    child.drawOrder = child.node->drawOrder();
+    child.hidden = child.node->hasFlag(KvGsNode::kHidden);
+    child.metafile = child.node->metafile(localId);
+  }
   std::sort(m_visibleChildren.begin(), m_visibleChildren.end(),
-            [](const KvGsEntityNode* x, const KvGsEntityNode* y) { return x->drawOrder() < y->drawOrder(); });
-  for (KvGsEntityNode* node : m_visibleChildren) {
+            [](const VisibleChild& x, const VisibleChild& y) { return x.drawOrder < y.drawOrder; });
+  const size_t count = m_visibleChildren.size();
+  for (size_t i = 0; i < count; ++i) {
+    if (i + kPrefetchDistance < count && m_visibleChildren[i + kPrefetchDistance].metafile)
+      __builtin_prefetch(m_visibleChildren[i + kPrefetchDistance].metafile);
     if (regenAbort())
       break;
-    if (!node->hasFlag(KvGsNode::kHidden))
-      displayEntity(*node, localId);
+    const VisibleChild& child = m_visibleChildren[i];
+    if (child.hidden)
+      continue;
+    if (child.metafile) {
+      playMetafile(child.metafile);
+      ++m_statistics.played;
+    } else {
+      displayEntity(*child.node, localId);
+    }
   }
   m_visibleChildren.clear();
   return true;
@@ -332,8 +356,11 @@ std::vector<KvGsEntityNode*> KvGsBaseVectorizeView::staleEntityNodes() {
     if (KvGsContainerNode* container = KvGsContainerNode::cast(node)) {
       if (!container->childrenUpToDate())
         collectChildren(*container);
-      for (KvGsEntityNode* child = container->firstEntityNode(); child; child = child->nextEntity())
-        listIfStale(child);
+      // A redraw of a drawing that nothing changed walks none of its children here.
+      if (!container->knownAllValid(localId)) {
+        for (KvGsEntityNode* child = container->firstEntityNode(); child; child = child->nextEntity())
+          listIfStale(child);
+      }
     } else if (node->kind() == KvGsNode::Kind::kEntity) {
       listIfStale(static_cast<KvGsEntityNode*>(node));
       rootEntities = true;

@@ -139,8 +139,15 @@ class KvGsBaseVectorizeView : public KvGsViewImpl {
   // The circle deviation the cached graphics were recorded with; 0 when nothing is cached.
   double m_recordedDeviation = 0.0;
   KvGsBaseVectorizeView* m_mainView = nullptr;
+  // A child that displayVisibleChildren found, with what it reads of its node before drawing.
+  struct VisibleChild {
+    KvGsEntityNode* node;
+    const KvRxObject* metafile;  // the node's metafile for the view; null when it has none
+    uint32_t drawOrder;
+    bool hidden;
+  };
   // The children that displayVisibleChildren found, kept so that a redraw allocates nothing.
-  std::vector<KvGsEntityNode*> m_visibleChildren;
+  std::vector<VisibleChild> m_visibleChildren;
   const KvGiDrawable* m_playedInPlaceOf = nullptr;
   const KvRxObject* m_metafileInPlace = nullptr;
 };
