@@ -132,6 +132,7 @@ void KvGsContainerNode::remove(KvGsEntityNode* node) {
   for (ViewData& view : m_views) {
     view.index.reset();
     view.dirty = true;
+    view.summaryKnown = false;
   }
 }
 
@@ -142,7 +143,14 @@ void KvGsContainerNode::clearChildren() {
 
 KvGsContainerNode::ViewData::ViewData() = default;
 KvGsContainerNode::ViewData::ViewData(ViewData&& other) noexcept
-    : index(std::move(other.index)), dirty(other.dirty), stale(other.stale), changes(other.changes.load()) {}
+    : index(std::move(other.index)),
+      dirty(other.dirty),
+      stale(other.stale),
+      changes(other.changes.load()),
+      summaryExtents(other.summaryExtents),
+      summaryStale(other.summaryStale),
+      summaryChanges(other.summaryChanges),
+      summaryKnown(other.summaryKnown) {}
 KvGsContainerNode::ViewData::~ViewData() = default;
 
 KvGsContainerNode::ViewData& KvGsContainerNode::viewData(uint32_t localViewportId) {
@@ -152,8 +160,10 @@ KvGsContainerNode::ViewData& KvGsContainerNode::viewData(uint32_t localViewportI
 }
 
 void KvGsContainerNode::setRealExtDirty(uint32_t localViewportId) {
-  if (localViewportId < m_views.size())
+  if (localViewportId < m_views.size()) {
     m_views[localViewportId].dirty = true;
+    m_views[localViewportId].summaryKnown = false;
+  }
 }
 
 void KvGsContainerNode::childChanged(uint32_t localViewportId) {
@@ -196,12 +206,41 @@ KvSiSpatialIndex* KvGsContainerNode::spatialIndex(uint32_t localViewportId) {
   const bool hasExtents = view.index->extents(indexed);
   view.dirty = false;
   view.changes.store(0, std::memory_order_relaxed);
+  view.summaryExtents = hasExtents ? indexed : KvGeExtents3d();
+  view.summaryStale = view.stale;
+  view.summaryChanges = 0;
+  view.summaryKnown = true;
   return hasExtents ? view.index.get() : nullptr;
 }
 
+const KvGsContainerNode::ViewData& KvGsContainerNode::summary(uint32_t localViewportId) {
+  ViewData& view = viewData(localViewportId);
+  // Read before the walk: a child that changes during it makes the summary fail at its next use.
+  const uint32_t changes = view.changes.load(std::memory_order_relaxed);
+  if (view.summaryKnown && view.summaryChanges == changes)
+    return view;
+  KvGeExtents3d all;
+  int stale = 0;
+  for (const KvGsEntityNode* node = m_first; node; node = node->m_next) {
+    KvGeExtents3d box;
+    if (node->extents(localViewportId, box))
+      all.addExt(box);
+    if (!node->isValid(localViewportId))
+      ++stale;
+  }
+  view.summaryExtents = all;
+  view.summaryStale = stale;
+  view.summaryChanges = changes;
+  view.summaryKnown = true;
+  return view;
+}
+
 bool KvGsContainerNode::realExtents(uint32_t localViewportId, KvGeExtents3d& extents) {
-  KvSiSpatialIndex* index = spatialIndex(localViewportId);
-  return index && index->extents(extents);
+  const ViewData& view = summary(localViewportId);
+  if (!view.summaryExtents.isValidExtents())
+    return false;
+  extents = view.summaryExtents;
+  return true;
 }
 
 bool KvGsContainerNode::indexTakesChanges(uint32_t localViewportId) const {
@@ -220,7 +259,8 @@ bool KvGsContainerNode::knownAllValid(uint32_t localViewportId) const {
   if (localViewportId >= m_views.size())
     return false;
   const ViewData& view = m_views[localViewportId];
-  return view.index && !view.dirty && view.stale == 0 && view.changes.load(std::memory_order_relaxed) == 0;
+  return view.summaryKnown && view.summaryStale == 0 &&
+         view.summaryChanges == view.changes.load(std::memory_order_relaxed);
 }
 
 bool KvGsContainerNode::getHLEntityExtents(uint32_t localViewportId, KvGeExtents3d& extents) const {

@@ -141,12 +141,14 @@ class KvGsContainerNode : public KvGsNode {
   // The spatial index of one view over the children's extents, rebuilt when marked dirty. Null when no child has
   // extents in that view.
   KvSiSpatialIndex* spatialIndex(uint32_t localViewportId);
-  // The union of the children's extents in one view; false when there are none.
+  // The union of the children's extents in one view; false when there are none. Answered without building the
+  // index: the extents that an update stores are read after every regeneration, a query much less often.
   bool realExtents(uint32_t localViewportId, KvGeExtents3d& extents);
   // Whether every child has valid graphics in the view; brings its index up to date first.
   bool allChildrenValid(uint32_t localViewportId);
-  // Whether every child had valid graphics in the view when its index was last brought up to date, and no child has
-  // changed nor joined or left since: an update then finds nothing stale without walking the children.
+  // Whether every child had valid graphics in the view when the container last looked (its index's update or
+  // realExtents), and no child has changed nor joined or left since: an update then finds nothing stale without
+  // walking the children.
   bool knownAllValid(uint32_t localViewportId) const;
   // Whether the index of the view is built and takes the children changed since its last use without being built
   // again.
@@ -166,6 +168,13 @@ class KvGsContainerNode : public KvGsNode {
     // Children changed since (ViewSlot::indexStale), counted by the threads that record them: a few are taken by
     // the index alone, many make it build again.
     std::atomic<uint32_t> changes{0};
+    // What the children were when last looked at, by the index's update or by a walk of realExtents: the union of
+    // their extents and the count of those without valid graphics. It holds while `summaryKnown` and `changes` still
+    // equals `summaryChanges` (every update of the index that resets `changes` also renews the summary).
+    KvGeExtents3d summaryExtents;
+    int summaryStale = 0;
+    uint32_t summaryChanges = 0;
+    bool summaryKnown = false;
 
     ViewData();
     // Moved only while the slot array grows, on the updating thread.
@@ -173,6 +182,8 @@ class KvGsContainerNode : public KvGsNode {
     ~ViewData();
   };
   ViewData& viewData(uint32_t localViewportId);
+  // The summary of the children in one view, walking them when it no longer holds.
+  const ViewData& summary(uint32_t localViewportId);
 
   KvGsEntityNode* m_first = nullptr;
   KvGsEntityNode* m_last = nullptr;

@@ -188,11 +188,9 @@ bool KvGsBaseVectorizeView::displayVisibleChildren(KvGsContainerNode& container,
   // An update that recorded graphics does not build the index for the culling: a redraw later does, once.
   if (m_statistics.recorded > 0 && !container.indexTakesChanges(localId))
     return false;
-  if (!container.allChildrenValid(localId))
-    return false;
-  KvSiSpatialIndex* index = container.spatialIndex(localId);
+  // The children's extents come without the index, which is built only when the view shows a part of them.
   KvGeExtents3d all;
-  if (!index || !index->extents(all))
+  if (!container.realExtents(localId, all))
     return false;
   const KvGsDCRect screen = screenRect();
   if (screen.isNull() || screen.m_max.x <= screen.m_min.x || screen.m_max.y <= screen.m_min.y)
@@ -206,6 +204,11 @@ bool KvGsBaseVectorizeView::displayVisibleChildren(KvGsContainerNode& container,
                             KvGePoint2d(std::max(a.x, b.x), std::max(a.y, b.y)));
   // When everything shows, the walk in drawing order is cheaper than a query and a sort.
   if (shape.contains(all, false, 0.0))
+    return false;
+  if (!container.allChildrenValid(localId))
+    return false;
+  KvSiSpatialIndex* index = container.spatialIndex(localId);
+  if (!index)
     return false;
   m_visibleChildren.clear();
   CollectingVisitor<VisibleChild> visitor(m_visibleChildren);
