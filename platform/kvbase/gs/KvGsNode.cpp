@@ -113,6 +113,7 @@ void KvGsContainerNode::append(KvGsEntityNode* node) {
     m_first = node;
   m_last = node;
   ++m_count;
+  ++m_membership;
   for (uint32_t i = 0; i < m_views.size(); ++i)
     setRealExtDirty(i);
 }
@@ -126,6 +127,7 @@ void KvGsContainerNode::remove(KvGsEntityNode* node) {
   node->m_next = nullptr;
   node->m_previous = nullptr;
   --m_count;
+  ++m_membership;
   if (!m_highlighted.empty())
     m_highlighted.erase(std::remove(m_highlighted.begin(), m_highlighted.end(), node), m_highlighted.end());
   // The indexes refer to the node: they are rebuilt from the children at their next use.
@@ -261,6 +263,28 @@ bool KvGsContainerNode::knownAllValid(uint32_t localViewportId) const {
   const ViewData& view = m_views[localViewportId];
   return view.summaryKnown && view.summaryStale == 0 &&
          view.summaryChanges == view.changes.load(std::memory_order_relaxed);
+}
+
+KvGsContainerNode::ChangeMark KvGsContainerNode::changeMark(uint32_t localViewportId) const {
+  ChangeMark mark;
+  mark.membership = m_membership;
+  if (localViewportId < m_views.size())
+    mark.changes = m_views[localViewportId].changes.load(std::memory_order_relaxed);
+  return mark;
+}
+
+void KvGsContainerNode::summarizeRecorded(uint32_t localViewportId, const KvGeExtents3d& extents, ChangeMark before,
+                                          uint32_t recorded) {
+  if (localViewportId >= m_views.size() || m_membership != before.membership)
+    return;
+  ViewData& view = m_views[localViewportId];
+  const uint32_t changes = view.changes.load(std::memory_order_relaxed);
+  if (changes != before.changes + recorded)
+    return;
+  view.summaryExtents = extents;
+  view.summaryStale = 0;
+  view.summaryChanges = changes;
+  view.summaryKnown = true;
 }
 
 bool KvGsContainerNode::getHLEntityExtents(uint32_t localViewportId, KvGeExtents3d& extents) const {

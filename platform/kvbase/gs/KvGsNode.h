@@ -150,6 +150,17 @@ class KvGsContainerNode : public KvGsNode {
   // realExtents), and no child has changed nor joined or left since: an update then finds nothing stale without
   // walking the children.
   bool knownAllValid(uint32_t localViewportId) const;
+  // How often the children changed in one view and joined or left, for summarizeRecorded.
+  struct ChangeMark {
+    uint32_t changes = 0;
+    uint32_t membership = 0;
+  };
+  ChangeMark changeMark(uint32_t localViewportId) const;
+  // Takes what an update read of the children as the container's summary for a view: the union of the extents of
+  // those that were valid when it looked (at `before`) and of the `recorded` children it then recorded, after which
+  // all are valid. Nothing happens unless, since `before`, no child joined or left and the children changed exactly
+  // `recorded` times, so that any other change leaves the summary to the next walk.
+  void summarizeRecorded(uint32_t localViewportId, const KvGeExtents3d& extents, ChangeMark before, uint32_t recorded);
   // Whether the index of the view is built and takes the children changed since its last use without being built
   // again.
   bool indexTakesChanges(uint32_t localViewportId) const;
@@ -188,6 +199,7 @@ class KvGsContainerNode : public KvGsNode {
   KvGsEntityNode* m_first = nullptr;
   KvGsEntityNode* m_last = nullptr;
   int m_count = 0;
+  uint32_t m_membership = 0;  // children appended or removed, ever
   bool m_childrenUpToDate = false;
   std::vector<ViewData> m_views;
   std::vector<KvGsEntityNode*> m_highlighted;

@@ -43,6 +43,17 @@ void removeRepeats(std::vector<KvGsEntityNode*>& nodes) {
 
 }  // namespace
 
+// A container whose children staleEntityNodes walked: what it read of them.
+struct KvGsBaseVectorizeView::WalkedContainer {
+  KvGsContainerNode* container;
+  uint32_t localId;
+  KvGsContainerNode::ChangeMark mark;  // taken before the walk
+  KvGeExtents3d validExtents;          // the union of the extents of the children that were valid
+  size_t firstStale;                   // its stale children's range in the list staleEntityNodes answered
+  size_t staleCount;
+  bool hiddenStale;  // a hidden child was stale: it is not recorded
+};
+
 KvGsBaseVectorizeView::KvGsBaseVectorizeView() = default;
 KvGsBaseVectorizeView::~KvGsBaseVectorizeView() = default;
 
@@ -66,7 +77,26 @@ void KvGsBaseVectorizeView::updateGeometry() {
       break;
     regenerateNode(*node);
   }
+  summarizeWalkedContainers(stale);
   endViewVectorization();
+}
+
+void KvGsBaseVectorizeView::summarizeWalkedContainers(const std::vector<KvGsEntityNode*>& stale) {
+  for (const WalkedContainer& walked : m_walkedContainers) {
+    if (walked.hiddenStale || walked.firstStale + walked.staleCount > stale.size())
+      continue;
+    KvGeExtents3d all = walked.validExtents;
+    bool allRecorded = true;
+    for (size_t i = walked.firstStale; i < walked.firstStale + walked.staleCount && allRecorded; ++i) {
+      KvGeExtents3d box;
+      allRecorded = stale[i]->isValid(walked.localId);
+      if (allRecorded && stale[i]->extents(walked.localId, box))
+        all.addExt(box);
+    }
+    if (allRecorded)
+      walked.container->summarizeRecorded(walked.localId, all, walked.mark, static_cast<uint32_t>(walked.staleCount));
+  }
+  m_walkedContainers.clear();
 }
 
 void KvGsBaseVectorizeView::updateScreen() {
@@ -335,6 +365,7 @@ void KvGsBaseVectorizeView::collectChildren(KvGsContainerNode& container) {
 
 std::vector<KvGsEntityNode*> KvGsBaseVectorizeView::staleEntityNodes() {
   std::vector<KvGsEntityNode*> stale;
+  m_walkedContainers.clear();
   // An entity root may also be a child of a container root, or be added twice: it is listed once.
   bool rootEntities = false;
   for (const RootDrawable& root : rootDrawables()) {
@@ -361,8 +392,17 @@ std::vector<KvGsEntityNode*> KvGsBaseVectorizeView::staleEntityNodes() {
         collectChildren(*container);
       // A redraw of a drawing that nothing changed walks none of its children here.
       if (!container->knownAllValid(localId)) {
-        for (KvGsEntityNode* child = container->firstEntityNode(); child; child = child->nextEntity())
+        WalkedContainer walked{container, localId, container->changeMark(localId), {}, stale.size(), 0, false};
+        for (KvGsEntityNode* child = container->firstEntityNode(); child; child = child->nextEntity()) {
           listIfStale(child);
+          KvGeExtents3d box;
+          if (child->extents(localId, box))
+            walked.validExtents.addExt(box);
+          else if (child->hasFlag(KvGsNode::kHidden) && !child->isValid(localId))
+            walked.hiddenStale = true;
+        }
+        walked.staleCount = stale.size() - walked.firstStale;
+        m_walkedContainers.push_back(walked);
       }
     } else if (node->kind() == KvGsNode::Kind::kEntity) {
       listIfStale(static_cast<KvGsEntityNode*>(node));
@@ -373,8 +413,11 @@ std::vector<KvGsEntityNode*> KvGsBaseVectorizeView::staleEntityNodes() {
     model->setInvalidVp(localId, false);
     model->layerChangesApplied();
   }
-  if (rootEntities)
+  if (rootEntities) {
+    // The stale lists of the containers move: their summaries are left to the next walk.
     removeRepeats(stale);
+    m_walkedContainers.clear();
+  }
   return stale;
 }
 

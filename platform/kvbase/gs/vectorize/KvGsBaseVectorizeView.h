@@ -106,6 +106,9 @@ class KvGsBaseVectorizeView : public KvGsViewImpl {
   // The stale entity nodes of every root, in drawing order and each once: the children of root containers (listed
   // first where they are out of date) and the entity roots themselves.
   std::vector<KvGsEntityNode*> staleEntityNodes();
+  // After the stale nodes that staleEntityNodes listed were recorded: gives each container it walked the summary of
+  // its children that the walk and the records make, so that no second walk reads them again.
+  void summarizeWalkedContainers(const std::vector<KvGsEntityNode*>& stale);
 
   // Counters of the last update, for tests and measurements.
   struct Statistics {
@@ -148,6 +151,9 @@ class KvGsBaseVectorizeView : public KvGsViewImpl {
   };
   // The children that displayVisibleChildren found, kept so that a redraw allocates nothing.
   std::vector<VisibleChild> m_visibleChildren;
+  // The containers whose children staleEntityNodes walked, with what it read of them.
+  struct WalkedContainer;
+  std::vector<WalkedContainer> m_walkedContainers;
   const KvGiDrawable* m_playedInPlaceOf = nullptr;
   const KvRxObject* m_metafileInPlace = nullptr;
 };

@@ -30,9 +30,9 @@ void KvGsBaseVectorizeViewMT::updateGeometry() {
   beginViewVectorization();
   std::vector<KvGsEntityNode*> stale = staleEntityNodes();
   endViewVectorization();
-  if (stale.empty())
-    return;
-  regenerateOnWorkers(stale, std::min<unsigned>(workers, static_cast<unsigned>(stale.size())));
+  if (!stale.empty())
+    regenerateOnWorkers(stale, std::min<unsigned>(workers, static_cast<unsigned>(stale.size())));
+  summarizeWalkedContainers(stale);
 }
 
 KvGsBaseVectorizeView* KvGsBaseVectorizeViewMT::cloneForThread() {

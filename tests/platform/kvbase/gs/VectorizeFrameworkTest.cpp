@@ -365,8 +365,8 @@ TEST(VectorizeFramework, ABlocksExtentsFollowAnEntityRecordedAgain) {
 
 namespace {
 
-// A redraw that finds every child recorded lets the next ones skip looking for stale children, until one changes;
-// the extents it keeps for that are the index's.
+// An update that finds or makes every child recorded lets the next ones skip looking for stale children, until one
+// changes; the extents it keeps for that are the index's.
 TEST(VectorizeFramework, ABlockKnowsItsChildrenRecordedUntilOneChanges) {
   Scene scene(3);
   scene.update();
@@ -384,6 +384,7 @@ TEST(VectorizeFramework, ABlockKnowsItsChildrenRecordedUntilOneChanges) {
   EXPECT_EQ(scene.view->statistics().recorded, 1u);
   ASSERT_EQ(edited.size(), 4u);
   EXPECT_EQ(edited[2].rfind("polyline c6 m1 ", 0), 0u) << edited[2];
+  EXPECT_TRUE(container->knownAllValid(id)) << "what the update walked and recorded tells it";
 
   scene.view->invalidate();
   EXPECT_EQ(scene.update(), edited);
