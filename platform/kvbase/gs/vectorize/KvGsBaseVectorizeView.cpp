@@ -10,6 +10,7 @@
 #include "kvbase/gi/vectorizer/KvGiExtentsAccum.h"
 #include "kvbase/gi/traits/KvGiLayerTraitsTaker.h"
 #include "kvbase/gi/KvGiSelectProc.h"
+#include "kvbase/gs/spatial/KvGsEyeRect.h"
 #include "kvbase/gs/spatial/KvGsSpatialQuery.h"
 #include "kvbase/si/KvSiSpatialIndex.h"
 #include "kvbase/si/KvSiVisitor.h"
@@ -177,18 +178,7 @@ class ViewportShape : public KvSiShape {
 
  private:
   void eyeRect(const KvGeExtents3d& box, KvGePoint2d& low, KvGePoint2d& high) const {
-    const KvGePoint3d& a = box.minPoint();
-    const KvGePoint3d& b = box.maxPoint();
-    low = KvGePoint2d(1e300, 1e300);
-    high = KvGePoint2d(-1e300, -1e300);
-    for (int corner = 0; corner < 8; ++corner) {
-      const KvGePoint3d eye =
-          m_worldToEye * KvGePoint3d(corner & 1 ? b.x : a.x, corner & 2 ? b.y : a.y, corner & 4 ? b.z : a.z);
-      low.x = std::min(low.x, eye.x);
-      low.y = std::min(low.y, eye.y);
-      high.x = std::max(high.x, eye.x);
-      high.y = std::max(high.y, eye.y);
-    }
+    kvgsEyeRect(m_worldToEye, box, low, high);
   }
 
   KvGeMatrix3d m_worldToEye;
