@@ -138,6 +138,18 @@ void KvGsContainerNode::remove(KvGsEntityNode* node) {
   }
 }
 
+const std::vector<KvGsEntityNode*>& KvGsContainerNode::childArray() {
+  if (!m_arrayMade || m_arrayMembership != m_membership) {
+    m_array.clear();
+    m_array.reserve(static_cast<size_t>(m_count));
+    for (KvGsEntityNode* node = m_first; node; node = node->m_next)
+      m_array.push_back(node);
+    m_arrayMembership = m_membership;
+    m_arrayMade = true;
+  }
+  return m_array;
+}
+
 void KvGsContainerNode::clearChildren() {
   while (m_first)
     remove(m_first);
@@ -223,7 +235,14 @@ const KvGsContainerNode::ViewData& KvGsContainerNode::summary(uint32_t localView
     return view;
   KvGeExtents3d all;
   int stale = 0;
-  for (const KvGsEntityNode* node = m_first; node; node = node->m_next) {
+  const std::vector<KvGsEntityNode*>& children = childArray();
+  // Asks for a node sixteen ahead and for the slots of the one eight ahead, whose node has arrived by now.
+  for (size_t i = 0; i < children.size(); ++i) {
+    if (i + 16 < children.size())
+      __builtin_prefetch(children[i + 16]);
+    if (i + 8 < children.size())
+      children[i + 8]->prefetchSlots();
+    const KvGsEntityNode* node = children[i];
     KvGeExtents3d box;
     if (node->extents(localViewportId, box))
       all.addExt(box);

@@ -83,6 +83,8 @@ class KvGsEntityNode : public KvGsNode, public KvSiEntity {
   // Sizes the slot array so that the slot of a view can be written without reallocation.
   void reserveSlots(uint32_t count);
   uint32_t numSlots() const { return static_cast<uint32_t>(m_slots.size()); }
+  // Asks the processor for the slots' memory ahead of a walk that reads them.
+  void prefetchSlots() const { __builtin_prefetch(m_slots.data()); }
   bool isValid(uint32_t localViewportId) const;
   KvRxObject* metafile(uint32_t localViewportId) const;
   void setMetafile(uint32_t localViewportId, KvRxObjectPtr metafile, const KvGeExtents3d& extents);
@@ -127,6 +129,9 @@ class KvGsContainerNode : public KvGsNode {
 
   // The children in drawing order.
   KvGsEntityNode* firstEntityNode() const { return m_first; }
+  // The same as an array, made again after children joined or left: a walk over it lets the processor fetch many
+  // scattered nodes at once, where following the list waits for each node before it knows the next.
+  const std::vector<KvGsEntityNode*>& childArray();
   int numEntities() const { return m_count; }
   bool isEmpty() const { return m_count == 0; }
   // Appends a child node (the container does not own entity nodes: the model does).
@@ -200,6 +205,9 @@ class KvGsContainerNode : public KvGsNode {
   KvGsEntityNode* m_last = nullptr;
   int m_count = 0;
   uint32_t m_membership = 0;  // children appended or removed, ever
+  std::vector<KvGsEntityNode*> m_array;
+  uint32_t m_arrayMembership = 0;
+  bool m_arrayMade = false;
   bool m_childrenUpToDate = false;
   std::vector<ViewData> m_views;
   std::vector<KvGsEntityNode*> m_highlighted;

@@ -199,6 +199,9 @@ class CollectingVisitor : public KvSiVisitor {
 
 // How many children ahead of the one being drawn the drawing loop asks for the metafile's memory.
 constexpr size_t kPrefetchDistance = 8;
+// How many children ahead of the one being read the walk for stale children asks for its slots (and twice as many
+// for the node).
+constexpr size_t kWalkPrefetchDistance = 8;
 
 }  // namespace
 
@@ -383,7 +386,14 @@ std::vector<KvGsEntityNode*> KvGsBaseVectorizeView::staleEntityNodes() {
       // A redraw of a drawing that nothing changed walks none of its children here.
       if (!container->knownAllValid(localId)) {
         WalkedContainer walked{container, localId, container->changeMark(localId), {}, stale.size(), 0, false};
-        for (KvGsEntityNode* child = container->firstEntityNode(); child; child = child->nextEntity()) {
+        const std::vector<KvGsEntityNode*>& children = container->childArray();
+        for (size_t i = 0; i < children.size(); ++i) {
+          KvGsEntityNode* child = children[i];
+          // Asks for a node well ahead, and for the slots of one whose node has arrived by now.
+          if (i + 2 * kWalkPrefetchDistance < children.size())
+            __builtin_prefetch(children[i + 2 * kWalkPrefetchDistance]);
+          if (i + kWalkPrefetchDistance < children.size())
+            children[i + kWalkPrefetchDistance]->prefetchSlots();
           listIfStale(child);
           KvGeExtents3d box;
           if (child->extents(localId, box))
