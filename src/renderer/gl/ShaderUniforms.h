@@ -1,44 +1,15 @@
-// The 71 uniforms that the shader templates may declare, by uniform id: their GLSL names, how the shader state
-// sends each one, and how many vec4 slots each takes in a program. The templates, the runtime's location lookup and
-// the uniform upload all index this one table.
+// The 71 uniforms that the shader templates may declare, by uniform id (their GLSL names are kShaderUniformNames):
+// how the shader state sends each one, and how many vec4 slots each takes in a program. The templates, the runtime's
+// location lookup and the uniform upload all index this one table.
 #pragma once
 
 #include <cstdint>
 
-inline constexpr uint32_t kUniformCount = 71;
+#include "renderer/gl/shaders/KvTrVisScNames.h"
 
-// The uniform ids that other code names; the value is the id.
-enum class UniformId : uint32_t {
-  kXformMatrix = 0,
-  kFixScaleValueForPtZ = 1,
-  kXformMatrixRemoveScale = 2,
-  kHltOutlineSize = 3,
-  kTextureXformMatrix = 4,
-  kLighting = 6,
-  kAmbientLight = 7,
-  kLights = 8,
-  kLightMapUnits = 9,
-  kExtendedLights = 10,
-  kJitterUnit = 16,
-  kJitterLength = 17,
-  kViewportDims = 25,
-  kLayerTransforms = 31,
-  kColorVec = 35,
-  kHoverHighlight = 36,
-  kEntityType = 37,
-  kTextureUnit = 38,
-  kTextureLut = 39,
-  kTexturePaletteUnit = 40,
-  kSectionPlanes = 42,
-  kEmissionTextureLut = 52,
-  kEmissionPaletteUnit = 53,
-  kRayTraceMaterial = 55,
-  kStippleUnit = 57,
-  kStippleColor = 58,
-  kStippleSize = 59,
-  kColorModState = 60,
-  kColorModValue = 61,
-};
+inline constexpr uint32_t kUniformCount = kShaderUniformCount;
+// The uniform ids by name; the value is the id.
+using UniformId = KvTrVisScUniform;
 
 // How a uniform's value reaches GL. Matrices are sent without transposition; counts are GL element counts.
 enum class UniformUpload : uint8_t {
@@ -64,7 +35,6 @@ enum class UniformUpload : uint8_t {
 };
 
 struct UniformDescriptor {
-  const char* name;
   UniformUpload upload;
   uint8_t count;    // GL elements sent, for the fixed-size kinds
   uint8_t partner;  // the other id sent with a leader, or the leader of a kWithLeader entry; kNoPartner otherwise
