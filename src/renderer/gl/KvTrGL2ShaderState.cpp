@@ -16,6 +16,10 @@ bool isInstancedKind(uint32_t kind) {
   return kind == uint32_t(VertexArrayKind::kTtfMatrix) || kind == uint32_t(VertexArrayKind::kTtfMatrixInstanced);
 }
 
+bool declares(const KvTrRndNoGLShadersRuntime::NoGLProgram& program, uint32_t id) {
+  return program.uniformMask && (program.uniformMask[id / 64] >> (id % 64) & 1) != 0;
+}
+
 uint32_t locationsOf(uint32_t kind) { return kind == uint32_t(VertexArrayKind::kTtfMatrix) ? 4 : 1; }
 
 }  // namespace
@@ -127,6 +131,16 @@ void KvTrGL2ShaderState::sendUniforms(const NoGLProgram& program) {
     const KvTrRndNoGLUniformStates* record = chain->definingRecord(id);
     if (record)
       uploadUniform(*record, id, context);
+  }
+  // A partner rides with its leader; when the program declares the partner alone (u_AmbientLight without u_Lights,
+  // as with numLights 0), its leader's group is sent all the same, or the partner would never get its value.
+  for (uint32_t id = 0; id < kUniformCount; ++id) {
+    const UniformDescriptor& uniform = kUniforms[id];
+    if (uniform.upload != UniformUpload::kWithLeader || !declares(program, id) || declares(program, uniform.partner))
+      continue;
+    const KvTrRndNoGLUniformStates* record = chain->definingRecord(uniform.partner);
+    if (record)
+      uploadUniform(*record, uniform.partner, context);
   }
 }
 
