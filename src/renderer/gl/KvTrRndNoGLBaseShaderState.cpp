@@ -89,6 +89,14 @@ void KvTrRndNoGLBaseShaderState::attachShaderState(std::unique_ptr<KvTrRndNoGLSh
     m_shaderState->attachState(this);
 }
 
+void KvTrRndNoGLBaseShaderState::setProgram(const NoGLProgram* program) {
+  if (m_program && m_program->holders)
+    --*m_program->holders;
+  m_program = program;
+  if (m_program && m_program->holders)
+    ++*m_program->holders;
+}
+
 void KvTrRndNoGLBaseShaderState::bindRuntime(KvTrRndNoGLShadersRuntime* runtime) {
   setRuntime(runtime);
   if (runtime)
@@ -213,5 +221,5 @@ void KvTrRndNoGLBaseShaderState::resetAttributeStates() {
 void KvTrRndNoGLBaseShaderState::unbindProgram() {
   holder().gl().glUseProgram(0);
   m_boundProgram = 0;
-  m_program = nullptr;
+  setProgram(nullptr);
 }

@@ -122,7 +122,8 @@ class KvTrRndNoGLBaseShaderState : public KvTrRndNoGLUniformStates {
   void setBoundProgram(GLuint program) { m_boundProgram = program; }
   // The linked program that the attached shader state bound, or null; the state's own name for it above.
   const NoGLProgram* program() const { return m_program; }
-  void setProgram(const NoGLProgram* program) { m_program = program; }
+  // Binding holds the program's cache node, so that the cache does not evict it while it is bound.
+  void setProgram(const NoGLProgram* program);
   // The innermost uniform-state record pushed, this one when none is.
   KvTrRndNoGLUniformStates* currentUniforms() { return m_currentUniforms ? m_currentUniforms : this; }
   void setCurrentUniforms(KvTrRndNoGLUniformStates* record) { m_currentUniforms = record; }

@@ -19,6 +19,7 @@ class KvTrRndNoGLShadersRuntime {
     const uint64_t* uniformMask = nullptr;       // two words, uniform ids 0-70 that the program declares
     const uint64_t* attributeMask = nullptr;     // one word, attribute ids 0-25
     const uint64_t* usedVariableMask = nullptr;  // one word, the variable options its text depends on
+    uint32_t* holders = nullptr;  // the cache node's count of holders, which keep it from being evicted
     std::vector<GLint> uniformLocations;         // by uniform id below uniformCount; -1 when not declared
     std::vector<uint32_t> uniformStamps;
     uint32_t uniformCount = 0;
