@@ -771,6 +771,11 @@ std::vector<CheckedKey> readKeys(const std::string& path) {
       fail(where, "NAME: TOKEN ...");
     CheckedKey key;
     key.name = trim(text.substr(0, colon));
+    // Names become file names of the build's check.
+    if (key.name.empty() ||
+        key.name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-") !=
+            std::string::npos)
+      fail(where, "a key name is letters, digits, '_' and '-'");
     setBit(key.words, shaderOptionIndex(KvTrVisScOption::kFragmentLighting), true);
     setBit(key.words, shaderOptionIndex(KvTrVisScOption::kTwoSidedMtl), true);
     for (const std::string& token : words(text.substr(colon + 1))) {
