@@ -218,6 +218,14 @@ TEST(ShaderState, TheLightGroupSendsWhatEachListHoldsUpToNumLights) {
   EXPECT_THAT(f.gl.callsOf("glUniformMatrix4fv(110"),
               ElementsAre(::testing::StartsWith("glUniformMatrix4fv(110, 1, [5")));
   EXPECT_THAT(f.gl.callsOf("glUniform1iv"), ElementsAre("glUniform1iv(109, 1, [3])"));
+
+  // A program that declares u_AmbientLight but no lights (numLights 0) still gets the ambient light.
+  const float ambient[] = {0.25f, 0.25f, 0.25f, 1};
+  inner.setFloats(uint32_t(UniformId::kAmbientLight), ambient);
+  TestProgram c(9, {uint32_t(UniformId::kAmbientLight)});
+  f.select(3, c);
+  f.apply();
+  EXPECT_THAT(f.gl.callsOf("glUniform4fv"), ElementsAre("glUniform4fv(107, 1, [0.25 0.25 0.25 1])"));
 }
 
 // Modifier 0 halves every channel; modifier 1 replaces the colour by blue; modifier 0 also scales the material.
