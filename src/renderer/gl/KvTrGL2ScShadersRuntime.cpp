@@ -66,7 +66,13 @@ KvTrGL2ScShadersRuntime::KvTrGL2ScShadersRuntime(const KvTrVisScTemplateSource& 
 }
 
 KvTrGL2ScShadersRuntime::~KvTrGL2ScShadersRuntime() {
+  notifyProgramUsers(true);
   // Programs first, then shaders, while the releasing operations are still this class's.
+  clearCache();
+}
+
+void KvTrGL2ScShadersRuntime::clearProgramCache() {
+  notifyProgramUsers(false);
   clearCache();
 }
 
@@ -135,7 +141,7 @@ void KvTrGL2ScShadersRuntime::compileShader(uint32_t stage, ShaderNode& node) {
     node.text = KvAnsiString(std::move(text));
     if (!parsed)
       reportError("Shader layout parsing error (shader source code syntax error).");
-    const GLuint shader = KV_SHADER_CALL(glCreateShader, GLuint (*)(GLenum))(type);
+    const GLuint shader = KV_SHADER_CALL(glCreateShader, GLuint(*)(GLenum))(type);
     const char* source = node.text.c_str();
     KV_SHADER_CALL(glShaderSource, void (*)(GLuint, GLsizei, const char* const*, const GLint*))
     (shader, 1, &source, nullptr);
@@ -199,7 +205,7 @@ bool KvTrGL2ScShadersRuntime::applyLayouts(ProgramNode& program) {
 
 void KvTrGL2ScShadersRuntime::linkProgram(ProgramNode& program) {
   if (program.program == 0) {
-    program.program = KV_SHADER_CALL(glCreateProgram, GLuint (*)())();
+    program.program = KV_SHADER_CALL(glCreateProgram, GLuint(*)())();
     const auto attach = KV_SHADER_CALL(glAttachShader, void (*)(GLuint, GLuint));
     for (ShaderDefNode* stage : program.stages) {
       const auto* node = static_cast<const ShaderNode*>(stage);
@@ -230,7 +236,7 @@ void KvTrGL2ScShadersRuntime::readLocations(ProgramNode& program) {
   const KvTrVisScOptionBits& uniforms = program.ProgramDefNode::uniformMask;
   program.attributeCount = countOf(attributes, kShaderAttributeCount);
   program.attributeLocations.assign(program.attributeCount, -1);
-  const auto attribLocation = KV_SHADER_CALL(glGetAttribLocation, GLint (*)(GLuint, const char*));
+  const auto attribLocation = KV_SHADER_CALL(glGetAttribLocation, GLint(*)(GLuint, const char*));
   for (uint32_t id = 0; id < program.attributeCount; ++id) {
     if (!attributes.test(id))
       continue;
@@ -243,7 +249,7 @@ void KvTrGL2ScShadersRuntime::readLocations(ProgramNode& program) {
   program.uniformLocations.assign(uniformCount, -1);
   program.uniformStamps.assign(uniformCount, m_uniformStampBase);
   program.uniformCount = uniformCount;
-  const auto uniformLocation = KV_SHADER_CALL(glGetUniformLocation, GLint (*)(GLuint, const char*));
+  const auto uniformLocation = KV_SHADER_CALL(glGetUniformLocation, GLint(*)(GLuint, const char*));
   for (uint32_t id = 0; id < uniformCount; ++id) {
     if (!uniforms.test(id))
       continue;

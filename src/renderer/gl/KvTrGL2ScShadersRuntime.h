@@ -41,7 +41,8 @@ class KvTrGL2ScShadersRuntime : public KvTrGL2ScShadersCollection, public KvTrRn
   void setStringVariable(uint32_t id, const std::string& value) override {
     currentValues().setText(id, KvAnsiString(value));
   }
-  void clearProgramCache() override { clearCache(); }
+  // Bound programs are unbound before the cache releases them.
+  void clearProgramCache() override;
   bool visitPrograms(uint32_t uniformId, uint32_t stamp) override;
   NoGLProgram* currentProgram() override;
 

@@ -74,7 +74,18 @@ KvTrRndNoGLBaseShaderState::KvTrRndNoGLBaseShaderState(KvTrRndLocalContext* cont
     resetAttributeStates();
 }
 
+void KvTrRndNoGLBaseShaderState::forgetPrograms(bool runtimeGoes) {
+  if (m_program)
+    unbindProgram();
+  if (runtimeGoes) {
+    setRuntime(nullptr);
+    m_optionKey.bind(nullptr, nullptr);
+  }
+}
+
 KvTrRndNoGLBaseShaderState::~KvTrRndNoGLBaseShaderState() {
+  if (runtime())
+    runtime()->removeProgramUser(this);
   GLFunctions& gl = holder().gl();
   for (GLuint& name : m_buffers)
     gl.glDeleteBuffers(1, &name);
@@ -98,7 +109,11 @@ void KvTrRndNoGLBaseShaderState::setProgram(const NoGLProgram* program) {
 }
 
 void KvTrRndNoGLBaseShaderState::bindRuntime(KvTrRndNoGLShadersRuntime* runtime) {
+  if (this->runtime())
+    this->runtime()->removeProgramUser(this);
   setRuntime(runtime);
+  if (runtime)
+    runtime->addProgramUser(this);
   if (runtime)
     m_optionKey.bind(runtime->currentOptionKey(), runtime->defaultOptionKeyStorage());
 }

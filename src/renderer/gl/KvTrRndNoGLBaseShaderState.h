@@ -4,6 +4,7 @@
 // again). This class holds the members that the GL layer manages; the renderer core adds the uniform values.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -25,7 +26,14 @@ struct KvTrRndShaderOptionKey {
   KvTrRndShaderOptionKey(const KvTrRndShaderOptionKey&) = delete;
   KvTrRndShaderOptionKey& operator=(const KvTrRndShaderOptionKey&) = delete;
 
+  // Null keys return to keys of its own, which keep the values last shown.
   void bind(uint64_t* currentKey, uint64_t* defaultKey) {
+    if (!currentKey || !defaultKey) {
+      std::copy_n(current, 2, m_ownCurrent);
+      std::copy_n(defaults, 2, m_ownDefaults);
+      currentKey = m_ownCurrent;
+      defaultKey = m_ownDefaults;
+    }
     current = currentKey;
     defaults = defaultKey;
   }
@@ -90,7 +98,7 @@ struct VertexAttributeRecord {
 };
 
 // The base shader state is the outermost uniform-state record of its drawing state.
-class KvTrRndNoGLBaseShaderState : public KvTrRndNoGLUniformStates {
+class KvTrRndNoGLBaseShaderState : public KvTrRndNoGLUniformStates, public KvTrRndNoGLProgramUser {
  public:
   using NoGLProgram = KvTrRndNoGLShadersRuntime::NoGLProgram;
   // Bit 0 of the context flags: no program may be unbound through GL.
@@ -127,8 +135,10 @@ class KvTrRndNoGLBaseShaderState : public KvTrRndNoGLUniformStates {
   // The innermost uniform-state record pushed, this one when none is.
   KvTrRndNoGLUniformStates* currentUniforms() { return m_currentUniforms ? m_currentUniforms : this; }
   void setCurrentUniforms(KvTrRndNoGLUniformStates* record) { m_currentUniforms = record; }
-  // The runtime whose option keys this state's key object shows.
+  // The runtime whose option keys this state's key object shows and whose programs it binds.
   void bindRuntime(KvTrRndNoGLShadersRuntime* runtime);
+  // The runtime's cache releases its programs: the bound one is unbound first.
+  void forgetPrograms(bool runtimeGoes) override;
   uint16_t optionChanges() const { return m_optionChanges; }
   void markOptionChange(uint16_t bits) { m_optionChanges |= bits; }
   void clearOptionChange(uint16_t bits) { m_optionChanges &= uint16_t(~bits); }

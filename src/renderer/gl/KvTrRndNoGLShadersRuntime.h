@@ -12,6 +12,14 @@
 class KvTrVisRenderClient;
 class KvTrGL2ExtensionsRegistry;
 
+// What holds a program of the runtime's cache (a shader state that bound one): told before the cache releases its
+// programs, and when the runtime goes.
+class KvTrRndNoGLProgramUser {
+ public:
+  virtual ~KvTrRndNoGLProgramUser() = default;
+  virtual void forgetPrograms(bool runtimeGoes) = 0;
+};
+
 class KvTrRndNoGLShadersRuntime {
  public:
   // A linked program as the shader state reads it. The masks belong to the program's cache node.
@@ -19,7 +27,7 @@ class KvTrRndNoGLShadersRuntime {
     const uint64_t* uniformMask = nullptr;       // two words, uniform ids 0-70 that the program declares
     const uint64_t* attributeMask = nullptr;     // one word, attribute ids 0-25
     const uint64_t* usedVariableMask = nullptr;  // one word, the variable options its text depends on
-    uint32_t* holders = nullptr;  // the cache node's count of holders, which keep it from being evicted
+    uint32_t* holders = nullptr;                 // the cache node's count of holders, which keep it from being evicted
     std::vector<GLint> uniformLocations;         // by uniform id below uniformCount; -1 when not declared
     std::vector<uint32_t> uniformStamps;
     uint32_t uniformCount = 0;
@@ -73,6 +81,9 @@ class KvTrRndNoGLShadersRuntime {
   }
   uint32_t uniformStampBase() const { return m_uniformStampBase; }
 
+  void addProgramUser(KvTrRndNoGLProgramUser* user) { m_programUsers.push_back(user); }
+  void removeProgramUser(KvTrRndNoGLProgramUser* user) { std::erase(m_programUsers, user); }
+
  protected:
   void bindOptionKeys(uint64_t* current, uint64_t* defaults) {
     m_currentKey = current;
@@ -88,4 +99,16 @@ class KvTrRndNoGLShadersRuntime {
   const uint32_t* m_uniformStamps = nullptr;
   uint32_t m_uniformStampBase = 0;
   uint16_t m_flags = 0;
+
+  // Tells every user that the programs go; runtimeGoes when the runtime itself does.
+  void notifyProgramUsers(bool runtimeGoes) {
+    const std::vector<KvTrRndNoGLProgramUser*> users = m_programUsers;
+    for (KvTrRndNoGLProgramUser* user : users)
+      user->forgetPrograms(runtimeGoes);
+    if (runtimeGoes)
+      m_programUsers.clear();
+  }
+
+ private:
+  std::vector<KvTrRndNoGLProgramUser*> m_programUsers;
 };
