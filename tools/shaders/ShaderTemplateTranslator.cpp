@@ -2,9 +2,11 @@
 // the renderer's template interpreter runs. A build-machine tool: it is compiled for the machine that builds, runs
 // during the build and writes one C++ source; nothing it writes is kept in the repository.
 //
-// Usage: kvsctranslate --root DIR --out FILE.cpp [--keys FILE] --stage NAME FILE... [--stage NAME FILE...]
+// Usage: kvsctranslate --root DIR --out FILE.cpp [--keys FILE] [--namespace NAME] --stage NAME FILE...
+//                      [--stage NAME FILE...]
 //   NAME is vertex, fragment, geometry, tesscontrol, tesseval or compute; a stage's files are joined in order into
-//   its one program. A stage that is not named gets the empty program. --keys names the list of checked keys.
+//   its one program. A stage that is not named gets the empty program. --keys names the list of checked keys;
+//   --namespace the namespace of the tables (the built-in templates' by default, another one for test sets).
 //
 // Template source syntax
 // ----------------------
@@ -868,16 +870,20 @@ int main(int argc, char** argv) {
   std::string root = ".";
   std::string out;
   std::string keysPath;
+  std::string space = "KvTrGL2ScGeneratedData";
   std::vector<std::string> stageFiles[kShaderStageCount];
   int stage = -1;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
-    if ((arg == "--root" || arg == "--out" || arg == "--keys" || arg == "--stage") && i + 1 >= argc)
+    if ((arg == "--root" || arg == "--out" || arg == "--keys" || arg == "--stage" || arg == "--namespace") &&
+        i + 1 >= argc)
       fail("kvsctranslate", arg + " needs a value");
     if (arg == "--root") {
       root = argv[++i];
     } else if (arg == "--out") {
       out = argv[++i];
+    } else if (arg == "--namespace") {
+      space = argv[++i];
     } else if (arg == "--keys") {
       keysPath = argv[++i];
     } else if (arg == "--stage") {
@@ -906,9 +912,16 @@ int main(int argc, char** argv) {
     keys = readKeys(keysPath);
 
   std::ostringstream cpp;
-  cpp << "// Written by the shader template translator from the templates in src/shaders/.\n";
+  cpp << "// Written by the shader template translator from the templates in " << root << ".\n";
   cpp << "#include \"renderer/gl/shaders/KvTrGL2ScGeneratedData.h\"\n\n";
-  cpp << "namespace KvTrGL2ScGeneratedData {\nnamespace {\n\n";
+  // The declarations give the tables external linkage in any namespace; the built-in one is declared by the header.
+  cpp << "namespace " << space << " {\n";
+  cpp << "extern const std::span<const KvTrVisScInstruction> kPrograms[kShaderStageCount];\n";
+  cpp << "extern const std::span<const KvTrVisScTextPiece> kPieces;\n";
+  cpp << "extern const uint32_t* const kStageInputLists[kShaderStageCount];\n";
+  cpp << "extern const uint32_t kStageVariableMasks[kShaderStageCount];\n";
+  cpp << "extern const std::span<const KvTrVisScCheckedKey> kCheckedKeys;\n";
+  cpp << "namespace {\n\n";
   for (uint32_t s = 0; s < kShaderStageCount; ++s) {
     cpp << "const KvTrVisScInstruction " << kStageArrays[s] << "Program[] = {\n";
     for (const KvTrVisScInstruction& i : programs[s])
@@ -966,7 +979,7 @@ int main(int argc, char** argv) {
     cpp << "    {\"\", {}, {}},\n";
   cpp << "};\n";
   cpp << "const std::span<const KvTrVisScCheckedKey> kCheckedKeys(kCheckedKeyTable, " << keys.size() << ");\n";
-  cpp << "\n}  // namespace KvTrGL2ScGeneratedData\n";
+  cpp << "\n}  // namespace " << space << "\n";
 
   // Rewrites the output only when it changes, so that an edit of one template rebuilds one object.
   std::string text = cpp.str();

@@ -110,8 +110,10 @@ constexpr uint32_t accumulatorCode(KvTrVisScCategory category, KvTrVisScComparis
 enum class KvTrVisScOperator : uint32_t {
   kAssign = 0,  // b
   kInvert = 1,  // 1 / b in float, the bitwise complement of b for two integers
-  kMin = 2,     // 3 means the same
-  kMax = 4,     // 5 means the same
+  kMin = 2,
+  kMinToo = 3,  // the same as kMin
+  kMax = 4,
+  kMaxToo = 5,  // the same as kMax
   kAdd = 6,
   kSubtract = 7,
   kMultiply = 8,
