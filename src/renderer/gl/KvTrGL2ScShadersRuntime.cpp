@@ -5,6 +5,7 @@
 
 #include "renderer/device/KvTrVisRenderClient.h"
 #include "renderer/gl/GLEntryPoints.h"
+#include "renderer/gl/KvTrGL2ExtensionsRegistry.h"
 
 namespace {
 
@@ -120,10 +121,11 @@ std::unique_ptr<KvTrGL2ScShadersCollection::ShaderDefNode> KvTrGL2ScShadersRunti
 std::unique_ptr<KvTrGL2ScShadersCollection::ProgramDefNode> KvTrGL2ScShadersRuntime::createProgramNode(
     const KvTrVisScOptionBits& key) {
   auto program = std::make_unique<ProgramNode>(key);
-  program->uniformMask = program->ProgramDefNode::uniformMask.words.data();
-  program->attributeMask = program->ProgramDefNode::attributeMask.words.data();
-  program->usedVariableMask = program->usedVariables.words.data();
-  program->holders = &program->ProgramDefNode::holders;
+  NoGLProgram& linked = *program;
+  linked.uniformMask = program->ProgramDefNode::uniformMask.words.data();
+  linked.attributeMask = program->ProgramDefNode::attributeMask.words.data();
+  linked.usedVariableMask = program->usedVariables.words.data();
+  linked.holders = &program->ProgramDefNode::holders;
   return program;
 }
 
