@@ -5,8 +5,9 @@
 @if texture
   ${dst}texCoord = ${src}texCoord;
 @endif
-@if lighting && fragmentLighting
+@if normals && fragmentLighting
   ${dst}normal = ${src}normal;
-@elif lighting
+@endif
+@if lighting && !fragmentLighting
   ${dst}light = ${src}light;
 @endif

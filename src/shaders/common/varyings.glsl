@@ -1,8 +1,8 @@
 // The values that one stage hands to the next, by the key: the colour when it comes per vertex, texture
-// coordinates, the normal for fragment lighting or the vertex's light otherwise, and, behind the line-weight geometry
+// coordinates, the normal for fragment lighting (when a light uses it) or the vertex's light otherwise, and, behind the line-weight geometry
 // stage, where a fragment lies across its band. Under 430 core they form the block KvVarying, declared with the
 // storage ${vq} and the instance ${vinst}; older text declares each as a varying of its own, named v_ and the member.
-@if colors || texture || lighting || lineMembers
+@if colors || texture || normals || lineMembers || lighting && !fragmentLighting
 @if enable430Core
 ${vq} KvVarying {
 @endif
@@ -12,9 +12,10 @@ ${vmember}vec4 ${vprefix}color;
 @if texture
 ${vmember}vec2 ${vprefix}texCoord;
 @endif
-@if lighting && fragmentLighting
+@if normals && fragmentLighting
 ${vmember}vec3 ${vprefix}normal;
-@elif lighting
+@endif
+@if lighting && !fragmentLighting
 ${vmember}vec3 ${vprefix}light;
 @endif
 @if lineMembers

@@ -50,16 +50,19 @@ void main() {
 @if textureModulate
   color *= texel;
 @else
-  color = texel;
+  // Replacing keeps the colour's transparency.
+  color = vec4(texel.rgb, texel.a * color.a);
 @endif
 @endif
-@if lighting && fragmentLighting
+@if normals && fragmentLighting
   vec3 normal = normalize(${vin}normal);
 @if twoSidedMtl
   if (!gl_FrontFacing)
     normal = -normal;
 @endif
   color.rgb *= kvLightColor(normal);
+@elif lighting && fragmentLighting
+  color.rgb *= kvLightColor(vec3(0.0, 0.0, 1.0));
 @elif lighting
   color.rgb *= ${vin}light;
 @endif

@@ -44,12 +44,12 @@ ${in} vec4 a_VertColorVec4;
 ${in} vec2 a_TexCoord;
 uniform mat4 u_TextureXformMatrix;
 @endif
-@if lighting
+@if normals
 ${in} vec3 a_Normal;
 uniform mat3 u_NormalMatrix;
-@if !fragmentLighting
-@include common/lighting.glsl
 @endif
+@if lighting && !fragmentLighting
+@include common/lighting.glsl
 @endif
 @if highlight && enableHltPointOutline
 uniform vec2 u_HltOutlineSize;
@@ -73,13 +73,15 @@ void main() {
 @if texture
   ${vout}texCoord = (u_TextureXformMatrix * vec4(a_TexCoord, 0.0, 1.0)).xy;
 @endif
-@if lighting
+@if normals
   vec3 normal = normalize(u_NormalMatrix * a_Normal);
 @if fragmentLighting
   ${vout}normal = normal;
 @else
   ${vout}light = kvLightColor(normal);
 @endif
+@elif lighting && !fragmentLighting
+  ${vout}light = kvLightColor(vec3(0.0, 0.0, 1.0));
 @endif
 @if highlight && enableHltPointOutline
   // The outline widens a point by its size on every side.

@@ -6,6 +6,7 @@
 #include <GL/gl.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 #include "FakeRenderClient.h"
@@ -108,9 +109,7 @@ class OnLlvmpipe : public ::testing::Test {
     }
     state->enableVertexAttribute(uint32_t(VertexArrayKind::kPosition), m_positions.data(), 12, 2);
   }
-  static std::vector<float> square() {
-    return {-1, -1, 0, 1, -1, 0, -1, 1, 0, 1, 1, 0};
-  }
+  static std::vector<float> square() { return {-1, -1, 0, 1, -1, 0, -1, 1, 0, 1, 1, 0}; }
   void clear() {
     context->glClearColor(0, 0, 0, 0);
     context->glClear(kvgl::kColorBufferBit);
@@ -157,8 +156,9 @@ TEST_F(OnLlvmpipe, EveryCheckedKeyLinksWithALocationForEachNameItDeclares) {
     EXPECT_NE(program->program, 0u) << key.name;
     EXPECT_FALSE(program->listedUniforms.empty() && program->uniformCount != 0) << key.name;
     for (uint32_t attribute = 0; attribute < program->attributeCount; ++attribute) {
-      if (program->declaresAttribute(attribute))
+      if (program->declaresAttribute(attribute)) {
         EXPECT_NE(program->attributeLocation(attribute), -1) << key.name << " " << kShaderAttributeNames[attribute];
+      }
     }
   }
   EXPECT_THAT(client.errors, IsEmpty());
@@ -219,6 +219,8 @@ TEST_F(OnLlvmpipe, ATextureReplacesOrModulatesTheColour) {
   context->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
   context->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   context->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  const float white[] = {1, 1, 1, 1};
+  state->setFloats(id(U::kColorVec), white);
   state->setInt(id(U::kTextureUnit), 0);
   state->setInt(id(U::kTextureLut), 0);
   state->setInt(id(U::kTexturePaletteUnit), 1);
@@ -390,7 +392,8 @@ TEST_F(OnLlvmpipe, AnErrorInstructionIsReportedOnceAndLeavesAnEmptyProgram) {
   runtime->currentValues() = key.values();
   EXPECT_THROW(state->shaderState()->applyShaderState(), KvError);
   EXPECT_NO_THROW(state->shaderState()->applyShaderState()) << "the failed variant is not built again";
-  EXPECT_THAT(client.errors, ElementsAre("Lineweights generation geometry shader can't process point primitive input."));
+  EXPECT_THAT(client.errors,
+              ElementsAre("Lineweights generation geometry shader can't process point primitive input."));
   EXPECT_EQ(state->boundProgram(), 0u);
 
   bits = key.bits;
@@ -439,9 +442,8 @@ TEST_F(OnLlvmpipe, AUniformTheShaderDoesNotUseFailsTheProgramByName) {
                            int(id(U::kColorVec)));
   makeRuntime(unused.source);
   EXPECT_THROW(state->shaderState()->applyShaderState(), KvError);
-  EXPECT_THAT(client.errors,
-              ElementsAre("Failed to get uniform (\"u_ColorVec\") location in shading program (\"" +
-                          std::string(127, '0') + "\")."));
+  EXPECT_THAT(client.errors, ElementsAre("Failed to get uniform (\"u_ColorVec\") location in shading program (\"" +
+                                         std::string(127, '0') + "\")."));
   const auto* failed = runtime->currentProgram();
   ASSERT_NE(failed, nullptr);
   EXPECT_EQ(failed->program, 0u) << "the program is deleted";
