@@ -112,6 +112,10 @@ void KvTrRndNoGLUniformStates::setSectionPlanes(std::span<const float> planes) {
   define(uint32_t(UniformId::kSectionPlanes));
 }
 
+bool hasActiveColorModifier(const KvTrRndNoGLUniformStates& record) {
+  return record.colorModifiers && (record.colorModifiers->materialMask & record.colorModifiers->activeMask) != 0;
+}
+
 void uploadMatrixUniform(const KvTrRndNoGLUniformStates& record, uint32_t id, GLint location, bool core430) {
   if (location == -1)
     return;

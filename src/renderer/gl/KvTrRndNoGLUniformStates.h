@@ -134,6 +134,10 @@ class KvTrRndNoGLUniformStates : public nogl {
   uint32_t m_sectionPlaneCount = 0;
 };
 
+// Whether the record has a colour-modifier state one of whose active modifiers changes materials; the renderer
+// core's uniform upload asks it.
+bool hasActiveColorModifier(const KvTrRndNoGLUniformStates& record);
+
 // Sends a 4x4 matrix uniform (ids 0 and 2) at location: as doubles when the program is 4.3 core (its matrices are
 // dmat4), else as a float copy. Location -1 sends nothing.
 void uploadMatrixUniform(const KvTrRndNoGLUniformStates& record, uint32_t id, GLint location, bool core430);

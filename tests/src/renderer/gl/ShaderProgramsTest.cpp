@@ -458,4 +458,40 @@ TEST_F(OnLlvmpipe, AUniformTheShaderDoesNotUseFailsTheProgramByName) {
   EXPECT_EQ(state->program()->program, 0u);
 }
 
+TEST_F(OnLlvmpipe, OldTextWithABadLayoutListIsAParsingErrorAndAnUnappliableOneFailsTheProgram) {
+  OneStageTemplates badList("#version 120\nlayout(bogus) in;\nvoid main() { gl_Position = vec4(0.0); }\n", -1);
+  makeRuntime(badList.source);
+  EXPECT_THROW(state->shaderState()->applyShaderState(), KvError);
+  EXPECT_THAT(client.errors, ElementsAre("Shader layout parsing error (shader source code syntax error)."));
+
+  // The location qualifier is commented out, so the text compiles, but no program parameter places an attribute.
+  client.errors.clear();
+  OneStageTemplates located(
+      "#version 120\nlayout(location = 0) in vec4 a_Corner;\nvoid main() { gl_Position = a_Corner; }\n", -1);
+  makeRuntime(located.source);
+  EXPECT_THROW(state->shaderState()->applyShaderState(), KvError);
+  EXPECT_THAT(client.errors, ElementsAre("Program parameters applying error (incorrectly specified shader layout)."));
+  const auto* failed = runtime->currentProgram();
+  ASSERT_NE(failed, nullptr);
+  EXPECT_EQ(failed->program, 0u);
+}
+
+TEST_F(OnLlvmpipe, VisitingProgramsStampsOnlyThoseThatHaveTheUniform) {
+  const auto* program = use(checkedKey("kind0"));
+  ASSERT_NE(program, nullptr);
+  ASSERT_EQ(program->uniformCount, id(U::kColorVec) + 1) << "u_XformMatrix and u_ColorVec";
+  EXPECT_TRUE(runtime->visitPrograms(id(U::kColorVec), 7));
+  EXPECT_TRUE(runtime->visitPrograms(id(U::kStippleUnit), 9));
+  EXPECT_EQ(program->uniformStamps[id(U::kColorVec)], 7u);
+  EXPECT_EQ(program->uniformStamps[id(U::kXformMatrix)], 0u);
+  EXPECT_EQ(program->uniformStamps.size(), program->uniformCount);
+
+  // Clearing the cache unbinds the program first; the next apply builds it again.
+  runtime->clearProgramCache();
+  EXPECT_EQ(state->program(), nullptr);
+  EXPECT_EQ(state->boundProgram(), 0u);
+  EXPECT_NE(use(checkedKey("kind0")), nullptr);
+  EXPECT_NE(state->boundProgram(), 0u);
+}
+
 }  // namespace

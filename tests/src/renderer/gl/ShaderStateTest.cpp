@@ -280,6 +280,7 @@ TEST(ShaderState, ColourAndMaterialPassThroughTheActiveModifiers) {
     ASSERT_EQ(f.gl.calls.size(), 3u);
     EXPECT_EQ(f.gl.calls[1], c.color) << "active " << c.active;
     EXPECT_THAT(f.gl.calls[2], ::testing::StartsWith(c.material)) << "active " << c.active;
+    EXPECT_EQ(hasActiveColorModifier(f.state), (c.active & modifiers.materialMask) != 0);
     f.state.setProgram(nullptr);
   }
   EXPECT_EQ(f.state.floats(kColor)[0], 1.0f) << "the stored colour is not changed";
