@@ -9,8 +9,10 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <new>
 #include <string>
 
+#include "kvbase/rx/basics/KvError.h"
 #include "kvbase/rx/basics/KvNumberText.h"
 
 namespace {
@@ -660,8 +662,12 @@ KvAnsiString runShaderProgram(std::span<const KvTrVisScInstruction> program, std
                               const KvTrVisScOptionBits& key, const KvTrVisScVariableValues& values,
                               KvTrVisScErrorHandler& handler, KvTrVisScUsageRecord* usage) {
   Run run(program, pieces, key, values, handler, usage);
-  if (!run.execute())
-    return {};
+  try {
+    if (!run.execute())
+      return {};
+  } catch (const std::bad_alloc&) {
+    throw KvError(Kvix::eOutOfMemory);
+  }
   return KvAnsiString(std::move(run.output()));
 }
 
