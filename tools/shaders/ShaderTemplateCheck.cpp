@@ -40,6 +40,15 @@ class PrintingHandler : public KvTrVisScErrorHandler {
   std::string m_where;
 };
 
+// glslang declares the draw parameters of GL_ARB_shader_draw_parameters (gl_DrawIDARB ...) only from version 450,
+// while GL drivers give them to 430 core text with the extension enabled; the validator sees such text as 450.
+std::string forValidator(std::string text) {
+  const std::string core430 = "#version 430 core\n";
+  if (text.rfind(core430, 0) == 0 && text.find("#extension GL_ARB_shader_draw_parameters") != std::string::npos)
+    text.replace(0, core430.size(), "#version 450 core\n");
+  return text;
+}
+
 int runValidator(const std::string& validator, const std::string& arguments, const std::string& log) {
   // The paths are the build's own: the key names come from the checked keys file of the repository.
   std::string command = "\"" + validator + "\" " + arguments + " > \"" + log + "\" 2>&1";
@@ -123,7 +132,7 @@ int main(int argc, char** argv) {
         continue;
       }
       std::string path = out + "/" + key.name + "." + kStageExtensions[stage];
-      std::ofstream(path, std::ios::binary) << text.str();
+      std::ofstream(path, std::ios::binary) << forValidator(text.str());
       linked += " \"" + path + "\"";
       ++checked;
       if (runValidator(validator, "\"" + path + "\"", path + ".log") != 0) {
