@@ -198,7 +198,6 @@ class StageTranslator {
   Code block(const std::vector<std::string>& terminators) {
     Code code;
     std::string text;
-    std::vector<uint32_t> declarations;  // declare instructions that go before the pending text
     auto flush = [&] {
       append(code, m_pendingDeclarations);
       m_pendingDeclarations.clear();
@@ -440,18 +439,14 @@ class StageTranslator {
 
   Condition parseCondition(const SourceLine& line, const std::string& text) {
     Condition condition;
-    size_t at = 0;
-    std::string s = text;
-    if (trim(s).empty())
+    if (trim(text).empty())
       fail(whereOf(line), "a condition is missing");
-    std::vector<std::string> disjuncts = split(s, "||");
-    for (const std::string& d : disjuncts) {
+    for (const std::string& disjunct : split(text, "||")) {
       std::vector<Code> term;
-      for (const std::string& a : split(d, "&&"))
-        term.push_back(parseAtom(line, trim(a)));
+      for (const std::string& atom : split(disjunct, "&&"))
+        term.push_back(parseAtom(line, trim(atom)));
       condition.terms.push_back(std::move(term));
     }
-    (void)at;
     return condition;
   }
 
