@@ -1,12 +1,16 @@
 // The build's check of the built-in shader templates, run on the native leg: generates every stage text of every
-// checked key with the renderer's own interpreter and has the GLSL validator accept each one as its stage. A key
-// whose template raises an error, or that yields no vertex or no fragment text, fails the check as well.
+// checked key with the renderer's own interpreter and has the GLSL validator accept each one as its stage. Then it
+// links the key's stages in the validator and reads its reflection of the live uniforms and vertex inputs: every
+// uniform and attribute that the key's templates declare must be live, because the runtime looks up each one's
+// location and fails the program when a driver has dropped an unused name. A key whose template raises an error, or
+// that yields no vertex or no fragment text, fails the check as well.
 //
 // Usage: kv_shader_check --validator PATH --out DIR
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -36,10 +40,6 @@ class PrintingHandler : public KvTrVisScErrorHandler {
   std::string m_where;
 };
 
-}  // namespace
-
-namespace {
-
 // glslang declares the draw parameters of GL_ARB_shader_draw_parameters (gl_DrawIDARB ...) only from version 450,
 // while GL drivers give them to 430 core text with the extension enabled; the validator sees such text as 450.
 std::string forValidator(std::string text) {
@@ -47,6 +47,45 @@ std::string forValidator(std::string text) {
   if (text.rfind(core430, 0) == 0 && text.find("#extension GL_ARB_shader_draw_parameters") != std::string::npos)
     text.replace(0, core430.size(), "#version 450 core\n");
   return text;
+}
+
+int runValidator(const std::string& validator, const std::string& arguments, const std::string& log) {
+  // The paths are the build's own: the key names come from the checked keys file of the repository.
+  std::string command = "\"" + validator + "\" " + arguments + " > \"" + log + "\" 2>&1";
+  return std::system(command.c_str());
+}
+
+void printLog(const std::string& log) {
+  std::ifstream in(log);
+  std::string line;
+  while (std::getline(in, line))
+    std::fprintf(stderr, "  %s\n", line.c_str());
+}
+
+// The names of the validator's uniform and pipeline input reflection: "name: offset ..." lines under their headers.
+void readReflection(const std::string& log, std::set<std::string>& uniforms, std::set<std::string>& inputs) {
+  std::ifstream in(log);
+  std::string line;
+  std::set<std::string>* section = nullptr;
+  while (std::getline(in, line)) {
+    if (line == "Uniform reflection:")
+      section = &uniforms;
+    else if (line == "Pipeline input reflection:")
+      section = &inputs;
+    else if (line.empty() || line.back() == ':')
+      section = nullptr;
+    else if (section && line.find(':') != std::string::npos)
+      section->insert(line.substr(0, line.find(':')));
+  }
+}
+
+// A name is live when the reflection lists it, one of its array elements or one of its members.
+bool isLive(const std::set<std::string>& names, const std::string& name) {
+  for (const std::string& live : names) {
+    if (live == name || live.rfind(name + "[", 0) == 0 || live.rfind(name + ".", 0) == 0)
+      return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -69,15 +108,22 @@ int main(int argc, char** argv) {
   int checked = 0;
   for (const KvTrVisScCheckedKey& key : KvTrGL2ScGeneratedShaders::checkedKeys()) {
     KvTrVisScVariableValues values = key.values();
+    KvTrVisScUsageRecord declared;
+    std::string linked;
+    bool stagesValid = true;
     for (uint32_t stage = 0; stage < 5; ++stage) {
       std::string where = std::string("key ") + key.name + ", " + kStageExtensions[stage];
       PrintingHandler handler(where);
+      KvTrVisScUsageRecord usage;
       KvAnsiString text = runShaderTemplate(KvTrGL2ScGeneratedShaders::templates(), static_cast<KvTrVisScStage>(stage),
-                                            key.bits, values, handler, nullptr);
+                                            key.bits, values, handler, &usage);
       if (handler.failed) {
         ++failures;
+        stagesValid = false;
         continue;
       }
+      declared.attributes |= usage.attributes;
+      declared.uniforms |= usage.uniforms;
       if (text.isEmpty()) {
         if (stage <= static_cast<uint32_t>(KvTrVisScStage::kFragment)) {
           std::fprintf(stderr, "%s: error: the stage has no text\n", where.c_str());
@@ -87,19 +133,41 @@ int main(int argc, char** argv) {
       }
       std::string path = out + "/" + key.name + "." + kStageExtensions[stage];
       std::ofstream(path, std::ios::binary) << forValidator(text.str());
-      // The paths are the build's own: the key names come from the checked keys file of the repository.
-      std::string command = "\"" + validator + "\" \"" + path + "\" > \"" + path + ".log\" 2>&1";
+      linked += " \"" + path + "\"";
       ++checked;
-      if (std::system(command.c_str()) != 0) {
+      if (runValidator(validator, "\"" + path + "\"", path + ".log") != 0) {
         std::fprintf(stderr, "%s: the GLSL validator refuses %s:\n", where.c_str(), path.c_str());
-        std::ifstream log(path + ".log");
-        std::string line;
-        while (std::getline(log, line))
-          std::fprintf(stderr, "  %s\n", line.c_str());
+        printLog(path + ".log");
+        ++failures;
+        stagesValid = false;
+      }
+    }
+    if (!stagesValid)
+      continue;
+    std::string reflection = out + "/" + key.name + ".reflection";
+    if (runValidator(validator, "-l -q" + linked, reflection) != 0) {
+      std::fprintf(stderr, "key %s: the GLSL validator does not link the stages:\n", key.name);
+      printLog(reflection);
+      ++failures;
+      continue;
+    }
+    std::set<std::string> uniforms;
+    std::set<std::string> inputs;
+    readReflection(reflection, uniforms, inputs);
+    for (uint32_t id = 0; id < kShaderUniformCount; ++id) {
+      if (declared.uniforms.test(id) && !isLive(uniforms, kShaderUniformNames[id])) {
+        std::fprintf(stderr, "key %s: uniform %s is declared but not used\n", key.name, kShaderUniformNames[id]);
+        ++failures;
+      }
+    }
+    for (uint32_t id = 0; id < kShaderAttributeCount; ++id) {
+      if (declared.attributes.test(id) && !isLive(inputs, kShaderAttributeNames[id])) {
+        std::fprintf(stderr, "key %s: attribute %s is declared but not used\n", key.name, kShaderAttributeNames[id]);
         ++failures;
       }
     }
   }
-  std::printf("%d stage texts validated, %d failures\n", checked, failures);
+  std::printf("%d stage texts of %zu keys validated, %d failures\n", checked,
+              KvTrGL2ScGeneratedShaders::checkedKeys().size(), failures);
   return failures ? 1 : 0;
 }

@@ -41,9 +41,10 @@
 // == != < <= > >=, or a bare @bool / @int local (true when not 0).
 //
 // Declarations are found in the text, so that every uniform and attribute that a variant declares is recorded on
-// the path that emits it: a GLSL line that contains the word "uniform" and whose last identifier before ';' or '['
-// is a name of the uniform table records that uniform; in the vertex stage, a line whose last identifier before ';'
-// or '[' is a name of the attribute table records that attribute.
+// the path that emits it. A declaration line starts, after an optional layout(...), with its storage word, and
+// declares the last identifier before ';' or '[': a line of "uniform" declaring a name of the uniform table records
+// that uniform; in the vertex stage, a line of "in", "attribute" or a substitution (${in}) declaring a name of the
+// attribute table records that attribute.
 //
 // Every option test records the option, so the usage record of a run names every option that changed its text.
 //
@@ -197,7 +198,6 @@ class StageTranslator {
   Code block(const std::vector<std::string>& terminators) {
     Code code;
     std::string text;
-    std::vector<uint32_t> declarations;  // declare instructions that go before the pending text
     auto flush = [&] {
       append(code, m_pendingDeclarations);
       m_pendingDeclarations.clear();
@@ -285,28 +285,33 @@ class StageTranslator {
     return s.substr(b, e - b);
   }
 
-  static bool hasWord(const std::string& s, const std::string& word) {
-    size_t at = 0;
-    while ((at = s.find(word, at)) != std::string::npos) {
-      bool before = at == 0 || !(std::isalnum(static_cast<unsigned char>(s[at - 1])) || s[at - 1] == '_');
-      size_t after = at + word.size();
-      bool behind = after >= s.size() || !(std::isalnum(static_cast<unsigned char>(s[after])) || s[after] == '_');
-      if (before && behind)
-        return true;
-      at = after;
+  // The first word of a declaration line, after a leading layout(...) qualifier list.
+  static std::string storageWord(const std::string& text) {
+    std::string t = trim(text);
+    if (t.rfind("layout", 0) == 0) {
+      size_t close = t.find(')');
+      if (close == std::string::npos)
+        return {};
+      t = trim(t.substr(close + 1));
     }
-    return false;
+    if (t.rfind("${", 0) == 0)
+      return "${";
+    size_t end = 0;
+    while (end < t.size() && (std::isalnum(static_cast<unsigned char>(t[end])) || t[end] == '_'))
+      ++end;
+    return t.substr(0, end);
   }
 
   void recordDeclarations(const SourceLine& line) {
     std::string name = declaredName(line.text);
     if (name.empty())
       return;
-    if (hasWord(line.text, "uniform")) {
+    std::string storage = storageWord(line.text);
+    if (storage == "uniform") {
       int id = findName(kShaderUniformNames, kShaderUniformCount, name);
       if (id >= 0)
         m_pendingDeclarations.push_back(instr(Op::kDeclareUniform, static_cast<uint32_t>(id)));
-    } else if (m_stage == KvTrVisScStage::kVertex) {
+    } else if (m_stage == KvTrVisScStage::kVertex && (storage == "in" || storage == "attribute" || storage == "${")) {
       int id = findName(kShaderAttributeNames, kShaderAttributeCount, name);
       if (id >= 0)
         m_pendingDeclarations.push_back(instr(Op::kDeclareAttribute, static_cast<uint32_t>(id)));
@@ -434,18 +439,14 @@ class StageTranslator {
 
   Condition parseCondition(const SourceLine& line, const std::string& text) {
     Condition condition;
-    size_t at = 0;
-    std::string s = text;
-    if (trim(s).empty())
+    if (trim(text).empty())
       fail(whereOf(line), "a condition is missing");
-    std::vector<std::string> disjuncts = split(s, "||");
-    for (const std::string& d : disjuncts) {
+    for (const std::string& disjunct : split(text, "||")) {
       std::vector<Code> term;
-      for (const std::string& a : split(d, "&&"))
-        term.push_back(parseAtom(line, trim(a)));
+      for (const std::string& atom : split(disjunct, "&&"))
+        term.push_back(parseAtom(line, trim(atom)));
       condition.terms.push_back(std::move(term));
     }
-    (void)at;
     return condition;
   }
 

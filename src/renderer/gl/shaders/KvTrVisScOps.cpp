@@ -9,8 +9,10 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <new>
 #include <string>
 
+#include "kvbase/rx/basics/KvError.h"
 #include "kvbase/rx/basics/KvNumberText.h"
 
 namespace {
@@ -197,6 +199,19 @@ class Run {
         return value.asFloat();
       case KvTrVisScCategory::kText:
         return kvStrToD(text(value.asInt()).c_str());
+      case KvTrVisScCategory::kInt:
+        break;
+    }
+    return value.asInt();
+  }
+
+  // A value read as an integer: floats truncated toward zero, texts as decimal text.
+  int32_t integer(Value value) const {
+    switch (value.category) {
+      case KvTrVisScCategory::kFloat:
+        return truncateToInt(value.asFloat());
+      case KvTrVisScCategory::kText:
+        return textToInt(text(value.asInt()));
       case KvTrVisScCategory::kInt:
         break;
     }
@@ -482,20 +497,15 @@ class Run {
           break;
         case Op::kLoopUpVariable:
         case Op::kLoopDownVariable: {
-          Value count = variable(in.operand, true);
-          int32_t n = count.category == KvTrVisScCategory::kFloat  ? truncateToInt(count.asFloat())
-                      : count.category == KvTrVisScCategory::kText ? textToInt(text(count.asInt()))
-                                                                   : count.asInt();
+          int32_t n = integer(variable(in.operand, true));
           if (!loop(cursor, frame, n, in.op == static_cast<uint32_t>(Op::kLoopUpVariable), in.extra))
             return false;
           break;
         }
         case Op::kLoopUpLocal:
         case Op::kLoopDownLocal: {
-          Value count = local(in.operand);
-          int32_t n = count.category == KvTrVisScCategory::kFloat ? truncateToInt(count.asFloat()) : count.asInt();
-          if (in.operand >= Local::kFirstText)
-            n = 0;
+          // A text local counts no time.
+          int32_t n = in.operand >= Local::kFirstText ? 0 : integer(local(in.operand));
           if (!loop(cursor, frame, n, in.op == static_cast<uint32_t>(Op::kLoopUpLocal), in.extra))
             return false;
           break;
@@ -519,10 +529,10 @@ class Run {
             return false;
           break;
         case Op::kIfLocal:
-          skipUnless(cursor, number(local(in.operand)) != 0, in.extra);
+          skipUnless(cursor, integer(local(in.operand)) != 0, in.extra);
           break;
         case Op::kIfNotLocal:
-          skipUnless(cursor, number(local(in.operand)) == 0, in.extra);
+          skipUnless(cursor, integer(local(in.operand)) == 0, in.extra);
           break;
         case Op::kLoadImmediate:
           load(in.operand & 0xFFFF, Value{KvTrVisScCategory::kInt, in.extra});
@@ -660,8 +670,12 @@ KvAnsiString runShaderProgram(std::span<const KvTrVisScInstruction> program, std
                               const KvTrVisScOptionBits& key, const KvTrVisScVariableValues& values,
                               KvTrVisScErrorHandler& handler, KvTrVisScUsageRecord* usage) {
   Run run(program, pieces, key, values, handler, usage);
-  if (!run.execute())
-    return {};
+  try {
+    if (!run.execute())
+      return {};
+  } catch (const std::bad_alloc&) {
+    throw KvError(Kvix::eOutOfMemory);
+  }
   return KvAnsiString(std::move(run.output()));
 }
 

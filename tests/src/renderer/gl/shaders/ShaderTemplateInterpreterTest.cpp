@@ -236,6 +236,17 @@ TEST_F(Interpreter, MalformedProgramsFailTheRun) {
   EXPECT_EQ(run({in(static_cast<Op>(40)), in(Op::kEmit, kA)}), "A");
 }
 
+TEST_F(Interpreter, LocalTestsReadTheLocalAsAnInteger) {
+  // 0.5 truncates to 0: the test skips.
+  EXPECT_EQ(run({in(Op::kSetLocal, kFloat0, bitsOf(0.5f)), in(Op::kIfLocal, kFloat0, 1), in(Op::kEmit, kA),
+                 in(Op::kIfNotLocal, kFloat0, 1), in(Op::kEmit, kB)}),
+            "B");
+  // A float count of 2.75 loops twice.
+  EXPECT_EQ(run({in(Op::kSetLocal, kFloat0, bitsOf(2.75f)), in(Op::kLoopUpLocal, kFloat0, 1),
+                 in(Op::kEmitLoopCounter, 0), in(Op::kLoopStep, 0, back(-1))}),
+            "01");
+}
+
 TEST_F(Interpreter, LocalsThatWereNeverWrittenReadAsZero) {
   EXPECT_EQ(run({in(Op::kEmitValue, kInt1), in(Op::kEmitValue, kFloat0), in(Op::kEmitValue, kText0 + 9),
                  in(Op::kIfLocal, 250, 1), in(Op::kEmit, kA), in(Op::kAddToLocal, 250, 1), in(Op::kIfLocal, 250, 1),

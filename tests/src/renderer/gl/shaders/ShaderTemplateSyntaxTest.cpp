@@ -56,7 +56,8 @@ const char* const kPlainText =
     "n=13 f=0.75000000 planes=1\n"
     "w=inside13\n"
     "uniform vec4 u_ColorVec;\n"
-    "layout(location = 0) in vec3 a_VertPosition;\n";
+    "layout(location = 0) in vec3 a_VertPosition;\n"
+    "vec3 n = a_Normal;\n";
 
 TEST_F(TemplateSyntax, ConditionsLoopsLocalsAndSubstitutionsGiveTheirText) {
   EXPECT_EQ(run(KvTrVisScStage::kVertex), kPlainText);
@@ -92,6 +93,11 @@ TEST_F(TemplateSyntax, RecordsTheTestedOptionsAndVariablesAndTheDeclarationsOfTh
   EXPECT_EQ(usage.uniforms, uniforms);
   KvTrVisScMaskBits attributes;
   attributes.set(static_cast<uint32_t>(KvTrVisScAttribute::kVertPosition));
+  EXPECT_EQ(usage.attributes, attributes);
+  // A declaration whose storage word is a substitution records its attribute; a statement that reads one does not.
+  EXPECT_THAT(run(KvTrVisScStage::kVertex, {KvTrVisScOption::kTexture}),
+              testing::HasSubstr("\ninside13 vec2 a_TexCoord;\n"));
+  attributes.set(static_cast<uint32_t>(KvTrVisScAttribute::kTexCoord));
   EXPECT_EQ(usage.attributes, attributes);
 
   // The fragment stage declares uniforms only, each on the path that emits it.

@@ -38,6 +38,10 @@ blurry
 @endif
 uniform vec4 u_ColorVec;
 layout(location = 0) in vec3 a_VertPosition;
+@if texture
+${word} vec2 a_TexCoord;
+@endif
+vec3 n = a_Normal;
 @if instancing
 @error "No instancing here."
 @endif
