@@ -51,12 +51,6 @@ void printText(const KvAnsiString& text) {
   std::fflush(stdout);
 }
 
-// One past the highest set bit below limit, 0 when none.
-template <class Bits>
-uint32_t countOf(const Bits& bits, uint32_t limit) {
-  return bits.countBelow(limit);
-}
-
 }  // namespace
 
 GLenum shaderStageGLType(uint32_t stage) { return stage < std::size(kStageTypes) ? kStageTypes[stage] : 0; }
@@ -236,7 +230,7 @@ void KvTrGL2ScShadersRuntime::linkProgram(ProgramNode& program) {
 void KvTrGL2ScShadersRuntime::readLocations(ProgramNode& program) {
   const KvTrVisScMaskBits& attributes = program.ProgramDefNode::attributeMask;
   const KvTrVisScOptionBits& uniforms = program.ProgramDefNode::uniformMask;
-  program.attributeCount = countOf(attributes, kShaderAttributeCount);
+  program.attributeCount = attributes.countBelow(kShaderAttributeCount);
   program.attributeLocations.assign(program.attributeCount, -1);
   const auto attribLocation = KV_SHADER_CALL(glGetAttribLocation, GLint(*)(GLuint, const char*));
   for (uint32_t id = 0; id < program.attributeCount; ++id) {
@@ -247,7 +241,7 @@ void KvTrGL2ScShadersRuntime::readLocations(ProgramNode& program) {
     if (program.attributeLocations[id] == -1)
       return;
   }
-  const uint32_t uniformCount = countOf(uniforms, kShaderUniformCount);
+  const uint32_t uniformCount = uniforms.countBelow(kShaderUniformCount);
   program.uniformLocations.assign(uniformCount, -1);
   program.uniformStamps.assign(uniformCount, m_uniformStampBase);
   program.uniformCount = uniformCount;

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "FakeRenderClient.h"
+#include "OneStageTemplates.h"
 #include "renderer/gl/GLEntryPoints.h"
 #include "renderer/gl/KvGLES2LocalContext.h"
 #include "renderer/gl/KvTrGL2ExtensionsRegistry.h"
@@ -402,32 +403,29 @@ TEST_F(OnLlvmpipe, AnErrorInstructionIsReportedOnceAndLeavesAnEmptyProgram) {
   runtime->currentKey() = bits;
   EXPECT_THROW(state->shaderState()->applyShaderState(), KvError);
   EXPECT_EQ(client.errors.back(), "Pass-through geometry shader can't process adjacency primitive input.");
+
+  // Without a sink the run fails quietly: the geometry stage is left without text, and nothing is reported.
+  client.errors.clear();
+  makeRuntime(KvTrVisScTemplateSource::builtIn());
+  runtime->attachErrorSink(nullptr, nullptr);
+  bits = key.bits;
+  bits.set(uint32_t(KvTrVisScOption::kGsPointsInput));
+  runtime->currentKey() = bits;
+  runtime->currentValues() = key.values();
+  EXPECT_NO_THROW(state->shaderState()->applyShaderState());
+  EXPECT_THAT(client.errors, IsEmpty());
+  const auto* program = static_cast<const KvTrGL2ScShadersRuntime::ProgramNode*>(runtime->currentProgram());
+  ASSERT_NE(program, nullptr);
+  ASSERT_NE(program->stages[uint32_t(KvTrVisScStage::kGeometry)], nullptr);
+  EXPECT_TRUE(program->stages[uint32_t(KvTrVisScStage::kGeometry)]->text.isEmpty());
+  EXPECT_EQ(
+      static_cast<const KvTrGL2ScShadersRuntime::ShaderNode*>(program->stages[uint32_t(KvTrVisScStage::kGeometry)])
+          ->shader,
+      0u);
 }
 
-// Templates of a test: a vertex stage of one piece of text, an optional uniform declaration, and an empty
-// fragment stage.
-struct OneStageTemplates {
-  KvTrVisScTextPiece pieces[1];
-  KvTrVisScInstruction vertex[3];
-  KvTrVisScInstruction end[1] = {{uint32_t(KvTrVisScOpcode::kEnd), 0, 0}};
-  KvTrVisScTemplateSource source;
-
-  OneStageTemplates(const char* text, int uniform) {
-    pieces[0] = {text, uint32_t(std::strlen(text))};
-    uint32_t n = 0;
-    vertex[n++] = {uint32_t(KvTrVisScOpcode::kEmit), 0, 0};
-    if (uniform >= 0)
-      vertex[n++] = {uint32_t(KvTrVisScOpcode::kDeclareUniform), uint32_t(uniform), 0};
-    vertex[n++] = {uint32_t(KvTrVisScOpcode::kEnd), 0, 0};
-    source.templates.programs[0] = std::span(vertex, n);
-    for (uint32_t stage = 1; stage < kShaderStageCount; ++stage)
-      source.templates.programs[stage] = end;
-    source.templates.pieces = pieces;
-  }
-};
-
 TEST_F(OnLlvmpipe, ACompileFailureReportsTheStageTheKeyAndTheLogOnce) {
-  OneStageTemplates broken("#version 120\nvoid main() { gl_Position = nonsense; }\n", -1);
+  OneStageTemplates broken("#version 120\nvoid main() { gl_Position = nonsense; }\n");
   makeRuntime(broken.source);
   EXPECT_THROW(state->shaderState()->applyShaderState(), KvError);
   EXPECT_NO_THROW(state->shaderState()->applyShaderState());
@@ -439,7 +437,7 @@ TEST_F(OnLlvmpipe, ACompileFailureReportsTheStageTheKeyAndTheLogOnce) {
 
 TEST_F(OnLlvmpipe, AUniformTheShaderDoesNotUseFailsTheProgramByName) {
   OneStageTemplates unused("#version 120\nuniform vec4 u_ColorVec;\nvoid main() { gl_Position = vec4(0.0); }\n",
-                           int(id(U::kColorVec)));
+                           {id(U::kColorVec)});
   makeRuntime(unused.source);
   EXPECT_THROW(state->shaderState()->applyShaderState(), KvError);
   EXPECT_THAT(client.errors, ElementsAre("Failed to get uniform (\"u_ColorVec\") location in shading program (\"" +
@@ -459,7 +457,7 @@ TEST_F(OnLlvmpipe, AUniformTheShaderDoesNotUseFailsTheProgramByName) {
 }
 
 TEST_F(OnLlvmpipe, OldTextWithABadLayoutListIsAParsingErrorAndAnUnappliableOneFailsTheProgram) {
-  OneStageTemplates badList("#version 120\nlayout(bogus) in;\nvoid main() { gl_Position = vec4(0.0); }\n", -1);
+  OneStageTemplates badList("#version 120\nlayout(bogus) in;\nvoid main() { gl_Position = vec4(0.0); }\n");
   makeRuntime(badList.source);
   EXPECT_THROW(state->shaderState()->applyShaderState(), KvError);
   EXPECT_THAT(client.errors, ElementsAre("Shader layout parsing error (shader source code syntax error)."));
@@ -467,7 +465,7 @@ TEST_F(OnLlvmpipe, OldTextWithABadLayoutListIsAParsingErrorAndAnUnappliableOneFa
   // The location qualifier is commented out, so the text compiles, but no program parameter places an attribute.
   client.errors.clear();
   OneStageTemplates located(
-      "#version 120\nlayout(location = 0) in vec4 a_Corner;\nvoid main() { gl_Position = a_Corner; }\n", -1);
+      "#version 120\nlayout(location = 0) in vec4 a_Corner;\nvoid main() { gl_Position = a_Corner; }\n");
   makeRuntime(located.source);
   EXPECT_THROW(state->shaderState()->applyShaderState(), KvError);
   EXPECT_THAT(client.errors, ElementsAre("Program parameters applying error (incorrectly specified shader layout)."));
