@@ -327,6 +327,8 @@ void showOverDrawing(IKvixDrawingSurface& surface, KvGsView& view, const DrawnAr
     showLens(surface, request);
   if (request.decorations)
     showCursor(surface, view, request);
+  if (request.afterDraw)
+    request.afterDraw(surface, view);
 }
 
 // The layout the request names becomes current, as when the user picks its tab: the surface hears of the switch
@@ -655,7 +657,8 @@ int runRenderCommand(const KvRenderRequest& request, const std::wstring& builtin
         return code;
       }
     }
-    writePng(request.output, picture);
+    if (!request.output.empty())
+      writePng(request.output, picture);
     return 0;
   } catch (const RenderBadInput& error) {
     err << "kvhost: " << error.what() << "\n";
