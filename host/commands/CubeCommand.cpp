@@ -96,8 +96,7 @@ int runCubeCommand(const KvCubeRequest& request, const std::wstring& builtinFold
     uint32_t hit = 0;
     if (press) {
       part = surface.naviCubeTrackCursor(KvDbObjectId(), KvGsDCPoint{request.clickX, request.clickY}, true);
-      const KvGePoint3d world =
-          view.worldToDeviceMatrix().inverse() * KvGePoint3d(request.clickX, request.clickY, 0.0);
+      const KvGePoint3d world = view.worldToDeviceMatrix().inverse() * KvGePoint3d(request.clickX, request.clickY, 0.0);
       hit = surface.naviCubePress(KvDbObjectId(), world);
     }
     if (hover)
@@ -131,8 +130,7 @@ void installCubeCommand(CLI::App& app, int& exitCode) {
       },
       "X,Y");
   command->add_option("--click", click, "click the window pixel X,Y from the top left")->check(pointCheck);
-  command->add_option("--hover", hover, "move the cursor to the window pixel X,Y from the top left")
-      ->check(pointCheck);
+  command->add_option("--hover", hover, "move the cursor to the window pixel X,Y from the top left")->check(pointCheck);
   command->callback([&exitCode] {
     kvParseRenderSize(size, request.width, request.height);
     int32_t v[2] = {-1, -1};

@@ -50,5 +50,6 @@ inline constexpr int32_t kRenderMaxSide = 16384;
 // Parses "WxH" with both sides from 1 to kRenderMaxSide; false leaves width and height as they were.
 bool kvParseRenderSize(const std::string& text, int32_t& width, int32_t& height);
 
-// Draws the scene and writes the PNG (none when the output is empty); a failure writes one line to err and no file. Answers the exit code.
+// Draws the scene and writes the PNG (none when the output is empty); a failure writes one line to err and no file.
+// Answers the exit code.
 int runRenderCommand(const KvRenderRequest& request, const std::wstring& builtinFolder, std::ostream& err);

@@ -230,8 +230,7 @@ class IKvixDrawingSurface {
   // and the hit id of the part the press acted on (0 for none). The standard views are 0 home, 1 top, 2 bottom,
   // 3 front, 4 back, 5 left, 6 right; naviCubeSetHome makes the view's current view the home view. Both reach
   // the cubes of classic views only.
-  virtual int32_t naviCubeTrackCursor(const KvDbObjectId& viewportId, const KvGsDCPoint& point,
-                                      bool storeInParts) = 0;
+  virtual int32_t naviCubeTrackCursor(const KvDbObjectId& viewportId, const KvGsDCPoint& point, bool storeInParts) = 0;
   virtual bool naviCubeHit(const KvDbObjectId& viewportId, const KvGePoint3d& point) = 0;
   virtual uint32_t naviCubePress(const KvDbObjectId& viewportId, const KvGePoint3d& point) = 0;
   virtual void naviCubeStandardView(const KvDbObjectId& viewportId, int32_t which) = 0;

@@ -104,8 +104,8 @@ namespace {
 
 // The viewport the view shows, when it is a viewport entity that is locked.
 bool viewportLocked(const KvGsViewImpl& view) {
-  KvDbObjectPtr object = KvDbObjectIdImpl::safeOpenObject(
-      KvDbObjectId(static_cast<KvDbStub*>(view.getClientViewInfo().viewportObjectId)));
+  KvDbObjectPtr object =
+      KvDbObjectIdImpl::safeOpenObject(KvDbObjectId(static_cast<KvDbStub*>(view.getClientViewInfo().viewportObjectId)));
   const auto* viewport = kvrxCast<KvDbViewport>(object.get());
   return viewport && viewport->isLocked();
 }

@@ -128,7 +128,7 @@ void KvCompass::subViewportDraw(KvGiViewportDraw* draw) const {
   if (!draw)
     return;
   const KvGiViewport& viewport = draw->viewport();
-  const KvGeVector3d V = viewport.viewDir();
+  const KvGeVector3d V = kvNaviViewDir(viewport);
   if (std::fabs(V.z) <= kHorizontal)
     return;
   const KvGePoint3d p = viewport.getEyeToWorldTransform() * KvGePoint3d(position().x, position().y, 0.0);
@@ -162,7 +162,7 @@ void KvCompass::subViewportDraw(KvGiViewportDraw* draw) const {
 }
 
 uint32_t KvCompass::hitTest(const KvGePoint2d& point, KvGiViewportDraw& draw) const {
-  if (std::fabs(draw.viewport().viewDir().z) <= kHorizontal)
+  if (std::fabs(kvNaviViewDir(draw.viewport()).z) <= kHorizontal)
     return 0;
   const KvGeMatrix3d M = draw.viewport().getWorldToEyeTransform() * m_drawMatrix;
   const KvCompassModel& model = compassModel();
@@ -179,7 +179,7 @@ uint32_t KvCompass::hitTest(const KvGePoint2d& point, KvGiViewportDraw& draw) co
 }
 
 bool KvCompass::screenExtents(KvNaviBox2d& box, KvGiViewportDraw& draw) const {
-  if (std::fabs(draw.viewport().viewDir().z) <= kHorizontal)
+  if (std::fabs(kvNaviViewDir(draw.viewport()).z) <= kHorizontal)
     return false;
   const KvGeMatrix3d M = draw.viewport().getWorldToEyeTransform() * m_drawMatrix;
   KvNaviBox2d out;
@@ -216,7 +216,7 @@ void KvDirIndicator::drawArrow(KvGiViewportDraw& draw, const KvGePoint2d& p, dou
       box = {{p.x, p.y - h}, {p.x + r3 * h, p.y + h}};
       break;
     default: {
-      const KvGeVector3d u = k == 4 ? KvGeVector3d(-1, 1, 0)
+      const KvGeVector3d u = k == 4   ? KvGeVector3d(-1, 1, 0)
                              : k == 5 ? KvGeVector3d(1, 1, 0)
                              : k == 6 ? KvGeVector3d(-1, -1, 0)
                                       : KvGeVector3d(1, -1, 0);
@@ -265,7 +265,7 @@ void KvDirIndicator::subViewportDraw(KvGiViewportDraw* draw) const {
 }
 
 uint32_t KvDirIndicator::hitTest(const KvGePoint2d& point, KvGiViewportDraw& draw) const {
-  if (!kvNaviArrowsShown(draw.viewport().viewDir(), true))
+  if (!kvNaviArrowsShown(kvNaviViewDir(draw.viewport()), true))
     return 0;
   const double tol = KvGeContext::gTol.equalPoint();
   for (int k : {0, 1, 2, 3, 5, 4, 6, 7}) {
@@ -277,7 +277,7 @@ uint32_t KvDirIndicator::hitTest(const KvGePoint2d& point, KvGiViewportDraw& dra
 }
 
 bool KvDirIndicator::screenExtents(KvNaviBox2d& box, KvGiViewportDraw& draw) const {
-  if (!kvNaviArrowsShown(draw.viewport().viewDir(), false))
+  if (!kvNaviArrowsShown(kvNaviViewDir(draw.viewport()), false))
     return false;
   for (int k = 0; k < 4; ++k)
     addExtents2d(box, arrowBox(k));

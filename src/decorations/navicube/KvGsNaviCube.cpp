@@ -25,7 +25,7 @@ struct FaceRow {
 // Faces: bottom, top, left, right, front, back. Top and bottom take (0, 1, 0) up unless the edition turns to the
 // nearest candidate (the assembly decides).
 constexpr FaceRow kFaces[6] = {
-    {{4, 5, 6, 7}, {0, 0, -1}, {0, 1, 0}},   {{0, 1, 2, 3}, {0, 0, 1}, {0, 1, 0}},
+    {{4, 5, 6, 7}, {0, 0, -1}, {0, 1, 0}},     {{0, 1, 2, 3}, {0, 0, 1}, {0, 1, 0}},
     {{20, 21, 22, 23}, {-1, 0, 0}, {0, 0, 1}}, {{16, 17, 18, 19}, {1, 0, 0}, {0, 0, 1}},
     {{12, 13, 14, 15}, {0, -1, 0}, {0, 0, 1}}, {{8, 9, 10, 11}, {0, 1, 0}, {0, 0, 1}},
 };
@@ -50,9 +50,9 @@ constexpr CornerRow kCorners[8] = {
 
 std::array<KvGePoint3d, 24> cubeVertices(double bevel) {
   const double h = 0.5, b = 0.5 - bevel;
-  return {{{b, b, h},  {-b, b, h},  {-b, -b, h}, {b, -b, h},  {b, b, -h},  {b, -b, -h}, {-b, -b, -h}, {-b, b, -h},
-           {b, h, b},  {b, h, -b},  {-b, h, -b}, {-b, h, b},  {b, -h, b},  {-b, -h, b}, {-b, -h, -b}, {b, -h, -b},
-           {h, b, b},  {h, -b, b},  {h, -b, -b}, {h, b, -b},  {-h, b, b},  {-h, b, -b}, {-h, -b, -b}, {-h, -b, b}}};
+  return {{{b, b, h}, {-b, b, h}, {-b, -b, h}, {b, -b, h}, {b, b, -h}, {b, -b, -h}, {-b, -b, -h}, {-b, b, -h},
+           {b, h, b}, {b, h, -b}, {-b, h, -b}, {-b, h, b}, {b, -h, b}, {-b, -h, b}, {-b, -h, -b}, {b, -h, -b},
+           {h, b, b}, {h, -b, b}, {h, -b, -b}, {h, b, -b}, {-h, b, b}, {-h, b, -b}, {-h, -b, -b}, {-h, -b, b}}};
 }
 
 template <size_t N>
@@ -121,8 +121,8 @@ KvNaviCubeModel& cubeModel() {
 }
 
 const std::array<KvGeVector3d, 4>& kvNaviTopFaceUpCandidates() {
-  static const std::array<KvGeVector3d, 4> candidates{
-      KvGeVector3d(0, 1, 0), KvGeVector3d(1, 0, 0), KvGeVector3d(0, -1, 0), KvGeVector3d(-1, 0, 0)};
+  static const std::array<KvGeVector3d, 4> candidates{KvGeVector3d(0, 1, 0), KvGeVector3d(1, 0, 0),
+                                                      KvGeVector3d(0, -1, 0), KvGeVector3d(-1, 0, 0)};
   return candidates;
 }
 
@@ -181,7 +181,7 @@ void KvGsNaviCube::subViewportDraw(KvGiViewportDraw* draw) const {
   m_drawMatrix = KvGeMatrix3d().setToTranslation(p.asVector()) * KvGeMatrix3d().setToScaling(size());
   if (settings.followUcs == 1)
     m_drawMatrix = m_drawMatrix * m_ucsMatrix;
-  const KvGeVector3d V = viewport.viewDir();
+  const KvGeVector3d V = kvNaviViewDir(viewport);
   KvGiViewportGeometry& geometry = draw->geometry();
   geometry.pushModelTransform(m_drawMatrix);
   {
@@ -191,8 +191,7 @@ void KvGsNaviCube::subViewportDraw(KvGiViewportDraw* draw) const {
     if (model.bevel != bevel)
       buildCubeModel(model, bevel);
     const KvCmEntityColor faceColor = kvNaviInterfaceColor(static_cast<int32_t>(CJnInterfaceElement::kNaviCubeFace));
-    const KvCmEntityColor labelColor =
-        kvNaviInterfaceColor(static_cast<int32_t>(CJnInterfaceElement::kNaviCubeLabel));
+    const KvCmEntityColor labelColor = kvNaviInterfaceColor(static_cast<int32_t>(CJnInterfaceElement::kNaviCubeLabel));
     double labelHalf = kvNaviLabelSize(settings.labelSize);
     for (uint32_t i = 0; i < 6; ++i) {
       const auto& face = model.faces[i];
@@ -240,7 +239,7 @@ void KvGsNaviCube::subViewportDraw(KvGiViewportDraw* draw) const {
 
 uint32_t KvGsNaviCube::hitTest(const KvGePoint2d& point, KvGiViewportDraw& draw) const {
   const KvGeMatrix3d M = modelToEye(draw);
-  const KvGeVector3d V = draw.viewport().viewDir();
+  const KvGeVector3d V = kvNaviViewDir(draw.viewport());
   const KvNaviCubeModel& model = cubeModel();
   for (uint32_t i = 0; i < 6; ++i)
     if (V.dotProduct(facing(model.faces[i].direction)) > 0.0 && contains(model.faces[i].vertices, M, point))

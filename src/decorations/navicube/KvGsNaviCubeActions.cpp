@@ -73,11 +73,23 @@ KvGeVector3d arrowViewDirection(uint32_t k, const KvGeVector3d& V, const KvGeVec
 // The extents a click fits: the view's drawn entities, else the scene's; invalid when both are empty.
 KvGeExtents3d clickExtents(KvGsView* view) {
   KvGeExtents3d box;
-  if (const auto* classic = kvrxCast<KvGsBaseTraditionalView>(view); classic && classic->modelExtents(box) &&
-                                                                       box.isValidExtents())
+  if (const auto* classic = kvrxCast<KvGsBaseTraditionalView>(view);
+      classic && classic->modelExtents(box) && box.isValidExtents())
     return box;
   return sceneExtentsOfView(box, view);
 }
+
+// Closes an object opened for write when the scope ends.
+class ClosesObject {
+ public:
+  explicit ClosesObject(KvDbObject* object) : m_object(object) {}
+  ~ClosesObject() { m_object->close(); }
+  ClosesObject(const ClosesObject&) = delete;
+  ClosesObject& operator=(const ClosesObject&) = delete;
+
+ private:
+  KvDbObject* m_object;
+};
 
 }  // namespace
 
@@ -128,7 +140,7 @@ uint32_t KvGsNaviCubeAssembly::click(KvGsView* view) {
   const uint32_t id = hoverId();
   if (id == 0)
     return 0;
-  const KvGeVector3d V = draw->viewport().viewDir();
+  const KvGeVector3d V = kvNaviViewDir(draw->viewport());
   Camera c;
   c.target = view->target();
   c.direction = view->position() - view->target();
@@ -204,6 +216,8 @@ void KvGsNaviCubeAssembly::applyView(KvGsView* view, Camera c, ApplyForm form) {
   KvDbObjectPtr object = KvDbObjectIdImpl::safeOpenObject(viewportIdOf(view), KvDb::OpenMode::kForWrite);
   if (!object)
     return;
+  // The close that ends the write tells the viewport's reactors, which bring the view in step.
+  const ClosesObject closing(object.get());
   KvAbstractViewPE* pe = KvAbstractViewPE::of(object.get());
   if (!pe)
     throw KvError_NotThatKindOfClass(object->isA()->name(), KvAbstractViewPE::desc()->name());
@@ -254,8 +268,8 @@ void KvGsNaviCubeAssembly::setStandardView(KvGsView* view, int32_t which) {
   struct Standard {
     KvGeVector3d direction, up;
   };
-  static constexpr Standard kViews[7] = {{{0, 0, 0}, {0, 0, 0}},  {{0, 0, 1}, {0, 1, 0}},  {{0, 0, -1}, {0, 1, 0}},
-                                         {{0, -1, 0}, {0, 0, 1}}, {{0, 1, 0}, {0, 0, 1}},  {{-1, 0, 0}, {0, 0, 1}},
+  static constexpr Standard kViews[7] = {{{0, 0, 0}, {0, 0, 0}},  {{0, 0, 1}, {0, 1, 0}}, {{0, 0, -1}, {0, 1, 0}},
+                                         {{0, -1, 0}, {0, 0, 1}}, {{0, 1, 0}, {0, 0, 1}}, {{-1, 0, 0}, {0, 0, 1}},
                                          {{1, 0, 0}, {0, 0, 1}}};
   Camera c;
   if (which == 0) {

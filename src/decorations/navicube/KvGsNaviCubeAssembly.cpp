@@ -190,11 +190,11 @@ bool KvGsNaviCubeAssembly::isHiddenInViewport(KvGiViewportDraw& draw) {
   const auto* database = context ? static_cast<const KvDbDatabase*>(context->database()) : nullptr;
   const uint32_t paper = !database || !database->tilemode() ? 1 : 0;
   setPaperSpace(paper);
-  for (KvNavicubeDrawable* part : {static_cast<KvNavicubeDrawable*>(&m_compass), static_cast<KvNavicubeDrawable*>(&m_turn),
-                                   static_cast<KvNavicubeDrawable*>(&m_invert), static_cast<KvNavicubeDrawable*>(&m_home),
-                                   static_cast<KvNavicubeDrawable*>(&m_settings),
-                                   static_cast<KvNavicubeDrawable*>(&m_ucsMenu),
-                                   static_cast<KvNavicubeDrawable*>(&m_position)})
+  for (KvNavicubeDrawable* part :
+       {static_cast<KvNavicubeDrawable*>(&m_compass), static_cast<KvNavicubeDrawable*>(&m_turn),
+        static_cast<KvNavicubeDrawable*>(&m_invert), static_cast<KvNavicubeDrawable*>(&m_home),
+        static_cast<KvNavicubeDrawable*>(&m_settings), static_cast<KvNavicubeDrawable*>(&m_ucsMenu),
+        static_cast<KvNavicubeDrawable*>(&m_position)})
     part->setPaperSpace(paper);
   if (!view)
     return true;
@@ -233,7 +233,7 @@ void KvGsNaviCubeAssembly::subViewportDraw(KvGiViewportDraw* draw) const {
   self.m_layoutViewportId = KvDbObjectId(static_cast<KvDbStub*>(draw->viewportObjectId()));
   const bool compassShown = kvNaviProfileSwitch(kCJnNcDrawCompass);
   ScopedDrawFlags flags(draw->subEntityTraits(), kNaviCubeDrawFlags);
-  const KvGeVector3d V = draw->viewport().viewDir();
+  const KvGeVector3d V = kvNaviViewDir(draw->viewport());
   // Shaded views draw with a depth test, which would hide the cube behind the drawing.
   KvNaviDepthTestOff depthOff(draw->regenType() > KvGiRegenType::kStandardDisplay);
   if (V.dotProduct(KvGeVector3d(0, 0, 1)) > 0.0) {

@@ -34,8 +34,8 @@ constexpr KvGePoint2d kGear[] = {
     {0.3872, 0.7723}, {0.5, 0.7947},    {0.5, 0.8883}};
 constexpr KvGePoint2d kBoxSides[] = {{0.5019, 0.4855}, {0.1725, 0.7051}, {0.1725, 0.2996},
                                      {0.5019, 0.08},   {0.8314, 0.2996}, {0.8314, 0.7051}};
-constexpr KvGePoint2d kBoxTop[] = {{0.1725, 0.7051}, {0.5019, 0.9247}, {0.8314, 0.7051}, {0.5019, 0.4855},
-                                   {0.5019, 0.08}};
+constexpr KvGePoint2d kBoxTop[] = {
+    {0.1725, 0.7051}, {0.5019, 0.9247}, {0.8314, 0.7051}, {0.5019, 0.4855}, {0.5019, 0.08}};
 constexpr KvGePoint2d kInvertShaft[] = {{0.3957, 0.304}, {0.5, 0.1553}, {0.5, 0.8244}, {0.3957, 0.6757}};
 constexpr KvGePoint2d kInvertLow[] = {{0.5, 0.1553}, {0.5984, 0.304}};
 constexpr KvGePoint2d kInvertHigh[] = {{0.5, 0.8244}, {0.5984, 0.6757}};
@@ -129,8 +129,8 @@ void KvCoordCombobox::updateFromViewport(KvGsView* view) {
   const auto* impl = kvrxCast<KvGsViewImpl>(view);
   if (!impl)
     return;
-  KvDbObjectPtr object =
-      KvDbObjectIdImpl::safeOpenObject(KvDbObjectId(static_cast<KvDbStub*>(impl->getClientViewInfo().viewportObjectId)));
+  KvDbObjectPtr object = KvDbObjectIdImpl::safeOpenObject(
+      KvDbObjectId(static_cast<KvDbStub*>(impl->getClientViewInfo().viewportObjectId)));
   if (!object)
     return;
   KvDbAbstractViewportData* data = KvDbAbstractViewportData::of(object.get());
@@ -151,7 +151,7 @@ void KvCoordCombobox::updateFromViewport(KvGsView* view) {
 }
 
 bool KvRotateButton::isAvailable(KvGiViewportDraw& draw) const {
-  const KvGeVector3d V = draw.viewport().viewDir();
+  const KvGeVector3d V = kvNaviViewDir(draw.viewport());
   if (kvNaviCubeSettings().followUcs != 1)
     return isUnit(V.z) || isUnit(V.x) || isUnit(V.y);
   for (const KvGeVector3d& axis : {KvGeVector3d(1, 0, 0), KvGeVector3d(0, 1, 0), KvGeVector3d(0, 0, 1)})

@@ -9,6 +9,7 @@
 #include "kvbase/ge/KvGeTol.h"
 #include "kvbase/gi/KvGiCommonDraw.h"
 #include "kvbase/gi/KvGiGeometry.h"
+#include "kvbase/gi/KvGiViewport.h"
 #include "kvbase/gi/traits/KvGiSubEntityTraits.h"
 #include "kvcore/CJnDecorationSettings.h"
 #include "kvcore/CJnDisplayColors.h"
@@ -24,7 +25,6 @@ constexpr double kEndPointTolerance = 1e-6;
 constexpr int kRayTries = 300;
 constexpr double kShortRange = 0.001;
 constexpr uint32_t kWhiteRgb = 0xFFFFFF;
-
 
 double distanceToSegment(const KvGePoint2d& p, const KvGePoint2d& a, const KvGePoint2d& b) {
   const double dx = b.x - a.x, dy = b.y - a.y;
@@ -61,7 +61,8 @@ RayAnswer castRay(const KvGePoint2d& p, const KvGePoint2d& target, std::span<con
     if (s < 0.0 || u < -uTol || u > 1.0 + uTol)
       continue;
     const KvGePoint2d at(p.x + s * dx, p.y + s * dy);
-    if (std::hypot(at.x - a.x, at.y - a.y) <= kEndPointTolerance || std::hypot(at.x - b.x, at.y - b.y) <= kEndPointTolerance)
+    if (std::hypot(at.x - a.x, at.y - a.y) <= kEndPointTolerance ||
+        std::hypot(at.x - b.x, at.y - b.y) <= kEndPointTolerance)
       return RayAnswer::kAmbiguous;
     ++crossings;
   }
@@ -81,6 +82,8 @@ double retryFraction(int r) {
 double KvNavicubeDrawable::opacity() const {
   return m_active ? 1.0 : kvNaviCubeSettings().inactiveOpacityPercent / 100.0;
 }
+
+KvGeVector3d kvNaviViewDir(const KvGiViewport& viewport) { return viewport.viewDir().normal(); }
 
 CJnNaviCubeSettings kvNaviCubeSettings() {
   const CJnNaviCubeSettings* settings = CJnSystem::instance()->naviCubeSettings();
@@ -149,8 +152,7 @@ void addExtents2d(KvNaviBox2d& box, const KvNaviBox2d& other) {
   box.max = {std::max(box.max.x, other.max.x), std::max(box.max.y, other.max.y)};
 }
 
-KvNaviPointClass classifyPointInPolygon2d(const KvGePoint2d& point, std::span<const KvGePoint2d> v,
-                                          double tolerance) {
+KvNaviPointClass classifyPointInPolygon2d(const KvGePoint2d& point, std::span<const KvGePoint2d> v, double tolerance) {
   if (v.size() < 2)
     return KvNaviPointClass::kUndecided;
   for (size_t i = 0; i < v.size(); ++i)
@@ -199,8 +201,8 @@ void drawHoverHighlight(KvGiViewportDraw& draw, std::span<const KvGePoint3d> ver
 bool kvNaviUseDarkVariant(uint32_t paperSpace, KvGiViewportDraw&) {
   if (paperSpace > 1)
     return false;
-  const uint32_t rgb = CJnSystem::instance()->displayColors()->backgroundColor(
-                           static_cast<int32_t>(paperSpace ? CJnColorElement::kPaperSpace : CJnColorElement::kModelSpace)) &
+  const uint32_t rgb = CJnSystem::instance()->displayColors()->backgroundColor(static_cast<int32_t>(
+                           paperSpace ? CJnColorElement::kPaperSpace : CJnColorElement::kModelSpace)) &
                        kWhiteRgb;
   // Light outlines on a light background vanish, whichever space the database shows.
   const double luminance = 0.299 * (rgb & 0xFF) + 0.587 * (rgb >> 8 & 0xFF) + 0.114 * (rgb >> 16 & 0xFF);

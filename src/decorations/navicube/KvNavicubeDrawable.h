@@ -13,6 +13,7 @@
 #include "kvbase/cm/KvCmEntityColor.h"
 #include "kvbase/ge/KvGePoint2d.h"
 #include "kvbase/ge/KvGePoint3d.h"
+#include "kvbase/ge/KvGeVector3d.h"
 #include "kvcore/CJnNaviCubeSettings.h"
 #include "views/KvGiTransientDrawable.h"
 
@@ -28,11 +29,11 @@ struct KvNaviBox2d {
 // The packed hit id: the kind of part in byte 0, then two bytes of detail.
 enum class KvNaviCubeHitKind : uint32_t {
   kNone = 0,
-  kCube = 1,        // byte 1: element (KvNaviCubeElement), byte 2: its index
-  kCompass = 2,     // byte 1: the direction 0..7
-  kQuarterTurn = 3, // byte 1: 0 turns by +90 degrees, 1 by -90
+  kCube = 1,         // byte 1: element (KvNaviCubeElement), byte 2: its index
+  kCompass = 2,      // byte 1: the direction 0..7
+  kQuarterTurn = 3,  // byte 1: 0 turns by +90 degrees, 1 by -90
   kInvert = 4,
-  kArrow = 5,       // byte 1: the arrow 0..7
+  kArrow = 5,  // byte 1: the arrow 0..7
   kHome = 6,
   kSettings = 7,
   kUcsMenu = 8,
@@ -92,6 +93,10 @@ class KvNavicubeDrawable : public KvGiTransientDrawable {
   uint32_t m_paperSpace = 0;
   bool m_active = false;
 };
+
+class KvGiViewport;
+// The viewport's view direction, from the target towards the camera, as a unit vector.
+KvGeVector3d kvNaviViewDir(const KvGiViewport& viewport);
 
 // The host's cube settings: the current document's, or the defaults of a new drawing when no document is current.
 CJnNaviCubeSettings kvNaviCubeSettings();
