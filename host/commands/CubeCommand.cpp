@@ -92,15 +92,23 @@ int runCubeCommand(const KvCubeRequest& request, const std::wstring& builtinFold
   bool acted = false;
   render.afterDraw = [&](IKvixDrawingSurface& surface, KvGsView& view) {
     acted = true;
+    // The cursor arrives at the pixel: the button row shows at the next redraw, and a second move over it finds
+    // the buttons there, as moves of the mouse would.
+    auto moveTo = [&surface](int32_t x, int32_t y) {
+      surface.naviCubeTrackCursor(KvDbObjectId(), KvGsDCPoint{x, y}, true);
+      surface.invalidateRect(nullptr);
+      surface.updateImmediately();
+      return surface.naviCubeTrackCursor(KvDbObjectId(), KvGsDCPoint{x, y}, true);
+    };
     int32_t part = 0;
     uint32_t hit = 0;
     if (press) {
-      part = surface.naviCubeTrackCursor(KvDbObjectId(), KvGsDCPoint{request.clickX, request.clickY}, true);
+      part = moveTo(request.clickX, request.clickY);
       const KvGePoint3d world = view.worldToDeviceMatrix().inverse() * KvGePoint3d(request.clickX, request.clickY, 0.0);
       hit = surface.naviCubePress(KvDbObjectId(), world);
     }
     if (hover)
-      part = surface.naviCubeTrackCursor(KvDbObjectId(), KvGsDCPoint{request.hoverX, request.hoverY}, true);
+      part = moveTo(request.hoverX, request.hoverY);
     surface.invalidateRect(nullptr);
     surface.updateImmediately();
     result = kvCubeResultOf(hit, part, *surface.activeView());

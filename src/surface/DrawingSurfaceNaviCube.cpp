@@ -34,20 +34,14 @@ bool lockRefuses(const KvGsNaviCubeControl& cube, KvGsView* view) {
   return viewport && viewport->isLocked();
 }
 
-}  // namespace
-
-namespace {
-
 struct CubeOfView {
   KvGsView* view = nullptr;
   KvGsNaviCubeControl* cube = nullptr;
   bool classic = false;
 };
 
-}  // namespace
-
-static CubeOfView cubeFor(const KvGsDrawingSurface& surface, const KvDbObjectId& viewportId,
-                          KvGsNaviCubeControl* surfaceCube) {
+CubeOfView cubeFor(const KvGsDrawingSurface& surface, const KvDbObjectId& viewportId,
+                   KvGsNaviCubeControl* surfaceCube) {
   CubeOfView out;
   out.view = viewportId.isValid() ? surface.viewForViewport(viewportId) : surface.activeView();
   if (!out.view)
@@ -60,6 +54,8 @@ static CubeOfView cubeFor(const KvGsDrawingSurface& surface, const KvDbObjectId&
   }
   return out;
 }
+
+}  // namespace
 
 int32_t KvGsDrawingSurface::naviCubeTrackCursor(const KvDbObjectId& viewportId, const KvGsDCPoint& point,
                                                 bool storeInParts) {
