@@ -298,7 +298,7 @@ void showLens(IKvixDrawingSurface& surface, const DrawnArea& request) {
   KvHostWindow::pumpMessages();
 }
 
-// Switches the grid and the UCS icon of the window's current viewport on.
+// Switches the grid, the UCS icon and the navigation cube of the window's current viewport on.
 void showGrid(IKvixDrawingSurface& surface) {
   KvSmartPtr<KvDbViewportTableRecord> viewport =
       kvdbOpenObjectAs<KvDbViewportTableRecord>(surface.activeViewportId(), KvDb::OpenMode::kForWrite);
@@ -307,6 +307,7 @@ void showGrid(IKvixDrawingSurface& surface) {
   KvDbViewParams params = viewport->view();
   params.gridOn = true;
   params.ucsIconVisible = true;
+  params.navCubeDisplay = KvDb::NavCubeDisplay::kAlways;
   viewport->setView(params);
   viewport->close();
 }

@@ -80,5 +80,6 @@ struct KvDbViewParams {
 
   // The number of sides that circles are drawn with, as a zoom percentage (1 to 20000).
   uint16_t circleSides = 1000;
-  KvDb::NavCubeDisplay navCubeDisplay = KvDb::NavCubeDisplay::kAlways;
+  // Off until the drawing switches it on, as the UCS icon.
+  KvDb::NavCubeDisplay navCubeDisplay = KvDb::NavCubeDisplay::kHidden;
 };

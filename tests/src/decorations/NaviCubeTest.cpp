@@ -54,6 +54,12 @@ class NaviCube : public KvGsSurfaceFixture {
     view = kvrxCast<KvGsBaseTraditionalView>(surface->activeView());
     ASSERT_TRUE(view);
     ASSERT_TRUE(view->naviCube()) << "every classic view of a layout has its cube";
+    // The drawing switches the cube on in its viewport.
+    KvDbViewportTableRecordPtr viewport = record(KvDb::OpenMode::kForWrite);
+    KvDbViewParams params = viewport->view();
+    params.navCubeDisplay = KvDb::NavCubeDisplay::kAlways;
+    viewport->setView(params);
+    viewport->close();
     look({0, 0, 1}, {0, 1, 0});
   }
   KvGsNaviCubeAssembly& cube() { return *dynamic_cast<KvGsNaviCubeAssembly*>(view->naviCube()); }
@@ -393,6 +399,45 @@ TEST_F(NaviCube, ButtonOutlinesAreDarkOnAWhiteBackground) {
       found += pixels[size_t(left.y) * kWidth + left.x + dx] == rgbOfIndex(uint16_t(index));
     EXPECT_GT(found, 0) << "the home button's left side on " << std::hex << background;
   }
+}
+
+TEST_F(NaviCube, FollowsTheViewportsUcsAndItsSizeSettings) {
+  // A UCS turned 90 degrees about Z: looking down, the bevel below the top face is now the cube's edge 4, and a
+  // click turns its direction and up by the UCS.
+  {
+    KvDbViewportTableRecordPtr viewport = record(KvDb::OpenMode::kForWrite);
+    KvDbViewParams params = viewport->view();
+    params.ucsXAxis = KvGeVector3d(0, 1, 0);
+    params.ucsYAxis = KvGeVector3d(-1, 0, 0);
+    params.orthographicUcs = 3;
+    viewport->setView(params);
+    viewport->close();
+  }
+  document->naviCubeSettings().followUcs = 1;
+  setZoomToFit(false);
+  look({0, 0, 1}, {0, 1, 0});
+  EXPECT_EQ(cube().ucsMenu().ucsState(), -3) << "the orthographic preset, negated";
+  EXPECT_EQ(hitAt(Expected::cx, Expected::cy - 0.42 * Expected::C), 0x0201 + (4u << 16));
+  clickAt(Expected::cx, Expected::cy - 0.42 * Expected::C);
+  expectView({0, -1, 1}, {0, 1, 1}, "edge 4 turned by the UCS");
+
+  // Bevel and ring width steps rebuild the shared models at the next draw.
+  document->naviCubeSettings().followUcs = 0;
+  document->naviCubeSettings().bevel = 1;
+  document->naviCubeSettings().ringWidth = 1;
+  look({0, 0, 1}, {0, 1, 0});
+  EXPECT_DOUBLE_EQ(cubeModel().vertices[0].x, 0.4);
+  const KvGePoint3d inner = compassModel().segments[0][3];
+  const double gap = compassModel().gap;
+  // The inner corner of segment 0: the inner ring point at 22.5 degrees, moved by the gap across direction 0.
+  const double a = 22.5 * 3.14159265358979323846 / 180, k = 1 / std::sqrt(2.0);
+  EXPECT_NEAR(std::hypot(inner.x, inner.y), std::hypot(0.825 * std::cos(a) - gap * k, 0.825 * std::sin(a) + gap * k),
+              1e-9)
+      << "the inner radius 0.75 x 1.1";
+  document->naviCubeSettings().bevel = 2;
+  document->naviCubeSettings().ringWidth = 2;
+  draw();
+  EXPECT_DOUBLE_EQ(cubeModel().vertices[0].x, 0.35);
 }
 
 TEST_F(NaviCube, TheCrosshairHidesOverTheCubeAndOverABorderBetweenTiledViews) {
