@@ -26,7 +26,6 @@ KVGS_DEFINE_MEMBERS(KvGsNaviCubeAssembly)
 
 namespace {
 
-constexpr double kHorizontal = 1e-6;
 constexpr uint32_t kNaviCubeDrawFlags =
     static_cast<uint32_t>(KvGiDrawFlag::kDrawSolidFill) | static_cast<uint32_t>(KvGiDrawFlag::kDrawOverlay);
 

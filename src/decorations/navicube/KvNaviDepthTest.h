@@ -10,5 +10,5 @@ class KvNaviDepthTestOff {
   KvNaviDepthTestOff& operator=(const KvNaviDepthTestOff&) = delete;
 
  private:
-  bool m_restore = false;
+  [[maybe_unused]] bool m_restore = false;
 };

@@ -205,7 +205,6 @@ TEST_F(NaviCube, ClicksGiveTheirViews) {
     uint32_t id;
     KvGeVector3d direction, up;
   } const cases[] = {
-      {"the front face", {0, 0, 1}, {0, 1, 0}, E::cx, E::cy - 0.9 * C, 0, {0, 0, 1}, {0, 1, 0}},
       {"the top face", {1, -1, 1}, {0, 0, 1}, E::cx, E::cy + 0.3 * C, 0x0101 + (1u << 16), {0, 0, 1}, {0, 1, 0}},
       {"the edge of top and front",
        {0, 0, 1},
@@ -290,15 +289,11 @@ TEST_F(NaviCube, ClicksGiveTheirViews) {
     setZoomToFit(fit);
     for (const Case& c : cases) {
       look(c.fromDirection, c.fromUp);
-      const uint32_t id = clickAt(c.x, c.y);
-      if (c.id == 0) {
-        // A face seen from above shows only its bevel: the front face is reached from the side.
-        continue;
-      }
-      EXPECT_EQ(id, c.id) << c.what;
+      EXPECT_EQ(clickAt(c.x, c.y), c.id) << c.what;
       expectView(c.direction, c.up, std::string(c.what) + (fit ? ", fitted" : ""));
-      if (!fit && c.id != 6)
+      if (!fit && c.id != 6) {
         EXPECT_TRUE(view->target().isEqualTo(KvGePoint3d(500, 400, 0), KvGeTol(1e-6, 1e-6))) << c.what;
+      }
     }
   }
   // The front face from the south-east above; the settings icon answers its id and leaves the view.
@@ -312,14 +307,14 @@ TEST_F(NaviCube, ClicksGiveTheirViews) {
 
 TEST_F(NaviCube, TopFaceUpTurnsToTheNearestCandidateOnlyUnderItsEdition) {
   KvGeVector3d up(0.9, -0.1, 0);
-  cube().upVectorForCubeHit(0x0101 + (1u << 16) >> 8, up);
+  cube().upVectorForCubeHit((0x0101 + (1u << 16)) >> 8, up);
   EXPECT_TRUE(up.isEqualTo({0, 1, 0})) << "any other edition";
   CJnSystem::instance()->application()->setEditionName(L"talvex");
   KvSmartPtr<KvGiDrawable> turning = kvgsNewDrawable(L"KvGsNaviCubeAssembly");
   auto* assembly = dynamic_cast<KvGsNaviCubeAssembly*>(turning.get());
   ASSERT_TRUE(assembly);
   up = {0.9, -0.1, 0};
-  assembly->upVectorForCubeHit(0x0101 + (1u << 16) >> 8, up);
+  assembly->upVectorForCubeHit((0x0101 + (1u << 16)) >> 8, up);
   EXPECT_TRUE(up.isEqualTo({1, 0, 0}));
 }
 
