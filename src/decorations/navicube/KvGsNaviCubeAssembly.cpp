@@ -189,11 +189,9 @@ bool KvGsNaviCubeAssembly::isHiddenInViewport(KvGiViewportDraw& draw) {
   const auto* database = context ? static_cast<const KvDbDatabase*>(context->database()) : nullptr;
   const uint32_t paper = !database || !database->tilemode() ? 1 : 0;
   setPaperSpace(paper);
-  for (KvNavicubeDrawable* part :
-       {static_cast<KvNavicubeDrawable*>(&m_compass), static_cast<KvNavicubeDrawable*>(&m_turn),
-        static_cast<KvNavicubeDrawable*>(&m_invert), static_cast<KvNavicubeDrawable*>(&m_home),
-        static_cast<KvNavicubeDrawable*>(&m_settings), static_cast<KvNavicubeDrawable*>(&m_ucsMenu),
-        static_cast<KvNavicubeDrawable*>(&m_position)})
+  const std::array<KvNavicubeDrawable*, 7> spaceParts{&m_compass,  &m_turn,    &m_invert,  &m_home,
+                                                      &m_settings, &m_ucsMenu, &m_position};
+  for (KvNavicubeDrawable* part : spaceParts)
     part->setPaperSpace(paper);
   if (!view)
     return true;

@@ -41,8 +41,8 @@ class KvGsNaviCubeAssembly : public KvNavicubeDrawable, public KvGsNaviCubeContr
   // True when the cube is not to be drawn in the viewport; refreshes the paper-space flags, the UCS menu and the
   // UCS matrices on the way.
   bool isHiddenInViewport(KvGiViewportDraw& draw);
+  // Forwards the flag to the cube, the compass and the arrows; the buttons keep theirs.
   void setActive(bool active) override;
-  // Hit id of the last tracking (what a click acts on).
   uint32_t stateWord() const override { return m_stateWord; }
   void setStateWord(uint32_t word) { m_stateWord = word; }
   int32_t displayMode(KvGsView* view) const override;
