@@ -40,6 +40,12 @@ bool selectsThroughCache(const KvGsEntityNode& node) {
                  cls == KvDbMText::desc() || cls == KvDbPoint::desc());
 }
 
+bool isBlockReference(const KvGsEntityNode& node) {
+  const KvDbObjectId id(node.hasFlag(KvGsNode::kHasId) ? node.id() : nullptr);
+  const KvRxClass* cls = id ? id.objectClass() : nullptr;
+  return cls && cls->isDerivedFrom(KvDbBlockReference::desc());
+}
+
 }  // namespace
 
 bool KvFenceSelectOpt::testNode(const KvGeExtents3d& extents, double tolerance) const {
@@ -125,16 +131,11 @@ void KvSiSelectVisitor::visit(KvSiEntity* entity, bool whollyInside) {
     if (node->extents(m_localViewportId, extents) && !m_fence->testNode(extents, tolerance))
       return;
   }
-  if (m_isBox) {
-    bool inside = whollyInside;
-    if (!inside) {
-      KvGeExtents3d extents;
-      inside = node->extents(m_localViewportId, extents) && m_query->contains(extents, false, tolerance);
-    }
-    if (inside) {
-      reportInside(*node);
-      return;
-    }
+  // The index tested the node's box against this query with this tolerance when it found the node: whollyInside
+  // is the inside test of the box, which the index keeps as the node's extents in this view.
+  if (m_isBox && whollyInside) {
+    reportInside(*node);
+    return;
   }
   selectNode(*node);
 }
@@ -170,11 +171,8 @@ void KvSiSelectVisitor::reportInside(KvGsEntityNode& node) {
 
 void KvSiSelectVisitor::selectNode(KvGsEntityNode& node) {
   const KvGiDrawable* drawable = node.underlyingDrawable();
-  const KvDbObjectId id(node.hasFlag(KvGsNode::kHasId) ? node.id() : nullptr);
-  const KvRxClass* cls = id ? id.objectClass() : nullptr;
-  const bool blockReference = cls && cls->isDerivedFrom(KvDbBlockReference::desc());
   bool stop = false;
-  if (m_useCache || (m_limited && !blockReference && selectsThroughCache(node)))
+  if (m_useCache || (m_limited && !isBlockReference(node) && selectsThroughCache(node)))
     stop = m_view.pickEntityNode(node);
   else
     // A block reference draws its block (and each cell of an array) through the view with a descriptor per level,
