@@ -637,4 +637,29 @@ TEST(Pick, SelectSolidFacesRefusesModesTwoAndFive) {
             static_cast<int32_t>(Kvix::eInvalidInput));
 }
 
+// A click on the box of parts seen from above selects its top and bottom; beside its right edge, within the
+// "PICKBOX" aperture (3 pixels), the right side too, and beyond the aperture nothing. A window selects the faces
+// of the cylinder that lie wholly inside it.
+TEST(Pick, SelectSolidFacesPicksTheFacesOfTheSolids) {
+  PickWindow window("parts", 0);
+  const KvDbObjectIdArray box{window.scene.entities[0]}, cylinder{window.scene.entities[1]};
+  const double aperture = (window.view->worldToDeviceMatrix().inverse() * KvGeVector3d(3, 3, 0)).length();
+  const auto faces = [&](const KvDbObjectIdArray& solid, int32_t mode, const std::vector<KvGePoint3d>& points) {
+    std::vector<KvDbFullSubentPath> found;
+    EXPECT_EQ(window.surface().selectSolidFaces(solid, mode, points, KvGeVector3d(0, 0, 1), found, KvGeTol()),
+              static_cast<int32_t>(Kvix::eOk));
+    std::vector<int64_t> indices;
+    for (const KvDbFullSubentPath& face : found) {
+      EXPECT_EQ(face.objectIds(), solid);
+      indices.push_back(face.subentId().index());
+    }
+    return indices;
+  };
+  EXPECT_EQ(faces(box, 0, {KvGePoint3d(0, 0, 25)}), (std::vector<int64_t>{1, 2}));
+  EXPECT_EQ(faces(box, 0, {KvGePoint3d(40 + aperture / 2, 0, 25)}), (std::vector<int64_t>{1, 2, 4}));
+  EXPECT_EQ(faces(box, 0, {KvGePoint3d(40 + 2 * aperture, 0, 25)}), (std::vector<int64_t>{}));
+  EXPECT_EQ(faces(cylinder, 1, {KvGePoint3d(50, -40, 0), KvGePoint3d(130, 40, 0)}), (std::vector<int64_t>{1, 2, 3}));
+  EXPECT_EQ(faces(cylinder, 1, {KvGePoint3d(50, -40, 0), KvGePoint3d(100, 40, 0)}), (std::vector<int64_t>{}));
+}
+
 }  // namespace

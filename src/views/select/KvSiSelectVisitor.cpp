@@ -182,14 +182,21 @@ void KvSiSelectVisitor::selectNode(KvGsEntityNode& node) {
     m_aborted = true;
 }
 
+KvSiSpatialSelectVisitor::KvSiSpatialSelectVisitor(KvDbObjectIdArray& ids, bool whollyInside)
+    : m_ids(ids), m_whollyInside(whollyInside) {
+  // The ids the array holds already count as found, so that each id is appended once however many queries fill it.
+  for (const KvDbObjectId& held : m_ids)
+    m_known.insert(held.impl());
+}
+
 void KvSiSpatialSelectVisitor::visit(KvSiEntity* entity, bool whollyInside) {
   auto* node = static_cast<KvGsEntityNode*>(entity);
   if ((m_whollyInside && !whollyInside) || node->hasFlag(KvGsNode::kHidden) || !node->underlyingDrawable() ||
       !node->hasFlag(KvGsNode::kHasId) || !node->id())
     return;
-  const KvDbObjectId id(node->id());
-  if (std::find(m_ids.begin(), m_ids.end(), id) == m_ids.end())
-    m_ids.push_back(id);
+  KvDbStub* stub = static_cast<KvDbStub*>(node->id());
+  if (m_known.insert(stub).second)
+    m_ids.push_back(KvDbObjectId(stub));
 }
 
 }  // namespace KVSS

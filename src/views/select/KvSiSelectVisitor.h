@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_set>
 
 #include "kvbase/ge/KvGeExtents3d.h"
 #include "kvbase/ge/KvGeMatrix3d.h"
@@ -89,12 +90,14 @@ class KvSiSelectVisitor : public KvSiRecursiveVisitor {
 // only those whose boxes lie inside it.
 class KvSiSpatialSelectVisitor : public KvSiRecursiveVisitor {
  public:
-  KvSiSpatialSelectVisitor(KvDbObjectIdArray& ids, bool whollyInside) : m_ids(ids), m_whollyInside(whollyInside) {}
+  KvSiSpatialSelectVisitor(KvDbObjectIdArray& ids, bool whollyInside);
   void visit(KvSiEntity* entity, bool whollyInside) override;
 
  private:
   KvDbObjectIdArray& m_ids;
   bool m_whollyInside;
+  // The objects of m_ids, for a test of each node in constant time.
+  std::unordered_set<const KvDbStub*> m_known;
 };
 
 }  // namespace KVSS
