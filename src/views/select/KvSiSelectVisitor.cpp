@@ -13,7 +13,9 @@
 #include "kvdb/entities/annotations/KvDbTextEntities.h"
 #include "kvdb/entities/curves/KvDbCurves.h"
 #include "kvdb/entities/curves/KvDbEllipse.h"
+#include "kvdb/KvDbHostApplicationServices.h"
 #include "kvdb/entities/KvDbBlockReference.h"
+#include "kvdb/entities/images/KvDbUnderlayReference.h"
 #include "metafile/select/KvGsSelectProcessor.h"
 #include "model/contexts/KvGiDefaultContextEx.h"
 #include "views/KvGsVectorizeView.h"
@@ -40,11 +42,13 @@ bool selectsThroughCache(const KvGsEntityNode& node) {
                  cls == KvDbMText::desc() || cls == KvDbPoint::desc());
 }
 
-bool isBlockReference(const KvGsEntityNode& node) {
+bool isKindOf(const KvGsEntityNode& node, KvRxClass* kind) {
   const KvDbObjectId id(node.hasFlag(KvGsNode::kHasId) ? node.id() : nullptr);
   const KvRxClass* cls = id ? id.objectClass() : nullptr;
-  return cls && cls->isDerivedFrom(KvDbBlockReference::desc());
+  return cls && cls->isDerivedFrom(kind);
 }
+bool isBlockReference(const KvGsEntityNode& node) { return isKindOf(node, KvDbBlockReference::desc()); }
+bool isUnderlayReference(const KvGsEntityNode& node) { return isKindOf(node, KvDbUnderlayReference::desc()); }
 
 }  // namespace
 
@@ -79,6 +83,9 @@ KvSiSelectVisitor::KvSiSelectVisitor(KvGsVectorizeView& view, KvGsSelectProcesso
   // A pick drawing with the selection style is limited: only some entities go through their cached graphics.
   if (const auto* context = dynamic_cast<const KvGiDefaultContextEx*>(m_context))
     m_limited = (context->hostFlags() & KvGiDefaultContextEx::kPickSelectionStyle) != 0;
+  // Underlays are left out only of a limited pick, and only when the host does not allow them.
+  const KvDbHostApplicationServices* host = kvdbHostApplicationServices();
+  m_underlaysAllowed = !m_context || !m_limited || (host && host->underlaysAllowed());
 }
 
 KvSiSelectVisitor::~KvSiSelectVisitor() = default;
@@ -171,6 +178,9 @@ void KvSiSelectVisitor::reportInside(KvGsEntityNode& node) {
 
 void KvSiSelectVisitor::selectNode(KvGsEntityNode& node) {
   const KvGiDrawable* drawable = node.underlyingDrawable();
+  // An underlay left out of the pick is not tested at all; one let in is picked as a whole, as any entity is.
+  if (!m_underlaysAllowed && isUnderlayReference(node))
+    return;
   bool stop = false;
   if (m_useCache || (m_limited && !isBlockReference(node) && selectsThroughCache(node)))
     stop = m_view.pickEntityNode(node);

@@ -81,6 +81,7 @@ class KvSiSelectVisitor : public KvSiRecursiveVisitor {
   bool m_useCache;
   bool m_aborted = false;
   bool m_limited = false;
+  bool m_underlaysAllowed = true;
   uint32_t m_localViewportId = 0;
   const KvGsSpatialQuery* m_query = nullptr;
   std::unique_ptr<KvFenceSelectOpt> m_fence;
