@@ -559,7 +559,7 @@ class ThrowingSink : public KvDbSelectionSink {
   void add(const KvDbObjectId&, int64_t) override { throw std::runtime_error("the host's sink failed"); }
 };
 
-// A pick that throws leaves the view as it was: the next redraw shows the same picture.
+// A pick that throws or stops early leaves the view as it was: the next redraw shows the same picture.
 TEST(Pick, ARedrawAfterAThrowingPickIsUnchanged) {
   for (int mode : {0, 3}) {
     PickWindow window("plan", mode);
@@ -575,6 +575,17 @@ TEST(Pick, ARedrawAfterAThrowingPickIsUnchanged) {
     window.surface().invalidateRect(nullptr);
     window.surface().updateImmediately();
     EXPECT_EQ(window.pixels(), before) << "mode " << mode;
+    // A pick that its first hit stops (option 0x200) ends early as well, and leaves the picture as it was.
+    for (uint32_t options : {0x200u, 0x200u | kNoMetafiles}) {
+      KvDbSelectionSet set;
+      EXPECT_EQ(window.surface().selectInViewport(KvDbObjectId(), static_cast<int32_t>(KvDb::SelectorType::kCrossing),
+                                                  window.world({{0, 0}, {399, 299}}), options, &set, false, nullptr),
+                1);
+      EXPECT_EQ(set.entities().size(), 1u) << "mode " << mode << " options " << options;
+    }
+    window.surface().invalidateRect(nullptr);
+    window.surface().updateImmediately();
+    EXPECT_EQ(window.pixels(), before) << "mode " << mode << " after a pick stopped at its first hit";
   }
 }
 
