@@ -31,6 +31,7 @@ class KvDrawOrderBaseVectorizer : public KvGsBaseVectorizer {
 
   uint32_t modeWord() const { return m_mode; }
   void setModeWord(uint32_t mode) { m_mode = mode; }
+  uint32_t& modeWordRef() { return m_mode; }
   bool skipsMaterials() const { return m_mode == kModeSelection || m_mode == kModeSelectionAlt; }
   uint32_t vectorizingFlags() const { return m_vectorizingFlags; }
 

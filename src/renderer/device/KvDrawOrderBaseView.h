@@ -129,13 +129,11 @@ class KvDrawOrderBaseView : public KvGsBaseTrView, private KvGsModelReactor {
   struct SyncState;
   void syncOverlay(DrawOrderOverlayData& data, int overlay, SyncState& state);
   void cutEntries(DrawOrderOverlayData& data, int overlay, size_t position);
-  uint32_t containerMark(const RootDrawable& holder, DrawOrderEntry& entry, bool changed);
+  uint32_t containerMark(const RootDrawable& holder, DrawOrderEntry& entry, SyncState& state);
   void flagDevice(bool quiet);
 
   std::map<KvGsModel*, ModelCount> m_modelCounts;
   int32_t m_syncedMode = 7;  // no render mode has this value, so the first synchronisation counts as a change
-  int32_t m_syncedRegenType = 0;
-  KvGiObjectId m_syncedAnnotationScale = nullptr;
   std::vector<KvGiObjectId> m_syncedFrozenLayers;
   uint32_t m_secondaryFlags = 0;
 };

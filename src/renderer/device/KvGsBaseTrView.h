@@ -34,7 +34,7 @@ class KvGsBaseTrView : public KvGsBaseVectorizeView, public KvGsBaseViewHelper {
   uint8_t paperSpaceFlag() const override { return m_paperSpace; }
   bool isActive() const override { return m_active != 0; }
   void modelsExtents(KvGeExtents3d& extents) const override;
-  void viewExtents(KvGeExtents3d& extents) const override;
+  void viewHelperExtents(KvGeExtents3d& extents) const override;
   void highlightedExtents(KvGeExtents3d& extents) const override;
   bool spatialSelect(const KvGePoint3d* points, int count, std::vector<const KvGiDrawable*>& found,
                      int mode) override;

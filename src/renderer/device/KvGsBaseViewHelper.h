@@ -20,7 +20,8 @@ class KvGsBaseViewHelper {
   virtual bool isActive() const = 0;
   // World extents; an invalid (empty) answer when there is nothing.
   virtual void modelsExtents(KvGeExtents3d& extents) const = 0;
-  virtual void viewExtents(KvGeExtents3d& extents) const = 0;
+  // Named apart from the view's own viewExtents, which answers eye coordinates.
+  virtual void viewHelperExtents(KvGeExtents3d& extents) const = 0;
   virtual void highlightedExtents(KvGeExtents3d& extents) const = 0;
   // Appends the drawables of the entity nodes that the points' shape finds; true when some spatial index was asked.
   // Without points a count of 0 stands for the whole field.

@@ -1,6 +1,7 @@
 #include "renderer/device/KvTrOverlayTraits.h"
 
 #include <array>
+#include <cstddef>
 
 namespace {
 
