@@ -17,6 +17,7 @@
 #include "kvbase/ge/KvGeVector3d.h"
 #include "kvbase/gs/KvGsClientViewInfo.h"
 #include "kvbase/gs/KvGsView.h"
+#include "kvbase/gs/vectorize/KvGsViewOverlayData.h"
 #include "kvbase/rx/basics/KvSmartPtr.h"
 
 class KvGsBaseModule;
@@ -160,6 +161,10 @@ class KvGsViewImpl : public KvGsView {
   // Drops the drawables shown in a model that is being destroyed.
   void forgetModel(const KvGsModel* model);
 
+  // The view's data per overlay: overlay 0 always, and each overlay that a root drawable's model goes to.
+  KvGsViewOverlayDataContainer& overlayContainer() { return m_overlayData; }
+  const KvGsViewOverlayDataContainer& overlayContainer() const { return m_overlayData; }
+
   // Zoom about a device pixel (the point under it stays under it) and pan by a pixel offset. Answer false when the
   // camera change is refused; the base refuses nothing.
   virtual bool safeZoom(const KvGsDCPoint& pixel, double factor);
@@ -227,6 +232,7 @@ class KvGsViewImpl : public KvGsView {
   std::set<KvGiObjectId> m_frozenLayers;
   std::vector<RootDrawable> m_drawables;
   std::vector<ModelViewportId> m_localIds;
+  KvGsViewOverlayDataContainer m_overlayData;
 
   struct Camera {
     KvGePoint3d position;

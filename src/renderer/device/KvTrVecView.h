@@ -1,0 +1,28 @@
+// The shader renderer's view: the draw-order view with property-change notifications, recording each reported
+// change as pending synchronisation work for the rendition, so that an update re-sends only what changed.
+#pragma once
+
+#include <cstdint>
+
+#include "renderer/device/KvDrawOrderBaseView.h"
+#include "renderer/device/KvGsViewPropChangeCbk.h"
+
+class KvTrVecView : public KvGsViewPropChangeCbk<KvDrawOrderBaseView> {
+ public:
+  // Bits of the synchronisation flag word: a change of kind k sets bit k, except that the lens length and the two
+  // clipping planes share the camera's bit and the visual style has bit 10.
+  static constexpr uint32_t syncBitOf(ViewPropChange kind) { return 1u << static_cast<uint32_t>(kind); }
+  static constexpr uint32_t kSyncCamera = 1u << static_cast<uint32_t>(ViewPropChange::kView);
+  static constexpr uint32_t kSyncVisualStyle = 1u << 10;
+
+  void propertyChanged(ViewPropChange kind) override;
+  uint32_t syncFlags() const { return m_syncFlags; }
+  void clearSyncFlags() { m_syncFlags = 0; }
+
+  virtual bool isFirstRegen() const { return m_firstRegen != 0; }
+  virtual void setRegenFlag(bool firstRegen) { m_firstRegen = firstRegen ? 1 : 0; }
+
+ private:
+  uint32_t m_syncFlags = 0;
+  uint8_t m_firstRegen = 1;
+};
