@@ -53,11 +53,14 @@ class KvCommonDeviceProps : public KvRxDispatchImpl<KvRxDictionary> {
   bool doubleBufferEnabled() const { return m_doubleBuffer != 0; }
   void setDoubleBufferEnabled(bool on) { m_doubleBuffer = on; }
   bool drawSelection() const { return m_drawSelection != 0; }
+  void setDrawSelection(bool on) { m_drawSelection = on; }
   bool drawDragging() const { return m_drawDragging != 0; }
+  void setDrawDragging(bool on) { m_drawDragging = on; }
   double deviation() const { return m_deviation; }
+  void setDeviation(double deviation) { m_deviation = deviation; }
 
  private:
-  friend struct KvCommonDevicePropsFields;
+  static void addCommonProperties(KvRxDictionary& dictionary);
 
   uint8_t m_doubleBuffer = 1;
   uint8_t m_drawSelection = 0;

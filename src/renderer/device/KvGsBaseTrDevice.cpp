@@ -74,7 +74,7 @@ enum SingleDrawCode : uint32_t {
 
 // A drawable drawn by the transient manager for one draw only: it forwards to the wrapped drawable, marking its
 // traits as those of a transient, and with drawing code 7 draws it with the highlight line type.
-class KvGiSingleDrawDrawableCache final : public KvGiDrawableImpl {
+class KvGiSingleDrawDrawableCache : public KvGiDrawableImpl {
  public:
   KvGiSingleDrawDrawableCache(KvGiDrawable* drawable, uint32_t code) : m_drawable(drawable), m_code(code) {}
   bool isPersistent() const override { return false; }
@@ -178,7 +178,8 @@ bool KvGsBaseTrDevice::drawTransientDrawable(KvGiDrawable* drawable, int32_t kin
     if (drawable->isPersistent())
       if (auto* copy = dynamic_cast<KvGiDrawable*>(drawable->clone()))
         source = KvSmartPtr<KvGiDrawable>(copy, kKvRxObjAttach);
-    KvSmartPtr<KvGiDrawable> wrapper(new KvGiSingleDrawDrawableCache(source.get(), drawKind.code), kKvRxObjAttach);
+    KvSmartPtr<KvGiDrawable> wrapper(
+        new KvRxObjectImpl<KvGiSingleDrawDrawableCache>(source.get(), drawKind.code), kKvRxObjAttach);
     const uint32_t number = static_cast<uint32_t>(viewportNumberOf(view));
     if (manager)
       manager->addTransient(wrapper.get(), mode.mode, mode.subMode, std::span(&number, 1));

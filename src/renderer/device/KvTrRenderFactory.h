@@ -13,6 +13,8 @@ class KvTrPlatformClientInterface;
 class KvTrRenderFactory : public KvRxObject {
  public:
   // The answers of checkRenderer.
+  // The flag with which "RenderSettings" asks renditionSettings.
+  static constexpr uint32_t kRenderSettings = 1;
   enum RendererCheck : uint32_t {
     kNoRenderer = 0,
     kRendererAvailable = 2,

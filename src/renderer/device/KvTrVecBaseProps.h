@@ -61,6 +61,7 @@ class KvTrVecBaseProps : public KvCommonDeviceProps {
   bool clearScreen() const { return hasOption(kClearScreen); }
   bool discardBackFaces() const { return hasOption(kDiscardBackFaces); }
   bool shareableDevice() const { return hasOption(kShareableDevice); }
+  void setShareableDevice(bool on) { setOption(kShareableDevice, on); }
   bool useVisualStyles() const { return hasOption(kUseVisualStyles); }
   bool useOverlays() const { return hasOption(kUseOverlays); }
   bool singleOverlayMutation() const { return hasOption(kSingleOverlayMutation); }
@@ -71,7 +72,7 @@ class KvTrVecBaseProps : public KvCommonDeviceProps {
   void setExtendedMaterialsMode(int32_t mode);
   bool lutPaletteBit0() const { return (m_lutPalette & kLutBit0) != 0; }
   bool lutPaletteBit1() const { return (m_lutPalette & kLutBit1) != 0; }
-  uint8_t lutPalette() const { return m_lutPalette; }
+  uint32_t lutPalette() const { return m_lutPalette; }
   void setLutPalette(uint32_t value) { m_lutPalette = static_cast<uint8_t>(value); }
   int32_t lightSourcesLimit() const { return m_lightSourcesLimit; }
   void setLightSourcesLimit(int32_t limit) { m_lightSourcesLimit = limit; }
@@ -81,6 +82,11 @@ class KvTrVecBaseProps : public KvCommonDeviceProps {
   // rendition instead of leaving none.
   virtual KvTrVisRendition* rendition() const = 0;
   virtual void setRendition(KvTrVisRendition* rendition) = 0;
+
+ protected:
+  // The dictionary of a device without a platform device, one for the device class (a device class with more
+  // properties answers its own).
+  virtual KvRxDictionary* fallbackDictionary() const;
 
  private:
   // Fills the dictionary on first use, once for all devices that share it.
