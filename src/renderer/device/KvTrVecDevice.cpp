@@ -91,9 +91,7 @@ KvixGsModel3d* ownedModel(KvTrVecDevice& device, std::unique_ptr<KvixGsModel3d>&
 }  // namespace
 
 KvixGsModel3d* KvTrVecDevice::getJigModel() { return ownedModel(*this, m_jigModel, kJigRenderType); }
-KvixGsModel3d* KvTrVecDevice::getHighlightModel() {
-  return ownedModel(*this, m_highlightModel, kHighlightRenderType);
-}
+KvixGsModel3d* KvTrVecDevice::getHighlightModel() { return ownedModel(*this, m_highlightModel, kHighlightRenderType); }
 
 // --- Forwards to the rendition ---------------------------------------------------------------------------------
 

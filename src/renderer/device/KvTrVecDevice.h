@@ -51,13 +51,13 @@ struct KvTrVisMaterialDef;
 
 // Bits of the base library's device flag word that the renderer device gives a meaning.
 enum KvTrDeviceFlag : uint32_t {
-  kKvTrDeviceSortRenderTypes = 0x8,         // set at construction
-  kKvTrDeviceDynamicSubEntHlt = 0x10,       // "DynamicSubEntHlt"
-  kKvTrDeviceBlocksCache = 0x20,            // "BlocksCache"
-  kKvTrDeviceFlag17 = 0x20000,              // set at construction
-  kKvTrDeviceFlag18 = 0x40000,              // set at construction
-  kKvTrDeviceResyncLayers = 0x100000,       // the layer records must be synchronised again (set by the views)
-  kKvTrDeviceNoClearSent = 0x200000,        // the last device information asked the renderer not to clear
+  kKvTrDeviceSortRenderTypes = 0x8,    // set at construction
+  kKvTrDeviceDynamicSubEntHlt = 0x10,  // "DynamicSubEntHlt"
+  kKvTrDeviceBlocksCache = 0x20,       // "BlocksCache"
+  kKvTrDeviceFlag17 = 0x20000,         // set at construction
+  kKvTrDeviceFlag18 = 0x40000,         // set at construction
+  kKvTrDeviceResyncLayers = 0x100000,  // the layer records must be synchronised again (set by the views)
+  kKvTrDeviceNoClearSent = 0x200000,   // the last device information asked the renderer not to clear
   kKvTrDeviceInvalidatedSinceFlush = 0x400000,
 };
 
