@@ -44,6 +44,11 @@ class KvBitmapTrVecDevice : public KvFinalTrVecDevice, public KvGiRasterImage {
   bool transparentBackground(bool* transparent = nullptr) const override;
   void* outputBuffer(uint32_t* width, uint32_t* height, uint32_t* formatCode, uint32_t* alignment) override;
 
+ protected:
+  // The bitmap devices' own dictionary, with "RasterImage", "BitPerPixel" and "AsyncReadback" after the rest.
+  KvRxDictionary* fallbackDictionary() const override;
+  void generateProperties(KvRxDictionary& dictionary) const override;
+
  private:
   // The device image converted to "BitPerPixel", or the device image itself when the depths agree.
   const KvGiRasterImage* convertedImage(uint32_t backgroundColor);
