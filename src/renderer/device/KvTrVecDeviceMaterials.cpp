@@ -7,6 +7,7 @@
 #include "kvbase/rx/KvRxVariant.h"
 #include "kvbase/rx/basics/KvError.h"
 #include "renderer/device/KvTrVecDevice.h"
+#include "renderer/device/KvTrVecLayerContainer.h"
 #include "renderer/rendition/KvTrVisRendition.h"
 #include "renderer/rendition/KvTrVisTexture.h"
 
@@ -126,4 +127,5 @@ void KvTrVecDevice::releaseCachedTexture(KvTrVisRendition* rendition, const KvTr
 void KvTrVecDevice::modifyLayer(KvGiObjectId layer) {
   const auto lock = lockDevice(KvTrDeviceMutex::kLayers);
   KvDrawOrderBaseDevice::modifyLayer(layer);
+  layerContainer().modify(*this, layer);
 }

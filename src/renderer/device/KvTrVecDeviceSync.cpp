@@ -7,6 +7,7 @@
 #include "kvbase/rx/basics/KvError.h"
 #include "renderer/device/KvTrOverlayTraits.h"
 #include "renderer/device/KvTrVecDevice.h"
+#include "renderer/device/KvTrVecLayerContainer.h"
 #include "renderer/rendition/KvTrVisRendition.h"
 
 namespace {
@@ -27,8 +28,8 @@ std::vector<KvGsDCRect> invalidRects(const KvGsBaseVectorizeDevice::GsDeviceOver
 void KvTrVecDevice::syncVisualStyles() { syncLayers(); }
 
 void KvTrVecDevice::syncLayers() {
-  // The layer records are brought in line by the layer container when one is attached; the request bit is
-  // consumed here in any case.
+  if (flags() & kKvTrDeviceResyncLayers)
+    layerContainer().syncAll(*this);
   setFlags(flags() & ~uint32_t(kKvTrDeviceResyncLayers));
 }
 
