@@ -14,7 +14,6 @@
 #include "kvdb/layouts/KvDbAbstractViewPE.h"
 #include "renderer/device/KvDrawOrderBaseVectorizer.h"
 
-
 namespace {
 
 constexpr double kTiny = 1e-10;
