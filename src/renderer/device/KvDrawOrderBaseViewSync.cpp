@@ -30,6 +30,9 @@ void KvDrawOrderBaseView::syncOverlayEntries() {
   state.quiet = (m_secondaryFlags & kQuietSync) != 0;
   if (state.changed)
     flagDevice(state.quiet);
+  // Drawables added before the view joined its device have no overlay data yet.
+  for (const RootDrawable& holder : rootDrawables())
+    overlayContainer().ensure(overlayOf(holder.model));
   overlayContainer().forEach(kKvTrAllOverlaysMask, [&](int overlay, KvGsViewOverlayData& data) {
     syncOverlay(static_cast<DrawOrderOverlayData&>(data), overlay, state);
   });

@@ -86,6 +86,18 @@ TEST_F(DrawOrderView, DrawablesOfOverlayZeroLeaveEveryOtherOverlayWithoutEntries
   EXPECT_EQ(view->drawOrderData(2), nullptr);
 }
 
+TEST_F(DrawOrderDevice, DrawablesShownBeforeTheViewJoinsItsDeviceStillGetTheirOverlay) {
+  KvSmartPtr<TestModel> sprites = makeObject<TestModel>();
+  sprites->setRenderType(KvGsModel::kSprite);
+  KvSmartPtr<RecordingView> view = makeObject<RecordingView>();
+  KvSmartPtr<TestShape> sprite = makeObject<TestShape>();
+  view->add(sprite.get(), sprites.get());
+  device->add(view.get());
+  view->syncOverlayEntries();
+  ASSERT_NE(view->drawOrderData(1), nullptr);
+  EXPECT_EQ(view->drawOrderData(1)->entries.size(), 1u);
+}
+
 TEST_F(DrawOrderView, ADrawableThatGoesCutsTheListOnceAndTheRestIsAppendedAgain) {
   view->syncOverlayEntries();
   view->commitItems(0);
