@@ -35,17 +35,11 @@ KvTrVecDevice::~KvTrVecDevice() {
   m_materialRefs.clear();
   m_unnamedTextures.clear();
   m_namedTextures.clear();
-  m_layers.reset();
   m_metafilesPool.release();
   m_mtContext.release();
   m_rendition.release();
 }
 
-KvTrVecLayerContainer& KvTrVecDevice::layerContainer() {
-  if (!m_layers)
-    m_layers = std::make_unique<KvTrVecLayerContainer>();
-  return *m_layers;
-}
 
 void KvTrVecDevice::setRendition(KvTrVisRendition* rendition) { m_rendition = rendition; }
 

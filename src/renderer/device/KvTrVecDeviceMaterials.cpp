@@ -79,9 +79,8 @@ void KvTrVecDevice::addMaterialReference(uint64_t materialId, const KvTrVisMater
     ++entry->second;
     return;
   }
-  const auto pending =
-      std::find_if(m_pendingRemovals.begin(), m_pendingRemovals.end(),
-                   [materialId](const KvTrPendingMaterialRemoval& r) { return r.materialId == materialId; });
+  const auto pending = std::find_if(m_pendingRemovals.begin(), m_pendingRemovals.end(),
+                                    [materialId](const KvTrPendingMaterialRemoval& r) { return r.materialId == materialId; });
   if (pending != m_pendingRemovals.end())
     m_pendingRemovals.erase(pending);
   m_rendition->addMaterial(materialId, definition);
@@ -125,4 +124,8 @@ void KvTrVecDevice::releaseCachedTexture(KvTrVisRendition* rendition, const KvTr
     }
 }
 
-void KvTrVecDevice::modifyLayer(KvGiObjectId layer) { layerContainer().modifyLocked(*this, layer); }
+void KvTrVecDevice::modifyLayer(KvGiObjectId layer) {
+  const auto lock = lockDevice(KvTrDeviceMutex::kLayers);
+  KvDrawOrderBaseDevice::modifyLayer(layer);
+  layerContainer().modify(*this, layer);
+}
