@@ -26,7 +26,7 @@ class PropsDevice : public KvTrVecBaseProps, public KvTrVisRenderClient {
     if (!m_rendition)
       return;
     ++overlayDecisions;
-    supportOverlays = (m_rendition->capabilities(kKvTrVisOverlays) & kKvTrVisOverlays) != 0 && useOverlays();
+    supportOverlays = (m_rendition->capabilities(kKvTrVisOverlays) & kKvTrVisOverlays) != 0 && KvTrVecBaseProps::useOverlays();
   }
 
   bool hasProperty(const wchar_t* name) const override { return has(KvString(name)); }
