@@ -20,6 +20,8 @@ class KvBitmapTrVecDevice : public KvFinalTrVecDevice, public KvGiRasterImage {
 
   // KvGiRasterImage: the last frame, bottom row first, BGR24 (or BGRA32 above 24 bits).
   KvRxClass* isA() const override;
+  // The raster image protocol answers the image face; everything else is the device's.
+  KvRxObject* subQueryX(const KvRxClass* protocol) const override;
   uint32_t pixelWidth() const override;
   uint32_t pixelHeight() const override;
   uint32_t colorDepth() const override;
@@ -43,6 +45,11 @@ class KvBitmapTrVecDevice : public KvFinalTrVecDevice, public KvGiRasterImage {
   // Render client: the bitmap's buffer and whether it is transparent.
   bool transparentBackground(bool* transparent = nullptr) const override;
   void* outputBuffer(uint32_t* width, uint32_t* height, uint32_t* formatCode, uint32_t* alignment) override;
+
+ protected:
+  // The bitmap devices' own dictionary, with "RasterImage", "BitPerPixel" and "AsyncReadback" after the rest.
+  KvRxDictionary* fallbackDictionary() const override;
+  void generateProperties(KvRxDictionary& dictionary) const override;
 
  private:
   // The device image converted to "BitPerPixel", or the device image itself when the depths agree.

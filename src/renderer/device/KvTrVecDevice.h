@@ -28,11 +28,11 @@
 #include "kvbase/ge/KvGeMatrix3d.h"
 #include "kvbase/gs/KvGsDCRect.h"
 #include "kvbase/rx/basics/KvSmartPtr.h"
-#include "renderer/device/KvCommonDeviceProps.h"
 #include "renderer/device/KvDrawOrderBaseDevice.h"
 #include "renderer/device/KvTrVecViewModHandler.h"
-#include "renderer/device/KvTrVisRenderAbort.h"
+#include "renderer/device/KvTrVecBaseProps.h"
 #include "renderer/device/KvTrVisRenderClient.h"
+#include "renderer/rendition/KvTrVisRenditionTypes.h"
 
 class KvGiMaterialTextureManager;
 class KvGiMapper;
@@ -41,6 +41,7 @@ class KvGsView;
 class KvixGsModel3d;
 class KvTrMfElementStorage;
 class KvTrPlatformDeviceInterface;
+class KvTrVecLayerContainer;
 class KvTrVecVectorizer;
 class KvTrVisMetafilesPool;
 class KvTrVisMtContext;
@@ -66,16 +67,6 @@ enum KvTrRegenFlag : uint32_t {
   kKvTrRegenForcePartialUpdate = 0x20,
   kKvTrRegenDefaultsKindOne = 0x40,  // the platform device reports default kind 1
   kKvTrRegenMtSuppressed = 0x100,
-};
-
-// Capability bits of a rendition as the device tests them.
-enum KvTrRenditionCapability : uint32_t {
-  kKvTrCapPartialUpdate = 1,
-  kKvTrCapReadPixels = 2,
-  kKvTrCapOverlays = 8,
-  kKvTrCapRenditionOnlyUpdate = 32,
-  kKvTrCapOverlayInvalidRects = 64,
-  kKvTrCapGpuSelection = 128,
 };
 
 // Bits of the synchronisation flags: what changed on the device since the last device information was sent.
@@ -125,6 +116,11 @@ class KvTrVecProgress {
   virtual void step() = 0;
 };
 
+// Where a renderer device's warnings go (the host's warning display): the database of the device's context, or
+// null, and the text. Without a handler warnings are dropped.
+using KvTrVecWarningHandler = std::function<void(void* database, const KvString& text)>;
+void kvTrSetWarningHandler(KvTrVecWarningHandler handler);
+
 class KvTrVecDevice : public KvDrawOrderBaseDevice, public KvTrVisRenderClient {
  public:
   KvTrVecDevice();
@@ -142,6 +138,12 @@ class KvTrVecDevice : public KvDrawOrderBaseDevice, public KvTrVisRenderClient {
   virtual void updateRenditon(KvGsDCRect* updatedRect, bool displayTransients);
   // Copies the fourteen host display values into the rendition; a changed one invalidates the device.
   void syncDisplayVariables();
+  // The layer container, made on first use.
+  KvTrVecLayerContainer& layerContainer();
+  bool hasLayerContainer() const { return m_layers != nullptr; }
+  // The pool of metafile slots and the multithreading context of the vectorization, made on the first update.
+  KvTrVisMetafilesPool* metafilesPool() const { return m_metafilesPool.get(); }
+  KvTrVisMtContext* mtContext() const { return m_mtContext.get(); }
   // Whether the last update ran multithreaded; the device mutexes lock only then.
   bool isMtUpdate() const { return m_mtUpdate; }
   // The regeneration word (KvTrRegenFlag) that the base library's multithreaded vectorization reads.
@@ -182,7 +184,6 @@ class KvTrVecDevice : public KvDrawOrderBaseDevice, public KvTrVisRenderClient {
   void updateScreen() override;
   void invalidate() override;
   using KvDrawOrderBaseDevice::invalidate;
-  void postRedrawMsg(bool flag);
   void drawTrackingSplitter(const KvGsDCRect& first, const KvGsDCRect& second, uint32_t color, bool flag);
   void drawTrackingSplitter(const KvGsDCRect& rect, uint32_t color, bool flag);
   // Progress of the geometry update, read by the vectorizer: the host's object (or null), drawables so far, and
@@ -199,14 +200,11 @@ class KvTrVecDevice : public KvDrawOrderBaseDevice, public KvTrVisRenderClient {
   // The reference count of a material; 0 when it is not in the rendition.
   uint32_t materialReferences(uint64_t materialId) const;
   const std::vector<KvTrPendingMaterialRemoval>& pendingMaterialRemovals() const { return m_pendingRemovals; }
-  // Refreshes the models' material caches for the materials released since the last view vectorized.
-  void collectMaterialCacheNodes(KvTrVecVectorizer* vectorizer);
   void releaseCachedTexture(KvTrVisRendition* rendition, const KvTrVisTexture* texture);
   std::map<std::wstring, KvSmartPtr<KvTrVisTexture>>& namedTextureCache() { return m_namedTextures; }
   std::map<uint64_t, KvSmartPtr<KvTrVisTexture>>& unnamedTextureCache() { return m_unnamedTextures; }
   KvTrVecRenditionInfoCopy& renditionInfoCopy() { return m_renditionInfo; }
   void modifyLayer(KvGiObjectId layer) override;
-  bool modifyLayerForDrawable(KvGiDrawable* drawable);
 
   // --- Snapshots (KvTrVecDeviceSnapshot.cpp) ----------------------------------------------------------------
   // A raster copy of the rectangle of the rendered picture (of one view's area when a view is given).
@@ -241,6 +239,7 @@ class KvTrVecDevice : public KvDrawOrderBaseDevice, public KvTrVisRenderClient {
   void setRtpanTo(const KvGsDCPoint& point);
   void setRtJigCenter(const KvGePoint3d& point);
   void setRtJigTo(const KvGePoint3d& point);
+  using KvDrawOrderBaseDevice::setRtJigTo;
   void setDisplaySnapshot(bool on) override;
   void releaseObjectPoolXBO();
 
@@ -255,6 +254,8 @@ class KvTrVecDevice : public KvDrawOrderBaseDevice, public KvTrVisRenderClient {
 
   // Device mutexes (see KvTrDeviceMutex); the lock holds the mutex only while the last update was multithreaded.
   std::unique_lock<std::recursive_mutex> lockDevice(KvTrDeviceMutex which);
+  // The render modes of the views when the update began, set back by restoreViewRenderModes.
+  void saveViewRenderModes();
 
   // --- Render client (KvTrVecRenderClient.cpp) ---------------------------------------------------------------
   bool hasProperty(const wchar_t* name) const override;
@@ -278,6 +279,10 @@ class KvTrVecDevice : public KvDrawOrderBaseDevice, public KvTrVisRenderClient {
   void decideOverlaySupport();
   // The update steps between begin and end update, shared by update and updateRenditon.
   void syncViewsToRendition();
+  // A view's visibility, viewport and visual-style selection, sent when they changed; true when any did.
+  bool syncViewToRendition(KvGsView* view);
+  // Sends the view's state whole and clears its pending synchronisation.
+  void flushToRendition(KvGsView* view);
   void flushViewModifications();
   // Saved output rectangle of onSize and of the scaled output.
   KvGsDCRect m_outputRect{0, 0, 0, 0};
@@ -288,12 +293,12 @@ class KvTrVecDevice : public KvDrawOrderBaseDevice, public KvTrVisRenderClient {
   friend class KvTrVecDeviceUpdateScope;
   friend class KvBaseTrVecDevice;
   void runUpdate(KvGsDCRect* updatedRect, bool renditionOnly, bool displayTransients);
-  void purgeRasterImages();
 
   uint32_t m_syncFlags = 0;
   KvTrVecViewModHandler m_viewMods;
   // Multithreading context and containers, made on first use.
   std::atomic<uint32_t> m_updateCounter{0};
+  std::unique_ptr<KvTrVecLayerContainer> m_layers;
   KvSmartPtr<KvTrVisMetafilesPool> m_metafilesPool;
   KvSmartPtr<KvTrVisMtContext> m_mtContext;
   KvSmartPtr<KvTrVisRendition> m_rendition;
@@ -301,11 +306,19 @@ class KvTrVecDevice : public KvDrawOrderBaseDevice, public KvTrVisRenderClient {
   std::map<std::wstring, KvSmartPtr<KvTrVisTexture>> m_namedTextures;
   std::map<uint64_t, KvSmartPtr<KvTrVisTexture>> m_unnamedTextures;
   KvTrVecRenditionInfoCopy m_renditionInfo;
-  KvSmartPtr<KvGiMaterialTextureManager> m_materialTextureManager;
   std::map<uint64_t, uint32_t> m_materialRefs;
   std::vector<KvTrPendingMaterialRemoval> m_pendingRemovals;
   std::map<KvixGsModel3d*, ModelEntry> m_models;
   std::set<uint64_t> m_lightKeys;
+  std::vector<std::pair<KvGsView*, int>> m_savedModes;
+  // What each view last sent to the rendition.
+  struct ViewSyncState {
+    bool known = false;
+    bool visible = false;
+    KvTrVisViewportVisualStyle style;
+    KvTrVisViewportInfo info;
+  };
+  std::map<const KvGsView*, ViewSyncState> m_viewSync;
   std::array<KvTrVecPuDataStorage, 13> m_puData;
   bool m_backgroundSet = false;
   bool m_invalidated = false;
@@ -326,64 +339,43 @@ class KvTrVectorizerUpdateHost {
   virtual void runVectorizerUpdate(KvGsDCRect* updatedRect) = 0;
 };
 
-// Bits of the base device's option word, the properties behind them in the property set.
-enum KvTrDeviceOption : uint32_t {
-  kKvTrOptClearScreen = 0x1,
-  kKvTrOptDiscardBackFaces = 0x2,
-  kKvTrOptShareableDevice = 0x4,
-  kKvTrOptUseVisualStyles = 0x8,
-  kKvTrOptUseOverlays = 0x10,
-  kKvTrOptSingleOverlayMutation = 0x20,
-  kKvTrOptExtendedMaterials1 = 0x40,
-  kKvTrOptExtendedMaterials2 = 0x80,
-  kKvTrOptLinesRepMode = 0x100,
-  kKvTrOptAbortTiming = 0x200,
-  kKvTrOptAbortSuspended = 0x400,
-};
-
 class KvBaseTrVecDevice : public KvTrVecDevice,
-                          public KvCommonDeviceProps,
+                          public KvTrVecBaseProps,
                           public KvTrVectorizerUpdateHost,
                           public KvTrVisRenderAbort {
  public:
   // The clock behind the render abort's frame timer: seconds since any fixed moment.
   using Clock = std::function<double()>;
+  // Bits of the option word that the render abort keeps.
+  enum AbortBit : uint32_t {
+    kAbortTiming = 0x200,
+    kAbortSuspended = 0x400,
+  };
 
   KvBaseTrVecDevice();
   ~KvBaseTrVecDevice() override;
 
-  // The window update: render abort, platform device bracket, the vectorizing update whose failures it reports
-  // as warnings.
+  // Every class of the family answers the registered device class; the property set answers as a dictionary.
+  KvRxClass* isA() const override;
+  KvRxObject* subQueryX(const KvRxClass* protocol) const override;
+
+  // The window update: render abort, platform device bracket, and the vectorizing update, whose failures are
+  // reported as warnings; the frame is lost, the window stays usable.
   void update(KvGsDCRect* updatedRect = nullptr) override;
   void runVectorizerUpdate(KvGsDCRect* updatedRect) override;
   KvSmartPtr<KvRxDictionary> properties() override;
+  KvTrVisRendition* rendition() const override { return KvTrVecDevice::rendition(); }
   void setRendition(KvTrVisRendition* rendition) override;
   void onOverlayModelRegistered(KvixGsModel3d* model) override;
 
-  // The platform device that carries the window, the GL context and its own properties; null for none.
-  KvTrPlatformDeviceInterface* platformDevice() const { return m_platformDevice.get(); }
-  void setPlatformDevice(KvTrPlatformDeviceInterface* device);
-
-  // The option word (KvTrDeviceOption) and the two further option values.
-  uint32_t optionWord() const { return m_options; }
-  void setOption(KvTrDeviceOption option, bool on);
-  bool hasOption(KvTrDeviceOption option) const { return (m_options & option) != 0; }
-  int32_t lightSourcesLimit() const { return m_lightSourcesLimit; }
-  void setLightSourcesLimit(int32_t limit) { m_lightSourcesLimit = limit; }
-  uint8_t lutPaletteMode() const { return m_lutPalette; }
-  void setLutPaletteMode(uint8_t mode) { m_lutPalette = mode; }
-  void setClearScreen(bool on) { setOption(kKvTrOptClearScreen, on); }
-  void setDiscardBackFaces(bool on) { setOption(kKvTrOptDiscardBackFaces, on); }
-  // "UseExtendedMaterials": 1 and above set the first bit, above 1 also the second.
-  void setExtendedMaterialsMode(int32_t mode);
-
-  bool clearScreenEnabled() const override { return hasOption(kKvTrOptClearScreen); }
-  bool discardBackFacesEnabled() const override { return hasOption(kKvTrOptDiscardBackFaces); }
-  bool shareableDevice() const override { return hasOption(kKvTrOptShareableDevice); }
-  bool lutPaletteBit0() const override { return (m_lutPalette & 1) != 0; }
-  bool lutPaletteBit1() const override { return (m_lutPalette & 2) != 0; }
-  bool linesRepMode() const override { return hasOption(kKvTrOptLinesRepMode); }
-  int extendedMaterialsMode() const override;
+  // The options, as the property set keeps them.
+  bool clearScreenEnabled() const override { return clearScreen(); }
+  bool discardBackFacesEnabled() const override { return discardBackFaces(); }
+  bool shareableDevice() const override { return KvTrVecBaseProps::shareableDevice(); }
+  bool lutPaletteBit0() const override { return KvTrVecBaseProps::lutPaletteBit0(); }
+  bool lutPaletteBit1() const override { return KvTrVecBaseProps::lutPaletteBit1(); }
+  bool linesRepMode() const override { return KvTrVecBaseProps::linesRepMode(); }
+  int extendedMaterialsMode() const override { return KvTrVecBaseProps::extendedMaterialsMode(); }
 
   // "BlocksCache" and "DynamicSubEntHlt" live in the device flag word.
   void setBlocksCache(bool on) override;
@@ -393,8 +385,8 @@ class KvBaseTrVecDevice : public KvTrVecDevice,
 
   // Render client answers that need the platform device or the property set.
   bool defaultsKindIsOne() const override;
-  bool useVisualStyles() const override { return hasOption(kKvTrOptUseVisualStyles); }
-  bool useOverlays() const override { return hasOption(kKvTrOptUseOverlays); }
+  bool useVisualStyles() const override { return KvTrVecBaseProps::useVisualStyles(); }
+  bool useOverlays() const override { return KvTrVecBaseProps::useOverlays(); }
   bool transparentBackground(bool* transparent = nullptr) const override;
   void* outputBuffer(uint32_t* width, uint32_t* height, uint32_t* formatCode, uint32_t* alignment) override;
   KvTrVisRenderAbort* renderAbort(const KvGsView* target, bool start) override;
@@ -403,7 +395,7 @@ class KvBaseTrVecDevice : public KvTrVecDevice,
   bool startTiming() override;
   bool isTimeExceeded() const override;
   void stopTiming() override;
-  bool isTiming() const override { return hasOption(kKvTrOptAbortTiming); }
+  bool isTiming() const override { return (m_abortBits & kAbortTiming) != 0; }
   void setSuspended(bool suspended) override;
   double abortThreshold() const { return m_abortThreshold; }
   // Replaces the clock of the frame timer (tests); the default is the system's monotonic clock.
@@ -413,12 +405,11 @@ class KvBaseTrVecDevice : public KvTrVecDevice,
   KvRxDictionary* clientProperties() const override;
 
  private:
-  KvSmartPtr<KvTrPlatformDeviceInterface> m_platformDevice;
-  uint32_t m_options = 0x6D;
-  int32_t m_lightSourcesLimit = 8;
-  uint8_t m_lutPalette = 3;
+  double now() const;
+
+  uint32_t m_abortBits = 0;
   double m_abortThreshold = 0.0;
-  // The moment the frame timer started; timing runs while the option bit is set.
+  // The moment the frame timer started; timing runs while kAbortTiming is set.
   double m_timerStart = 0.0;
   Clock m_clock;
 };

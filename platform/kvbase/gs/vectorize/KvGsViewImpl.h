@@ -139,6 +139,14 @@ class KvGsViewImpl : public KvGsView {
   void viewportDcCorners(KvGePoint2d& lowerLeft, KvGePoint2d& upperRight) const;
   bool isPointInViewport(int x, int y) const;
   bool isViewportOnScreen() const;
+  // Interactivity: while the host drags or orbits, a view asks for frames at a rate (frames per second).
+  void beginInteractivity(double frameRate) {
+    m_interactive = true;
+    m_interactivityFrameRate = frameRate;
+  }
+  void endInteractivity() { m_interactive = false; }
+  bool isInInteractivity() const { return m_interactive; }
+  double interactivityFrameRate() const { return m_interactivityFrameRate; }
   bool pointInView(const KvGePoint3d& point) const override;
   bool viewExtents(KvGeExtents3d& extents) const override;
   void setClearColor(int clearColor) override { m_clearColor = clearColor; }
@@ -244,4 +252,6 @@ class KvGsViewImpl : public KvGsView {
     double lensLength;
   };
   std::vector<Camera> m_viewStack;
+  bool m_interactive = false;
+  double m_interactivityFrameRate = 0.0;
 };
