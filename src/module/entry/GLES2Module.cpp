@@ -52,8 +52,8 @@ bool GLES2Module::rasterizeLinetype(uint32_t linetype, std::vector<uint8_t>& pat
   return true;
 }
 
-bool GLES2Module::rasterizeFillstyle(uint32_t fillstyle, std::vector<uint8_t>& pattern, uint32_t first,
-                                     uint32_t second, uint8_t) {
+bool GLES2Module::rasterizeFillstyle(uint32_t fillstyle, std::vector<uint8_t>& pattern, uint32_t first, uint32_t second,
+                                     uint8_t) {
   const uint32_t width = first ? first : kFillPatternSize;
   const uint32_t height = second ? second : kFillPatternSize;
   const std::array<uint16_t, 8> rows = kvddPlotFillPattern(static_cast<int32_t>(fillstyle));

@@ -6,6 +6,8 @@
 
 #include "kvbase/rx/KvRxClass.h"
 #include "kvbase/rx/KvRxDynamicLinker.h"
+#include "kvbase/rx/KvRxModule.h"
+#include "kvbase/rx/KvRxRegistry.h"
 #include "kvcore/CJnSystem.h"
 #include "kvgs/CGsService.h"
 #include "kvgs/KvgsExports.h"
