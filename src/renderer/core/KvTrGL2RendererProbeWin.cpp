@@ -17,7 +17,9 @@ class ProbeClient : public KvTrVisRenderClient {
   void setProperty(const wchar_t*, const KvRxObjectPtr&) override {}
   long outputWidth() const override { return 1; }
   long outputHeight() const override { return 1; }
-  [[noreturn]] void reportError(const KvAnsiString& text) override { throw KvError(Kvix::eInvalidContext, text.c_str()); }
+  [[noreturn]] void reportError(const KvAnsiString& text) override {
+    throw KvError(Kvix::eInvalidContext, text.c_str());
+  }
   void reportWarning(const KvAnsiString&) override {}
 };
 

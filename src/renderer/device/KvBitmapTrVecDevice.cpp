@@ -50,6 +50,12 @@ KvBitmapTrVecDevice::~KvBitmapTrVecDevice() {
 
 KvRxClass* KvBitmapTrVecDevice::isA() const { return KvBaseTrVecDevice::isA(); }
 
+KvRxObject* KvBitmapTrVecDevice::subQueryX(const KvRxClass* protocol) const {
+  if (protocol == KvGiRasterImage::desc())
+    return const_cast<KvRxObject*>(static_cast<const KvRxObject*>(static_cast<const KvGiRasterImage*>(this)));
+  return KvBaseTrVecDevice::subQueryX(protocol);
+}
+
 KvSmartPtr<KvRxDictionary> KvBitmapTrVecDevice::properties() { return KvBaseTrVecDevice::properties(); }
 
 KvRxDictionary* KvBitmapTrVecDevice::fallbackDictionary() const {

@@ -20,6 +20,8 @@ class KvBitmapTrVecDevice : public KvFinalTrVecDevice, public KvGiRasterImage {
 
   // KvGiRasterImage: the last frame, bottom row first, BGR24 (or BGRA32 above 24 bits).
   KvRxClass* isA() const override;
+  // The raster image protocol answers the image face; everything else is the device's.
+  KvRxObject* subQueryX(const KvRxClass* protocol) const override;
   uint32_t pixelWidth() const override;
   uint32_t pixelHeight() const override;
   uint32_t colorDepth() const override;

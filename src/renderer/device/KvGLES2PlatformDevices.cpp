@@ -58,8 +58,8 @@ template <class Device, size_t N>
 void addPlatformProperties(KvRxDictionary& dictionary, const KvTrVectorizerPropertyResolverPtr& resolver,
                            const PlatformProperty<Device> (&table)[N]) {
   for (const PlatformProperty<Device>& row : table) {
-    KvRxPropDescPtr desc = KvRxObjectImpl<PlatformPropDesc<Device>>::createObject(row.key, resolver, row.getter,
-                                                                                   row.setter);
+    KvRxPropDescPtr desc =
+        KvRxObjectImpl<PlatformPropDesc<Device>>::createObject(row.key, resolver, row.getter, row.setter);
     dictionary.putAt(desc->name(), desc.get());
   }
 }

@@ -40,7 +40,9 @@ class KvTrPlatformDeviceInterface : public KvRxObject {
   // Adds this class's descriptors to a renderer device's dictionary.
   virtual void generateProperties(KvRxDictionary& dictionary) const = 0;
   // Writes the defaults of the kind through the render client.
-  virtual void setupDefaults(KvTrVisRenderClient* client, int32_t kind) { applyDefaults(client, kind == kBitmapDefaults); }
+  virtual void setupDefaults(KvTrVisRenderClient* client, int32_t kind) {
+    applyDefaults(client, kind == kBitmapDefaults);
+  }
   virtual int32_t defaultsKind(const KvTrVisRenderClient* client) const = 0;
   // Before and after every update of the renderer device; false from beforeUpdate skips the vectorizing update.
   virtual bool beforeUpdate(const KvGsDCRect* updateRect, KvTrVectorizerUpdateHost* host) { return true; }

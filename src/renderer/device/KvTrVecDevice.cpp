@@ -6,6 +6,7 @@
 
 #include "kvbase/gs/vectorize/KvGsViewImpl.h"
 #include "renderer/device/KvTrPlatformDeviceInterface.h"
+#include "renderer/device/KvTrVecLayerContainer.h"
 #include "renderer/device/KvTrVisMetafilesPool.h"
 #include "renderer/device/KvTrVisMtContext.h"
 #include "renderer/rendition/KvTrVisRendition.h"
@@ -34,7 +35,16 @@ KvTrVecDevice::~KvTrVecDevice() {
   m_materialRefs.clear();
   m_unnamedTextures.clear();
   m_namedTextures.clear();
+  m_layers.reset();
+  m_metafilesPool.release();
+  m_mtContext.release();
   m_rendition.release();
+}
+
+KvTrVecLayerContainer& KvTrVecDevice::layerContainer() {
+  if (!m_layers)
+    m_layers = std::make_unique<KvTrVecLayerContainer>();
+  return *m_layers;
 }
 
 void KvTrVecDevice::setRendition(KvTrVisRendition* rendition) { m_rendition = rendition; }

@@ -41,6 +41,7 @@ class KvGsView;
 class KvixGsModel3d;
 class KvTrMfElementStorage;
 class KvTrPlatformDeviceInterface;
+class KvTrVecLayerContainer;
 class KvTrVecVectorizer;
 class KvTrVisMetafilesPool;
 class KvTrVisMtContext;
@@ -137,6 +138,12 @@ class KvTrVecDevice : public KvDrawOrderBaseDevice, public KvTrVisRenderClient {
   virtual void updateRenditon(KvGsDCRect* updatedRect, bool displayTransients);
   // Copies the fourteen host display values into the rendition; a changed one invalidates the device.
   void syncDisplayVariables();
+  // The layer container, made on first use.
+  KvTrVecLayerContainer& layerContainer();
+  bool hasLayerContainer() const { return m_layers != nullptr; }
+  // The pool of metafile slots and the multithreading context of the vectorization, made on the first update.
+  KvTrVisMetafilesPool* metafilesPool() const { return m_metafilesPool.get(); }
+  KvTrVisMtContext* mtContext() const { return m_mtContext.get(); }
   // Whether the last update ran multithreaded; the device mutexes lock only then.
   bool isMtUpdate() const { return m_mtUpdate; }
   // The regeneration word (KvTrRegenFlag) that the base library's multithreaded vectorization reads.
@@ -291,6 +298,7 @@ class KvTrVecDevice : public KvDrawOrderBaseDevice, public KvTrVisRenderClient {
   KvTrVecViewModHandler m_viewMods;
   // Multithreading context and containers, made on first use.
   std::atomic<uint32_t> m_updateCounter{0};
+  std::unique_ptr<KvTrVecLayerContainer> m_layers;
   KvSmartPtr<KvTrVisMetafilesPool> m_metafilesPool;
   KvSmartPtr<KvTrVisMtContext> m_mtContext;
   KvSmartPtr<KvTrVisRendition> m_rendition;

@@ -130,10 +130,10 @@ void KvTrVecDevice::updateRenditon(KvGsDCRect* updatedRect, bool displayTransien
 
 void KvTrVecDevice::runUpdate(KvGsDCRect* updatedRect, bool renditionOnly, bool displayTransients) {
   ensureMetafileContext();
-  if (!m_mtContext)
+  if (!m_metafilesPool) {
     m_mtContext = KvRxObjectImpl<KvTrVisMtContext>::createObject();
-  if (!m_metafilesPool)
     m_metafilesPool = KvRxObjectImpl<KvTrVisMetafilesPool>::createObject(m_mtContext->defaultSubContext());
+  }
   const MtUpdateCount count(m_updateCounter, m_mtContext.get(), m_mtUpdate);
 
   if (!renditionOnly)

@@ -52,13 +52,13 @@ class KvTrVisRenditionRedir : public KvTrVisRendition {
   KvTrVisRendition* target() const { return m_target; }
   void setTarget(KvTrVisRendition* target) { m_target = target; }
 
-#define KV_TR_VIS_DEFINE_FORWARD(Ret, name, Params, Args, Kind, Default) \
-  Ret name Params override {                                             \
-    const KindLock lock(*this, KvTrVisLockKind::Kind);                   \
-    KvTrVisRendition* const forwardTarget = targetOf(KvTrVisLockKind::Kind);      \
-    if (!forwardTarget)                                                  \
-      return Default;                                                    \
-    return forwardTarget->name Args;                                     \
+#define KV_TR_VIS_DEFINE_FORWARD(Ret, name, Params, Args, Kind, Default)     \
+  Ret name Params override {                                                 \
+    const KindLock lock(*this, KvTrVisLockKind::Kind);                       \
+    KvTrVisRendition* const forwardTarget = targetOf(KvTrVisLockKind::Kind); \
+    if (!forwardTarget)                                                      \
+      return Default;                                                        \
+    return forwardTarget->name Args;                                         \
   }
   KV_TR_VIS_RENDITION_OPERATIONS(KV_TR_VIS_DEFINE_FORWARD)
 #undef KV_TR_VIS_DEFINE_FORWARD

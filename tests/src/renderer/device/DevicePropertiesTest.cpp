@@ -26,7 +26,8 @@ class PropsDevice : public KvTrVecBaseProps, public KvTrVisRenderClient {
     if (!m_rendition)
       return;
     ++overlayDecisions;
-    supportOverlays = (m_rendition->capabilities(kKvTrVisOverlays) & kKvTrVisOverlays) != 0 && useOverlays();
+    supportOverlays =
+        (m_rendition->capabilities(kKvTrVisOverlays) & kKvTrVisOverlays) != 0 && KvTrVecBaseProps::useOverlays();
   }
 
   bool hasProperty(const wchar_t* name) const override { return has(KvString(name)); }
@@ -61,16 +62,32 @@ std::vector<std::wstring> keys(const KvRxDictionary& dictionary) {
   return names;
 }
 
-const std::vector<std::wstring> kRendererKeys = {
-    L"DoubleBufferEnabled", L"DrawSelection",  L"DrawDragging",  L"BlocksCache",          L"DynamicSubEntHlt",
-    L"EnableMultithread",   L"ForcePartialUpdate", L"MaxRegenThreads", L"Deviation",      L"ClearScreen",
-    L"DiscardBackFaces",    L"ShareableDevice", L"UseVisualStyles", L"UseOverlays",       L"UseLutPalette",
-    L"LinesRepMode",        L"UseExtendedMaterials", L"SingleOverlayMutation", L"LightSourcesLimit", L"Rendition"};
+const std::vector<std::wstring> kRendererKeys = {L"DoubleBufferEnabled",
+                                                 L"DrawSelection",
+                                                 L"DrawDragging",
+                                                 L"BlocksCache",
+                                                 L"DynamicSubEntHlt",
+                                                 L"EnableMultithread",
+                                                 L"ForcePartialUpdate",
+                                                 L"MaxRegenThreads",
+                                                 L"Deviation",
+                                                 L"ClearScreen",
+                                                 L"DiscardBackFaces",
+                                                 L"ShareableDevice",
+                                                 L"UseVisualStyles",
+                                                 L"UseOverlays",
+                                                 L"UseLutPalette",
+                                                 L"LinesRepMode",
+                                                 L"UseExtendedMaterials",
+                                                 L"SingleOverlayMutation",
+                                                 L"LightSourcesLimit",
+                                                 L"Rendition"};
 
 const std::vector<std::wstring> kPlatformKeys = {
-    L"CombinedShadersStrategy", L"LineweightOptimization", L"LineweightCacheLimit", L"UseColorModifiersShader",
-    L"BlendingMode",            L"DepthBufferMergeMode",   L"GPUSelectionEnable",   L"GPUSelectionLevel",
-    L"GPUPickingEnable",        L"RenderSettings",         L"CheckRendererVersion", L"RendererDriverInfo"};
+    L"CombinedShadersStrategy", L"LineweightOptimization", L"LineweightCacheLimit",
+    L"UseColorModifiersShader", L"BlendingMode",           L"DepthBufferMergeMode",
+    L"GPUSelectionEnable",      L"GPUSelectionLevel",      L"GPUPickingEnable",
+    L"RenderSettings",          L"CheckRendererVersion",   L"RendererDriverInfo"};
 
 std::vector<std::wstring> joined(std::vector<std::wstring> a, const std::vector<std::wstring>& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -177,8 +194,8 @@ TEST(GLES2PlatformDevices, WindowDeviceAddsItsSixteenPropertiesWithTheirStartVal
   KvStaticRxObject<PropsDevice> device;
   const KvTrPlatformDevicePtr platform = KvPlatformGLES2Device::create(nullptr);
   device.link(platform);
-  EXPECT_EQ(keys(device),
-            joined(joined(kRendererKeys, kPlatformKeys), {L"CreateContext", L"WindowHDC", L"WindowHWND", L"WGLContext"}));
+  EXPECT_EQ(keys(device), joined(joined(kRendererKeys, kPlatformKeys),
+                                 {L"CreateContext", L"WindowHDC", L"WindowHWND", L"WGLContext"}));
 
   EXPECT_TRUE(device.value(L"CreateContext").getBool());
   EXPECT_FALSE(device.value(L"GPUPickingEnable").getBool()) << "until the defaults are written";
@@ -254,7 +271,8 @@ TEST(GLES2PlatformDevices, BitmapDeviceAndItsDefaultsKind) {
 }
 
 TEST(GLES2PlatformDevices, DefaultsDecideOverlays) {
-  for (const int32_t kind : {KvTrPlatformDeviceInterface::kWindowDefaults, KvTrPlatformDeviceInterface::kBitmapDefaults}) {
+  for (const int32_t kind :
+       {KvTrPlatformDeviceInterface::kWindowDefaults, KvTrPlatformDeviceInterface::kBitmapDefaults}) {
     KvStaticRxObject<PropsDevice> device;
     const KvTrPlatformDevicePtr platform = KvPlatformGLES2Device::create(nullptr);
     device.link(platform);

@@ -31,7 +31,9 @@ TEST(SnapshotImage, InitSizesAZeroFilledBufferAndEmptyStaysEmpty) {
   EXPECT_EQ(image->scanLineSize(), 16u);
   EXPECT_EQ(image->pixels()[16 * 3 - 1], 0);
   image->init(0, 3, 24);
-  EXPECT_EQ(image->scanLines(), nullptr);
+  std::vector<uint8_t> row(16, 0xEE);
+  image->scanLines(row.data(), 0, 1);  // nothing to copy
+  EXPECT_EQ(row[0], 0xEE);
 }
 
 TEST(SnapshotImage, ByteDepthsCopyRowsAtTheOffset) {
