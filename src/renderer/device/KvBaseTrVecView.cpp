@@ -14,8 +14,6 @@
 #include "kvdb/layouts/KvDbAbstractViewPE.h"
 #include "renderer/device/KvDrawOrderBaseVectorizer.h"
 
-KVGS_DEFINE_MEMBERS(KvBaseTrVecView)
-
 namespace {
 
 constexpr double kTiny = 1e-10;
@@ -210,14 +208,15 @@ double KvBaseTrVecView::depthScale(bool cached) {
   if (!plane.isValidExtents())
     return 0.0;
   const KvGeExtents3d eye = toEye(plane);
-  const double x = std::max(std::fabs(eye.maxPoint().z), std::fabs(eye.minPoint().z));
-  if (x <= kTiny) {
-    m_depthScale = 0.0;
+  m_depthScale = depthScaleFor(std::max(std::fabs(eye.maxPoint().z), std::fabs(eye.minPoint().z)));
+  return m_depthScale;
+}
+
+double KvBaseTrVecView::depthScaleFor(double largestDepth) {
+  if (largestDepth <= kTiny)
     return 0.0;
-  }
-  double scale = std::pow(10.0, -std::floor(std::log10(x)));
-  if (scale * x > 1.0)
+  double scale = std::pow(10.0, -std::floor(std::log10(largestDepth)));
+  if (scale * largestDepth > 1.0)
     scale *= 0.1;
-  m_depthScale = scale;
   return scale;
 }

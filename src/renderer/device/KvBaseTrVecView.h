@@ -9,14 +9,12 @@
 
 #include "kvbase/ge/KvGeExtents3d.h"
 #include "kvbase/rx/basics/KvMutex.h"
-#include "registration/KvGsClassCache.h"
 #include "renderer/device/KvTrVecView.h"
 
 class KvDrawOrderBaseVectorizer;
 
 class KvBaseTrVecView : public KvTrVecView {
  public:
-  KVGS_DECLARE_MEMBERS(KvBaseTrVecView);
   // A shared reference to a pooled vectorizer: the vectorizer goes with the last reference.
   using VectorizerRef = std::shared_ptr<KvDrawOrderBaseVectorizer>;
   // The number of workers when multithreading is on and the device asks for none.
@@ -37,6 +35,9 @@ class KvBaseTrVecView : public KvTrVecView {
   KvDrawOrderBaseVectorizer* acquireVectorizer(int thread) override;
   void releaseVectorizer(KvDrawOrderBaseVectorizer* vectorizer) override;
   double depthScale(bool cached) override;
+  // The power of ten that maps the largest working-plane depth (eye units, positive) into (0.1, 1]; 0 for a depth
+  // of at most 1e-10.
+  static double depthScaleFor(double largestDepth);
 
   // The world box around the viewport on the working plane of the viewport's UCS, the UCS origin's neighbourhood
   // and the axes' reach; empty without a viewport record.

@@ -18,7 +18,8 @@ constexpr uint32_t kMinimumDepth = 24;
 enum OutputFormat : uint32_t { kRGBA32 = 0, kRGB24 = 1, kBGRA32 = 2, kBGR24 = 3 };
 
 KvBitmapTrVecDevice* bitmapOf(const KvRxObject* object) {
-  return dynamic_cast<KvBitmapTrVecDevice*>(const_cast<KvTrVecBaseProps*>(static_cast<const KvTrVecBaseProps*>(object)));
+  return dynamic_cast<KvBitmapTrVecDevice*>(
+      const_cast<KvTrVecBaseProps*>(static_cast<const KvTrVecBaseProps*>(object)));
 }
 
 // The output format of an image's pixel layout; false for a layout the renderer cannot write.
@@ -159,8 +160,8 @@ const KvGiRasterImage* KvBitmapTrVecDevice::convertedImage(uint32_t backgroundCo
   }
   // The descriptor's layout agrees with its depth: an indexed depth gets a one-byte index (or packed bits), a true
   // colour depth the device's channel order; the palette comes with the indexed depths.
-  PixelFormatInfo format = own->pixelFormat().isRGB() ? PixelFormatInfo{0, 8, 8, 8, 16, 8, 24, 8, 32}
-                                                       : PixelFormatInfo::bgra32();
+  PixelFormatInfo format =
+      own->pixelFormat().isRGB() ? PixelFormatInfo{0, 8, 8, 8, 16, 8, 24, 8, 32} : PixelFormatInfo::bgra32();
   format.bitsPerPixel = static_cast<uint8_t>(depth);
   if (depth <= 8) {
     format.alphaOffset = 0;
@@ -192,8 +193,7 @@ bool KvBitmapTrVecDevice::transparentBackground(bool* transparent) const {
   return true;
 }
 
-void* KvBitmapTrVecDevice::outputBuffer(uint32_t* width, uint32_t* height, uint32_t* formatCode,
-                                        uint32_t* alignment) {
+void* KvBitmapTrVecDevice::outputBuffer(uint32_t* width, uint32_t* height, uint32_t* formatCode, uint32_t* alignment) {
   if (KvTrPlatformDeviceInterface* platform = platformDevice())
     if (void* buffer = platform->outputBuffer(pixelWidth(), pixelHeight(), 0, 4))
       return buffer;

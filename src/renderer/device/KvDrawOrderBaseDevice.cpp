@@ -3,6 +3,7 @@
 #include "kvbase/gs/vectorize/KvGsViewImpl.h"
 #include "renderer/device/KvDrawOrderBaseView.h"
 #include "renderer/device/KvTrOverlayTraits.h"
+#include "renderer/device/KvTrVecLayerContainer.h"
 
 KvDrawOrderBaseDevice::KvDrawOrderBaseDevice() = default;
 
@@ -18,6 +19,12 @@ KvDrawOrderBaseDevice::MetafileContext* KvDrawOrderBaseDevice::ensureMetafileCon
     m_metafileContext->setCallback(this);
   }
   return m_metafileContext.get();
+}
+
+KvTrVecLayerContainer& KvDrawOrderBaseDevice::layerContainer() {
+  if (!m_layers)
+    m_layers = std::make_unique<KvTrVecLayerContainer>();
+  return *m_layers;
 }
 
 void KvDrawOrderBaseDevice::invoke(DeviceFn fn, void* first, void* second) { fn(*this, second ? second : first); }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "kvbase/rx/KvRxObject.h"
 #include "kvbase/rx/basics/KvSmartPtr.h"
@@ -13,6 +14,7 @@
 #include "renderer/device/KvGsBaseTrDevice.h"
 
 class KvDrawOrderBaseView;
+class KvTrVecLayerContainer;
 
 // Bit of the device flag word: the draw-order views' entry lists (or the frozen layers of a renderer view) changed,
 // so the renderer device resynchronises its layer records. Set only between the two clears of an update or by a
@@ -46,6 +48,11 @@ class KvDrawOrderBaseDevice : public KvGsBaseTrDevice, private KvDrawOrderBaseDe
   // The callback that metafiles and containers call the device through.
   KvDrawOrderBaseDeviceMCCallback& metafileCallback() { return *this; }
 
+  // The renderer's copies of the layers its geometry uses, made on first use. Entries are not taken out of the
+  // rendition when the device goes: the rendition goes first.
+  KvTrVecLayerContainer& layerContainer();
+  bool hasLayerContainer() const { return m_layers != nullptr; }
+
   // The view at an index as a draw-order view, or null.
   KvDrawOrderBaseView* drawOrderViewAt(int index) const;
 
@@ -53,4 +60,5 @@ class KvDrawOrderBaseDevice : public KvGsBaseTrDevice, private KvDrawOrderBaseDe
   void invoke(DeviceFn fn, void* first, void* second) override;
 
   KvSmartPtr<MetafileContext> m_metafileContext;
+  std::unique_ptr<KvTrVecLayerContainer> m_layers;
 };

@@ -146,8 +146,8 @@ bool KvDrawOrderBaseView::markDrawableForRebuild(KvGiObjectId id) {
     return true;
   overlayContainer().forEach(kKvTrAllOverlaysMask, [id](int, KvGsViewOverlayData& base) {
     auto& data = static_cast<DrawOrderOverlayData&>(base);
-    auto entry = std::find_if(data.entries.begin(), data.entries.end(),
-                              [id](const DrawOrderEntry& e) { return e.id0 == id; });
+    auto entry =
+        std::find_if(data.entries.begin(), data.entries.end(), [id](const DrawOrderEntry& e) { return e.id0 == id; });
     if (entry != data.entries.end() && entry->mark < kMarkRebuild)
       entry->mark = kMarkRebuild;
   });

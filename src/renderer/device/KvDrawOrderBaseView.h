@@ -26,7 +26,7 @@ class KvDrawOrderBaseView : public KvGsBaseTrView, private KvGsModelReactor {
     kMarkClean = 0,
     kMarkContentsChanged = 1,
     kMarkRebuild = 2,
-    kMarkNew = 4,                // new or fully invalid
+    kMarkNew = 4,                   // new or fully invalid
     kMarkContentsChangedQuiet = 8,  // contents changed by a model change of kind 4 only
   };
   // What an entry's drawable is cached as.
@@ -37,8 +37,8 @@ class KvDrawOrderBaseView : public KvGsBaseTrView, private KvGsModelReactor {
   struct DrawOrderEntry {
     uint32_t kind = kKindUnknown;
     uint32_t spare = 0;
-    KvGiObjectId id0 = nullptr;          // the persistent drawable's id
-    const KvGiDrawable* id1 = nullptr;   // the drawable reference, compared as a pointer
+    KvGiObjectId id0 = nullptr;         // the persistent drawable's id
+    const KvGiDrawable* id1 = nullptr;  // the drawable reference, compared as a pointer
     KvGsModel* model = nullptr;
     uint32_t mark = kMarkClean;
     uint32_t start = 0;  // the entry's first item

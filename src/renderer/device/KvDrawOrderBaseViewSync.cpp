@@ -7,9 +7,9 @@
 #include "renderer/device/KvTrOverlayTraits.h"
 
 struct KvDrawOrderBaseView::SyncState {
-  bool changed = false;        // the view state that cached graphics depend on changed
-  bool quiet = false;          // the view does not flag the device
-  bool frozenUnchanged = true; // the frozen layers are those of the last synchronisation
+  bool changed = false;         // the view state that cached graphics depend on changed
+  bool quiet = false;           // the view does not flag the device
+  bool frozenUnchanged = true;  // the frozen layers are those of the last synchronisation
 };
 
 void KvDrawOrderBaseView::flagDevice(bool quiet) {
@@ -30,6 +30,9 @@ void KvDrawOrderBaseView::syncOverlayEntries() {
   state.quiet = (m_secondaryFlags & kQuietSync) != 0;
   if (state.changed)
     flagDevice(state.quiet);
+  // Drawables added before the view joined its device have no overlay data yet.
+  for (const RootDrawable& holder : rootDrawables())
+    overlayContainer().ensure(overlayOf(holder.model));
   overlayContainer().forEach(kKvTrAllOverlaysMask, [&](int overlay, KvGsViewOverlayData& data) {
     syncOverlay(static_cast<DrawOrderOverlayData&>(data), overlay, state);
   });
@@ -51,7 +54,9 @@ void KvDrawOrderBaseView::syncOverlay(DrawOrderOverlayData& data, int overlay, S
     const KvGiObjectId id0 = idOf(holder.drawable.get());
     const KvGiDrawable* id1 = holder.drawable.get();
     const KvGsNode* node = nodeOf(holder);
-    const uint32_t kindOfNode = !node ? kKindUnknown : node->hasFlag(KvGsNode::kContainer) ? kKindContainer : kKindOther;
+    const uint32_t kindOfNode = !node                                 ? kKindUnknown
+                                : node->hasFlag(KvGsNode::kContainer) ? kKindContainer
+                                                                      : kKindOther;
     if (pos < data.entries.size()) {
       DrawOrderEntry& entry = data.entries[pos];
       if (entry.id0 == id0 && entry.id1 == id1 && entry.model == holder.model) {

@@ -98,12 +98,24 @@ constexpr uint32_t colorIndexHue(int index) {
   const uint32_t falling = value * (4 - step) / 4;
   uint32_t channels[3] = {};
   switch (hue / 4) {
-    case 0: channels[0] = value, channels[1] = rising, channels[2] = 0; break;
-    case 1: channels[0] = falling, channels[1] = value, channels[2] = 0; break;
-    case 2: channels[0] = 0, channels[1] = value, channels[2] = rising; break;
-    case 3: channels[0] = 0, channels[1] = falling, channels[2] = value; break;
-    case 4: channels[0] = rising, channels[1] = 0, channels[2] = value; break;
-    default: channels[0] = value, channels[1] = 0, channels[2] = falling; break;
+    case 0:
+      channels[0] = value, channels[1] = rising, channels[2] = 0;
+      break;
+    case 1:
+      channels[0] = falling, channels[1] = value, channels[2] = 0;
+      break;
+    case 2:
+      channels[0] = 0, channels[1] = value, channels[2] = rising;
+      break;
+    case 3:
+      channels[0] = 0, channels[1] = falling, channels[2] = value;
+      break;
+    case 4:
+      channels[0] = rising, channels[1] = 0, channels[2] = value;
+      break;
+    default:
+      channels[0] = value, channels[1] = 0, channels[2] = falling;
+      break;
   }
   if (pastel)
     for (uint32_t& channel : channels)

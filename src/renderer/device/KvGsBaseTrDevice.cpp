@@ -111,21 +111,43 @@ std::optional<KvGsTransientMode> kvgsTransientModeOf(int32_t kind) {
 
 KvGsSingleDrawKind kvgsSingleDrawKindOf(int32_t kind) {
   switch (kind) {
-    case 0: return {1, 17};
-    case 1: case 31: return {3, 17};
-    case 2: return {4, 2};
-    case 3: case 28: case 32: case 47: return {4, 17};
-    case 4: case 27: return {260, 17};
-    case 5: case 22: case 37: return {516, 17};
-    case 6: return {772, 17};
-    case 7: return {1028, 17};
-    case 8: return {1284, 17};
-    case 9: return {1540, 17};
-    case 10: return {5, 17};
-    case 11: return {6, 17};
-    case 12: return {7, 17};
-    case 13: return {1, 13};
-    default: return {1, 17};
+    case 0:
+      return {1, 17};
+    case 1:
+    case 31:
+      return {3, 17};
+    case 2:
+      return {4, 2};
+    case 3:
+    case 28:
+    case 32:
+    case 47:
+      return {4, 17};
+    case 4:
+    case 27:
+      return {260, 17};
+    case 5:
+    case 22:
+    case 37:
+      return {516, 17};
+    case 6:
+      return {772, 17};
+    case 7:
+      return {1028, 17};
+    case 8:
+      return {1284, 17};
+    case 9:
+      return {1540, 17};
+    case 10:
+      return {5, 17};
+    case 11:
+      return {6, 17};
+    case 12:
+      return {7, 17};
+    case 13:
+      return {1, 13};
+    default:
+      return {1, 17};
   }
 }
 
@@ -178,8 +200,8 @@ bool KvGsBaseTrDevice::drawTransientDrawable(KvGiDrawable* drawable, int32_t kin
     if (drawable->isPersistent())
       if (auto* copy = dynamic_cast<KvGiDrawable*>(drawable->clone()))
         source = KvSmartPtr<KvGiDrawable>(copy, kKvRxObjAttach);
-    KvSmartPtr<KvGiDrawable> wrapper(
-        new KvRxObjectImpl<KvGiSingleDrawDrawableCache>(source.get(), drawKind.code), kKvRxObjAttach);
+    KvSmartPtr<KvGiDrawable> wrapper(new KvRxObjectImpl<KvGiSingleDrawDrawableCache>(source.get(), drawKind.code),
+                                     kKvRxObjAttach);
     const uint32_t number = static_cast<uint32_t>(viewportNumberOf(view));
     if (manager)
       manager->addTransient(wrapper.get(), mode.mode, mode.subMode, std::span(&number, 1));

@@ -84,8 +84,8 @@ void KvGsBaseTrView::collectExtents(KvGeExtents3d& extents, bool highlightedOnly
     const uint32_t localId = localViewportId(model);
     KvGeExtents3d part;
     if (auto* container = KvGsContainerNode::cast(node)) {
-      const bool answered = highlightedOnly ? container->getHLEntityExtents(localId, part)
-                                            : container->realExtents(localId, part);
+      const bool answered =
+          highlightedOnly ? container->getHLEntityExtents(localId, part) : container->realExtents(localId, part);
       if (answered && part.isValidExtents()) {
         extents.addExt(part);
         continue;
@@ -116,9 +116,8 @@ void KvGsBaseTrView::viewHelperExtents(KvGeExtents3d& extents) const {
   // The viewport's corners at z = 0 in eye coordinates, taken to world.
   KvGePoint2d lowerLeft, upperRight;
   viewportDcCorners(lowerLeft, upperRight);
-  extents = KvGeExtents3d(
-      KvGePoint3d(std::min(lowerLeft.x, upperRight.x), std::min(lowerLeft.y, upperRight.y), 0.0),
-      KvGePoint3d(std::max(lowerLeft.x, upperRight.x), std::max(lowerLeft.y, upperRight.y), 0.0));
+  extents = KvGeExtents3d(KvGePoint3d(std::min(lowerLeft.x, upperRight.x), std::min(lowerLeft.y, upperRight.y), 0.0),
+                          KvGePoint3d(std::max(lowerLeft.x, upperRight.x), std::max(lowerLeft.y, upperRight.y), 0.0));
   extents.transformBy(eyeToWorldMatrix());
 }
 

@@ -4,12 +4,15 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "kvbase/gs/vectorize/KvGsBaseVectorizeView.h"
 #include "registration/KvGsClassCache.h"
 #include "renderer/device/KvGsBaseViewHelper.h"
 
+class KvDbObjectId;
 class KvDrawOrderBaseVectorizer;
+class KvGsSelectionReactor;
 
 class KvGsBaseTrView : public KvGsBaseVectorizeView, public KvGsBaseViewHelper {
  public:
@@ -36,8 +39,12 @@ class KvGsBaseTrView : public KvGsBaseVectorizeView, public KvGsBaseViewHelper {
   void modelsExtents(KvGeExtents3d& extents) const override;
   void viewHelperExtents(KvGeExtents3d& extents) const override;
   void highlightedExtents(KvGeExtents3d& extents) const override;
-  bool spatialSelect(const KvGePoint3d* points, int count, std::vector<const KvGiDrawable*>& found,
-                     int mode) override;
+  bool spatialSelect(const KvGePoint3d* points, int count, std::vector<const KvGiDrawable*>& found, int mode) override;
+  // Reports, as paths whose first slot is the entity followed by the block path, the entities of the innermost
+  // block of the path whose extents lie inside the box of the first two world points (within the global tolerance).
+  // The path lists block references innermost first. True when an entity was reported.
+  bool selectInNestedBlock(const KvGePoint3d* points, int count, std::span<const KvDbObjectId> blockPath,
+                           KvGsSelectionReactor* reactor);
   void setClientPointer(void* pointer) override;
   void* clientPointer() const { return m_clientPointer; }
   void invalidateView(bool cachedGeometryOnly) override;

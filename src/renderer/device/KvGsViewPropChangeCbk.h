@@ -81,11 +81,10 @@ class KvGsViewPropChangeCbk : public Base {
     if (before != visible)
       propertyChanged(ViewPropChange::kViewportBorder);
   }
-  void setView(const KvGePoint3d& position, const KvGePoint3d& target, const KvGeVector3d& upVector,
-               double fieldWidth, double fieldHeight, typename Base::Projection projection) override {
-    reportIfInvalidated(ViewPropChange::kView, [&] {
-      Base::setView(position, target, upVector, fieldWidth, fieldHeight, projection);
-    });
+  void setView(const KvGePoint3d& position, const KvGePoint3d& target, const KvGeVector3d& upVector, double fieldWidth,
+               double fieldHeight, typename Base::Projection projection) override {
+    reportIfInvalidated(ViewPropChange::kView,
+                        [&] { Base::setView(position, target, upVector, fieldWidth, fieldHeight, projection); });
   }
   void setEnableFrontClip(bool enable) override {
     reportIfInvalidated(ViewPropChange::kFrontClip, [&] { Base::setEnableFrontClip(enable); });

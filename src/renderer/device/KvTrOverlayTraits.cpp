@@ -7,7 +7,7 @@ namespace {
 
 constexpr std::array<uint32_t, kKvTrNumOverlays> kTraits = {
     672,  // 0: the main overlay
-    1, 1, 1,
+    1,   1, 1,
     128,  // 4
     960,  // 5
     13,   // 6
@@ -15,7 +15,7 @@ constexpr std::array<uint32_t, kKvTrNumOverlays> kTraits = {
     1,    // 8
     2,    // 9
     21,   // 10
-    2, 2,
+    2,   2,
 };
 
 }  // namespace

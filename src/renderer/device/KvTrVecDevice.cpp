@@ -35,17 +35,11 @@ KvTrVecDevice::~KvTrVecDevice() {
   m_materialRefs.clear();
   m_unnamedTextures.clear();
   m_namedTextures.clear();
-  m_layers.reset();
   m_metafilesPool.release();
   m_mtContext.release();
   m_rendition.release();
 }
 
-KvTrVecLayerContainer& KvTrVecDevice::layerContainer() {
-  if (!m_layers)
-    m_layers = std::make_unique<KvTrVecLayerContainer>();
-  return *m_layers;
-}
 
 void KvTrVecDevice::setRendition(KvTrVisRendition* rendition) { m_rendition = rendition; }
 
@@ -91,9 +85,7 @@ KvixGsModel3d* ownedModel(KvTrVecDevice& device, std::unique_ptr<KvixGsModel3d>&
 }  // namespace
 
 KvixGsModel3d* KvTrVecDevice::getJigModel() { return ownedModel(*this, m_jigModel, kJigRenderType); }
-KvixGsModel3d* KvTrVecDevice::getHighlightModel() {
-  return ownedModel(*this, m_highlightModel, kHighlightRenderType);
-}
+KvixGsModel3d* KvTrVecDevice::getHighlightModel() { return ownedModel(*this, m_highlightModel, kHighlightRenderType); }
 
 // --- Forwards to the rendition ---------------------------------------------------------------------------------
 

@@ -51,13 +51,13 @@ struct KvTrVisMaterialDef;
 
 // Bits of the base library's device flag word that the renderer device gives a meaning.
 enum KvTrDeviceFlag : uint32_t {
-  kKvTrDeviceSortRenderTypes = 0x8,         // set at construction
-  kKvTrDeviceDynamicSubEntHlt = 0x10,       // "DynamicSubEntHlt"
-  kKvTrDeviceBlocksCache = 0x20,            // "BlocksCache"
-  kKvTrDeviceFlag17 = 0x20000,              // set at construction
-  kKvTrDeviceFlag18 = 0x40000,              // set at construction
-  kKvTrDeviceResyncLayers = 0x100000,       // the layer records must be synchronised again (set by the views)
-  kKvTrDeviceNoClearSent = 0x200000,        // the last device information asked the renderer not to clear
+  kKvTrDeviceSortRenderTypes = 0x8,    // set at construction
+  kKvTrDeviceDynamicSubEntHlt = 0x10,  // "DynamicSubEntHlt"
+  kKvTrDeviceBlocksCache = 0x20,       // "BlocksCache"
+  kKvTrDeviceFlag17 = 0x20000,         // set at construction
+  kKvTrDeviceFlag18 = 0x40000,         // set at construction
+  kKvTrDeviceResyncLayers = 0x100000,  // the layer records must be synchronised again (set by the views)
+  kKvTrDeviceNoClearSent = 0x200000,   // the last device information asked the renderer not to clear
   kKvTrDeviceInvalidatedSinceFlush = 0x400000,
 };
 
@@ -138,9 +138,6 @@ class KvTrVecDevice : public KvDrawOrderBaseDevice, public KvTrVisRenderClient {
   virtual void updateRenditon(KvGsDCRect* updatedRect, bool displayTransients);
   // Copies the fourteen host display values into the rendition; a changed one invalidates the device.
   void syncDisplayVariables();
-  // The layer container, made on first use.
-  KvTrVecLayerContainer& layerContainer();
-  bool hasLayerContainer() const { return m_layers != nullptr; }
   // The pool of metafile slots and the multithreading context of the vectorization, made on the first update.
   KvTrVisMetafilesPool* metafilesPool() const { return m_metafilesPool.get(); }
   KvTrVisMtContext* mtContext() const { return m_mtContext.get(); }
@@ -298,7 +295,6 @@ class KvTrVecDevice : public KvDrawOrderBaseDevice, public KvTrVisRenderClient {
   KvTrVecViewModHandler m_viewMods;
   // Multithreading context and containers, made on first use.
   std::atomic<uint32_t> m_updateCounter{0};
-  std::unique_ptr<KvTrVecLayerContainer> m_layers;
   KvSmartPtr<KvTrVisMetafilesPool> m_metafilesPool;
   KvSmartPtr<KvTrVisMtContext> m_mtContext;
   KvSmartPtr<KvTrVisRendition> m_rendition;

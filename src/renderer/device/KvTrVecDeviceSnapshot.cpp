@@ -29,10 +29,10 @@ KvGsDCRect viewArea(const KvGsViewImpl& view, int width, int height) {
   KvGePoint2d lowerLeft;
   KvGePoint2d upperRight;
   view.getViewport(lowerLeft, upperRight);
-  const KvGsDCRect scaled = KvGsDCRect(static_cast<int32_t>(lowerLeft.x * width), static_cast<int32_t>(upperRight.x * width),
-                                       static_cast<int32_t>(lowerLeft.y * height),
-                                       static_cast<int32_t>(upperRight.y * height))
-                                .normalized();
+  const KvGsDCRect scaled =
+      KvGsDCRect(static_cast<int32_t>(lowerLeft.x * width), static_cast<int32_t>(upperRight.x * width),
+                 static_cast<int32_t>(lowerLeft.y * height), static_cast<int32_t>(upperRight.y * height))
+          .normalized();
   KvGsDCRect screen;
   view.getViewport(screen);
   const KvGsDCRect mirrored =

@@ -49,9 +49,7 @@ std::wstring layerName(const KvGiDrawable& drawable) {
   return record ? record->getName() : std::wstring();
 }
 
-KvTrVisRendition* renditionOf(KvDrawOrderBaseDevice& device) {
-  return static_cast<KvTrVecDevice&>(device).rendition();
-}
+KvTrVisRendition* renditionOf(KvDrawOrderBaseDevice& device) { return static_cast<KvTrVecDevice&>(device).rendition(); }
 
 void removeLayerFromRendition(KvDrawOrderBaseDevice& device, void* entry) {
   if (KvTrVisRendition* rendition = renditionOf(device))
@@ -120,9 +118,7 @@ uint32_t KvTrVecLayerContainer::encodeColor(uint32_t entityColor) {
   return red | green << 8 | blue << 16;
 }
 
-KvTrVecLayerContainer::EntryPtr KvTrVecLayerContainer::createData() {
-  return KvRxObjectImpl<Layer>::createObject();
-}
+KvTrVecLayerContainer::EntryPtr KvTrVecLayerContainer::createData() { return KvRxObjectImpl<Layer>::createObject(); }
 
 uint64_t KvTrVecLayerContainer::rendererIdOf(const Layer& entry) const { return entry.rendererId; }
 
@@ -175,8 +171,8 @@ void KvTrVecLayerContainer::syncLayerDef(KvTrVecDevice& device, Layer& entry, Kv
     KvTrVisLayerOverride values;
     fillValues(draw.taker(), viewAttributes, values);
     const bool visibleInView = entry.layerId ? view->isLayerVisible(entry.layerId) : true;
-    values.flags = (values.flags & ~KvTrVisLayerOverride::kVisible) |
-                   (visibleInView ? KvTrVisLayerOverride::kVisible : 0u);
+    values.flags =
+        (values.flags & ~KvTrVisLayerOverride::kVisible) | (visibleInView ? KvTrVisLayerOverride::kVisible : 0u);
     if (!sameValues(values, def))
       def.overrides.push_back({reinterpret_cast<KvTrVisId>(view), values});
   }
@@ -235,9 +231,9 @@ void KvTrVecLayerContainer::updateInRendition(KvTrVecDevice& device, Layer& entr
   const auto sameOverride = [](const KvTrVisLayerViewportOverride& a, const KvTrVisLayerViewportOverride& b) {
     return a.viewport == b.viewport && sameValues(a.values, b.values);
   };
-  const bool overridesDiffer = now.overrides.size() != def.overrides.size() ||
-                               !std::equal(now.overrides.begin(), now.overrides.end(), def.overrides.begin(),
-                                           sameOverride);
+  const bool overridesDiffer =
+      now.overrides.size() != def.overrides.size() ||
+      !std::equal(now.overrides.begin(), now.overrides.end(), def.overrides.begin(), sameOverride);
   std::vector<KvTrVisLayerViewportOverride> previous;
   if (overridesDiffer) {
     previous = std::move(def.overrides);
@@ -284,4 +280,12 @@ bool KvTrVecLayerContainer::removeForDrawableLocked(KvTrVecDevice& device, const
   removeFromRendition(device, *found->second);
   m_byDrawable.erase(found);
   return true;
+}
+
+void KvTrVecLayerContainer::syncAll(KvTrVecDevice& device) {
+  std::vector<KvGiObjectId> ids;
+  for (const auto& [key, entry] : m_byId)
+    ids.push_back(reinterpret_cast<KvGiObjectId>(static_cast<uintptr_t>(key)));
+  for (KvGiObjectId id : ids)
+    modifyLocked(device, id);
 }

@@ -2,6 +2,18 @@
 
 #include "kvbase/gs/vectorize/KvGsBaseVectorizeDevice.h"
 #include "renderer/device/KvDrawOrderBaseDevice.h"
+#include "renderer/device/KvTrOverlayTraits.h"
+#include "renderer/device/KvTrVecDevice.h"
+#include "renderer/rendition/KvTrVisRendition.h"
+#include "renderer/scenegraph/KvixGsModel3d.h"
+
+namespace {
+
+std::span<const uint64_t> itemsOf(const uint64_t* items, uint32_t count) {
+  return items ? std::span<const uint64_t>(items, count) : std::span<const uint64_t>();
+}
+
+}  // namespace
 
 void KvTrVecView::propertyChanged(ViewPropChange kind) {
   switch (kind) {
@@ -29,4 +41,50 @@ void KvTrVecView::propertyChanged(ViewPropChange kind) {
       m_syncFlags |= syncBitOf(kind);
       break;
   }
+}
+
+KvTrVecDevice* KvTrVecView::rendererDevice() const { return dynamic_cast<KvTrVecDevice*>(baseDevice()); }
+
+KvTrVisRendition* KvTrVecView::rendition() const {
+  KvTrVecDevice* device = rendererDevice();
+  return device ? device->rendition() : nullptr;
+}
+
+void KvTrVecView::onOverlayItemsSpliced(int overlay, uint32_t position, uint32_t removedCount, const uint64_t* items,
+                                        uint32_t insertedCount) {
+  if (KvTrVisRendition* target = rendition())
+    target->editViewportOverlayList(reinterpret_cast<KvTrVisId>(this), kvTrOverlayRenditionId(overlay), position,
+                                    static_cast<int32_t>(removedCount), itemsOf(items, insertedCount));
+}
+
+void KvTrVecView::onOverlayItemsCommitted(int overlay, const uint64_t* items, uint32_t count) {
+  if (KvTrVisRendition* target = rendition())
+    target->setViewportOverlayList(reinterpret_cast<KvTrVisId>(this), kvTrOverlayRenditionId(overlay),
+                                   itemsOf(items, count));
+}
+
+void KvTrVecView::onOverlayShared(int overlay, KvDrawOrderBaseView* partner) {
+  if (KvTrVisRendition* target = rendition())
+    target->refreshViewportOverlay(reinterpret_cast<KvTrVisId>(this), kvTrOverlayRenditionId(overlay), partner);
+}
+
+void KvTrVecView::attachModelReactor(KvGsModel* model) {
+  KvGsViewPropChangeCbk<KvDrawOrderBaseView>::attachModelReactor(model);
+  auto* model3d = dynamic_cast<KvixGsModel3d*>(model);
+  if (KvTrVecDevice* device = rendererDevice(); device && model3d)
+    ++device->modelRegistry()[model3d].viewCount;
+}
+
+void KvTrVecView::detachModelReactor(KvGsModel* model) {
+  auto* model3d = dynamic_cast<KvixGsModel3d*>(model);
+  if (KvTrVecDevice* device = rendererDevice(); device && model3d) {
+    auto& registry = device->modelRegistry();
+    if (auto found = registry.find(model3d); found != registry.end()) {
+      if (found->second.viewCount <= 1)
+        registry.erase(found);
+      else
+        --found->second.viewCount;
+    }
+  }
+  KvGsViewPropChangeCbk<KvDrawOrderBaseView>::detachModelReactor(model);
 }

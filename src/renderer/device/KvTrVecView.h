@@ -1,11 +1,16 @@
 // The shader renderer's view: the draw-order view with property-change notifications, recording each reported
-// change as pending synchronisation work for the rendition, so that an update re-sends only what changed.
+// change as pending synchronisation work for the rendition, so that an update re-sends only what changed. Edits of
+// its overlays' item lists go to its device's rendition, naming the view by its address and the overlay by its
+// rendition identifier; the models it shows are counted in its device's model registry.
 #pragma once
 
 #include <cstdint>
 
 #include "renderer/device/KvDrawOrderBaseView.h"
 #include "renderer/device/KvGsViewPropChangeCbk.h"
+
+class KvTrVecDevice;
+class KvTrVisRendition;
 
 class KvTrVecView : public KvGsViewPropChangeCbk<KvDrawOrderBaseView> {
  public:
@@ -19,10 +24,20 @@ class KvTrVecView : public KvGsViewPropChangeCbk<KvDrawOrderBaseView> {
   uint32_t syncFlags() const { return m_syncFlags; }
   void clearSyncFlags() { m_syncFlags = 0; }
 
+  void onOverlayItemsSpliced(int overlay, uint32_t position, uint32_t removedCount, const uint64_t* items,
+                             uint32_t insertedCount) override;
+  void onOverlayItemsCommitted(int overlay, const uint64_t* items, uint32_t count) override;
+  void onOverlayShared(int overlay, KvDrawOrderBaseView* partner) override;
+  void attachModelReactor(KvGsModel* model) override;
+  void detachModelReactor(KvGsModel* model) override;
+
   virtual bool isFirstRegen() const { return m_firstRegen != 0; }
   virtual void setRegenFlag(bool firstRegen) { m_firstRegen = firstRegen ? 1 : 0; }
 
  private:
+  KvTrVecDevice* rendererDevice() const;
+  KvTrVisRendition* rendition() const;
+
   uint32_t m_syncFlags = 0;
   uint8_t m_firstRegen = 1;
 };

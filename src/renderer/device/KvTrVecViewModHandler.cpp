@@ -6,7 +6,9 @@ namespace {
 
 using Kind = ViewModification::Kind;
 
-bool isViewAddition(Kind kind) { return kind == ViewModification::kViewAdded || kind == ViewModification::kViewInserted; }
+bool isViewAddition(Kind kind) {
+  return kind == ViewModification::kViewAdded || kind == ViewModification::kViewInserted;
+}
 
 bool sameSubject(const ViewModification& a, const ViewModification& b) {
   if (a.isOverlayKind() != b.isOverlayKind())

@@ -9,7 +9,7 @@ namespace {
 TEST(ColorPalettes, IndexPaletteFollowsItsHueRule) {
   const auto colors = kvTrColorIndexPalette();
   const std::pair<int, uint32_t> known[] = {
-      {0, 0x000000}, {1, 0xFF0000}, {7, 0xFFFFFF}, {9, 0xC0C0C0}, {10, 0xFF0000}, {11, 0xFF7F7F},
+      {0, 0x000000},  {1, 0xFF0000},  {7, 0xFFFFFF},   {9, 0xC0C0C0},   {10, 0xFF0000},  {11, 0xFF7F7F},
       {21, 0xFF9F7F}, {52, 0xCCCC00}, {249, 0x4C262F}, {250, 0x333333}, {255, 0xFFFFFF},
   };
   for (const auto& [index, color] : known)
@@ -42,11 +42,11 @@ TEST(SnapshotImage, ByteDepthsCopyRowsAtTheOffset) {
   snapshot->placeImage(*source, 3, 1);
   const uint8_t* rows = snapshot->scanLines();
   const uint32_t row = snapshot->rowBytes();
-  EXPECT_EQ(rows[row * 0 + 9], 0);        // row 0 untouched
-  EXPECT_EQ(rows[row * 1 + 8], 0);        // column 2
-  EXPECT_EQ(rows[row * 1 + 9], 0xAB);     // columns 3 and 4
+  EXPECT_EQ(rows[row * 0 + 9], 0);     // row 0 untouched
+  EXPECT_EQ(rows[row * 1 + 8], 0);     // column 2
+  EXPECT_EQ(rows[row * 1 + 9], 0xAB);  // columns 3 and 4
   EXPECT_EQ(rows[row * 2 + 14], 0xAB);
-  EXPECT_EQ(rows[row * 2 + 15], 0);       // column 5
+  EXPECT_EQ(rows[row * 2 + 15], 0);  // column 5
 }
 
 TEST(SnapshotImage, BitsAndNibblesLandAtTheirPixel) {

@@ -102,7 +102,7 @@ class TransientDrawables : public ::testing::Test {
 
 TEST(TransientModeTable, KindsMapToTheirRowsAndGapsHaveNone) {
   const std::tuple<int32_t, int, int32_t> rows[] = {
-      {0, 4, 2147483646}, {2, 3, 2147483644}, {13, 5, 126},       {14, 2, 2147483645}, {20, 2, -1},
+      {0, 4, 2147483646}, {2, 3, 2147483644},  {13, 5, 126},        {14, 2, 2147483645}, {20, 2, -1},
       {21, 0, 127},       {31, 2, 2147483532}, {39, 4, 2147483645}, {47, 3, 5},          {10000, 2, 127},
   };
   for (const auto& [kind, mode, subMode] : rows) {
@@ -173,7 +173,7 @@ TEST_F(TransientDrawables, SingleDrawGoesToEachVisibleViewThroughTheKindsRow) {
   for (const Case& c : {Case{2, 3, 2147483644}, Case{13, 5, 126}, Case{30, 4, 2147483646}}) {
     manager.calls.clear();
     ASSERT_TRUE(device.drawTransientDrawable(&drawable, c.kind, nullptr, 0));
-    ASSERT_EQ(manager.calls.size(), 1u) << c.kind;  // the hidden view gets nothing
+    ASSERT_EQ(manager.calls.size(), 1u) << c.kind;    // the hidden view gets nothing
     EXPECT_NE(manager.calls[0].drawable, &drawable);  // a single-draw wrapper
     EXPECT_EQ(manager.calls[0].mode, c.mode) << c.kind;
     EXPECT_EQ(manager.calls[0].subMode, c.subMode) << c.kind;

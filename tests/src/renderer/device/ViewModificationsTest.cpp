@@ -38,16 +38,17 @@ TEST(ViewModifications, CompactionDropsWhatCancelsAndResetsWhatComesBack) {
     return record;
   };
   const Case cases[] = {
-      {"three views added", {view(M::kViewAdded, 1, 0), view(M::kViewAdded, 2, 1), view(M::kViewAdded, 3, 2)},
+      {"three views added",
+       {view(M::kViewAdded, 1, 0), view(M::kViewAdded, 2, 1), view(M::kViewAdded, 3, 2)},
        {{0, 0}, {0, 1}, {0, 2}}},
-      {"added then removed", {view(M::kViewAdded, 1, 0), view(M::kViewAdded, 2, 1), view(M::kViewRemoved, 1, 0)},
+      {"added then removed",
+       {view(M::kViewAdded, 1, 0), view(M::kViewAdded, 2, 1), view(M::kViewRemoved, 1, 0)},
        {{0, 1}}},
       {"removed then added back", {view(M::kViewRemoved, 1, 0), view(M::kViewAdded, 1, 0)}, {{5, 0}}},
       {"removed, added elsewhere", {view(M::kViewRemoved, 1, 0), view(M::kViewInserted, 1, 2)}, {{1, 0}, {2, 2}}},
       {"overlay off and on", {overlay(M::kOverlayDeactivated, 5), overlay(M::kOverlayActivated, 5)}, {{6, 5}}},
       {"overlay on and off", {overlay(M::kOverlayActivated, 5), overlay(M::kOverlayDeactivated, 5)}, {}},
-      {"other overlays stay", {overlay(M::kOverlayActivated, 4), overlay(M::kOverlayDeactivated, 5)},
-       {{3, 4}, {4, 5}}},
+      {"other overlays stay", {overlay(M::kOverlayActivated, 4), overlay(M::kOverlayDeactivated, 5)}, {{3, 4}, {4, 5}}},
   };
   for (const Case& c : cases) {
     KvTrVecViewModHandler handler;
