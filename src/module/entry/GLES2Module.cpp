@@ -1,9 +1,14 @@
-// The shader-renderer module's start-up and shut-down, its device and view creation, and its rasterisation bridge.
+// The shader-renderer module's start-up and shut-down, its device and view
+// creation, and its rasterisation bridge.
 #include "module/entry/GLES2Module.h"
 
 #include "module/entry/KvGsModuleClassTables.h"
 #include "pixels/gdi/KvddPlotStyleTables.h"
 #include "renderer/core/KvTrGL2RenderFactory.h"
+#include "renderer/device/KvBaseTrVecView.h"
+#include "renderer/device/KvBitmapTrVecDevice.h"
+#include "renderer/device/KvGLES2PlatformDevices.h"
+#include "renderer/device/KvTrVecDevice.h"
 
 namespace {
 
@@ -13,6 +18,10 @@ constexpr uint8_t kDrawn = 0xFF;
 constexpr uint32_t kFillPatternSize = 8;
 
 }  // namespace
+
+KvGsBaseDevice* KvTrVecBaseModule::createInnerDevice() { return createPlatformDevice(); }
+
+KvGsBaseDevice* KvTrVecBaseModule::createInnerBitmapDevice() { return createPlatformBitmapDevice(); }
 
 GLES2Module::~GLES2Module() {
   m_renderFactory.release();
@@ -39,6 +48,42 @@ KvTrVectorizerPropertyResolverPtr GLES2Module::propertyResolver() {
 }
 
 void GLES2Module::releasePropertyResolver() { m_propertyResolver.release(); }
+
+KvBaseTrVecDevice* GLES2Module::createPlatformDevice() {
+  return createTrDevice(KvPlatformGLES2Device::create(m_renderFactory.get()),
+                        KvTrPlatformDeviceInterface::kWindowDefaults);
+}
+
+KvBaseTrVecDevice* GLES2Module::createPlatformBitmapDevice() {
+  return createTrDevice(KvPlatformBitmapGLES2Device::create(m_renderFactory.get()),
+                        KvTrPlatformDeviceInterface::kBitmapDefaults);
+}
+
+KvBaseTrVecDevice* GLES2Module::createTrDevice(KvTrPlatformDevicePtr platform, int32_t kind) {
+  KvBaseTrVecDevice* device = nullptr;
+  if (kind == KvTrPlatformDeviceInterface::kBitmapDefaults)
+    device = new KvRxObjectImpl<KvBitmapTrVecDevice>();
+  else
+    device = new KvRxObjectImpl<KvFinalTrVecDevice>();
+  // The device reaches its runtime root through two bases; the holder takes the device's own.
+  KvSmartPtr<KvGsBaseDevice> holder(device, kKvRxObjAttach);
+  if (platform) {
+    device->setPlatformDevice(platform.get());
+    platform->setRenderClient(device);
+    platform->setPropertyResolver(propertyResolver().get());
+    const int32_t defaultsKind = platform->defaultsKind(device);
+    if (defaultsKind == KvTrPlatformDeviceInterface::kWindowDefaults ||
+        defaultsKind == KvTrPlatformDeviceInterface::kBitmapDefaults)
+      kind = defaultsKind;
+    platform->setupDefaults(device, kind);
+    const KvTrVisRenditionPtr rendition = platform->createRendition(device);
+    device->setRendition(rendition.get());
+  }
+  holder.detach();
+  return device;
+}
+
+KvGsBaseVectorizeView* GLES2Module::createTrView() { return new KvRxObjectImpl<KvBaseTrVecView>(); }
 
 bool GLES2Module::rasterizeLinetype(uint32_t linetype, std::vector<uint8_t>& pattern, uint8_t) {
   std::vector<uint8_t> made;

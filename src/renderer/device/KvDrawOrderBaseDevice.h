@@ -51,6 +51,7 @@ class KvDrawOrderBaseDevice : public KvGsBaseTrDevice, private KvDrawOrderBaseDe
   // The renderer's copies of the layers its geometry uses, made on first use. Entries are not taken out of the
   // rendition when the device goes: the rendition goes first.
   KvTrVecLayerContainer& layerContainer();
+  bool hasLayerContainer() const { return m_layers != nullptr; }
 
   // The view at an index as a draw-order view, or null.
   KvDrawOrderBaseView* drawOrderViewAt(int index) const;

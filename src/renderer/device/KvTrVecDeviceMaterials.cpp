@@ -124,8 +124,4 @@ void KvTrVecDevice::releaseCachedTexture(KvTrVisRendition* rendition, const KvTr
     }
 }
 
-void KvTrVecDevice::modifyLayer(KvGiObjectId layer) {
-  const auto lock = lockDevice(KvTrDeviceMutex::kLayers);
-  KvDrawOrderBaseDevice::modifyLayer(layer);
-  layerContainer().modify(*this, layer);
-}
+void KvTrVecDevice::modifyLayer(KvGiObjectId layer) { layerContainer().modifyLocked(*this, layer); }

@@ -5,6 +5,9 @@
 #include "kvbase/gi/KvGiContext.h"
 #include "kvbase/gs/vectorize/KvGsViewImpl.h"
 #include "kvbase/rx/basics/KvError.h"
+#include "kvdb/KvDbDatabase.h"
+#include "kvdb/KvDbObject.h"
+#include "kvdb/tables/KvDbSymbolTable.h"
 #include "renderer/device/KvTrOverlayTraits.h"
 #include "renderer/device/KvTrVecDevice.h"
 #include "renderer/device/KvTrVecLayerContainer.h"
@@ -28,8 +31,20 @@ std::vector<KvGsDCRect> invalidRects(const KvGsBaseVectorizeDevice::GsDeviceOver
 void KvTrVecDevice::syncVisualStyles() { syncLayers(); }
 
 void KvTrVecDevice::syncLayers() {
-  if (flags() & kKvTrDeviceResyncLayers)
-    layerContainer().syncAll(*this);
+  if (!(flags() & kKvTrDeviceResyncLayers))
+    return;
+  // The views asked for every layer record again: each layer of the drawing that the container holds is updated,
+  // one lock at a time. A missing database or table ends the walk; the request is consumed in any case.
+  const KvGiContext* context = userGiContext();
+  const auto* database = context ? static_cast<const KvDbDatabase*>(context->database()) : nullptr;
+  const auto* table = database ? kvdbPeekObject<KvDbSymbolTable>(database->layerTableId()) : nullptr;
+  if (table && hasLayerContainer()) {
+    for (const KvDbObjectId& id : table->recordIds()) {
+      const auto lock = lockDevice(KvTrDeviceMutex::kLayers);
+      if (layerContainer().entryOf(id.impl()))
+        layerContainer().modify(*this, id.impl());
+    }
+  }
   setFlags(flags() & ~uint32_t(kKvTrDeviceResyncLayers));
 }
 

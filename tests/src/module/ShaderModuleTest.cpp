@@ -13,6 +13,12 @@
 #include "kvgs/KvgsExports.h"
 #include "module/entry/GLES2Module.h"
 #include "module/entry/KvModuleObjects.h"
+#include "kvbase/rx/KvRxVariant.h"
+#include "renderer/device/KvBaseTrVecView.h"
+#include "renderer/device/KvBitmapTrVecDevice.h"
+#include "renderer/device/KvGLES2PlatformDevices.h"
+#include "renderer/device/KvTrVecDevice.h"
+#include "renderer/rendition/KvTrVisRendition.h"
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
@@ -109,4 +115,79 @@ TEST_F(ShaderModule, RasterizesPlotStyleFillStyles) {
   constexpr uint32_t kSolid = 64;
   EXPECT_TRUE(gles2Module()->rasterizeFillstyle(kSolid, pattern, 2, 2, 0));
   EXPECT_THAT(pattern, ElementsAre(0xFF, 0xFF, 0xFF, 0xFF));
+}
+
+namespace {
+
+KvVariant valueOf(KvRxDictionary& properties, const wchar_t* name) {
+  const KvRxObjectPtr value = properties.getAt(KvString(name));
+  return value ? kvrxVariantOf(value.get()) : KvVariant();
+}
+
+void put(KvRxDictionary& properties, const wchar_t* name, const KvVariant& value) {
+  properties.putAt(KvString(name), makeRxVariant(value).get());
+}
+
+}  // namespace
+
+TEST_F(ShaderModule, AWindowDeviceIsARendererDeviceOnAGLES2PlatformDevice) {
+  load();
+  KvSmartPtr<KvGsDevice> made(gles2Module()->createDevice(), kKvRxObjAttach);
+  auto* device = dynamic_cast<KvFinalTrVecDevice*>(made.get());
+  ASSERT_NE(device, nullptr);
+  EXPECT_NE(dynamic_cast<KvPlatformGLES2Device*>(device->platformDevice()), nullptr);
+  EXPECT_EQ(device->baseModule(), gles2Module());
+
+  const KvSmartPtr<KvRxDictionary> properties = device->properties();
+  ASSERT_TRUE(properties);
+  EXPECT_EQ(properties->numEntries(), 20u + 16u);
+  EXPECT_TRUE(valueOf(*properties, L"ClearScreen").getBool());
+  EXPECT_EQ(valueOf(*properties, L"MaxRegenThreads").getUInt16(), 4);
+  EXPECT_EQ(valueOf(*properties, L"Deviation").getDouble(), -1.0);
+  EXPECT_EQ(valueOf(*properties, L"LightSourcesLimit").getInt32(), 8);
+  EXPECT_TRUE(valueOf(*properties, L"BlocksCache").getBool()) << "the device flag behind it is set at construction";
+  // The window defaults.
+  EXPECT_TRUE(valueOf(*properties, L"UseOverlays").getBool());
+  EXPECT_TRUE(valueOf(*properties, L"CombinedShadersStrategy").getBool());
+  EXPECT_TRUE(valueOf(*properties, L"GPUPickingEnable").getBool());
+  EXPECT_TRUE(valueOf(*properties, L"CreateContext").getBool());
+
+  struct Clamp {
+    const wchar_t* name;
+    KvVariant put;
+    int64_t readBack;
+  };
+  for (const Clamp& clamp :
+       {Clamp{L"GPUSelectionLevel", uint32_t(7), 3}, Clamp{L"DepthBufferMergeMode", uint32_t(3), 2},
+        Clamp{L"LineweightOptimization", uint32_t(21), 5}, Clamp{L"UseExtendedMaterials", int32_t(5), 2},
+        Clamp{L"UseExtendedMaterials", int32_t(-3), 0}}) {
+    put(*properties, clamp.name, clamp.put);
+    EXPECT_EQ(valueOf(*properties, clamp.name).getInt64(), clamp.readBack) << testing::PrintToString(clamp.name);
+  }
+
+  ASSERT_NE(device->rendition(), nullptr);
+  EXPECT_EQ(device->rendition()->capabilities(0xFF), 0u) << "the default rendition until the renderer core joins";
+  EXPECT_TRUE(device->rendition()->gpuSelect({}, 1));
+  EXPECT_EQ(device->rendition()->pixelScale(), 1u);
+}
+
+TEST_F(ShaderModule, ABitmapDeviceAddsItsImagePropertiesAndHasNoOverlays) {
+  load();
+  KvSmartPtr<KvGsDevice> made(gles2Module()->createBitmapDevice(), kKvRxObjAttach);
+  auto* device = dynamic_cast<KvBitmapTrVecDevice*>(made.get());
+  ASSERT_NE(device, nullptr);
+  EXPECT_NE(dynamic_cast<KvPlatformBitmapGLES2Device*>(device->platformDevice()), nullptr);
+  const KvSmartPtr<KvRxDictionary> properties = device->properties();
+  EXPECT_EQ(properties->numEntries(), 20u + 14u + 3u);
+  for (const wchar_t* name : {L"RasterImage", L"BitPerPixel", L"AsyncReadback", L"ExternalFBO"})
+    EXPECT_TRUE(properties->has(KvString(name))) << testing::PrintToString(name);
+  EXPECT_FALSE(valueOf(*properties, L"UseOverlays").getBool());
+}
+
+TEST_F(ShaderModule, BothViewOperationsMakeRendererViews) {
+  load();
+  for (KvGsView* made : {gles2Module()->createView(), gles2Module()->createBitmapView()}) {
+    KvSmartPtr<KvGsView> view(made, kKvRxObjAttach);
+    EXPECT_NE(dynamic_cast<KvBaseTrVecView*>(view.get()), nullptr);
+  }
 }
