@@ -40,7 +40,6 @@ KvTrVecDevice::~KvTrVecDevice() {
   m_rendition.release();
 }
 
-
 void KvTrVecDevice::setRendition(KvTrVisRendition* rendition) { m_rendition = rendition; }
 
 std::unique_lock<std::recursive_mutex> KvTrVecDevice::lockDevice(KvTrDeviceMutex which) {

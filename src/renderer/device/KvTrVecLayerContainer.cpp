@@ -281,4 +281,3 @@ bool KvTrVecLayerContainer::removeForDrawableLocked(KvTrVecDevice& device, const
   m_byDrawable.erase(found);
   return true;
 }
-
