@@ -79,8 +79,9 @@ void KvTrVecDevice::addMaterialReference(uint64_t materialId, const KvTrVisMater
     ++entry->second;
     return;
   }
-  const auto pending = std::find_if(m_pendingRemovals.begin(), m_pendingRemovals.end(),
-                                    [materialId](const KvTrPendingMaterialRemoval& r) { return r.materialId == materialId; });
+  const auto pending =
+      std::find_if(m_pendingRemovals.begin(), m_pendingRemovals.end(),
+                   [materialId](const KvTrPendingMaterialRemoval& r) { return r.materialId == materialId; });
   if (pending != m_pendingRemovals.end())
     m_pendingRemovals.erase(pending);
   m_rendition->addMaterial(materialId, definition);

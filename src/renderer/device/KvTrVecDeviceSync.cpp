@@ -142,8 +142,7 @@ void KvTrVecDevice::invalidate() {
   KvDrawOrderBaseDevice::invalidate();
 }
 
-void KvTrVecDevice::drawTrackingSplitter(const KvGsDCRect& first, const KvGsDCRect& second, uint32_t color,
-                                         bool flag) {
+void KvTrVecDevice::drawTrackingSplitter(const KvGsDCRect& first, const KvGsDCRect& second, uint32_t color, bool flag) {
   m_rendition->drawTrackingSplitter(first, second, color, flag);
   if (m_rendition->hasPendingError())
     throw KvError(kPendingRenditionError, "the renderer holds an unreported error");

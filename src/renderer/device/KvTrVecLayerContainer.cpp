@@ -281,11 +281,3 @@ bool KvTrVecLayerContainer::removeForDrawableLocked(KvTrVecDevice& device, const
   m_byDrawable.erase(found);
   return true;
 }
-
-void KvTrVecLayerContainer::syncAll(KvTrVecDevice& device) {
-  std::vector<KvGiObjectId> ids;
-  for (const auto& [key, entry] : m_byId)
-    ids.push_back(reinterpret_cast<KvGiObjectId>(static_cast<uintptr_t>(key)));
-  for (KvGiObjectId id : ids)
-    modifyLocked(device, id);
-}

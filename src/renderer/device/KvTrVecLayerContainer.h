@@ -29,8 +29,6 @@ class KvTrVecLayerContainer : public KvTrVecBasicDbObjContainer<class KvTrVecLay
   bool modifyLocked(KvTrVecDevice& device, KvGiObjectId id);
   bool modifyForDrawableLocked(KvTrVecDevice& device, const KvGiDrawable* drawable);
   bool removeForDrawableLocked(KvTrVecDevice& device, const KvGiDrawable* drawable);
-  // Synchronises every layer known by its database id again, each under the layer lock.
-  void syncAll(KvTrVecDevice& device);
 
  protected:
   EntryPtr createData() override;

@@ -172,13 +172,14 @@ TEST_F(LayerContainer, RemovalTakesTheLayerOutOfTheRendition) {
   EXPECT_EQ(layers.numEntries(), 0u);
 }
 
-TEST_F(LayerContainer, TheDeviceSynchronisesItsLayersWhenAViewFreezesOne) {
+TEST_F(LayerContainer, TheDeviceUpdatesItsLayerRecordsWhenAViewFreezesOne) {
   add();
-  trDevice->setFlags(trDevice->flags() | kKvTrDeviceResyncLayers);
   views[0]->freezeLayer(layerId());
-  trDevice->syncLayers();
+  ASSERT_NE(trDevice->flags() & kKvTrDeviceResyncLayers, 0u);
+  trDevice->modifyLayer(layerId());
   EXPECT_THAT(rendition->names(), ElementsAre("setLayerViewportOverride"));
-  EXPECT_EQ(trDevice->flags() & kKvTrDeviceResyncLayers, 0u);
+  trDevice->syncLayers();
+  EXPECT_EQ(trDevice->flags() & kKvTrDeviceResyncLayers, 0u) << "consumed also without a database to walk";
 }
 
 TEST(LayerEncoding, LineWeightsAndColours) {
