@@ -17,7 +17,7 @@
 #include "module/service/KvixGraphicsManager.h"
 #include "renderer/device/KvGsBaseTrDevice.h"
 #include "support/renderer/RecordingRendition.h"
-#include "surface/KvGsDrawingSurface.h"
+#include "kvgs/IKvixDrawingSurface.h"
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
