@@ -14,6 +14,7 @@
 #include "kvbase/gi/KvGiTransientManager.h"
 #include "kvbase/gs/vectorize/KvGsBaseDevice.h"
 #include "registration/KvGsClassCache.h"
+#include "util/KvGsTransientDevice.h"
 
 class KvGiDrawable;
 class KvGsView;
@@ -41,7 +42,7 @@ enum class KvGsTrUpdateMode : uint32_t {
   kSingleThreaded = 2,  // the model's change counters forbid multithreaded vectorization
 };
 
-class KvGsBaseTrDevice : public KvGsBaseDevice {
+class KvGsBaseTrDevice : public KvGsBaseDevice, public KvGsTransientDevice {
  public:
   KVGS_DECLARE_MEMBERS(KvGsBaseTrDevice);
   KvGsBaseTrDevice();
@@ -64,11 +65,11 @@ class KvGsBaseTrDevice : public KvGsBaseDevice {
   // (the listed ones, or all); drawTransientDrawableEx adds it to one view for kinds 14 to 16 only;
   // addTransientDrawable registers it for the listed views (all when none) and answers false for a kind without a
   // row; removeTransient takes it out of every view.
-  virtual bool drawTransientDrawable(KvGiDrawable* drawable, int32_t kind, KvGsView* const* views, int viewCount);
-  virtual bool drawTransientDrawableEx(KvGiDrawable* drawable, int32_t kind, KvGsView* view);
-  virtual bool addTransientDrawable(KvGiDrawable* drawable, KvGiDrawable* owner, int32_t kind, KvGsView* const* views,
-                                    int viewCount);
-  virtual bool removeTransient(KvGiDrawable* drawable);
+  bool drawTransientDrawable(KvGiDrawable* drawable, int32_t kind, KvGsView* const* views, int viewCount) override;
+  bool drawTransientDrawableEx(KvGiDrawable* drawable, int32_t kind, KvGsView* view) override;
+  bool addTransientDrawable(KvGiDrawable* drawable, KvGiDrawable* owner, int32_t kind, KvGsView* const* views,
+                            int viewCount) override;
+  bool removeTransient(KvGiDrawable* drawable) override;
   // An empty list stands for the viewports the drawable was added to.
   void updateTransient(KvGiDrawable* drawable, std::span<const uint32_t> viewportIds) override;
   bool clearSingleDrawTransients() override;
