@@ -20,7 +20,7 @@ constexpr int32_t kMax = 2147483647;
 struct TransientRow {
   int32_t first;
   int32_t last;
-  KvGsTransientMode mode;
+  KvGsTransientRoute mode;
 };
 
 // The host's transient kinds, as ranges of kinds that share a row.
@@ -55,9 +55,9 @@ constexpr TransientRow kTransientRows[] = {
 };
 
 // Built once; never changed afterwards, so readers need no lock.
-const std::unordered_map<int32_t, KvGsTransientMode>& transientModeTable() {
+const std::unordered_map<int32_t, KvGsTransientRoute>& transientModeTable() {
   static const auto table = [] {
-    std::unordered_map<int32_t, KvGsTransientMode> map;
+    std::unordered_map<int32_t, KvGsTransientRoute> map;
     for (const TransientRow& row : kTransientRows)
       for (int32_t kind = row.first; kind <= row.last; ++kind)
         map.emplace(kind, row.mode);
@@ -101,7 +101,7 @@ bool isErasedDatabaseObject(const KvGiDrawable* drawable) {
 
 }  // namespace
 
-std::optional<KvGsTransientMode> kvgsTransientModeOf(int32_t kind) {
+std::optional<KvGsTransientRoute> kvgsTransientModeOf(int32_t kind) {
   const auto& table = transientModeTable();
   const auto found = table.find(kind);
   if (found == table.end())
@@ -189,7 +189,7 @@ bool KvGsBaseTrDevice::drawTransientDrawable(KvGiDrawable* drawable, int32_t kin
 
   const KvGsSingleDrawKind drawKind = kvgsSingleDrawKindOf(kind);
   // Every key of the single-draw table has a row.
-  const KvGsTransientMode mode = *kvgsTransientModeOf(drawKind.modeKey);
+  const KvGsTransientRoute mode = *kvgsTransientModeOf(drawKind.modeKey);
   for (KvGsView* view : targets) {
     if (context->regenAbort())
       break;
@@ -217,7 +217,7 @@ bool KvGsBaseTrDevice::drawTransientDrawableEx(KvGiDrawable* drawable, int32_t k
   KvGiTransientManager* manager = transientManager();
   if (!manager)
     return false;
-  const KvGsTransientMode mode = *kvgsTransientModeOf(kind);
+  const KvGsTransientRoute mode = *kvgsTransientModeOf(kind);
   const uint32_t number = static_cast<uint32_t>(viewportNumberOf(view));
   manager->addTransient(drawable, mode.mode, mode.subMode, std::span(&number, 1));
   return true;
@@ -229,7 +229,7 @@ bool KvGsBaseTrDevice::addTransientDrawable(KvGiDrawable* drawable, KvGiDrawable
   if (!manager)
     return false;
   // An unknown kind is refused before anything is recorded for the drawable.
-  const std::optional<KvGsTransientMode> mode = kvgsTransientModeOf(kind);
+  const std::optional<KvGsTransientRoute> mode = kvgsTransientModeOf(kind);
   if (!mode)
     return false;
   const std::vector<uint32_t> resolved = viewportNumbers(views, viewCount);

@@ -19,13 +19,13 @@ class KvGiDrawable;
 class KvGsView;
 
 // Where a transient of one host kind goes: the transient manager's drawing mode and the sub-mode within it.
-struct KvGsTransientMode {
+struct KvGsTransientRoute {
   KvGiTransientDrawingMode mode = KvGiTransientDrawingMode::kMain;
   int32_t subMode = 0;
 };
 
 // The row of a host transient kind; empty for a kind without a row (42 to 45, negative, above 51 except 10000).
-std::optional<KvGsTransientMode> kvgsTransientModeOf(int32_t kind);
+std::optional<KvGsTransientRoute> kvgsTransientModeOf(int32_t kind);
 
 // What a single-draw transient of a host kind draws as: the drawing code of its wrapper and the kind whose row of the
 // mode table it is added under.

@@ -26,6 +26,9 @@ KvTrVecDevice::KvTrVecDevice() : m_rendition(KvTrVisRenditionDef::create()) {
 }
 
 KvTrVecDevice::~KvTrVecDevice() {
+  // The views leave while the rendition is still there: detaching a view edits its viewport's records.
+  while (numViews() > 0)
+    eraseView(numViews() - 1);
   // Views may still hold the models; the device's own go first, the rendition last.
   m_jigModel.reset();
   m_highlightModel.reset();

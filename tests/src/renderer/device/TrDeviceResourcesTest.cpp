@@ -154,6 +154,17 @@ TEST_F(BitmapDevice, BitPerPixelEightConvertsTheImageToTheColourIndexPalette) {
             static_cast<const KvRxObject*>(static_cast<const KvGiRasterImage*>(device)));
 }
 
+TEST_F(BitmapDevice, WithoutAnImageTheDepthIsRefused) {
+  device->onSize(KvGsDCRect(0, 0, 0, 0));
+  try {
+    device->bitPerPixel();
+    FAIL() << "no error";
+  } catch (const KvError& error) {
+    EXPECT_EQ(error.code(), 506);
+  }
+  EXPECT_FALSE(property(*device, L"BitPerPixel"));
+}
+
 TEST_F(BitmapDevice, TheOutputBufferNamesItsFormatAndRefusesUnknownOnes) {
   device->update();
   uint32_t width = 0, height = 0, format = 9, alignment = 0;

@@ -61,6 +61,26 @@ TEST_F(WindowDevice, AFailureEndsTheUpdateOnceAndTheWindowLivesOn) {
   kvTrSetWarningHandler(nullptr);
 }
 
+TEST_F(WindowDevice, AnErrorWhileEndingAFailedUpdateLeavesTheFirstOne) {
+  KvBaseTrVecView* view = addView();
+  view->setMode(KvGsView::kWireframe);
+  rendition->hook = [view](const char* name) {
+    const std::string operation = name;
+    if (operation == "displayTransientDrawables") {
+      view->setMode(KvGsView::kFlatShaded);  // a temporary override of the update
+      throw std::runtime_error("first");
+    }
+    if (operation == "endUpdate")
+      throw KvError(KvixEx::eRendererError, "second");
+  };
+  std::vector<std::string> warnings;
+  kvTrSetWarningHandler([&](void*, const KvString& text) { warnings.push_back(KvAnsiString(text).c_str()); });
+  device->update();
+  kvTrSetWarningHandler(nullptr);
+  EXPECT_THAT(warnings, ElementsAre("first"));
+  EXPECT_EQ(view->mode(), KvGsView::kWireframe);  // restored also after an error that is no KvError
+}
+
 // endUpdate's render flag, seen through the device's rendition.
 class RenderFlagRendition : public RecordingRendition {
  public:

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <atomic>
+#include <functional>
 #include <chrono>
 #include <thread>
 
@@ -239,4 +240,58 @@ TEST(RenditionMt, ARaisingCallReleasesItsLocks) {
   std::thread other([&] { wrapper.setLayerColor(1, 2); });
   other.join();
   EXPECT_EQ(target.count("setLayerColor"), 1u);
+}
+
+// A call of a linked kind takes its data kind's mutex before kind 12's: while one call holds kind 12, a layer-property
+// call (kinds 15, 12) waits holding kind 15, so a plain layer call (kind 15) waits behind it; the same for a
+// visual-style change (kinds 13, 12) and a plain visual-style call (kind 13).
+TEST(RenditionMt, LinkedKindsLockTheirDataKindBeforeTheSharedOne) {
+  struct Case {
+    std::function<void(KvTrVisRenditionMt&)> holdShared;  // takes kind 12 and waits inside
+    std::function<void(KvTrVisRenditionMt&)> linked;      // data kind, then 12
+    std::function<void(KvTrVisRenditionMt&)> plain;       // data kind only
+    const char* holdName;
+  };
+  const Case cases[] = {
+      {[](KvTrVisRenditionMt& w) { w.modifyVisualStyle(1, KvTrVisVisualStyle()); },
+       [](KvTrVisRenditionMt& w) { w.setLayerColor(1, 2); }, [](KvTrVisRenditionMt& w) { w.addLayer(1, {}); },
+       "modifyVisualStyle"},
+      {[](KvTrVisRenditionMt& w) { w.setLayerVisible(1, true); },
+       [](KvTrVisRenditionMt& w) { w.modifyVisualStyle(1, KvTrVisVisualStyle()); },
+       [](KvTrVisRenditionMt& w) { w.addVisualStyle(1, KvTrVisVisualStyle()); }, "setLayerVisible"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.holdName);
+    KvStaticRxObject<RecordingRendition> target;
+    target.useCoreDescriptors();
+    std::atomic<bool> holding{false};
+    std::atomic<bool> release{false};
+    target.hook = [&](const char* name) {
+      if (std::string(name) != c.holdName || holding.exchange(true))
+        return;
+      while (!release)
+        std::this_thread::yield();
+    };
+    KvStaticRxObject<KvTrVisRenditionMt> wrapper(&target);
+    ASSERT_TRUE(wrapper.configure());
+
+    std::thread holder([&] { c.holdShared(wrapper); });
+    while (!holding)
+      std::this_thread::yield();
+    std::thread linked([&] { c.linked(wrapper); });
+    // The linked call is left time to take its data kind's mutex and block on kind 12.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::atomic<bool> plainDone{false};
+    std::thread plain([&] {
+      c.plain(wrapper);
+      plainDone = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(plainDone) << "the plain call waits behind the linked call, which holds its data kind";
+    release = true;
+    holder.join();
+    linked.join();
+    plain.join();
+    EXPECT_TRUE(plainDone);
+  }
 }
