@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "kvbase/ge/KvGeLine3d.h"
 #include "kvbase/ge/KvGeMatrix3d.h"
@@ -215,7 +216,13 @@ double KvBaseTrVecView::depthScale(bool cached) {
 double KvBaseTrVecView::depthScaleFor(double largestDepth) {
   if (largestDepth <= kTiny)
     return 0.0;
-  double scale = std::pow(10.0, -std::floor(std::log10(largestDepth)));
+  // Powers of ten by multiplication are exact up to 10^22, and 1 / 10^k is the nearest double to 10^-k; a library
+  // pow may be an ulp off, which decides "above 1" for depths that are powers of ten.
+  const int exponent = static_cast<int>(std::floor(std::log10(largestDepth)));
+  double power = 1.0;
+  for (int i = 0; i < std::abs(exponent); ++i)
+    power *= 10.0;
+  double scale = exponent >= 0 ? 1.0 / power : power;
   if (scale * largestDepth > 1.0)
     scale *= 0.1;
   return scale;

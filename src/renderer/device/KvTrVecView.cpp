@@ -4,10 +4,18 @@
 #include "renderer/device/KvDrawOrderBaseDevice.h"
 #include "renderer/device/KvTrOverlayTraits.h"
 #include "renderer/device/KvTrVecDevice.h"
+#include "renderer/device/KvTrVecLayerContainer.h"
+#include "kvbase/gs/vectorize/KvGsBaseModel.h"
 #include "renderer/rendition/KvTrVisRendition.h"
 #include "renderer/scenegraph/KvixGsModel3d.h"
 
 namespace {
+
+// Whether the model keeps a layer node for the drawable: the drawable is a layer its graphics refer to.
+bool isLayerOf(KvGsModel* model, const KvGiDrawable* drawable) {
+  auto* base = kvrxCast<KvGsBaseModel>(model);
+  return base && drawable && base->layerNode(drawable, false);
+}
 
 std::span<const uint64_t> itemsOf(const uint64_t* items, uint32_t count) {
   return items ? std::span<const uint64_t>(items, count) : std::span<const uint64_t>();
@@ -87,4 +95,22 @@ void KvTrVecView::detachModelReactor(KvGsModel* model) {
     }
   }
   KvGsViewPropChangeCbk<KvDrawOrderBaseView>::detachModelReactor(model);
+}
+
+bool KvTrVecView::onModified(KvGsModel* model, KvGiDrawable* modified, KvGiDrawable* parent) {
+  KvTrVecDevice* device = rendererDevice();
+  if (device && isLayerOf(model, modified)) {
+    device->layerContainer().modifyForDrawableLocked(*device, modified);
+    return true;
+  }
+  return KvGsViewPropChangeCbk<KvDrawOrderBaseView>::onModified(model, modified, parent);
+}
+
+bool KvTrVecView::onErased(KvGsModel* model, KvGiDrawable* erased, KvGiDrawable* parent) {
+  KvTrVecDevice* device = rendererDevice();
+  if (device && isLayerOf(model, erased)) {
+    device->layerContainer().removeForDrawableLocked(*device, erased);
+    return true;
+  }
+  return KvGsViewPropChangeCbk<KvDrawOrderBaseView>::onErased(model, erased, parent);
 }

@@ -1,7 +1,8 @@
 // The shader renderer's view: the draw-order view with property-change notifications, recording each reported
 // change as pending synchronisation work for the rendition, so that an update re-sends only what changed. Edits of
 // its overlays' item lists go to its device's rendition, naming the view by its address and the overlay by its
-// rendition identifier; the models it shows are counted in its device's model registry.
+// rendition identifier; the models it shows are counted in its device's model registry, and their layers' changes go
+// to its device's layer container.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +31,10 @@ class KvTrVecView : public KvGsViewPropChangeCbk<KvDrawOrderBaseView> {
   void onOverlayShared(int overlay, KvDrawOrderBaseView* partner) override;
   void attachModelReactor(KvGsModel* model) override;
   void detachModelReactor(KvGsModel* model) override;
+
+  // A layer of a shown model that changes or goes reaches the device's layer container.
+  bool onModified(KvGsModel* model, KvGiDrawable* modified, KvGiDrawable* parent) override;
+  bool onErased(KvGsModel* model, KvGiDrawable* erased, KvGiDrawable* parent) override;
 
   virtual bool isFirstRegen() const { return m_firstRegen != 0; }
   virtual void setRegenFlag(bool firstRegen) { m_firstRegen = firstRegen ? 1 : 0; }

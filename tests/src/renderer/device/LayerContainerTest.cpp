@@ -182,6 +182,20 @@ TEST_F(LayerContainer, TheDeviceUpdatesItsLayerRecordsWhenAViewFreezesOne) {
   EXPECT_EQ(trDevice->flags() & kKvTrDeviceResyncLayers, 0u) << "consumed also without a database to walk";
 }
 
+TEST_F(LayerContainer, ALayerChangeThatAShownModelReportsReachesTheRendition) {
+  const uint64_t id = add();
+  KvSmartPtr<TestShape> shape = makeObject<TestShape>();
+  views[0]->add(shape.get(), model.get());
+  model->layerNode(layer.get(), true);
+  layer->color = 0xC20000FF;
+  model->onModified(layer.get(), nullptr);
+  EXPECT_THAT(rendition->calls, ElementsAre(LayerRendition::Call{"setLayerColor", id}));
+  rendition->calls.clear();
+  model->onErased(layer.get(), nullptr);
+  EXPECT_THAT(rendition->calls, ElementsAre(LayerRendition::Call{"removeLayer", id}));
+  EXPECT_EQ(layers.numEntries(), 0u);
+}
+
 TEST(LayerEncoding, LineWeightsAndColours) {
   EXPECT_EQ(KvTrVecLayerContainer::encodeLineWeight(-3), 0x3FFFFFFCu);
   EXPECT_EQ(KvTrVecLayerContainer::encodeLineWeight(35), 35u);
