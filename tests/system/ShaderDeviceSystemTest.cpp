@@ -161,3 +161,16 @@ TEST_F(ShaderWindow, AMultithreadedUpdateReachesTheRenditionThroughTheWrapperAnd
   EXPECT_EQ(value(L"Rendition").getIntPtr(), recording) << "and the rendition is back";
   EXPECT_EQ(rendition.count("lockDescriptor"), 19u);
 }
+
+TEST_F(ShaderWindow, TheRenditionOnlyCapabilityTakesThePlaceOfTheDrawOrderStep) {
+  install(rendition);
+  update();
+  EXPECT_GT(rendition.count("setOverlayInvalidRects"), 0u) << "the draw-order step tells the overlays' invalid areas";
+  rendition.clear();
+  rendition.capabilityWord = kKvTrVisRenditionOnlyUpdate;
+  update();
+  EXPECT_EQ(among(rendition, kBracket),
+            (std::vector<std::string>{"hasPendingError", "beginUpdate", "displayTransientDrawables", "endUpdate"}));
+  EXPECT_EQ(rendition.count("setOverlayInvalidRects"), 0u);
+  EXPECT_EQ(rendition.count("refreshDevice") + rendition.count("setDeviceInfo"), 1u);
+}
