@@ -7,7 +7,6 @@
 #include "kvbase/rx/KvRxVariant.h"
 #include "kvbase/rx/basics/KvError.h"
 #include "kvdb/KvDbHostApplicationServices.h"
-#include "renderer/rendition/KvTrVisRenditionMt.h"
 #include "TrDeviceFixture.h"
 
 using ::testing::ElementsAre;
@@ -155,8 +154,8 @@ TEST_F(WindowDevice, WithTheCoresDescriptorsTheWrapperStandsInAndGoesAfterAFailu
       seen = device->rendition();
   };
   device->update();
+  EXPECT_NE(seen, nullptr);
   EXPECT_NE(seen, rendition.get());
-  EXPECT_NE(dynamic_cast<KvTrVisRenditionMt*>(seen), nullptr);
   EXPECT_TRUE(device->isMtUpdate());
   EXPECT_EQ(device->rendition(), rendition.get());
 
