@@ -1,5 +1,4 @@
-// The shader-renderer module's start-up and shut-down, its device and view
-// creation, and its rasterisation bridge.
+// The shader-renderer module's start-up and shut-down, its device and view creation, and its rasterisation bridge.
 #include "module/entry/GLES2Module.h"
 
 #include "module/entry/KvGsModuleClassTables.h"
