@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <memory>
 #include <typeinfo>
 
@@ -99,7 +100,9 @@ TEST_F(ShaderWindow, GetsARendererDeviceOnAGLES2PlatformDevice) {
     EXPECT_TRUE(value(name).getBool()) << "set by the layout: " << testing::PrintToString(name);
   EXPECT_EQ(value(L"UseExtendedMaterials").getInt32(), 1);
   EXPECT_TRUE(value(L"ClearScreen").getBool());
-  EXPECT_EQ(value(L"MaxRegenThreads").getUInt16(), 4);
+  // Every update without "EnableMultithread" takes the host's thread count, and the layout has updated once.
+  EXPECT_EQ(value(L"MaxRegenThreads").getUInt16(),
+            std::max<int16_t>(CJnSystem::instance()->settings()->regenThreadCount(), 1));
   EXPECT_EQ(value(L"Deviation").getDouble(), -1.0);
   EXPECT_EQ(value(L"LightSourcesLimit").getInt32(), 8);
 
@@ -125,8 +128,11 @@ TEST_F(ShaderWindow, AnUpdateRunsTheRenditionBracketOnceAndLeavesTheUpdateModeAt
   EXPECT_EQ(among(rendition, kBracket),
             (std::vector<std::string>{"hasPendingError", "beginUpdate", "displayTransientDrawables", "endUpdate"}));
   ASSERT_GT(device->numViews(), 0);
-  EXPECT_EQ(rendition.count("addViewport"), static_cast<size_t>(device->numViews()))
-      << "each view of the layout reached the rendition as a viewport";
+  rendition.clear();
+  update();
+  EXPECT_EQ(among(rendition, kBracket), (std::vector<std::string>(kBracket.begin(), kBracket.end())));
+  EXPECT_EQ(rendition.count("setViewportVisible") + rendition.count("setViewportViewParams"), 0u)
+      << "a view sends only what changed since its last synchronisation";
   EXPECT_EQ(static_cast<KvGsBaseTrDevice*>(KvGsBaseDevice::cast(device))->stateWord2(), 0u);
 }
 
@@ -160,4 +166,17 @@ TEST_F(ShaderWindow, AMultithreadedUpdateReachesTheRenditionThroughTheWrapperAnd
   EXPECT_NE(during, recording) << "the wrapper stood in for the rendition";
   EXPECT_EQ(value(L"Rendition").getIntPtr(), recording) << "and the rendition is back";
   EXPECT_EQ(rendition.count("lockDescriptor"), 19u);
+}
+
+TEST_F(ShaderWindow, TheRenditionOnlyCapabilityTakesThePlaceOfTheDrawOrderStep) {
+  install(rendition);
+  update();
+  EXPECT_GT(rendition.count("setOverlayInvalidRects"), 0u) << "the draw-order step tells the overlays' invalid areas";
+  rendition.clear();
+  rendition.capabilityWord = kKvTrVisRenditionOnlyUpdate;
+  update();
+  EXPECT_EQ(among(rendition, kBracket),
+            (std::vector<std::string>{"hasPendingError", "beginUpdate", "displayTransientDrawables", "endUpdate"}));
+  EXPECT_EQ(rendition.count("setOverlayInvalidRects"), 0u);
+  EXPECT_EQ(rendition.count("refreshDevice") + rendition.count("setDeviceInfo"), 1u);
 }

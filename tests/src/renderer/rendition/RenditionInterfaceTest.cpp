@@ -295,3 +295,29 @@ TEST(RenditionMt, LinkedKindsLockTheirDataKindBeforeTheSharedOne) {
     EXPECT_TRUE(plainDone);
   }
 }
+
+// Workers copy the cached information, and with it a reference to each of its buffers, all at once: every reference
+// they take is given back.
+TEST(RenditionMt, WorkersCopyTheCachedInformationWithoutLosingReferences) {
+  KvStaticRxObject<RecordingRendition> target;
+  target.useCoreDescriptors();
+  const KvTrVisRenditionPtr buffer = KvTrVisRenditionDef::create();
+  target.info.buffers[2] = buffer;
+  KvStaticRxObject<KvTrVisRenditionMt> wrapper(&target);
+  ASSERT_TRUE(wrapper.configure());
+  wrapper.beginUpdate(nullptr);
+  const uint32_t before = kvrxNumRefs(buffer.get());
+  std::vector<std::thread> workers;
+  for (int worker = 0; worker < 4; ++worker) {
+    workers.emplace_back([&] {
+      for (int i = 0; i < 2000; ++i) {
+        KvTrVisRenditionInfo copy;
+        wrapper.renditionInfo(copy);
+        ASSERT_EQ(copy.buffers[2].get(), buffer.get());
+      }
+    });
+  }
+  for (std::thread& worker : workers)
+    worker.join();
+  EXPECT_EQ(kvrxNumRefs(buffer.get()), before);
+}
