@@ -43,7 +43,20 @@ KvTrVecDevice::~KvTrVecDevice() {
   m_rendition.release();
 }
 
-void KvTrVecDevice::setRendition(KvTrVisRendition* rendition) { m_rendition = rendition; }
+void KvTrVecDevice::setRendition(KvTrVisRendition* rendition) {
+  const bool replaced = rendition != m_rendition.get();
+  m_rendition = rendition;
+  // A rendition put in place of another knows none of the device's viewports: the next update tells it the device
+  // information and every view, as if they had just been added. The lock wrapper of a multithreaded update stands
+  // in front of the same rendition and is not announced to.
+  if (!replaced || m_swappingForUpdate)
+    return;
+  m_viewMods.clear();
+  for (int i = 0; i < numViews(); ++i)
+    m_viewMods.recordView(ViewModification::kViewAdded, viewAt(i), static_cast<uint32_t>(i));
+  m_viewSync.clear();
+  setSyncFlag(0);
+}
 
 std::unique_lock<std::recursive_mutex> KvTrVecDevice::lockDevice(KvTrDeviceMutex which) {
   if (!m_mtUpdate)

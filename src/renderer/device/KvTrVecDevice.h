@@ -285,6 +285,8 @@ class KvTrVecDevice : public KvDrawOrderBaseDevice, public KvTrVisRenderClient {
   KvGsDCRect m_outputRect{0, 0, 0, 0};
   uint32_t m_regenFlags = 0;
   bool m_mtUpdate = false;
+  // Set while a multithreaded update swaps its lock wrapper in and out.
+  bool m_swappingForUpdate = false;
 
  private:
   friend class KvTrVecDeviceUpdateScope;

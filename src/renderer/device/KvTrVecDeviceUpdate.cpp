@@ -237,9 +237,15 @@ void KvBaseTrVecDevice::runVectorizerUpdate(KvGsDCRect* updatedRect) {
   struct Restore {
     KvBaseTrVecDevice& device;
     KvTrVisRendition* rendition;
-    ~Restore() { device.setRendition(rendition); }
+    ~Restore() {
+      device.m_swappingForUpdate = true;
+      device.setRendition(rendition);
+      device.m_swappingForUpdate = false;
+    }
   } restore{*this, saved.get()};
+  m_swappingForUpdate = true;
   setRendition(&wrapper);
+  m_swappingForUpdate = false;
   m_mtUpdate = true;
   KvTrVecDevice::update(updatedRect);
   setStateWord2(static_cast<uint32_t>(KvGsTrUpdateMode::kNormal));

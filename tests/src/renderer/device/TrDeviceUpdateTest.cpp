@@ -226,6 +226,26 @@ TEST_F(WindowDevice, ThreeViewsAreFlushedAsViewportsInOrder) {
   EXPECT_TRUE(device->viewModifications().empty());
 }
 
+TEST_F(WindowDevice, ARenditionPutInPlaceOfAnotherLearnsTheViewsAtTheNextUpdate) {
+  addView();
+  addView();
+  device->update();
+  auto fresh = KvRxObjectImpl<RecordingRendition>::createObject();
+  device->setRendition(fresh.get());
+  device->update();
+  EXPECT_EQ(fresh->count("addViewport"), 2u);
+  EXPECT_EQ(fresh->count("setDeviceInfo"), 1u);
+  EXPECT_EQ(fresh->count("setViewportVisible"), 2u);
+  // The lock wrapper of a multithreaded update is no new rendition.
+  enableMultithread(*device);
+  fresh->useCoreDescriptors();
+  fresh->clear();
+  device->update();
+  EXPECT_TRUE(device->isMtUpdate());
+  EXPECT_EQ(fresh->count("addViewport"), 0u);
+  device->setRendition(rendition.get());
+}
+
 // Records the identifiers of overlay additions.
 class OverlayIds : public RecordingRendition {
  public:
