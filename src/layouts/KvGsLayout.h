@@ -24,6 +24,7 @@ class KvGiGraphicContext;
 class KvGiRasterImage;
 struct KvGsImageRegion;
 class KvGsBaseDevice;
+class KvGsTransientDevice;
 class KvGsLayoutHost;
 class KvGsLayoutHelper;
 class KvGsBaseModule;
@@ -62,6 +63,8 @@ class KvGsLayout : public KvRxObject, public KvGsTransientOwner {
   KvGiGraphicContext* context() const { return m_context; }
   KvGsLayoutHelper* helper() const { return m_helper; }
   KvGsBaseDevice* device() const { return m_device; }
+  // The device's own transient face when it is no classic device (the shader renderer's), else null.
+  KvGsTransientDevice* transientDevice() const;
   bool isShader() const { return m_shader; }
   // The layout helper's graphics model as the module's model; null otherwise.
   KvixGsModel* model() const;

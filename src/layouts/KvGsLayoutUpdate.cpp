@@ -18,6 +18,8 @@
 #include "kvdb/entities/KvDbMarkerEntities.h"
 #include "model/contexts/KvGiGraphicContext.h"
 #include "layouts/KvGsLayout.h"
+
+#include "util/KvGsTransientDevice.h"
 #include "model/gsmodel/KvixGsModel.h"
 #include "util/KvScopedValue.h"
 #include "kvbase/rx/basics/KvScopeExit.h"
@@ -268,6 +270,12 @@ void KvGsLayout::refreshDrawable(KvGiDrawable* drawable, uint32_t flags, bool ge
 
 bool KvGsLayout::drawTransientInDevice(KvGiDrawable* drawable, int32_t kind, uint32_t flags) {
   auto* device = kvrxCast<KvGsBaseTraditionalDevice>(m_device);
+  if (auto* transients = transientDevice(); transients && !device && passesGuard()) {
+    Scope scope(*this, kUpdating, false);
+    const std::vector<KvGsView*> views = selectViews(flags & kActiveViewOnlyBit);
+    return !views.empty() && !isBlockMarker(drawable) &&
+           transients->drawTransientDrawable(drawable, kind, views.data(), static_cast<int>(views.size()));
+  }
   // Nothing drawn is no success.
   if (!passesGuard() || !device)
     return false;
@@ -288,6 +296,10 @@ bool KvGsLayout::drawTransientInDevice(KvGiDrawable* drawable, int32_t kind, uin
 
 bool KvGsLayout::drawTransientInActiveView(KvGiDrawable* drawable, int32_t kind, uint32_t flags) {
   auto* device = kvrxCast<KvGsBaseTraditionalDevice>(m_device);
+  if (auto* transients = transientDevice(); transients && !device && passesGuard()) {
+    Scope scope(*this, kUpdating, false);
+    return transients->drawTransientDrawableEx(drawable, kind, activeView());
+  }
   if (!passesGuard() || !device)
     return false;
   Scope scope(*this, kUpdating, false);
@@ -302,18 +314,25 @@ bool KvGsLayout::drawTransientInActiveView(KvGiDrawable* drawable, int32_t kind,
 
 bool KvGsLayout::addTransient(KvGiDrawable* drawable, int32_t kind, uint32_t flags) {
   auto* device = kvrxCast<KvGsBaseTraditionalDevice>(m_device);
-  if (!device || !m_helper)
+  KvGsTransientDevice* transients = device ? nullptr : transientDevice();
+  if ((!device && !transients) || !m_helper)
     return false;
   const std::vector<KvGsView*> views = selectViews(flags);
   if (views.empty())
     return false;
+  if (transients)
+    return transients->addTransientDrawable(drawable, nullptr, kind, views.data(), static_cast<int>(views.size()));
   return device->addTransientDrawable(drawable, this, kind, views, flags);
 }
 
 bool KvGsLayout::removeTransient(KvGiDrawable* drawable) {
-  auto* device = kvrxCast<KvGsBaseTraditionalDevice>(m_device);
-  return device && device->removeTransient(drawable);
+  if (auto* device = kvrxCast<KvGsBaseTraditionalDevice>(m_device))
+    return device->removeTransient(drawable);
+  KvGsTransientDevice* transients = transientDevice();
+  return transients && transients->removeTransient(drawable);
 }
+
+KvGsTransientDevice* KvGsLayout::transientDevice() const { return dynamic_cast<KvGsTransientDevice*>(m_device); }
 
 KvGsView* KvGsLayout::activeView() const { return m_helper ? m_helper->activeView() : nullptr; }
 

@@ -29,8 +29,9 @@ void KvGsDrawingSurface::allTransientViewportIds(KvVector<uint32_t>& ids) const 
   }
 }
 
+// A shader device keeps its transients by kind in this book too: it is the device's transient manager.
 void KvGsDrawingSurface::attachTransientManager(KvGsLayout* layout) {
-  if (!m_shaderModule && layout && layout->device() && !layout->isShader())
+  if (layout && layout->device())
     layout->device()->setTransientManager(&m_transients);
 }
 

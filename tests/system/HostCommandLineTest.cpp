@@ -35,6 +35,17 @@ TEST(HostCommandLine, ModulesListsEachLoadAndNothingLeftAfterEachUnload) {
   EXPECT_THAT(cycle, HasSubstr("  class KvGsModuleEx : KvGsBaseModule\n"
                                "  class KvixGraphicSystemServiceImpl : KvRxObject\n"));
   EXPECT_THAT(cycle, HasSubstr("  class KvGsBaseTraditionalDevice : KvGsBaseDevice\n"));
+  // The shader module's classes, after the classic module's.
+  size_t previous = cycle.find("  class KvGsBaseTraditionalDevice");
+  for (const char* line :
+       {"  class KvGsBaseTrDevice : KvGsBaseDevice\n", "  class KvGsBaseTrView : KvGsBaseVectorizeView\n",
+        "  class KvTrVecMaterialTextureData : KvGiMaterialTextureData\n", "  class KvixGsModel3d : KvixGsModel\n",
+        "  class KvTrMfElementStorage : KvMfStorage\n"}) {
+    const size_t at = cycle.find(line);
+    ASSERT_NE(at, std::string::npos) << line;
+    EXPECT_GT(at, previous) << line;
+    previous = at;
+  }
 }
 
 TEST(HostCommandLine, BadInputExitsNonZeroWithOneLineNamingIt) {

@@ -37,6 +37,12 @@ const KvHostClassEntry kRegisteredClasses[] = {
     {L"KvGiDefaultContextEx", L"KvGiContextForDbDatabase"},
     {L"KvGiGraphicContext", L"KvGiDefaultContextEx"},
     {L"KvixGsModel", L"KvGsBaseModel"},
+    // The shader module's, after every classic class.
+    {L"KvGsBaseTrDevice", L"KvGsBaseDevice"},
+    {L"KvGsBaseTrView", L"KvGsBaseVectorizeView"},
+    {L"KvTrVecMaterialTextureData", L"KvGiMaterialTextureData"},
+    {L"KvixGsModel3d", L"KvixGsModel"},
+    {L"KvTrMfElementStorage", L"KvMfStorage"},
 };
 
 void expectLoaded(const KvHostRegistryState& state) {

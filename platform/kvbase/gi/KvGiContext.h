@@ -48,6 +48,8 @@ class KvGiContextEx : public KvGiContext {
   static const KvGiContextEx* cast(const KvGiContext* context);
 
   enum class ImageQuality : int32_t { kDraft = 0, kHigh = 1 };
+  // The anti-aliasing the context asks of a renderer: 0 none.
+  virtual int32_t antiAliasingMode() const { return 0; }
   virtual ImageQuality imageQuality() const { return ImageQuality::kHigh; }
   virtual bool displayMeshSilhouettes() const { return false; }
   // Whether TrueType text is drawn as filled outlines (true) or as its outline polylines.

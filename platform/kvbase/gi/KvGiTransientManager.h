@@ -40,4 +40,8 @@ class KvGiTransientManager {
   virtual bool eraseChildDrawable(KvGiDrawable* child, KvGiDrawable* parent) = 0;
   virtual void replaceChildDrawable(KvGiDrawable* child, KvGiDrawable* parent) = 0;
   virtual KvGiTransientSubModeStatus suggestSubMode(KvGiTransientDrawingMode mode, int32_t& subMode) const = 0;
+  // Drop the transients added for one draw (or one redraw) only; true when any went. A manager keeps none unless it
+  // says otherwise.
+  virtual bool clearSingleDrawTransients() { return false; }
+  virtual bool clearSingleRedrawTransients() { return false; }
 };

@@ -1,8 +1,114 @@
-// The shader-renderer module's start-up and shut-down.
+// The shader-renderer module's start-up and shut-down, its device and view creation, and its rasterisation bridge.
 #include "module/entry/GLES2Module.h"
 
 #include "module/entry/KvGsModuleClassTables.h"
+#include "pixels/gdi/KvddPlotStyleTables.h"
+#include "renderer/core/KvTrGL2RenderFactory.h"
+#include "renderer/device/KvBaseTrVecView.h"
+#include "renderer/device/KvBitmapTrVecDevice.h"
+#include "renderer/device/KvGLES2PlatformDevices.h"
+#include "renderer/device/KvTrVecDevice.h"
 
-void GLES2Module::initApp() { kvgsRegisterClasses(kvgsShaderClasses()); }
+namespace {
 
-void GLES2Module::uninitApp() { kvgsDeleteClasses(kvgsShaderClasses()); }
+// Pixels a unit of a plot-style linetype's pattern.
+constexpr uint32_t kLinetypeUnitPixels = 2;
+constexpr uint8_t kDrawn = 0xFF;
+constexpr uint32_t kFillPatternSize = 8;
+
+}  // namespace
+
+KvGsBaseDevice* KvTrVecBaseModule::createInnerDevice() { return createPlatformDevice(); }
+
+KvGsBaseDevice* KvTrVecBaseModule::createInnerBitmapDevice() { return createPlatformBitmapDevice(); }
+
+GLES2Module::~GLES2Module() {
+  m_renderFactory.release();
+  m_propertyResolver.release();
+}
+
+void GLES2Module::initApp() {
+  const std::span<const KvGsClassRow> classes = kvgsShaderClasses();
+  kvgsRegisterClasses(classes.first(kClassesBeforeFactory));
+  m_renderFactory = KvTrGL2RenderFactory::create(this);
+  kvgsRegisterClasses(classes.subspan(kClassesBeforeFactory));
+}
+
+void GLES2Module::uninitApp() {
+  kvgsDeleteClasses(kvgsShaderClasses());
+  releasePropertyResolver();
+  m_renderFactory.release();
+}
+
+KvTrVectorizerPropertyResolverPtr GLES2Module::propertyResolver() {
+  if (!m_propertyResolver)
+    m_propertyResolver = kvTrCreatePropertyResolver();
+  return m_propertyResolver;
+}
+
+void GLES2Module::releasePropertyResolver() { m_propertyResolver.release(); }
+
+KvBaseTrVecDevice* GLES2Module::createPlatformDevice() {
+  return createTrDevice(KvPlatformGLES2Device::create(m_renderFactory.get()),
+                        KvTrPlatformDeviceInterface::kWindowDefaults);
+}
+
+KvBaseTrVecDevice* GLES2Module::createPlatformBitmapDevice() {
+  return createTrDevice(KvPlatformBitmapGLES2Device::create(m_renderFactory.get()),
+                        KvTrPlatformDeviceInterface::kBitmapDefaults);
+}
+
+KvBaseTrVecDevice* GLES2Module::createTrDevice(KvTrPlatformDevicePtr platform, int32_t kind) {
+  KvBaseTrVecDevice* device = nullptr;
+  if (kind == KvTrPlatformDeviceInterface::kBitmapDefaults)
+    device = new KvRxObjectImpl<KvBitmapTrVecDevice>();
+  else
+    device = new KvRxObjectImpl<KvFinalTrVecDevice>();
+  // The device reaches its runtime root through two bases; the holder takes the device's own.
+  KvSmartPtr<KvGsBaseDevice> holder(device, kKvRxObjAttach);
+  if (platform) {
+    device->setPlatformDevice(platform.get());
+    platform->setRenderClient(device);
+    platform->setPropertyResolver(propertyResolver().get());
+    const int32_t defaultsKind = platform->defaultsKind(device);
+    if (defaultsKind == KvTrPlatformDeviceInterface::kWindowDefaults ||
+        defaultsKind == KvTrPlatformDeviceInterface::kBitmapDefaults)
+      kind = defaultsKind;
+    platform->setupDefaults(device, kind);
+    const KvTrVisRenditionPtr rendition = platform->createRendition(device);
+    device->setRendition(rendition.get());
+  }
+  holder.detach();
+  return device;
+}
+
+KvGsBaseVectorizeView* GLES2Module::createTrView() { return new KvRxObjectImpl<KvBaseTrVecView>(); }
+
+bool GLES2Module::rasterizeLinetype(uint32_t linetype, std::vector<uint8_t>& pattern, uint8_t) {
+  std::vector<uint8_t> made;
+  const std::span<const uint32_t> lengths = kvddPlotLinetypeDashes(static_cast<int32_t>(linetype));
+  for (size_t i = 0; i < lengths.size(); ++i) {
+    // Even entries are dashes, odd ones gaps.
+    const uint8_t value = i % 2 == 0 ? kDrawn : 0;
+    made.insert(made.end(), lengths[i] * kLinetypeUnitPixels, value);
+  }
+  pattern = std::move(made);
+  return true;
+}
+
+bool GLES2Module::rasterizeFillstyle(uint32_t fillstyle, std::vector<uint8_t>& pattern, uint32_t first, uint32_t second,
+                                     uint8_t) {
+  const uint32_t width = first ? first : kFillPatternSize;
+  const uint32_t height = second ? second : kFillPatternSize;
+  const std::array<uint16_t, 8> rows = kvddPlotFillPattern(static_cast<int32_t>(fillstyle));
+  std::vector<uint8_t> made(static_cast<size_t>(width) * height);
+  for (uint32_t y = 0; y < height; ++y) {
+    for (uint32_t x = 0; x < width; ++x) {
+      // Bit 7 of a row's low byte is its leftmost pixel.
+      const bool set = (rows[y % kFillPatternSize] >> (7 - x % kFillPatternSize)) & 1;
+      made[static_cast<size_t>(y) * width + x] = set ? kDrawn : 0;
+    }
+  }
+  pattern = std::move(made);
+  return true;
+}

@@ -26,6 +26,11 @@
 #include "module/service/KvixGraphicSystemServiceImpl.h"
 
 #include "module/entry/KvGsWindowClassRows.h"
+#include "renderer/device/KvGsBaseTrDevice.h"
+#include "renderer/device/KvGsBaseTrView.h"
+#include "renderer/scenegraph/KvixGsModel3d.h"
+#include "renderer/storage/KvTrMfElementStorage.h"
+#include "renderer/vectorizer/KvTrVecMaterialTextureData.h"
 
 namespace {
 
@@ -78,6 +83,15 @@ const KvGsClassRow kSelectionClasses[] = {
     kvgsClassRow<KvGsSelectProcessor, KvGiSelectProc>(kvgsCreateSelectProcessor),
 };
 
+// The shader renderer's classes; the module makes its render factory after the first three.
+const KvGsClassRow kShaderClasses[] = {
+    kvgsClassRow<KvGsBaseTrDevice, KvGsBaseDevice>(),
+    kvgsClassRow<KvGsBaseTrView, KvGsBaseVectorizeView>(),
+    kvgsClassRow<KvTrVecMaterialTextureData, KvGiMaterialTextureData>(KvTrVecMaterialTextureData::pseudoConstructor),
+    kvgsClassRow<KvixGsModel3d, KvixGsModel>(KvixGsModel3d::pseudoConstructor),
+    kvgsClassRow<KvTrMfElementStorage, KvMfStorage>(KvTrMfElementStorage::pseudoConstructor),
+};
+
 }  // namespace
 
 std::span<const KvGsClassRow> kvgsClassicClasses() {
@@ -95,4 +109,4 @@ std::span<const KvGsClassRow> kvgsClassicClasses() {
 }
 std::span<const KvGsClassRow> kvgsMetafileClasses() { return kMetafileClasses; }
 std::span<const KvGsClassRow> kvgsSelectionClasses() { return kSelectionClasses; }
-std::span<const KvGsClassRow> kvgsShaderClasses() { return {}; }
+std::span<const KvGsClassRow> kvgsShaderClasses() { return kShaderClasses; }

@@ -68,7 +68,8 @@ class KvGiRasterImage : public KvRxObject {
   // A new image in the size, pixel format and scan-line alignment of the target descriptor: the pixels resampled
   // (nearest pixel), optionally mirrored, palettes expanded, and brightness, contrast (percent, 50 leaves them) and
   // fade (percent towards the background colour, 0x00BBGGRR) applied. Alpha is kept only when asked for and the
-  // target has an alpha channel. Null when either image has a format this cannot read or write (1, 8, 24, 32 bits).
+  // target has an alpha channel. A target of 1, 4 or 8 bits gets the target's palette and each pixel the nearest
+  // entry of it. Null when either image has a format this cannot read or write (reads 1, 8, 24, 32 bits).
   KvSmartPtr<KvGiRasterImage> convert(bool expandPalette, double brightness, double contrast, double fade,
                                       uint32_t backgroundColor, bool flipX, bool flipY, bool swapXY,
                                       const KvGiRasterImage* target, bool keepAlpha) const;
@@ -111,9 +112,14 @@ class KvGiRasterImagePixels : public KvGiRasterImageDesc {
   uint8_t* pixels() { return m_pixels.data(); }
   ImageSource imageSource() const override { return m_source; }
   void changeImageSource(ImageSource source) override { m_source = source; }
+  // The palette of an image of up to 8 bits per pixel (0x00RRGGBB).
+  uint32_t numColors() const override { return static_cast<uint32_t>(m_palette.size()); }
+  uint32_t color(uint32_t index) const override { return index < m_palette.size() ? m_palette[index] : 0; }
+  void setPalette(std::vector<uint32_t> palette) { m_palette = std::move(palette); }
 
  private:
   std::vector<uint8_t> m_pixels;
+  std::vector<uint32_t> m_palette;
   ImageSource m_source = ImageSource::kFromPixelBuffer;
 };
 

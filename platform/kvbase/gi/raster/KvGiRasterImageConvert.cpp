@@ -2,6 +2,7 @@
 // them into a target format.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "kvbase/gi/raster/KvGiRasterImage.h"
@@ -48,6 +49,35 @@ Rgba readPixel(const KvGiRasterImage& image, const KvGiRasterImage::PixelFormatI
   return {channel(value, f.redOffset, f.numRedBits), channel(value, f.greenOffset, f.numGreenBits),
           channel(value, f.blueOffset, f.numBlueBits),
           f.numAlphaBits ? channel(value, f.alphaOffset, f.numAlphaBits) : uint8_t(255)};
+}
+
+// The index of the palette entry nearest to the colour (squared distance; the lowest index on a tie).
+uint32_t nearestEntry(const KvGiRasterImage& target, const Rgba& c) {
+  uint32_t best = 0;
+  int64_t bestDistance = INT64_MAX;
+  for (uint32_t i = 0; i < target.numColors(); ++i) {
+    const uint32_t entry = target.color(i);
+    const int64_t dr = int64_t(c.r) - uint8_t(entry >> 16), dg = int64_t(c.g) - uint8_t(entry >> 8),
+                  db = int64_t(c.b) - uint8_t(entry);
+    const int64_t distance = dr * dr + dg * dg + db * db;
+    if (distance < bestDistance) {
+      best = i;
+      bestDistance = distance;
+    }
+  }
+  return best;
+}
+
+// Writes a palette index of 1, 4 or 8 bits, most significant bits first in each byte.
+void writeIndex(uint32_t bits, uint8_t* row, uint32_t x, uint32_t index) {
+  if (bits == 8) {
+    row[x] = uint8_t(index);
+    return;
+  }
+  const uint32_t perByte = 8 / bits;
+  const uint32_t shift = 8 - bits * (x % perByte + 1);
+  const uint8_t mask = uint8_t(((1u << bits) - 1) << shift);
+  row[x / perByte] = uint8_t((row[x / perByte] & ~mask) | ((index << shift) & mask));
 }
 
 void writePixel(const KvGiRasterImage::PixelFormatInfo& f, uint8_t* row, uint32_t x, const Rgba& c) {
@@ -118,13 +148,20 @@ KvSmartPtr<KvGiRasterImage> KvGiRasterImage::convert(bool, double brightness, do
   const PixelFormatInfo to = target->pixelFormat();
   const uint32_t width = pixelWidth(), height = pixelHeight();
   const uint32_t outWidth = target->pixelWidth(), outHeight = target->pixelHeight();
-  if (!readable(from) || (to.bitsPerPixel != 24 && to.bitsPerPixel != 32) || width == 0 || height == 0 ||
+  const bool indexed = (to.bitsPerPixel == 1 || to.bitsPerPixel == 4 || to.bitsPerPixel == 8) && target->numColors();
+  if (!readable(from) || (to.bitsPerPixel != 24 && to.bitsPerPixel != 32 && !indexed) || width == 0 || height == 0 ||
       outWidth == 0 || outHeight == 0)
     return {};
   const uint32_t inBytes = rowBytes(width, from.bitsPerPixel, scanLinesAlignment());
   std::vector<uint8_t> source(size_t(inBytes) * height);
   scanLines(source.data(), 0, height);
   auto result = KvGiRasterImagePixels::createObject(outWidth, outHeight, to, target->scanLinesAlignment());
+  if (indexed) {
+    std::vector<uint32_t> palette(target->numColors());
+    for (uint32_t i = 0; i < palette.size(); ++i)
+      palette[i] = target->color(i);
+    result->setPalette(std::move(palette));
+  }
   const uint32_t outBytes = rowBytes(outWidth, to.bitsPerPixel, result->scanLinesAlignment());
   const uint8_t bgR = uint8_t(backgroundColor), bgG = uint8_t(backgroundColor >> 8),
                 bgB = uint8_t(backgroundColor >> 16);
@@ -146,7 +183,10 @@ KvSmartPtr<KvGiRasterImage> KvGiRasterImage::convert(bool, double brightness, do
       c.b = adjust(c.b, brightness, contrast, fade, bgB);
       if (!keepAlpha)
         c.a = 255;
-      writePixel(to, result->pixels() + size_t(y) * outBytes, x, c);
+      if (indexed)
+        writeIndex(to.bitsPerPixel, result->pixels() + size_t(y) * outBytes, x, nearestEntry(*target, c));
+      else
+        writePixel(to, result->pixels() + size_t(y) * outBytes, x, c);
     }
   }
   return KvSmartPtr<KvGiRasterImage>(result.get());

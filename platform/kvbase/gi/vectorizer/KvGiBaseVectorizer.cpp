@@ -614,3 +614,8 @@ void KvGiBaseVectorizer::setEyeToOutputTransform(const KvGeMatrix3d& transform) 
 const KvGeMatrix3d& KvGiBaseVectorizer::eyeToOutputTransform() const {
   return m_eyeToOutput ? *m_eyeToOutput : KvGeMatrix3d::kIdentity;
 }
+
+void KvGiBaseVectorizer::clearLinetypeCache() {
+  m_linetypes->clear();
+  m_appliedLinetype = nullptr;
+}

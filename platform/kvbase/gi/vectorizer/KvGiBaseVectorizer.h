@@ -75,6 +75,8 @@ class KvGiBaseVectorizer : public KvGiWorldDraw_,
   // The node in front of the output that can collect the world extents of the primitives passing it.
   KvGiExtentsAccum& extentsAccum() const { return *m_extents; }
   void setContext(KvGiContext* context) { m_context = context; }
+  // Forgets the linetypes resolved so far; the next draw resolves them again from the context.
+  void clearLinetypeCache();
   void setRegenType(KvGiRegenType type) { m_regenType = type; }
   void setDeviations(const double deviations[5]);
   // Makes a descriptor of the caller's the current one: a picker that reports a drawable without drawing it (a

@@ -119,6 +119,10 @@ class KvGsBaseVectorizeDevice : public KvGsDevice {
   // The union of the invalid areas of the overlays in the mask; false when none of them is invalid.
   bool mergeInvalidRects(uint32_t overlayMask, KvGsDCRect& merged) const;
   const GsDeviceOverlayData& overlayData(KvGsOverlayId overlay) const;
+  // Puts back an overlay's invalid area as it was saved (devices that keep partial updates across frames).
+  void setOverlayData(KvGsOverlayId overlay, const GsDeviceOverlayData& data) {
+    m_overlays[static_cast<int>(overlay)] = data;
+  }
   // The overlay that a model's drawables go to.
   KvGsOverlayId gsModelOverlay(const KvGsModel* model) const;
 

@@ -503,6 +503,8 @@ bool KvGsViewImpl::add(KvGiDrawable* drawable, KvGsModel* model) {
       return false;
   }
   m_drawables.push_back({KvSmartPtr<KvGiDrawable>(drawable), model});
+  if (m_device && model)
+    m_overlayData.ensure(static_cast<int>(m_device->gsModelOverlay(model)));
   if (auto* base = kvrxCast<KvGsBaseModel>(model))
     setLocalViewportId(model, base->addView(this));
   invalidate();

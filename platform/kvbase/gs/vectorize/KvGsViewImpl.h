@@ -17,6 +17,7 @@
 #include "kvbase/ge/KvGeVector3d.h"
 #include "kvbase/gs/KvGsClientViewInfo.h"
 #include "kvbase/gs/KvGsView.h"
+#include "kvbase/gs/vectorize/KvGsViewOverlayData.h"
 #include "kvbase/rx/basics/KvSmartPtr.h"
 
 class KvGsBaseModule;
@@ -138,6 +139,14 @@ class KvGsViewImpl : public KvGsView {
   void viewportDcCorners(KvGePoint2d& lowerLeft, KvGePoint2d& upperRight) const;
   bool isPointInViewport(int x, int y) const;
   bool isViewportOnScreen() const;
+  // Interactivity: while the host drags or orbits, a view asks for frames at a rate (frames per second).
+  void beginInteractivity(double frameRate) {
+    m_interactive = true;
+    m_interactivityFrameRate = frameRate;
+  }
+  void endInteractivity() { m_interactive = false; }
+  bool isInInteractivity() const { return m_interactive; }
+  double interactivityFrameRate() const { return m_interactivityFrameRate; }
   bool pointInView(const KvGePoint3d& point) const override;
   bool viewExtents(KvGeExtents3d& extents) const override;
   void setClearColor(int clearColor) override { m_clearColor = clearColor; }
@@ -159,6 +168,10 @@ class KvGsViewImpl : public KvGsView {
   void setLocalViewportId(const KvGsModel* model, uint32_t id);
   // Drops the drawables shown in a model that is being destroyed.
   void forgetModel(const KvGsModel* model);
+
+  // The view's data per overlay: overlay 0 always, and each overlay that a root drawable's model goes to.
+  KvGsViewOverlayDataContainer& overlayContainer() { return m_overlayData; }
+  const KvGsViewOverlayDataContainer& overlayContainer() const { return m_overlayData; }
 
   // Zoom about a device pixel (the point under it stays under it) and pan by a pixel offset. Answer false when the
   // camera change is refused; the base refuses nothing.
@@ -227,6 +240,7 @@ class KvGsViewImpl : public KvGsView {
   std::set<KvGiObjectId> m_frozenLayers;
   std::vector<RootDrawable> m_drawables;
   std::vector<ModelViewportId> m_localIds;
+  KvGsViewOverlayDataContainer m_overlayData;
 
   struct Camera {
     KvGePoint3d position;
@@ -238,4 +252,6 @@ class KvGsViewImpl : public KvGsView {
     double lensLength;
   };
   std::vector<Camera> m_viewStack;
+  bool m_interactive = false;
+  double m_interactivityFrameRate = 0.0;
 };

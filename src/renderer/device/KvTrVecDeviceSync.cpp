@@ -1,0 +1,159 @@
+// The steps around the vectorization that bring the rendition into line with the device without vectorizing: the
+// layer resynchronisation, the rendition-only update (device information, pending view changes, the views' state),
+// the draw-order step with the overlays' invalid areas and partial update, the screen update that keeps those areas
+// for the next frame, invalidation, and the immediate frame of a tracking splitter.
+#include "kvbase/gi/KvGiContext.h"
+#include "kvbase/gs/vectorize/KvGsViewImpl.h"
+#include "kvbase/rx/basics/KvError.h"
+#include "kvdb/KvDbDatabase.h"
+#include "kvdb/KvDbObject.h"
+#include "kvdb/tables/KvDbSymbolTable.h"
+#include "renderer/device/KvTrOverlayTraits.h"
+#include "renderer/device/KvTrVecDevice.h"
+#include "renderer/device/KvTrVecLayerContainer.h"
+#include "renderer/rendition/KvTrVisRendition.h"
+
+namespace {
+
+constexpr int kPendingRenditionError = 20051;
+
+KvGsOverlayId overlayAt(int index) { return static_cast<KvGsOverlayId>(index); }
+
+// The invalid rectangles of an overlay as the rendition takes them: the overlay's area, or none.
+std::vector<KvGsDCRect> invalidRects(const KvGsBaseVectorizeDevice::GsDeviceOverlayData& data) {
+  if (data.invalidRect.isNull())
+    return {};
+  return {data.invalidRect};
+}
+
+}  // namespace
+
+void KvTrVecDevice::syncVisualStyles() { syncLayers(); }
+
+void KvTrVecDevice::syncLayers() {
+  if (!(flags() & kKvTrDeviceResyncLayers))
+    return;
+  // The views asked for every layer record again: each layer of the drawing that the container holds is updated,
+  // one lock at a time. A missing database or table ends the walk; the request is consumed in any case.
+  const KvGiContext* context = userGiContext();
+  const auto* database = context ? static_cast<const KvDbDatabase*>(context->database()) : nullptr;
+  const auto* table = database ? kvdbPeekObject<KvDbSymbolTable>(database->layerTableId()) : nullptr;
+  if (table && hasLayerContainer()) {
+    for (const KvDbObjectId& id : table->recordIds()) {
+      const auto lock = lockDevice(KvTrDeviceMutex::kLayers);
+      if (layerContainer().entryOf(id.impl()))
+        layerContainer().modify(*this, id.impl());
+    }
+  }
+  setFlags(flags() & ~uint32_t(kKvTrDeviceResyncLayers));
+}
+
+bool KvTrVecDevice::supportPartialUpdate() const {
+  return (m_rendition->capabilities(kKvTrVisPartialUpdate) & kKvTrVisPartialUpdate) != 0 && defaultsKindIsOne();
+}
+
+void KvTrVecDevice::updateRenditionOnly(bool syncViews) {
+  const bool noClear = !clearScreenEnabled();
+  const bool noClearSent = (flags() & kKvTrDeviceNoClearSent) != 0;
+  if (m_syncFlags == 0 && noClear == noClearSent) {
+    // Only an invalidation is pending: a device without partial update is refreshed whole.
+    if ((flags() & kKvTrDeviceInvalidatedSinceFlush) && !supportPartialUpdate())
+      m_rendition->refreshDevice();
+  } else {
+    const KvGsDCRect& output = outputRect();
+    KvTrVisDeviceInfo info;
+    info.xMin = output.m_min.x;
+    info.yMin = output.m_min.y;
+    info.xMax = output.m_max.x;
+    info.yMax = output.m_max.y;
+    info.background = getBackgroundColor() & 0x00FFFFFFu;
+    setFlags(noClear ? (flags() | kKvTrDeviceNoClearSent) : (flags() & ~uint32_t(kKvTrDeviceNoClearSent)));
+    info.flags = noClear ? KvTrVisDeviceInfo::kNoClear : 0;
+    m_rendition->setDeviceInfo(info);
+  }
+  setFlags(flags() & ~uint32_t(kKvTrDeviceInvalidatedSinceFlush));
+  flushViewModifications();
+  m_syncFlags = 0;
+  if (syncViews)
+    for (int i = 0; i < numViews(); ++i)
+      flushToRendition(viewAt(i));
+}
+
+void KvTrVecDevice::updateViewsDrawOrder() {
+  if (m_rendition->capabilities(kKvTrVisOverlayInvalidRects) & kKvTrVisOverlayInvalidRects)
+    return;
+  updateRenditionOnly(false);
+  auto sendInvalidRects = [this] {
+    for (int overlay = 0; overlay < kKvTrNumOverlays; ++overlay) {
+      const GsDeviceOverlayData& data = overlayData(overlayAt(overlay));
+      const std::vector<KvGsDCRect> rects = invalidRects(data);
+      m_rendition->setOverlayInvalidRects(kvTrVisOverlayId(overlay), rects, data.invalid);
+    }
+  };
+  if (!supportPartialUpdate()) {
+    KvDrawOrderBaseDevice::updateViewsDrawOrder();
+    sendInvalidRects();
+    return;
+  }
+  // With partial update the rendition keeps the last picture: the overlays get back the areas the last screen
+  // update left invalid, which is what the rendition must redraw.
+  for (int overlay = 0; overlay < kKvTrNumOverlays; ++overlay) {
+    const KvTrVecPuDataStorage& saved = m_puData[static_cast<size_t>(overlay)];
+    GsDeviceOverlayData data;
+    data.invalid = saved.invalid;
+    for (const KvGsDCRect& rect : saved.invalidRects)
+      data.invalidRect |= rect;
+    setOverlayData(overlayAt(overlay), data);
+  }
+  for (int i = 0; i < numViews(); ++i)
+    updateViewDrawOrder(i);
+  sendInvalidRects();
+  const KvGiContextEx* context = KvGiContextEx::cast(userGiContext());
+  if (!context || !context->regenAbort()) {
+    // An aborted regeneration keeps its areas for the next update.
+    for (int overlay = 0; overlay < kKvTrNumOverlays; ++overlay)
+      setOverlayData(overlayAt(overlay), GsDeviceOverlayData{});
+  }
+}
+
+void KvTrVecDevice::updateScreen() {
+  KvDrawOrderBaseDevice::updateScreen();
+  if (!supportPartialUpdate())
+    return;
+  for (int overlay = 0; overlay < kKvTrNumOverlays; ++overlay) {
+    const GsDeviceOverlayData& data = overlayData(overlayAt(overlay));
+    KvTrVecPuDataStorage& saved = m_puData[static_cast<size_t>(overlay)];
+    saved.invalidRects = invalidRects(data);
+    saved.invalid = data.invalid;
+  }
+}
+
+void KvTrVecDevice::updateGeometry() {
+  m_progressCounter = 0;
+  m_progressPerView = false;
+  KvDrawOrderBaseDevice::updateGeometry();
+  m_progressCounter = 0;
+  m_progressPerView = false;
+}
+
+void KvTrVecDevice::invalidate() {
+  setFlags(flags() | kKvTrDeviceInvalidatedSinceFlush);
+  m_invalidated = true;
+  KvDrawOrderBaseDevice::invalidate();
+}
+
+void KvTrVecDevice::drawTrackingSplitter(const KvGsDCRect& first, const KvGsDCRect& second, uint32_t color, bool flag) {
+  m_rendition->drawTrackingSplitter(first, second, color, flag);
+  if (m_rendition->hasPendingError())
+    throw KvError(kPendingRenditionError, "the renderer holds an unreported error");
+  m_rendition->beginUpdate(this);
+  m_rendition->endUpdate(this, true);
+}
+
+void KvTrVecDevice::drawTrackingSplitter(const KvGsDCRect& rect, uint32_t color, bool flag) {
+  m_rendition->drawTrackingSplitter(rect, color, flag);
+  if (m_rendition->hasPendingError())
+    throw KvError(kPendingRenditionError, "the renderer holds an unreported error");
+  m_rendition->beginUpdate(this);
+  m_rendition->endUpdate(this, true);
+}

@@ -1,0 +1,233 @@
+// Views and overlays of the renderer device: every change is recorded for the next update, which compacts and
+// flushes it into the rendition; a view leaving the device is detached from the rendition first. Also the views'
+// own synchronisation into the rendition (visibility, viewport rectangle, visual-style selection), sending only
+// what changed since the last time.
+#include <algorithm>
+
+#include "kvbase/gs/vectorize/KvGsViewImpl.h"
+#include "renderer/device/KvDrawOrderBaseView.h"
+#include "renderer/device/KvTrOverlayTraits.h"
+#include "renderer/device/KvTrVecDevice.h"
+#include "renderer/device/KvTrVecView.h"
+#include "renderer/rendition/KvTrVisRendition.h"
+
+namespace {
+
+// Detaches a view from the rendition before it leaves the device: its overlay lists are emptied and it stops
+// sharing overlays with other views.
+void detachView(KvGsView* view) {
+  if (auto* drawOrderView = dynamic_cast<KvDrawOrderBaseView*>(view)) {
+    drawOrderView->resetOverlayItems();
+    drawOrderView->unshareAllOverlays();
+  }
+}
+
+}  // namespace
+
+bool KvTrVecDevice::add(KvGsView* view) {
+  m_viewMods.recordView(ViewModification::kViewAdded, view, static_cast<uint32_t>(numViews()));
+  const bool added = KvDrawOrderBaseDevice::add(view);
+  onViewAdded(view);
+  return added;
+}
+
+void KvTrVecDevice::insertView(int index, KvGsView* view) {
+  m_viewMods.recordView(ViewModification::kViewInserted, view, static_cast<uint32_t>(index));
+  KvDrawOrderBaseDevice::insertView(index, view);
+  onViewAdded(view);
+}
+
+bool KvTrVecDevice::erase(KvGsView* view) {
+  uint32_t position = 0;
+  for (int i = 0; i < numViews(); ++i)
+    if (viewAt(i) == view) {
+      position = static_cast<uint32_t>(i);
+      break;
+    }
+  m_viewMods.recordView(ViewModification::kViewRemoved, view, position);
+  // Only a view of this device is detached: another device's view keeps its rendition state.
+  if (position < static_cast<uint32_t>(numViews()) && viewAt(static_cast<int>(position)) == view)
+    detachView(view);
+  m_viewSync.erase(view);
+  return KvDrawOrderBaseDevice::erase(view);
+}
+
+bool KvTrVecDevice::eraseView(int index) {
+  KvGsView* view = index >= 0 && index < numViews() ? viewAt(index) : nullptr;
+  if (!view)
+    return KvDrawOrderBaseDevice::eraseView(index);
+  m_viewMods.recordView(ViewModification::kViewRemoved, view, static_cast<uint32_t>(index));
+  detachView(view);
+  m_viewSync.erase(view);
+  return KvDrawOrderBaseDevice::eraseView(index);
+}
+
+void KvTrVecDevice::onViewAdded(KvGsView* view) {
+  auto* impl = dynamic_cast<KvGsViewImpl*>(view);
+  if (!impl)
+    return;
+  // A helper view keeps its own viewport.
+  if (!(impl->getClientViewInfo().viewportFlags & KvGsClientViewInfo::kHelperView)) {
+    impl->setViewport(outputRect());
+    if (invalid())
+      impl->invalidate();
+  }
+  impl->setUserGiContext(userGiContext());
+}
+
+void KvTrVecDevice::onOverlayActivated(int overlay) {
+  m_viewMods.recordOverlay(ViewModification::kOverlayActivated, overlay);
+}
+
+void KvTrVecDevice::onOverlayDeactivated(int overlay) {
+  m_viewMods.recordOverlay(ViewModification::kOverlayDeactivated, overlay);
+  for (int i = 0; i < numViews(); ++i)
+    if (auto* view = dynamic_cast<KvDrawOrderBaseView*>(viewAt(i)))
+      view->unshareOverlay(overlay);
+}
+
+void KvTrVecDevice::onSize(const KvGsDCRect& outputRect) {
+  const KvGsDCRect before = m_outputRect;
+  m_outputRect = outputRect;
+  KvDrawOrderBaseDevice::onSize(outputRect);
+  if (!(before.m_min == outputRect.m_min) || !(before.m_max == outputRect.m_max))
+    setSyncFlag(0);
+}
+
+// --- Flushing the pending modifications -----------------------------------------------------------------------
+
+namespace {
+
+// The overlay record the rendition keeps, from the overlay's traits: flags and drawing rank (overlay 0 has rank 0;
+// overlays 3, 12 and 4 draw below it).
+KvTrVisOverlayDef overlayDefinition(int overlay) {
+  const uint32_t traits = kvTrOverlayTraits(overlay);
+  auto bit = [traits](int k) { return (traits >> k) & 1u; };
+  uint32_t flags = KvTrVisOverlayDef::kEnabled;
+  if (!bit(0))
+    flags |= 0x2 | 0x40 | 0x80 | 0x100;
+  if (!bit(0) && !bit(1))
+    flags |= 0x4;
+  flags |= bit(2) << 3 | bit(3) << 4 | bit(4) << 5 | bit(7) << 9;
+  // Ranks by overlay id; the main overlay stands at 3.
+  constexpr int16_t kRanks[kKvTrNumOverlays] = {3, 8, 7, 0, 2, 5, 9, 10, 11, 4, 12, 6, 1};
+  const int16_t rank = overlay >= 0 && overlay < kKvTrNumOverlays ? kRanks[overlay] : 3;
+  return {static_cast<uint16_t>(flags), static_cast<int16_t>(rank - 3)};
+}
+
+KvTrVisViewportDef viewportDefinition(const KvGsView* view) {
+  KvTrVisViewportDef def;
+  if (view->isVisible())
+    def.flags |= KvTrVisViewportDef::kVisible;
+  return def;
+}
+
+}  // namespace
+
+void KvTrVecViewModHandler::flush(KvTrVisRendition& rendition) {
+  for (const ViewModification& record : m_records) {
+    const auto viewport = reinterpret_cast<KvTrVisId>(record.view);
+    const KvTrVisId overlay = kvTrVisOverlayId(record.overlay);
+    switch (record.kind) {
+      case ViewModification::kViewAdded:
+        rendition.addViewport(viewport, viewportDefinition(record.view));
+        break;
+      case ViewModification::kViewInserted:
+        rendition.insertViewport(viewport, static_cast<int32_t>(record.position), viewportDefinition(record.view));
+        break;
+      case ViewModification::kViewRemoved:
+        rendition.removeViewport(viewport);
+        break;
+      case ViewModification::kViewReset:
+        for (int index = 0; index < kKvTrNumOverlays; ++index)
+          rendition.setViewportOverlayList(viewport, kvTrVisOverlayId(index), {});
+        break;
+      case ViewModification::kOverlayActivated:
+        rendition.addOverlay(overlay, overlayDefinition(record.overlay));
+        break;
+      case ViewModification::kOverlayDeactivated:
+        rendition.removeOverlay(overlay);
+        break;
+      case ViewModification::kOverlayReset:
+        // Every viewport's list of the overlay starts empty again.
+        rendition.setViewportOverlayList(0, overlay, {});
+        rendition.editViewportOverlayList(0, overlay, 0, 0, {});
+        break;
+    }
+  }
+  m_records.clear();
+}
+
+void KvTrVecDevice::flushViewModifications() { m_viewMods.flush(*m_rendition); }
+
+// --- The views' own synchronisation ----------------------------------------------------------------------------
+
+namespace {
+
+KvTrVisViewportInfo viewportInfo(const KvGsViewImpl& view) {
+  KvGePoint2d lowerLeft;
+  KvGePoint2d upperRight;
+  view.getViewport(lowerLeft, upperRight);
+  KvTrVisViewportInfo info;
+  info.lowerLeft[0] = lowerLeft.x;
+  info.lowerLeft[1] = lowerLeft.y;
+  info.upperRight[0] = upperRight.x;
+  info.upperRight[1] = upperRight.y;
+  return info;
+}
+
+KvTrVisViewportVisualStyle visualStyleSelection(const KvGsViewImpl& view, uint32_t background) {
+  KvTrVisViewportVisualStyle style;
+  style.renderModes = kvTrVisRenderModeBytes(static_cast<int32_t>(view.mode()));
+  style.background = background | 0xFF000000u;
+  return style;
+}
+
+}  // namespace
+
+bool KvTrVecDevice::syncViewToRendition(KvGsView* view) {
+  auto* impl = dynamic_cast<KvGsViewImpl*>(view);
+  if (!impl)
+    return false;
+  const auto viewport = reinterpret_cast<KvTrVisId>(view);
+  ViewSyncState& sent = m_viewSync[view];
+  bool changed = false;
+  const bool visible = impl->isVisible();
+  if (!sent.known || sent.visible != visible) {
+    m_rendition->setViewportVisible(viewport, visible);
+    changed = true;
+  }
+  const KvTrVisViewportVisualStyle style = visualStyleSelection(*impl, getBackgroundColor());
+  if (!sent.known || sent.style.renderModes != style.renderModes || sent.style.background != style.background) {
+    m_rendition->setViewportVisualStyle(viewport, style);
+    changed = true;
+  }
+  const KvTrVisViewportInfo info = viewportInfo(*impl);
+  if (!sent.known || !std::equal(info.lowerLeft, info.lowerLeft + 2, sent.info.lowerLeft) ||
+      !std::equal(info.upperRight, info.upperRight + 2, sent.info.upperRight)) {
+    m_rendition->setViewportInfo(viewport, info, false, false);
+    changed = true;
+  }
+  sent.known = true;
+  sent.visible = visible;
+  sent.style = style;
+  sent.info = info;
+  return changed;
+}
+
+void KvTrVecDevice::flushToRendition(KvGsView* view) {
+  auto* impl = dynamic_cast<KvGsViewImpl*>(view);
+  if (!impl)
+    return;
+  const auto viewport = reinterpret_cast<KvTrVisId>(view);
+  m_rendition->setViewportVisible(viewport, impl->isVisible());
+  m_rendition->setViewportInfo(viewport, viewportInfo(*impl), false, false);
+  m_rendition->setViewportVisualStyle(viewport, visualStyleSelection(*impl, getBackgroundColor()));
+  if (auto* trView = dynamic_cast<KvTrVecView*>(view))
+    trView->clearSyncFlags();
+}
+
+void KvTrVecDevice::syncViewsToRendition() {
+  for (int i = 0; i < numViews(); ++i)
+    syncViewToRendition(viewAt(i));
+}

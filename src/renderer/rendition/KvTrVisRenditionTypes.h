@@ -1,0 +1,251 @@
+// The records, identifiers and packed words that cross the rendition interface (KvTrVisRendition.h) between the
+// shader renderer's device side and its renderer core. The callee copies what it keeps; a caller's record may be
+// reused after the call unless an operation says otherwise.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <span>
+#include <vector>
+
+#include "kvbase/ge/KvGePoint3d.h"
+#include "kvbase/gs/KvGsDCRect.h"
+#include "kvbase/rx/basics/KvSmartPtr.h"
+#include "renderer/rendition/KvTrVisTexturePreserver.h"
+
+class KvGsView;
+class KvTrLocalRenditionHostInterface;
+class KvTrVisMaterialStorage;
+class KvTrVisRenderClient;
+struct KvTrVisViewParams;
+
+// Every object that crosses the interface is named by a 64-bit identifier, unique within its kind. Viewports are
+// named by the address of their view, layers by the address of their definition in the layer container, everything
+// else by a key that its owner keeps for the object's lifetime.
+using KvTrVisId = uint64_t;
+
+// Overlay index 0 (the main overlay) is identifier 0; index 1 to 12 is index + 0xFFFF, computed as a signed 32-bit
+// value and widened, so index 1 is 0x10000 and index 12 is 0x1000B.
+inline constexpr KvTrVisId kKvTrVisMainOverlay = 0;
+constexpr KvTrVisId kvTrVisOverlayId(int32_t overlayIndex) {
+  return overlayIndex == 0 ? kKvTrVisMainOverlay : static_cast<KvTrVisId>(static_cast<int64_t>(overlayIndex + 0xFFFF));
+}
+
+// The capability word of a rendition; the device tests one bit at a time.
+enum KvTrVisCapability : uint32_t {
+  kKvTrVisPartialUpdate = 0x1,
+  kKvTrVisReadPixels = 0x2,
+  kKvTrVisOverlays = 0x8,
+  kKvTrVisRenditionOnlyUpdate = 0x20,
+  kKvTrVisOverlayInvalidRects = 0x40,
+  kKvTrVisGpuSelection = 0x80,
+};
+
+// The resource kinds under which the multithreaded wrapper serialises calls (KvTrVisRenditionMt.h). kNone marks the
+// operations that it forwards without locking.
+enum class KvTrVisLockKind : uint32_t {
+  kNone = 0,
+  kDeviceInfo = 1,
+  kViewports = 2,
+  kViewportProps = 3,
+  kViewportOverlayLists = 4,
+  kViewportOverlayParams = 5,
+  kUnused6 = 6,
+  kLights = 7,
+  kTextures = 8,
+  kTextureFlags = 9,
+  kMaterials = 10,
+  kMaterialLinks = 11,
+  kSharedLink = 12,
+  kVisualStyles = 13,
+  kVisualStyleModify = 14,
+  kLayers = 15,
+  kLayerProps = 16,
+  kOverlays = 17,
+  kOverlayProps = 18,
+  kRasterImages = 19,
+};
+inline constexpr uint32_t kKvTrVisLockKinds = 20;
+
+struct KvTrVisOverlayDef {
+  enum Flag : uint16_t {
+    kEnabled = 0x1,
+  };
+  uint16_t flags = 0;
+  // Overlays draw by ascending order (signed); ties keep the order in which they got their value.
+  int16_t renderOrder = 0;
+};
+
+struct KvTrVisViewportDef {
+  enum Flag : uint16_t {
+    // Bits 0 to 2 carry three state bits of the view.
+    kViewStateMask = 0x7,
+    kVisible = 0x8,
+  };
+  uint16_t flags = 0;
+  // The device's root view, for a view whose state bit 0 is set and bit 1 clear; null otherwise.
+  KvGsView* rootView = nullptr;
+  // Per-view data that the view and the renderer core agree on.
+  void* viewData = nullptr;
+};
+
+// A layer's own state, and the same 16 bytes as a per-viewport override.
+struct KvTrVisLayerOverride {
+  enum Flag : uint32_t {
+    kVisible = 0x1,
+    kFlag1 = 0x2,
+  };
+  uint32_t flags = 0;
+  // Only the low 30 bits are kept.
+  uint32_t attribWord = 0;
+  // 24-bit RGB, or a colour index when the value exceeds 0xFFFFFF.
+  uint32_t color = 0;
+  uint8_t alpha = 0xFF;
+};
+inline constexpr uint32_t kKvTrVisLayerAttribMask = 0x3FFFFFFF;
+inline constexpr uint32_t kKvTrVisLayerRgbMax = 0xFFFFFF;
+
+struct KvTrVisLayerViewportOverride {
+  KvTrVisId viewport = 0;
+  KvTrVisLayerOverride values;
+};
+
+struct KvTrVisLayerDef : KvTrVisLayerOverride {
+  // Which parts changed since the layer was last sent.
+  enum Modified : uint32_t {
+    kModifiedVisible = 0x1,
+    kModifiedFlag1 = 0x2,
+    kModifiedAttribWord = 0x4,
+    kModifiedColor = 0x8,
+    kModifiedAlpha = 0x10,
+  };
+  std::vector<KvTrVisLayerViewportOverride> overrides;
+  uint32_t modified = 0;
+};
+
+struct KvTrVisTextureDef {
+  enum Flag : uint16_t {
+    // The renderer core draws an inverted copy.
+    kInvertColors = 0x8,
+  };
+  uint16_t flags = 0;
+  // Either may be null; the renderer core reduces the two to one resolver.
+  KvTrVisTexturePtr texture;
+  KvTrVisTextureResolverPtr resolver;
+};
+
+struct KvTrVisRasterImageDef {
+  KvTrVisTextureDef texture;
+  // Image pixels per texture pixel, and whether the image is drawn with its transparency.
+  double pixelScale = 1.0;
+  bool transparent = false;
+};
+
+// A material as the renderer core stores it: a 512-byte attribute block and the textures it refers to.
+struct KvTrVisMaterialDef {
+  std::array<uint8_t, 512> attributes{};
+  std::array<KvTrVisId, 4> textures{};
+};
+
+struct KvTrVisLightDef {
+  enum Type : uint32_t { kDistant = 0, kPoint = 1, kSpot = 2 };
+  Type type = kDistant;
+  KvGePoint3d position;
+  KvGePoint3d direction;
+  uint32_t color = 0xFFFFFF;
+  float intensity = 1.0f;
+};
+
+// A viewport's own reference to a light: the light's identifier and what the view and the renderer core agree on,
+// 144 bytes in all.
+struct KvTrVisViewportLight {
+  KvTrVisId light = 0;
+  std::array<uint8_t, 136> data{};
+  bool operator==(const KvTrVisViewportLight&) const = default;
+};
+
+struct KvTrVisVisualStyle {
+  struct Property {
+    uint32_t id = 0;
+    int64_t value = 0;
+  };
+  std::vector<Property> properties;
+};
+
+// The rendition's information record. The renderer core defines what the flag byte, the buffers and the settings
+// mean; the device side sizes material textures from it and tests bit 8 of the options.
+struct KvTrVisRenditionInfo {
+  uint8_t flags = 0;
+  std::array<KvRxObjectPtr, 5> buffers;
+  uint32_t options = 0;
+  uint32_t maxTextureSize = 2048;
+  uint32_t rowAlignment = 4;
+  float scale0 = 1.0f;
+  float scale1 = 1.0f;
+  uint32_t limit0 = 8;
+  uint32_t limit1 = 4;
+};
+
+// What setDeviceInfo tells: the output rectangle as the device stores it, the background as 0x00BBGGRR and flags.
+struct KvTrVisDeviceInfo {
+  enum Flag : uint32_t {
+    // "ClearScreen" is off: the background is not cleared.
+    kNoClear = 0x1,
+  };
+  int32_t xMin = 0;
+  int32_t yMin = 0;
+  int32_t xMax = 0;
+  int32_t yMax = 0;
+  uint32_t background = 0;
+  uint32_t flags = 0;
+};
+
+// The view's line-weight table and its line-weight-to-device scale.
+struct KvTrVisLineweights {
+  std::vector<uint8_t> weights;
+  double toDeviceScale = 1.0;
+};
+
+// A viewport's visual-style selection.
+struct KvTrVisViewportVisualStyle {
+  int64_t visualStyle = -1;
+  std::array<uint8_t, 5> renderModes{};
+  // The background with its alpha byte forced to 0xFF.
+  uint32_t background = 0xFF000000;
+};
+
+// A viewport's normalised rectangle and clip data.
+struct KvTrVisViewportInfo {
+  double lowerLeft[2] = {0.0, 0.0};
+  double upperRight[2] = {1.0, 1.0};
+  std::vector<KvGsDCPoint> clipBoundary;
+};
+
+inline constexpr int32_t kKvTrVisDisplayVariables = 14;
+
+// The unset markers of real-time pan (all coordinates 0x7FFFFFFF) and jig (all the largest finite double).
+inline constexpr KvGsDCPoint kKvTrVisPanUnset{std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max()};
+inline KvGePoint3d kvTrVisJigUnset() {
+  constexpr double big = std::numeric_limits<double>::max();
+  return KvGePoint3d(big, big, big);
+}
+// The second rectangle of the one-rectangle splitter tracking: empty in both axes.
+inline KvGsDCRect kvTrVisEmptySplitterRect() {
+  return KvGsDCRect(KvGsDCPoint{std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max()},
+                    KvGsDCPoint{std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::min()});
+}
+
+// A callback of direct rendering, called with the user argument.
+using KvTrVisDirectRenderCallback = void (*)(void* argument);
+
+// The packed words that a view's synchronisation sends (definitions in KvTrVisRenditionTypes.cpp).
+// Bit 0: style 0's configuration is non-zero; bits 8-15 style 1's; bits 16-23 style 2's; bit 24 both of those are 2.
+uint32_t kvTrVisLineweightConfigWord(uint32_t style0, uint32_t style1, uint32_t style2);
+// One byte a fading type (0, 1, 2): 255 - percentage * 255 / 100, in integer arithmetic; percentages outside 0 to
+// 100 are taken at the nearer end.
+uint32_t kvTrVisFadingWord(const std::array<int32_t, 3>& intensityPercent);
+// Whether the receiver marks fading type k (0 to 2) active: its byte is below 255.
+constexpr bool kvTrVisFadingActive(uint32_t fadingWord, int type) { return ((fadingWord >> (8 * type)) & 0xFF) < 255; }
+// The five render-mode bytes of a view's render mode 0 to 6; any other mode gives five zeros.
+std::array<uint8_t, 5> kvTrVisRenderModeBytes(int32_t renderMode);

@@ -1,0 +1,182 @@
+// A shader-renderer window of the loaded kvgs.dll: the device its layout gets, that device's properties, and its
+// update as a rendition installed through "Rendition" sees it (the recording rendition is built here, in the test,
+// and reached by the library only through the interface).
+#include <gmock/gmock.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <memory>
+#include <typeinfo>
+
+#include "kvbase/gs/KvGsDevice.h"
+#include "kvbase/rx/KvRxVariant.h"
+#include "kvcore/CJnDocumentManager.h"
+#include "kvcore/CJnSettings.h"
+#include "kvcore/CJnSystem.h"
+#include "kvgs/CGsService.h"
+#include "lib/KvHostModules.h"
+#include "module/service/KvixGraphicsManager.h"
+#include "renderer/device/KvGsBaseTrDevice.h"
+#include "support/renderer/RecordingRendition.h"
+#include "kvgs/IKvixDrawingSurface.h"
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+namespace {
+
+class ShaderWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    module = kvhostLoadModule(L"kvgs.dll");
+    ASSERT_TRUE(module);
+    CJnSystem::instance()->settings()->setShaderRenderer(1);
+    window = CreateWindowExW(0, L"STATIC", L"shader", WS_POPUP | WS_VISIBLE, 0, 0, 160, 100, nullptr, nullptr, nullptr,
+                             nullptr);
+    ASSERT_TRUE(window);
+    manager = KvixGraphicsManager::of(CJnSystem::instance()->graphicsService()->createGsManager(&view, window));
+    ASSERT_TRUE(manager);
+    device = manager->currentDevice();
+    ASSERT_TRUE(device);
+    properties = device->properties();
+    ASSERT_TRUE(properties);
+  }
+  void TearDown() override {
+    // The device lets go of the recording rendition before the fixture does.
+    if (properties)
+      put(L"Rendition", int64_t(0));
+    properties.release();
+    if (manager)
+      CJnSystem::instance()->graphicsService()->releaseGsManager(manager);
+    CJnSystem::instance()->settings()->setShaderRenderer(0);
+    DestroyWindow(window);
+    if (module)
+      module->unload();
+  }
+
+  KvVariant value(const wchar_t* name) const {
+    const KvRxObjectPtr object = properties->getAt(KvString(name));
+    return object ? kvrxVariantOf(object.get()) : KvVariant();
+  }
+  void put(const wchar_t* name, const KvVariant& v) { properties->putAt(KvString(name), makeRxVariant(v).get()); }
+  // Installs the recording rendition as the device's rendition.
+  void install(RecordingRendition& rendition) {
+    put(L"Rendition", int64_t(reinterpret_cast<intptr_t>(static_cast<KvTrVisRendition*>(&rendition))));
+  }
+  std::vector<std::string> among(const RecordingRendition& rendition, std::initializer_list<const char*> names) {
+    std::vector<std::string> out;
+    for (const std::string& call : rendition.calls()) {
+      if (std::find(names.begin(), names.end(), call) != names.end())
+        out.push_back(call);
+    }
+    return out;
+  }
+  void update() {
+    device->invalidate();
+    manager->drawingSurface()->update(nullptr, false);
+  }
+
+  std::unique_ptr<KvHostModule> module;
+  HWND window = nullptr;
+  CJnDocument document;
+  CJnView view{&document, nullptr};
+  KvixGraphicsManager* manager = nullptr;
+  KvGsDevice* device = nullptr;
+  KvSmartPtr<KvRxDictionary> properties;
+  KvStaticRxObject<RecordingRendition> rendition;
+};
+
+const std::initializer_list<const char*> kBracket = {"hasPendingError", "beginUpdate", "displayTransientDrawables",
+                                                     "endUpdate"};
+
+}  // namespace
+
+TEST_F(ShaderWindow, GetsARendererDeviceOnAGLES2PlatformDevice) {
+  EXPECT_THAT(typeid(*device).name(), HasSubstr("KvFinalTrVecDevice"));
+  EXPECT_STREQ(device->isA()->name(), L"KvGsBaseTrDevice");
+  EXPECT_EQ(properties->numEntries(), 20u + 16u) << "the renderer's twenty and the window platform's sixteen";
+  EXPECT_EQ(value(L"WindowHWND").getIntPtr(), reinterpret_cast<intptr_t>(window));
+  for (const wchar_t* name : {L"UseVisualStyles", L"UseOverlays", L"DoubleBufferEnabled", L"DynamicSubEntHlt"})
+    EXPECT_TRUE(value(name).getBool()) << "set by the layout: " << testing::PrintToString(name);
+  EXPECT_EQ(value(L"UseExtendedMaterials").getInt32(), 1);
+  EXPECT_TRUE(value(L"ClearScreen").getBool());
+  // Every update without "EnableMultithread" takes the host's thread count, and the layout has updated once.
+  EXPECT_EQ(value(L"MaxRegenThreads").getUInt16(),
+            std::max<int16_t>(CJnSystem::instance()->settings()->regenThreadCount(), 1));
+  EXPECT_EQ(value(L"Deviation").getDouble(), -1.0);
+  EXPECT_EQ(value(L"LightSourcesLimit").getInt32(), 8);
+
+  put(L"GPUSelectionLevel", uint32_t(7));
+  put(L"DepthBufferMergeMode", uint32_t(3));
+  put(L"LineweightOptimization", uint32_t(21));
+  EXPECT_EQ(value(L"GPUSelectionLevel").getUInt32(), 3u);
+  EXPECT_EQ(value(L"DepthBufferMergeMode").getUInt32(), 2u);
+  EXPECT_EQ(value(L"LineweightOptimization").getUInt32(), 5u);
+  put(L"UseExtendedMaterials", int32_t(5));
+  EXPECT_EQ(value(L"UseExtendedMaterials").getInt32(), 2);
+  put(L"UseExtendedMaterials", int32_t(-3));
+  EXPECT_EQ(value(L"UseExtendedMaterials").getInt32(), 0);
+
+  EXPECT_EQ(properties->putAt(KvString(L"NoSuchProperty"), makeBoolVariant(true).get()), nullptr);
+  EXPECT_EQ(properties->numEntries(), 36u);
+}
+
+TEST_F(ShaderWindow, AnUpdateRunsTheRenditionBracketOnceAndLeavesTheUpdateModeAtZero) {
+  install(rendition);
+  EXPECT_EQ(value(L"Rendition").getIntPtr(), reinterpret_cast<intptr_t>(static_cast<KvTrVisRendition*>(&rendition)));
+  update();
+  EXPECT_EQ(among(rendition, kBracket),
+            (std::vector<std::string>{"hasPendingError", "beginUpdate", "displayTransientDrawables", "endUpdate"}));
+  ASSERT_GT(device->numViews(), 0);
+  rendition.clear();
+  update();
+  EXPECT_EQ(among(rendition, kBracket), (std::vector<std::string>(kBracket.begin(), kBracket.end())));
+  EXPECT_EQ(rendition.count("setViewportVisible") + rendition.count("setViewportViewParams"), 0u)
+      << "a view sends only what changed since its last synchronisation";
+  EXPECT_EQ(static_cast<KvGsBaseTrDevice*>(KvGsBaseDevice::cast(device))->stateWord2(), 0u);
+}
+
+TEST_F(ShaderWindow, AFailingViewStillEndsTheUpdateOnce) {
+  install(rendition);
+  update();
+  rendition.clear();
+  rendition.hook = [](const char* name) {
+    if (std::string(name) == "displayTransientDrawables")
+      throw std::runtime_error("a view failed");
+  };
+  EXPECT_NO_THROW(update()) << "the window lives on";
+  EXPECT_EQ(rendition.count("beginUpdate"), 1u);
+  EXPECT_EQ(rendition.count("endUpdate"), 1u);
+  rendition.hook = nullptr;
+}
+
+TEST_F(ShaderWindow, AMultithreadedUpdateReachesTheRenditionThroughTheWrapperAndGivesItBack) {
+  rendition.useCoreDescriptors();
+  install(rendition);
+  put(L"EnableMultithread", true);
+  intptr_t during = 0;
+  rendition.hook = [&](const char* name) {
+    if (std::string(name) == "displayTransientDrawables")
+      during = value(L"Rendition").getIntPtr();
+  };
+  update();
+  rendition.hook = nullptr;
+  const intptr_t recording = reinterpret_cast<intptr_t>(static_cast<KvTrVisRendition*>(&rendition));
+  EXPECT_NE(during, 0);
+  EXPECT_NE(during, recording) << "the wrapper stood in for the rendition";
+  EXPECT_EQ(value(L"Rendition").getIntPtr(), recording) << "and the rendition is back";
+  EXPECT_EQ(rendition.count("lockDescriptor"), 19u);
+}
+
+TEST_F(ShaderWindow, TheRenditionOnlyCapabilityTakesThePlaceOfTheDrawOrderStep) {
+  install(rendition);
+  update();
+  EXPECT_GT(rendition.count("setOverlayInvalidRects"), 0u) << "the draw-order step tells the overlays' invalid areas";
+  rendition.clear();
+  rendition.capabilityWord = kKvTrVisRenditionOnlyUpdate;
+  update();
+  EXPECT_EQ(among(rendition, kBracket),
+            (std::vector<std::string>{"hasPendingError", "beginUpdate", "displayTransientDrawables", "endUpdate"}));
+  EXPECT_EQ(rendition.count("setOverlayInvalidRects"), 0u);
+  EXPECT_EQ(rendition.count("refreshDevice") + rendition.count("setDeviceInfo"), 1u);
+}
