@@ -1,6 +1,7 @@
 // The tessellator of Windows: the GLU tessellator of glu32, fed with double coordinates. An edge-flag callback
 // makes it answer independent triangles only (no fans or strips); points it creates where contours cross are
-// appended to the result's vertices. It needs no GL context.
+// appended to the result's vertices. It needs no GL context. A polygon of many edges is tessellated a cell at a
+// time (KvGiContourCells.h), because GLU's cost grows with the square of a face's edges.
 #include <windows.h>
 
 #include <GL/gl.h>
@@ -10,9 +11,13 @@
 #include <cmath>
 #include <deque>
 
+#include "kvbase/gi/simplifier/KvGiContourCells.h"
 #include "kvbase/gi/simplifier/KvGiTessellator.h"
 
 namespace {
+
+// Polygons of more edges than this are cut into cells of at most this many edges.
+constexpr size_t kMaxCellEdges = 256;
 
 class GluTessellator final : public KvGiTessellator {
  public:
@@ -58,22 +63,29 @@ class GluTessellator final : public KvGiTessellator {
       for (uint32_t index : contour)
         if (!std::isfinite(points[index].x) || !std::isfinite(points[index].y) || !std::isfinite(points[index].z))
           return true;
-    // GLU reads the coordinates through the pointers it is given until the polygon ends; they must stay put.
-    std::vector<std::array<GLdouble, 3>> coords(points.size());
-    for (size_t i = 0; i < points.size(); ++i)
-      coords[i] = {points[i].x, points[i].y, points[i].z};
     KvGeVector3d normal = m_normal;
     if (normal.isZeroLength())
       normal = newellNormal(points);
     gluTessNormal(m_tess, normal.x, normal.y, normal.z);
-    gluTessBeginPolygon(m_tess, this);
-    for (const auto& contour : m_contours) {
-      gluTessBeginContour(m_tess);
-      for (uint32_t index : contour)
-        gluTessVertex(m_tess, coords[index].data(), reinterpret_cast<void*>(uintptr_t(index)));
-      gluTessEndContour(m_tess);
+    size_t edges = 0;
+    for (const auto& contour : m_contours)
+      edges += contour.size();
+    if (edges > kMaxCellEdges && !normal.isZeroLength()) {
+      tessellateCells(normal);
+    } else {
+      // GLU reads the coordinates through the pointers it is given until the polygon ends; they must stay put.
+      std::vector<std::array<GLdouble, 3>> coords(points.size());
+      for (size_t i = 0; i < points.size(); ++i)
+        coords[i] = {points[i].x, points[i].y, points[i].z};
+      gluTessBeginPolygon(m_tess, this);
+      for (const auto& contour : m_contours) {
+        gluTessBeginContour(m_tess);
+        for (uint32_t index : contour)
+          gluTessVertex(m_tess, coords[index].data(), reinterpret_cast<void*>(uintptr_t(index)));
+        gluTessEndContour(m_tess);
+      }
+      gluTessEndPolygon(m_tess);
     }
-    gluTessEndPolygon(m_tess);
     for (const KvGePoint3d& point : m_added)
       m_vertices.push_back(point);
     if (m_failed || m_triangles.size() % 3 != 0) {
@@ -87,6 +99,55 @@ class GluTessellator final : public KvGiTessellator {
   std::span<const uint32_t> triangles() const override { return m_triangles; }
 
  private:
+  // Input points first, then the ones added (by the cells' cuts and by GLU where contours cross).
+  const KvGePoint3d& pointAt(uint32_t index) const {
+    return index < m_vertices.size() ? m_vertices[index] : m_added[index - m_vertices.size()];
+  }
+
+  // The contours cut into cells in the plane of the normal, each cell a polygon of its own; the cells' triangles
+  // together cover the polygon.
+  void tessellateCells(const KvGeVector3d& normal) {
+    const KvGeVector3d n = normal.normal();
+    const KvGeVector3d seed = std::fabs(n.x) < 0.9 ? KvGeVector3d::kXAxis : KvGeVector3d::kYAxis;
+    const KvGeVector3d u = n.crossProduct(seed).normal();
+    const KvGeVector3d v = n.crossProduct(u);
+    KvGiCellContours contours;
+    for (const auto& contour : m_contours) {
+      contours.emplace_back();
+      for (uint32_t index : contour) {
+        const KvGePoint3d& p = m_vertices[index];
+        const KvGeVector3d r(p.x, p.y, p.z);
+        contours.back().push_back({r.dotProduct(u), r.dotProduct(v), index});
+      }
+    }
+    const KvGiCellSplit split = [this](uint32_t from, uint32_t to, double t) {
+      const KvGePoint3d a = pointAt(from), b = pointAt(to);
+      const uint32_t index = uint32_t(m_vertices.size() + m_added.size());
+      m_added.push_back(a + (b - a) * t);
+      return index;
+    };
+    const KvGiContourCutting cutting = kvgiCutContours(std::move(contours), kMaxCellEdges, split);
+    std::vector<std::array<GLdouble, 3>> coords;
+    for (const KvGiCellContours& cell : cutting.cells) {
+      coords.clear();
+      coords.reserve(kvgiCellEdgeCount(cell));
+      for (const auto& contour : cell)
+        for (const KvGiCellPoint& point : contour) {
+          const KvGePoint3d& p = pointAt(point.index);
+          coords.push_back({p.x, p.y, p.z});
+        }
+      size_t next = 0;
+      gluTessBeginPolygon(m_tess, this);
+      for (const auto& contour : cell) {
+        gluTessBeginContour(m_tess);
+        for (const KvGiCellPoint& point : contour)
+          gluTessVertex(m_tess, coords[next++].data(), reinterpret_cast<void*>(uintptr_t(point.index)));
+        gluTessEndContour(m_tess);
+      }
+      gluTessEndPolygon(m_tess);
+    }
+  }
+
   KvGeVector3d newellNormal(std::span<const KvGePoint3d> points) const {
     KvGeVector3d n;
     for (const auto& contour : m_contours)
