@@ -111,6 +111,11 @@ class GluTessellator final : public KvGiTessellator {
     const KvGeVector3d seed = std::fabs(n.x) < 0.9 ? KvGeVector3d::kXAxis : KvGeVector3d::kYAxis;
     const KvGeVector3d u = n.crossProduct(seed).normal();
     const KvGeVector3d v = n.crossProduct(u);
+    // GLU sees the cells in the plane's own coordinates, where the points of a cut lie exactly on the cut line:
+    // the cells' edges along a cut then meet exactly and leave no sliver to fill.
+    m_frame = {u, v, n};
+    m_inFrame = true;
+    gluTessNormal(m_tess, 0.0, 0.0, 1.0);
     KvGiCellContours contours;
     for (const auto& contour : m_contours) {
       contours.emplace_back();
@@ -132,10 +137,8 @@ class GluTessellator final : public KvGiTessellator {
       coords.clear();
       coords.reserve(kvgiCellEdgeCount(cell));
       for (const auto& contour : cell)
-        for (const KvGiCellPoint& point : contour) {
-          const KvGePoint3d& p = pointAt(point.index);
-          coords.push_back({p.x, p.y, p.z});
-        }
+        for (const KvGiCellPoint& point : contour)
+          coords.push_back({point.x, point.y, 0.0});
       size_t next = 0;
       gluTessBeginPolygon(m_tess, this);
       for (const auto& contour : cell) {
@@ -146,6 +149,7 @@ class GluTessellator final : public KvGiTessellator {
       }
       gluTessEndPolygon(m_tess);
     }
+    m_inFrame = false;
   }
 
   KvGeVector3d newellNormal(std::span<const KvGePoint3d> points) const {
@@ -164,15 +168,37 @@ class GluTessellator final : public KvGiTessellator {
   static void CALLBACK onVertex(void* vertex, void* self) {
     static_cast<GluTessellator*>(self)->m_triangles.push_back(uint32_t(reinterpret_cast<uintptr_t>(vertex)));
   }
-  static void CALLBACK onCombine(GLdouble coords[3], void* [4], GLfloat[4], void** out, void* self) {
+  static void CALLBACK onCombine(GLdouble coords[3], void* data[4], GLfloat weights[4], void** out, void* self) {
     auto* tess = static_cast<GluTessellator*>(self);
     const uint32_t index = uint32_t(tess->m_vertices.size() + tess->m_added.size());
+    if (tess->m_inFrame) {
+      // Back from the plane's coordinates; the height above the plane (nonzero only for a polygon that is not
+      // quite planar) is the blend of the sources'.
+      const Frame& f = tess->m_frame;
+      double height = 0.0;
+      for (int i = 0; i < 4; ++i)
+        if (data[i]) {
+          const KvGePoint3d& p = tess->pointAt(uint32_t(reinterpret_cast<uintptr_t>(data[i])));
+          height += double(weights[i]) * KvGeVector3d(p.x, p.y, p.z).dotProduct(f.n);
+        }
+      const KvGeVector3d r = f.u * coords[0] + f.v * coords[1] + f.n * height;
+      tess->m_added.emplace_back(r.x, r.y, r.z);
+      *out = reinterpret_cast<void*>(uintptr_t(index));
+      return;
+    }
     tess->m_added.emplace_back(coords[0], coords[1], coords[2]);
     *out = reinterpret_cast<void*>(uintptr_t(index));
   }
   static void CALLBACK onError(GLenum, void* self) { static_cast<GluTessellator*>(self)->m_failed = true; }
 
+  // The plane's axes while cells are tessellated in its coordinates.
+  struct Frame {
+    KvGeVector3d u, v, n;
+  };
+
   GLUtesselator* m_tess;
+  Frame m_frame;
+  bool m_inFrame = false;
   KvGeVector3d m_normal;
   std::vector<std::vector<uint32_t>> m_contours;
   std::vector<KvGePoint3d> m_vertices;
