@@ -198,6 +198,35 @@ TEST_P(Tessellation, RandomStarsWithHolesMatchTheirShoelaceArea) {
   }
 }
 
+// A star of thousands of corners with a hole of as many: more edges than one face may take at once, so the
+// platform's tessellator works in cells, whose triangles must still cover exactly the ring.
+TEST_P(Tessellation, LargeStarWithAHoleMatchesItsShoelaceArea) {
+  const int n = 3000;
+  std::mt19937 random(20261229);
+  std::uniform_real_distribution<double> radius(2.0, 5.0);
+  Contours c;
+  double expected = 0.0;
+  for (double scale : {1.0, -0.3}) {
+    std::vector<uint32_t> loop;
+    const size_t first = c.points.size();
+    for (int i = 0; i < n; ++i) {
+      // The hole runs clockwise (negative scale turns the angle back).
+      const double angle = 2 * std::numbers::pi * i / n * (scale > 0 ? 1.0 : -1.0);
+      const double r = std::fabs(scale) * radius(random);
+      loop.push_back(uint32_t(c.points.size()));
+      c.points.emplace_back(r * std::cos(angle), r * std::sin(angle), 0.0);
+    }
+    for (int i = 0; i < n; ++i) {
+      const KvGePoint3d& a = c.points[first + i];
+      const KvGePoint3d& b = c.points[first + (i + 1) % n];
+      expected += (a.x * b.y - b.x * a.y) / 2.0;
+    }
+    c.loops.push_back(loop);
+  }
+  ASSERT_GT(expected, 0.0);
+  EXPECT_NEAR(area(c), expected, 1e-9 * expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(Tessellators, Tessellation,
                          ::testing::Values(&KvGiTessellator::create, &KvGiTessellator::createEarClipping),
                          [](const auto& info) { return info.index == 0 ? "Platform" : "EarClipping"; });
