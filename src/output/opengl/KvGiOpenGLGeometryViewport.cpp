@@ -10,6 +10,7 @@
 
 #include "output/opengl/KvGiOpenGLGeometry.h"
 #include "output/opengl/KvOpenGLWideLineBatch.h"
+#include "output/opengl/KvGsViewPixelRecord.h"
 #include "output/base/KvGiOutputQueries.h"
 #include "kvbase/ge/KvGeExtents3d.h"
 #include "kvbase/gs/vectorize/KvGsBaseVectorizeDevice.h"
@@ -162,8 +163,14 @@ void KvGiOpenGLGeometry::beginViewport(KvGsViewImpl* current, bool clearScreen, 
   KvddRect rect;
   computeProjection(m_projection, m_mirrored, rect);
   glViewport(rect.left, rect.bottom, rect.right - rect.left, rect.top - rect.bottom);
-  if (m_openGLDevice && m_openGLDevice->keepsViewBackgrounds())
+  if (m_openGLDevice && m_openGLDevice->keepsViewBackgrounds()) {
+    if (KvGsViewPixelRecord* record = kvgsViewPixelRecord(current, true)) {
+      const KvddRect& out = deviceRect();
+      record->fit(rect.left, rect.bottom, rect.right - rect.left, rect.top - rect.bottom, current->screenRect(),
+                  std::abs(out.right - out.left), std::abs(out.bottom - out.top));
+    }
     m_openGLDevice->restoreViewPixels(current, clearScreen);
+  }
   loadMatrix(GL_PROJECTION, m_projection);
 
   // A shaded viewport always hides what lies behind: without a clear of the screen its depth is cleared all the same.
