@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "kvbase/cm/KvCmEntityColor.h"
 #include "kvbase/ge/KvGePoint2d.h"
 #include "kvbase/ge/KvGePoint3d.h"
 #include "kvbase/ge/KvGeVector2d.h"
@@ -77,4 +78,10 @@ struct KvDbViewParams {
   // The number of sides that circles are drawn with, as a zoom percentage (1 to 20000).
   uint16_t circleSides = 1000;
   KvDb::NavCubeDisplay navCubeDisplay = KvDb::NavCubeDisplay::kAlways;
+
+  // The viewport's lighting traits, when it has them: the brightness (0 to 200; shaded views light their default
+  // lights at brightness / 120) and the colour of the ambient light.
+  bool lightingTraits = false;
+  double brightness = 65.0;
+  KvCmEntityColor ambientLightColor = KvCmEntityColor::fromIndex(250);
 };

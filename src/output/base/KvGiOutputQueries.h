@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+class KvCmEntityColor;
 class KvGeExtents3d;
 class KvDbStub;
 
@@ -50,6 +51,9 @@ class KvGiOutputProjectionQueries {
   virtual bool isOutputInEyeCoordinates() const = 0;
   // The visual style the view shows its drawing with (a database id), or null for none.
   virtual KvDbStub* viewVisualStyle() const { return nullptr; }
+  // The lighting traits of the view's viewport: its ambient light colour and brightness (0 to 200); false when the
+  // viewport has none.
+  virtual bool viewportLighting(KvCmEntityColor& ambient, double& brightness) const { return false; }
   // The slot in which the view keeps a back end's record of it; null for a view that keeps none.
   virtual std::unique_ptr<KvGsViewBackgroundRecord>* backgroundRecordSlot() { return nullptr; }
 };

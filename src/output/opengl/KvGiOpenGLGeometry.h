@@ -102,6 +102,8 @@ KvGeVector3d computeFaceNormal(uint32_t count, const KvGePoint3d* vertices, cons
 
 class KvGiOpenGLGeometry : public KvGiMaterialGeometry, public KvGsDeviceGeometry {
  public:
+  // The ambient light of a viewport without lighting traits: colour index 250, a dark grey.
+  static constexpr uint16_t kDefaultAmbientIndex = 250;
   KvGiOpenGLGeometry();
   ~KvGiOpenGLGeometry() override;
   KvGiOpenGLGeometry(const KvGiOpenGLGeometry&) = delete;
@@ -161,6 +163,9 @@ class KvGiOpenGLGeometry : public KvGiMaterialGeometry, public KvGsDeviceGeometr
   void setDefaultLighting(bool on, int32_t type);
   int32_t defaultLightType() const { return m_defaultLightType; }
   int32_t userLightCount() const { return m_lightCount; }
+  // The default lights' intensity and the ambient light of the viewport under way.
+  double lightIntensity() const { return m_lightIntensity; }
+  const KvCmEntityColor& ambientColor() const { return m_ambientColor; }
 
   // Primitives (world coordinates).
   void polylineOut(uint32_t pointCount, const KvGePoint3d* points) override;
@@ -256,6 +261,7 @@ class KvGiOpenGLGeometry : public KvGiMaterialGeometry, public KvGsDeviceGeometr
   // Viewport set-up steps.
   void computeProjection(KvGeMatrix3d& projection, bool& mirrored, KvddRect& rect) const;
   void loadMatrix(uint32_t matrixMode, const KvGeMatrix3d& rowMajor);
+  void readViewportLighting(KvGsViewImpl& view);
   void setupDefaultLights();
   void applyDefaultMaterial();
   uint32_t nextLight(const KvCmEntityColor& color, float colorOut[4]);
