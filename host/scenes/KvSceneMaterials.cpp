@@ -189,8 +189,9 @@ void kvSceneReadVisualStyles(KvSceneBuilder& b, const KvSceneNode& top) {
     if (auto specular = node.find("specular")) {
       const double amount = specular->number(0.0, 1000.0);
       const int32_t modifiers = style->trait(KvDbVisualStyle::kFaceModifiers);
-      style->setTrait(KvDbVisualStyle::kFaceModifiers, amount > 0.0 ? modifiers | KvDbVisualStyle::kFaceSpecularModifier
-                                                                     : modifiers & ~KvDbVisualStyle::kFaceSpecularModifier);
+      style->setTrait(KvDbVisualStyle::kFaceModifiers, amount > 0.0
+                                                           ? modifiers | KvDbVisualStyle::kFaceSpecularModifier
+                                                           : modifiers & ~KvDbVisualStyle::kFaceSpecularModifier);
       style->setRealTrait(KvDbVisualStyle::kFaceSpecular, amount);
     }
     if (node.boolean("silhouettes", false))
