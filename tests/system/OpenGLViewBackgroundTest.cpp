@@ -140,6 +140,55 @@ TEST_F(OpenGLViewBackground, TransientsRedrawOverTheKeptPictureWithoutTheViewsDr
     ASSERT_TRUE(surface.refresh());
     EXPECT_GT(vectorizeView->statistics().played, 0u);
     EXPECT_EQ(difference(plain, windowPixels(window)).changed, 0u);
+    // A view that updates itself alone is drawn without its after pass, so it keeps no picture: the next transient
+    // change draws it again rather than put back an older picture.
+    view->invalidate();
+    view->update();
+    vectorizeView->resetStatistics();
+    ASSERT_TRUE(manager->addTransient(frame.get(), KvGiTransientDrawingMode::kMain, 0, {}));
+    EXPECT_GT(vectorizeView->statistics().played, 0u);
+    EXPECT_GT(difference(plain, windowPixels(window)).red, 400u);
+    ASSERT_TRUE(manager->eraseTransient(frame.get(), {}));
+  }
+}
+
+// A drag keeps the picture from before it aside: a view drawn again during the drag (it moved) is what later
+// transient changes put back, during the drag and after it.
+TEST_F(OpenGLViewBackground, TheLatestPictureIsPutBackDuringADragAndAfterIt) {
+  KvHostWindow window(kWidth, kHeight);
+  KvHostDrawing drawing(scene.database.get(), window);
+  IKvixDrawingSurface& surface = drawing.surface();
+  KvGsView* view = surface.activeView();
+  ASSERT_TRUE(view);
+  view->setViewport(KvGePoint2d(0, 0), KvGePoint2d(1, 1));
+  kvhostSetTopView(*view, *scene.database, kWidth, kHeight);
+  view->setMode(KvGsView::kGouraudShaded);
+  surface.regenAll(false);
+  surface.updateImmediately();
+  const std::vector<uint32_t> plain = windowPixels(window);
+  KvGiTransientManager* manager = getTransientManager();
+  ASSERT_TRUE(manager);
+  auto* vectorizeView = static_cast<KvGsBaseVectorizeView*>(view);
+
+  surface.beginDrag();
+  const KvGeVector3d pan = (scene.database->extmax() - scene.database->extmin()) * 0.2;
+  view->setView(view->position() + pan, view->target() + pan, view->upVector(), view->fieldWidth(),
+                view->fieldHeight());
+  surface.updateImmediately();
+  const std::vector<uint32_t> moved = windowPixels(window);
+  ASSERT_GT(difference(plain, moved).changed, 1000u) << "the view moved";
+  for (const bool dragging : {true, false}) {
+    SCOPED_TRACE(dragging);
+    if (!dragging)
+      surface.endDrag();
+    vectorizeView->resetStatistics();
+    ASSERT_TRUE(manager->addTransient(frame.get(), KvGiTransientDrawingMode::kMain, 0, {}));
+    const Difference shown = difference(moved, windowPixels(window));
+    EXPECT_GT(shown.red, 400u);
+    EXPECT_LT(shown.changed - shown.red, shown.red / 4) << "the frame lies over the moved picture";
+    ASSERT_TRUE(manager->eraseTransient(frame.get(), {}));
+    EXPECT_EQ(difference(moved, windowPixels(window)).changed, 0u);
+    EXPECT_EQ(vectorizeView->statistics().played, 0u);
   }
 }
 

@@ -93,7 +93,7 @@ class KvGsOpenGLDevice : public KvGsWin32Device, public KvGiOpenGLOutputDevice {
   void readPicture();
   // A record whose drag bracket has closed takes its last saved picture as its background.
   void settle(KvGsViewPixelRecord& record) const;
-  void drawViewPixels(const KvGsViewPixelRecord& record) const;
+  void drawViewPixels(const KvGsViewPixelRecord& record, KvGsViewPixelRecord::Store store) const;
 
   KvGsDeviceContext* m_suppliedContext = nullptr;
   std::unique_ptr<KvGsOpenGLOnScreenContext> m_ownContext;

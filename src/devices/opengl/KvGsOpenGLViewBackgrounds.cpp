@@ -6,7 +6,8 @@
 // The copy is drawn with blending, depth, alpha test, texturing, fog, stencil and logic operations off: the read-back
 // alpha of the cleared background is 0, and a blend left on by translucent output would let such pixels show what the
 // back buffer held before. Saves always go into the record's own store, also while the window device draws without
-// its back buffer, so that a copy never shows an older picture than the window.
+// its back buffer, and a view drawn in full without the save after it loses its copy, so that a copy never shows an
+// older picture than the window.
 #include <windows.h>
 
 #include <GL/gl.h>
@@ -24,10 +25,9 @@
 void KvGsOpenGLDevice::settle(KvGsViewPixelRecord& record) const {
   if (m_restorePending || record.inUse != KvGsViewPixelRecord::kSecondary)
     return;
-  if (record.holds[KvGsViewPixelRecord::kSecondary]) {
-    std::swap(record.stores[KvGsViewPixelRecord::kPrimary], record.stores[KvGsViewPixelRecord::kSecondary]);
-    std::swap(record.holds[KvGsViewPixelRecord::kPrimary], record.holds[KvGsViewPixelRecord::kSecondary]);
-  }
+  // The secondary knows best: its picture, or that the view was drawn since without one.
+  std::swap(record.stores[KvGsViewPixelRecord::kPrimary], record.stores[KvGsViewPixelRecord::kSecondary]);
+  record.holds[KvGsViewPixelRecord::kPrimary] = record.holds[KvGsViewPixelRecord::kSecondary];
   record.holds[KvGsViewPixelRecord::kSecondary] = false;
   record.inUse = KvGsViewPixelRecord::kPrimary;
 }
@@ -56,18 +56,24 @@ void KvGsOpenGLDevice::restoreViewPixels(KvGsViewImpl* view, bool clearScreen) {
     return;
   m_restored.push_back(record);
   using Store = KvGsViewPixelRecord::Store;
-  // A drag keeps the picture from before it as the background of every step; what is saved meanwhile goes aside.
+  // While a drag lasts, the picture from before it stays in the primary store and what is saved meanwhile goes to
+  // the secondary, which restores draw from then on.
   if (m_restorePending && record->inUse == Store::kPrimary && record->holds[Store::kPrimary]) {
     std::memcpy(record->pixels(Store::kSecondary), record->pixels(Store::kPrimary), record->byteSize());
     record->holds[Store::kSecondary] = true;
     record->inUse = Store::kSecondary;
   }
-  if (clearScreen || !record->holds[Store::kPrimary])
+  // A view drawn in full outdates the copy that its next save would replace; a full draw without an after pass (a
+  // view updating itself alone) leaves it so, and the next transient redraw draws the view.
+  if (clearScreen) {
+    record->holds[record->inUse] = false;
     return;
-  drawViewPixels(*record);
+  }
+  if (record->holds[record->inUse])
+    drawViewPixels(*record, record->inUse);
 }
 
-void KvGsOpenGLDevice::drawViewPixels(const KvGsViewPixelRecord& record) const {
+void KvGsOpenGLDevice::drawViewPixels(const KvGsViewPixelRecord& record, KvGsViewPixelRecord::Store store) const {
   glPushAttrib(GL_ENABLE_BIT | GL_TRANSFORM_BIT | GL_PIXEL_MODE_BIT | GL_CURRENT_BIT);
   for (const GLenum capability : {GL_BLEND, GL_DEPTH_TEST, GL_ALPHA_TEST, GL_TEXTURE_2D, GL_LIGHTING, GL_FOG,
                                   GL_STENCIL_TEST, GL_COLOR_LOGIC_OP, GL_SCISSOR_TEST})
@@ -83,8 +89,7 @@ void KvGsOpenGLDevice::drawViewPixels(const KvGsViewPixelRecord& record) const {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   glRasterPos2i(0, 0);
-  glDrawPixels(record.width, record.height, GL_BGRA_EXT, GL_UNSIGNED_BYTE,
-               record.pixels(KvGsViewPixelRecord::kPrimary));
+  glDrawPixels(record.width, record.height, GL_BGRA_EXT, GL_UNSIGNED_BYTE, record.pixels(store));
   glPopMatrix();
   glMatrixMode(GL_PROJECTION);
   glPopMatrix();
@@ -96,6 +101,6 @@ bool KvGsOpenGLDevice::holdsViewBackground(KvGsViewImpl* view) {
   if (!record || !record->hasStores() || !view)
     return false;
   settle(*record);
-  return record->holds[KvGsViewPixelRecord::kPrimary] && record->screen == view->screenRect() &&
-         record->deviceWidth == m_width && record->deviceHeight == m_height;
+  return record->holds[record->inUse] && record->screen == view->screenRect() && record->deviceWidth == m_width &&
+         record->deviceHeight == m_height;
 }

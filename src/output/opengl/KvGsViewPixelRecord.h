@@ -3,9 +3,9 @@
 // transients alone draws the copy back in place of the view's drawables. The OpenGL geometry makes and sizes the
 // record at each viewport; the view owns it and frees it with itself.
 //
-// Two stores: the primary is the background that restores draw; while the device's backup bracket is open (a
-// drag), the pictures saved meanwhile go to the secondary, so that every step of the drag restores the picture from
-// before it, and closing the bracket makes the latest saved picture the background.
+// Two stores: the primary holds the background. While the device's backup bracket is open (a drag), the first
+// restore copies it into the secondary, which saves and restores use from then on, so that the picture from before
+// the drag stays in the primary; closing the bracket makes the secondary's picture the primary's.
 #pragma once
 
 #include <array>
