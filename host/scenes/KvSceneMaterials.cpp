@@ -143,7 +143,7 @@ void kvSceneReadVisualStyles(KvSceneBuilder& b, const KvSceneNode& top) {
   for (size_t i = 0; i < list->size(); ++i) {
     const KvSceneNode node = (*list)[i];
     node.allowOnly({"name", "type", "faceColor", "monoColor", "edges", "edgeColor", "silhouettes", "silhouetteWidth",
-                    "materials", "textures"});
+                    "materials", "textures", "specular"});
     const std::string name = node.at("name").string();
     if (name.empty())
       node.at("name").fail("a name must not be empty");
@@ -185,6 +185,14 @@ void kvSceneReadVisualStyles(KvSceneBuilder& b, const KvSceneNode& top) {
       style->setTrait(KvDbVisualStyle::kEdgeColor, color->integer(1, 255));
       style->setTrait(KvDbVisualStyle::kEdgeModifiers,
                       style->trait(KvDbVisualStyle::kEdgeModifiers) | KvDbVisualStyle::kEdgeColorModifier);
+    }
+    if (auto specular = node.find("specular")) {
+      const double amount = specular->number(0.0, 1000.0);
+      const int32_t modifiers = style->trait(KvDbVisualStyle::kFaceModifiers);
+      style->setTrait(KvDbVisualStyle::kFaceModifiers, amount > 0.0
+                                                           ? modifiers | KvDbVisualStyle::kFaceSpecularModifier
+                                                           : modifiers & ~KvDbVisualStyle::kFaceSpecularModifier);
+      style->setRealTrait(KvDbVisualStyle::kFaceSpecular, amount);
     }
     if (node.boolean("silhouettes", false))
       style->setTrait(KvDbVisualStyle::kEdgeStyle,

@@ -113,7 +113,7 @@ void readSettings(KvSceneBuilder& b, const KvSceneNode& top) {
   if (!settings)
     return;
   settings->allowOnly({"background", "extents", "lineweightDisplay", "ltscale", "psltscale", "measurement",
-                       "defaultLighting", "visualStyle"});
+                       "defaultLighting", "visualStyle", "lighting"});
   KvDbDatabase* db = b.database();
   if (auto background = settings->find("background"))
     b.setBackground(b.color(*background, false).entityColor());
@@ -147,6 +147,25 @@ void readViewStyle(KvSceneBuilder& b, const KvSceneNode& top) {
   auto table = kvdbOpenObjectAs<KvDbViewportTable>(db->viewportTableId());
   Opened record(openForWrite<KvDbViewportTableRecord>(table->currentViewportId()));
   record->setVisualStyleId(id);
+}
+
+// The lighting traits of the model's current viewport: its brightness and ambient light colour.
+void readViewLighting(KvSceneBuilder& b, const KvSceneNode& top) {
+  auto settings = top.find("settings");
+  auto lighting = settings ? settings->find("lighting") : std::nullopt;
+  if (!lighting)
+    return;
+  lighting->allowOnly({"brightness", "ambient"});
+  KvDbDatabase* db = b.database();
+  auto table = kvdbOpenObjectAs<KvDbViewportTable>(db->viewportTableId());
+  Opened record(openForWrite<KvDbViewportTableRecord>(table->currentViewportId()));
+  KvDbViewParams view = record->view();
+  view.lightingTraits = true;
+  if (auto brightness = lighting->find("brightness"))
+    view.brightness = brightness->number(0.0, 200.0);
+  if (auto ambient = lighting->find("ambient"))
+    view.ambientLightColor = b.color(*ambient, false).entityColor();
+  record->setView(view);
 }
 
 void readExtents(KvSceneBuilder& b, const KvSceneNode& top, const KvScene& scene) {
@@ -565,6 +584,7 @@ KvScene kvReadScene(const std::string& text, const std::string& file, const std:
   kvSceneReadMaterials(b, top);
   kvSceneReadVisualStyles(b, top);
   readViewStyle(b, top);
+  readViewLighting(b, top);
   readBlocks(b, top);
   if (auto entities = top.find("entities"))
     readEntities(b, *entities, scene.database->modelSpaceId(), KvSceneBuilder::Space::kModel, scene.entities);

@@ -76,6 +76,9 @@ class KvGsLayout : public KvRxObject, public KvGsTransientOwner {
   virtual bool regenAll(bool notify);
   virtual bool regenView(KvGsView* view);
   virtual bool refresh();
+  // Only transients changed: the device draws them again over its views' kept pictures; false when it cannot and
+  // a refresh must follow.
+  bool redrawTransients();
   virtual bool updateView(KvGsView* view);
   virtual void refreshDrawable(KvGiDrawable* drawable, uint32_t flags, bool geometryOnly);
   virtual void invalidate(const KvGsDCRect* rect);

@@ -185,6 +185,16 @@ bool KvGsLayout::refresh() {
   return true;
 }
 
+bool KvGsLayout::redrawTransients() {
+  auto* device = kvrxCast<KvGsBaseTraditionalDevice>(m_device);
+  if (!device || !isComplete() || !isCurrent() || !passesGuard())
+    return false;
+  Scope scope(*this, kUpdating, false);
+  const bool drawn = device->redrawTransients();
+  resetContext();
+  return drawn;
+}
+
 bool KvGsLayout::updateView(KvGsView* view) {
   if (!passesGuard())
     return false;

@@ -91,6 +91,9 @@ bool KvGsDrawingSurface::onTransientsChanged(bool dropOwned) {
   clearSingleRedrawTransients();
   KvScopedValue<bool> held(m_enabled, false);
   systemTransientAction(kUpdateSystemTransients);
+  // Only the transients changed: a window that kept its views' pictures puts them back and draws the transients.
+  if (!dropOwned && !isModelModified() && currentLayout()->redrawTransients())
+    return true;
   setFullChange();
   return currentLayout()->refresh();
 }

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "views/KvGsBaseTraditionalView.h"
@@ -151,6 +152,8 @@ class KvGsVectorizeView : public KvGsBaseTraditionalView, public KvGiMetafilerEx
   // then receives eye coordinates, the world-to-eye transform kept aside.
   bool hasLargeCoordinateOffset() const { return m_largeCoordinateOffset; }
   bool isOutputInEyeCoordinates() const override { return m_largeCoordinateOffset; }
+  // The OpenGL window's background copy of this view lives here and goes with the view.
+  std::unique_ptr<KvGsViewBackgroundRecord>* backgroundRecordSlot() override { return &m_backgroundRecord; }
   const KvGeMatrix3d& offsetMatrix() const { return m_offsetMatrix; }
   // The two-pass transient play modes set by the device (KvMfViewStateBit).
   void setVectorizationState(uint32_t state) { m_vectorizationState = state; }
@@ -313,4 +316,5 @@ class KvGsVectorizeView : public KvGsBaseTraditionalView, public KvGiMetafilerEx
   bool m_largeCoordinateOffset = false;
   KvGeMatrix3d m_offsetMatrix;
   bool m_zoomingIn = false;
+  std::unique_ptr<KvGsViewBackgroundRecord> m_backgroundRecord;
 };

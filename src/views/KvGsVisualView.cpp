@@ -86,6 +86,20 @@ KvDbStub* KvGsVisualView::viewVisualStyle() const {
   return style.isNull() || style.isErased() ? nullptr : style.impl();
 }
 
+bool KvGsVisualView::viewportLighting(KvCmEntityColor& ambient, double& brightness) const {
+  const KvGiContext* context = userGiContext();
+  const auto* database = context ? static_cast<const KvDbDatabase*>(context->database()) : nullptr;
+  if (!database || isPaperSpaceView())
+    return false;
+  auto table = kvdbOpenObjectAs<KvDbViewportTable>(database->viewportTableId());
+  auto record = table ? kvdbOpenObjectAs<KvDbViewportTableRecord>(table->currentViewportId()) : nullptr;
+  if (!record || !record->view().lightingTraits)
+    return false;
+  ambient = record->view().ambientLightColor;
+  brightness = record->view().brightness;
+  return true;
+}
+
 int32_t KvGsVisualView::visualStyleTrait() const {
   // A worker clone answers the trait of the view it draws for.
   const auto* main = dynamic_cast<const KvGsVisualView*>(mainView());

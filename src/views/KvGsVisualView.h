@@ -27,6 +27,8 @@ class KvGsVisualView : public KvGsVectorizeView {
   const KvDbObjectId& visualStyle() const { return m_ownVisualStyle; }
   // The style given to the view, else the style of the drawing's current viewport (for a view of model space).
   KvDbStub* viewVisualStyle() const override;
+  // From the model's current viewport, whose view this is.
+  bool viewportLighting(KvCmEntityColor& ambient, double& brightness) const override;
   // The display-style trait of the style in force, for the outputs that draw backgrounds, lighting and materials.
   int32_t visualStyleTrait() const;
   // Whether the render mode was last set by a caller, so that a visual style does not override it.

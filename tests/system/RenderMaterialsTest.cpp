@@ -132,3 +132,39 @@ TEST_F(RenderedMaterials, TheViewsVisualStyleDrawsSilhouettesAroundTheShells) {
 }
 
 }  // namespace
+
+namespace {
+
+// A grey face seen from above in a shaded mode, lit by the default lights at the intensity that the viewport's
+// lighting traits give: brightness / 120, or specular / 400 + brightness / 90 under a style with a specular highlight.
+Rgb litFace(const std::string& lighting, const std::string& specular) {
+  const std::string scene = R"({
+    "settings": { "extents": { "min": [0, 0], "max": [400, 300] }, "visualStyle": "Lit")" +
+                            (lighting.empty() ? "" : ", \"lighting\": " + lighting) + R"( },
+    "visualStyles": [ { "name": "Lit", "type": "gouraud")" +
+                            (specular.empty() ? "" : ", \"specular\": " + specular) + R"( } ],
+    "entities": [ { "kind": "face", "color": [100, 100, 100],
+                    "points": [[100, 100, 0], [300, 100, 0], [300, 200, 0], [100, 200, 0]] } ] })";
+  const RenderedPicture picture = RenderedPicture::renderScene(scene, L"--device opengl --view top --mode 4");
+  EXPECT_EQ(picture.error(), "");
+  return picture.error().empty() ? picture.pixel(200, 150) : Rgb{};
+}
+
+TEST(RenderedViewportLighting, BrightnessAndTheStylesSpecularRuleSetTheDefaultLightsIntensity) {
+  const Rgb full = litFace("", "");
+  const Rgb half = litFace(R"({ "brightness": 60 })", "");
+  const Rgb spec = litFace(R"({ "brightness": 45 })", "200");
+  const Rgb same = litFace(R"({ "brightness": 120 })", "");
+  // The default ambient light (colour 250) adds the same to each; the diffuse part halves at half intensity.
+  const int ambient = full.r - 2 * (full.r - half.r);
+  EXPECT_GT(full.r, half.r + 30) << describe(full) << " " << describe(half);
+  EXPECT_GT(ambient, 5) << describe(full) << " " << describe(half);
+  EXPECT_NEAR(spec.r, full.r, 3) << "200 / 400 + 45 / 90 is full intensity: " << describe(spec);
+  EXPECT_NEAR(same.r, full.r, 3) << "brightness 120 is full intensity: " << describe(same);
+  // The viewport's ambient light takes the place of the default one.
+  const Rgb blue = litFace(R"({ "brightness": 120, "ambient": [0, 0, 255] })", "");
+  EXPECT_GT(blue.b, blue.r + 40) << describe(blue);
+  EXPECT_LT(blue.r, full.r) << describe(blue);
+}
+
+}  // namespace

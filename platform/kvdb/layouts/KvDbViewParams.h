@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "kvbase/cm/KvCmEntityColor.h"
 #include "kvbase/ge/KvGePoint2d.h"
 #include "kvbase/ge/KvGePoint3d.h"
 #include "kvbase/ge/KvGeVector2d.h"
@@ -82,4 +83,10 @@ struct KvDbViewParams {
   uint16_t circleSides = 1000;
   // Off until the drawing switches it on, as the UCS icon.
   KvDb::NavCubeDisplay navCubeDisplay = KvDb::NavCubeDisplay::kHidden;
+
+  // The viewport's lighting traits, when it has them: the brightness (0 to 200; shaded views light their default
+  // lights at brightness / 120) and the colour of the ambient light.
+  bool lightingTraits = false;
+  double brightness = 65.0;
+  KvCmEntityColor ambientLightColor = KvCmEntityColor::fromIndex(250);
 };

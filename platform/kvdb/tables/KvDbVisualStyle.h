@@ -29,13 +29,14 @@ class KvDbVisualStyle : public KvDbObject {
  public:
   KVRX_DECLARE_MEMBERS(KvDbVisualStyle);
 
-  // The traits of a style, by number.
+  // The traits of a style, by number. Traits 3 and 5 are the face's specular highlight (the modifier bit and its
+  // amount), which the OpenGL output's lighting reads by number; trait 7 is what a view answers draw operator 11.
   enum Trait : int32_t {
     kFaceLightingModel = 1,    // 0 invisible, 1 constant, 2 phong, 3 gooch
     kFaceLightingQuality = 2,  // 0 none, 1 per face, 2 per vertex
-    kFaceColorMode = 3,        // FaceColorMode
+    kFaceModifiers = 3,        // FaceModifier bits
     kFaceOpacity = 4,          // percent, 0 to 100
-    kEdgeModel = 5,            // 0 no edges, 1 isolines, 2 facet edges
+    kFaceSpecular = 5,         // a real: the specular highlight's amount, while kFaceSpecularModifier is set
     kEdgeColor = 6,            // colour index of the edges, 0 none
     kDisplayStyle = 7,         // DisplayFlag bits
     kEdgeWidth = 8,            // pixels
@@ -43,8 +44,9 @@ class KvDbVisualStyle : public KvDbObject {
     kEdgeModifiers = 10,       // EdgeModifier bits
     kEdgeStyle = 11,           // EdgeStyleFlag bits
     kSilhouetteWidth = 12,     // pixels
-    kFaceModifiers = 13,       // FaceModifier bits
-    kTraitCount = 14,
+    kFaceColorMode = 13,       // FaceColorMode
+    kEdgeModel = 14,           // 0 no edges, 1 isolines, 2 facet edges
+    kTraitCount = 15,
   };
   // Values of kFaceColorMode.
   enum FaceColorMode : int32_t { kNoFaceColor = 0, kObjectColor = 1, kBackgroundColor = 2, kMonoFaceColor = 3 };
@@ -59,23 +61,28 @@ class KvDbVisualStyle : public KvDbObject {
   enum EdgeModifier : int32_t { kEdgeColorModifier = 8 };
   // Bits of kEdgeStyle: silhouettes are drawn around the faces.
   enum EdgeStyleFlag : int32_t { kSilhouettes = 2 };
-  // Bits of kFaceModifiers: faces are drawn with the style's opacity.
-  enum FaceModifier : int32_t { kFaceOpacityModifier = 1 };
+  // Bits of kFaceModifiers: faces are drawn with the style's opacity; they show a specular highlight.
+  enum FaceModifier : int32_t { kFaceOpacityModifier = 1, kFaceSpecularModifier = 2 };
 
   const std::wstring& name() const { return m_name; }
   Kvix::ErrorStatus setName(const wchar_t* name);
   KvDb::VisualStyleType type() const { return m_type; }
   // Sets the type and the traits that go with it.
   Kvix::ErrorStatus setType(KvDb::VisualStyleType type);
-  // The value of a trait; 0 for a number outside the table.
+  // The value of a trait (a real trait truncated); 0 for a number outside the table.
   int32_t trait(int32_t which) const;
   // eInvalidIndex for a number outside the table.
   Kvix::ErrorStatus setTrait(int32_t which, int32_t value);
+  // Whether a trait holds a real rather than an integer, and its value as a real (an integer trait's too).
+  static bool isRealTrait(int32_t which) { return which == kFaceSpecular; }
+  double realTrait(int32_t which) const;
+  Kvix::ErrorStatus setRealTrait(int32_t which, double value);
 
  private:
   std::wstring m_name;
   KvDb::VisualStyleType m_type = KvDb::VisualStyleType::k2DWireframe;
-  int32_t m_traits[kTraitCount] = {};
+  // Integer traits are held exactly as reals.
+  double m_traits[kTraitCount] = {};
 };
 
 using KvDbVisualStylePtr = KvSmartPtr<KvDbVisualStyle>;

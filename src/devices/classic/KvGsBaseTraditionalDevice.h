@@ -92,6 +92,11 @@ class KvGsBaseTraditionalDevice : public KvGsBaseDevice, public KvGsViewDevice, 
   // traits back to their defaults, the view's decorations, then the transients of this pass (the before list
   // before the geometry, the after list and the transient manager's entries after it).
   virtual void drawViewportExtras(bool before, KvGsView* view);
+  // Draws the transients alone over views whose output kept their pictures; false (nothing drawn) when the device
+  // cannot, and a full update must follow.
+  virtual bool redrawTransients() { return false; }
+  // Whether anything of the before pass (under the geometry) draws in the view: it lies inside a kept picture.
+  bool drawsTransientsUnderGeometry(KvGsView* view) const;
 
   // Transients (KvGsBaseTraditionalDeviceTransients.cpp). A transient kind maps to its drawing code.
   static uint32_t transientCode(int32_t kind);
@@ -195,6 +200,10 @@ class KvGsBaseTraditionalDevice : public KvGsBaseDevice, public KvGsViewDevice, 
   // Switches the output geometry's lineweights off (with a pen width of 0) and on again around an update of a
   // drawing whose lineweight display is off.
   virtual void setOutputLineweightDisplay(bool on) {}
+  // A view drawn in full has its own drawables drawn; its after pass comes next.
+  virtual void onViewDrawn(KvGsView* view) {}
+  // A drawable is about to be drawn at once into the view, inside its vectorization.
+  virtual void beforeDrawingAtOnce(KvGsView* view) {}
   // Puts the current output geometry's traits back to the defaults of a fresh viewport (true-colour white).
   virtual void resetOutputTraits() {}
   // Milliseconds of a steady clock, by which slow redraws are told from fast ones.

@@ -242,6 +242,7 @@ void KvGsBaseTraditionalDevice::drawInView(KvGsView* view, const KvGiDrawable* d
   } end{vectorizeView, classic, mode == KvGsTransientDrawMode::kMarked};
   if (end.marked)
     classic->setTransientDrawMark(true);
+  beforeDrawingAtOnce(view);
   classic->drawInViewport(drawable, code, false);
 }
 
@@ -277,6 +278,8 @@ void KvGsBaseTraditionalDevice::drawViewportExtras(bool before, KvGsView* view) 
   KvGsTraditionalViewOps* classic = traditionalView(view);
   if (!classic)
     return;
+  if (!before && m_clearScreen)
+    onViewDrawn(view);
   resetOutputTraits();
   classic->drawViewDecorations(before);
   // Each transient is drawn into its viewport at once; loading the viewport must not clear what the view drew.
@@ -332,4 +335,28 @@ void KvGsBaseTraditionalDevice::drawTransientManagerEntries(bool before, KvGsTra
     for (const KvGiDrawable* child : entry.children)
       classic.drawInViewport(child, code, false);
   });
+}
+
+bool KvGsBaseTraditionalDevice::drawsTransientsUnderGeometry(KvGsView* view) const {
+  for (const KvGsTransientRecord& record : m_beforeList) {
+    if (record.drawable && (!record.view || record.view == view) && ownerLetsViewDraw(record, view))
+      return true;
+  }
+  const auto* source = dynamic_cast<const KvGsViewportTransientSource*>(transientManager());
+  const KvGsTraditionalViewOps* classic = traditionalView(view);
+  if (!source || !classic)
+    return false;
+  struct Search {
+    uint32_t windowId;
+    bool found;
+  } search{classic->windowId(), false};
+  source->visitEntries([&search](const KvGsViewportTransientSource::Entry& entry) {
+    using Mode = KvGiTransientDrawingMode;
+    const bool afterGeometry = entry.mode == Mode::kMain || entry.mode == Mode::kDirectShortTerm ||
+                               entry.mode == Mode::kHighlight || entry.mode == Mode::kDirectTopmost;
+    if (!afterGeometry && entry.drawable &&
+        std::find(entry.viewportIds.begin(), entry.viewportIds.end(), search.windowId) != entry.viewportIds.end())
+      search.found = true;
+  });
+  return search.found;
 }

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "views/KvGsViewDecorations.h"
+#include "views/KvGsTraditionalViewOps.h"
 #include "kvgs/IKvixDrawingSurface.h"
 
 #include <algorithm>
@@ -10,17 +11,26 @@
 #include <vector>
 
 #include "output/base/KvGiBaseGeometry.h"
+#include "output/opengl/KvGiOpenGLGeometry.h"
 #include "output/base/KvGiOutputQueries.h"
 #include "output/base/KvGsDeviceGeometry.h"
 #include "devices/properties/KvGsWin32Device.h"
 #include "kvbase/cm/KvCmPalette.h"
 #include "kvbase/gi/traits/KvGiSubEntityTraitsData.h"
+#include "kvbase/gs/vectorize/KvGsBaseVectorizeView.h"
 #include "kvbase/gs/vectorize/KvGsViewImpl.h"
+#include "kvbase/gi/KvGiContext.h"
 
 namespace {
 
 // The palette entry that the background colour decides on kernel devices.
 constexpr int kBackgroundContrastEntry = 7;
+
+// The current output as an OpenGL window that keeps its views' pictures, or null.
+KvGiOpenGLOutputDevice* backgroundKeeper(KvGsWin32Device* device) {
+  auto* keeper = dynamic_cast<KvGiOpenGLOutputDevice*>(device);
+  return keeper && keeper->keepsViewBackgrounds() ? keeper : nullptr;
+}
 
 }  // namespace
 
@@ -152,6 +162,57 @@ void KvGsVectorizeDevice::updateView(KvGsView* view) {
   KvGsBaseTraditionalDevice::updateView(view);
 }
 
+void KvGsVectorizeDevice::onViewDrawn(KvGsView* view) {
+  if (KvGiOpenGLOutputDevice* keeper = backgroundKeeper(currentOutputDevice()))
+    keeper->saveViewPixels(kvrxCast<KvGsViewImpl>(view));
+}
+
+void KvGsVectorizeDevice::beforeDrawingAtOnce(KvGsView* view) {
+  KvGiOpenGLOutputDevice* keeper = backgroundKeeper(currentOutputDevice());
+  auto* impl = kvrxCast<KvGsViewImpl>(view);
+  KvGsTraditionalViewOps* classic = traditionalView(view);
+  if (!keeper || !impl || !classic || !keeper->holdsViewBackground(impl) || drawsTransientsUnderGeometry(view))
+    return;
+  KvGsBaseVectorizeView* vectorizeView = classic->vectorizeView();
+  vectorizeView->loadViewport();
+  drawViewportExtras(false, view);
+  vectorizeView->drawViewportFrame();
+}
+
+bool KvGsVectorizeDevice::redrawTransients() {
+  KvGiOpenGLOutputDevice* keeper = backgroundKeeper(currentOutputDevice());
+  if (isOnUpdate() || !keeper || invalid())
+    return false;
+  std::vector<KvGsViewImpl*> views;
+  for (int i = 0; i < numViews(); ++i) {
+    KvGsViewImpl* view = viewImplAt(i);
+    if (!traditionalView(view) || !view->isVisible() || !view->isViewportOnScreen())
+      continue;
+    if (!view->isValid() || !keeper->holdsViewBackground(view) || drawsTransientsUnderGeometry(view))
+      return false;
+    views.push_back(view);
+  }
+  if (views.empty())
+    return false;
+  leaveDragForUpdate();
+  UpdateScope scope(*this, m_dragCounter, m_flags,
+                    [](KvGsVectorizeDevice& device) { device.KvGsBaseTraditionalDevice::endUpdate(); });
+  beginUpdate(kUpdateScreen);
+  const KvGiContext* context = userGiContext();
+  for (KvGsViewImpl* view : views) {
+    if (context && context->regenAbort())
+      break;
+    // Loaded without a clear, the viewport puts the view's picture back; the after pass draws over it.
+    KvGsBaseVectorizeView* vectorizeView = traditionalView(view)->vectorizeView();
+    vectorizeView->beginViewVectorization();
+    vectorizeView->loadViewport();
+    drawViewportExtras(false, view);
+    vectorizeView->drawViewportFrame();
+    vectorizeView->endViewVectorization();
+  }
+  return true;
+}
+
 void KvGsVectorizeDevice::presentPicture() {
   KvGsWin32Device* output = currentOutputDevice();
   if (!output)
@@ -227,13 +288,26 @@ void KvGsVectorizeDevice::endUpdate() {
   KvGsBaseTraditionalDevice::endUpdate();
 }
 
-void KvGsVectorizeDevice::beginDragDraw() { ++m_dragCounter; }
+void KvGsVectorizeDevice::beginDragDraw() {
+  if (++m_dragCounter != 1)
+    return;
+  for (const Output& output : outputs()) {
+    if (KvGiOpenGLOutputDevice* keeper = backgroundKeeper(output.device))
+      keeper->beginBackup();
+  }
+}
 
 void KvGsVectorizeDevice::endDragDraw() {
   // An end without a begin leaves the depth at 0.
   if (m_dragCounter <= 0)
     return;
-  if (--m_dragCounter > 0 || !m_dragMode)
+  if (--m_dragCounter == 0) {
+    for (const Output& output : outputs()) {
+      if (KvGiOpenGLOutputDevice* keeper = backgroundKeeper(output.device))
+        keeper->endBackup();
+    }
+  }
+  if (m_dragCounter > 0 || !m_dragMode)
     return;
   const auto outs = outputs();
   if (outs[1].device)

@@ -48,6 +48,12 @@ class KvGsVectorizeDevice : public KvGsBaseTraditionalDevice, public KvGsDeviceP
   void addViewportBorderInfo(KvGsViewImpl* view);
   void setCompareDrawBorder(bool on) override;
 
+  // While only transients changed and the current output kept a picture of every view (the OpenGL window), each
+  // view's picture is put back and its after pass (decorations and transients over the geometry) drawn again, its
+  // drawables left alone; the update presents as any other. False, with nothing drawn, when a view is invalid or
+  // moved, has no picture, or has transients under its geometry.
+  bool redrawTransients() override;
+
   // The drag bracket nests; the drag ends with the outermost endDragDraw.
   void beginDragDraw() override;
   void endDragDraw() override;
@@ -76,6 +82,11 @@ class KvGsVectorizeDevice : public KvGsBaseTraditionalDevice, public KvGsDeviceP
  protected:
   void setPartialUpdate(bool on) { m_partialUpdate = on; }
   void setOutputLineweightDisplay(bool on) override;
+  // The current output saves its picture of the view, when it keeps one.
+  void onViewDrawn(KvGsView* view) override;
+  // Over a kept picture a drawable drawn at once replaces what was drawn at once before it: the picture goes back
+  // with its after pass, and the drawable over them.
+  void beforeDrawingAtOnce(KvGsView* view) override;
   void resetOutputTraits() override;
 
  private:

@@ -118,6 +118,7 @@ void KvGsOpenGLDevice::onWindowDCChanged() {
 
 void KvGsOpenGLDevice::copyDeviceState(const KvGsDeviceState& state) {
   KvGsWin32Device::copyDeviceState(state);
+  m_restored.clear();
   KvGsDeviceContext* context = glContext();
   if (!context)
     return;
@@ -133,6 +134,7 @@ void KvGsOpenGLDevice::onEndUpdate() {
   glFinish();
   readPicture();
   m_drawing = false;
+  m_restored.clear();
   if (KvGsDeviceContext* context = glContext())
     context->makeCurrent(false);
 }

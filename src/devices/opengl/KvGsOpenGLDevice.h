@@ -9,9 +9,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "output/opengl/KvGiOpenGLGeometry.h"
 #include "output/opengl/KvGsDeviceContext.h"
+#include "output/opengl/KvGsViewPixelRecord.h"
 #include "devices/properties/KvGsWin32Device.h"
 #include "pixels/win32/GdiHandles.h"
 
@@ -68,10 +70,16 @@ class KvGsOpenGLDevice : public KvGsWin32Device, public KvGiOpenGLOutputDevice {
   intptr_t drawingDC() const override;
   const KvGsGLPictureBuffer& picture() const { return m_picture; }
 
-  // KvGiOpenGLOutputDevice: views are drawn again in full rather than restored from copies.
-  bool keepsViewBackgrounds() const override { return false; }
-  void restoreViewPixels(KvGsViewImpl*, bool) override {}
+  // KvGiOpenGLOutputDevice: the window keeps a background copy of each view, read back from GL once the view's
+  // drawables are drawn and drawn back when only transients change (KvGsOpenGLViewBackgrounds.cpp).
+  bool keepsViewBackgrounds() const override { return true; }
+  void restoreViewPixels(KvGsViewImpl* view, bool clearScreen) override;
+  void saveViewPixels(KvGsViewImpl* view) override;
+  bool holdsViewBackground(KvGsViewImpl* view) override;
   void onViewportFinished(KvGsViewImpl*) override {}
+  void beginBackup() override { m_restorePending = true; }
+  void endBackup() override { m_restorePending = false; }
+  bool isBackupOpen() const { return m_restorePending; }
 
  protected:
   void createOutputContext(const KvGsDevice* paletteSource) override;
@@ -83,6 +91,9 @@ class KvGsOpenGLDevice : public KvGsWin32Device, public KvGiOpenGLOutputDevice {
   HWND window() const { return reinterpret_cast<HWND>(windowHandle()); }
   HDC dc() const { return reinterpret_cast<HDC>(windowDC()); }
   void readPicture();
+  // A record whose drag bracket has closed takes its last saved picture as its background.
+  void settle(KvGsViewPixelRecord& record) const;
+  void drawViewPixels(const KvGsViewPixelRecord& record, KvGsViewPixelRecord::Store store) const;
 
   KvGsDeviceContext* m_suppliedContext = nullptr;
   std::unique_ptr<KvGsOpenGLOnScreenContext> m_ownContext;
@@ -93,6 +104,9 @@ class KvGsOpenGLDevice : public KvGsWin32Device, public KvGiOpenGLOutputDevice {
   bool m_ownsDC = false;
   bool m_changingDC = false;
   bool m_drawing = false;
+  bool m_restorePending = false;
+  // The copies restored in the update under way: each is drawn back once, before the first transient over it.
+  std::vector<const KvGsViewPixelRecord*> m_restored;
 };
 
 class KvGsOpenGLBitmapDevice : public KvGsWin32Device, public KvGiOpenGLOutputDevice {
@@ -113,8 +127,11 @@ class KvGsOpenGLBitmapDevice : public KvGsWin32Device, public KvGiOpenGLOutputDe
   intptr_t drawingDC() const override;
   const KvGsGLPictureBuffer& picture() const { return m_picture; }
 
+  // A bitmap is drawn in full every time.
   bool keepsViewBackgrounds() const override { return false; }
   void restoreViewPixels(KvGsViewImpl*, bool) override {}
+  void saveViewPixels(KvGsViewImpl*) override {}
+  bool holdsViewBackground(KvGsViewImpl*) override { return false; }
   void onViewportFinished(KvGsViewImpl*) override {}
 
  protected:

@@ -4,9 +4,18 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
+class KvCmEntityColor;
 class KvGeExtents3d;
 class KvDbStub;
+
+// A back end's own record kept with a view (the background copy of an OpenGL window's view); the view owns it and
+// frees it with itself, and never looks inside.
+class KvGsViewBackgroundRecord {
+ public:
+  virtual ~KvGsViewBackgroundRecord() = default;
+};
 
 // The window or bitmap device that a back end draws into; each back end casts it to its own kind.
 class KvGiOutputDevice {
@@ -42,6 +51,11 @@ class KvGiOutputProjectionQueries {
   virtual bool isOutputInEyeCoordinates() const = 0;
   // The visual style the view shows its drawing with (a database id), or null for none.
   virtual KvDbStub* viewVisualStyle() const { return nullptr; }
+  // The lighting traits of the view's viewport: its ambient light colour and brightness (0 to 200); false when the
+  // viewport has none.
+  virtual bool viewportLighting(KvCmEntityColor& ambient, double& brightness) const { return false; }
+  // The slot in which the view keeps a back end's record of it; null for a view that keeps none.
+  virtual std::unique_ptr<KvGsViewBackgroundRecord>* backgroundRecordSlot() { return nullptr; }
 };
 
 struct KvGiOutputHostSettings {

@@ -24,9 +24,6 @@ constexpr uint32_t kKeepFaceColorFlag = 0x100000;
 constexpr int32_t kStipplesOff = -2;
 constexpr int32_t kStipplesOn = -1;
 constexpr int32_t kExtensionNotAsked = -1;
-// The ambient light of a viewport without viewport traits: colour index 250, a dark grey.
-constexpr uint16_t kDefaultAmbientIndex = 250;
-
 // Highlight styles that thicken lines (1, 2) and that leave the stipples off (1).
 constexpr int32_t kHighlightThick = 1;
 constexpr int32_t kHighlightThickStippled = 2;

@@ -30,13 +30,24 @@ class KvOpenGLWideLineBatch;
 class KvGiOpenGLMaterialTextureData;
 class KvGiOpenGLGeometry;
 
-// What the geometry asks of the OpenGL device it draws for: whether it keeps a background copy of each view (so that
-// transients redraw without the view) and the copy's restore and save around a viewport.
+// What the geometry and the classic device ask of the OpenGL device they draw through: whether it keeps a background
+// copy of each view (so that transients redraw without the view's drawables), the copy's restore at a viewport begun
+// without a clear, its save once the view's own drawables are drawn, and the backup bracket of a drag.
 class KvGiOpenGLOutputDevice : public KvGiOutputDevice {
  public:
   virtual bool keepsViewBackgrounds() const = 0;
+  // Draws the view's saved background into its GL viewport, once in an update, unless the viewport is cleared
+  // (the view is then drawn in full).
   virtual void restoreViewPixels(KvGsViewImpl* view, bool clearScreen) = 0;
+  // Reads the view's pixels back into its copy: called after the view's drawables, before its after pass.
+  virtual void saveViewPixels(KvGsViewImpl* view) = 0;
+  // Whether the view's copy shows the view where it is now, so that restoring it stands for drawing it.
+  virtual bool holdsViewBackground(KvGsViewImpl* view) = 0;
   virtual void onViewportFinished(KvGsViewImpl* view) = 0;
+  // While open, restores draw the background from before it and saves go aside; closing it makes each view's last
+  // saved picture its background.
+  virtual void beginBackup() {}
+  virtual void endBackup() {}
 };
 
 // The render modes as the views number them.
@@ -91,6 +102,8 @@ KvGeVector3d computeFaceNormal(uint32_t count, const KvGePoint3d* vertices, cons
 
 class KvGiOpenGLGeometry : public KvGiMaterialGeometry, public KvGsDeviceGeometry {
  public:
+  // The ambient light of a viewport without lighting traits: colour index 250, a dark grey.
+  static constexpr uint16_t kDefaultAmbientIndex = 250;
   KvGiOpenGLGeometry();
   ~KvGiOpenGLGeometry() override;
   KvGiOpenGLGeometry(const KvGiOpenGLGeometry&) = delete;
@@ -150,6 +163,9 @@ class KvGiOpenGLGeometry : public KvGiMaterialGeometry, public KvGsDeviceGeometr
   void setDefaultLighting(bool on, int32_t type);
   int32_t defaultLightType() const { return m_defaultLightType; }
   int32_t userLightCount() const { return m_lightCount; }
+  // The default lights' intensity and the ambient light of the viewport under way.
+  double lightIntensity() const { return m_lightIntensity; }
+  const KvCmEntityColor& ambientColor() const { return m_ambientColor; }
 
   // Primitives (world coordinates).
   void polylineOut(uint32_t pointCount, const KvGePoint3d* points) override;
@@ -245,6 +261,7 @@ class KvGiOpenGLGeometry : public KvGiMaterialGeometry, public KvGsDeviceGeometr
   // Viewport set-up steps.
   void computeProjection(KvGeMatrix3d& projection, bool& mirrored, KvddRect& rect) const;
   void loadMatrix(uint32_t matrixMode, const KvGeMatrix3d& rowMajor);
+  void readViewportLighting(KvGsViewImpl& view);
   void setupDefaultLights();
   void applyDefaultMaterial();
   uint32_t nextLight(const KvCmEntityColor& color, float colorOut[4]);

@@ -10,6 +10,7 @@
 
 #include "output/opengl/KvGiOpenGLGeometry.h"
 #include "output/opengl/KvOpenGLWideLineBatch.h"
+#include "output/opengl/KvGsViewPixelRecord.h"
 #include "output/base/KvGiOutputQueries.h"
 #include "kvbase/ge/KvGeExtents3d.h"
 #include "kvbase/gs/vectorize/KvGsBaseVectorizeDevice.h"
@@ -143,6 +144,26 @@ void KvGiOpenGLGeometry::computeProjection(KvGeMatrix3d& projection, bool& mirro
   projection = clip * eyeToClip;
 }
 
+// The default lights shine at full intensity in the default ambient light unless the view's viewport has lighting
+// traits: then at its brightness B / 120, or, for a style whose faces show a specular highlight of amount S, at
+// S / 400 + B / 90. The default lighting and its type keep what setDefaultLighting gave.
+void KvGiOpenGLGeometry::readViewportLighting(KvGsViewImpl& current) {
+  m_lightIntensity = 1.0;
+  m_ambientColor = KvCmEntityColor::fromIndex(kDefaultAmbientIndex);
+  const auto* queries = dynamic_cast<const KvGiOutputProjectionQueries*>(&current);
+  double brightness = 0.0;
+  if (!queries || !queries->viewportLighting(m_ambientColor, brightness))
+    return;
+  m_lightIntensity = brightness / 120.0;
+  const KvDbVisualStyle* style = visualStyle();
+  if (!style || !(style->trait(KvDbVisualStyle::kFaceModifiers) & KvDbVisualStyle::kFaceSpecularModifier) ||
+      !KvDbVisualStyle::isRealTrait(KvDbVisualStyle::kFaceSpecular))
+    return;
+  const double specular = style->realTrait(KvDbVisualStyle::kFaceSpecular);
+  if (specular > 0.0)
+    m_lightIntensity = specular / 400.0 + brightness / 90.0;
+}
+
 void KvGiOpenGLGeometry::setDefaultLighting(bool on, int32_t type) {
   m_defaultLightingOn = on;
   m_defaultLightType = type;
@@ -154,16 +175,20 @@ void KvGiOpenGLGeometry::beginViewport(KvGsViewImpl* current, bool clearScreen, 
     return;
   const int32_t mode = renderMode();
   const bool shaded = mode > int32_t(KvGiRenderMode::kHiddenLine);
-  // Views carry no viewport lighting traits here: the default lights shine at full intensity, and the default
-  // lighting and its type keep what setDefaultLighting gave.
   if (shaded)
-    m_lightIntensity = 1.0;
+    readViewportLighting(*current);
 
   KvddRect rect;
   computeProjection(m_projection, m_mirrored, rect);
   glViewport(rect.left, rect.bottom, rect.right - rect.left, rect.top - rect.bottom);
-  if (m_openGLDevice && m_openGLDevice->keepsViewBackgrounds())
+  if (m_openGLDevice && m_openGLDevice->keepsViewBackgrounds()) {
+    if (KvGsViewPixelRecord* record = kvgsViewPixelRecord(current, true)) {
+      const KvddRect& out = deviceRect();
+      record->fit(rect.left, rect.bottom, rect.right - rect.left, rect.top - rect.bottom, current->screenRect(),
+                  std::abs(out.right - out.left), std::abs(out.bottom - out.top));
+    }
     m_openGLDevice->restoreViewPixels(current, clearScreen);
+  }
   loadMatrix(GL_PROJECTION, m_projection);
 
   // A shaded viewport always hides what lies behind: without a clear of the screen its depth is cleared all the same.
