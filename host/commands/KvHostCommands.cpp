@@ -5,7 +5,7 @@ namespace {
 
 const KvHostCommand kCommands[] = {
     {"modules", installModulesCommand}, {"scene", installSceneCommand}, {"render", installRenderCommand},
-    {"pick", installPickCommand},       {"bench", installBenchCommand},
+    {"pick", installPickCommand},       {"cube", installCubeCommand},   {"bench", installBenchCommand},
 };
 
 }  // namespace

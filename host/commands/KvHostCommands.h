@@ -22,4 +22,5 @@ void installModulesCommand(CLI::App& app, int& exitCode);
 void installSceneCommand(CLI::App& app, int& exitCode);
 void installRenderCommand(CLI::App& app, int& exitCode);
 void installPickCommand(CLI::App& app, int& exitCode);
+void installCubeCommand(CLI::App& app, int& exitCode);
 void installBenchCommand(CLI::App& app, int& exitCode);

@@ -298,7 +298,7 @@ void showLens(IKvixDrawingSurface& surface, const DrawnArea& request) {
   KvHostWindow::pumpMessages();
 }
 
-// Switches the grid and the UCS icon of the window's current viewport on.
+// Switches the grid, the UCS icon and the navigation cube of the window's current viewport on.
 void showGrid(IKvixDrawingSurface& surface) {
   KvSmartPtr<KvDbViewportTableRecord> viewport =
       kvdbOpenObjectAs<KvDbViewportTableRecord>(surface.activeViewportId(), KvDb::OpenMode::kForWrite);
@@ -307,6 +307,7 @@ void showGrid(IKvixDrawingSurface& surface) {
   KvDbViewParams params = viewport->view();
   params.gridOn = true;
   params.ucsIconVisible = true;
+  params.navCubeDisplay = KvDb::NavCubeDisplay::kAlways;
   viewport->setView(params);
   viewport->close();
 }
@@ -327,6 +328,8 @@ void showOverDrawing(IKvixDrawingSurface& surface, KvGsView& view, const DrawnAr
     showLens(surface, request);
   if (request.decorations)
     showCursor(surface, view, request);
+  if (request.afterDraw)
+    request.afterDraw(surface, view);
 }
 
 // The layout the request names becomes current, as when the user picks its tab: the surface hears of the switch
@@ -655,7 +658,8 @@ int runRenderCommand(const KvRenderRequest& request, const std::wstring& builtin
         return code;
       }
     }
-    writePng(request.output, picture);
+    if (!request.output.empty())
+      writePng(request.output, picture);
     return 0;
   } catch (const RenderBadInput& error) {
     err << "kvhost: " << error.what() << "\n";

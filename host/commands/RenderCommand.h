@@ -3,8 +3,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <string>
+
+class IKvixDrawingSurface;
+class KvGsView;
 
 struct KvRenderRequest {
   std::string scene;
@@ -33,6 +37,9 @@ struct KvRenderRequest {
   int32_t lensX = 0;
   int32_t lensY = 0;
   int32_t lensRadius = 0;
+  // Runs on the window's surface and active view after the drawing and its decorations, before the window is read
+  // back (--device window only).
+  std::function<void(IKvixDrawingSurface&, KvGsView&)> afterDraw;
 };
 
 // Parses "A,B" (count 2) or "A,B,C" (count 3) of integers from 0 to kRenderMaxSide; false leaves values alone.
@@ -43,5 +50,6 @@ inline constexpr int32_t kRenderMaxSide = 16384;
 // Parses "WxH" with both sides from 1 to kRenderMaxSide; false leaves width and height as they were.
 bool kvParseRenderSize(const std::string& text, int32_t& width, int32_t& height);
 
-// Draws the scene and writes the PNG; a failure writes one line to err and no file. Answers the exit code.
+// Draws the scene and writes the PNG (none when the output is empty); a failure writes one line to err and no file.
+// Answers the exit code.
 int runRenderCommand(const KvRenderRequest& request, const std::wstring& builtinFolder, std::ostream& err);

@@ -221,6 +221,24 @@ class IKvixDrawingSurface {
   virtual void setLensCursorClip(int32_t mode) = 0;
   virtual void lensConfineCursor(int32_t& x, int32_t& y) = 0;
   virtual void lensMouseMove(int32_t x, int32_t y) = 0;
+
+  // The navigation cube of the view of a viewport (the active view for a null id): a classic view's own cube, the
+  // surface's for any other view; nothing while the host switches the cube off. naviCubeTrackCursor takes a window
+  // pixel from the top left and answers the part code (0 outside the cube's area, 1 over it but over no part, else
+  // the part's hit id shifted left by 8, plus 1); the part found is what a press acts on. naviCubeHit and
+  // naviCubePress take a world point, which the view maps into its eye plane: whether the cube takes the point,
+  // and the hit id of the part the press acted on (0 for none). The standard views are 0 home, 1 top, 2 bottom,
+  // 3 front, 4 back, 5 left, 6 right; naviCubeSetHome makes the view's current view the home view. Both reach
+  // the cubes of classic views only.
+  virtual int32_t naviCubeTrackCursor(const KvDbObjectId& viewportId, const KvGsDCPoint& point, bool storeInParts) = 0;
+  virtual bool naviCubeHit(const KvDbObjectId& viewportId, const KvGePoint3d& point) = 0;
+  virtual uint32_t naviCubePress(const KvDbObjectId& viewportId, const KvGePoint3d& point) = 0;
+  virtual void naviCubeStandardView(const KvDbObjectId& viewportId, int32_t which) = 0;
+  virtual void naviCubeSetHome(const KvDbObjectId& viewportId) = 0;
+  // What lies at a window pixel (from the top left) of model space: above 0 on the border between two tiled views,
+  // where no drawing cursor shows; 0 elsewhere, and while the surface is disabled, unsized, without a layout or in
+  // paper space.
+  virtual int32_t modelLayoutPointQuery(const KvGsDCPoint& pixel) const = 0;
   // Temporary vectors: a segment for each pair of points (given in the UCS), drawn at once in the active view in a
   // palette colour (256 and above: the foreground colour); highlighted non-zero draws them highlighted. False for
   // fewer than two points or an odd count. Colours below 1 rub out vectors drawn before under the same points,

@@ -1,5 +1,5 @@
-// The application object: the user-interface language, whether the navigation cube may be shown at all, and the
-// application's own frame (the window objects of views that belong to no document).
+// The application object: the user-interface language, the edition, whether the navigation cube may be shown at
+// all, and the application's own frame (the window objects of views that belong to no document).
 #pragma once
 
 #include <string>
@@ -15,9 +15,13 @@ class CJnApplication {
   bool isNaviCubeForbidden() const { return m_naviCubeForbidden; }
   void setNaviCubeForbidden(bool forbidden) { m_naviCubeForbidden = forbidden; }
   CJnFrame& frame() { return m_frame; }
+  // The product's edition, as its product information names it.
+  const std::wstring& editionName() const { return m_editionName; }
+  void setEditionName(std::wstring name) { m_editionName = std::move(name); }
 
  private:
   std::wstring m_languageTag = L"en-US";
   bool m_naviCubeForbidden = false;
+  std::wstring m_editionName = L"Standard";
   CJnFrame m_frame;
 };

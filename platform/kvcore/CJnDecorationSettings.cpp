@@ -12,6 +12,12 @@ namespace {
 constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint32_t kMajorGrey = 0x5A5A5A;
 constexpr uint32_t kMinorGrey = 0x3C3C3C;
+// The cube: light faces, darker bevels, a mid-grey ring and dark labels.
+constexpr uint32_t kCubeFace = 0xE6E1DC;
+constexpr uint32_t kCubeEdge = 0xC4BCB4;
+constexpr uint32_t kCubeCorner = 0xA89E94;
+constexpr uint32_t kCubeRing = 0x8C847C;
+constexpr uint32_t kCubeLabel = 0x302820;
 
 }  // namespace
 
@@ -23,6 +29,11 @@ CJnInterfaceColors::CJnInterfaceColors() {
     setElementColor(c, static_cast<int32_t>(CJnInterfaceElement::kGridMajor), kMajorGrey, 0);
     setElementColor(c, static_cast<int32_t>(CJnInterfaceElement::kGridMinor), kMinorGrey, 0);
     setElementColor(c, static_cast<int32_t>(CJnInterfaceElement::kGridAxis), kWhite, 1);
+    setElementColor(c, static_cast<int32_t>(CJnInterfaceElement::kNaviCubeFace), kCubeFace, 0);
+    setElementColor(c, static_cast<int32_t>(CJnInterfaceElement::kNaviCubeEdge), kCubeEdge, 0);
+    setElementColor(c, static_cast<int32_t>(CJnInterfaceElement::kNaviCubeCorner), kCubeCorner, 0);
+    setElementColor(c, static_cast<int32_t>(CJnInterfaceElement::kNaviCubeRing), kCubeRing, 0);
+    setElementColor(c, static_cast<int32_t>(CJnInterfaceElement::kNaviCubeLabel), kCubeLabel, 0);
   }
 }
 

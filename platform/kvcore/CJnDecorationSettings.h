@@ -18,6 +18,12 @@ enum class CJnInterfaceElement : int32_t {
   kGridMajor = 3,
   kGridMinor = 4,
   kGridAxis = 5,
+  // The navigation cube.
+  kNaviCubeFace = 40,
+  kNaviCubeEdge = 41,
+  kNaviCubeCorner = 42,
+  kNaviCubeRing = 43,  // the compass ring and the arrows
+  kNaviCubeLabel = 44,
 };
 
 class CJnInterfaceColors {

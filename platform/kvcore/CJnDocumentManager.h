@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "kvcore/CJnNaviCubeSettings.h"
 #include "kvdb/KvDbDatabase.h"
 
 class IKvixDrawingSurface;
@@ -114,6 +115,8 @@ class CJnDocument {
   // While set, viewports of the document are not refreshed after they change (the host is busy with them).
   bool isRefreshSuppressed() const { return m_refreshSuppressed; }
   void setRefreshSuppressed(bool suppressed) { m_refreshSuppressed = suppressed; }
+  // The document's navigation-cube settings.
+  CJnNaviCubeSettings& naviCubeSettings() { return m_naviCube; }
 
  private:
   KvDbDatabasePtr m_database;
@@ -122,6 +125,7 @@ class CJnDocument {
   CJnDocumentContext m_context{this};
   bool m_forbidsCachedLayouts = false;
   bool m_refreshSuppressed = false;
+  CJnNaviCubeSettings m_naviCube;
 };
 
 class CJnDocumentManager {

@@ -9,6 +9,7 @@
 #include "kvcore/CJnDocumentManager.h"
 #include "kvcore/CJnHostAppService.h"
 #include "kvcore/CJnLayoutDisplayOptions.h"
+#include "kvcore/CJnNaviCubeSettings.h"
 #include "kvcore/CJnRasterImageService.h"
 #include "kvcore/CJnSettings.h"
 #include "kvcore/CJnSystem.h"
@@ -30,6 +31,7 @@ struct HostParts {
   CJnUcsIconSettings ownUcsIcon;
   CJnUcsIconSettings* ucsIcon = &ownUcsIcon;
   CJnCursorSettings cursor;
+  CJnProfile profile;
 };
 
 std::unique_ptr<HostParts>& parts() {
@@ -74,6 +76,13 @@ void CJnSystem::setUcsIconSettings(CJnUcsIconSettings* settings) { parts()->ucsI
 CJnCursorSettings* CJnSystem::cursorSettings() const {
   return parts()->documents.curDocument() ? &parts()->cursor : nullptr;
 }
+
+CJnNaviCubeSettings* CJnSystem::naviCubeSettings() const {
+  CJnDocument* document = parts()->documents.curDocument();
+  return document ? &document->naviCubeSettings() : nullptr;
+}
+
+CJnProfile* CJnSystem::profile() const { return &parts()->profile; }
 
 CJnViewportNumbering* CJnSystem::viewportNumbering() const { return &parts()->numbering; }
 

@@ -19,6 +19,8 @@ class CJnDocumentManager;
 class CJnLayoutDisplayOptions;
 class CJnPlotStyleFiles;
 class CJnViewportNumbering;
+class CJnProfile;
+struct CJnNaviCubeSettings;
 
 class CJnSystem {
  public:
@@ -54,6 +56,10 @@ class CJnSystem {
   CJnUcsIconSettings* ucsIconSettings() const;
   void setUcsIconSettings(CJnUcsIconSettings* settings);
   CJnCursorSettings* cursorSettings() const;
+  // The navigation-cube settings of the current document (null while no document is current) and the host's
+  // profile (never null; CJnNaviCubeSettings.h).
+  CJnNaviCubeSettings* naviCubeSettings() const;
+  CJnProfile* profile() const;
   // Closes every document and puts the document side back as at start-up (the host's own options and colours).
   void resetHostParts();
 

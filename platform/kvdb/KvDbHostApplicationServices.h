@@ -68,6 +68,9 @@ class KvDbHostApplicationServices {
   int16_t windowAreaColor() const { return m_windowAreaColor; }
   void setWindowAreaColor(int16_t index) { m_windowAreaColor = index; }
   int16_t crossingAreaColor() const { return m_crossingAreaColor; }
+  // The colour index in which the part of a tool under the cursor (the navigation cube's) is highlighted.
+  int16_t hoverColor() const { return m_hoverColor; }
+  void setHoverColor(int16_t index) { m_hoverColor = index; }
   void setCrossingAreaColor(int16_t index) { m_crossingAreaColor = index; }
 
   // The full path of a file by name, or empty when it is not found. A name that is a path (absolute or with a
@@ -98,6 +101,7 @@ class KvDbHostApplicationServices {
   int16_t m_selectionAreaOpacity = 25;
   int16_t m_windowAreaColor = 150;
   int16_t m_crossingAreaColor = 100;
+  int16_t m_hoverColor = 150;
   std::vector<std::wstring> m_searchFolders;
   std::map<const KvDbDatabase*, int16_t> m_databaseModes;
 };

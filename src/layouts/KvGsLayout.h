@@ -156,6 +156,9 @@ class KvGsLayout : public KvRxObject, public KvGsTransientOwner {
   void setFadingEntity(bool on);
   // Whether the layout skips the surface's immediate update right now.
   virtual bool vetoUpdate() const { return false; }
+  // What the model-space helper says lies at the window's device pixel (x, y): above 0 where no drawing cursor
+  // shows (KvGsModelLayoutHelper::pointQuery); 0 for every other kind of layout.
+  virtual int32_t modelLayoutPointQuery(int32_t x, int32_t y) const { return 0; }
 
   // The extents of a block record's graphics node in this layout's model, as the active view drew them; false
   // when the block has no node or drew nothing valid.

@@ -172,6 +172,11 @@ bool KvGsModelSpaceLayout::vetoUpdate() const {
   return modelHelper && modelHelper->isUpdateVetoed();
 }
 
+int32_t KvGsModelSpaceLayout::modelLayoutPointQuery(int32_t x, int32_t y) const {
+  const auto* modelHelper = kvrxCast<KvGsModelLayoutHelper>(helper());
+  return modelHelper ? modelHelper->pointQuery(x, y) : 0;
+}
+
 KvGsView* KvGsModelSpaceLayout::addViewForViewport(const KvDbObject* object) {
   const auto* record = kvrxCast<KvDbViewportTableRecord>(object);
   if (!record || !helper())

@@ -39,6 +39,7 @@ class KvGsModelSpaceLayout : public KvGsLayout {
   bool installViewportReactors() override;
   KvGsView* viewForViewportNumber(int32_t number) const override;
   bool vetoUpdate() const override;
+  int32_t modelLayoutPointQuery(int32_t x, int32_t y) const override;
   uint32_t background() const { return m_background; }
 
  private:

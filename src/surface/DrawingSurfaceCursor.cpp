@@ -1,8 +1,11 @@
-// The surface's own decorations: its cursor shape and UCS icon, registered as system transients, and the cursor
-// entries of the host.
+// The surface's own decorations: its cursor shape, UCS icon and navigation cube, registered as system transients, and
+// the cursor entries of the host.
 #include "surface/KvGsDrawingSurface.h"
 
 #include <windows.h>
+
+#include <climits>
+#include <cmath>
 
 #include "layouts/KvGsLayout.h"
 #include "kvcore/CJnApplication.h"
@@ -11,10 +14,24 @@
 #include "kvbase/gs/KvGsDevice.h"
 #include "kvbase/gs/KvGsView.h"
 #include "util/KvScopedValue.h"
+#include "views/KvGsBaseTraditionalView.h"
 
 namespace {
 
 KvGsCursorControl* cursorControl(KvGiDrawable* cursor) { return dynamic_cast<KvGsCursorControl*>(cursor); }
+
+// The cursor type that draws nothing.
+constexpr int32_t kHiddenCursor = -1;
+
+// Rounds to the nearest integer, halves away from zero, saturating at the 32-bit range.
+int32_t kvRoundHalfAway(double v) {
+  const double r = std::round(v);
+  if (!(r > -2147483648.0))
+    return INT32_MIN;
+  if (r >= 2147483647.0)
+    return INT32_MAX;
+  return static_cast<int32_t>(r);
+}
 
 }  // namespace
 
@@ -39,13 +56,20 @@ void KvGsDrawingSurface::setCursor(int32_t type, const KvGePoint3d& anchor, cons
   KvGsView* view = activeView();
   if (!shape || !layout || !view)
     return;
+  // Over a border between tiled views the host offers to drag the border: no drawing cursor there.
+  const KvGePoint3d pixel = view->worldToDeviceMatrix() * cursor;
+  const KvGsDCPoint at{kvRoundHalfAway(pixel.x), kvRoundHalfAway(pixel.y)};
+  int32_t effective = modelLayoutPointQuery(at) >= 1 ? kHiddenCursor : type;
   const int32_t previous = shape->cursorType();
   const KvGeMatrix3d toEye = view->viewingMatrix();
   shape->setCursorState(toEye * anchor, toEye * cursor, toEye * rubberStart, badgeFlags, suppressLevel);
-  // The navigation cube would claim the point here; it has no drawable yet, so the requested type stands.
-  shape->setCursorType(type);
+  // The navigation cube claims the point under it.
+  const KvGePoint3d eye = toEye * cursor;
+  if (auto* classic = kvrxCast<KvGsBaseTraditionalView>(view); classic && classic->canHitNaviCube(eye.x, eye.y))
+    effective = kHiddenCursor;
+  shape->setCursorType(effective);
   layout->setCursor(m_cursor.get(), view);
-  KvScopedValue changed(m_cursorTypeChanged, previous != type);
+  KvScopedValue changed(m_cursorTypeChanged, previous != effective);
   updateCursor();
 }
 

@@ -158,6 +158,13 @@ class KvGsDrawingSurface final : public KvGsLayoutHost,
   void setLensCursorClip(int32_t mode) override;
   void lensConfineCursor(int32_t& x, int32_t& y) override;
   void lensMouseMove(int32_t x, int32_t y) override;
+  // Navigation cube (DrawingSurfaceNaviCube.cpp).
+  int32_t naviCubeTrackCursor(const KvDbObjectId& viewportId, const KvGsDCPoint& point, bool storeInParts) override;
+  bool naviCubeHit(const KvDbObjectId& viewportId, const KvGePoint3d& point) override;
+  uint32_t naviCubePress(const KvDbObjectId& viewportId, const KvGePoint3d& point) override;
+  void naviCubeStandardView(const KvDbObjectId& viewportId, int32_t which) override;
+  void naviCubeSetHome(const KvDbObjectId& viewportId) override;
+  int32_t modelLayoutPointQuery(const KvGsDCPoint& pixel) const override;
   KvGsScreenLensControl* screenLens() const override { return m_lens; }
   // The surface's own decorations (DrawingSurfaceCursor.cpp): the cursor shape and the UCS icon, made by class
   // name and registered as system transients (the cursor with mode kCursor, the icon with kUcsIcon, both in the
@@ -318,6 +325,8 @@ class KvGsDrawingSurface final : public KvGsLayoutHost,
   KvGsScreenLensControl* m_lens = nullptr;
   // Set while updateCursor runs for a setCursor that changed the cursor's type.
   bool m_cursorTypeChanged = false;
+  // The part code that the cube's hover entry answered last on a shader view.
+  int32_t m_lastCubePart = 0;
   KvFreeMemoryReader m_freeMemory;
   // Shader windows only.
   KvGsVectorMap m_vectors;

@@ -26,6 +26,7 @@ class KvGsViewDevice;
 class KvddPixelOutput2d;
 struct KvGsGridGeomData;
 struct KvGsViewDecorations;
+class KvGsNaviCubeControl;
 
 class KvGsBaseTraditionalView : public KvGsBaseVectorizeViewMT, public KvGsTraditionalViewOps {
  public:
@@ -116,6 +117,12 @@ class KvGsBaseTraditionalView : public KvGsBaseVectorizeViewMT, public KvGsTradi
   KvGsGridGeomData& gridGeomData();
   const KvGiDrawable* ucsIconDrawable() const;
   const KvGiDrawable* gridDrawable() const;
+  // The view's navigation cube; null when the view has none.
+  KvGsNaviCubeControl* naviCube() const;
+  // Whether the cube may take the cube-plane point (eye x, y): false without a cube, while the host switches the
+  // cube off, when the viewport's display mode hides it in this render mode, or (when the cube asks for it) while
+  // the database's current viewport is locked; otherwise the cube's area test.
+  bool canHitNaviCube(double x, double y);
 
  protected:
   // The reactor of the pick that is running, null otherwise.

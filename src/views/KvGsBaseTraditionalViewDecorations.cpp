@@ -6,7 +6,10 @@
 #include "views/KvGsViewDecorations.h"
 #include "kvbase/rx/KvRxClass.h"
 #include "kvcore/CJnApplication.h"
+#include "kvcore/CJnSettings.h"
 #include "kvcore/CJnSystem.h"
+#include "kvdb/layouts/KvDbViewParams.h"
+#include "kvdb/layouts/KvDbViewport.h"
 
 namespace {
 
@@ -91,4 +94,35 @@ const KvGiDrawable* KvGsBaseTraditionalView::ucsIconDrawable() const {
 
 const KvGiDrawable* KvGsBaseTraditionalView::gridDrawable() const {
   return m_decorations ? m_decorations->grid.get() : nullptr;
+}
+
+KvGsNaviCubeControl* KvGsBaseTraditionalView::naviCube() const {
+  return m_decorations ? dynamic_cast<KvGsNaviCubeControl*>(m_decorations->naviCube.get()) : nullptr;
+}
+
+namespace {
+
+// The viewport the view shows, when it is a viewport entity that is locked.
+bool viewportLocked(const KvGsViewImpl& view) {
+  KvDbObjectPtr object =
+      KvDbObjectIdImpl::safeOpenObject(KvDbObjectId(static_cast<KvDbStub*>(view.getClientViewInfo().viewportObjectId)));
+  const auto* viewport = kvrxCast<KvDbViewport>(object.get());
+  return viewport && viewport->isLocked();
+}
+
+}  // namespace
+
+bool KvGsBaseTraditionalView::canHitNaviCube(double x, double y) {
+  KvGsNaviCubeControl* cube = naviCube();
+  const CJnSettings* settings = CJnSystem::instance()->settings();
+  if (!cube || (settings && settings->naviCube() == 0))
+    return false;
+  const auto display = static_cast<KvDb::NavCubeDisplay>(cube->displayMode(this));
+  const bool flat = mode() == k2DOptimized;
+  if (display == KvDb::NavCubeDisplay::kHidden || (flat && display == KvDb::NavCubeDisplay::kShadedOnly) ||
+      (mode() > k2DOptimized && display == KvDb::NavCubeDisplay::k2DOnly))
+    return false;
+  if (cube->stateWord() == 1 && viewportLocked(*this))
+    return false;
+  return cube->testCubeArea(x, y);
 }

@@ -84,6 +84,31 @@ class KvGsCursorControl {
                               uint32_t badgeFlags, int32_t suppressLevel) = 0;
 };
 
+// What the classic views and the drawing surface ask of a navigation cube (runtime class "KvGsNaviCubeAssembly",
+// which lives with the decorations). Points in the cube plane are the view's eye coordinates x and y; screen
+// points are the window's device pixels.
+class KvGsNaviCubeControl {
+ public:
+  virtual ~KvGsNaviCubeControl() = default;
+  // 1: the cube must not act while the database's current viewport is locked; 0 (the default) lets it.
+  virtual uint32_t stateWord() const = 0;
+  // When the navigation cube shows in the view: KvDb::NavCubeDisplay as an integer (3, always, when the view's
+  // viewport cannot say).
+  virtual int32_t displayMode(KvGsView* view) const = 0;
+  // Lays the parts out again when the view shows another viewport than the one the cube was last laid out for.
+  virtual void relayoutForView(KvGsView* view) = 0;
+  // Whether the cube-plane point lies in the cube's area (and the cube turns opaque while it does).
+  virtual bool testCubeArea(double x, double y) = 0;
+  // The part under the screen pixel: 0 outside the view or the cube's area, 1 over the area but no part, else
+  // (hit id << 8) | 1; the hit id is kept for a click, and in the part itself when storeInParts is set.
+  virtual uint32_t trackCursor(KvGsView* view, int32_t x, int32_t y, bool storeInParts) = 0;
+  // Acts on the part that the last tracking found; answers its hit id (0: none, or no viewport to act on).
+  virtual uint32_t click(KvGsView* view) = 0;
+  // 0 the home view, 1 to 6 top, bottom, front, back, left, right; any other index does nothing.
+  virtual void setStandardView(KvGsView* view, int32_t which) = 0;
+  virtual void setHomeView(KvGsView* view) = 0;
+};
+
 class IKvixDrawingSurface;
 
 // The screen lens of a drawing surface (runtime class "KvGsScreenLens", which lives with the decorations): a

@@ -169,3 +169,21 @@ void KvGsPaperLayoutHelper::eraseAll() {
   m_overallView = nullptr;
   m_innerView = nullptr;
 }
+
+int32_t KvGsModelLayoutHelper::pointQuery(int32_t x, int32_t y) const {
+  int near = 0;
+  for (int i = 0; i < numViews(); ++i) {
+    const KvGsView* view = viewAt(i);
+    if (!view || !view->isVisible())
+      continue;
+    KvGsDCRect rect;
+    view->getViewport(rect);
+    rect.normalize();
+    if (rect.isNull())
+      continue;
+    if (x >= rect.m_min.x - kSplitterReach && x <= rect.m_max.x + kSplitterReach &&
+        y >= rect.m_min.y - kSplitterReach && y <= rect.m_max.y + kSplitterReach)
+      ++near;
+  }
+  return near >= 2 ? kSplitter : kInView;
+}

@@ -71,6 +71,13 @@ class KvGsModelLayoutHelper : public KvGsLayoutHelper {
   KVRX_DECLARE_MEMBERS(KvGsModelLayoutHelper);
   using KvGsLayoutHelper::KvGsLayoutHelper;
   bool isModelSpace() const override { return true; }
+
+  // What the device pixel (x, y) of the window lies on: kSplitter when it lies on the border between two tiled
+  // views (within kSplitterReach pixels of both), where the border can be dragged and no drawing cursor shows;
+  // kInView otherwise.
+  enum PointKind : int32_t { kInView = 0, kSplitter = 1 };
+  static constexpr int32_t kSplitterReach = 2;
+  virtual int32_t pointQuery(int32_t x, int32_t y) const;
 };
 
 class KvGsPaperLayoutHelper : public KvGsLayoutHelper {

@@ -168,12 +168,40 @@ class ViewportData : public KvDbAbstractViewportData {
   KvGsView* gsView(const KvRxObject* viewport) const override { return Access::get(viewport)->gsView(); }
   void setGsView(KvRxObject* viewport, KvGsView* view) const override { Access::get(viewport)->setGsView(view); }
   const KvDbViewParams& viewParams(const KvRxObject* viewport) const override { return Access::get(viewport)->view(); }
+  KvDbObjectId ucsName(const KvRxObject* viewport) const override { return Access::get(viewport)->view().ucsNameId; }
+  int16_t orthographicUcs(const KvRxObject* viewport, int32_t) const override {
+    return Access::get(viewport)->view().orthographicUcs;
+  }
 };
 
 }  // namespace
 
 KvAbstractViewPE* KvAbstractViewPE::of(const KvRxObject* object) {
   return object ? kvrxCast<KvAbstractViewPE>(object->queryX(desc())) : nullptr;
+}
+
+KvGeVector3d KvAbstractViewPE::viewDirection(const KvRxObject* view) const {
+  const KvDbViewCamera c = camera(view);
+  return c.position - c.target;
+}
+
+void KvAbstractViewPE::setView(KvRxObject* view, const KvGePoint3d& target, const KvGeVector3d& direction,
+                               const KvGeVector3d& up, double fieldWidth, double fieldHeight, bool perspective,
+                               const KvGeVector2d&) const {
+  KvDbViewCamera c = camera(view);
+  c.target = target;
+  c.position = target + direction;
+  c.upVector = up;
+  c.fieldWidth = fieldWidth;
+  c.fieldHeight = fieldHeight;
+  c.perspective = perspective;
+  setCamera(view, c);
+}
+
+void KvAbstractViewPE::setViewLensLength(KvRxObject* view, double lensLength) const {
+  KvDbViewCamera c = camera(view);
+  c.lensLength = lensLength;
+  setCamera(view, c);
 }
 
 void KvAbstractViewPE::copyView(KvRxObject* dest, const KvRxObject* source) {

@@ -36,6 +36,22 @@ class KvAbstractViewPE : public KvRxObject {
   virtual KvDbObjectId visualStyle(const KvRxObject* view) const = 0;
   virtual void setVisualStyle(KvRxObject* view, const KvDbObjectId& style) const = 0;
 
+  // The view as the navigation tools read and write it, through the camera: the direction runs from the target to
+  // the camera and keeps the length it is given; the up vector need not be perpendicular to it (only its part
+  // across the direction counts); the view offset is always zero, and one given is not stored. The lens-length
+  // setter keeps the rest of the view.
+  KvGePoint3d viewTarget(const KvRxObject* view) const { return camera(view).target; }
+  KvGeVector3d viewDirection(const KvRxObject* view) const;
+  KvGeVector3d viewUpVector(const KvRxObject* view) const { return camera(view).upVector; }
+  double viewFieldWidth(const KvRxObject* view) const { return camera(view).fieldWidth; }
+  double viewFieldHeight(const KvRxObject* view) const { return camera(view).fieldHeight; }
+  bool isViewPerspective(const KvRxObject* view) const { return camera(view).perspective; }
+  double viewLensLength(const KvRxObject* view) const { return camera(view).lensLength; }
+  KvGeVector2d viewOffset(const KvRxObject*) const { return KvGeVector2d(0.0, 0.0); }
+  void setView(KvRxObject* view, const KvGePoint3d& target, const KvGeVector3d& direction, const KvGeVector3d& up,
+               double fieldWidth, double fieldHeight, bool perspective, const KvGeVector2d& offset) const;
+  void setViewLensLength(KvRxObject* view, double lensLength) const;
+
   // Copies the view of source into dest (mode, camera, visual style); each object must carry the extension
   // (KvError_NotThatKindOfClass otherwise).
   static void copyView(KvRxObject* dest, const KvRxObject* source);
@@ -55,6 +71,10 @@ class KvDbAbstractViewportData : public KvRxObject {
   virtual KvDb::NavCubeDisplay navCubeDisplay(const KvRxObject* viewport) const = 0;
   virtual KvGsView* gsView(const KvRxObject* viewport) const = 0;
   virtual void setGsView(KvRxObject* viewport, KvGsView* view) const = 0;
+  // The named UCS of the viewport (null when none) and its orthographic preset (0 none, 1 to 6 top, bottom,
+  // front, back, left, right); the argument names the base the preset is taken against, 0 the world.
+  virtual KvDbObjectId ucsName(const KvRxObject* viewport) const = 0;
+  virtual int16_t orthographicUcs(const KvRxObject* viewport, int32_t base) const = 0;
   // Grid and snap of the viewport.
   virtual const KvDbViewParams& viewParams(const KvRxObject* viewport) const = 0;
 

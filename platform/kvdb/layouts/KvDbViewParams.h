@@ -53,6 +53,10 @@ struct KvDbViewParams {
   KvGeVector3d ucsXAxis{1.0, 0.0, 0.0};
   KvGeVector3d ucsYAxis{0.0, 1.0, 0.0};
   double elevation = 0.0;
+  // The named UCS the viewport uses (null: none), and the orthographic preset it was set from (0: none; 1 top,
+  // 2 bottom, 3 front, 4 back, 5 left, 6 right).
+  KvDbObjectId ucsNameId;
+  int16_t orthographicUcs = 0;
   // Off until the drawing switches it on (UCSICON).
   bool ucsIconVisible = false;
   bool ucsIconAtOrigin = false;
@@ -76,5 +80,6 @@ struct KvDbViewParams {
 
   // The number of sides that circles are drawn with, as a zoom percentage (1 to 20000).
   uint16_t circleSides = 1000;
-  KvDb::NavCubeDisplay navCubeDisplay = KvDb::NavCubeDisplay::kAlways;
+  // Off until the drawing switches it on, as the UCS icon.
+  KvDb::NavCubeDisplay navCubeDisplay = KvDb::NavCubeDisplay::kHidden;
 };

@@ -10,7 +10,9 @@
 
 namespace {
 
-constinit KvGsClassCache cursorShapeClass{L"KvGsCursorShape"};
+// Looked up at each update: a descriptor kept from an earlier load of the module would be gone after it was
+// unloaded and loaded again.
+constexpr const wchar_t* kCursorShapeClassName = L"KvGsCursorShape";
 
 uint32_t cursorCode() {
   const CJnSettings* settings = CJnSystem::instance()->settings();
@@ -25,7 +27,7 @@ void KvGsBaseTraditionalDevice::updateCursor() {
   KvGsView* view = cursorView();
   if (!isCursorShown() || !cursor || !view || isOnUpdate())
     return;
-  KvRxClass* shapeClass = cursorShapeClass.get();
+  KvRxClass* shapeClass = kvrxFindKvRxClass(kCursorShapeClassName);
   const auto* query = dynamic_cast<const KvGsCursorControl*>(cursor);
   if (!shapeClass || !cursor->isKindOf(shapeClass) || !query)
     throw KvError(Kvix::eNotThatKindOfClass);

@@ -1,15 +1,10 @@
-// Language and entity-colour resolution.
+// Entity-colour resolution (the language code lives in util/KvHostLanguage).
 #include "module/kernels/KvColorResolution.h"
 
 #include "layouts/KvGsViewportBorderColor.h"
 
-#include <cwctype>
-#include <string>
-
 #include "kvbase/cm/KvCmColor.h"
 #include "kvbase/gs/vectorize/KvGsViewImpl.h"
-#include "kvcore/CJnApplication.h"
-#include "kvcore/CJnSystem.h"
 #include "kvdb/KvDbEntity.h"
 #include "kvdb/tables/KvDbLayerTableRecord.h"
 #include "kvdb/KvDbObject.h"
@@ -20,21 +15,6 @@ namespace {
 constexpr uint16_t kByLayerIndex = 256;
 constexpr size_t kFallbackEntry = 7;
 
-bool equalsIgnoringCase(const std::wstring& a, const wchar_t* b) {
-  size_t i = 0;
-  for (; i < a.size() && b[i] != L'\0'; ++i) {
-    if (std::towlower(a[i]) != std::towlower(b[i]))
-      return false;
-  }
-  return i == a.size() && b[i] == L'\0';
-}
-
-std::wstring hostLanguageTag() {
-  CJnSystem* host = CJnSystem::instance();
-  CJnApplication* application = host != nullptr ? host->application() : nullptr;
-  return application != nullptr ? application->languageTag() : std::wstring();
-}
-
 uint32_t tableEntry(std::span<const uint32_t> table, size_t index) {
   if (index < table.size())
     return table[index];
@@ -42,14 +22,6 @@ uint32_t tableEntry(std::span<const uint32_t> table, size_t index) {
 }
 
 }  // namespace
-
-KvHostLanguage hostLanguageCode() {
-  if (equalsIgnoringCase(hostLanguageTag(), L"zh-cn"))
-    return KvHostLanguage::kSimplifiedChinese;
-  if (equalsIgnoringCase(hostLanguageTag(), L"en-ww"))
-    return KvHostLanguage::kWorldEnglish;
-  return KvHostLanguage::kOther;
-}
 
 uint32_t resolveEntityColor(const KvDbEntity& entity, std::span<const uint32_t> table, const KvGsViewImpl* view) {
   KvCmEntityColor color = entity.color().entityColor();

@@ -5,14 +5,11 @@
 #include <cstdint>
 #include <span>
 
+#include "util/KvHostLanguage.h"
+
 class KvDbEntity;
 class KvDbViewport;
 class KvGsViewImpl;
-
-enum class KvHostLanguage : int32_t { kOther = 0, kSimplifiedChinese = 1, kWorldEnglish = 2 };
-
-// "zh-cn" or "en-ww", compared without regard to case; everything else is kOther.
-KvHostLanguage hostLanguageCode();
 
 // The entity's colour: by layer (or index 256) through its layer, per viewport when a view is given; a colour index
 // through the table; a true colour as it stands. Everything else, and an index the table does not hold, is the

@@ -91,6 +91,9 @@
   X(EXPORT, const GLubyte*, glGetString, (GLenum name), (name))                                                        \
   X(EXPORT, void, glGetFloatv, (GLenum pname, GLfloat * data), (pname, data))                                          \
   X(EXPORT, void, glLineWidth, (GLfloat width), (width))                                                               \
+  X(EXPORT, void, glPointSize, (GLfloat size), (size))                                                                 \
+  X(EXPORT, void, glLoadMatrixf, (const GLfloat* m), (m))                                                              \
+  X(EXPORT, void, glLoadMatrixd, (const GLdouble* m), (m))                                                             \
   X(EXPORT, void, glHint, (GLenum target, GLenum mode), (target, mode))                                                \
   X(EXPORT, void, glTexParameterfv, (GLenum target, GLenum pname, const GLfloat* params), (target, pname, params))     \
   X(EXPORT, void, glDrawElements, (GLenum mode, GLsizei count, GLenum type, const void* indices),                      \

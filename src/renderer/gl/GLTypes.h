@@ -46,6 +46,7 @@ inline constexpr GLenum kDrawBuffer0 = 0x8825;
 inline constexpr GLenum kExtensions = 0x1F03;
 inline constexpr GLenum kVersion = 0x1F02;
 inline constexpr GLenum kStencilTest = 0x0B90;
+inline constexpr GLenum kDepthTest = 0x0B71;
 
 // Pixel types.
 inline constexpr GLenum kByte = 0x1400;

@@ -69,13 +69,24 @@ bool isInstanced(uint32_t kind) {
 }  // namespace
 
 KvTrRndNoGLBaseShaderState::KvTrRndNoGLBaseShaderState(KvTrRndLocalContext* context, uint32_t contextFlags)
-    : m_holder(context), m_contextFlags(contextFlags) {
+    : KvTrRndNoGLUniformStates(context), m_contextFlags(contextFlags) {
   if (!(m_contextFlags & kDetached))
     resetAttributeStates();
 }
 
+void KvTrRndNoGLBaseShaderState::forgetPrograms(bool runtimeGoes) {
+  if (m_program)
+    unbindProgram();
+  if (runtimeGoes) {
+    setRuntime(nullptr);
+    m_optionKey.bind(nullptr, nullptr);
+  }
+}
+
 KvTrRndNoGLBaseShaderState::~KvTrRndNoGLBaseShaderState() {
-  GLFunctions& gl = m_holder.gl();
+  if (runtime())
+    runtime()->removeProgramUser(this);
+  GLFunctions& gl = holder().gl();
   for (GLuint& name : m_buffers)
     gl.glDeleteBuffers(1, &name);
   m_shaderState.reset();
@@ -85,6 +96,26 @@ KvTrRndNoGLBaseShaderState::~KvTrRndNoGLBaseShaderState() {
 
 void KvTrRndNoGLBaseShaderState::attachShaderState(std::unique_ptr<KvTrRndNoGLShaderState> state) {
   m_shaderState = std::move(state);
+  if (m_shaderState)
+    m_shaderState->attachState(this);
+}
+
+void KvTrRndNoGLBaseShaderState::setProgram(const NoGLProgram* program) {
+  if (m_program && m_program->holders)
+    --*m_program->holders;
+  m_program = program;
+  if (m_program && m_program->holders)
+    ++*m_program->holders;
+}
+
+void KvTrRndNoGLBaseShaderState::bindRuntime(KvTrRndNoGLShadersRuntime* runtime) {
+  if (this->runtime())
+    this->runtime()->removeProgramUser(this);
+  setRuntime(runtime);
+  if (runtime)
+    runtime->addProgramUser(this);
+  if (runtime)
+    m_optionKey.bind(runtime->currentOptionKey(), runtime->defaultOptionKeyStorage());
 }
 
 uint64_t* KvTrRndNoGLBaseShaderState::uniformMask(uint64_t* mask) const {
@@ -98,7 +129,7 @@ uint32_t KvTrRndNoGLBaseShaderState::programResourceCount(bool boundProgram, boo
 
 void KvTrRndNoGLBaseShaderState::issuePointers(const VertexAttributeRecord& record, uint32_t location, const void* base,
                                                bool divisor) {
-  GLFunctions& gl = m_holder.gl();
+  GLFunctions& gl = holder().gl();
   const uint32_t code = record.typeCode() & 3;
   const LocationSpan span = spanOf(layoutOf(record.kind())->components);
   const GLenum type = kComponentTypes[code];
@@ -114,8 +145,8 @@ void KvTrRndNoGLBaseShaderState::issuePointers(const VertexAttributeRecord& reco
     else
       gl.glVertexAttribPointer(index, span.perLocation, type, code == 0 ? kvgl::kTrue : kvgl::kFalse, stride, pointer);
     gl.glEnableVertexAttribArray(index);
-    if (divisor && m_holder.context())
-      m_holder.context()->extensionsRegistry()->callVertexAttribDivisor(index, 1);
+    if (divisor && holder().context())
+      holder().context()->extensionsRegistry()->callVertexAttribDivisor(index, 1);
   }
 }
 
@@ -145,7 +176,7 @@ void KvTrRndNoGLBaseShaderState::enableVertexAttribute(uint32_t kind, const void
   } else {
     record.flags &= uint8_t(~VertexAttributeRecord::kHasPointer);
     // The offsets came from the buffer that the caller bound; that binding is released.
-    m_holder.gl().glBindBuffer(kvgl::kArrayBuffer, 0);
+    holder().gl().glBindBuffer(kvgl::kArrayBuffer, 0);
   }
 }
 
@@ -167,7 +198,7 @@ void KvTrRndNoGLBaseShaderState::disableVertexAttribute(uint32_t kind) {
     return;
   const LocationSpan span = spanOf(layout->components);
   for (int j = 0; j < span.locations; ++j)
-    m_holder.gl().glDisableVertexAttribArray(location + GLuint(j));
+    holder().gl().glDisableVertexAttribArray(location + GLuint(j));
 }
 
 void KvTrRndNoGLBaseShaderState::rebindVertexAttribute(uint32_t recordIndex) {
@@ -176,7 +207,7 @@ void KvTrRndNoGLBaseShaderState::rebindVertexAttribute(uint32_t recordIndex) {
   const VertexAttributeRecord& record = m_attributes[recordIndex];
   if (!layoutOf(record.kind()))
     return;
-  GLFunctions& gl = m_holder.gl();
+  GLFunctions& gl = holder().gl();
   const void* base = record.data;
   if (record.buffer != 0) {
     gl.glBindBuffer(kvgl::kArrayBuffer, record.buffer);
@@ -203,6 +234,7 @@ void KvTrRndNoGLBaseShaderState::resetAttributeStates() {
 }
 
 void KvTrRndNoGLBaseShaderState::unbindProgram() {
-  m_holder.gl().glUseProgram(0);
+  holder().gl().glUseProgram(0);
   m_boundProgram = 0;
+  setProgram(nullptr);
 }

@@ -4,25 +4,49 @@
 // again). This class holds the members that the GL layer manages; the renderer core adds the uniform values.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
 
 #include "renderer/gl/GLFunctions.h"
+#include "renderer/gl/KvTrRndNoGLShadersRuntime.h"
+#include "renderer/gl/KvTrRndNoGLUniformStates.h"
 #include "renderer/gl/TextureUnitAllocator.h"
 
 class KvTrRndNoGLShaderState;
 
-// The 128-bit shader option key in effect and the default it resets to.
+// The 128-bit shader option key in effect and the default it resets to. Both point at the shader runtime's keys
+// once a runtime is bound, and at keys of their own before.
 struct KvTrRndShaderOptionKey {
-  uint64_t current[2] = {0, 0};
-  uint64_t defaults[2] = {0, 0};
+  uint64_t* current = m_ownCurrent;
+  uint64_t* defaults = m_ownDefaults;
 
+  KvTrRndShaderOptionKey() = default;
+  KvTrRndShaderOptionKey(const KvTrRndShaderOptionKey&) = delete;
+  KvTrRndShaderOptionKey& operator=(const KvTrRndShaderOptionKey&) = delete;
+
+  // Null keys return to keys of its own, which keep the values last shown.
+  void bind(uint64_t* currentKey, uint64_t* defaultKey) {
+    if (!currentKey || !defaultKey) {
+      std::copy_n(current, 2, m_ownCurrent);
+      std::copy_n(defaults, 2, m_ownDefaults);
+      currentKey = m_ownCurrent;
+      defaultKey = m_ownDefaults;
+    }
+    current = currentKey;
+    defaults = defaultKey;
+  }
   bool isDefault() const { return current[0] == defaults[0] && current[1] == defaults[1]; }
+  bool has(uint32_t option) const { return (current[option / 64] >> (option % 64) & 1) != 0; }
   void resetToDefault() {
     current[0] = defaults[0];
     current[1] = defaults[1];
   }
+
+ private:
+  uint64_t m_ownCurrent[2] = {0, 0};
+  uint64_t m_ownDefaults[2] = {0, 0};
 };
 
 // The component types of vertex attributes, by their code; a component is 1 << code bytes.
@@ -73,10 +97,14 @@ struct VertexAttributeRecord {
   uint32_t typeCode() const { return (packed >> 16) & 0xFFF; }
 };
 
-class KvTrRndNoGLBaseShaderState : public nogl {
+// The base shader state is the outermost uniform-state record of its drawing state.
+class KvTrRndNoGLBaseShaderState : public KvTrRndNoGLUniformStates, public KvTrRndNoGLProgramUser {
  public:
+  using NoGLProgram = KvTrRndNoGLShadersRuntime::NoGLProgram;
   // Bit 0 of the context flags: no program may be unbound through GL.
   static constexpr uint32_t kDetached = 1;
+  // Bits of the option-change word.
+  enum OptionChange : uint16_t { kProgramSelectionPending = 8 };
 
   explicit KvTrRndNoGLBaseShaderState(KvTrRndLocalContext* context = nullptr, uint32_t contextFlags = kDetached);
   virtual ~KvTrRndNoGLBaseShaderState();
@@ -95,11 +123,25 @@ class KvTrRndNoGLBaseShaderState : public nogl {
   void resetAttributeStates();
   void unbindProgram();
 
-  KvTrRndNoGLContextHolder& holder() { return m_holder; }
+  // Attaches the shader state and tells it its owner.
   void attachShaderState(std::unique_ptr<KvTrRndNoGLShaderState> state);
   KvTrRndNoGLShaderState* shaderState() const { return m_shaderState.get(); }
   GLuint boundProgram() const { return m_boundProgram; }
   void setBoundProgram(GLuint program) { m_boundProgram = program; }
+  // The linked program that the attached shader state bound, or null; the state's own name for it above.
+  const NoGLProgram* program() const { return m_program; }
+  // Binding holds the program's cache node, so that the cache does not evict it while it is bound.
+  void setProgram(const NoGLProgram* program);
+  // The innermost uniform-state record pushed, this one when none is.
+  KvTrRndNoGLUniformStates* currentUniforms() { return m_currentUniforms ? m_currentUniforms : this; }
+  void setCurrentUniforms(KvTrRndNoGLUniformStates* record) { m_currentUniforms = record; }
+  // The runtime whose option keys this state's key object shows and whose programs it binds.
+  void bindRuntime(KvTrRndNoGLShadersRuntime* runtime);
+  // The runtime's cache releases its programs: the bound one is unbound first.
+  void forgetPrograms(bool runtimeGoes) override;
+  uint16_t optionChanges() const { return m_optionChanges; }
+  void markOptionChange(uint16_t bits) { m_optionChanges |= bits; }
+  void clearOptionChange(uint16_t bits) { m_optionChanges &= uint16_t(~bits); }
   uint32_t contextFlags() const { return m_contextFlags; }
   void setContextFlags(uint32_t flags) { m_contextFlags = flags; }
   KvTrRndShaderOptionKey& optionKey() { return m_optionKey; }
@@ -115,10 +157,12 @@ class KvTrRndNoGLBaseShaderState : public nogl {
  private:
   void issuePointers(const VertexAttributeRecord& record, uint32_t location, const void* base, bool divisor);
 
-  KvTrRndNoGLContextHolder m_holder;
   float m_lighting = 0;
   KvTrRndShaderOptionKey m_optionKey;
   GLuint m_boundProgram = 0;
+  const NoGLProgram* m_program = nullptr;
+  KvTrRndNoGLUniformStates* m_currentUniforms = nullptr;
+  uint16_t m_optionChanges = 0;
   std::unique_ptr<KvTrRndNoGLShaderState> m_shaderState;
   uint32_t m_contextFlags;
   std::array<GLuint, 4> m_buffers{};

@@ -62,6 +62,7 @@ enum class KvGiDrawFlag : uint32_t {
   kDrawNoPlotstyle = 0x80,
   kDrawContourFill = 0x100,
   kDrawUnderlayReference = 0x200,
+  kDrawOverlay = 0x100000,  // view furniture drawn over the drawing
 };
 
 // Selection flags (the low byte of the traits' flag word).

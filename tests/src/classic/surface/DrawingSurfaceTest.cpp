@@ -340,7 +340,7 @@ TEST_F(DrawingSurface, TransientModesAreDrawnAtOnceKeptByTheDeviceOrRefused) {
   surface->updateImmediately();
   EXPECT_FALSE(surface->directTransientDrawn()) << "an update draws everything again";
   EXPECT_FALSE(surface->transientReactor()->holds(&transient)) << "nothing drawn at once is a system transient";
-  EXPECT_EQ(surface->transientReactor()->size(), 2u) << "the surface's own cursor and UCS icon";
+  EXPECT_EQ(surface->transientReactor()->size(), 3u) << "the surface's own cursor, UCS icon and navigation cube";
   EXPECT_EQ(surface->transientReactor()->modeOf(surface->cursorDrawable()), 18);
   EXPECT_EQ(surface->transientReactor()->modeOf(surface->ucsIconDrawable()), 19);
 
