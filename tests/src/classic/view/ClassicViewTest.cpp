@@ -727,10 +727,14 @@ TEST_F(ClassicViews, DrawableFlagsAnswerForTheViewTheDeviceAndTheDrawablesClass)
     int32_t answer;
   };
   const Row rows[] = {
-      {block.get(), Q::kBlockTableRecord, 1}, {table.get(), Q::kBlockTableRecord, 0},
-      {table.get(), Q::kTable, 16},           {block.get(), Q::kTable, 0},
-      {table.get(), 1, Q::kAnnotative},       {reference.get(), 1, 0},
-      {line.get(), 1, 0},                     {line.get(), Q::kBlockTableRecord, 0},
+      {block.get(), Q::kBlockTableRecord, 1},
+      {table.get(), Q::kBlockTableRecord, 0},
+      {table.get(), Q::kTable, 16},
+      {block.get(), Q::kTable, 0},
+      {table.get(), 1, Q::kAnnotative},
+      {reference.get(), 1, 0},
+      {line.get(), 1, 0},
+      {line.get(), Q::kBlockTableRecord, 0},
   };
   for (const Row& row : rows)
     EXPECT_EQ(f.view->testDrawableFlags(row.drawable, row.query), row.answer)
