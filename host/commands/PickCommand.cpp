@@ -83,10 +83,18 @@ struct PickTarget {
 
 // Turns what the sink received into hits.
 std::vector<KvPickHit> hitsOf(const KvDbSelectionSet& set, const KvScene& scene) {
-  // The scene makes its entities in order, so their handles ascend: a hit finds its index by a binary search.
-  const auto indexOf = [&scene](const KvDbObjectId& id) -> int64_t {
+  // The scene makes its entities in order, so their handles ascend: a hit finds its index by a binary search. When
+  // nothing else was made between them (the generated lines), the handles run without gaps and the index is the
+  // handle's distance from the first, checked against the entity found there.
+  const std::vector<KvDbObjectId>& entities = scene.entities;
+  const uint64_t first = entities.empty() ? 0 : entities.front().handle();
+  const bool gapless = !entities.empty() && entities.back().handle() - first == entities.size() - 1;
+  const auto indexOf = [&](const KvDbObjectId& id) -> int64_t {
+    const uint64_t handle = id.handle();
+    if (gapless && handle >= first && handle - first < entities.size() && entities[handle - first] == id)
+      return static_cast<int64_t>(handle - first);
     const auto handleLess = [](const KvDbObjectId& a, uint64_t handle) { return a.handle() < handle; };
-    const auto found = std::lower_bound(scene.entities.begin(), scene.entities.end(), id.handle(), handleLess);
+    const auto found = std::lower_bound(scene.entities.begin(), scene.entities.end(), handle, handleLess);
     if (found != scene.entities.end() && *found == id)
       return found - scene.entities.begin();
     const auto anywhere = std::find(scene.entities.begin(), scene.entities.end(), id);

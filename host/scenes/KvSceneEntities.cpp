@@ -25,6 +25,7 @@
 #include "kvdb/entities/images/KvDbOle2Frame.h"
 #include "kvdb/entities/curves/KvDbPolylines.h"
 #include "kvdb/entities/images/KvDbRasterImage.h"
+#include "kvdb/entities/images/KvDbUnderlayReference.h"
 #include "kvdb/entities/curves/KvDbSpline.h"
 #include "kvdb/entities/annotations/KvDbTable.h"
 #include "kvdb/entities/annotations/KvDbTextEntities.h"
@@ -650,6 +651,20 @@ KvDbEntityPtr readViewport(const KvSceneBuilder& b, const KvSceneNode& n) {
   return viewport;
 }
 
+KvDbEntityPtr readUnderlay(const KvSceneBuilder&, const KvSceneNode& n) {
+  auto underlay = make<KvDbUnderlayReference>();
+  const KvSceneNode sheet = n.at("sheet");
+  std::vector<KvDbUnderlayReference::Polyline> polylines(listSize(sheet, 1));
+  for (size_t i = 0; i < polylines.size(); ++i) {
+    const KvSceneNode polyline = sheet[i];
+    for (size_t k = 0, count = listSize(polyline, 2); k < count; ++k)
+      polylines[i].push_back(point2d(polyline[k]));
+  }
+  underlay->setSheet(std::move(polylines));
+  underlay->setPlacement(n.at("at").point(), n.number("scale", 1.0, 1e-6, kMaxScale), n.angle("rotation", 0.0));
+  return underlay;
+}
+
 const std::initializer_list<std::string_view> kCommonMembers = {
     "kind", "layer", "color", "lineweight", "linetype", "linetypeScale", "transparency", "material"};
 
@@ -693,6 +708,7 @@ const EntityReader kReaders[] = {
      {"at", "target", "hotspot", "falloff", "lightColor", "intensity", "attenuation", "on"}},
     {"distantLight", readDistantLight, {"direction", "lightColor", "intensity", "on"}},
     {"ole", readOle, {"at", "size", "caption"}},
+    {"underlay", readUnderlay, {"at", "scale", "rotation", "sheet"}},
     {"table", readTable, {"at", "columns", "rows", "cells", "textHeight", "style"}},
     {"viewport",
      readViewport,

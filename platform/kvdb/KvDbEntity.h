@@ -27,7 +27,8 @@ class KvDbEntity;
 using KvDbEntityPtr = KvSmartPtr<KvDbEntity>;
 
 // A face of an entity whose faces are sub-entities: its identifier and its outer boundary in world coordinates, a
-// closed loop (the last point does not repeat the first).
+// closed loop (the last point does not repeat the first). A curved face comes as several outlines, one per facet,
+// each with the face's identifier.
 struct KvDbFaceOutline {
   KvDbSubentId id;
   std::vector<KvGePoint3d> boundary;

@@ -3,6 +3,7 @@
 #include "kvdb/KvDbSelection.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <cmath>
 
 #include "kvdb/KvDbEntity.h"
@@ -39,8 +40,9 @@ void KvDbSelectionSet::add(const KvDbObjectId& entity, int64_t marker) {
 
 KvDbObjectIdArray KvDbSelectionSet::entities() const {
   KvDbObjectIdArray ids;
+  std::unordered_set<const KvDbStub*> seen;
   for (const Hit& hit : m_hits) {
-    if (std::find(ids.begin(), ids.end(), hit.entity) == ids.end())
+    if (seen.insert(hit.entity.impl()).second)
       ids.push_back(hit.entity);
   }
   return ids;
@@ -206,21 +208,36 @@ Kvix::ErrorStatus kvdbSelectSolidFaces(const KvDbObjectIdArray& entities, int32_
     }
   };
 
+  // A face of several outlines (facets) is hit when one of them is, and for a window when every one is inside.
+  struct Face {
+    KvDbSubentId id;
+    bool hit;
+  };
   for (const KvDbObjectId& id : entities) {
     const auto* entity = kvdbPeekObject<KvDbEntity>(id);
     if (!entity)
       continue;
     std::vector<KvDbFaceOutline> outlines;
     entity->faceOutlines(outlines);
+    std::vector<Face> found;
     for (const KvDbFaceOutline& outline : outlines) {
       if (outline.boundary.size() < 3)
         continue;
       std::vector<Point2> face;
       for (const KvGePoint3d& p : outline.boundary)
         face.push_back(project(p));
-      if (hits(face))
-        faces.emplace_back(id, outline.id);
+      const bool hit = hits(face);
+      auto known = std::find_if(found.begin(), found.end(), [&](const Face& f) { return f.id == outline.id; });
+      if (known == found.end())
+        found.push_back({outline.id, hit});
+      else if (pick == Mode::kWindow)
+        known->hit = known->hit && hit;
+      else
+        known->hit = known->hit || hit;
     }
+    for (const Face& face : found)
+      if (face.hit)
+        faces.emplace_back(id, face.id);
   }
   return Kvix::eOk;
 }

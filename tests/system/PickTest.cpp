@@ -19,8 +19,11 @@
 
 #include "commands/KvHostDrawing.h"
 #include "commands/PickCommand.h"
+#include "kvbase/gi/KvGiDrawableDesc.h"
+#include "kvbase/gi/KvGiSelectProc.h"
 #include "kvbase/gs/KvGsView.h"
 #include "kvcore/CJnSystem.h"
+#include "kvdb/KvDbHostApplicationServices.h"
 #include "kvdb/KvDbSelection.h"
 #include "kvdb/entities/curves/KvDbCurves.h"
 #include "lib/KvHostModules.h"
@@ -556,7 +559,7 @@ class ThrowingSink : public KvDbSelectionSink {
   void add(const KvDbObjectId&, int64_t) override { throw std::runtime_error("the host's sink failed"); }
 };
 
-// A pick that throws leaves the view as it was: the next redraw shows the same picture.
+// A pick that throws or stops early leaves the view as it was: the next redraw shows the same picture.
 TEST(Pick, ARedrawAfterAThrowingPickIsUnchanged) {
   for (int mode : {0, 3}) {
     PickWindow window("plan", mode);
@@ -572,6 +575,17 @@ TEST(Pick, ARedrawAfterAThrowingPickIsUnchanged) {
     window.surface().invalidateRect(nullptr);
     window.surface().updateImmediately();
     EXPECT_EQ(window.pixels(), before) << "mode " << mode;
+    // A pick that its first hit stops (option 0x200) ends early as well, and leaves the picture as it was.
+    for (uint32_t options : {0x200u, 0x200u | kNoMetafiles}) {
+      KvDbSelectionSet set;
+      EXPECT_EQ(window.surface().selectInViewport(KvDbObjectId(), static_cast<int32_t>(KvDb::SelectorType::kCrossing),
+                                                  window.world({{0, 0}, {399, 299}}), options, &set, false, nullptr),
+                1);
+      EXPECT_EQ(set.entities().size(), 1u) << "mode " << mode << " options " << options;
+    }
+    window.surface().invalidateRect(nullptr);
+    window.surface().updateImmediately();
+    EXPECT_EQ(window.pixels(), before) << "mode " << mode << " after a pick stopped at its first hit";
   }
 }
 
@@ -635,6 +649,88 @@ TEST(Pick, SelectSolidFacesRefusesModesTwoAndFive) {
             static_cast<int32_t>(Kvix::eOk));
   EXPECT_EQ(window.surface().selectSolidFaces(box, 1, {sheet[0]}, KvGeVector3d(0, 0, 1), faces, KvGeTol()),
             static_cast<int32_t>(Kvix::eInvalidInput));
+}
+
+// A reactor of the host's own that asks for every pick flag, so that the pick draws with the selection style; it
+// hears the top-level entities hit, each once.
+class AllFlagsReactor final : public KvGsSelectionReactor {
+ public:
+  std::vector<KvDbObjectId> hits;
+  uint32_t selectionFlags() const override { return kvgsBit(KvGsSelectionFlag::kAllPickFlags); }
+  uint32_t selectedDrawable(const KvGiDrawableDesc& desc) override {
+    const KvGiDrawableDesc* entity = &desc;
+    while (entity->parent && entity->parent->parent)
+      entity = entity->parent;
+    const KvDbObjectId id(static_cast<KvDbStub*>(entity->persistId));
+    if (std::find(hits.begin(), hits.end(), id) == hits.end())
+      hits.push_back(id);
+    return uint32_t(KvGsSelectionAnswer::kSkipDrawable);
+  }
+};
+
+// An underlay draws its sheet where it is placed and is picked as a whole. A pick that draws with the selection
+// style leaves it out when the host does not allow underlays; the visual selectors' picks always take it.
+TEST(Pick, UnderlaysArePickedUnlessTheHostKeepsThemOut) {
+  const SceneFile file(R"({"settings": {"extents": {"min": [0, 0], "max": [400, 300]}},
+    "entities": [{"kind": "underlay", "at": [100, 100], "scale": 2, "rotation": 90,
+                  "sheet": [[[0, 0], [40, 0], [40, 30]], [[10, 10], [20, 10]]]},
+                 {"kind": "line", "from": [20, 80], "to": [120, 80]}]})");
+  PickWindow window(file.path(), 0);
+  const KvDbObjectId underlay = window.scene.entities[0], line = window.scene.entities[1];
+  // The sheet's first polyline turned a quarter and doubled: from (100, 100) up to (100, 180), then to (40, 180).
+  const auto pixelOf = [&](double x, double y) {
+    const KvGePoint3d device = window.view->worldToDeviceMatrix() * KvGePoint3d(x, y, 0);
+    return P2{std::round(device.x), kHeight - 1 - std::round(device.y)};
+  };
+  EXPECT_EQ(indicesOf(window.pick(KvDb::SelectorType::kPoint, {pixelOf(100, 140)})), (std::vector<int64_t>{0}));
+  EXPECT_EQ(indicesOf(window.pick(KvDb::SelectorType::kPoint, {pixelOf(70, 180)})), (std::vector<int64_t>{0}));
+  EXPECT_EQ(indicesOf(window.pick(KvDb::SelectorType::kPoint, {pixelOf(120, 120)})), (std::vector<int64_t>{}));
+
+  // A crossing over the underlay's upright edge and the line, in device pixels of the view.
+  const auto crossing = [&]() {
+    const KvGeMatrix3d toDevice = window.view->worldToDeviceMatrix();
+    const KvGePoint3d a = toDevice * KvGePoint3d(90, 70, 0), b = toDevice * KvGePoint3d(110, 150, 0);
+    const KvGsDCPoint box[2] = {{int32_t(std::lround(a.x)), int32_t(std::lround(a.y))},
+                                {int32_t(std::lround(b.x)), int32_t(std::lround(b.y))}};
+    AllFlagsReactor reactor;
+    window.view->select(box, 2, &reactor, KvGsView::kCrossing);
+    std::sort(reactor.hits.begin(), reactor.hits.end());
+    return reactor.hits;
+  };
+  KvDbHostApplicationServices& host = *kvdbHostApplicationServices();
+  std::vector<KvDbObjectId> both{underlay, line};
+  std::sort(both.begin(), both.end());
+  EXPECT_EQ(crossing(), both);
+  host.setUnderlaysAllowed(false);
+  EXPECT_EQ(crossing(), std::vector<KvDbObjectId>{line});
+  EXPECT_EQ(indicesOf(window.pick(KvDb::SelectorType::kPoint, {pixelOf(100, 140)})), (std::vector<int64_t>{0}))
+      << "the visual selectors do not draw with the selection style";
+  host.setUnderlaysAllowed(true);
+}
+
+// A click on the box of parts seen from above selects its top and bottom; beside its right edge, within the
+// "PICKBOX" aperture (3 pixels), the right side too, and beyond the aperture nothing. A window selects the faces
+// of the cylinder that lie wholly inside it.
+TEST(Pick, SelectSolidFacesPicksTheFacesOfTheSolids) {
+  PickWindow window("parts", 0);
+  const KvDbObjectIdArray box{window.scene.entities[0]}, cylinder{window.scene.entities[1]};
+  const double aperture = (window.view->worldToDeviceMatrix().inverse() * KvGeVector3d(3, 3, 0)).length();
+  const auto faces = [&](const KvDbObjectIdArray& solid, int32_t mode, const std::vector<KvGePoint3d>& points) {
+    std::vector<KvDbFullSubentPath> found;
+    EXPECT_EQ(window.surface().selectSolidFaces(solid, mode, points, KvGeVector3d(0, 0, 1), found, KvGeTol()),
+              static_cast<int32_t>(Kvix::eOk));
+    std::vector<int64_t> indices;
+    for (const KvDbFullSubentPath& face : found) {
+      EXPECT_EQ(face.objectIds(), solid);
+      indices.push_back(face.subentId().index());
+    }
+    return indices;
+  };
+  EXPECT_EQ(faces(box, 0, {KvGePoint3d(0, 0, 25)}), (std::vector<int64_t>{1, 2}));
+  EXPECT_EQ(faces(box, 0, {KvGePoint3d(40 + aperture / 2, 0, 25)}), (std::vector<int64_t>{1, 2, 4}));
+  EXPECT_EQ(faces(box, 0, {KvGePoint3d(40 + 2 * aperture, 0, 25)}), (std::vector<int64_t>{}));
+  EXPECT_EQ(faces(cylinder, 1, {KvGePoint3d(50, -40, 0), KvGePoint3d(130, 40, 0)}), (std::vector<int64_t>{1, 2, 3}));
+  EXPECT_EQ(faces(cylinder, 1, {KvGePoint3d(50, -40, 0), KvGePoint3d(100, 40, 0)}), (std::vector<int64_t>{}));
 }
 
 }  // namespace

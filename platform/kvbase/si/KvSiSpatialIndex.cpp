@@ -216,8 +216,8 @@ void KvSiSpatialIndex::visitAll(const Node& node, KvSiVisitor& visitor) {
   visitAll(m_nodes[node.right], visitor);
 }
 
-bool KvSiSpatialIndex::queryNode(int32_t index, const KvSiShape& shape, KvSiVisitor& visitor, double tolerance) {
-  auto* recursive = dynamic_cast<KvSiRecursiveVisitor*>(&visitor);
+bool KvSiSpatialIndex::queryNode(int32_t index, const KvSiShape& shape, KvSiVisitor& visitor,
+                                 const KvSiRecursiveVisitor* recursive, double tolerance) {
   if (recursive && !recursive->wantMore())
     return false;
   const Node& node = m_nodes[index];
@@ -240,16 +240,18 @@ bool KvSiSpatialIndex::queryNode(int32_t index, const KvSiShape& shape, KvSiVisi
     }
     return true;
   }
-  return queryNode(node.left, shape, visitor, tolerance) && queryNode(node.right, shape, visitor, tolerance);
+  return queryNode(node.left, shape, visitor, recursive, tolerance) &&
+         queryNode(node.right, shape, visitor, recursive, tolerance);
 }
 
 void KvSiSpatialIndex::query(const KvSiShape& shape, KvSiVisitor& visitor, double tolerance) {
   if (m_dirty)
     rebuild();
   m_boxTests = 0;
-  if (!m_nodes.empty() && !queryNode(0, shape, visitor, tolerance))
+  // Asked once here rather than at every node of the descent.
+  const auto* recursive = dynamic_cast<const KvSiRecursiveVisitor*>(&visitor);
+  if (!m_nodes.empty() && !queryNode(0, shape, visitor, recursive, tolerance))
     return;
-  auto* recursive = dynamic_cast<KvSiRecursiveVisitor*>(&visitor);
   for (const Loose& item : m_loose) {
     if (recursive && !recursive->wantMore())
       return;

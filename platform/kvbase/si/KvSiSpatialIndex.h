@@ -15,6 +15,7 @@
 
 class KvSiEntity;
 class KvSiShape;
+class KvSiRecursiveVisitor;
 class KvSiVisitor;
 
 class KvSiSpatialIndex {
@@ -68,7 +69,8 @@ class KvSiSpatialIndex {
   bool takeOut(KvSiEntity* entity);
   void refitFrom(int32_t leaf);
   void visitAll(const Node& node, KvSiVisitor& visitor);
-  bool queryNode(int32_t index, const KvSiShape& shape, KvSiVisitor& visitor, double tolerance);
+  bool queryNode(int32_t index, const KvSiShape& shape, KvSiVisitor& visitor, const KvSiRecursiveVisitor* recursive,
+                 double tolerance);
 
   std::vector<KvSiEntity*> m_entities;
   std::vector<Item> m_items;

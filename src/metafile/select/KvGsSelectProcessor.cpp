@@ -80,7 +80,13 @@ void KvGsSelectProcessor::setDeviation(const KvGiDeviation* deviation) {
   KvGiGeometrySimplifier::setDeviation(deviation);
 }
 
-KvGiBaseVectorizer* KvGsSelectProcessor::vectorizer() const { return dynamic_cast<KvGiBaseVectorizer*>(m_context); }
+KvGiBaseVectorizer* KvGsSelectProcessor::vectorizer() const {
+  if (m_vectorizerOf != m_context) {
+    m_vectorizerOf = m_context;
+    m_vectorizer = dynamic_cast<KvGiBaseVectorizer*>(m_context);
+  }
+  return m_vectorizer;
+}
 
 KvGiDrawableDesc* KvGsSelectProcessor::currentDesc() const {
   KvGiBaseVectorizer* v = vectorizer();

@@ -204,6 +204,9 @@ class KvGsSelectProcessor : public KvGiSelectProc, public KvGiGeometrySimplifier
   KvGeMatrix3d m_screenToWorld;
   KvGeExtents2d m_scratch;
   KvGsSelectionReactor* m_installedReactor = nullptr;
+  // The draw context as a vectorizer (null when it is not one), cast once for the context it was cast from.
+  mutable const KvGiConveyorContext* m_vectorizerOf = nullptr;
+  mutable KvGiBaseVectorizer* m_vectorizer = nullptr;
   // The selection asks for area selection: the inside of a top-level hatch picks it.
   bool m_areaSelection = false;
   // Set while a polyline with a base marker is tested segment by segment.

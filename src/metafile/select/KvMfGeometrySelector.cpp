@@ -9,6 +9,7 @@
 
 #include "kvbase/ge/KvGeTol.h"
 #include "kvbase/gi/KvGiSelectProc.h"
+#include "util/KvNumbers.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ using GeoSelect::KvMfBaseSelector;
 
 // Pixel rounding: nearest, ties to even (the default floating-point rounding).
 bool samePixel(KvddPointD a, KvddPointD b) {
-  return std::nearbyint(a.x) == std::nearbyint(b.x) && std::nearbyint(a.y) == std::nearbyint(b.y);
+  return kvRoundHalfEven(a.x) == kvRoundHalfEven(b.x) && kvRoundHalfEven(a.y) == kvRoundHalfEven(b.y);
 }
 double distance(KvddPointD a, KvddPointD b) { return std::hypot(a.x - b.x, a.y - b.y); }
 double squaredDistance(KvddPointD a, KvddPointD b) {
@@ -241,14 +242,14 @@ int32_t kvMfSegmentRectHit(const KvMfBaseSelector& tests, KvddPointD a, KvddPoin
 int32_t kvMfPointInPolygonByScan(KvddPointD p, std::span<const KvddPointD> polygon, double tolerance) {
   const size_t n = polygon.size();
   int crossings = 0;
-  const double row = std::nearbyint(p.y);
+  const double row = kvRoundHalfEven(p.y);
   for (size_t i = 0; i < n; ++i) {
     const KvddPointD vi = polygon[i];
     const KvddPointD vj = polygon[(i + 1) % n];
-    if (std::nearbyint(vi.y) == row) {
+    if (kvRoundHalfEven(vi.y) == row) {
       if (samePixel(vi, p))
         return 0;
-      if (std::nearbyint(vj.y) == row) {
+      if (kvRoundHalfEven(vj.y) == row) {
         if ((p.x - vj.x) * (p.x - vi.x) <= 0)
           return 0;
         continue;

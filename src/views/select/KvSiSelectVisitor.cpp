@@ -13,7 +13,9 @@
 #include "kvdb/entities/annotations/KvDbTextEntities.h"
 #include "kvdb/entities/curves/KvDbCurves.h"
 #include "kvdb/entities/curves/KvDbEllipse.h"
+#include "kvdb/KvDbHostApplicationServices.h"
 #include "kvdb/entities/KvDbBlockReference.h"
+#include "kvdb/entities/images/KvDbUnderlayReference.h"
 #include "metafile/select/KvGsSelectProcessor.h"
 #include "model/contexts/KvGiDefaultContextEx.h"
 #include "views/KvGsVectorizeView.h"
@@ -39,6 +41,14 @@ bool selectsThroughCache(const KvGsEntityNode& node) {
   return cls && (cls == KvDbArc::desc() || cls == KvDbCircle::desc() || cls == KvDbEllipse::desc() ||
                  cls == KvDbMText::desc() || cls == KvDbPoint::desc());
 }
+
+bool isKindOf(const KvGsEntityNode& node, KvRxClass* kind) {
+  const KvDbObjectId id(node.hasFlag(KvGsNode::kHasId) ? node.id() : nullptr);
+  const KvRxClass* cls = id ? id.objectClass() : nullptr;
+  return cls && cls->isDerivedFrom(kind);
+}
+bool isBlockReference(const KvGsEntityNode& node) { return isKindOf(node, KvDbBlockReference::desc()); }
+bool isUnderlayReference(const KvGsEntityNode& node) { return isKindOf(node, KvDbUnderlayReference::desc()); }
 
 }  // namespace
 
@@ -73,6 +83,9 @@ KvSiSelectVisitor::KvSiSelectVisitor(KvGsVectorizeView& view, KvGsSelectProcesso
   // A pick drawing with the selection style is limited: only some entities go through their cached graphics.
   if (const auto* context = dynamic_cast<const KvGiDefaultContextEx*>(m_context))
     m_limited = (context->hostFlags() & KvGiDefaultContextEx::kPickSelectionStyle) != 0;
+  // Underlays are left out only of a limited pick, and only when the host does not allow them.
+  const KvDbHostApplicationServices* host = kvdbHostApplicationServices();
+  m_underlaysAllowed = !m_context || !m_limited || (host && host->underlaysAllowed());
 }
 
 KvSiSelectVisitor::~KvSiSelectVisitor() = default;
@@ -125,16 +138,11 @@ void KvSiSelectVisitor::visit(KvSiEntity* entity, bool whollyInside) {
     if (node->extents(m_localViewportId, extents) && !m_fence->testNode(extents, tolerance))
       return;
   }
-  if (m_isBox) {
-    bool inside = whollyInside;
-    if (!inside) {
-      KvGeExtents3d extents;
-      inside = node->extents(m_localViewportId, extents) && m_query->contains(extents, false, tolerance);
-    }
-    if (inside) {
-      reportInside(*node);
-      return;
-    }
+  // The index tested the node's box against this query with this tolerance when it found the node: whollyInside
+  // is the inside test of the box, which the index keeps as the node's extents in this view.
+  if (m_isBox && whollyInside) {
+    reportInside(*node);
+    return;
   }
   selectNode(*node);
 }
@@ -170,11 +178,11 @@ void KvSiSelectVisitor::reportInside(KvGsEntityNode& node) {
 
 void KvSiSelectVisitor::selectNode(KvGsEntityNode& node) {
   const KvGiDrawable* drawable = node.underlyingDrawable();
-  const KvDbObjectId id(node.hasFlag(KvGsNode::kHasId) ? node.id() : nullptr);
-  const KvRxClass* cls = id ? id.objectClass() : nullptr;
-  const bool blockReference = cls && cls->isDerivedFrom(KvDbBlockReference::desc());
+  // An underlay left out of the pick is not tested at all; one let in is picked as a whole, as any entity is.
+  if (!m_underlaysAllowed && isUnderlayReference(node))
+    return;
   bool stop = false;
-  if (m_useCache || (m_limited && !blockReference && selectsThroughCache(node)))
+  if (m_useCache || (m_limited && !isBlockReference(node) && selectsThroughCache(node)))
     stop = m_view.pickEntityNode(node);
   else
     // A block reference draws its block (and each cell of an array) through the view with a descriptor per level,
@@ -184,14 +192,21 @@ void KvSiSelectVisitor::selectNode(KvGsEntityNode& node) {
     m_aborted = true;
 }
 
+KvSiSpatialSelectVisitor::KvSiSpatialSelectVisitor(KvDbObjectIdArray& ids, bool whollyInside)
+    : m_ids(ids), m_whollyInside(whollyInside) {
+  // The ids the array holds already count as found, so that each id is appended once however many queries fill it.
+  for (const KvDbObjectId& held : m_ids)
+    m_known.insert(held.impl());
+}
+
 void KvSiSpatialSelectVisitor::visit(KvSiEntity* entity, bool whollyInside) {
   auto* node = static_cast<KvGsEntityNode*>(entity);
   if ((m_whollyInside && !whollyInside) || node->hasFlag(KvGsNode::kHidden) || !node->underlyingDrawable() ||
       !node->hasFlag(KvGsNode::kHasId) || !node->id())
     return;
-  const KvDbObjectId id(node->id());
-  if (std::find(m_ids.begin(), m_ids.end(), id) == m_ids.end())
-    m_ids.push_back(id);
+  KvDbStub* stub = static_cast<KvDbStub*>(node->id());
+  if (m_known.insert(stub).second)
+    m_ids.push_back(KvDbObjectId(stub));
 }
 
 }  // namespace KVSS

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_set>
 
 #include "kvbase/ge/KvGeExtents3d.h"
 #include "kvbase/ge/KvGeMatrix3d.h"
@@ -80,6 +81,7 @@ class KvSiSelectVisitor : public KvSiRecursiveVisitor {
   bool m_useCache;
   bool m_aborted = false;
   bool m_limited = false;
+  bool m_underlaysAllowed = true;
   uint32_t m_localViewportId = 0;
   const KvGsSpatialQuery* m_query = nullptr;
   std::unique_ptr<KvFenceSelectOpt> m_fence;
@@ -89,12 +91,14 @@ class KvSiSelectVisitor : public KvSiRecursiveVisitor {
 // only those whose boxes lie inside it.
 class KvSiSpatialSelectVisitor : public KvSiRecursiveVisitor {
  public:
-  KvSiSpatialSelectVisitor(KvDbObjectIdArray& ids, bool whollyInside) : m_ids(ids), m_whollyInside(whollyInside) {}
+  KvSiSpatialSelectVisitor(KvDbObjectIdArray& ids, bool whollyInside);
   void visit(KvSiEntity* entity, bool whollyInside) override;
 
  private:
   KvDbObjectIdArray& m_ids;
   bool m_whollyInside;
+  // The objects of m_ids, for a test of each node in constant time.
+  std::unordered_set<const KvDbStub*> m_known;
 };
 
 }  // namespace KVSS

@@ -225,6 +225,8 @@ const BadScene kBadScenes[] = {
      "bad.json: /entities/0/rows: the integer 100000 lies outside [2, 1024]"},
     {"negative radius", R"({"entities": [{"kind": "circle", "center": [0, 0], "radius": -1}]})",
      "bad.json: /entities/0/radius: expected a positive length"},
+    {"underlay polyline of one point", R"({"entities": [{"kind": "underlay", "at": [0, 0], "sheet": [[[0, 0]]]}]})",
+     "bad.json: /entities/0/sheet/0: expected at least 2 elements"},
     {"misspelt member", R"({"entities": [{"kind": "circle", "center": [0, 0], "radius": 1, "colour": 1}]})",
      "bad.json: /entities/0/colour: unknown member"},
     {"wrong type", R"({"entities": [{"kind": "circle", "center": "here", "radius": 1}]})",

@@ -3,6 +3,7 @@
 
 #include "KvDbTestSupport.h"
 #include "kvdb/KvDbSelection.h"
+#include "kvdb/entities/solids/KvDb3dSolid.h"
 
 using namespace kvdbtest;
 using ::testing::ElementsAre;
@@ -93,6 +94,39 @@ TEST_F(SolidFaces, BadPicksAreRefused) {
         << c.what;
     EXPECT_TRUE(faces.empty()) << c.what;
   }
+}
+
+// A solid answers its faces by their facets: a cylinder seen from above shows its caps, seen from the side its
+// round face; a window takes a face only when all of its facets are inside.
+TEST_F(SolidFaces, ASolidsRoundFacesArePickedByTheirFacets) {
+  KvDbObjectId cylinder;
+  {
+    auto solid = KvRxObjectImpl<KvDb3dSolid>::createObject();
+    ASSERT_EQ(solid->createCylinder({0, 0, 0}, 1.0, 2.0), Kvix::eOk);
+    auto space = kvdbOpenObjectAs<KvDbBlockTableRecord>(db->modelSpaceId(), KvDb::OpenMode::kForWrite);
+    space->appendKvDbEntity(cylinder, solid.get());
+    space->close();
+  }
+  const auto pickCylinder = [&](KvDb::FacePickMode mode, std::vector<KvGePoint3d> points, KvGeVector3d direction) {
+    std::vector<KvDbFullSubentPath> faces;
+    EXPECT_EQ(kvdbSelectSolidFaces({cylinder}, static_cast<int32_t>(mode), points, direction, faces, 0, KvGeTol(1e-9)),
+              Kvix::eOk);
+    std::vector<int64_t> indices;
+    for (const KvDbFullSubentPath& face : faces)
+      indices.push_back(face.subentId().index());
+    return indices;
+  };
+  using Mode = KvDb::FacePickMode;
+  const KvGeVector3d top(0, 0, 1), side(0, -1, 0);
+  EXPECT_THAT(pickCylinder(Mode::kPoint, {{0.5, 0.2, 9}}, top), ElementsAre(1, 2)) << "bottom and top, once each";
+  EXPECT_THAT(pickCylinder(Mode::kPoint, {{0.3, -5, 1}}, side), ElementsAre(3)) << "the round face";
+  EXPECT_THAT(pickCylinder(Mode::kPoint, {{2, 2, 1}}, top), ElementsAre());
+  EXPECT_THAT(pickCylinder(Mode::kWindow, {{-2, -2, 0}, {2, 2, 0}}, top), ElementsAre(1, 2, 3));
+  EXPECT_THAT(pickCylinder(Mode::kWindow, {{-2, -2, 0}, {0.5, 2, 0}}, top), ElementsAre())
+      << "a part of each face lies outside";
+  EXPECT_THAT(pickCylinder(Mode::kCrossing, {{0.9, -0.1, 0}, {3, 0.1, 0}}, top), ElementsAre(1, 2, 3));
+  EXPECT_THAT(pickCylinder(Mode::kFence, {{-3, 1, 1.5}, {3, 1, 1.5}}, side), ElementsAre(3))
+      << "a fence across the round face above the caps";
 }
 
 // A visual selection of the point shape that reports the one point it was set up with.

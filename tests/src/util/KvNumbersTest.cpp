@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
+#include <vector>
 
 #include "util/KvNumbers.h"
 
@@ -44,6 +46,38 @@ TEST(Numbers, RoundingGoesHalfAwayFromZeroAndSaturates) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(roundToInt32(c.x), c.rounded) << c.x;
+}
+
+// The fast rounding against the library's nearbyint: the ties, the edges of the exact range and seeded random values
+// of every magnitude give the same integer.
+TEST(Numbers, RoundHalfEvenAgreesWithNearbyint) {
+  std::vector<double> values = {0.5,
+                                1.5,
+                                2.5,
+                                -0.5,
+                                -1.5,
+                                -2.5,
+                                0.49999999999999994,
+                                -0.49999999999999994,
+                                0x1p52 - 0.5,
+                                -(0x1p52 - 0.5),
+                                0x1p52,
+                                0x1p53 + 2,
+                                1e300,
+                                -1e300,
+                                std::numeric_limits<double>::denorm_min(),
+                                4503599627370495.5,
+                                1e-320};
+  const uint32_t seed = 20261229;
+  std::mt19937_64 random(seed);
+  std::uniform_real_distribution<double> mantissa(-1.0, 1.0);
+  std::uniform_int_distribution<int> exponent(-30, 60);
+  for (int i = 0; i < 100000; ++i)
+    values.push_back(std::ldexp(mantissa(random), exponent(random)));
+  for (double value : values)
+    ASSERT_EQ(kvRoundHalfEven(value), std::nearbyint(value)) << value << " (seed " << seed << ")";
+  EXPECT_TRUE(std::isnan(kvRoundHalfEven(std::nan(""))));
+  EXPECT_EQ(kvRoundHalfEven(std::numeric_limits<double>::infinity()), std::numeric_limits<double>::infinity());
 }
 
 }  // namespace

@@ -33,6 +33,7 @@ bool segmentMeetsRect(const KvGePoint2d& a, const KvGePoint2d& b, const KvGePoin
 
 KvGsSpatialQuery::KvGsSpatialQuery(Kind kind, const KvGeMatrix3d& worldToEye, std::vector<KvGePoint2d> points)
     : m_kind(kind), m_worldToEye(worldToEye), m_points(std::move(points)) {
+  m_affine = worldToEye(3, 0) == 0.0 && worldToEye(3, 1) == 0.0 && worldToEye(3, 2) == 0.0 && worldToEye(3, 3) == 1.0;
   m_min = {1e300, 1e300};
   m_max = {-1e300, -1e300};
   for (const KvGePoint2d& p : m_points) {
@@ -41,11 +42,28 @@ KvGsSpatialQuery::KvGsSpatialQuery(Kind kind, const KvGeMatrix3d& worldToEye, st
   }
 }
 
-void KvGsSpatialQuery::eyeRect(const KvGeExtents3d& box, KvGePoint2d& min, KvGePoint2d& max) const {
+KvGsSpatialQuery::EyeRect KvGsSpatialQuery::eyeRectOfCorners(const KvGeMatrix3d& worldToEye, const KvGeExtents3d& box) {
   KvGeExtents3d eye = box;
-  eye.transformBy(m_worldToEye);
-  min = {eye.minPoint().x, eye.minPoint().y};
-  max = {eye.maxPoint().x, eye.maxPoint().y};
+  eye.transformBy(worldToEye);
+  return {{eye.minPoint().x, eye.minPoint().y}, {eye.maxPoint().x, eye.maxPoint().y}};
+}
+
+KvGsSpatialQuery::EyeRect KvGsSpatialQuery::eyeRectOfAffine(const KvGeMatrix3d& worldToEye, const KvGeExtents3d& box) {
+  const KvGePoint3d& low = box.minPoint();
+  const KvGePoint3d& high = box.maxPoint();
+  // For each row, the corner whose every term is smallest (largest), evaluated as the corner walk evaluates it.
+  const auto row = [&](int r, bool largest) {
+    const KvGeMatrix3d& m = worldToEye;
+    const bool x = (m(r, 0) >= 0) == largest, y = (m(r, 1) >= 0) == largest, z = (m(r, 2) >= 0) == largest;
+    return m(r, 0) * (x ? high.x : low.x) + m(r, 1) * (y ? high.y : low.y) + m(r, 2) * (z ? high.z : low.z) + m(r, 3);
+  };
+  return {{row(0, false), row(1, false)}, {row(0, true), row(1, true)}};
+}
+
+void KvGsSpatialQuery::eyeRect(const KvGeExtents3d& box, KvGePoint2d& min, KvGePoint2d& max) const {
+  const EyeRect rect = m_affine ? eyeRectOfAffine(m_worldToEye, box) : eyeRectOfCorners(m_worldToEye, box);
+  min = rect.min;
+  max = rect.max;
 }
 
 bool KvGsSpatialQuery::contains(const KvGeExtents3d& box, bool planar, double tolerance) const {

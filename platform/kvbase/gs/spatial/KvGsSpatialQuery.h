@@ -33,11 +33,22 @@ class KvGsSpatialQuery : public KvSiShape {
   bool intersects(const KvGeExtents3d& box, bool planar, double tolerance) const override;
   Kind kind() const { return m_kind; }
 
+  // The eye-coordinate rectangle of a valid world box: the rectangle of its eight mapped corners. The plain walk over
+  // the corners serves every matrix. For an affine matrix (last row 0 0 0 1) each bound of a row comes from the
+  // corner whose every term is smallest (largest); rounding is monotonic, so that corner's sum, computed in the same
+  // order, is the very value the walk finds, with two corners mapped instead of eight.
+  struct EyeRect {
+    KvGePoint2d min;
+    KvGePoint2d max;
+  };
+  static EyeRect eyeRectOfCorners(const KvGeMatrix3d& worldToEye, const KvGeExtents3d& box);
+  static EyeRect eyeRectOfAffine(const KvGeMatrix3d& worldToEye, const KvGeExtents3d& box);
+
  private:
-  // The eye-coordinate rectangle of a world box.
   void eyeRect(const KvGeExtents3d& box, KvGePoint2d& min, KvGePoint2d& max) const;
 
   Kind m_kind;
+  bool m_affine = false;
   KvGeMatrix3d m_worldToEye;
   std::vector<KvGePoint2d> m_points;
   KvGePoint2d m_min;

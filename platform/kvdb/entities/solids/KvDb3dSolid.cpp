@@ -219,6 +219,18 @@ KvDbEntityPtr KvDb3dSolid::subentPtr(const KvDbFullSubentPath& path) const {
   return sub;
 }
 
+void KvDb3dSolid::faceOutlines(std::vector<KvDbFaceOutline>& faces) const {
+  for (int face = 0; face < numFaces(); ++face) {
+    const Facets facets = faceFacets(face);
+    for (size_t i = 0; i < facets.faceList.size(); i += facets.faceList[i] + 1) {
+      KvDbFaceOutline outline{KvDbSubentId(KvDb::SubentType::kFace, face + 1), {}};
+      for (int32_t k = 1; k <= facets.faceList[i]; ++k)
+        outline.boundary.push_back(facets.vertices[facets.faceList[i + k]]);
+      faces.push_back(std::move(outline));
+    }
+  }
+}
+
 KvDb3dSolid::Facets KvDb3dSolid::faceFacets(int face) const {
   Facets f;
   switch (m_shape) {

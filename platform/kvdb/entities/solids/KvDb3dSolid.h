@@ -46,6 +46,9 @@ class KvDb3dSolid : public KvDbEntity {
   KvDbEntityPtr subentPtr(const KvDbFullSubentPath& path) const override;
 
   bool bounds(KvGeExtents3d& extents) const override;
+  // Each face as the outlines of its facets: a box face is one quad, a round face the quads (and cap polygons) it is
+  // drawn with.
+  void faceOutlines(std::vector<KvDbFaceOutline>& faces) const override;
 
  protected:
   // Standard display draws the edges and a few isolines of the round faces; shaded and rendered display draws the

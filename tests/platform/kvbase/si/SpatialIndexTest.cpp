@@ -230,6 +230,60 @@ TEST(SpatialQuery, WindowsAndPointsInEyeCoordinates) {
   EXPECT_FALSE(point.intersects(beside, false, 0.0));
 }
 
+// A turned, scaled and moved view: the eye rectangle of a box from its two extreme corners is the one the walk over
+// its eight corners finds, to the bit, and a window query through the index finds (and calls inside) exactly the
+// boxes that a plain scan finds with the corner walk.
+TEST(SpatialQuery, WindowsInATurnedViewEqualAScanOverTheCorners) {
+  const unsigned seed = testSeed();
+  SCOPED_TRACE(testing::Message() << "seed " << seed);
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  std::vector<Box> boxes = randomScene(random, 3000, 1000.0, 30.0);
+  KvSiSpatialIndex index;
+  for (Box& b : boxes)
+    index.insert(&b);
+  for (int round = 0; round < 20; ++round) {
+    // Axes of a random rotation (every third one a plan view, whose matrix has zeros), a scale and a shift.
+    KvGeMatrix3d turn;
+    if (round % 3 != 0) {
+      const KvGeVector3d axis = KvGeVector3d(unit(random) - 0.5, unit(random) - 0.5, unit(random) - 0.5).normal();
+      turn.setToRotation(6.283185307179586 * unit(random), axis);
+    }
+    KvGeMatrix3d scale, shift;
+    scale.setToScaling(0.5 + 2 * unit(random));
+    shift.setToTranslation(KvGeVector3d(-1000 * unit(random), -1000 * unit(random), 0));
+    const KvGeMatrix3d worldToEye = scale * turn * shift;
+    for (const Box& b : boxes) {
+      const KvGsSpatialQuery::EyeRect walked = KvGsSpatialQuery::eyeRectOfCorners(worldToEye, b.box);
+      const KvGsSpatialQuery::EyeRect fast = KvGsSpatialQuery::eyeRectOfAffine(worldToEye, b.box);
+      ASSERT_TRUE(walked.min.x == fast.min.x && walked.min.y == fast.min.y && walked.max.x == fast.max.x &&
+                  walked.max.y == fast.max.y)
+          << "round " << round;
+    }
+    const KvGePoint2d a(-400 + 800 * unit(random), -400 + 800 * unit(random));
+    const KvGePoint2d c(a.x + 300 * unit(random), a.y + 300 * unit(random));
+    const KvGsSpatialQuery query(KvGsSpatialQuery::Kind::kWindow, worldToEye, {a, c});
+    Collector collector;
+    const double tolerance = 1e-10;
+    index.query(query, collector, tolerance);
+    std::multiset<KvSiEntity*> touching, inside;
+    for (Box& b : boxes) {
+      const KvGsSpatialQuery::EyeRect r = KvGsSpatialQuery::eyeRectOfCorners(worldToEye, b.box);
+      if (r.max.x < a.x - tolerance || r.min.x > c.x + tolerance || r.max.y < a.y - tolerance ||
+          r.min.y > c.y + tolerance)
+        continue;
+      touching.insert(&b);
+      if (r.min.x >= a.x - tolerance && r.max.x <= c.x + tolerance && r.min.y >= a.y - tolerance &&
+          r.max.y <= c.y + tolerance)
+        inside.insert(&b);
+    }
+    ASSERT_EQ(std::multiset<KvSiEntity*>(collector.found.begin(), collector.found.end()), touching)
+        << "round " << round;
+    ASSERT_EQ(std::multiset<KvSiEntity*>(collector.inside.begin(), collector.inside.end()), inside)
+        << "round " << round;
+  }
+}
+
 }  // namespace
 
 namespace {
