@@ -128,7 +128,7 @@ KvDbDatabase::~KvDbDatabase() {
   for (KvDbStub* impl : m_ids) {
     impl->m_database = nullptr;
     if (impl->m_object) {
-      impl->m_object->m_reactors.clear();
+      impl->m_object->m_reactors.reset();
       // The object keeps its record, so that it never says goodbye a second time.
       impl->m_object.release();
     }

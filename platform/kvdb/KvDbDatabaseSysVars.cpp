@@ -3,7 +3,9 @@
 #include "kvdb/KvDbDatabaseSysVars.h"
 
 #include <cmath>
+#include <cwchar>
 #include <cwctype>
+#include <string_view>
 
 #include "kvbase/rx/basics/KvError.h"
 #include "kvdb/KvDbDatabase.h"
@@ -284,7 +286,31 @@ std::wstring upper(const wchar_t* name) {
   return result;
 }
 
-const SysVarDesc* findDesc(const std::wstring& upperName) {
+// A name upper-cased into a buffer of its own when it fits (every variable's name does), else into a string: a
+// redraw reads variables by name and allocates nothing for it.
+class UpperName {
+ public:
+  explicit UpperName(const wchar_t* name) {
+    const size_t length = std::wcslen(name);
+    if (length >= kCapacity) {
+      m_spill = upper(name);
+      m_view = m_spill;
+      return;
+    }
+    for (size_t i = 0; i < length; ++i)
+      m_buffer[i] = static_cast<wchar_t>(std::towupper(name[i]));
+    m_view = std::wstring_view(m_buffer, length);
+  }
+  std::wstring_view view() const { return m_view; }
+
+ private:
+  static constexpr size_t kCapacity = 32;
+  wchar_t m_buffer[kCapacity];
+  std::wstring m_spill;
+  std::wstring_view m_view;
+};
+
+const SysVarDesc* findDesc(std::wstring_view upperName) {
   for (const SysVarDesc& desc : kSysVars) {
     if (upperName == desc.name)
       return &desc;
@@ -366,7 +392,7 @@ KvDbDatabaseSysVars::KvDbDatabaseSysVars() {
   }
 }
 
-const KvDbDatabaseSysVars::Value* KvDbDatabaseSysVars::find(const std::wstring& upperName) const {
+const KvDbDatabaseSysVars::Value* KvDbDatabaseSysVars::find(std::wstring_view upperName) const {
   const auto found = m_values.find(upperName);
   return found == m_values.end() ? nullptr : &found->second;
 }
@@ -384,7 +410,8 @@ double KvDbDatabaseSysVars::realValue(const wchar_t* upperName) const {
 KvResBufPtr KvDbDatabase::getSysVar(const wchar_t* name) const {
   if (!name)
     return nullptr;
-  const std::wstring key = upper(name);
+  const UpperName upperName(name);
+  const std::wstring_view key = upperName.view();
   const SysVarDesc* desc = findDesc(key);
   if (!desc)
     return nullptr;

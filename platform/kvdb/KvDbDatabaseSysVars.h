@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "kvbase/ge/KvGePoint2d.h"
@@ -15,11 +16,12 @@ class KvDbDatabaseSysVars {
 
   KvDbDatabaseSysVars();
 
-  const Value* find(const std::wstring& upperName) const;
+  const Value* find(std::wstring_view upperName) const;
   void set(const std::wstring& upperName, Value value) { m_values[upperName] = std::move(value); }
   int16_t int16Value(const wchar_t* upperName) const;
   double realValue(const wchar_t* upperName) const;
 
  private:
-  std::map<std::wstring, Value> m_values;
+  // Ordered by name and found by a view of one, so that a lookup allocates no key.
+  std::map<std::wstring, Value, std::less<>> m_values;
 };

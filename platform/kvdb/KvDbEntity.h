@@ -101,12 +101,13 @@ class KvDbEntity : public KvDbObject {
   uint32_t subSetAttributes(KvGiSubEntityTraits* traits) const override;
 
  private:
+  // The four-byte members side by side, so that a drawing of a million entities pads none of them.
   KvCmColor m_color;
-  KvDbObjectId m_layerId;
-  KvDbObjectId m_linetypeId;
-  double m_linetypeScale = 1.0;
   KvDb::LineWeight m_lineWeight = KvGiLineWeight::kByLayer;
   KvCmTransparency m_transparency{KvCmTransparency::Method::kByLayer};
   bool m_visible = true;
+  KvDbObjectId m_layerId;
+  KvDbObjectId m_linetypeId;
+  double m_linetypeScale = 1.0;
   KvDbObjectId m_materialId;
 };

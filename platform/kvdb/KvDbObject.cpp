@@ -139,20 +139,24 @@ Kvix::ErrorStatus KvDbObject::erase(bool erasing) {
 void KvDbObject::addReactor(KvDbObjectReactor* reactor) {
   if (!reactor)
     return;
-  const bool attached = std::any_of(m_reactors.begin(), m_reactors.end(),
+  if (!m_reactors)
+    m_reactors = std::make_unique<std::vector<KvDbObjectReactorPtr>>();
+  const bool attached = std::any_of(m_reactors->begin(), m_reactors->end(),
                                     [reactor](const KvDbObjectReactorPtr& held) { return held.get() == reactor; });
   if (!attached)
-    m_reactors.emplace_back(reactor);
+    m_reactors->emplace_back(reactor);
 }
 
 void KvDbObject::removeReactor(KvDbObjectReactor* reactor) {
-  std::erase_if(m_reactors, [reactor](const KvDbObjectReactorPtr& held) { return held.get() == reactor; });
+  if (m_reactors)
+    std::erase_if(*m_reactors, [reactor](const KvDbObjectReactorPtr& held) { return held.get() == reactor; });
 }
 
 std::vector<KvDbObjectReactor*> KvDbObject::reactors() const {
   std::vector<KvDbObjectReactor*> result;
-  for (const KvDbObjectReactorPtr& reactor : m_reactors)
-    result.push_back(reactor.get());
+  if (m_reactors)
+    for (const KvDbObjectReactorPtr& reactor : *m_reactors)
+      result.push_back(reactor.get());
   return result;
 }
 

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "kvbase/gi/KvGiDrawable.h"
@@ -90,17 +91,19 @@ class KvDbObject : public KvGiDrawable {
   KvDbObjectId m_ownerId;
   int32_t m_writeOpens = 0;
   bool m_erased = false;
-  std::vector<KvDbObjectReactorPtr> m_reactors;
+  // Made with the first reactor: most objects never have one, and a drawing holds millions of objects.
+  std::unique_ptr<std::vector<KvDbObjectReactorPtr>> m_reactors;
 };
 
 template <class Notify>
 inline void KvDbObject::notifyReactors(Notify notify) const {
-  if (m_reactors.empty())
+  if (!m_reactors || m_reactors->empty())
     return;
   // A reactor may remove itself or others while it is told; the copy keeps each one alive for its call.
-  const std::vector<KvDbObjectReactorPtr> reactors = m_reactors;
+  const std::vector<KvDbObjectReactorPtr> reactors = *m_reactors;
   for (const KvDbObjectReactorPtr& reactor : reactors) {
-    const bool stillAttached = std::find(m_reactors.begin(), m_reactors.end(), reactor) != m_reactors.end();
+    const bool stillAttached =
+        m_reactors && std::find(m_reactors->begin(), m_reactors->end(), reactor) != m_reactors->end();
     if (stillAttached)
       notify(reactor.get());
   }

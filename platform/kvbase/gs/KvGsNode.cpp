@@ -113,6 +113,7 @@ void KvGsContainerNode::append(KvGsEntityNode* node) {
     m_first = node;
   m_last = node;
   ++m_count;
+  ++m_membership;
   for (uint32_t i = 0; i < m_views.size(); ++i)
     setRealExtDirty(i);
 }
@@ -126,13 +127,27 @@ void KvGsContainerNode::remove(KvGsEntityNode* node) {
   node->m_next = nullptr;
   node->m_previous = nullptr;
   --m_count;
+  ++m_membership;
   if (!m_highlighted.empty())
     m_highlighted.erase(std::remove(m_highlighted.begin(), m_highlighted.end(), node), m_highlighted.end());
   // The indexes refer to the node: they are rebuilt from the children at their next use.
   for (ViewData& view : m_views) {
     view.index.reset();
     view.dirty = true;
+    view.summaryKnown = false;
   }
+}
+
+const std::vector<KvGsEntityNode*>& KvGsContainerNode::childArray() {
+  if (!m_arrayMade || m_arrayMembership != m_membership) {
+    m_array.clear();
+    m_array.reserve(static_cast<size_t>(m_count));
+    for (KvGsEntityNode* node = m_first; node; node = node->m_next)
+      m_array.push_back(node);
+    m_arrayMembership = m_membership;
+    m_arrayMade = true;
+  }
+  return m_array;
 }
 
 void KvGsContainerNode::clearChildren() {
@@ -142,7 +157,14 @@ void KvGsContainerNode::clearChildren() {
 
 KvGsContainerNode::ViewData::ViewData() = default;
 KvGsContainerNode::ViewData::ViewData(ViewData&& other) noexcept
-    : index(std::move(other.index)), dirty(other.dirty), stale(other.stale), changes(other.changes.load()) {}
+    : index(std::move(other.index)),
+      dirty(other.dirty),
+      stale(other.stale),
+      changes(other.changes.load()),
+      summaryExtents(other.summaryExtents),
+      summaryStale(other.summaryStale),
+      summaryChanges(other.summaryChanges),
+      summaryKnown(other.summaryKnown) {}
 KvGsContainerNode::ViewData::~ViewData() = default;
 
 KvGsContainerNode::ViewData& KvGsContainerNode::viewData(uint32_t localViewportId) {
@@ -152,8 +174,10 @@ KvGsContainerNode::ViewData& KvGsContainerNode::viewData(uint32_t localViewportI
 }
 
 void KvGsContainerNode::setRealExtDirty(uint32_t localViewportId) {
-  if (localViewportId < m_views.size())
+  if (localViewportId < m_views.size()) {
     m_views[localViewportId].dirty = true;
+    m_views[localViewportId].summaryKnown = false;
+  }
 }
 
 void KvGsContainerNode::childChanged(uint32_t localViewportId) {
@@ -196,12 +220,48 @@ KvSiSpatialIndex* KvGsContainerNode::spatialIndex(uint32_t localViewportId) {
   const bool hasExtents = view.index->extents(indexed);
   view.dirty = false;
   view.changes.store(0, std::memory_order_relaxed);
+  view.summaryExtents = hasExtents ? indexed : KvGeExtents3d();
+  view.summaryStale = view.stale;
+  view.summaryChanges = 0;
+  view.summaryKnown = true;
   return hasExtents ? view.index.get() : nullptr;
 }
 
+const KvGsContainerNode::ViewData& KvGsContainerNode::summary(uint32_t localViewportId) {
+  ViewData& view = viewData(localViewportId);
+  // Read before the walk: a child that changes during it makes the summary fail at its next use.
+  const uint32_t changes = view.changes.load(std::memory_order_relaxed);
+  if (view.summaryKnown && view.summaryChanges == changes)
+    return view;
+  KvGeExtents3d all;
+  int stale = 0;
+  const std::vector<KvGsEntityNode*>& children = childArray();
+  // Asks for a node sixteen ahead and for the slots of the one eight ahead, whose node has arrived by now.
+  for (size_t i = 0; i < children.size(); ++i) {
+    if (i + 16 < children.size())
+      __builtin_prefetch(children[i + 16]);
+    if (i + 8 < children.size())
+      children[i + 8]->prefetchSlots();
+    const KvGsEntityNode* node = children[i];
+    KvGeExtents3d box;
+    if (node->extents(localViewportId, box))
+      all.addExt(box);
+    if (!node->isValid(localViewportId))
+      ++stale;
+  }
+  view.summaryExtents = all;
+  view.summaryStale = stale;
+  view.summaryChanges = changes;
+  view.summaryKnown = true;
+  return view;
+}
+
 bool KvGsContainerNode::realExtents(uint32_t localViewportId, KvGeExtents3d& extents) {
-  KvSiSpatialIndex* index = spatialIndex(localViewportId);
-  return index && index->extents(extents);
+  const ViewData& view = summary(localViewportId);
+  if (!view.summaryExtents.isValidExtents())
+    return false;
+  extents = view.summaryExtents;
+  return true;
 }
 
 bool KvGsContainerNode::indexTakesChanges(uint32_t localViewportId) const {
@@ -214,6 +274,36 @@ bool KvGsContainerNode::indexTakesChanges(uint32_t localViewportId) const {
 bool KvGsContainerNode::allChildrenValid(uint32_t localViewportId) {
   spatialIndex(localViewportId);
   return viewData(localViewportId).stale == 0;
+}
+
+bool KvGsContainerNode::knownAllValid(uint32_t localViewportId) const {
+  if (localViewportId >= m_views.size())
+    return false;
+  const ViewData& view = m_views[localViewportId];
+  return view.summaryKnown && view.summaryStale == 0 &&
+         view.summaryChanges == view.changes.load(std::memory_order_relaxed);
+}
+
+KvGsContainerNode::ChangeMark KvGsContainerNode::changeMark(uint32_t localViewportId) const {
+  ChangeMark mark;
+  mark.membership = m_membership;
+  if (localViewportId < m_views.size())
+    mark.changes = m_views[localViewportId].changes.load(std::memory_order_relaxed);
+  return mark;
+}
+
+void KvGsContainerNode::summarizeRecorded(uint32_t localViewportId, const KvGeExtents3d& extents, ChangeMark before,
+                                          uint32_t recorded) {
+  if (localViewportId >= m_views.size() || m_membership != before.membership)
+    return;
+  ViewData& view = m_views[localViewportId];
+  const uint32_t changes = view.changes.load(std::memory_order_relaxed);
+  if (changes != before.changes + recorded)
+    return;
+  view.summaryExtents = extents;
+  view.summaryStale = 0;
+  view.summaryChanges = changes;
+  view.summaryKnown = true;
 }
 
 bool KvGsContainerNode::getHLEntityExtents(uint32_t localViewportId, KvGeExtents3d& extents) const {

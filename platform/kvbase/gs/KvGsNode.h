@@ -83,6 +83,8 @@ class KvGsEntityNode : public KvGsNode, public KvSiEntity {
   // Sizes the slot array so that the slot of a view can be written without reallocation.
   void reserveSlots(uint32_t count);
   uint32_t numSlots() const { return static_cast<uint32_t>(m_slots.size()); }
+  // Asks the processor for the slots' memory ahead of a walk that reads them.
+  void prefetchSlots() const { __builtin_prefetch(m_slots.data()); }
   bool isValid(uint32_t localViewportId) const;
   KvRxObject* metafile(uint32_t localViewportId) const;
   void setMetafile(uint32_t localViewportId, KvRxObjectPtr metafile, const KvGeExtents3d& extents);
@@ -127,6 +129,9 @@ class KvGsContainerNode : public KvGsNode {
 
   // The children in drawing order.
   KvGsEntityNode* firstEntityNode() const { return m_first; }
+  // The same as an array, made again after children joined or left: a walk over it lets the processor fetch many
+  // scattered nodes at once, where following the list waits for each node before it knows the next.
+  const std::vector<KvGsEntityNode*>& childArray();
   int numEntities() const { return m_count; }
   bool isEmpty() const { return m_count == 0; }
   // Appends a child node (the container does not own entity nodes: the model does).
@@ -141,10 +146,26 @@ class KvGsContainerNode : public KvGsNode {
   // The spatial index of one view over the children's extents, rebuilt when marked dirty. Null when no child has
   // extents in that view.
   KvSiSpatialIndex* spatialIndex(uint32_t localViewportId);
-  // The union of the children's extents in one view; false when there are none.
+  // The union of the children's extents in one view; false when there are none. Answered without building the
+  // index: the extents that an update stores are read after every regeneration, a query much less often.
   bool realExtents(uint32_t localViewportId, KvGeExtents3d& extents);
   // Whether every child has valid graphics in the view; brings its index up to date first.
   bool allChildrenValid(uint32_t localViewportId);
+  // Whether every child had valid graphics in the view when the container last looked (its index's update or
+  // realExtents), and no child has changed nor joined or left since: an update then finds nothing stale without
+  // walking the children.
+  bool knownAllValid(uint32_t localViewportId) const;
+  // How often the children changed in one view and joined or left, for summarizeRecorded.
+  struct ChangeMark {
+    uint32_t changes = 0;
+    uint32_t membership = 0;
+  };
+  ChangeMark changeMark(uint32_t localViewportId) const;
+  // Takes what an update read of the children as the container's summary for a view: the union of the extents of
+  // those that were valid when it looked (at `before`) and of the `recorded` children it then recorded, after which
+  // all are valid. Nothing happens unless, since `before`, no child joined or left and the children changed exactly
+  // `recorded` times, so that any other change leaves the summary to the next walk.
+  void summarizeRecorded(uint32_t localViewportId, const KvGeExtents3d& extents, ChangeMark before, uint32_t recorded);
   // Whether the index of the view is built and takes the children changed since its last use without being built
   // again.
   bool indexTakesChanges(uint32_t localViewportId) const;
@@ -163,6 +184,13 @@ class KvGsContainerNode : public KvGsNode {
     // Children changed since (ViewSlot::indexStale), counted by the threads that record them: a few are taken by
     // the index alone, many make it build again.
     std::atomic<uint32_t> changes{0};
+    // What the children were when last looked at, by the index's update or by a walk of realExtents: the union of
+    // their extents and the count of those without valid graphics. It holds while `summaryKnown` and `changes` still
+    // equals `summaryChanges` (every update of the index that resets `changes` also renews the summary).
+    KvGeExtents3d summaryExtents;
+    int summaryStale = 0;
+    uint32_t summaryChanges = 0;
+    bool summaryKnown = false;
 
     ViewData();
     // Moved only while the slot array grows, on the updating thread.
@@ -170,10 +198,16 @@ class KvGsContainerNode : public KvGsNode {
     ~ViewData();
   };
   ViewData& viewData(uint32_t localViewportId);
+  // The summary of the children in one view, walking them when it no longer holds.
+  const ViewData& summary(uint32_t localViewportId);
 
   KvGsEntityNode* m_first = nullptr;
   KvGsEntityNode* m_last = nullptr;
   int m_count = 0;
+  uint32_t m_membership = 0;  // children appended or removed, ever
+  std::vector<KvGsEntityNode*> m_array;
+  uint32_t m_arrayMembership = 0;
+  bool m_arrayMade = false;
   bool m_childrenUpToDate = false;
   std::vector<ViewData> m_views;
   std::vector<KvGsEntityNode*> m_highlighted;

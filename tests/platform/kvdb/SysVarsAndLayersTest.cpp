@@ -46,6 +46,9 @@ TEST_F(SysVars, StoredVariablesHaveTheirDefaults) {
   ASSERT_EQ(db->setSysVar(L"LTSCALE", KvResBuf::newInt16(2).get()), Kvix::eOk) << "an integer for a real";
   EXPECT_DOUBLE_EQ(db->ltscale(), 2.0);
   EXPECT_EQ(db->getSysVar(L"NOSUCHVAR"), nullptr);
+  EXPECT_EQ(db->getSysVar(L"blockEditor")->getInt32(), 0) << "names ignore case";
+  EXPECT_EQ(db->getSysVar(L"PICKBOXPICKBOXPICKBOXPICKBOXPICKBOXPICKBOX"), nullptr) << "a name longer than any";
+  EXPECT_EQ(db->getSysVar(L""), nullptr);
 }
 
 TEST_F(SysVars, BadValuesAreRefusedAndChangeNothing) {

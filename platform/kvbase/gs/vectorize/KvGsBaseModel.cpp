@@ -20,12 +20,21 @@ KvGsNode* KvGsMaterialCache::getCacheNode(KvGiObjectId id) const {
 
 KvGsBaseModel::KvGsBaseModel() = default;
 
+KvGsBaseModel::NodeLists::~NodeLists() {
+  for (std::vector<KvGsNode*>& list : lists)
+    for (KvGsNode* node : list) {
+      std::unique_ptr<KvGsNode> owned(node);
+    }
+}
+
 KvGsBaseModel::~KvGsBaseModel() {
-  for (auto& [key, node] : m_owned) {
-    if (KvGiDrawable* drawable = node->underlyingDrawable()) {
-      if (KvGiDrawableAccessory* accessory = drawable->accessory())
-        if (accessory->gsNode(drawable) == node.get())
-          accessory->setGsNode(drawable, nullptr, nullptr);
+  for (const std::vector<KvGsNode*>& list : m_lists) {
+    for (KvGsNode* node : list) {
+      if (KvGiDrawable* drawable = node->underlyingDrawable()) {
+        if (KvGiDrawableAccessory* accessory = drawable->accessory())
+          if (accessory->gsNode(drawable) == node)
+            accessory->setGsNode(drawable, nullptr, nullptr);
+      }
     }
   }
   // Views keep no drawables of a model that is gone.
@@ -197,11 +206,11 @@ void KvGsBaseModel::link(const KvGiDrawable* drawable, KvGsNode* node) {
 
 template <class Node>
 Node* KvGsBaseModel::makeNode(const KvGiDrawable* drawable, NodeList list) {
+  std::vector<KvGsNode*>& nodes = m_lists[list];
   auto node = std::make_unique<Node>(*this, drawable);
-  Node* raw = node.get();
-  m_owned.emplace(raw, std::move(node));
-  raw->m_listIndex = m_lists[list].size();
-  m_lists[list].push_back(raw);
+  nodes.push_back(node.get());
+  Node* raw = node.release();
+  raw->m_listIndex = nodes.size() - 1;
   link(drawable, raw);
   return raw;
 }
@@ -232,10 +241,7 @@ KvGsLayerNode* KvGsBaseModel::layerNode(const KvGiDrawable* layer, bool create) 
   return create && layer ? makeNode<KvGsLayerNode>(layer, kLayerNodes) : nullptr;
 }
 
-void KvGsBaseModel::reserveNodes(size_t count) {
-  m_owned.reserve(m_owned.size() + count);
-  m_nodes.reserve(m_nodes.size() + count);
-}
+void KvGsBaseModel::reserveNodes(size_t count) { m_nodes.reserve(m_nodes.size() + count); }
 
 void KvGsBaseModel::detach(KvGsNode* node) {
   if (!node)
@@ -268,7 +274,7 @@ void KvGsBaseModel::detach(KvGsNode* node) {
       break;
     }
   }
-  m_owned.erase(node);
+  std::unique_ptr<KvGsNode> owned(node);
 }
 
 void KvGsBaseModel::removeLayer(KvGsLayerNode* node) { detach(node); }

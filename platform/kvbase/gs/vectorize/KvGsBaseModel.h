@@ -124,8 +124,21 @@ class KvGsBaseModel : public KvGsModel {
   void invalidateViews();
   void link(const KvGiDrawable* drawable, KvGsNode* node);
 
-  std::unordered_map<const KvGsNode*, std::unique_ptr<KvGsNode>> m_owned;
-  std::vector<KvGsNode*> m_lists[kNumNodeLists];
+  // The model's nodes, a list per kind. Each node is in one list, at its m_listIndex, and the lists own them: the
+  // nodes go when the lists do, after everything else of the model.
+  struct NodeLists {
+    NodeLists() = default;
+    NodeLists(const NodeLists&) = delete;
+    NodeLists& operator=(const NodeLists&) = delete;
+    ~NodeLists();
+    std::vector<KvGsNode*>& operator[](int list) { return lists[list]; }
+    const std::vector<KvGsNode*>& operator[](int list) const { return lists[list]; }
+    std::vector<KvGsNode*>* begin() { return lists; }
+    std::vector<KvGsNode*>* end() { return lists + kNumNodeLists; }
+
+    std::vector<KvGsNode*> lists[kNumNodeLists];
+  };
+  NodeLists m_lists;
   std::unordered_map<const KvGiDrawable*, KvGsNode*> m_nodes;
   std::vector<KvGsLayerNode*> m_changedLayers;
   KvGsMaterialCache m_materials;

@@ -10,6 +10,7 @@
 #include "kvbase/gi/vectorizer/KvGiExtentsAccum.h"
 #include "kvbase/gi/traits/KvGiLayerTraitsTaker.h"
 #include "kvbase/gi/KvGiSelectProc.h"
+#include "kvbase/gs/spatial/KvGsEyeRect.h"
 #include "kvbase/gs/spatial/KvGsSpatialQuery.h"
 #include "kvbase/si/KvSiSpatialIndex.h"
 #include "kvbase/si/KvSiVisitor.h"
@@ -43,6 +44,17 @@ void removeRepeats(std::vector<KvGsEntityNode*>& nodes) {
 
 }  // namespace
 
+// A container whose children staleEntityNodes walked: what it read of them.
+struct KvGsBaseVectorizeView::WalkedContainer {
+  KvGsContainerNode* container;
+  uint32_t localId;
+  KvGsContainerNode::ChangeMark mark;  // taken before the walk
+  KvGeExtents3d validExtents;          // the union of the extents of the children that were valid
+  size_t firstStale;                   // its stale children's range in the list staleEntityNodes answered
+  size_t staleCount;
+  bool hiddenStale;  // a hidden child was stale: it is not recorded
+};
+
 KvGsBaseVectorizeView::KvGsBaseVectorizeView() = default;
 KvGsBaseVectorizeView::~KvGsBaseVectorizeView() = default;
 
@@ -66,7 +78,26 @@ void KvGsBaseVectorizeView::updateGeometry() {
       break;
     regenerateNode(*node);
   }
+  summarizeWalkedContainers(stale);
   endViewVectorization();
+}
+
+void KvGsBaseVectorizeView::summarizeWalkedContainers(const std::vector<KvGsEntityNode*>& stale) {
+  for (const WalkedContainer& walked : m_walkedContainers) {
+    if (walked.hiddenStale || walked.firstStale + walked.staleCount > stale.size())
+      continue;
+    KvGeExtents3d all = walked.validExtents;
+    bool allRecorded = true;
+    for (size_t i = walked.firstStale; i < walked.firstStale + walked.staleCount && allRecorded; ++i) {
+      KvGeExtents3d box;
+      allRecorded = stale[i]->isValid(walked.localId);
+      if (allRecorded && stale[i]->extents(walked.localId, box))
+        all.addExt(box);
+    }
+    if (allRecorded)
+      walked.container->summarizeRecorded(walked.localId, all, walked.mark, static_cast<uint32_t>(walked.staleCount));
+  }
+  m_walkedContainers.clear();
 }
 
 void KvGsBaseVectorizeView::updateScreen() {
@@ -147,32 +178,30 @@ class ViewportShape : public KvSiShape {
 
  private:
   void eyeRect(const KvGeExtents3d& box, KvGePoint2d& low, KvGePoint2d& high) const {
-    const KvGePoint3d& a = box.minPoint();
-    const KvGePoint3d& b = box.maxPoint();
-    low = KvGePoint2d(1e300, 1e300);
-    high = KvGePoint2d(-1e300, -1e300);
-    for (int corner = 0; corner < 8; ++corner) {
-      const KvGePoint3d eye =
-          m_worldToEye * KvGePoint3d(corner & 1 ? b.x : a.x, corner & 2 ? b.y : a.y, corner & 4 ? b.z : a.z);
-      low.x = std::min(low.x, eye.x);
-      low.y = std::min(low.y, eye.y);
-      high.x = std::max(high.x, eye.x);
-      high.y = std::max(high.y, eye.y);
-    }
+    kvgsEyeRect(m_worldToEye, box, low, high);
   }
 
   KvGeMatrix3d m_worldToEye;
   KvGePoint2d m_min, m_max;
 };
 
+template <class Child>
 class CollectingVisitor : public KvSiVisitor {
  public:
-  explicit CollectingVisitor(std::vector<KvGsEntityNode*>& found) : m_found(found) {}
-  void visit(KvSiEntity* entity, bool) override { m_found.push_back(static_cast<KvGsEntityNode*>(entity)); }
+  explicit CollectingVisitor(std::vector<Child>& found) : m_found(found) {}
+  void visit(KvSiEntity* entity, bool) override {
+    m_found.push_back(Child{static_cast<KvGsEntityNode*>(entity), nullptr, 0, false});
+  }
 
  private:
-  std::vector<KvGsEntityNode*>& m_found;
+  std::vector<Child>& m_found;
 };
+
+// How many children ahead of the one being drawn the drawing loop asks for the metafile's memory.
+constexpr size_t kPrefetchDistance = 8;
+// How many children ahead of the one being read the walk for stale children asks for its slots (and twice as many
+// for the node).
+constexpr size_t kWalkPrefetchDistance = 8;
 
 }  // namespace
 
@@ -182,11 +211,9 @@ bool KvGsBaseVectorizeView::displayVisibleChildren(KvGsContainerNode& container,
   // An update that recorded graphics does not build the index for the culling: a redraw later does, once.
   if (m_statistics.recorded > 0 && !container.indexTakesChanges(localId))
     return false;
-  if (!container.allChildrenValid(localId))
-    return false;
-  KvSiSpatialIndex* index = container.spatialIndex(localId);
+  // The children's extents come without the index, which is built only when the view shows a part of them.
   KvGeExtents3d all;
-  if (!index || !index->extents(all))
+  if (!container.realExtents(localId, all))
     return false;
   const KvGsDCRect screen = screenRect();
   if (screen.isNull() || screen.m_max.x <= screen.m_min.x || screen.m_max.y <= screen.m_min.y)
@@ -201,16 +228,39 @@ bool KvGsBaseVectorizeView::displayVisibleChildren(KvGsContainerNode& container,
   // When everything shows, the walk in drawing order is cheaper than a query and a sort.
   if (shape.contains(all, false, 0.0))
     return false;
+  if (!container.allChildrenValid(localId))
+    return false;
+  KvSiSpatialIndex* index = container.spatialIndex(localId);
+  if (!index)
+    return false;
   m_visibleChildren.clear();
-  CollectingVisitor visitor(m_visibleChildren);
+  CollectingVisitor<VisibleChild> visitor(m_visibleChildren);
   index->query(shape, visitor, 0.0);
+  // The nodes lie scattered over the heap. Reading what the drawing needs of them in a short loop of its own lets
+  // the processor wait for many nodes at once, where the drawing loop, long and branchy, would wait for each in turn;
+  // the sort then compares without touching the nodes. Reading a node this way is what displayEntity reads of it.
+  for (VisibleChild& child : m_visibleChildren) {
+    child.drawOrder = child.node->drawOrder();
+    child.hidden = child.node->hasFlag(KvGsNode::kHidden);
+    child.metafile = child.node->metafile(localId);
+  }
   std::sort(m_visibleChildren.begin(), m_visibleChildren.end(),
-            [](const KvGsEntityNode* x, const KvGsEntityNode* y) { return x->drawOrder() < y->drawOrder(); });
-  for (KvGsEntityNode* node : m_visibleChildren) {
+            [](const VisibleChild& x, const VisibleChild& y) { return x.drawOrder < y.drawOrder; });
+  const size_t count = m_visibleChildren.size();
+  for (size_t i = 0; i < count; ++i) {
+    if (i + kPrefetchDistance < count && m_visibleChildren[i + kPrefetchDistance].metafile)
+      __builtin_prefetch(m_visibleChildren[i + kPrefetchDistance].metafile);
     if (regenAbort())
       break;
-    if (!node->hasFlag(KvGsNode::kHidden))
-      displayEntity(*node, localId);
+    const VisibleChild& child = m_visibleChildren[i];
+    if (child.hidden)
+      continue;
+    if (child.metafile) {
+      playMetafile(child.metafile);
+      ++m_statistics.played;
+    } else {
+      displayEntity(*child.node, localId);
+    }
   }
   m_visibleChildren.clear();
   return true;
@@ -308,6 +358,7 @@ void KvGsBaseVectorizeView::collectChildren(KvGsContainerNode& container) {
 
 std::vector<KvGsEntityNode*> KvGsBaseVectorizeView::staleEntityNodes() {
   std::vector<KvGsEntityNode*> stale;
+  m_walkedContainers.clear();
   // An entity root may also be a child of a container root, or be added twice: it is listed once.
   bool rootEntities = false;
   for (const RootDrawable& root : rootDrawables()) {
@@ -332,8 +383,27 @@ std::vector<KvGsEntityNode*> KvGsBaseVectorizeView::staleEntityNodes() {
     if (KvGsContainerNode* container = KvGsContainerNode::cast(node)) {
       if (!container->childrenUpToDate())
         collectChildren(*container);
-      for (KvGsEntityNode* child = container->firstEntityNode(); child; child = child->nextEntity())
-        listIfStale(child);
+      // A redraw of a drawing that nothing changed walks none of its children here.
+      if (!container->knownAllValid(localId)) {
+        WalkedContainer walked{container, localId, container->changeMark(localId), {}, stale.size(), 0, false};
+        const std::vector<KvGsEntityNode*>& children = container->childArray();
+        for (size_t i = 0; i < children.size(); ++i) {
+          KvGsEntityNode* child = children[i];
+          // Asks for a node well ahead, and for the slots of one whose node has arrived by now.
+          if (i + 2 * kWalkPrefetchDistance < children.size())
+            __builtin_prefetch(children[i + 2 * kWalkPrefetchDistance]);
+          if (i + kWalkPrefetchDistance < children.size())
+            children[i + kWalkPrefetchDistance]->prefetchSlots();
+          listIfStale(child);
+          KvGeExtents3d box;
+          if (child->extents(localId, box))
+            walked.validExtents.addExt(box);
+          else if (child->hasFlag(KvGsNode::kHidden) && !child->isValid(localId))
+            walked.hiddenStale = true;
+        }
+        walked.staleCount = stale.size() - walked.firstStale;
+        m_walkedContainers.push_back(walked);
+      }
     } else if (node->kind() == KvGsNode::Kind::kEntity) {
       listIfStale(static_cast<KvGsEntityNode*>(node));
       rootEntities = true;
@@ -343,8 +413,11 @@ std::vector<KvGsEntityNode*> KvGsBaseVectorizeView::staleEntityNodes() {
     model->setInvalidVp(localId, false);
     model->layerChangesApplied();
   }
-  if (rootEntities)
+  if (rootEntities) {
+    // The stale lists of the containers move: their summaries are left to the next walk.
     removeRepeats(stale);
+    m_walkedContainers.clear();
+  }
   return stale;
 }
 

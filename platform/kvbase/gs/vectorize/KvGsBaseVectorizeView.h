@@ -106,6 +106,9 @@ class KvGsBaseVectorizeView : public KvGsViewImpl {
   // The stale entity nodes of every root, in drawing order and each once: the children of root containers (listed
   // first where they are out of date) and the entity roots themselves.
   std::vector<KvGsEntityNode*> staleEntityNodes();
+  // After the stale nodes that staleEntityNodes listed were recorded: gives each container it walked the summary of
+  // its children that the walk and the records make, so that no second walk reads them again.
+  void summarizeWalkedContainers(const std::vector<KvGsEntityNode*>& stale);
 
   // Counters of the last update, for tests and measurements.
   struct Statistics {
@@ -139,8 +142,18 @@ class KvGsBaseVectorizeView : public KvGsViewImpl {
   // The circle deviation the cached graphics were recorded with; 0 when nothing is cached.
   double m_recordedDeviation = 0.0;
   KvGsBaseVectorizeView* m_mainView = nullptr;
+  // A child that displayVisibleChildren found, with what it reads of its node before drawing.
+  struct VisibleChild {
+    KvGsEntityNode* node;
+    const KvRxObject* metafile;  // the node's metafile for the view; null when it has none
+    uint32_t drawOrder;
+    bool hidden;
+  };
   // The children that displayVisibleChildren found, kept so that a redraw allocates nothing.
-  std::vector<KvGsEntityNode*> m_visibleChildren;
+  std::vector<VisibleChild> m_visibleChildren;
+  // The containers whose children staleEntityNodes walked, with what it read of them.
+  struct WalkedContainer;
+  std::vector<WalkedContainer> m_walkedContainers;
   const KvGiDrawable* m_playedInPlaceOf = nullptr;
   const KvRxObject* m_metafileInPlace = nullptr;
 };

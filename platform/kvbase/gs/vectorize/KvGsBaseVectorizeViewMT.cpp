@@ -8,6 +8,15 @@
 
 KVRX_DEFINE_MEMBERS(KvGsBaseVectorizeViewMT, KvGsBaseVectorizeView, nullptr)
 
+namespace {
+
+// The most nodes a worker regenerates one after the other before it moves to its next run; fewer when that would
+// leave a worker less than kRunsPerWorker runs.
+constexpr size_t kLongestRun = 256;
+constexpr size_t kRunsPerWorker = 8;
+
+}  // namespace
+
 KvGsBaseVectorizeViewMT::~KvGsBaseVectorizeViewMT() = default;
 
 void KvGsBaseVectorizeViewMT::updateGeometry() {
@@ -21,9 +30,9 @@ void KvGsBaseVectorizeViewMT::updateGeometry() {
   beginViewVectorization();
   std::vector<KvGsEntityNode*> stale = staleEntityNodes();
   endViewVectorization();
-  if (stale.empty())
-    return;
-  regenerateOnWorkers(stale, std::min<unsigned>(workers, static_cast<unsigned>(stale.size())));
+  if (!stale.empty())
+    regenerateOnWorkers(stale, std::min<unsigned>(workers, static_cast<unsigned>(stale.size())));
+  summarizeWalkedContainers(stale);
 }
 
 KvGsBaseVectorizeView* KvGsBaseVectorizeViewMT::cloneForThread() {
@@ -78,15 +87,24 @@ void KvGsBaseVectorizeViewMT::regenerateOnWorkers(std::vector<KvGsEntityNode*>& 
 
   const auto count = static_cast<unsigned>(views.size());
   KvRxThreadPoolService* pool = kvrxEnsureThreadPoolService();
-  // Worker w takes the nodes w, w + count, w + 2 count, ...: a fixed split, so that a run is reproducible.
+  // Worker w takes the runs of nodes w, w + count, w + 2 count, ...: a fixed split, so that a run is reproducible.
+  // Runs rather than single nodes, because neighbouring nodes and their slots share cache lines, which workers writing
+  // every count-th node would pass back and forth.
+  const size_t runLength = std::clamp<size_t>(nodes.size() / (size_t{count} * kRunsPerWorker), 1, kLongestRun);
   pool->parallelFor(count, count, [&](unsigned w) {
     KvGsBaseVectorizeView* view = views[w];
     view->setVectThreadIndex(true, static_cast<int>(w));
     view->beginViewVectorization();
-    for (size_t i = w; i < nodes.size(); i += count) {
-      if (view->regenAbort())
-        break;
-      view->regenerateNode(*nodes[i]);
+    bool aborted = false;
+    for (size_t run = w * runLength; run < nodes.size() && !aborted; run += count * runLength) {
+      const size_t end = std::min(nodes.size(), run + runLength);
+      for (size_t i = run; i < end; ++i) {
+        if (view->regenAbort()) {
+          aborted = true;
+          break;
+        }
+        view->regenerateNode(*nodes[i]);
+      }
     }
     view->endViewVectorization();
     view->setVectThreadIndex(false, -1);

@@ -1,6 +1,8 @@
 // The system-variable value.
 #include "kvbase/rx/basics/KvResBuf.h"
 
+#include <atomic>
+#include <new>
 #include <string>
 
 #include "kvbase/ge/KvGePoint2d.h"
@@ -12,7 +14,79 @@ KVRX_DEFINE_MEMBERS(KvResBuf, KvRxObject, nullptr)
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+#define KV_RESBUF_POOL 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KV_RESBUF_POOL 0
+#endif
+#endif
+#ifndef KV_RESBUF_POOL
+#define KV_RESBUF_POOL 1
+#endif
+
+#if KV_RESBUF_POOL
+// Values are made and dropped at every redraw (a system variable read by name answers a new one), so their blocks go
+// back to a short free list rather than to the heap, and a redraw allocates none. The list is never destroyed: a
+// value may be released during the process's exit, after the destructors of statics ran. Under AddressSanitizer
+// every block comes from the heap, so that the sanitizer sees each one.
+class BlockList {
+ public:
+  static constexpr size_t kBlocks = 16;
+
+  void* take(size_t size) {
+    {
+      Lock lock(m_busy);
+      if (m_count > 0)
+        return m_blocks[--m_count];
+    }
+    return ::operator new(size);
+  }
+  void give(void* block) {
+    {
+      Lock lock(m_busy);
+      if (m_count < kBlocks) {
+        m_blocks[m_count++] = block;
+        return;
+      }
+    }
+    ::operator delete(block);
+  }
+
+ private:
+  // Held for a few instructions: a spin costs less than a mutex and allocates nothing.
+  class Lock {
+   public:
+    explicit Lock(std::atomic_flag& flag) : m_flag(flag) {
+      while (m_flag.test_and_set(std::memory_order_acquire)) {
+      }
+    }
+    ~Lock() { m_flag.clear(std::memory_order_release); }
+
+   private:
+    std::atomic_flag& m_flag;
+  };
+
+  std::atomic_flag m_busy;
+  void* m_blocks[kBlocks] = {};
+  size_t m_count = 0;
+};
+
+BlockList& blockList() {
+  static BlockList* list = new BlockList;
+  return *list;
+}
+
+class PooledResBuf final : public KvRxObjectImpl<KvResBuf> {
+ public:
+  static void* operator new(size_t size) { return blockList().take(sizeof(PooledResBuf)); }
+  static void operator delete(void* block) { blockList().give(block); }
+};
+
+KvResBufPtr make() { return KvResBufPtr(new PooledResBuf(), kKvRxObjAttach); }
+#else
 KvResBufPtr make() { return KvRxObjectImpl<KvResBuf>::createObject(); }
+#endif
 
 const char* typeName(KvResBuf::Type type) {
   static constexpr const char* kNames[] = {"none", "int16", "int32", "double", "string", "point2d", "point3d"};

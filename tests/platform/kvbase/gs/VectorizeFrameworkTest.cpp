@@ -362,3 +362,40 @@ TEST(VectorizeFramework, ABlocksExtentsFollowAnEntityRecordedAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+// An update that finds or makes every child recorded lets the next ones skip looking for stale children, until one
+// changes; the extents it keeps for that are the index's.
+TEST(VectorizeFramework, ABlockKnowsItsChildrenRecordedUntilOneChanges) {
+  Scene scene(3);
+  scene.update();
+  KvGsContainerNode* container = scene.baseModel().containerNode(&scene.block, false);
+  ASSERT_TRUE(container);
+  const uint32_t id = scene.view->localViewportId(scene.model.get());
+  scene.view->invalidate();
+  scene.update();
+  EXPECT_TRUE(container->knownAllValid(id));
+
+  scene.shapes[1]->color = 6;
+  scene.model->onModified(scene.shapes[1].get(), &scene.block);
+  EXPECT_FALSE(container->knownAllValid(id));
+  const std::vector<std::string> edited = scene.update();
+  EXPECT_EQ(scene.view->statistics().recorded, 1u);
+  ASSERT_EQ(edited.size(), 4u);
+  EXPECT_EQ(edited[2].rfind("polyline c6 m1 ", 0), 0u) << edited[2];
+  EXPECT_TRUE(container->knownAllValid(id)) << "what the update walked and recorded tells it";
+
+  scene.view->invalidate();
+  EXPECT_EQ(scene.update(), edited);
+  EXPECT_EQ(scene.view->statistics().recorded, 0u);
+  EXPECT_TRUE(container->knownAllValid(id));
+  KvGeExtents3d walked, indexed;
+  ASSERT_TRUE(container->realExtents(id, walked));
+  ASSERT_TRUE(container->spatialIndex(id));
+  ASSERT_TRUE(container->spatialIndex(id)->extents(indexed));
+  EXPECT_TRUE(walked.isEqualTo(indexed));
+  EXPECT_TRUE(container->knownAllValid(id)) << "bringing the index up to date keeps what the redraw found";
+}
+
+}  // namespace

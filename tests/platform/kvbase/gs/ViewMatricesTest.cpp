@@ -4,8 +4,10 @@
 
 #include <cmath>
 #include <numbers>
+#include <random>
 
 #include "TestScene.h"
+#include "kvbase/gs/spatial/KvGsEyeRect.h"
 #include "kvbase/rx/basics/KvError.h"
 
 namespace {
@@ -161,6 +163,45 @@ TEST(ViewMatrices, TheViewStackKeepsTheNewest33Cameras) {
     view.popView(false);
   EXPECT_TRUE(view.popView(true));
   EXPECT_TRUE(view.target().isEqualTo({1, 0, 0})) << "the first camera pushed is gone";
+}
+
+}  // namespace
+
+namespace {
+
+// The culling's eye rectangle of a box against its plain form, eight transformed corners, on random affine
+// transforms (turned, scaled, mirrored, moved) and boxes, flat ones among them: the two must agree exactly.
+TEST(EyeRect, EqualsTheRectangleOfTheEightTransformedCorners) {
+  std::mt19937 random(20);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  std::uniform_real_distribution<double> magnitude(-6.0, 6.0);
+  for (int round = 0; round < 2000; ++round) {
+    KvGeMatrix3d m;
+    for (int row = 0; row < 3; ++row)
+      for (int column = 0; column < 4; ++column)
+        m(row, column) = round % 5 == 0 && column == row ? 0.0 : unit(random) * std::pow(10.0, magnitude(random));
+    const double scale = std::pow(10.0, magnitude(random));
+    const KvGePoint3d a(unit(random) * scale, unit(random) * scale, unit(random) * scale);
+    KvGePoint3d b = a + KvGeVector3d(std::fabs(unit(random)) * scale, std::fabs(unit(random)) * scale,
+                                     round % 3 == 0 ? 0.0 : std::fabs(unit(random)) * scale);
+    const KvGeExtents3d box(a, b);
+    KvGePoint2d plainLow, plainHigh, low, high;
+    kvgsEyeRectOfCorners(m, box, plainLow, plainHigh);
+    kvgsEyeRect(m, box, low, high);
+    ASSERT_EQ(low.x, plainLow.x) << "round " << round;
+    ASSERT_EQ(low.y, plainLow.y) << "round " << round;
+    ASSERT_EQ(high.x, plainHigh.x) << "round " << round;
+    ASSERT_EQ(high.y, plainHigh.y) << "round " << round;
+  }
+  // A perspective transform divides through: the plain form answers for it.
+  KvGeMatrix3d perspective;
+  perspective(3, 2) = -0.1;
+  const KvGeExtents3d box(KvGePoint3d(-1, -1, -1), KvGePoint3d(2, 3, 1));
+  KvGePoint2d plainLow, plainHigh, low, high;
+  kvgsEyeRectOfCorners(perspective, box, plainLow, plainHigh);
+  kvgsEyeRect(perspective, box, low, high);
+  EXPECT_EQ(low.x, plainLow.x);
+  EXPECT_EQ(high.y, plainHigh.y);
 }
 
 }  // namespace

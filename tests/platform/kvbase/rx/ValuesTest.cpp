@@ -90,6 +90,20 @@ TEST(ResBuf, ReadsBySystemVariableWidth) {
   EXPECT_TRUE(KvResBuf::newString(L"x")->isEqualTo(KvResBuf::newString(L"x").get()));
 }
 
+TEST(ResBuf, AValueMadeAfterOthersWereReleasedStartsEmpty) {
+  // Released values may hand their memory to the next ones.
+  for (int round = 0; round < 3; ++round) {
+    std::vector<KvResBufPtr> values;
+    for (int i = 0; i < 40; ++i)
+      values.push_back(KvResBuf::newString(KvString(std::wstring(64, L'a' + i % 26))));
+    values.clear();
+    const KvResBufPtr fresh = KvResBuf::newRb();
+    EXPECT_EQ(fresh->type(), KvResBuf::Type::kNone);
+    EXPECT_THROW(fresh->getString(), KvError);
+    EXPECT_EQ(KvResBuf::newString(L"b")->getString().str(), L"b");
+  }
+}
+
 TEST(Mutex, IsReentrantAndCreatedOnceOnFirstGet) {
   KvMutex mutex;
   mutex.lock();
