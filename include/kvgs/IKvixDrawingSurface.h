@@ -260,6 +260,16 @@ class IKvixDrawingSurface {
   virtual bool drawDragging() const = 0;
   virtual void setRtPan(bool on) = 0;
   virtual bool isRtPan() const = 0;
+  // Real-time pan by points, in device pixels: where the drag started ((INT_MAX, INT_MAX) ends it) and where it is
+  // now.
+  virtual void setRtPanCenter(const KvGsDCPoint& point) = 0;
+  virtual void setRtPanTo(const KvGsDCPoint& point) = 0;
+  // The real-time jig of the current device: switching it off also puts its centre at the origin; its centre and
+  // target are world points.
+  virtual void setRtJig(bool on) = 0;
+  virtual bool isRtJig() const = 0;
+  virtual void setRtJigCenter(const KvGePoint3d& point) = 0;
+  virtual void setRtJigTo(const KvGePoint3d& point) = 0;
   // Real-time display of the current device; the layout's graphics context carries it as its host flag
   // kRealTimeDisplay.
   virtual void setRtDisplay(bool on) = 0;

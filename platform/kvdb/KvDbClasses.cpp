@@ -1,6 +1,7 @@
 // The runtime classes of the database library, registered as the library loads, so that modules can derive from
 // them by name (registering "KvGsLayoutReactor" under "KvDbObjectReactor", say) before any database exists.
 #include "kvbase/gi/KvGiDefaultContext.h"
+#include "kvdb/KvDbAnnotationPE.h"
 #include "kvdb/KvDbGripPoints.h"
 #include "kvdb/layouts/KvDbAbstractViewPE.h"
 #include "kvdb/KvDbObject.h"
@@ -52,6 +53,8 @@ void kvdbRegisterClasses() {
         &KvDbSelectionMethod::desc,
         &KvDbVisualSelection::desc,
         &KvDbGripPointsPE::desc,
+        &KvDbAnnotativeObjectPE::desc,
+        &KvDbPaperOrientationPE::desc,
         &KvRxEventReactor::desc,
         &KvEditorReactor::desc,
         &KvEditor::desc,

@@ -38,6 +38,10 @@ class KvDbHostApplicationServices {
   // Non-zero keeps highlighting on while solid fills and raster images are drawn.
   int16_t highlightWhileFilling() const { return m_highlightWhileFilling; }
   void setHighlightWhileFilling(int16_t on) { m_highlightWhileFilling = on; }
+  // How far, in percent towards the background, the drawing's entities fade while a device fades them (while web
+  // notes are selected); 0 leaves them as they are.
+  int16_t entityFadingIntensity() const { return m_entityFadingIntensity; }
+  void setEntityFadingIntensity(int16_t percent) { m_entityFadingIntensity = percent; }
   // The drawable-query setting: non-zero lets the vectorize view ask drawables for their own extents.
   int16_t drawableQuery() const { return m_drawableQuery; }
   void setDrawableQuery(int16_t value) { m_drawableQuery = value; }
@@ -88,6 +92,7 @@ class KvDbHostApplicationServices {
   KvDb::OwnerDrawDisplay m_ownerDrawDisplay = KvDb::OwnerDrawDisplay::kAll;
   int16_t m_highlightWhileFilling = 0;
   int16_t m_drawableQuery = 0;
+  int16_t m_entityFadingIntensity = 50;
   bool m_underlays = true;
   int16_t m_pickBoxSize = 3;
   int16_t m_apertureSize = 10;

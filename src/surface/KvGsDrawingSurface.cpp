@@ -325,6 +325,40 @@ bool KvGsDrawingSurface::isRtPan() const {
   return device && device->isRtpan();
 }
 
+void KvGsDrawingSurface::setRtPanCenter(const KvGsDCPoint& point) {
+  if (KvGsBaseDevice* device = baseDevice())
+    device->setRtpanCenter(point);
+}
+
+void KvGsDrawingSurface::setRtPanTo(const KvGsDCPoint& point) {
+  if (KvGsBaseDevice* device = baseDevice())
+    device->setRtpanTo(point);
+}
+
+void KvGsDrawingSurface::setRtJig(bool on) {
+  KvGsBaseDevice* device = baseDevice();
+  if (!device)
+    return;
+  device->setRtJig(on);
+  if (!on)
+    device->setRtJigCenter(KvGePoint3d::kOrigin);
+}
+
+bool KvGsDrawingSurface::isRtJig() const {
+  KvGsBaseDevice* device = baseDevice();
+  return device && device->isRtJig();
+}
+
+void KvGsDrawingSurface::setRtJigCenter(const KvGePoint3d& point) {
+  if (KvGsBaseDevice* device = baseDevice())
+    device->setRtJigCenter(point);
+}
+
+void KvGsDrawingSurface::setRtJigTo(const KvGePoint3d& point) {
+  if (KvGsBaseDevice* device = baseDevice())
+    device->setRtJigTo(point);
+}
+
 void KvGsDrawingSurface::setRtDisplay(bool on) {
   KvGsLayout* layout = currentLayout();
   KvGsBaseDevice* device = baseDevice();

@@ -189,6 +189,12 @@ class KvGsDrawingSurface final : public KvGsLayoutHost,
   bool drawDragging() const override { return m_drawDragging; }
   void setRtPan(bool on) override;
   bool isRtPan() const override;
+  void setRtPanCenter(const KvGsDCPoint& point) override;
+  void setRtPanTo(const KvGsDCPoint& point) override;
+  void setRtJig(bool on) override;
+  bool isRtJig() const override;
+  void setRtJigCenter(const KvGePoint3d& point) override;
+  void setRtJigTo(const KvGePoint3d& point) override;
   void setRtDisplay(bool on) override;
   bool isRtDisplay() const override;
   void setDeviceFlag(bool on) override;

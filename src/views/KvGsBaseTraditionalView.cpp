@@ -175,6 +175,8 @@ void KvGsBaseTraditionalView::drawImmediate(const KvGiDrawable* drawable, uint32
   KvGsDeviceOutputState saved;
   const bool hasState = kvgsDeviceOutputState(device, saved);
   KvGsDeviceOutputState drawing = saved;
+  // Fading belongs to the drawing's entities, not to what is drawn over them.
+  drawing.fadingIntensity = 0;
   if (const int32_t mode = immediateDrawMode(kind); mode >= 0)
     drawing.drawMode = mode;
   if (isHighlightCode(kind)) {

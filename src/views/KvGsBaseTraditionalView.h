@@ -129,6 +129,8 @@ class KvGsBaseTraditionalView : public KvGsBaseVectorizeViewMT, public KvGsTradi
   virtual KvGsSelectionReactor* pickReactor() const { return nullptr; }
   // The output geometry that the device draws with, in device pixels; null when the device has none.
   virtual KvGiConveyorGeometry* directOutputGeometry() const;
+  // The vectorizer's fading intensity was set; the view brings its output geometry in line.
+  virtual void updateFaded() {}
   // Called whenever the vectorizer resolved changed traits, before the primitive that follows.
   virtual void onVectorizerTraitsModified() {}
   // The vectorizer's highlighting changed; the highlight word is the vectorizer's.
@@ -172,6 +174,7 @@ class KvGsBaseTraditionalView : public KvGsBaseVectorizeViewMT, public KvGsTradi
     // Set while drawImmediate draws: traits then go straight to the device's output geometry.
     bool immediate = false;
     void onTraitsModified() override;
+    void updateFaded() override { owner->updateFaded(); }
     using KvGsBaseVectorizer::text;
     bool text(const KvGePoint3d& position, const KvGeVector3d& normal, const KvGeVector3d& direction,
               const wchar_t* message, int32_t length, bool raw, const KvGiTextStyle& style) override {
@@ -248,6 +251,8 @@ void kvgsSetDeviceDefaultLighting(KvGsBaseVectorizeDevice* device, bool on);
 void kvgsAddDevicePointLight(KvGsBaseVectorizeDevice* device, const KvGiPointLightTraitsData& light);
 void kvgsAddDeviceSpotLight(KvGsBaseVectorizeDevice* device, const KvGiSpotLightTraitsData& light);
 void kvgsAddDeviceDistantLight(KvGsBaseVectorizeDevice* device, const KvGiDistantLightTraitsData& light);
+// Fades what that output geometry draws next by the intensity in percent (0: not at all), when it fades otherwise.
+void kvgsSetDeviceFading(KvGsBaseVectorizeDevice* device, int32_t percent);
 // Hands resolved traits to that output geometry.
 void kvgsSetDeviceTraits(KvGsBaseVectorizeDevice* device, const KvGiSubEntityTraitsData& traits);
 // Hands an owner-drawn object (world coordinates) to that output geometry.
@@ -264,6 +269,7 @@ struct KvGsDeviceOutputState {
   int32_t drawMode = 0;
   bool highlighted = false;
   int32_t highlightStyle = 0;
+  int32_t fadingIntensity = 0;
 };
 bool kvgsDeviceOutputState(KvGsBaseVectorizeDevice* device, KvGsDeviceOutputState& state);
 void kvgsSetDeviceOutputState(KvGsBaseVectorizeDevice* device, const KvGsDeviceOutputState& state);

@@ -25,6 +25,8 @@ bool kvgsDeviceOutputState(KvGsBaseVectorizeDevice*, KvGsDeviceOutputState&) { r
 
 void kvgsSetDeviceOutputState(KvGsBaseVectorizeDevice*, const KvGsDeviceOutputState&) {}
 
+void kvgsSetDeviceFading(KvGsBaseVectorizeDevice*, int32_t) {}
+
 bool kvgsIsOutputAttached(KvGiConveyorGeometry* geometry) { return geometry != nullptr; }
 
 void kvgsDeviceOwnerDraw(KvGsBaseVectorizeDevice*, KvGsViewImpl*, const KvGePoint3d&, const KvGeVector3d&,

@@ -93,6 +93,7 @@ bool kvgsDeviceOutputState(KvGsBaseVectorizeDevice* device, KvGsDeviceOutputStat
   state.drawMode = static_cast<int32_t>(geometry->drawMode());
   state.highlighted = geometry->isHighlighted();
   state.highlightStyle = geometry->highlightStyle();
+  state.fadingIntensity = geometry->fadingIntensity();
   return true;
 }
 
@@ -103,6 +104,14 @@ void kvgsSetDeviceOutputState(KvGsBaseVectorizeDevice* device, const KvGsDeviceO
   geometry->setDrawModeIfChanged(static_cast<KvGiDrawMode>(state.drawMode));
   if (geometry->isHighlighted() != state.highlighted || geometry->highlightStyle() != state.highlightStyle)
     geometry->setHighlight(state.highlighted, state.highlightStyle);
+  if (geometry->fadingIntensity() != state.fadingIntensity)
+    geometry->setFading(state.fadingIntensity);
+}
+
+void kvgsSetDeviceFading(KvGsBaseVectorizeDevice* device, int32_t percent) {
+  KvGiBaseGeometry* geometry = outputGeometryOf(device);
+  if (geometry && geometry->fadingIntensity() != percent)
+    geometry->setFading(percent);
 }
 
 bool kvgsIsOutputAttached(KvGiConveyorGeometry* geometry) {

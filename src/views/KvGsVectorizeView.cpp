@@ -18,7 +18,10 @@
 #include "kvcore/CJnDisplayColors.h"
 #include "kvcore/CJnSettings.h"
 #include "kvcore/CJnSystem.h"
+#include "kvdb/KvDbAnnotationPE.h"
 #include "kvdb/KvDbDatabase.h"
+#include "kvdb/entities/KvDbBlockReference.h"
+#include "kvdb/entities/annotations/KvDbTable.h"
 #include "kvdb/KvDbHostApplicationServices.h"
 #include "kvdb/entities/KvDbMarkerEntities.h"
 #include "kvdb/tables/KvDbBlockTableRecord.h"
@@ -328,6 +331,56 @@ void KvGsVectorizeView::loadViewport() {
   if (drawingLights)
     handDrawingLights(*database);
   kvgsSetDeviceTraits(baseDevice(), vectorizer().effectiveTraits());
+  // The viewport opened unfaded; the drawing's entities fade while the device fades them.
+  vectorizer().setFadingIntensity(entityFading());
+}
+
+int32_t KvGsVectorizeView::testDrawableFlags(const KvGiDrawable* drawable, uint32_t query) const {
+  namespace Q = KvGsDrawableQuery;
+  const KvGsViewDevice* device = traditionalDevice();
+  if (!drawable) {
+    switch (query) {
+      case Q::kHighlightWhileFilling: {
+        const KvDbHostApplicationServices* services = kvdbHostApplicationServices();
+        if (mainView()->mode() != k2DOptimized || !services)
+          return 1;
+        return services->highlightWhileFilling();
+      }
+      case Q::kDeviceFlag:
+        return device && device->deviceFlag() ? 1 : 0;
+      case Q::kDisplayOptStatus:
+        return device ? device->getDisplayOptStatus() : 0;
+      default:
+        return 0;
+    }
+  }
+  const KvRxClass* type = drawable->isA();
+  const bool table = type == KvDbTable::desc();
+  if (query == Q::kBlockTableRecord)
+    return type == KvDbBlockTableRecord::desc() ? 1 : 0;
+  if (query == Q::kTable)
+    return table ? int32_t(Q::kTable) : 0;
+  if (const auto* reference = kvrxCast<KvDbBlockReference>(drawable)) {
+    const KvDbAnnotativeObjectPE* annotative = KvDbAnnotativeObjectPE::of(reference);
+    if (annotative && annotative->annotative(reference)) {
+      const KvDbPaperOrientationPE* paper = KvDbPaperOrientationPE::of(reference);
+      return paper && paper->paperOrientation(reference) ? Q::kAnnotative | Q::kPaperOriented : Q::kAnnotative;
+    }
+  }
+  return table ? Q::kAnnotative : 0;
+}
+
+int32_t KvGsVectorizeView::entityFading() const {
+  const KvGsBaseVectorizeDevice* device = baseDevice();
+  const KvDbHostApplicationServices* services = kvdbHostApplicationServices();
+  if (!device || !device->getFadingEntity() || !services)
+    return 0;
+  return std::clamp<int32_t>(services->entityFadingIntensity(), 0, 100);
+}
+
+void KvGsVectorizeView::updateFaded() {
+  if (m_directOutput)
+    kvgsSetDeviceFading(baseDevice(), vectorizer().fadingIntensity());
 }
 
 // The lights of model space that are on, in drawing order, go to the output before anything is drawn, so that

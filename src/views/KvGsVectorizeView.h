@@ -36,6 +36,21 @@ class KvGsSelectionReactor;
 
 class KvDbDatabase;
 
+// The questions of testDrawableFlags. Without a drawable: whether highlighting stays on over fills (1 in every mode
+// but the 2D one), the device's flag and its display-optimisation status. With one: whether it is a block definition
+// or a table; any other question asks about annotation scaling (kAnnotative, with kPaperOriented, for an annotative
+// block reference; kAnnotative for a table too).
+namespace KvGsDrawableQuery {
+constexpr uint32_t kHighlightWhileFilling = 4;
+constexpr uint32_t kDeviceFlag = 8;
+constexpr uint32_t kDisplayOptStatus = 16;
+constexpr uint32_t kTable = 16;
+constexpr uint32_t kBlockTableRecord = 256;
+// The answers of the annotation question.
+constexpr int32_t kAnnotative = 1;
+constexpr int32_t kPaperOriented = 2;
+}  // namespace KvGsDrawableQuery
+
 class KvGsVectorizeView : public KvGsBaseTraditionalView, public KvGiMetafilerExView {
  public:
   KVGS_DECLARE_MEMBERS(KvGsVectorizeView);
@@ -99,6 +114,13 @@ class KvGsVectorizeView : public KvGsBaseTraditionalView, public KvGiMetafilerEx
   void beginViewVectorization() override;
   void endViewVectorization() override;
   void loadViewport() override;
+  // What the view answers about a drawable, or about the view itself without one (KvGsDrawableQuery); 0 for queries
+  // it does not know.
+  int32_t testDrawableFlags(const KvGiDrawable* drawable, uint32_t query) const;
+  // Passes the vectorizer's fading intensity to the output geometry while the view draws directly.
+  void updateFaded() override;
+  // The fading of the drawing's entities in this view: the host's intensity while the device fades them, else 0.
+  int32_t entityFading() const;
   void handDrawingLights(const KvDbDatabase& database);
   void drawViewportFrame() override;
 

@@ -2,6 +2,8 @@
 // through this face, which the classic device base implements (KvGsBaseTraditionalView::traditionalDevice()).
 #pragma once
 
+#include <cstdint>
+
 class KvGsCompatibleCacheRegistry;
 class KvGsView;
 
@@ -26,6 +28,9 @@ class KvGsViewDevice {
   virtual KvGsView* getOverallView() const = 0;
   // What the device's output can do, and what it draws now.
   virtual bool isDrawDragging() const = 0;
+  // The flag the host sets on a device, and the device's display-optimisation status.
+  virtual bool deviceFlag() const = 0;
+  virtual int32_t getDisplayOptStatus() const = 0;
   virtual bool isOptimized2dSupported() const = 0;
   virtual bool is3dSupported() const = 0;
   virtual bool isOpenGLOutput() const = 0;

@@ -160,12 +160,12 @@ class KvGsBaseTraditionalDevice : public KvGsBaseDevice, public KvGsViewDevice, 
   void setUpdateOptimized(uint32_t level) { m_updateOptimized = level; }
   double slowestUpdate() const { return m_slowestUpdate; }
   void setDeviceFlag(bool on) { m_deviceFlag = on; }
-  bool deviceFlag() const { return m_deviceFlag; }
+  bool deviceFlag() const override { return m_deviceFlag; }
   void setDisplaySnapshot(bool on) override;
   bool isDisplaySnapshot() const { return m_displaySnapshot; }
   // How the host should show this device's picture: 2 for a snapshot or (when the host asks) a device whose
   // slowest update took over 200 ms, 1 for a flagged device (when the host asks), 0 otherwise.
-  int32_t getDisplayOptStatus() const;
+  int32_t getDisplayOptStatus() const override;
   // The geometry update of one invalid view (the others are left alone), or of every view without one.
   void updateGeometryOfView(KvGsView* view);
   // Set for updates whose regeneration runs on worker threads.

@@ -132,6 +132,7 @@ class KvGiBaseGeometry : public KvGiGeometrySimplifier {
   virtual KvGiGeometryPixelOutput* ownPixelOutput();
   // Fading towards the fade colour by `percent` (0 switches it off), set by the view when the intensity changes.
   void setFading(int32_t percent);
+  int32_t fadingIntensity() const { return m_fadingIntensity; }
   // The device palette (0x00BBGGRR words, entry 0 background, entry 7 foreground); not owned.
   void setPalette(const KvddColor* palette, uint16_t size);
   void setDeviceRect(const KvddRect& rect) { m_deviceRect = rect; }

@@ -125,9 +125,14 @@ class KvGiBaseVectorizer : public KvGiWorldDraw_,
   const std::vector<uint8_t>& lineweightTable() const { return m_lineweightTable; }
   int32_t lineweightToPixels(KvGiLineWeight lineWeight) const;
   double lineweightToPixels(double millimetres) const;
-  // Fading of what is drawn, in percent (0: none).
-  void setFadingIntensity(int32_t percent) { m_fading = percent; }
+  // Fading of what is drawn, in percent (0: none). Setting it tells the graphics system (updateFaded), which
+  // brings its output in line.
+  void setFadingIntensity(int32_t percent) {
+    m_fading = percent;
+    updateFaded();
+  }
   int32_t fadingIntensity() const { return m_fading; }
+  virtual void updateFaded() {}
   // The transform from eye coordinates to those of the output (device pixels for direct output).
   void setEyeToOutputTransform(const KvGeMatrix3d& transform);
   const KvGeMatrix3d& eyeToOutputTransform() const;

@@ -61,6 +61,16 @@ void KvGsBaseDevice::updateTransient(KvGiDrawable* drawable, std::span<const uin
   }
 }
 
+void KvGsBaseDevice::setRtpanCenter(const KvGsDCPoint& point) {
+  m_rtpanCenter = point;
+  m_rtpanState = point == kRtpanUnset ? kRtpanEnded : kRtpanStarted;
+}
+
+void KvGsBaseDevice::setRtJigCenter(const KvGePoint3d& point) {
+  m_rtJigCenter = point;
+  m_rtJigActive = !point.isEqualTo(kRtJigUnset);
+}
+
 void KvGsBaseDevice::modifyLayer(KvGiObjectId layer) {
   for (auto& view : m_views) {
     for (KvGsModel* model : view->models())

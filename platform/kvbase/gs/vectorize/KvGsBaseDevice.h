@@ -3,9 +3,13 @@
 // transient drawables to the views they affect.
 #pragma once
 
+#include <climits>
+#include <limits>
 #include <span>
 #include <vector>
 
+#include "kvbase/ge/KvGePoint3d.h"
+#include "kvbase/gs/KvGsDCRect.h"
 #include "kvbase/rx/KvRxClass.h"
 #include "kvbase/gi/KvGiTypes.h"
 #include "kvbase/gs/vectorize/KvGsBaseVectorizeDevice.h"
@@ -50,9 +54,26 @@ class KvGsBaseDevice : public KvGsBaseVectorizeDevice {
   void setRtdisplay(bool on) { m_rtDisplay = on; }
   virtual bool isRtpan() const { return m_rtPan; }
   virtual void setRtpan(bool on) { m_rtPan = on; }
-  // The real-time jig: the device redraws only the listed transient drawable while it is set.
-  virtual void setRtJigTo(KvGiDrawable* jig) { m_rtJig = jig; }
-  KvGiDrawable* rtJig() const { return m_rtJig; }
+  // Real-time pan by points: the device pixel where the drag started and the one it has reached. A centre starts
+  // a pan (kRtpanStarted) unless it is the unset marker, which ends it (kRtpanEnded); the target changes no state.
+  enum RtpanState : int32_t { kRtpanIdle = 0, kRtpanStarted = 1, kRtpanEnded = 4 };
+  static constexpr KvGsDCPoint kRtpanUnset{INT_MAX, INT_MAX};
+  virtual void setRtpanCenter(const KvGsDCPoint& point);
+  KvGsDCPoint rtpanCenter() const { return m_rtpanCenter; }
+  virtual void setRtpanTo(const KvGsDCPoint& point) { m_rtpanTo = point; }
+  KvGsDCPoint rtpanTo() const { return m_rtpanTo; }
+  RtpanState rtpanState() const { return m_rtpanState; }
+  // The real-time jig: its switch, and the world points where it started and has reached. The jig is active while
+  // its centre is not the unset marker (every coordinate the largest double).
+  static constexpr KvGePoint3d kRtJigUnset{std::numeric_limits<double>::max(), std::numeric_limits<double>::max(),
+                                           std::numeric_limits<double>::max()};
+  virtual void setRtJig(bool on) { m_rtJig = on; }
+  virtual bool isRtJig() const { return m_rtJig; }
+  virtual void setRtJigCenter(const KvGePoint3d& point);
+  KvGePoint3d rtJigCenter() const { return m_rtJigCenter; }
+  virtual void setRtJigTo(const KvGePoint3d& point) { m_rtJigTo = point; }
+  KvGePoint3d rtJigTo() const { return m_rtJigTo; }
+  bool isRtJigActive() const { return m_rtJigActive; }
   virtual void setDisplaySnapshot(bool on) { m_displaySnapshot = on; }
   virtual void setCompareDrawBorder(bool on) { m_compareDrawBorder = on; }
   // Set by the surface around an update that only redraws what a pending redraw asked for.
@@ -76,5 +97,11 @@ class KvGsBaseDevice : public KvGsBaseVectorizeDevice {
   bool m_displaySnapshot = false;
   bool m_compareDrawBorder = false;
   bool m_regenOnDrawForbidden = false;
-  KvGiDrawable* m_rtJig = nullptr;
+  KvGsDCPoint m_rtpanCenter = kRtpanUnset;
+  KvGsDCPoint m_rtpanTo = kRtpanUnset;
+  RtpanState m_rtpanState = kRtpanIdle;
+  bool m_rtJig = false;
+  bool m_rtJigActive = false;
+  KvGePoint3d m_rtJigCenter = kRtJigUnset;
+  KvGePoint3d m_rtJigTo = kRtJigUnset;
 };

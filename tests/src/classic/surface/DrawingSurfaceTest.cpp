@@ -32,6 +32,7 @@
 #include "kvcore/CJnSystem.h"
 #include "kvdb/tables/KvDbBlockTableRecord.h"
 #include "kvdb/KvDbDatabase.h"
+#include "kvdb/KvDbHostApplicationServices.h"
 #include "kvdb/KvDbEntity.h"
 #include "kvdb/KvDbObject.h"
 #include "kvdb/KvEditor.h"
@@ -543,6 +544,46 @@ TEST_F(DrawingSurface, DeviceSwitchesAndTheContextValueReachTheCurrentLayout) {
   surface->setContextValue(7);
 }
 
+// Real-time pan and jig by points reach the current device: a pan centre starts a pan and the unset marker ends it,
+// the target changes no state; the jig is active while its centre is not its marker, and switching the jig off puts
+// the centre at the origin. Without a device nothing answers true.
+TEST_F(DrawingSurface, RealTimePanAndJigPointsReachTheDevice) {
+  auto* device = KvGsBaseDevice::cast(surface->device());
+  ASSERT_TRUE(device);
+  EXPECT_EQ(device->rtpanState(), KvGsBaseDevice::kRtpanIdle);
+  surface->setRtPanCenter({40, 30});
+  EXPECT_EQ(device->rtpanState(), KvGsBaseDevice::kRtpanStarted);
+  EXPECT_EQ(device->rtpanCenter(), (KvGsDCPoint{40, 30}));
+  surface->setRtPanTo({55, 20});
+  EXPECT_EQ(device->rtpanTo(), (KvGsDCPoint{55, 20}));
+  EXPECT_EQ(device->rtpanState(), KvGsBaseDevice::kRtpanStarted) << "the target starts and ends nothing";
+  surface->setRtPanCenter(KvGsBaseDevice::kRtpanUnset);
+  EXPECT_EQ(device->rtpanState(), KvGsBaseDevice::kRtpanEnded);
+  EXPECT_EQ(device->rtpanCenter(), KvGsBaseDevice::kRtpanUnset);
+
+  EXPECT_FALSE(device->isRtJigActive());
+  surface->setRtJig(true);
+  EXPECT_TRUE(surface->isRtJig());
+  surface->setRtJigCenter({1, 2, 3});
+  surface->setRtJigTo({4, 5, 6});
+  EXPECT_TRUE(device->isRtJigActive());
+  EXPECT_EQ(device->rtJigCenter(), KvGePoint3d(1, 2, 3));
+  EXPECT_EQ(device->rtJigTo(), KvGePoint3d(4, 5, 6));
+  surface->setRtJigCenter(KvGsBaseDevice::kRtJigUnset);
+  EXPECT_FALSE(device->isRtJigActive());
+  surface->setRtJig(false);
+  EXPECT_FALSE(surface->isRtJig());
+  EXPECT_EQ(device->rtJigCenter(), KvGePoint3d::kOrigin) << "switching the jig off puts its centre at the origin";
+  EXPECT_EQ(device->rtJigTo(), KvGePoint3d(4, 5, 6));
+
+  surface->detach();
+  EXPECT_FALSE(surface->isRtJig());
+  surface->setRtPanCenter({1, 1});
+  surface->setRtJig(true);
+  surface->setRtJigTo({0, 0, 0});
+  EXPECT_FALSE(surface->isRtJig()) << "without a layout";
+}
+
 // The layout deletes its helper, which only wraps the device, and then the device, each once.
 TEST_F(DrawingSurface, TheActiveViewportNumberIsTheTiledRecordsInModelSpace) {
   const KvDbObjectId id = surface->activeViewportId();
@@ -577,6 +618,50 @@ TEST_F(DrawingSurface, FadingIsSetOnTheDeviceAndTheActiveViewIsRegenerated) {
   EXPECT_EQ(CallbackEntity::draws, 2) << "the active view was drawn again from the database";
   surface->setFadingAndRegen(false);
   EXPECT_FALSE(kvrxCast<KvGsBaseVectorizeDevice>(surface->device())->getFadingEntity());
+}
+
+// While the device fades the drawing's entities, each of their pixels moves the host's intensity of the way towards
+// the background, channel by channel; an intensity of 0 leaves them, and switching fading off gives the picture back.
+TEST_F(DrawingSurface, FadedEntitiesDrawTheHostsIntensityTowardsTheBackground) {
+  for (double x : {0.0, 4.0, 8.0})
+    addSegment(x);
+  const uint32_t background = 0x00336699u;  // 0x00RRGGBB, as the window's pixels read
+  ASSERT_TRUE(surface->device()->setBackgroundColor(0x00996633u));
+  KvDbHostApplicationServices* services = kvdbHostApplicationServices();
+  ASSERT_TRUE(services);
+  const int16_t intensityBefore = services->entityFadingIntensity();
+  const ScopeExit restore([&] { services->setEntityFadingIntensity(intensityBefore); });
+  auto read = [&] {
+    surface->invalidateRect(nullptr);
+    surface->updateImmediately();
+    HDC dc = GetDC(window);
+    std::vector<uint32_t> pixels = kvtestWindowPixels(dc, kWidth, kHeight);
+    ReleaseDC(window, dc);
+    return pixels;
+  };
+  auto fade = [&](uint32_t color, int percent) {
+    const double weight = (100 - percent) / 100.0;
+    uint32_t out = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+      const double target = (background >> shift) & 0xFF, channel = (color >> shift) & 0xFF;
+      out |= (uint32_t(std::trunc(target * (1.0 - weight) + channel * weight)) & 0xFF) << shift;
+    }
+    return out;
+  };
+  const std::vector<uint32_t> plain = read();
+  ASSERT_GT(std::count_if(plain.begin(), plain.end(), [&](uint32_t p) { return p != background; }), 0);
+  for (int percent : {70, 25, 0}) {
+    services->setEntityFadingIntensity(int16_t(percent));
+    surface->setFadingAndRegen(true);
+    const std::vector<uint32_t> faded = read();
+    ASSERT_EQ(faded.size(), plain.size());
+    int wrong = 0;
+    for (size_t i = 0; i < plain.size(); ++i)
+      wrong += faded[i] != (plain[i] == background ? background : fade(plain[i], percent));
+    EXPECT_EQ(wrong, 0) << "intensity " << percent;
+    surface->setFadingAndRegen(false);
+    EXPECT_EQ(read(), plain) << "fading off after intensity " << percent;
+  }
 }
 
 // Extents that no view can place on the device leave all of it to be redrawn, not none of it.

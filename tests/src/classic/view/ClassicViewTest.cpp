@@ -26,7 +26,13 @@
 #include "kvbase/rx/basics/KvError.h"
 #include "kvbase/rx/KvRxDictionary.h"
 #include "kvbase/rx/KvRxVariant.h"
+#include "kvdb/KvDbAnnotationPE.h"
 #include "kvdb/KvDbDatabase.h"
+#include "kvdb/KvDbHostApplicationServices.h"
+#include "kvdb/entities/KvDbBlockReference.h"
+#include "kvdb/entities/annotations/KvDbTable.h"
+#include "kvdb/entities/curves/KvDbCurves.h"
+#include "kvdb/tables/KvDbBlockTableRecord.h"
 #include "kvdb/tables/KvDbVisualStyle.h"
 #include "model/contexts/KvGiDefaultContextEx.h"
 #include "module/entry/KvGsModuleClassTables.h"
@@ -665,6 +671,91 @@ TEST_F(ClassicViews, StyleSetsTheModeUnlessACallerDid) {
   EXPECT_EQ(f.view->mode(), KvGsView::k2DOptimized) << "a 2D wireframe style wins over the caller's mode";
   f.view->setVisualStyle(KvDbObjectId());
   EXPECT_EQ(f.view->mode(), KvGsView::k2DOptimized);
+}
+
+// Annotation extensions that answer what the test sets.
+class AnnotativePE : public KvDbAnnotativeObjectPE {
+ public:
+  bool answer = false;
+  bool annotative(const KvDbObject*) const override { return answer; }
+};
+class PaperPE : public KvDbPaperOrientationPE {
+ public:
+  bool answer = false;
+  bool paperOrientation(const KvDbObject*) const override { return answer; }
+};
+
+// The view's answers about drawables: the host's highlighting over fills only in the 2D mode, the device's flag and
+// display status, block definitions and tables by their exact class, annotative block references by their
+// extensions.
+TEST_F(ClassicViews, DrawableFlagsAnswerForTheViewTheDeviceAndTheDrawablesClass) {
+  namespace Q = KvGsDrawableQuery;
+  Fixture<KvGsVectorizeView> f(kWindow);
+  KvDbHostApplicationServices services;
+  kvdbSetHostApplicationServices(&services);
+  struct Uninstall {
+    ~Uninstall() { kvdbSetHostApplicationServices(nullptr); }
+  } uninstall;
+
+  f.view->setMode(KvGsView::k2DOptimized);
+  services.setHighlightWhileFilling(0);
+  EXPECT_EQ(f.view->testDrawableFlags(nullptr, Q::kHighlightWhileFilling), 0);
+  services.setHighlightWhileFilling(-2);
+  EXPECT_EQ(f.view->testDrawableFlags(nullptr, Q::kHighlightWhileFilling), -2) << "the host's word, sign-extended";
+  f.view->setMode(KvGsView::kWireframe);
+  services.setHighlightWhileFilling(0);
+  EXPECT_EQ(f.view->testDrawableFlags(nullptr, Q::kHighlightWhileFilling), 1) << "every other mode keeps it";
+  kvdbSetHostApplicationServices(nullptr);
+  f.view->setMode(KvGsView::k2DOptimized);
+  EXPECT_EQ(f.view->testDrawableFlags(nullptr, Q::kHighlightWhileFilling), 1) << "without a host";
+
+  EXPECT_EQ(f.view->testDrawableFlags(nullptr, Q::kDeviceFlag), 0);
+  f.device->setDeviceFlag(true);
+  EXPECT_EQ(f.view->testDrawableFlags(nullptr, Q::kDeviceFlag), 1);
+  EXPECT_EQ(f.view->testDrawableFlags(nullptr, Q::kDisplayOptStatus), f.device->getDisplayOptStatus());
+  EXPECT_EQ(f.view->testDrawableFlags(nullptr, 2), 0) << "an unknown question";
+  EXPECT_EQ(KvRxObjectImpl<KvGsVectorizeView>::createObject()->testDrawableFlags(nullptr, Q::kDeviceFlag), 0)
+      << "a view without a device";
+
+  auto block = KvRxObjectImpl<KvDbBlockTableRecord>::createObject();
+  auto table = KvRxObjectImpl<KvDbTable>::createObject();
+  auto reference = KvRxObjectImpl<KvDbBlockReference>::createObject();
+  auto line = KvRxObjectImpl<KvDbLine>::createObject();
+  struct Row {
+    const KvGiDrawable* drawable;
+    uint32_t query;
+    int32_t answer;
+  };
+  const Row rows[] = {
+      {block.get(), Q::kBlockTableRecord, 1},
+      {table.get(), Q::kBlockTableRecord, 0},
+      {table.get(), Q::kTable, 16},
+      {block.get(), Q::kTable, 0},
+      {table.get(), 1, Q::kAnnotative},
+      {reference.get(), 1, 0},
+      {line.get(), 1, 0},
+      {line.get(), Q::kBlockTableRecord, 0},
+  };
+  for (const Row& row : rows)
+    EXPECT_EQ(f.view->testDrawableFlags(row.drawable, row.query), row.answer)
+        << row.drawable->isA()->name() << " asked " << row.query;
+
+  KvStaticRxObject<AnnotativePE> annotative;
+  KvStaticRxObject<PaperPE> paper;
+  KvDbBlockReference::desc()->addX(KvDbAnnotativeObjectPE::desc(), &annotative);
+  KvDbBlockReference::desc()->addX(KvDbPaperOrientationPE::desc(), &paper);
+  struct Detach {
+    ~Detach() {
+      KvDbBlockReference::desc()->delX(KvDbAnnotativeObjectPE::desc());
+      KvDbBlockReference::desc()->delX(KvDbPaperOrientationPE::desc());
+    }
+  } detach;
+  EXPECT_EQ(f.view->testDrawableFlags(reference.get(), 1), 0) << "an extension that says no";
+  annotative.answer = true;
+  EXPECT_EQ(f.view->testDrawableFlags(reference.get(), 1), Q::kAnnotative);
+  paper.answer = true;
+  EXPECT_EQ(f.view->testDrawableFlags(reference.get(), 1), Q::kAnnotative | Q::kPaperOriented);
+  EXPECT_EQ(f.view->testDrawableFlags(reference.get(), Q::kBlockTableRecord), 0);
 }
 
 // The module's creation hooks reach the views through the creator: its view is the visual view, its second view the
