@@ -191,8 +191,8 @@ class IKvixDrawingSurface {
   virtual bool addTransient(KvGiDrawable* drawable, int32_t mode, uint32_t flags) = 0;
   // Takes the drawable out of the device's lists (and, without kTransientSystem, out of the system transients).
   virtual bool eraseTransient(KvGiDrawable* drawable, uint32_t flags) = 0;
-  virtual void updateTransientViews(KvGsView* view, KvGiDrawable* drawable) = 0;
-  virtual void updateTransientDrawable(KvGiDrawable* drawable, bool activeOnly) = 0;
+  virtual void setTransientView(KvGsView* view, KvGiDrawable* drawable) = 0;
+  virtual void setTransientActiveViewOnly(KvGiDrawable* drawable, bool activeOnly) = 0;
   // System transients: drawables that the surface adds again to every layout it makes or activates.
   virtual bool registerSystemTransient(KvGiDrawable* drawable, int32_t mode, uint32_t flags) = 0;
   virtual bool unregisterSystemTransient(KvGiDrawable* drawable) = 0;

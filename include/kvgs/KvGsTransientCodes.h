@@ -32,8 +32,8 @@ enum class KvGsSystemTransientAction : int32_t {
   kReAddAll = 0,            // every drawable through addTransient, with kTransientSystem added to its flags
   kReAddSecondMap = 1,      // shader windows: the drawables registered without kTransientInFirstMap
   kPlaceDecorations = 2,    // shader windows: the active view changed (see GsTransientObjectReactor::act)
-  kUpdateInActiveView = 3,  // shader windows: updateTransientDrawable (drawable, active view only)
-  kUpdateInEveryView = 4,   // shader windows: updateTransientDrawable (drawable, every view)
+  kUpdateInActiveView = 3,  // shader windows: setTransientActiveViewOnly (drawable, active view only)
+  kUpdateInEveryView = 4,   // shader windows: setTransientActiveViewOnly (drawable, every view)
   kEraseAll = 5,            // every drawable through eraseTransient with kTransientSystem
   kDecorationsOwn = 6,      // shader windows: the second map in the active view again
 };

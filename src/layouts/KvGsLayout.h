@@ -134,7 +134,7 @@ class KvGsLayout : public KvRxObject, public KvGsTransientOwner {
   // Out of the device's transient lists; false without a device.
   bool removeTransient(KvGiDrawable* drawable);
   // Shader devices only: a transient drawable changed in one view, or in the active view or every view.
-  void updateTransientViews(KvGsView* view, KvGiDrawable* drawable);
+  void setTransientView(KvGsView* view, KvGiDrawable* drawable);
   // Pictures of the layout as new images (the caller releases them), null when none could be made: a copy of the
   // window's picture, and the layout drawn again at the descriptor's size (with the background, zoomed to the
   // region, for renderToImage). Only classic layouts draw into images. renderToImage throws
@@ -145,7 +145,7 @@ class KvGsLayout : public KvRxObject, public KvGsTransientOwner {
   // The device's operations of the same names; false without a device.
   bool clearSingleDrawTransients();
   bool clearSingleRedrawTransients();
-  void updateTransientDrawable(KvGiDrawable* drawable, bool activeOnly);
+  void setTransientActiveViewOnly(KvGiDrawable* drawable, bool activeOnly);
   virtual KvGsView* viewForViewportNumber(int32_t number) const { return nullptr; }
   // The view that shows a viewport record; null when none.
   KvGsView* viewForViewport(const KvDbObjectId& viewportId) const;

@@ -373,7 +373,7 @@ bool KvGsLayout::activateView(KvGsView* view) {
   return true;
 }
 
-void KvGsLayout::updateTransientViews(KvGsView* view, KvGiDrawable* drawable) {
+void KvGsLayout::setTransientView(KvGsView* view, KvGiDrawable* drawable) {
   auto* impl = kvrxCast<KvGsViewImpl>(view);
   if (!m_shader || !m_device || !impl)
     return;
@@ -381,7 +381,7 @@ void KvGsLayout::updateTransientViews(KvGsView* view, KvGiDrawable* drawable) {
   m_device->updateTransient(drawable, ids);
 }
 
-void KvGsLayout::updateTransientDrawable(KvGiDrawable* drawable, bool activeOnly) {
+void KvGsLayout::setTransientActiveViewOnly(KvGiDrawable* drawable, bool activeOnly) {
   if (!m_shader || !m_device)
     return;
   if (!activeOnly) {
@@ -389,7 +389,7 @@ void KvGsLayout::updateTransientDrawable(KvGiDrawable* drawable, bool activeOnly
     return;
   }
   if (auto* view = kvrxCast<KvGsViewImpl>(activeView()))
-    updateTransientViews(view, drawable);
+    setTransientView(view, drawable);
 }
 
 void KvGsLayout::setCursor(KvGiDrawable* cursor, KvGsView* view) {

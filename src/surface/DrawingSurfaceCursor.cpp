@@ -80,7 +80,7 @@ void KvGsDrawingSurface::updateCursor() {
   if (m_shaderModule) {
     KvGsCursorControl* shape = cursorControl(m_cursor.get());
     if (shape && (shape->isDrawn() || m_cursorTypeChanged)) {
-      layout->updateTransientDrawable(m_cursor.get(), true);
+      layout->setTransientActiveViewOnly(m_cursor.get(), true);
       postRedraw(nullptr, 1, false);
     }
     return;

@@ -68,7 +68,7 @@ int32_t KvGsDrawingSurface::naviCubeTrackCursor(const KvDbObjectId& viewportId, 
   const auto code = static_cast<int32_t>(c.cube->trackCursor(c.view, point.x, point.y, storeInParts));
   if (!c.classic && code != m_lastCubePart) {
     if (KvGsLayout* layout = currentLayout())
-      layout->updateTransientDrawable(m_naviCube.get(), true);
+      layout->setTransientActiveViewOnly(m_naviCube.get(), true);
     m_lastCubePart = code;
   }
   return code;

@@ -146,7 +146,7 @@ bool KvGsDrawingSurface::unregisterSystemTransient(KvGiDrawable* drawable) {
 }
 
 bool KvGsDrawingSurface::updateSystemTransients(KvGsView* view) {
-  return m_transientReactor && m_transientReactor->updateAll(view);
+  return m_transientReactor && m_transientReactor->setTransientsView(view);
 }
 
 bool KvGsDrawingSurface::systemTransientAction(KvGsSystemTransientAction action) {

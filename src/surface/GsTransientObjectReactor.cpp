@@ -115,9 +115,9 @@ bool GsTransientObjectReactor::act(KvGsSystemTransientAction action) {
           takeOff(e);
           reAdd(e);
         } else if (e.mode == kNaviCubeMode && m_owner->isPaperSpaceLayout()) {
-          m_owner->updateTransientDrawable(e.drawable, false);
+          m_owner->setTransientActiveViewOnly(e.drawable, false);
         } else if (!(e.flags & kTransientReAddOnViewChange)) {
-          m_owner->updateTransientDrawable(e.drawable, true);
+          m_owner->setTransientActiveViewOnly(e.drawable, true);
         } else {
           takeOff(e);
           reAdd(e);
@@ -129,7 +129,7 @@ bool GsTransientObjectReactor::act(KvGsSystemTransientAction action) {
       if (!shader)
         break;
       for (const Entry& e : snapshot())
-        m_owner->updateTransientDrawable(e.drawable, action == KvGsSystemTransientAction::kUpdateInActiveView);
+        m_owner->setTransientActiveViewOnly(e.drawable, action == KvGsSystemTransientAction::kUpdateInActiveView);
       break;
     case KvGsSystemTransientAction::kEraseAll:
       for (const Entry& e : snapshot())
@@ -143,7 +143,7 @@ bool GsTransientObjectReactor::act(KvGsSystemTransientAction action) {
         if (e.flags & kTransientInFirstMap)
           continue;
         if (e.flags & kTransientShaderTop) {
-          m_owner->updateTransientDrawable(e.drawable, false);
+          m_owner->setTransientActiveViewOnly(e.drawable, false);
         } else {
           takeOff(e);
           reAdd(e);
@@ -156,10 +156,10 @@ bool GsTransientObjectReactor::act(KvGsSystemTransientAction action) {
   return true;
 }
 
-bool GsTransientObjectReactor::updateAll(KvGsView* view) {
+bool GsTransientObjectReactor::setTransientsView(KvGsView* view) {
   if (!m_owner)
     return true;
   for (const Entry& e : snapshot())
-    m_owner->updateTransientViews(view, e.drawable);
+    m_owner->setTransientView(view, e.drawable);
   return true;
 }

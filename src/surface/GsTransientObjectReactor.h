@@ -27,8 +27,8 @@ class KvGsSystemTransientOwner {
   virtual ~KvGsSystemTransientOwner() = default;
   virtual bool addTransient(KvGiDrawable* drawable, int32_t mode, uint32_t flags) = 0;
   virtual bool eraseTransient(KvGiDrawable* drawable, uint32_t flags) = 0;
-  virtual void updateTransientViews(KvGsView* view, KvGiDrawable* drawable) = 0;
-  virtual void updateTransientDrawable(KvGiDrawable* drawable, bool activeOnly) = 0;
+  virtual void setTransientView(KvGsView* view, KvGiDrawable* drawable) = 0;
+  virtual void setTransientActiveViewOnly(KvGiDrawable* drawable, bool activeOnly) = 0;
   // Whether the surface runs the shader renderer.
   virtual bool isGles2Module() const = 0;
   // Whether the current layout is a paper-space layout.
@@ -47,8 +47,8 @@ class GsTransientObjectReactor : public KvEditorReactor {
   bool remove(KvGiDrawable* drawable);
   // Acts on every kept drawable; codes above 6 do nothing. True.
   bool act(KvGsSystemTransientAction action);
-  // updateTransientViews (view, drawable) on the owner for every kept drawable. True.
-  bool updateAll(KvGsView* view);
+  // setTransientView (view, drawable) on the owner for every kept drawable. True.
+  bool setTransientsView(KvGsView* view);
   // The mode a drawable was kept with; kUnknownMode when it is not kept.
   static constexpr int32_t kUnknownMode = 52;
   int32_t transientMode(const KvGiDrawable* drawable) const;

@@ -303,15 +303,15 @@ std::wstring KvGsDrawingSurface::currentLayoutName() const {
   return layout ? layout->layoutName() : std::wstring();
 }
 
-void KvGsDrawingSurface::updateTransientViews(KvGsView* view, KvGiDrawable* drawable) {
+void KvGsDrawingSurface::setTransientView(KvGsView* view, KvGiDrawable* drawable) {
   if (KvGsLayout* layout = currentLayout())
-    layout->updateTransientViews(view, drawable);
+    layout->setTransientView(view, drawable);
   postRedraw(nullptr, 1, false);
 }
 
-void KvGsDrawingSurface::updateTransientDrawable(KvGiDrawable* drawable, bool activeOnly) {
+void KvGsDrawingSurface::setTransientActiveViewOnly(KvGiDrawable* drawable, bool activeOnly) {
   if (KvGsLayout* layout = currentLayout())
-    layout->updateTransientDrawable(drawable, activeOnly);
+    layout->setTransientActiveViewOnly(drawable, activeOnly);
   postRedraw(nullptr, 1, false);
 }
 

@@ -143,8 +143,8 @@ class KvGsDrawingSurface final : public KvGsLayoutHost,
 
   bool addTransient(KvGiDrawable* drawable, int32_t mode, uint32_t flags) override;
   bool eraseTransient(KvGiDrawable* drawable, uint32_t flags) override;
-  void updateTransientViews(KvGsView* view, KvGiDrawable* drawable) override;
-  void updateTransientDrawable(KvGiDrawable* drawable, bool activeOnly) override;
+  void setTransientView(KvGsView* view, KvGiDrawable* drawable) override;
+  void setTransientActiveViewOnly(KvGiDrawable* drawable, bool activeOnly) override;
   bool registerSystemTransient(KvGiDrawable* drawable, int32_t mode, uint32_t flags) override;
   bool unregisterSystemTransient(KvGiDrawable* drawable) override;
   bool updateSystemTransients(KvGsView* view) override;

@@ -27,8 +27,8 @@ class RecordingSurface : public KvGsSystemTransientOwner {
     calls.push_back("erase " + name(d) + " " + std::to_string(flags));
     return true;
   }
-  void updateTransientViews(KvGsView*, KvGiDrawable* d) override { calls.push_back("views " + name(d)); }
-  void updateTransientDrawable(KvGiDrawable* d, bool activeOnly) override {
+  void setTransientView(KvGsView*, KvGiDrawable* d) override { calls.push_back("views " + name(d)); }
+  void setTransientActiveViewOnly(KvGiDrawable* d, bool activeOnly) override {
     calls.push_back("update " + name(d) + (activeOnly ? " active" : " all"));
   }
   bool isGles2Module() const override { return shader; }
@@ -90,7 +90,7 @@ TEST(TransientObjectReactor, UnknownCodesDoNothingAndUpdateAllReachesEveryDrawab
   for (int32_t code : {7, 100, -1})
     EXPECT_TRUE(reactor.act(KvGsSystemTransientAction(code)));
   EXPECT_THAT(surface.calls, IsEmpty());
-  EXPECT_TRUE(reactor.updateAll(nullptr));
+  EXPECT_TRUE(reactor.setTransientsView(nullptr));
   EXPECT_THAT(surface.calls, ElementsAre("views 1", "views 2", "views 3"));
 }
 
@@ -200,7 +200,7 @@ TEST(TransientObjectReactor, AReactorWhoseSurfaceWentCallsNothing) {
   reactor.forgetOwner();
   for (int32_t code = 0; code <= 6; ++code)
     EXPECT_TRUE(reactor.act(KvGsSystemTransientAction(code)));
-  EXPECT_TRUE(reactor.updateAll(nullptr));
+  EXPECT_TRUE(reactor.setTransientsView(nullptr));
   EXPECT_THAT(surface.calls, IsEmpty());
 }
 
