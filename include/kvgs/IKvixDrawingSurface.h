@@ -196,9 +196,9 @@ class IKvixDrawingSurface {
   // System transients: drawables that the surface adds again to every layout it makes or activates.
   virtual bool registerSystemTransient(KvGiDrawable* drawable, int32_t mode, uint32_t flags) = 0;
   virtual bool unregisterSystemTransient(KvGiDrawable* drawable) = 0;
-  virtual bool updateSystemTransients(KvGsView* view) = 0;
+  virtual bool setSystemTransientsView(KvGsView* view) = 0;
   // Acts on every system transient at once (see KvGsSystemTransientAction).
-  virtual bool systemTransientAction(KvGsSystemTransientAction action) = 0;
+  virtual bool updateSystemTransients(KvGsSystemTransientAction action) = 0;
 
   // The surface's cursor: its type (the host's cursor types: 0 crosshair, 1 rubber rectangle, 2 rubber line, 8 pick
   // box, 11 crosshair with pick box, 100 to 102 selection areas, 7 nothing), the rubber rectangle's fixed corner

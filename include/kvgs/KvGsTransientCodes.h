@@ -27,7 +27,7 @@ enum KvGsTransientFlag : uint32_t {
   kTransientSystem = 0x100,    // a system transient being re-added or erased: its registration stays
 };
 
-// What systemTransientAction does to every registered system transient. Codes above 6 do nothing.
+// What updateSystemTransients does to every registered system transient. Codes above 6 do nothing.
 enum class KvGsSystemTransientAction : int32_t {
   kReAddAll = 0,            // every drawable through addTransient, with kTransientSystem added to its flags
   kReAddSecondMap = 1,      // shader windows: the drawables registered without kTransientInFirstMap

@@ -298,7 +298,7 @@ void KvGsLayout::eraseView(KvGsView* view) {
   else if (m_helper->numViews() > 0)
     m_helper->makeViewActive(m_helper->viewAt(0));
   if (m_surface)
-    m_surface->systemTransientAction(KvGsSystemTransientAction::kPlaceDecorations);
+    m_surface->updateSystemTransients(KvGsSystemTransientAction::kPlaceDecorations);
 }
 
 std::vector<KvDbObjectId> KvGsLayout::viewportIdsAtPoint(double x, double y) const {

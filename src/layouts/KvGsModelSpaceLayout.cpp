@@ -212,7 +212,7 @@ KvGsView* KvGsModelSpaceLayout::addViewForViewport(const KvDbObject* object) {
     watchViewport(view.get(), KvDbObjectId(static_cast<KvDbStub*>(record->id())));
   }
   if (surface())
-    surface()->systemTransientAction(KvGsSystemTransientAction::kReAddSecondMap);
+    surface()->updateSystemTransients(KvGsSystemTransientAction::kReAddSecondMap);
   return view.get();
 }
 

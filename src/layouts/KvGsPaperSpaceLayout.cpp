@@ -201,7 +201,7 @@ void KvGsPaperSpaceLayout::setActiveView(KvGsView* view) {
   helper()->makeViewActive(view);
   onActiveViewChanged(view, previous);
   if (surface())
-    surface()->systemTransientAction(KvGsSystemTransientAction::kPlaceDecorations);
+    surface()->updateSystemTransients(KvGsSystemTransientAction::kPlaceDecorations);
 }
 
 void KvGsPaperSpaceLayout::onActiveViewChanged(KvGsView* newView, KvGsView* oldView) {
@@ -210,7 +210,7 @@ void KvGsPaperSpaceLayout::onActiveViewChanged(KvGsView* newView, KvGsView* oldV
   if (oldView) {
     if (oldView == overallView()) {
       if (surface())
-        surface()->systemTransientAction(KvGsSystemTransientAction::kDecorationsOwn);
+        surface()->updateSystemTransients(KvGsSystemTransientAction::kDecorationsOwn);
     } else {
       oldView->setViewportBorderVisibility(false);
     }
@@ -218,7 +218,7 @@ void KvGsPaperSpaceLayout::onActiveViewChanged(KvGsView* newView, KvGsView* oldV
   }
   if (newView == overallView()) {
     if (surface())
-      surface()->systemTransientAction(KvGsSystemTransientAction::kDecorationsOwn);
+      surface()->updateSystemTransients(KvGsSystemTransientAction::kDecorationsOwn);
   } else {
     refreshViewBorder(newView);
     newView->setViewportBorderVisibility(true);
@@ -390,7 +390,7 @@ KvGsView* KvGsPaperSpaceLayout::addViewForViewport(const KvDbObject* object) {
   if (view)
     refreshViewBorder(view);
   if (surface())
-    surface()->systemTransientAction(KvGsSystemTransientAction::kReAddSecondMap);
+    surface()->updateSystemTransients(KvGsSystemTransientAction::kReAddSecondMap);
   return view;
 }
 

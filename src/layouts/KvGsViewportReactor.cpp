@@ -98,7 +98,7 @@ void KvGsViewportReactor::modified(const KvDbObject* object) {
   syncView(object);
   afterModified(object);
   if (KvGsLayoutHost* surface = layout()->surface())
-    surface->updateSystemTransients(m_view);
+    surface->setSystemTransientsView(m_view);
   checkCircleZoom(object);
 }
 

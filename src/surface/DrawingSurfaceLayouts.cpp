@@ -141,12 +141,12 @@ void KvGsDrawingSurface::activateLayout(const std::wstring& name, const KvDbObje
   // Shader devices keep the system transients in their own lists: they are erased here and added to the layout
   // that ends up current.
   if (m_shaderModule)
-    systemTransientAction(KvGsSystemTransientAction::kEraseAll);
+    updateSystemTransients(KvGsSystemTransientAction::kEraseAll);
   struct ReAdd {
     KvGsDrawingSurface& surface;
     ~ReAdd() {
       if (surface.isGles2Module())
-        surface.systemTransientAction(KvGsSystemTransientAction::kReAddAll);
+        surface.updateSystemTransients(KvGsSystemTransientAction::kReAddAll);
     }
   } reAdd{*this};
   if (m_dragDepth.load() > 0)

@@ -138,24 +138,24 @@ bool KvGsDrawingSurface::eraseTransient(KvGiDrawable* drawable, uint32_t flags) 
 }
 
 bool KvGsDrawingSurface::registerSystemTransient(KvGiDrawable* drawable, int32_t mode, uint32_t flags) {
-  return m_transientReactor && m_transientReactor->add(drawable, mode, flags);
+  return m_transientReactor && m_transientReactor->addTransient(drawable, mode, flags);
 }
 
 bool KvGsDrawingSurface::unregisterSystemTransient(KvGiDrawable* drawable) {
-  return m_transientReactor && m_transientReactor->remove(drawable);
+  return m_transientReactor && m_transientReactor->removeTransient(drawable);
 }
 
-bool KvGsDrawingSurface::updateSystemTransients(KvGsView* view) {
+bool KvGsDrawingSurface::setSystemTransientsView(KvGsView* view) {
   return m_transientReactor && m_transientReactor->setTransientsView(view);
 }
 
-bool KvGsDrawingSurface::systemTransientAction(KvGsSystemTransientAction action) {
-  return m_transientReactor && m_transientReactor->act(action);
+bool KvGsDrawingSurface::updateSystemTransients(KvGsSystemTransientAction action) {
+  return m_transientReactor && m_transientReactor->update(action);
 }
 
 void KvGsDrawingSurface::clearAllTransients() {
   m_vectors.clear();
-  systemTransientAction(KvGsSystemTransientAction::kEraseAll);
+  updateSystemTransients(KvGsSystemTransientAction::kEraseAll);
   eraseOwnTransients();
 }
 

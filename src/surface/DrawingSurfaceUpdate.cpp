@@ -56,7 +56,7 @@ bool KvGsDrawingSurface::regenView(KvGsView* view) {
   if (!isReady())
     return false;
   KvScopedValue<bool> held(m_enabled, false);
-  systemTransientAction(kUpdateSystemTransients);
+  updateSystemTransients(kUpdateSystemTransients);
   setFullChange();
   return currentLayout()->regenView(view);
 }
@@ -65,7 +65,7 @@ bool KvGsDrawingSurface::regenAll(bool notify) {
   if (!isReady())
     return false;
   KvScopedValue<bool> held(m_enabled, false);
-  systemTransientAction(kUpdateSystemTransients);
+  updateSystemTransients(kUpdateSystemTransients);
   setFullChange();
   return currentLayout()->regenAll(notify);
 }
@@ -76,7 +76,7 @@ bool KvGsDrawingSurface::resetTransients() {
   dropOwnedTransients();
   clearSingleRedrawTransients();
   KvScopedValue<bool> held(m_enabled, false);
-  systemTransientAction(kUpdateSystemTransients);
+  updateSystemTransients(kUpdateSystemTransients);
   setFullChange();
   return true;
 }
@@ -90,7 +90,7 @@ bool KvGsDrawingSurface::onTransientsChanged(bool dropOwned) {
     dropOwnedTransients();
   clearSingleRedrawTransients();
   KvScopedValue<bool> held(m_enabled, false);
-  systemTransientAction(kUpdateSystemTransients);
+  updateSystemTransients(kUpdateSystemTransients);
   // Only the transients changed: a window that kept its views' pictures puts them back and draws the transients.
   if (!dropOwned && !isModelModified() && currentLayout()->redrawTransients())
     return true;
@@ -197,7 +197,7 @@ void KvGsDrawingSurface::updateLayoutNow() {
 void KvGsDrawingSurface::markModelChanged(int32_t, bool light) {
   if (m_layouts.empty())
     return;
-  systemTransientAction(kUpdateSystemTransients);
+  updateSystemTransients(kUpdateSystemTransients);
   KvixGsModel* model = modelOf(*this);
   if (!model)
     return;

@@ -70,7 +70,7 @@ uint32_t GsTransientObjectReactor::flagsOf(const KvGiDrawable* drawable) const {
   return 0;
 }
 
-bool GsTransientObjectReactor::add(KvGiDrawable* drawable, int32_t mode, uint32_t flags) {
+bool GsTransientObjectReactor::addTransient(KvGiDrawable* drawable, int32_t mode, uint32_t flags) {
   for (Entry& e : m_entries) {
     if (e.drawable == drawable) {
       e.mode = mode;
@@ -82,12 +82,12 @@ bool GsTransientObjectReactor::add(KvGiDrawable* drawable, int32_t mode, uint32_
   return true;
 }
 
-bool GsTransientObjectReactor::remove(KvGiDrawable* drawable) {
+bool GsTransientObjectReactor::removeTransient(KvGiDrawable* drawable) {
   std::erase_if(m_entries, [drawable](const Entry& e) { return e.drawable == drawable; });
   return true;
 }
 
-bool GsTransientObjectReactor::act(KvGsSystemTransientAction action) {
+bool GsTransientObjectReactor::update(KvGsSystemTransientAction action) {
   if (!m_owner)
     return true;
   const bool shader = m_owner->isGles2Module();

@@ -42,11 +42,11 @@ class GsTransientObjectReactor : public KvEditorReactor {
   explicit GsTransientObjectReactor(KvGsSystemTransientOwner* owner) : m_owner(owner) {}
 
   // Keeps the drawable with its mode and flags; a drawable kept before is kept again with the new ones. True.
-  bool add(KvGiDrawable* drawable, int32_t mode, uint32_t flags);
+  bool addTransient(KvGiDrawable* drawable, int32_t mode, uint32_t flags);
   // Forgets the drawable. True.
-  bool remove(KvGiDrawable* drawable);
+  bool removeTransient(KvGiDrawable* drawable);
   // Acts on every kept drawable; codes above 6 do nothing. True.
-  bool act(KvGsSystemTransientAction action);
+  bool update(KvGsSystemTransientAction action);
   // setTransientView (view, drawable) on the owner for every kept drawable. True.
   bool setTransientsView(KvGsView* view);
   // The mode a drawable was kept with; kUnknownMode when it is not kept.

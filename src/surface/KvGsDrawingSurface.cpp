@@ -65,7 +65,7 @@ void KvGsDrawingSurface::attachWindow(void* window, KvDbDatabase* database) {
 void KvGsDrawingSurface::createFirstLayout() {
   if (KvGsLayout::createForSurface(this)) {
     addLayoutManagerReactor();
-    systemTransientAction(KvGsSystemTransientAction::kReAddAll);
+    updateSystemTransients(KvGsSystemTransientAction::kReAddAll);
   }
 }
 
@@ -107,7 +107,7 @@ void KvGsDrawingSurface::recreateDevice(bool shaderModule) {
   if (KvGsLayout::createForSurface(this)) {
     for (DrawHook hook : saved)
       addDrawHook(hook);
-    systemTransientAction(KvGsSystemTransientAction::kReAddAll);
+    updateSystemTransients(KvGsSystemTransientAction::kReAddAll);
   }
 }
 

@@ -147,8 +147,8 @@ class KvGsDrawingSurface final : public KvGsLayoutHost,
   void setTransientActiveViewOnly(KvGiDrawable* drawable, bool activeOnly) override;
   bool registerSystemTransient(KvGiDrawable* drawable, int32_t mode, uint32_t flags) override;
   bool unregisterSystemTransient(KvGiDrawable* drawable) override;
-  bool updateSystemTransients(KvGsView* view) override;
-  bool systemTransientAction(KvGsSystemTransientAction action) override;
+  bool setSystemTransientsView(KvGsView* view) override;
+  bool updateSystemTransients(KvGsSystemTransientAction action) override;
   void setCursor(int32_t type, const KvGePoint3d& anchor, const KvGePoint3d& cursor, const KvGePoint3d& rubberStart,
                  uint32_t badgeFlags, int32_t suppressLevel) override;
   void updateCursor() override;

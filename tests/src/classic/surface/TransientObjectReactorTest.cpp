@@ -44,17 +44,17 @@ class RecordingSurface : public KvGsSystemTransientOwner {
 // The cursor (18, flags 1), the UCS icon (19, flags 1) and the navigation cube (20, flags 0), as a surface keeps
 // its decorations.
 void keepDecorations(GsTransientObjectReactor& reactor) {
-  reactor.add(drawable(1), 18, 1);
-  reactor.add(drawable(2), 19, 1);
-  reactor.add(drawable(3), 20, 0);
+  reactor.addTransient(drawable(1), 18, 1);
+  reactor.addTransient(drawable(2), 19, 1);
+  reactor.addTransient(drawable(3), 20, 0);
 }
 
 TEST(TransientObjectReactor, ReAddsAndErasesEveryDrawableAsSystemTransientsInOrder) {
   RecordingSurface surface(false);
   GsTransientObjectReactor reactor(&surface);
   keepDecorations(reactor);
-  EXPECT_TRUE(reactor.act(KvGsSystemTransientAction::kReAddAll));
-  EXPECT_TRUE(reactor.act(KvGsSystemTransientAction::kEraseAll));
+  EXPECT_TRUE(reactor.update(KvGsSystemTransientAction::kReAddAll));
+  EXPECT_TRUE(reactor.update(KvGsSystemTransientAction::kEraseAll));
   EXPECT_THAT(surface.calls,
               ElementsAre("add 1 18 257", "add 2 19 257", "add 3 20 256", "erase 1 256", "erase 2 256", "erase 3 256"));
 }
@@ -74,7 +74,7 @@ TEST(TransientObjectReactor, ShaderOnlyActionsDoNothingOnClassicSurfaces) {
       RecordingSurface surface(shader);
       GsTransientObjectReactor reactor(&surface);
       keepDecorations(reactor);
-      EXPECT_TRUE(reactor.act(KvGsSystemTransientAction(c.code)));
+      EXPECT_TRUE(reactor.update(KvGsSystemTransientAction(c.code)));
       if (shader)
         EXPECT_EQ(surface.calls, c.shader) << c.code;
       else
@@ -88,7 +88,7 @@ TEST(TransientObjectReactor, UnknownCodesDoNothingAndUpdateAllReachesEveryDrawab
   GsTransientObjectReactor reactor(&surface);
   keepDecorations(reactor);
   for (int32_t code : {7, 100, -1})
-    EXPECT_TRUE(reactor.act(KvGsSystemTransientAction(code)));
+    EXPECT_TRUE(reactor.update(KvGsSystemTransientAction(code)));
   EXPECT_THAT(surface.calls, IsEmpty());
   EXPECT_TRUE(reactor.setTransientsView(nullptr));
   EXPECT_THAT(surface.calls, ElementsAre("views 1", "views 2", "views 3"));
@@ -103,22 +103,22 @@ TEST(TransientObjectReactor, ActiveViewChangesAndTheSecondMapsRefreshOnShaderWin
     surface.paper = paper;
     GsTransientObjectReactor reactor(&surface);
     keepDecorations(reactor);
-    reactor.add(drawable(4), 14, 0x20);
-    reactor.add(drawable(5), 21, 0x80);
-    EXPECT_TRUE(reactor.act(KvGsSystemTransientAction::kPlaceDecorations));
+    reactor.addTransient(drawable(4), 14, 0x20);
+    reactor.addTransient(drawable(5), 21, 0x80);
+    EXPECT_TRUE(reactor.update(KvGsSystemTransientAction::kPlaceDecorations));
     EXPECT_THAT(surface.calls, ElementsAre("erase 1 256", "add 1 18 257", "erase 2 256", "add 2 19 257",
                                            paper ? "update 3 all" : "update 3 active", "erase 4 256", "add 4 14 288",
                                            "update 5 active"));
     surface.calls.clear();
-    EXPECT_TRUE(reactor.act(KvGsSystemTransientAction::kDecorationsOwn));
+    EXPECT_TRUE(reactor.update(KvGsSystemTransientAction::kDecorationsOwn));
     EXPECT_THAT(surface.calls,
                 ElementsAre("erase 3 256", "add 3 20 256", "erase 4 256", "add 4 14 288", "update 5 all"));
   }
   RecordingSurface classic(false);
   GsTransientObjectReactor reactor(&classic);
   keepDecorations(reactor);
-  reactor.act(KvGsSystemTransientAction::kPlaceDecorations);
-  reactor.act(KvGsSystemTransientAction::kDecorationsOwn);
+  reactor.update(KvGsSystemTransientAction::kPlaceDecorations);
+  reactor.update(KvGsSystemTransientAction::kDecorationsOwn);
   EXPECT_THAT(classic.calls, IsEmpty());
 }
 
@@ -127,14 +127,14 @@ TEST(TransientObjectReactor, ActiveViewChangesAndTheSecondMapsRefreshOnShaderWin
 TEST(TransientObjectReactor, TheFirstMapGoesFirstAndAMovedDrawableIsKeptOnce) {
   RecordingSurface surface(false);
   GsTransientObjectReactor reactor(&surface);
-  reactor.add(drawable(3), 20, 0);
-  reactor.add(drawable(1), 18, 1);
-  reactor.add(drawable(3), 20, 1);
-  reactor.add(drawable(1), 18, 0);
-  reactor.remove(drawable(3));
+  reactor.addTransient(drawable(3), 20, 0);
+  reactor.addTransient(drawable(1), 18, 1);
+  reactor.addTransient(drawable(3), 20, 1);
+  reactor.addTransient(drawable(1), 18, 0);
+  reactor.removeTransient(drawable(3));
   EXPECT_EQ(reactor.transientMode(drawable(3)), GsTransientObjectReactor::kUnknownMode);
   EXPECT_EQ(reactor.transientMode(drawable(1)), 18);
-  reactor.act(KvGsSystemTransientAction::kReAddAll);
+  reactor.update(KvGsSystemTransientAction::kReAddAll);
   EXPECT_THAT(surface.calls, ElementsAre("add 1 18 256"));
 }
 
@@ -161,15 +161,15 @@ TEST(TransientObjectReactor, KeepsEachDrawableOnceAndForgetsIt) {
   RecordingSurface surface(false);
   GsTransientObjectReactor reactor(&surface);
   keepDecorations(reactor);
-  reactor.add(drawable(2), 22, 0x80);
+  reactor.addTransient(drawable(2), 22, 0x80);
   EXPECT_EQ(reactor.size(), 3u);
   EXPECT_EQ(reactor.modeOf(drawable(2)), 22);
   EXPECT_EQ(reactor.flagsOf(drawable(2)), 0x80u);
-  EXPECT_TRUE(reactor.remove(drawable(2)));
-  EXPECT_TRUE(reactor.remove(drawable(9))) << "an unknown drawable is no error";
+  EXPECT_TRUE(reactor.removeTransient(drawable(2)));
+  EXPECT_TRUE(reactor.removeTransient(drawable(9))) << "an unknown drawable is no error";
   EXPECT_FALSE(reactor.holds(drawable(2)));
   EXPECT_EQ(reactor.modeOf(drawable(2)), -1);
-  reactor.act(KvGsSystemTransientAction::kReAddAll);
+  reactor.update(KvGsSystemTransientAction::kReAddAll);
   EXPECT_THAT(surface.calls, ElementsAre("add 1 18 257", "add 3 20 256"));
 }
 
@@ -178,8 +178,8 @@ TEST(TransientObjectReactor, CallbacksMayChangeTheDrawablesWhileAnActionRuns) {
   struct Unregistering : RecordingSurface {
     Unregistering() : RecordingSurface(false) {}
     bool addTransient(KvGiDrawable* d, int32_t mode, uint32_t flags) override {
-      reactor->remove(drawable(3));
-      reactor->add(drawable(4), 30, 0);
+      reactor->removeTransient(drawable(3));
+      reactor->addTransient(drawable(4), 30, 0);
       return RecordingSurface::addTransient(d, mode, flags);
     }
     GsTransientObjectReactor* reactor = nullptr;
@@ -187,7 +187,7 @@ TEST(TransientObjectReactor, CallbacksMayChangeTheDrawablesWhileAnActionRuns) {
   GsTransientObjectReactor reactor(&surface);
   surface.reactor = &reactor;
   keepDecorations(reactor);
-  reactor.act(KvGsSystemTransientAction::kReAddAll);
+  reactor.update(KvGsSystemTransientAction::kReAddAll);
   EXPECT_THAT(surface.calls, ElementsAre("add 1 18 257", "add 2 19 257", "add 3 20 256"));
   EXPECT_FALSE(reactor.holds(drawable(3)));
   EXPECT_TRUE(reactor.holds(drawable(4)));
@@ -199,7 +199,7 @@ TEST(TransientObjectReactor, AReactorWhoseSurfaceWentCallsNothing) {
   keepDecorations(reactor);
   reactor.forgetOwner();
   for (int32_t code = 0; code <= 6; ++code)
-    EXPECT_TRUE(reactor.act(KvGsSystemTransientAction(code)));
+    EXPECT_TRUE(reactor.update(KvGsSystemTransientAction(code)));
   EXPECT_TRUE(reactor.setTransientsView(nullptr));
   EXPECT_THAT(surface.calls, IsEmpty());
 }
