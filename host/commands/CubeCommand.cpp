@@ -27,7 +27,7 @@ std::string triple(double x, double y, double z) {
 }
 
 bool insideWindow(const KvCubeRequest& r, int32_t x, int32_t y) {
-  return x >= 0 && y >= 0 && x < r.width && y < r.height;
+  return x >= 0 && y >= 0 && x < r.drawing.width && y < r.drawing.height;
 }
 
 }  // namespace
@@ -74,18 +74,11 @@ int runCubeCommand(const KvCubeRequest& request, const std::wstring& builtinFold
   }
   if ((hover && !insideWindow(request, request.hoverX, request.hoverY)) ||
       (press && !insideWindow(request, request.clickX, request.clickY))) {
-    err << "kvhost: the point lies outside the window of " << request.width << "x" << request.height << " pixels\n";
+    err << "kvhost: the point lies outside the window of " << request.drawing.width << "x" << request.drawing.height
+        << " pixels\n";
     return kKvHostBadInput;
   }
-  KvRenderRequest render;
-  render.scene = request.scene;
-  render.output = request.output;
-  render.device = request.device;
-  render.width = request.width;
-  render.height = request.height;
-  render.view = request.view;
-  render.mode = request.mode;
-  render.threads = request.threads;
+  KvRenderRequest render = request.drawing;
   render.decorations = true;
   render.cursorX = hover ? request.hoverX : request.clickX;
   render.cursorY = hover ? request.hoverY : request.clickY;
@@ -115,7 +108,7 @@ int runCubeCommand(const KvCubeRequest& request, const std::wstring& builtinFold
   };
   const int code = runRenderCommand(render, builtinFolder, err);
   if (code == 0 && !acted) {
-    err << "kvhost: the device " << request.device << " shows no navigation cube (--device window)\n";
+    err << "kvhost: the device " << request.drawing.device << " shows no navigation cube (--device window)\n";
     return kKvHostBadInput;
   }
   return code;
@@ -127,10 +120,11 @@ void installCubeCommand(CLI::App& app, int& exitCode) {
   static KvCubeRequest request;
   static std::string size = "400x300";
   static std::string click, hover;
-  command->add_option("scene", request.scene, "a built-in scene (probe, plan, parts, lines) or a scene file")
+  command->add_option("scene", request.drawing.scene, "a built-in scene (probe, plan, parts, lines) or a scene file")
       ->required();
-  command->add_option("-o,--output", request.output, "a PNG file to write the window to after the click or hover");
-  kvhostAddDrawOptions(*command, request, size);
+  command->add_option("-o,--output", request.drawing.output,
+                      "a PNG file to write the window to after the click or hover");
+  kvhostAddDrawOptions(*command, request.drawing, size);
   const auto pointCheck = CLI::Validator(
       [](std::string& text) {
         int32_t v[2];
@@ -140,7 +134,7 @@ void installCubeCommand(CLI::App& app, int& exitCode) {
   command->add_option("--click", click, "click the window pixel X,Y from the top left")->check(pointCheck);
   command->add_option("--hover", hover, "move the cursor to the window pixel X,Y from the top left")->check(pointCheck);
   command->callback([&exitCode] {
-    kvParseRenderSize(size, request.width, request.height);
+    kvParseRenderSize(size, request.drawing.width, request.drawing.height);
     int32_t v[2] = {-1, -1};
     if (!click.empty() && kvParseRenderIntegers(click, v, 2)) {
       request.clickX = v[0];

@@ -9,19 +9,14 @@
 
 #include "kvbase/ge/KvGePoint3d.h"
 #include "kvbase/ge/KvGeVector3d.h"
+#include "commands/RenderCommand.h"
 
 class KvGsView;
 
 struct KvCubeRequest {
-  std::string scene;
-  // Optional: the picture after the hover or the click.
-  std::string output;
-  std::string device = "window";
-  int32_t width = 400;
-  int32_t height = 300;
-  std::string view = "top";
-  int32_t mode = 0;
-  uint16_t threads = 1;
+  // The scene, the optional picture after the hover or the click, the device, size, view, mode and threads: as
+  // render takes them (its decorations and cursor are set by the command).
+  KvRenderRequest drawing;
   // Window pixels from the top left; negative: none. At least one of them is given.
   int32_t hoverX = -1, hoverY = -1;
   int32_t clickX = -1, clickY = -1;

@@ -153,13 +153,13 @@ Rgb litFace(const std::string& lighting, const std::string& specular) {
 TEST(RenderedViewportLighting, BrightnessAndTheStylesSpecularRuleSetTheDefaultLightsIntensity) {
   const Rgb full = litFace("", "");
   const Rgb half = litFace(R"({ "brightness": 60 })", "");
-  const Rgb spec = litFace(R"({ "brightness": 45 })", "200");
+  const Rgb specular = litFace(R"({ "brightness": 45 })", "200");
   const Rgb same = litFace(R"({ "brightness": 120 })", "");
   // The default ambient light (colour 250) adds the same to each; the diffuse part halves at half intensity.
   const int ambient = full.r - 2 * (full.r - half.r);
   EXPECT_GT(full.r, half.r + 30) << describe(full) << " " << describe(half);
   EXPECT_GT(ambient, 5) << describe(full) << " " << describe(half);
-  EXPECT_NEAR(spec.r, full.r, 3) << "200 / 400 + 45 / 90 is full intensity: " << describe(spec);
+  EXPECT_NEAR(specular.r, full.r, 3) << "200 / 400 + 45 / 90 is full intensity: " << describe(specular);
   EXPECT_NEAR(same.r, full.r, 3) << "brightness 120 is full intensity: " << describe(same);
   // The viewport's ambient light takes the place of the default one.
   const Rgb blue = litFace(R"({ "brightness": 120, "ambient": [0, 0, 255] })", "");

@@ -11,15 +11,15 @@ KvAnsiString kvDToStr(double value, char format, int precision) {
     format = 'g';
   if (precision < 0)
     precision = 6;
-  const char spec[] = {'%', '.', '*', format, 0};
+  const char conversion[] = {'%', '.', '*', format, 0};
   char small[64];
-  int n = std::snprintf(small, sizeof small, spec, precision, value);
+  int n = std::snprintf(small, sizeof small, conversion, precision, value);
   if (n < 0)
     return {};
   if (static_cast<size_t>(n) < sizeof small)
     return KvAnsiString(small, static_cast<size_t>(n));
   std::string big(static_cast<size_t>(n) + 1, '\0');
-  std::snprintf(big.data(), big.size(), spec, precision, value);
+  std::snprintf(big.data(), big.size(), conversion, precision, value);
   big.resize(static_cast<size_t>(n));
   return KvAnsiString(std::move(big));
 }
