@@ -38,9 +38,8 @@ void layoutBox(const KvGiFont& font, const std::u32string& text, const std::vect
   minX = minY = 1e300;
   maxX = maxY = -1e300;
   double pen = 0.0;
-  KvGiGlyphOutline glyph;
   for (size_t i = 0; i < text.size(); ++i) {
-    font.outline(text[i], glyph);
+    const KvGiGlyphOutline& glyph = font.glyph(text[i]);
     for (const KvGePoint2d& p : glyph.points) {
       minX = std::min(minX, p.x + pen);
       maxX = std::max(maxX, p.x + pen);

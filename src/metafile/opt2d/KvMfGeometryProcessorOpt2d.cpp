@@ -454,10 +454,12 @@ void KvMfGeometryProcessorOpt2d::ttfPolyDrawProc(uint32_t vertexCount, const KvG
   double tolerance = deviation(KvGiDeviationType::kMaxDevForCurve, vertices[0]);
   if (!(tolerance > 0.0))
     tolerance = std::max(size * 1e-2, 1e-12);
-  std::vector<KvGePoint3d> points;
-  std::vector<int32_t> sizes;
-  std::vector<KvGePoint3d> contour;
-  std::vector<uint8_t> types;
+  std::vector<KvGePoint3d>& points = m_glyph.points;
+  std::vector<int32_t>& sizes = m_glyph.sizes;
+  std::vector<KvGePoint3d>& contour = m_glyph.contour;
+  std::vector<uint8_t>& types = m_glyph.types;
+  points.clear();
+  sizes.clear();
   for (uint32_t i = 0; i < faceListSize;) {
     const uint32_t count = uint32_t(std::abs(faceList[i]));
     if (count == 0) {
@@ -476,13 +478,15 @@ void KvMfGeometryProcessorOpt2d::ttfPolyDrawProc(uint32_t vertexCount, const KvG
       types.push_back(curveTypes ? curveTypes[index] : uint8_t(KvGiGlyphOutline::kOnCurve));
     }
     i += count + 1;
-    std::vector<KvGePoint3d> loop = kvgiFlattenGlyphContour(contour.data(), types.data(), count, true, tolerance);
-    if (loop.size() < 3)
+    const size_t first = points.size();
+    const size_t flat = kvgiAppendFlatGlyphContour(contour.data(), types.data(), count, true, tolerance, points);
+    if (flat < 3) {
+      points.resize(first);
       continue;
+    }
     // Closed, so that the contour plays as an outline of its own.
-    loop.push_back(loop.front());
-    sizes.push_back(int32_t(loop.size()));
-    points.insert(points.end(), loop.begin(), loop.end());
+    points.push_back(points[first]);
+    sizes.push_back(int32_t(flat + 1));
   }
   if (sizes.empty())
     return;

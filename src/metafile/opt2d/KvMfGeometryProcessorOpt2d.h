@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "pixels/render/KvddPixelOutput2d.h"
 #include "kvbase/gi/traits/KvGiSubEntityTraitsData.h"
@@ -180,4 +181,11 @@ class KvMfGeometryProcessorOpt2d : public KvMfGeometryProcessor {
   std::unique_ptr<KvMfTtfTextRecord2d> m_currentText;
   KvMfGeoRecord2d* m_tailHead = nullptr;
   KvMfGeoRecord2d* m_tailRecord = nullptr;
+  // The buffers of ttfPolyDrawProc, kept across glyphs: one contour as given, and the flattened contours.
+  struct GlyphBuffers {
+    std::vector<KvGePoint3d> contour;
+    std::vector<uint8_t> types;
+    std::vector<KvGePoint3d> points;
+    std::vector<int32_t> sizes;
+  } m_glyph;
 };

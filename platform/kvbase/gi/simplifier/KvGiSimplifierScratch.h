@@ -1,7 +1,10 @@
-// State the simplifier's operations share across its files: the tessellator, made on first use.
+// State the simplifier's operations share across its files: the tessellator, made on first use, and the buffers of
+// the glyph path, kept across glyphs and texts so that drawing text on a worker does not allocate per glyph.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "kvbase/gi/simplifier/KvGiTessellator.h"
 
@@ -12,6 +15,12 @@ class KvGiSimplifierScratch {
       m_tessellator = KvGiTessellator::create();
     return *m_tessellator;
   }
+
+  // One glyph's outline points placed in the text.
+  std::vector<KvGePoint3d> glyphPoints;
+  // The glyph's contours flattened one after another, and their face list (a count, then that many indices).
+  std::vector<KvGePoint3d> glyphContours;
+  std::vector<int32_t> glyphFaces;
 
  private:
   std::unique_ptr<KvGiTessellator> m_tessellator;

@@ -36,6 +36,7 @@ bool polyDrawMode(const KvGiConveyorContext* context) {
 
 std::wstring toWide(const std::u32string& text) {
   std::wstring out;
+  out.reserve(text.size());
   for (char32_t c : text) {
     if constexpr (sizeof(wchar_t) == 2) {
       if (c >= 0x10000) {
@@ -115,9 +116,11 @@ void KvGiGeometrySimplifier::ttfTextProc(const KvGePoint3d& position, const KvGe
   // The characters again, raw: control codes were interpreted before.
   const KvGiTextLayout layout = KvGiTextLayout::make(message, int32_t(length), true, *font, style);
   std::vector<double> units;
-  if (advances && width > 0.0 && layout.characters.size() == length)
+  if (advances && width > 0.0 && layout.characters.size() == length) {
+    units.reserve(length);
     for (uint32_t i = 0; i < length; ++i)
       units.push_back(advances[i] / width);
+  }
   glyphsOut(position, direction, upVector, layout.characters, style, units.empty() ? nullptr : units.data());
 }
 
@@ -131,19 +134,18 @@ void KvGiGeometrySimplifier::glyphsOut(const KvGePoint3d& position, const KvGeVe
   normal = normal.isZeroLength() ? KvGeVector3d::kZAxis : normal.normal();
   const double tolerance = glyphTolerance(deviation(KvGiDeviationType::kMaxDevForCurve, position), upVector.length());
   const double tracking = style.trackingPercent() > 0.0 ? style.trackingPercent() : 1.0;
-  KvGiGlyphOutline glyph;
+  std::vector<KvGePoint3d>& points = scratch().glyphPoints;
   double pen = 0.0;
   for (size_t i = 0; i < text.size(); ++i) {
     const char32_t c = text[i];
-    font->outline(c, glyph);
+    const KvGiGlyphOutline& glyph = font->glyph(c);
     // Vertical text stacks the characters downwards, each centred on the text's x origin.
     double x = pen, y = 0.0;
     if (style.isVertical()) {
       x = -font->advance(c, 0) / 2.0;
       y = -1.6 * double(i);
     }
-    std::vector<KvGePoint3d> points;
-    points.reserve(glyph.points.size());
+    points.clear();
     for (const KvGePoint2d& p : glyph.points)
       points.push_back(position + direction * (p.x + x) + upVector * (p.y + y));
     glyphOutlineOut(points, glyph.types, glyph.contourSizes, glyph.closed, tolerance * upVector.length(), normal);
@@ -155,14 +157,21 @@ void KvGiGeometrySimplifier::glyphsOut(const KvGePoint3d& position, const KvGeVe
 std::vector<KvGePoint3d> kvgiFlattenGlyphContour(const KvGePoint3d* points, const uint8_t* types, uint32_t count,
                                                  bool closed, double tolerance) {
   std::vector<KvGePoint3d> out;
+  kvgiAppendFlatGlyphContour(points, types, count, closed, tolerance, out);
+  return out;
+}
+
+size_t kvgiAppendFlatGlyphContour(const KvGePoint3d* points, const uint8_t* types, uint32_t count, bool closed,
+                                  double tolerance, std::vector<KvGePoint3d>& out) {
+  const size_t begin = out.size();
   if (count == 0)
-    return out;
+    return 0;
   // Start at an on-curve point.
   uint32_t first = 0;
   while (first < count && types && types[first] != KvGiGlyphOutline::kOnCurve)
     ++first;
   if (first == count)
-    return out;
+    return 0;
   const uint32_t steps = closed ? count : count - first - 1;
   out.push_back(points[first]);
   KvGePoint3d current = points[first];
@@ -191,9 +200,9 @@ std::vector<KvGePoint3d> kvgiFlattenGlyphContour(const KvGePoint3d* points, cons
     }
     current = end;
   }
-  if (closed && out.size() > 1 && out.back().isEqualTo(out.front()))
+  if (closed && out.size() > begin + 1 && out.back().isEqualTo(out[begin]))
     out.pop_back();
-  return out;
+  return out.size() - begin;
 }
 
 void KvGiGeometrySimplifier::glyphOutlineOut(const std::vector<KvGePoint3d>& points, const std::vector<uint8_t>& types,
@@ -210,45 +219,53 @@ void KvGiGeometrySimplifier::glyphOutlineOut(const std::vector<KvGePoint3d>& poi
     }
     return;
   }
-  if (polyDrawMode(m_context)) {
-    // The poly-draw form goes to outputs and caches that draw and keep straight contours: the quadratic pieces are
-    // flattened within the tolerance here, and the contours arrive with only on-curve points (no curve types).
-    std::vector<KvGePoint3d> flat;
-    std::vector<int32_t> faceList;
-    size_t start = 0;
-    for (uint32_t size : contourSizes) {
-      const std::vector<KvGePoint3d> loop =
-          kvgiFlattenGlyphContour(points.data() + start, types.data() + start, size, true, tolerance);
-      start += size;
-      if (loop.size() < 3)
-        continue;
-      faceList.push_back(int32_t(loop.size()));
-      for (const KvGePoint3d& p : loop) {
-        faceList.push_back(int32_t(flat.size()));
-        flat.push_back(p);
-      }
-    }
-    if (!faceList.empty())
-      ttfPolyDrawProc(uint32_t(flat.size()), flat.data(), uint32_t(faceList.size()), faceList.data(), nullptr, nullptr);
-    return;
-  }
-  std::vector<std::vector<KvGePoint3d>> loops;
+  // The contours flattened within the tolerance, one after another, with a face list over them: a count, then that
+  // many indices.
+  std::vector<KvGePoint3d>& flat = scratch().glyphContours;
+  std::vector<int32_t>& faceList = scratch().glyphFaces;
+  flat.clear();
+  faceList.clear();
   size_t start = 0;
   for (uint32_t size : contourSizes) {
-    std::vector<KvGePoint3d> loop =
-        kvgiFlattenGlyphContour(points.data() + start, types.data() + start, size, true, tolerance);
-    if (loop.size() >= 3)
-      loops.push_back(std::move(loop));
+    const size_t first = flat.size();
+    const size_t count =
+        kvgiAppendFlatGlyphContour(points.data() + start, types.data() + start, size, true, tolerance, flat);
     start += size;
+    if (count < 3) {
+      flat.resize(first);
+      continue;
+    }
+    faceList.push_back(int32_t(count));
+    for (size_t i = first; i < flat.size(); ++i)
+      faceList.push_back(int32_t(i));
   }
-  if (loops.empty())
+  if (faceList.empty())
     return;
+  if (polyDrawMode(m_context)) {
+    // The poly-draw form goes to outputs and caches that draw and keep straight contours: the contours arrive with
+    // only on-curve points (no curve types).
+    ttfPolyDrawProc(uint32_t(flat.size()), flat.data(), uint32_t(faceList.size()), faceList.data(), nullptr, nullptr);
+    return;
+  }
   if (fillsTrueType(m_context)) {
+    // One face: the first contour its outer loop, the others its holes (negative counts).
+    for (size_t i = 0, first = 0; i < faceList.size(); i += size_t(std::abs(faceList[i])) + 1, ++first)
+      if (first > 0)
+        faceList[i] = -faceList[i];
     KvGiScopedValue fill(m_forcedFill, 1);
-    solidLoopsOut(loops, normal);
+    const KvGePoint3d* savedVertices = m_vertices;
+    const uint32_t savedCount = m_vertexCount;
+    const KvGiVertexData* savedData = m_vertexData;
+    setVertexData(uint32_t(flat.size()), flat.data());
+    shellFaceOut(uint32_t(faceList.size()), faceList.data(), &normal);
+    setVertexData(savedCount, savedVertices, savedData);
     return;
   }
-  for (std::vector<KvGePoint3d>& loop : loops) {
+  // Outlines: each contour closed by its first point again (in the placed points' buffer, read in full by now).
+  std::vector<KvGePoint3d>& loop = scratch().glyphPoints;
+  for (size_t i = 0; i < faceList.size(); i += size_t(faceList[i]) + 1) {
+    const int32_t count = faceList[i];
+    loop.assign(flat.begin() + faceList[i + 1], flat.begin() + faceList[i + 1] + count);
     loop.push_back(loop.front());
     polylineOut(uint32_t(loop.size()), loop.data());
   }

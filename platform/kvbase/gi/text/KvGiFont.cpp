@@ -2,11 +2,11 @@
 #include "kvbase/gi/text/KvGiFont.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cwctype>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <mutex>
 #include <sstream>
 
@@ -262,24 +262,125 @@ std::wstring baseName(const std::wstring& name) {
 
 }  // namespace
 
+// Kept glyphs, one slot a code point in pages of 256 made on first use; code points beyond Unicode's range share
+// one slot (no font maps them, so they all draw the font's missing-glyph outline). A slot is written once, by
+// whichever thread decodes the glyph first, and never changes afterwards.
+struct KvGiFont::GlyphCache {
+  static constexpr uint32_t kPageBits = 8;
+  static constexpr uint32_t kPageSize = 1u << kPageBits;
+  static constexpr char32_t kBeyondUnicode = 0x110000;
+  static constexpr uint32_t kPageCount = (uint32_t(kBeyondUnicode) >> kPageBits) + 1;
+
+  using Slot = std::atomic<const KvGiGlyphOutline*>;
+  struct Page {
+    Slot slots[kPageSize] = {};
+  };
+
+  std::atomic<Page*> pages[kPageCount] = {};
+
+  GlyphCache() = default;
+  GlyphCache(const GlyphCache&) = delete;
+  GlyphCache& operator=(const GlyphCache&) = delete;
+  ~GlyphCache() {
+    for (std::atomic<Page*>& entry : pages) {
+      Page* page = entry.load();
+      if (!page)
+        continue;
+      for (Slot& slot : page->slots)
+        delete slot.load();
+      delete page;
+    }
+  }
+
+  Slot& slot(char32_t c) {
+    const uint32_t code = uint32_t(std::min(c, kBeyondUnicode));
+    std::atomic<Page*>& entry = pages[code >> kPageBits];
+    Page* page = entry.load(std::memory_order_acquire);
+    if (!page) {
+      auto made = std::make_unique<Page>();
+      if (entry.compare_exchange_strong(page, made.get(), std::memory_order_acq_rel, std::memory_order_acquire))
+        page = made.release();
+    }
+    return page->slots[code & (kPageSize - 1)];
+  }
+};
+
+KvGiFont::KvGiFont() : m_glyphs(std::make_unique<GlyphCache>()) {}
+
 KvGiFont::~KvGiFont() = default;
 
-const KvGiFont* KvGiFont::fromFile(const std::string& path) {
-  static std::mutex mutex;
-  static std::map<std::string, std::unique_ptr<KvGiFont>> fonts;
-  std::lock_guard lock(mutex);
-  auto found = fonts.find(path);
-  if (found != fonts.end())
-    return found->second.get();
+const KvGiGlyphOutline& KvGiFont::glyph(char32_t c) const {
+  GlyphCache::Slot& slot = m_glyphs->slot(c);
+  if (const KvGiGlyphOutline* kept = slot.load(std::memory_order_acquire))
+    return *kept;
+  // Two threads may decode the same glyph at once; the first to publish wins and the other's copy is dropped.
+  auto decoded = std::make_unique<KvGiGlyphOutline>();
+  outline(std::min(c, GlyphCache::kBeyondUnicode), *decoded);
+  const KvGiGlyphOutline* kept = nullptr;
+  if (slot.compare_exchange_strong(kept, decoded.get(), std::memory_order_acq_rel, std::memory_order_acquire))
+    return *decoded.release();
+  return *kept;
+}
+
+namespace {
+
+// The fonts read so far, one entry a file path, newest first. Entries are only ever added (under the mutex) and
+// published with a release store, so that looking a font up, which every text does several times, takes no lock.
+struct KeptFont {
+  std::string path;
   std::unique_ptr<KvGiFont> font;
-  const bool stroke = path.size() > 4 && path.compare(path.size() - 4, 4, ".jhf") == 0;
-  if (stroke)
-    font = StrokeFont::load(path);
-  else
-    font = TrueTypeFont::load(path);
-  const KvGiFont* result = font.get();
-  fonts.emplace(path, std::move(font));
-  return result;
+  const KeptFont* next = nullptr;
+};
+
+class FontShelf {
+ public:
+  FontShelf() = default;
+  FontShelf(const FontShelf&) = delete;
+  FontShelf& operator=(const FontShelf&) = delete;
+  ~FontShelf() {
+    for (const KeptFont* kept = m_head.load(); kept;) {
+      const KeptFont* next = kept->next;
+      delete kept;
+      kept = next;
+    }
+  }
+
+  const KeptFont* find(const std::string& path) const {
+    for (const KeptFont* kept = m_head.load(std::memory_order_acquire); kept; kept = kept->next)
+      if (kept->path == path)
+        return kept;
+    return nullptr;
+  }
+
+  const KvGiFont* fromFile(const std::string& path) {
+    if (const KeptFont* kept = find(path))
+      return kept->font.get();
+    std::lock_guard lock(m_mutex);
+    if (const KeptFont* kept = find(path))
+      return kept->font.get();
+    auto kept = std::make_unique<KeptFont>();
+    kept->path = path;
+    const bool stroke = path.size() > 4 && path.compare(path.size() - 4, 4, ".jhf") == 0;
+    if (stroke)
+      kept->font = StrokeFont::load(path);
+    else
+      kept->font = TrueTypeFont::load(path);
+    kept->next = m_head.load(std::memory_order_relaxed);
+    const KvGiFont* font = kept->font.get();
+    m_head.store(kept.release(), std::memory_order_release);
+    return font;
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::atomic<const KeptFont*> m_head{nullptr};
+};
+
+}  // namespace
+
+const KvGiFont* KvGiFont::fromFile(const std::string& path) {
+  static FontShelf shelf;
+  return shelf.fromFile(path);
 }
 
 const KvGiFont* KvGiFont::forStyle(const KvGiTextStyle& style) {

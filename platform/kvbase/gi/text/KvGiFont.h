@@ -31,7 +31,11 @@ class KvGiFont {
   // The distance from this character's pen position to the next one's, with kerning against the next character.
   virtual double advance(char32_t c, char32_t next) const = 0;
   virtual bool hasGlyph(char32_t c) const = 0;
+  // Decodes the glyph's outline from the font file into glyph.
   virtual void outline(char32_t c, KvGiGlyphOutline& glyph) const = 0;
+  // The glyph's outline, decoded on first use and kept with the font. Once a glyph is kept, reading it takes no
+  // lock and allocates nothing, so that regeneration workers drawing text do not wait on each other.
+  const KvGiGlyphOutline& glyph(char32_t c) const;
   // The highest and lowest glyph extents of the font (above and below the baseline), in text units.
   virtual double ascent() const = 0;
   virtual double descent() const = 0;
@@ -46,6 +50,13 @@ class KvGiFont {
   static const KvGiFont* forStyle(const KvGiTextStyle& style);
   // A font by file path, or null when it cannot be read.
   static const KvGiFont* fromFile(const std::string& path);
+
+ protected:
+  KvGiFont();
+
+ private:
+  struct GlyphCache;
+  std::unique_ptr<GlyphCache> m_glyphs;
 };
 
 // The folder of the font files: "fonts" beside the binaries.

@@ -12,3 +12,6 @@
 // Closed contours come back without their closing point.
 std::vector<KvGePoint3d> kvgiFlattenGlyphContour(const KvGePoint3d* points, const uint8_t* types, uint32_t count,
                                                  bool closed, double tolerance);
+// The same polyline appended to out; returns the number of points appended.
+size_t kvgiAppendFlatGlyphContour(const KvGePoint3d* points, const uint8_t* types, uint32_t count, bool closed,
+                                  double tolerance, std::vector<KvGePoint3d>& out);

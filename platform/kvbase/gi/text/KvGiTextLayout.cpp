@@ -12,6 +12,7 @@ namespace {
 // UTF-16 surrogate pairs (where wchar_t has 16 bits) become one character.
 std::u32string decodeWide(const wchar_t* message, size_t length) {
   std::u32string out;
+  out.reserve(length);
   for (size_t i = 0; i < length; ++i) {
     const uint32_t c = uint32_t(message[i]);
     if (c >= 0xD800 && c < 0xDC00 && i + 1 < length) {
@@ -43,6 +44,9 @@ KvGiTextLayout KvGiTextLayout::make(const wchar_t* message, int32_t length, bool
     decoration |= kOverline;
   if (style.isStriked())
     decoration |= kStrike;
+  layout.characters.reserve(text.size());
+  layout.decorations.reserve(text.size());
+  layout.advances.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
     char32_t c = text[i];
     if (!raw && c == U'%' && i + 2 < text.size() && text[i + 1] == U'%') {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "GiTestSupport.h"
@@ -229,4 +230,40 @@ TEST(Text, PolyDrawContoursArriveFlattenedAndCoverTheFilledGlyph) {
       EXPECT_FALSE(p.isEqualTo(control)) << "a control point is no vertex of the flattened contour";
   }
   EXPECT_NEAR(std::fabs(polyDraw.area), filled.geometry.filledArea(), 0.01 * filled.geometry.filledArea());
+}
+
+TEST(Text, GlyphsReadAtOnceFromManyThreadsAreDecodedOnceAndMatchAFreshDecoding) {
+  const KvGiFont* font = KvGiFont::forStyle(trueTypeStyle());
+  ASSERT_NE(font, nullptr);
+  // Code points of several pages, one far beyond Unicode's range; none read before by this test.
+  std::vector<char32_t> codes;
+  for (char32_t c = 0x400; c < 0x480; ++c)
+    codes.push_back(c);
+  codes.push_back(U'\u2300');
+  codes.push_back(char32_t(0x7FFFFFF0));
+  constexpr int kThreads = 8;
+  std::vector<std::vector<const KvGiGlyphOutline*>> seen(kThreads);
+  {
+    std::vector<std::jthread> threads;
+    for (int t = 0; t < kThreads; ++t)
+      threads.emplace_back([&, t] {
+        for (char32_t c : codes)
+          seen[t].push_back(&font->glyph(c));
+      });
+  }
+  for (size_t i = 0; i < codes.size(); ++i) {
+    SCOPED_TRACE(uint32_t(codes[i]));
+    for (int t = 1; t < kThreads; ++t)
+      ASSERT_EQ(seen[t][i], seen[0][i]) << "one kept outline a glyph";
+    KvGiGlyphOutline fresh;
+    font->outline(codes[i], fresh);
+    const KvGiGlyphOutline& kept = *seen[0][i];
+    ASSERT_EQ(kept.points.size(), fresh.points.size());
+    for (size_t k = 0; k < fresh.points.size(); ++k)
+      EXPECT_TRUE(kept.points[k].isEqualTo(fresh.points[k], KvGeTol(0.0, 0.0)));
+    EXPECT_EQ(kept.types, fresh.types);
+    EXPECT_EQ(kept.contourSizes, fresh.contourSizes);
+    EXPECT_EQ(kept.closed, fresh.closed);
+  }
+  EXPECT_EQ(&font->glyph(U'A'), &font->glyph(U'A'));
 }
