@@ -242,6 +242,8 @@ void kvgsEndDeviceViewport(KvGsBaseVectorizeDevice* device);
 // Whether that output geometry takes world coordinates (the OpenGL output projects them itself) rather than device
 // pixels.
 bool kvgsDeviceOutputInWorld(KvGsBaseVectorizeDevice* device);
+// Whether that output geometry hides by depth in the two-dimensional mode.
+bool kvgsDeviceOutputWantsDepth(KvGsBaseVectorizeDevice* device);
 // Whether an output geometry is attached to its device for the running update (an output geometry of another kind
 // counts as attached).
 bool kvgsIsOutputAttached(KvGiConveyorGeometry* geometry);
