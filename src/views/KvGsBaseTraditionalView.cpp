@@ -273,6 +273,31 @@ bool KvGsBaseTraditionalView::modelExtents(KvGeExtents3d& extents) const {
   return extents.isValidExtents();
 }
 
+bool KvGsBaseTraditionalView::drawableNodeExtents(const KvGiDrawable* drawable, KvGeExtents3d& extents) const {
+  if (!drawable)
+    return false;
+  for (KvGsModel* shown : models()) {
+    auto* model = kvrxCast<KvGsBaseModel>(shown);
+    KvGsNode* node = model ? model->drawableGsNode(drawable) : nullptr;
+    if (!node)
+      continue;
+    const uint32_t localId = localViewportId(model);
+    KvGeExtents3d found;
+    if (auto* container = KvGsContainerNode::cast(node)) {
+      if (!container->realExtents(localId, found))
+        return false;
+    } else if (auto* entity = dynamic_cast<KvGsEntityNode*>(node)) {
+      if (!entity->extents(localId, found))
+        return false;
+    } else {
+      return false;
+    }
+    extents = found;
+    return true;
+  }
+  return false;
+}
+
 bool KvGsBaseTraditionalView::highlightedExtents(KvGeExtents3d& extents) const {
   extents = KvGeExtents3d();
   for (const RootDrawable& root : rootDrawables()) {

@@ -75,6 +75,11 @@ class KvGsBaseTraditionalView : public KvGsBaseVectorizeViewMT, public KvGsTradi
 
   // The extents that the view's models hold for it, in world coordinates; false when none is valid.
   bool modelExtents(KvGeExtents3d& extents) const;
+  // The extents of a drawable as this view drew it, from its graphics node in one of the view's models (a block's
+  // children, an entity's own); false when it has no node there or the node knows no extents for this view.
+  bool drawableNodeExtents(const KvGiDrawable* drawable, KvGeExtents3d& extents) const;
+  // Drops the dash patterns the vectorizer keeps by linetype, so that changed linetypes are read again.
+  void clearLinetypeCache() { m_vectorizer.clearLinetypeCache(); }
   bool highlightedExtents(KvGeExtents3d& extents) const;
   // The model extents, else the drawing's extents from its database, else the view's field in world coordinates.
   bool viewHelperExtents(KvGeExtents3d& extents) const;
