@@ -9,6 +9,7 @@
 // and the view creator.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -33,6 +34,7 @@
 #include "kvdb/entities/annotations/KvDbTable.h"
 #include "kvdb/entities/curves/KvDbCurves.h"
 #include "kvdb/tables/KvDbBlockTableRecord.h"
+#include "kvdb/tables/KvDbViewportTableRecord.h"
 #include "kvdb/tables/KvDbVisualStyle.h"
 #include "model/contexts/KvGiDefaultContextEx.h"
 #include "module/entry/KvGsModuleClassTables.h"
@@ -671,6 +673,67 @@ TEST_F(ClassicViews, StyleSetsTheModeUnlessACallerDid) {
   EXPECT_EQ(f.view->mode(), KvGsView::k2DOptimized) << "a 2D wireframe style wins over the caller's mode";
   f.view->setVisualStyle(KvDbObjectId());
   EXPECT_EQ(f.view->mode(), KvGsView::k2DOptimized);
+}
+
+// The depth range a visual view gives the OpenGL output. A view of a viewport whose UCS lies 500 units below the
+// target, at elevation 20, looking straight down: the range reaches from the field's centre (eye z 0) and the UCS
+// axes' reach around it (100 units, the smaller side of the field) down to the working plane and the UCS origin's
+// neighbourhood (3 pixels below it). A plot keeps the scene alone (the field, at eye z 0); without the OpenGL output,
+// or flat in the 2D mode, there is no range.
+TEST_F(ClassicViews, TheDepthRangeReachesDownToTheViewportsWorkingPlane) {
+  class Context : public KvGiDefaultContext {
+   public:
+    bool plotting = false;
+    bool isPlotGeneration() const override { return plotting; }
+  };
+  KvDbDatabasePtr database = KvRxObjectImpl<KvDbDatabase>::createObject();
+  KvDbObjectId viewportId;
+  {
+    auto table = kvdbOpenObjectAs<KvDbViewportTable>(database->viewportTableId());
+    viewportId = table->currentViewportId();
+    auto record = kvdbOpenObjectAs<KvDbViewportTableRecord>(viewportId, KvDb::OpenMode::kForWrite);
+    KvDbViewParams params = record->view();
+    params.ucsOrigin = KvGePoint3d(0, 0, -500);
+    params.elevation = 20;
+    record->setView(params);
+    record->close();
+  }
+  Fixture<KvGsVisualView> f(kWindow);
+  KvSmartPtr<Context> context = KvRxObjectImpl<Context>::createObject();
+  f.view->setUserGiContext(context.get());
+  KvGsClientViewInfo info;
+  info.viewportObjectId = viewportId.impl();
+  f.view->setClientViewInfo(info);
+
+  double front = 0.0, back = 0.0;
+  f.view->setMode(KvGsView::k2DOptimized);
+  f.device->openGLOutput = true;
+  EXPECT_FALSE(f.view->usesDept(nullptr, nullptr)) << "flat: the output hides nothing by depth";
+  f.view->setMode(KvGsView::kGouraudShaded);
+  ASSERT_TRUE(f.device->isOpenGLOutput());
+  double minimum = 0.0, maximum = 0.0;
+  ASSERT_TRUE(f.view->usesDept(&minimum, &maximum));
+  EXPECT_EQ(minimum, -1e20);
+  EXPECT_EQ(maximum, 1e20);
+
+  KvGeExtents3d plane;
+  ASSERT_TRUE(f.view->ucsPlaneExtents(plane));
+  KvGePoint2d pixels;
+  f.view->getNumPixelsInUnitSquare(KvGePoint3d(), pixels, true);
+  const double below = 3.0 / std::min(pixels.x, pixels.y);
+  ASSERT_TRUE(f.view->sceneDept(front, back));
+  EXPECT_NEAR(front, 100.0, 1e-9);
+  EXPECT_NEAR(back, -500.0 - below, 1e-9);
+  EXPECT_NEAR(plane.minPoint().x, -100.0, 1e-9) << "the field's corners laid on the plane";
+  EXPECT_NEAR(plane.maxPoint().y, 100.0, 1e-9) << "the axes' reach from the centre";
+
+  context->plotting = true;
+  ASSERT_TRUE(f.view->sceneDept(front, back));
+  EXPECT_NEAR(front, 0.0, 1e-9);
+  EXPECT_NEAR(back, 0.0, 1e-9);
+
+  f.device->openGLOutput = false;
+  EXPECT_FALSE(f.view->usesDept(nullptr, nullptr));
 }
 
 // Annotation extensions that answer what the test sets.
