@@ -225,7 +225,7 @@ bool KvGsBaseTraditionalView::subDoDraw(uint32_t drawableFlags, const KvGiDrawab
   return m_vectorizer.baseDoDraw(drawableFlags, drawable);
 }
 
-uint16_t KvGsBaseTraditionalView::windowId() const { return static_cast<uint16_t>(getClientViewInfo().acadWindowId); }
+uint16_t KvGsBaseTraditionalView::windowId() const { return static_cast<uint16_t>(getClientViewInfo().windowNumber); }
 
 void KvGsBaseTraditionalView::invalidateModelsForThisView() {
   for (KvGsModel* model : models())

@@ -38,7 +38,7 @@ class KvGiViewport : public KvRxObject {
 
   // The viewport's number in the graphics system, and the window number that the host gave it.
   virtual uint32_t viewportId() const = 0;
-  virtual int16_t acadWindowId() const = 0;
+  virtual int16_t windowNumber() const = 0;
   // The device rectangle of the viewport, lower-left and upper-right, in pixels.
   virtual void getViewportDcCorners(KvGePoint2d& lowerLeft, KvGePoint2d& upperRight) const = 0;
   // The front and back clip distances along the view direction; false when the viewport does not clip.
