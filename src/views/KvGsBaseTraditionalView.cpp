@@ -18,6 +18,7 @@
 #include "kvdb/KvDbDatabase.h"
 #include "util/KvScopedValue.h"
 #include "views/KvGsViewDecorations.h"
+#include "views/KvGiContextualColorsEx.h"
 
 KVGS_DEFINE_MEMBERS(KvGsBaseTraditionalView)
 
@@ -62,7 +63,8 @@ bool isHighlightCode(uint32_t output) {
 
 }  // namespace
 
-KvGsBaseTraditionalView::KvGsBaseTraditionalView() {
+KvGsBaseTraditionalView::KvGsBaseTraditionalView()
+    : m_contextualColors(std::make_unique<KvGiContextualColorsEx>(this)) {
   m_vectorizer.owner = this;
   m_vectorizer.setUp(*this, *this);
 }
@@ -224,6 +226,8 @@ bool KvGsBaseTraditionalView::isDrawDragging() const {
 bool KvGsBaseTraditionalView::subDoDraw(uint32_t drawableFlags, const KvGiDrawable* drawable) {
   return m_vectorizer.baseDoDraw(drawableFlags, drawable);
 }
+
+const KvGiContextualColors* KvGsBaseTraditionalView::contextualColors() const { return m_contextualColors.get(); }
 
 uint16_t KvGsBaseTraditionalView::windowId() const { return static_cast<uint16_t>(getClientViewInfo().windowNumber); }
 

@@ -27,6 +27,8 @@ class KvddPixelOutput2d;
 struct KvGsGridGeomData;
 struct KvGsViewDecorations;
 class KvGsNaviCubeControl;
+class KvGiContextualColors;
+class KvGiContextualColorsEx;
 
 class KvGsBaseTraditionalView : public KvGsBaseVectorizeViewMT, public KvGsTraditionalViewOps {
  public:
@@ -66,6 +68,8 @@ class KvGsBaseTraditionalView : public KvGsBaseVectorizeViewMT, public KvGsTradi
   // The same inside the view's viewport bracket.
   void drawInViewport(const KvGiDrawable* drawable, uint32_t code, bool flag) override;
   uint16_t windowId() const override;
+  // The colours the view gives drawables by role (the host's contextual colour for the kind of window it shows).
+  const KvGiContextualColors* contextualColors() const;
   // The target and field of the picture that the device's real-time pan shifts, and the view's own picture.
   KvGsPanReference* panReference() override { return &m_panReference; }
 
@@ -187,6 +191,7 @@ class KvGsBaseTraditionalView : public KvGsBaseVectorizeViewMT, public KvGsTradi
     }
     // What drawables see: the view's answers, which may differ from the stored regeneration type.
     KvGiRegenType regenType() const override { return owner->regenKvType(); }
+    const KvGiContextualColors* contextualColors() const override { return owner->contextualColors(); }
     bool isDragging() const override { return owner->isDrawDragging(); }
     // Every change of highlighting (setHighlightFlags and setLineType2 come here too) also reaches the view.
     void highlight(bool on) override {
@@ -235,6 +240,7 @@ class KvGsBaseTraditionalView : public KvGsBaseVectorizeViewMT, public KvGsTradi
   bool m_resetting = false;
   bool m_askedDevice = false;
   std::unique_ptr<KvGsViewDecorations> m_decorations;
+  std::unique_ptr<KvGiContextualColorsEx> m_contextualColors;
 };
 
 // The output geometry of a classic device, or null: the window device draws through its self-draw geometry.

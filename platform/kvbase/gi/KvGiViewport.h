@@ -11,6 +11,7 @@ class KvGePoint2d;
 class KvGePoint3d;
 class KvGeVector3d;
 class KvGeMatrix3d;
+class KvGiContextualColors;
 
 class KvGiViewport : public KvRxObject {
  public:
@@ -49,4 +50,6 @@ class KvGiViewport : public KvRxObject {
   virtual double linetypeScaleMultiplier() const { return 1.0; }
   virtual double linetypeGenerationCriteria() const { return 1.0; }
   virtual bool layerVisible(KvGiObjectId layer) const { return true; }
+  // The colours the viewport gives by role; null when it gives none.
+  virtual const KvGiContextualColors* contextualColors() const { return nullptr; }
 };

@@ -17,8 +17,13 @@
 #include "devices/classic/KvGsBaseTraditionalDevice.h"
 #include "module/creators/KvGsInnerCreator.h"
 #include "views/KvGsMetafileChoice.h"
+#include "views/KvGiContextualColorsEx.h"
 #include "views/KvGsVisualView.h"
 #include "kvbase/gi/KvGiCommonDraw.h"
+#include "kvbase/gi/KvGiContextualColors.h"
+#include "kvbase/gi/KvGiViewport.h"
+#include "kvcore/CJnDisplayColors.h"
+#include "kvcore/CJnSystem.h"
 #include "kvbase/gs/vectorize/KvGsBaseModel.h"
 #include "kvbase/gi/KvGiDefaultContext.h"
 #include "kvbase/gi/KvGiDrawable.h"
@@ -823,6 +828,74 @@ TEST_F(ClassicViews, DrawableFlagsAnswerForTheViewTheDeviceAndTheDrawablesClass)
 
 // The module's creation hooks reach the views through the creator: its view is the visual view, its second view the
 // vectorize view, each handed over with one reference.
+// A drawable that asks the viewport it is drawn in for a contextual colour.
+class ContextualColorDrawable : public KvGiSegmentDrawable {
+ public:
+  ContextualColorDrawable() : KvGiSegmentDrawable({}, {}) {}
+  int32_t kind = 0;
+  mutable bool answered = false;
+  mutable uint32_t color = 0;
+
+ protected:
+  bool subWorldDraw(KvGiWorldDraw*) const override { return false; }
+  void subViewportDraw(KvGiViewportDraw* draw) const override {
+    const KvGiContextualColors* colors = draw->viewport().contextualColors();
+    color = 0;
+    answered = colors && colors->contextualColor(color, kind);
+  }
+};
+
+TEST_F(ClassicViews, ContextualColoursComeFromTheHostForTheKindOfWindowTheViewShows) {
+  CJnSystem::instance()->installHostServices();
+  CJnDisplayColors* colors = CJnSystem::instance()->displayColors();
+  constexpr int32_t kItem = static_cast<int32_t>(CJnColorItem::kContextual);
+  colors->setItemColor(0, kItem, 0x000000AA);
+  colors->setItemColor(1, kItem, 0x0000BB00);
+  colors->setItemColor(4, kItem, 0x00CC0000);
+  struct Restore {
+    CJnDisplayColors* colors;
+    ~Restore() {
+      for (int32_t context : {0, 1, 4})
+        colors->removeItemColor(context, static_cast<int32_t>(CJnColorItem::kContextual));
+    }
+  } restore{colors};
+
+  KvDbDatabasePtr database = KvRxObjectImpl<KvDbDatabase>::createObject();
+  KvSmartPtr<KvGiContextForDbDatabase> context = KvRxObjectImpl<KvGiContextForDbDatabase>::createObject();
+  context->setDatabase(database.get());
+  Fixture<KvGsVectorizeView> f(kWindow);
+  f.view->setUserGiContext(context.get());
+  auto drawable = KvRxObjectImpl<ContextualColorDrawable>::createObject();
+  drawable->kind = KvGiContextualColorsEx::kHostContextColor;
+  f.view->add(drawable.get(), nullptr);
+  const auto draw = [&] {
+    drawable->answered = false;
+    f.view->invalidate();
+    f.device->update(nullptr);
+    return drawable->answered ? drawable->color : 0xFFFFFFFFu;
+  };
+
+  EXPECT_EQ(draw(), 0x000000AAu) << "model space";
+  ASSERT_EQ(database->setSysVar(L"BLOCKEDITOR", KvResBuf::newInt16(1).get()), Kvix::eOk);
+  EXPECT_EQ(draw(), 0x00CC0000u) << "the block editor is open";
+  f.view->setOverallView(true);
+  EXPECT_EQ(draw(), 0x0000BB00u) << "a paper-space view, whatever the block editor";
+  f.view->setOverallView(false);
+  colors->removeItemColor(4, kItem);
+  EXPECT_EQ(draw(), 0xFFFFFFFFu) << "the host has no colour there, nor the base";
+  drawable->kind = 2;
+  EXPECT_EQ(draw(), 0xFFFFFFFFu) << "another role goes to the base";
+
+  KvGiContextualColorsImpl base;
+  base.setContextualColor(2, 0x00123456);
+  uint32_t color = 7;
+  EXPECT_TRUE(base.contextualColor(color, 2));
+  EXPECT_EQ(color, 0x00123456u);
+  color = 7;
+  EXPECT_FALSE(base.contextualColor(color, 3));
+  EXPECT_EQ(color, 7u) << "untouched without an answer";
+}
+
 TEST(ClassicViewCreator, MakesTheVisualAndTheVectorizeView) {
   KvSmartPtr<KvGsBaseVectorizeView> visual(kvgsInnerCreator()->view(), kKvRxObjAttach);
   KvSmartPtr<KvGsBaseVectorizeView> plain(kvgsInnerCreator()->secondView(), kKvRxObjAttach);
