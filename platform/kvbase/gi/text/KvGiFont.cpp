@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <cmath>
 #include <cwctype>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "kvbase/gi/text/KvGiGlyphTable.h"
 #include "kvbase/gi/text/KvGiTextStyle.h"
 
 #define STB_TRUETYPE_IMPLEMENTATION
@@ -262,47 +264,8 @@ std::wstring baseName(const std::wstring& name) {
 
 }  // namespace
 
-// Kept glyphs, one slot a code point in pages of 256 made on first use; code points beyond Unicode's range share
-// one slot (no font maps them, so they all draw the font's missing-glyph outline). A slot is written once, by
-// whichever thread decodes the glyph first, and never changes afterwards.
 struct KvGiFont::GlyphCache {
-  static constexpr uint32_t kPageBits = 8;
-  static constexpr uint32_t kPageSize = 1u << kPageBits;
-  static constexpr char32_t kBeyondUnicode = 0x110000;
-  static constexpr uint32_t kPageCount = (uint32_t(kBeyondUnicode) >> kPageBits) + 1;
-
-  using Slot = std::atomic<const KvGiGlyphOutline*>;
-  struct Page {
-    Slot slots[kPageSize] = {};
-  };
-
-  std::atomic<Page*> pages[kPageCount] = {};
-
-  GlyphCache() = default;
-  GlyphCache(const GlyphCache&) = delete;
-  GlyphCache& operator=(const GlyphCache&) = delete;
-  ~GlyphCache() {
-    for (std::atomic<Page*>& entry : pages) {
-      Page* page = entry.load();
-      if (!page)
-        continue;
-      for (Slot& slot : page->slots)
-        delete slot.load();
-      delete page;
-    }
-  }
-
-  Slot& slot(char32_t c) {
-    const uint32_t code = uint32_t(std::min(c, kBeyondUnicode));
-    std::atomic<Page*>& entry = pages[code >> kPageBits];
-    Page* page = entry.load(std::memory_order_acquire);
-    if (!page) {
-      auto made = std::make_unique<Page>();
-      if (entry.compare_exchange_strong(page, made.get(), std::memory_order_acq_rel, std::memory_order_acquire))
-        page = made.release();
-    }
-    return page->slots[code & (kPageSize - 1)];
-  }
+  KvGiGlyphTable<KvGiGlyphOutline> outlines;
 };
 
 KvGiFont::KvGiFont() : m_glyphs(std::make_unique<GlyphCache>()) {}
@@ -310,16 +273,11 @@ KvGiFont::KvGiFont() : m_glyphs(std::make_unique<GlyphCache>()) {}
 KvGiFont::~KvGiFont() = default;
 
 const KvGiGlyphOutline& KvGiFont::glyph(char32_t c) const {
-  GlyphCache::Slot& slot = m_glyphs->slot(c);
-  if (const KvGiGlyphOutline* kept = slot.load(std::memory_order_acquire))
-    return *kept;
-  // Two threads may decode the same glyph at once; the first to publish wins and the other's copy is dropped.
-  auto decoded = std::make_unique<KvGiGlyphOutline>();
-  outline(std::min(c, GlyphCache::kBeyondUnicode), *decoded);
-  const KvGiGlyphOutline* kept = nullptr;
-  if (slot.compare_exchange_strong(kept, decoded.get(), std::memory_order_acq_rel, std::memory_order_acquire))
-    return *decoded.release();
-  return *kept;
+  return m_glyphs->outlines.get(c, [this](char32_t code) {
+    auto decoded = std::make_unique<KvGiGlyphOutline>();
+    outline(code, *decoded);
+    return decoded;
+  });
 }
 
 namespace {

@@ -40,6 +40,8 @@ class CountingGeometry : public KvGiGeometrySimplifier {
                        const KvGiFaceData*) override {
     ++primitives;
   }
+  // Kept glyph shapes are taken by reference, as the metafiles take them.
+  void ttfPolyDrawShapeProc(const KvGiTtfShape&, const KvGeMatrix3d*) override { ++primitives; }
   long primitives = 0;
 };
 

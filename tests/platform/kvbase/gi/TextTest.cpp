@@ -14,6 +14,7 @@
 #include "kvbase/gi/text/KvGiFont.h"
 #include "kvbase/gi/text/KvGiTextLayout.h"
 #include "kvbase/gi/text/KvGiTextStyle.h"
+#include "kvbase/gi/text/KvGiTtfShape.h"
 
 namespace {
 
@@ -243,18 +244,23 @@ TEST(Text, GlyphsReadAtOnceFromManyThreadsAreDecodedOnceAndMatchAFreshDecoding) 
   codes.push_back(char32_t(0x7FFFFFF0));
   constexpr int kThreads = 8;
   std::vector<std::vector<const KvGiGlyphOutline*>> seen(kThreads);
+  std::vector<std::vector<const KvGiTtfShape*>> shapes(kThreads);
   {
     std::vector<std::jthread> threads;
     for (int t = 0; t < kThreads; ++t)
       threads.emplace_back([&, t] {
-        for (char32_t c : codes)
+        for (char32_t c : codes) {
           seen[t].push_back(&font->glyph(c));
+          shapes[t].push_back(kvgiTtfGlyphShape(*font, c, 0.01));
+        }
       });
   }
   for (size_t i = 0; i < codes.size(); ++i) {
     SCOPED_TRACE(uint32_t(codes[i]));
-    for (int t = 1; t < kThreads; ++t)
+    for (int t = 1; t < kThreads; ++t) {
       ASSERT_EQ(seen[t][i], seen[0][i]) << "one kept outline a glyph";
+      ASSERT_EQ(shapes[t][i], shapes[0][i]) << "one kept shape a glyph and tolerance";
+    }
     KvGiGlyphOutline fresh;
     font->outline(codes[i], fresh);
     const KvGiGlyphOutline& kept = *seen[0][i];
