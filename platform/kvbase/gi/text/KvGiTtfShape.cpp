@@ -1,9 +1,9 @@
 #include "kvbase/gi/text/KvGiTtfShape.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
-#include <atomic>
 #include <memory>
 #include <mutex>
 
