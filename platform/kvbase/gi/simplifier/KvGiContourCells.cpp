@@ -54,10 +54,8 @@ class Cutter {
   };
 
   // Halves a cell at the median of its vertices into m_below and m_above: along the longer side, or across it where
-  // that splits the edges more evenly (spikes that run across the first cut land in both halves). Where neither
-  // splits the edges well, also along the cell's edges' main direction: long edges that run side by side, as the
-  // spikes of a star do in each wedge of it, cross every line across them but few along them. False when the cell
-  // has no extent to cut.
+  // that splits the edges more evenly (spikes that run across the first cut land in both halves). False when the
+  // cell has no extent to cut.
   bool halve(const Pending& cell) {
     double minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
     for (const auto& contour : cell.contours)
@@ -70,15 +68,6 @@ class Cutter {
     const bool longerX = maxX - minX >= maxY - minY;
     bool found = false;
     size_t largest = 0;
-    auto keep = [&](KvGiCellContours& below, KvGiCellContours& above) {
-      const size_t halfEdges = std::max(kvgiCellEdgeCount(below), kvgiCellEdgeCount(above));
-      if (!found || halfEdges < largest) {
-        m_below = std::move(below);
-        m_above = std::move(above);
-        largest = halfEdges;
-        found = true;
-      }
-    };
     for (bool alongX : {longerX, !longerX}) {
       const double low = alongX ? minX : minY, high = alongX ? maxX : maxY;
       const double at = median(cell.contours, alongX, low, high);
@@ -86,65 +75,21 @@ class Cutter {
         continue;
       KvGiCellContours below = clip(cell.contours, alongX, at, true);
       KvGiCellContours above = clip(cell.contours, alongX, at, false);
-      keep(below, above);
+      const size_t halfEdges = std::max(kvgiCellEdgeCount(below), kvgiCellEdgeCount(above));
+      if (!found || halfEdges < largest) {
+        m_below = std::move(below);
+        m_above = std::move(above);
+        largest = halfEdges;
+        found = true;
+      }
       if (largest <= cell.edges * 3 / 4)
         break;
-    }
-    if (!found || largest > cell.edges * 5 / 8) {
-      Line line;
-      if (edgeLine(cell.contours, line)) {
-        KvGiCellContours below = clip(cell.contours, line, true);
-        KvGiCellContours above = clip(cell.contours, line, false);
-        keep(below, above);
-      }
     }
     if (!found)
       return false;
     const size_t halves = kvgiCellEdgeCount(m_below) + kvgiCellEdgeCount(m_above);
     if (halves > cell.edges)
       m_spent += halves - cell.edges;
-    return true;
-  }
-
-  // A cutting line in any direction: the points p with normalX * p.x + normalY * p.y == offset.
-  struct Line {
-    double normalX = 0.0;
-    double normalY = 0.0;
-    double offset = 0.0;
-    double side(const KvGiCellPoint& p) const { return normalX * p.x + normalY * p.y; }
-  };
-
-  // The line along the edges' main direction through the median of the points across it. The main direction is
-  // the mean of the edges' directions with their angles doubled (so that an edge and its reverse agree), weighted
-  // by their squared lengths, as the long edges are the ones a cut must not cross. False when the edges have no
-  // main direction or the points no spread across it.
-  bool edgeLine(const KvGiCellContours& cell, Line& line) {
-    double cosine2 = 0.0, sine2 = 0.0;
-    for (const auto& contour : cell)
-      for (size_t i = 0, n = contour.size(); i < n; ++i) {
-        const double dx = contour[(i + 1) % n].x - contour[i].x, dy = contour[(i + 1) % n].y - contour[i].y;
-        cosine2 += dx * dx - dy * dy;
-        sine2 += 2.0 * dx * dy;
-      }
-    const double angle = std::atan2(sine2, cosine2) / 2.0;
-    if (!std::isfinite(angle) || (cosine2 == 0.0 && sine2 == 0.0))
-      return false;
-    line.normalX = -std::sin(angle);
-    line.normalY = std::cos(angle);
-    m_values.clear();
-    double low = INFINITY, high = -INFINITY;
-    for (const auto& contour : cell)
-      for (const KvGiCellPoint& p : contour) {
-        const double value = line.side(p);
-        m_values.push_back(value);
-        low = std::min(low, value);
-        high = std::max(high, value);
-      }
-    if (!(low < high))
-      return false;
-    auto middle = m_values.begin() + std::ptrdiff_t(m_values.size() / 2);
-    std::nth_element(m_values.begin(), middle, m_values.end());
-    line.offset = *middle > low && *middle < high ? *middle : low + (high - low) / 2.0;
     return true;
   }
 
@@ -190,32 +135,6 @@ class Cutter {
     return out;
   }
 
-  // The same for a line in any direction; below is the side where side(p) <= offset.
-  KvGiCellContours clip(const KvGiCellContours& cell, const Line& line, bool below) {
-    KvGiCellContours out;
-    auto inside = [&](const KvGiCellPoint& p) {
-      return below ? line.side(p) <= line.offset : line.side(p) >= line.offset;
-    };
-    for (const auto& contour : cell) {
-      std::vector<KvGiCellPoint> kept;
-      const size_t n = contour.size();
-      for (size_t i = 0; i < n; ++i) {
-        const KvGiCellPoint& p = contour[i];
-        const KvGiCellPoint& q = contour[(i + 1) % n];
-        const bool pIn = inside(p), qIn = inside(q);
-        if (pIn != qIn)
-          push(kept, crossing(p, q, line));
-        if (qIn)
-          push(kept, q);
-      }
-      while (kept.size() > 1 && kept.back().index == kept.front().index)
-        kept.pop_back();
-      if (kept.size() >= 3)
-        out.push_back(std::move(kept));
-    }
-    return out;
-  }
-
   static void push(std::vector<KvGiCellPoint>& contour, const KvGiCellPoint& p) {
     if (contour.empty() || contour.back().index != p.index)
       contour.push_back(p);
@@ -232,19 +151,6 @@ class Cutter {
     KvGiCellPoint made;
     made.x = alongX ? at : p.x + t * (q.x - p.x);
     made.y = alongX ? p.y + t * (q.y - p.y) : at;
-    made.index = m_split(p.index, q.index, t);
-    return made;
-  }
-
-  KvGiCellPoint crossing(const KvGiCellPoint& p, const KvGiCellPoint& q, const Line& line) {
-    const double t = (line.offset - line.side(p)) / (line.side(q) - line.side(p));
-    if (!(t > 0.0))
-      return p;
-    if (!(t < 1.0))
-      return q;
-    KvGiCellPoint made;
-    made.x = p.x + t * (q.x - p.x);
-    made.y = p.y + t * (q.y - p.y);
     made.index = m_split(p.index, q.index, t);
     return made;
   }

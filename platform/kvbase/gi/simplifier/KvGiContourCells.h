@@ -1,9 +1,8 @@
 // Cuts the contours of one polygon into cells, so that a tessellator whose cost grows with the square of a face's
 // edges (the GLU tessellator relabels a whole face each time it splits one) only ever sees small faces.
 //
-// A cell is the polygon clipped to a convex region. The regions come from halving the polygon at the median of its
-// vertex coordinates along the longer side, again and again, until a cell holds at most the given number of edges;
-// where such a cut would cross too many edges (long edges side by side), the cut runs along the edges instead.
+// A cell is the polygon clipped to a box. The boxes come from halving the polygon at the median of its vertex
+// coordinates along the longer side, again and again, until a cell holds at most the given number of edges.
 // Clipping against a line (Sutherland-Hodgman) moves what lies beyond the line onto it, which leaves the winding
 // number of every point on the kept side as it was: the cells filled by the odd winding rule cover exactly what the
 // whole polygon covers, self-crossing contours and holes included, and neighbouring cells meet on the cut lines.
