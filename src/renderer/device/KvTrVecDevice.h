@@ -259,6 +259,10 @@ class KvTrVecDevice : public KvDrawOrderBaseDevice, public KvTrVisRenderClient {
   virtual bool lutPaletteBit1() const { return true; }
   virtual bool linesRepMode() const { return false; }
   virtual int extendedMaterialsMode() const { return 0; }
+  // Whether the raster-image cache makes palette textures of 4- and 8-bit images and of bitonal images (unless
+  // the rendition decides). Palette textures keep the image's indices; the others are converted to RGB(A).
+  virtual bool indexedAsPaletteTexture() const { return true; }
+  virtual bool bitonalAsPaletteTexture() const { return false; }
 
   // Device mutexes (see KvTrDeviceMutex); the lock holds the mutex only while the last update was multithreaded.
   std::unique_lock<std::recursive_mutex> lockDevice(KvTrDeviceMutex which);

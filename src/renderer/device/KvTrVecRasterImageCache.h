@@ -129,7 +129,7 @@ class RasterImageCache {
 
 // Kept by the metafile that shows an image; its destruction releases one use of the entry through the device's
 // metafile context (later, on the device's update thread).
-class KvTrVecRasterImageCacheCallback : public KvDrawOrderMetafileBase {
+class KvTrVecRasterImageCacheCallback : public KvDrawOrderBaseMetafile {
  public:
   KvTrVecRasterImageCacheCallback() = default;
   ~KvTrVecRasterImageCacheCallback() override;
