@@ -146,7 +146,7 @@ bool KvTrVecView::prepareViewForUpdate() {
     }
   }
 
-  const KvTrVisVisualStyle* style = nullptr;
+  KvTrVisVisualStyle* style = nullptr;
   if (!useVisualStyles()) {
     m_updateMargin = 0;
   } else {
@@ -220,7 +220,7 @@ int32_t KvTrVecView::regenTypeFromStyleBytes(const uint8_t b[4]) {
   return kRegenStandard;
 }
 
-void KvTrVecView::computeRenderModeOverride(const KvTrVisVisualStyle* style) {
+void KvTrVecView::computeRenderModeOverride(KvTrVisVisualStyle* style) {
   const uint32_t viewFlags = getClientViewInfo().viewportFlags;
   KvTrVecDevice* device = rendererDevice();
   const bool keepOwn = !style || (viewFlags & (KvGsClientViewInfo::kDependentGeometry | KvGsClientViewInfo::kHelperView)) ||

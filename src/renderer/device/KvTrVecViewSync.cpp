@@ -226,7 +226,32 @@ uint16_t KvTrVecView::lightingWord() {
   return word;
 }
 
-void KvTrVecView::syncLights(KvTrVisRendition&) {}
+KvTrVecLightView KvTrVecView::lightView() {
+  KvTrVecLightView view;
+  view.viewport = viewportIdOf(this);
+  view.device = rendererDevice();
+  view.renderMode = static_cast<int32_t>(mode());
+  view.position = position();
+  view.target = target();
+  view.up = upVector();
+  view.viewing = viewingMatrix();
+  return view;
+}
+
+void KvTrVecView::syncLights(KvTrVisRendition& rendition) {
+  if (!rendererDevice())
+    return;
+  // The lights pass: the view's lights are collected once more by one of its vectorizers.
+  m_lights.clearUserLights();
+  turnOnLights();
+  // The base library keeps no viewport lighting record: the view is lit by its default lights.
+  m_lights.syncRenditionLights(lightView(), nullptr, rendition);
+}
+
+void KvTrVecView::releaseLights(KvTrVisRendition& rendition) {
+  if (rendererDevice())
+    m_lights.detachAll(lightView(), rendition);
+}
 
 // --- The order of the calls -------------------------------------------------------------------------------------
 
