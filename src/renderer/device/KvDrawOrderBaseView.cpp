@@ -40,11 +40,11 @@ void KvDrawOrderBaseView::DrawOrderOverlayData::setOverlayId(int overlay) {
   cullFlag = (kvTrOverlayTraits(overlay) & kKvTrOverlayTraitCull) != 0;
 }
 
-KvDrawOrderBaseView::KvDrawOrderBaseView() { overlayContainer().setAllocator(&kDrawOrderAllocator); }
+KvDrawOrderBaseView::KvDrawOrderBaseView() { overlayContainer().substituteAllocator(&kDrawOrderAllocator); }
 
 KvDrawOrderBaseView::~KvDrawOrderBaseView() {
   KvDrawOrderBaseView::eraseAll();
-  overlayContainer().setAllocator(nullptr);
+  overlayContainer().substituteAllocator(nullptr);
 }
 
 KvDrawOrderBaseView::DrawOrderOverlayData* KvDrawOrderBaseView::drawOrderData(int overlay) const {

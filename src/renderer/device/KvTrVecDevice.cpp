@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+#include "kvbase/gi/KvGiMaterialTextureManager.h"
 #include "kvbase/gs/vectorize/KvGsViewImpl.h"
 #include "renderer/device/KvTrPlatformDeviceInterface.h"
 #include "renderer/device/KvTrVecLayerContainer.h"
@@ -23,12 +24,18 @@ constexpr KvGsModel::RenderType kHighlightRenderType = KvGsModel::kHighlightSele
 
 KvTrVecDevice::KvTrVecDevice() : m_rendition(KvTrVisRenditionDef::create()) {
   setFlags(flags() | kKvTrDeviceSortRenderTypes | kKvTrDeviceFlag17 | kKvTrDeviceFlag18);
+  overlayDataContainer().substituteAllocator(&m_overlayDataAllocator);
+  m_textureManager = KvSmartPtr<KvGiMaterialTextureManager>(
+      static_cast<KvGiMaterialTextureManager*>(KvGiMaterialTextureManager::desc()->create()), kKvRxObjAttach);
+  m_textureManager->setSharingMode(KvGiMaterialTextureManager::SharingMode::kShared);
 }
 
 KvTrVecDevice::~KvTrVecDevice() {
   // The views leave while the rendition is still there: detaching a view edits its viewport's records.
   while (numViews() > 0)
     eraseView(numViews() - 1);
+  // The base library's container outlives this part of the device: its data goes back to the plain kind first.
+  overlayDataContainer().substituteAllocator(nullptr);
   // Views may still hold the models; the device's own go first, the rendition last.
   m_jigModel.reset();
   m_highlightModel.reset();
@@ -36,11 +43,16 @@ KvTrVecDevice::~KvTrVecDevice() {
   m_models.clear();
   m_pendingRemovals.clear();
   m_materialRefs.clear();
+  m_textureManager.release();
   m_unnamedTextures.clear();
   m_namedTextures.clear();
   m_metafilesPool.release();
   m_mtContext.release();
   m_rendition.release();
+}
+
+KvTrVecPuDataStorage& KvTrVecDevice::puData(int overlay) {
+  return static_cast<TrVecDeviceOverlayData*>(overlayDataContainer().data(overlay))->puData;
 }
 
 void KvTrVecDevice::setRendition(KvTrVisRendition* rendition) {

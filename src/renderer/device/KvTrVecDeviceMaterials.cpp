@@ -126,3 +126,5 @@ void KvTrVecDevice::releaseCachedTexture(KvTrVisRendition* rendition, const KvTr
 }
 
 void KvTrVecDevice::modifyLayer(KvGiObjectId layer) { layerContainer().modifyLocked(*this, layer); }
+
+void KvTrVecDevice::modifyLayer(const KvGiDrawable* layer) { layerContainer().modifyForDrawableLocked(*this, layer); }

@@ -36,7 +36,7 @@ void KvTrVecView::propertyChanged(ViewPropChange kind) {
     case ViewPropChange::kFrozenLayers:
       // The layer records depend on what each view freezes: the device synchronises them again.
       if (KvGsBaseVectorizeDevice* device = baseDevice())
-        device->setFlags(device->flags() | kKvTrDeviceLayersChanged);
+        device->setFlags(device->flags() | kKvTrDeviceResyncLayers);
       break;
     case ViewPropChange::kViewport3dClipping:
     case ViewPropChange::kLinetypeScale:
@@ -61,19 +61,18 @@ KvTrVisRendition* KvTrVecView::rendition() const {
 void KvTrVecView::onOverlayItemsSpliced(int overlay, uint32_t position, uint32_t removedCount, const uint64_t* items,
                                         uint32_t insertedCount) {
   if (KvTrVisRendition* target = rendition())
-    target->editViewportOverlayList(reinterpret_cast<KvTrVisId>(this), kvTrOverlayRenditionId(overlay), position,
+    target->editViewportOverlayList(reinterpret_cast<KvTrVisId>(this), kvTrVisOverlayId(overlay), position,
                                     static_cast<int32_t>(removedCount), itemsOf(items, insertedCount));
 }
 
 void KvTrVecView::onOverlayItemsCommitted(int overlay, const uint64_t* items, uint32_t count) {
   if (KvTrVisRendition* target = rendition())
-    target->setViewportOverlayList(reinterpret_cast<KvTrVisId>(this), kvTrOverlayRenditionId(overlay),
-                                   itemsOf(items, count));
+    target->setViewportOverlayList(reinterpret_cast<KvTrVisId>(this), kvTrVisOverlayId(overlay), itemsOf(items, count));
 }
 
 void KvTrVecView::onOverlayShared(int overlay, KvDrawOrderBaseView* partner) {
   if (KvTrVisRendition* target = rendition())
-    target->refreshViewportOverlay(reinterpret_cast<KvTrVisId>(this), kvTrOverlayRenditionId(overlay), partner);
+    target->refreshViewportOverlay(reinterpret_cast<KvTrVisId>(this), kvTrVisOverlayId(overlay), partner);
 }
 
 void KvTrVecView::attachModelReactor(KvGsModel* model) {

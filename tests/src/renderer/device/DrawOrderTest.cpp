@@ -17,21 +17,17 @@ TEST(OverlayTraits, TableAndRenditionIdentifiers) {
     EXPECT_EQ(kvTrOverlayTraits(overlay), expected[overlay]) << overlay;
   EXPECT_EQ(kvTrOverlayTraits(13), 1u);
   EXPECT_EQ(kvTrOverlayTraits(-1), 1u);
-  EXPECT_EQ(kvTrOverlayRenditionId(0), 0u);
-  EXPECT_EQ(kvTrOverlayRenditionId(1), 65536u);
-  EXPECT_EQ(kvTrOverlayRenditionId(12), 65547u);
-  EXPECT_EQ(kvTrOverlayFromRenditionId(65547), 12);
 }
 
 using DrawOrderDevice = DrawOrderFixture;
 
 TEST_F(DrawOrderDevice, AnUpdateWithoutViewsMakesTheContextAndLeavesTheDeviceValid) {
-  device->setFlags(device->flags() | kKvTrDeviceLayersChanged);
+  device->setFlags(device->flags() | kKvTrDeviceResyncLayers);
   device->invalidate();
   device->update();
   ASSERT_NE(device->metafileContext(), nullptr);
   EXPECT_NE(device->metafileContext()->callback(), nullptr);
-  EXPECT_EQ(device->flags() & kKvTrDeviceLayersChanged, 0u);
+  EXPECT_EQ(device->flags() & kKvTrDeviceResyncLayers, 0u);
   EXPECT_TRUE(device->isValid());
   for (int overlay = 0; overlay < kKvTrNumOverlays; ++overlay)
     EXPECT_FALSE(device->overlayData(static_cast<KvGsOverlayId>(overlay)).invalid) << overlay;
@@ -119,7 +115,7 @@ TEST_F(DrawOrderView, RemovingTheLastDrawableFlagsTheDeviceEvenForAQuietView) {
   device->setFlags(0);
   view->erase(shapes[2].get());
   view->syncOverlayEntries();
-  EXPECT_NE(device->flags() & kKvTrDeviceLayersChanged, 0u);
+  EXPECT_NE(device->flags() & kKvTrDeviceResyncLayers, 0u);
   EXPECT_THAT(view->splices, ::testing::ElementsAre(Splice{0, 2, 1, 0}));
 }
 

@@ -67,7 +67,7 @@ TEST_F(PropertyChanges, TheRendererViewKeepsTheChangesAsSynchronisationBits) {
   view->setClearColor(0);
   EXPECT_EQ(view->syncFlags(), KvTrVecView::kSyncCamera | KvTrVecView::syncBitOf(ViewPropChange::kViewport));
   view->freezeLayer(reinterpret_cast<KvGiObjectId>(9));
-  EXPECT_NE(device->flags() & kKvTrDeviceLayersChanged, 0u) << "frozen layers resynchronise the layer records";
+  EXPECT_NE(device->flags() & kKvTrDeviceResyncLayers, 0u) << "frozen layers resynchronise the layer records";
 }
 
 struct RendererView : DrawOrderFixture {
