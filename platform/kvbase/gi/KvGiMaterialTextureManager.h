@@ -19,8 +19,8 @@ class KvGiMaterialTextureManager : public KvRxObject {
 
   // How the manager keeps what it is given.
   enum class SharingMode : int32_t {
-    kNone = 0,     // keeps nothing: every load reads its source again
-    kShared = 1,   // keeps each source's texture data until clear
+    kNone = 0,    // keeps nothing: every load reads its source again
+    kShared = 1,  // keeps each source's texture data until clear
   };
 
   virtual void setSharingMode(SharingMode mode);

@@ -38,6 +38,8 @@ class KvGiMaterialTextureManager;
 class KvGiMapper;
 class KvGiRasterImage;
 class KvGsView;
+class KvDrawOrderBaseVectorizer;
+class KvGsNode;
 class KvixGsModel3d;
 class KvTrMfElementStorage;
 class KvTrPlatformDeviceInterface;
@@ -196,6 +198,10 @@ class KvTrVecDevice : public KvDrawOrderBaseDevice, public KvTrVisRenderClient {
   // The reference count of a material; 0 when it is not in the rendition.
   uint32_t materialReferences(uint64_t materialId) const;
   const std::vector<KvTrPendingMaterialRemoval>& pendingMaterialRemovals() const { return m_pendingRemovals; }
+  // Run when a view's vectorization begins: the materials released since the last run that the models of the
+  // device's views still cache are processed again by the vectorizer, with the tiling they were released with; then
+  // the pending removals are forgotten.
+  void collectMaterialCacheNodes(KvDrawOrderBaseVectorizer& vectorizer);
   void releaseCachedTexture(KvTrVisRendition* rendition, const KvTrVisTexture* texture);
   std::map<std::wstring, KvSmartPtr<KvTrVisTexture>>& namedTextureCache() { return m_namedTextures; }
   std::map<uint64_t, KvSmartPtr<KvTrVisTexture>>& unnamedTextureCache() { return m_unnamedTextures; }
@@ -296,6 +302,8 @@ class KvTrVecDevice : public KvDrawOrderBaseDevice, public KvTrVisRenderClient {
   friend class KvTrVecDeviceUpdateScope;
   friend class KvBaseTrVecDevice;
   void runUpdate(KvGsDCRect* updatedRect, bool renditionOnly, bool displayTransients);
+  void reprocessMaterial(KvDrawOrderBaseVectorizer& vectorizer, uint64_t materialId, KvGsNode* node,
+                         KvTrPendingMaterialRemoval record);
 
   uint32_t m_syncFlags = 0;
   KvTrVecViewModHandler m_viewMods;

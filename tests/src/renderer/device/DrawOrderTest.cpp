@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "DrawOrderFixture.h"
+#include "kvbase/rx/KvRxPropDesc.h"
+#include "kvdb/KvDbObjectId.h"
 #include "renderer/device/KvTrOverlayTraits.h"
 
 namespace {
@@ -183,6 +185,35 @@ TEST_F(DrawOrderView, ARebuildMarkGoesOnlyToTheDrawableWithThatId) {
   EXPECT_TRUE(view->markDrawableForRebuild(nullptr));
   EXPECT_EQ(mark(0), View::kMarkClean) << "a null id matches no drawable";
   view->markDrawableForRebuild(reinterpret_cast<KvGiObjectId>(42));
+  EXPECT_EQ(mark(3), View::kMarkRebuild);
+  EXPECT_EQ(mark(0), View::kMarkClean);
+}
+
+// A property change reaches the view through its model; only a property whose change rebuilds graphics marks the
+// object's entry.
+TEST_F(DrawOrderView, APropertyThatRebuildsGraphicsMarksItsObjectForRebuilding) {
+  struct Property : KvRxPropDesc {
+    explicit Property(uint32_t flags) : m_flags(flags) {}
+    KvString name() const override { return KvString(L"Colour"); }
+    KvRxObjectPtr get(const KvRxObject*) const override { return nullptr; }
+    void set(KvRxObject*, const KvRxObject*) const override {}
+    uint32_t flags() const override { return m_flags; }
+    uint32_t m_flags;
+  };
+  const KvSmartPtr<Property> plain = makeObject<Property>(0u);
+  const KvSmartPtr<Property> rebuilding = makeObject<Property>(uint32_t{KvRxPropDesc::kRebuildsGraphics});
+  // A database record whose database is gone: it opens to nothing, so it has no owner.
+  const KvDbObjectId record(new KvDbStub(nullptr, 42));
+  const KvGiObjectId id = record.impl();
+  KvSmartPtr<TestPersistentShape> persistent = makeObject<TestPersistentShape>(reinterpret_cast<uintptr_t>(id));
+  view->add(persistent.get(), model.get());
+  view->syncOverlayEntries();
+  view->commitItems(0);
+  model->onPropertyModified(id, plain.get());
+  model->onPropertyModified(id, nullptr);
+  model->onPropertyModified(nullptr, rebuilding.get());
+  EXPECT_EQ(mark(3), View::kMarkClean);
+  model->onPropertyModified(id, rebuilding.get());
   EXPECT_EQ(mark(3), View::kMarkRebuild);
   EXPECT_EQ(mark(0), View::kMarkClean);
 }
