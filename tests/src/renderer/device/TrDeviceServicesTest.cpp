@@ -28,6 +28,22 @@ TEST_F(WindowDevice, EveryOverlayKeepsItsPartialUpdateCopyInTheDevicesOwnData) {
   EXPECT_TRUE(device->overlayData(KvGsOverlayId::kHighlightSelection).invalid);
 }
 
+// Erasing a view records its removal once, at its index, and detaches it once; erasing it again finds no view.
+TEST_F(WindowDevice, ErasingAViewRecordsItsRemovalOnce) {
+  addView();
+  KvBaseTrVecView* second = addView();
+  device->viewModifications().clear();
+  EXPECT_TRUE(device->erase(second));
+  const auto& records = device->viewModifications().records();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records.front().kind, ViewModification::kViewRemoved);
+  EXPECT_EQ(records.front().position, 1u);
+  EXPECT_EQ(device->numViews(), 1);
+  EXPECT_FALSE(device->erase(second));
+  EXPECT_EQ(records.size(), 2u) << "a view the device does not hold is recorded at 0 and left to the base";
+  EXPECT_EQ(records.back().position, 0u);
+}
+
 // A stand-in for a back end's texture: only its identity matters to the manager.
 class TestTextureData : public KvGiMaterialTextureData {
  public:
