@@ -23,3 +23,5 @@ void KvDrawOrderBaseVectorizer::beginViewVectorization() {
 }
 
 void KvDrawOrderBaseVectorizer::setCurrentMetafile(KvDrawOrderBaseMetafile* metafile) { m_metafile = metafile; }
+
+bool KvDrawOrderBaseVectorizer::isViewRegenerated() const { return view() && !view()->isValid(); }

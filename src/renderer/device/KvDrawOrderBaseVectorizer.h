@@ -35,6 +35,8 @@ class KvDrawOrderBaseVectorizer : public KvGsBaseVectorizer {
   // Processes a model's cached material again for the current traits (a material that left the rendition and is
   // still cached); the draw-order family processes no materials.
   virtual void processMaterialNode(uint64_t materialId, KvGsNode* node) {}
+  // Whether the view being vectorized is regenerated (invalid) in this update.
+  virtual bool isViewRegenerated() const;
 
   uint32_t modeWord() const { return m_mode; }
   void setModeWord(uint32_t mode) { m_mode = mode; }
