@@ -179,8 +179,7 @@ TEST(RenderModeOverride, TheStyleModeBytesGiveTheModeAndTheRegenType) {
       {{0, 1, 1, 1}, false, 0, 2},  // b0 clear: two-dimensional
       {{1, 1, 1, 0}, false, 2, 3},  // b0 b1: hidden line
       {{1, 0, 0, 0}, false, 1, 2},  // b0 alone: wireframe
-      {{1, 0, 0, 1}, true, 3, 4},   {{1, 0, 0, 1}, false, 4, 4},
-      {{1, 0, 1, 1}, true, 5, 4},   {{1, 0, 1, 1}, false, 6, 4},
+      {{1, 0, 0, 1}, true, 3, 4},  {{1, 0, 0, 1}, false, 4, 4}, {{1, 0, 1, 1}, true, 5, 4}, {{1, 0, 1, 1}, false, 6, 4},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(KvTrVecView::renderModeFromStyleBytes(c.bytes, c.flat), c.mode) << c.mode;
