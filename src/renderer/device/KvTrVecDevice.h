@@ -289,12 +289,12 @@ class KvTrVecDevice : public KvDrawOrderBaseDevice, public KvTrVisRenderClient {
   virtual KvRxDictionary* clientProperties() const { return nullptr; }
   // Decides overlay support from the rendition's capabilities and the client's "UseOverlays".
   void decideOverlaySupport();
-  // The update steps between begin and end update, shared by update and updateRenditon.
+  // Every renderer view prepares itself for the update; true when a view's recentring matrix changed.
+  bool prepareViewsForUpdate();
+  // After the vectorization every renderer view sends what changed (viewport, camera, overlays, line weights, visual
+  // style, lights); the rendition-only update sends the viewports alone.
   void syncViewsToRendition();
-  // A view's visibility, viewport and visual-style selection, sent when they changed; true when any did.
-  bool syncViewToRendition(KvGsView* view);
-  // Sends the view's state whole and clears its pending synchronisation.
-  void flushToRendition(KvGsView* view);
+  void syncViewportsToRendition();
   void flushViewModifications();
   // Saved output rectangle of onSize and of the scaled output.
   KvGsDCRect m_outputRect{0, 0, 0, 0};
@@ -326,14 +326,6 @@ class KvTrVecDevice : public KvDrawOrderBaseDevice, public KvTrVisRenderClient {
   std::unique_ptr<RasterImageCache> m_rasterImages;
   std::unique_ptr<KvTrVecLightRegistry> m_lights;
   std::vector<std::pair<KvGsView*, int>> m_savedModes;
-  // What each view last sent to the rendition.
-  struct ViewSyncState {
-    bool known = false;
-    bool visible = false;
-    KvTrVisViewportVisualStyle style;
-    KvTrVisViewportInfo info;
-  };
-  std::map<const KvGsView*, ViewSyncState> m_viewSync;
   std::array<KvTrVecPuDataStorage, 13> m_puData;
   bool m_backgroundSet = false;
   bool m_invalidated = false;

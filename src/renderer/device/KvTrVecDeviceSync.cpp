@@ -50,6 +50,8 @@ void KvTrVecDevice::syncVisualStyles() {
   syncLayers();
 }
 
+
+
 void KvTrVecDevice::syncLayers() {
   if (!(flags() & kKvTrDeviceResyncLayers))
     return;
@@ -95,8 +97,7 @@ void KvTrVecDevice::updateRenditionOnly(bool syncViews) {
   flushViewModifications();
   m_syncFlags = 0;
   if (syncViews)
-    for (int i = 0; i < numViews(); ++i)
-      flushToRendition(viewAt(i));
+    syncViewportsToRendition();
 }
 
 void KvTrVecDevice::updateViewsDrawOrder() {
