@@ -7,7 +7,10 @@
 #include <numbers>
 
 #include "kvbase/rx/basics/KvError.h"
+#include "kvdb/KvDbDatabase.h"
 #include "kvdb/KvDbHostApplicationServices.h"
+#include "kvdb/entities/KvDbMarkerEntities.h"
+#include "kvdb/tables/KvDbBlockTableRecord.h"
 #include "renderer/device/KvTrVecDevice.h"
 #include "renderer/rendition/KvTrVisRendition.h"
 
@@ -306,6 +309,31 @@ KvTrVecLightEntry kvTrVecWebLightEntry(const KvGiWebLightTraitsData& light, cons
     entry.webFile = light.webFile;
   }
   return entry;
+}
+
+void kvTrVecCollectDrawingLights(KvTrVecViewLights& lights, const KvDbDatabase& database,
+                                 const KvTrVecLightSource& source) {
+  auto space = kvdbOpenObjectAs<KvDbBlockTableRecord>(database.modelSpaceId());
+  if (!space)
+    return;
+  for (const KvDbObjectId& id : space->entityIds()) {
+    if (!id.isValid() || id.isErased() || !id.objectClass()->isDerivedFrom(KvDbLight::desc()))
+      continue;
+    auto light = KvSmartPtr<KvDbLight>::cast(KvDbObjectIdImpl::safeOpenObject(id).get());
+    if (!light || light->isErased() || !light->isOn() || !light->visibility())
+      continue;
+    switch (light->kind()) {
+      case KvDbLight::Kind::kPoint:
+        lights.addLightEntry(kvTrVecPointLightEntry(light->pointTraits(), source));
+        break;
+      case KvDbLight::Kind::kSpot:
+        lights.addLightEntry(kvTrVecSpotLightEntry(light->spotTraits(), source));
+        break;
+      case KvDbLight::Kind::kDistant:
+        lights.addLightEntry(kvTrVecDistantLightEntry(light->distantTraits(), source));
+        break;
+    }
+  }
 }
 
 void KvTrVecViewLights::addLightEntry(KvTrVecLightEntry entry) {

@@ -8,6 +8,7 @@
 #include "kvbase/gi/KvGiContext.h"
 #include "kvbase/gi/simplifier/KvGiTessellator.h"
 #include "kvbase/gs/vectorize/KvGsBaseVectorizeDevice.h"
+#include "kvdb/KvDbDatabase.h"
 #include "renderer/device/KvDrawOrderBaseVectorizer.h"
 #include "renderer/device/KvTrOverlayTraits.h"
 #include "renderer/device/KvTrVecDevice.h"
@@ -244,6 +245,11 @@ void KvTrVecView::syncLights(KvTrVisRendition& rendition) {
   // The lights pass: the view's lights are collected once more by one of its vectorizers.
   m_lights.clearUserLights();
   turnOnLights();
+  // The base library hands a vectorizer no light of the drawing; the drawing's model-space lights are the view's
+  // user lights, as the classic views light their outputs with them.
+  const KvGiContext* context = rendererDevice()->userGiContext();
+  if (const auto* database = context ? static_cast<const KvDbDatabase*>(context->database()) : nullptr)
+    kvTrVecCollectDrawingLights(m_lights, *database, KvTrVecLightSource{rendererDevice()->getPalette()});
   // The base library keeps no viewport lighting record: the view is lit by its default lights.
   m_lights.syncRenditionLights(lightView(), nullptr, rendition);
 }
