@@ -18,7 +18,7 @@
 
 namespace {
 
-// The selection modes that GPU picking may serve (crossing, the fence-like mode 4, point).
+// The selection modes that GPU picking may serve: crossing, crossing polygon and point.
 constexpr int kGpuSelectModes[] = {1, 4, 16};
 // Pixels per unit beyond which a zoom in (below which a zoom out) is refused, and the limits a zoom is clamped to.
 constexpr double kMaxPixelsPerUnit = 9999999990.0;
