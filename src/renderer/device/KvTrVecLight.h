@@ -61,6 +61,10 @@ class KvTrVecViewLights;
 // Adds the lights of the drawing's model space that are on and visible to a view's user list, in drawing order.
 void kvTrVecCollectDrawingLights(KvTrVecViewLights& lights, const KvDbDatabase& database,
                                  const KvTrVecLightSource& source);
+// The lighting record of a drawing's current viewport: its default lights are on while the drawing uses default
+// lighting (otherwise its own lights light it); with lighting traits they shine at brightness / 120 in the traits'
+// ambient light, without them at full intensity in black ambient light.
+KvGiViewportLighting kvTrVecDrawingLighting(const KvDbDatabase& database);
 
 // A named light resource of the device (a texture the renderer core lights with), shared by the lights that name it.
 class KvTrVecLightResource : public KvRxObject {

@@ -245,13 +245,18 @@ void KvTrVecView::syncLights(KvTrVisRendition& rendition) {
   // The lights pass: the view's lights are collected once more by one of its vectorizers.
   m_lights.clearUserLights();
   turnOnLights();
-  // The base library hands a vectorizer no light of the drawing; the drawing's model-space lights are the view's
-  // user lights, as the classic views light their outputs with them.
+  // The base library hands a vectorizer no light of the drawing: the view reads the drawing's lighting and, when
+  // the drawing is not lit by default lights, its model-space lights, as the classic views do.
   const KvGiContext* context = rendererDevice()->userGiContext();
-  if (const auto* database = context ? static_cast<const KvDbDatabase*>(context->database()) : nullptr)
+  const auto* database = context ? static_cast<const KvDbDatabase*>(context->database()) : nullptr;
+  if (!database) {
+    m_lights.syncRenditionLights(lightView(), nullptr, rendition);
+    return;
+  }
+  const KvGiViewportLighting lighting = kvTrVecDrawingLighting(*database);
+  if (!lighting.defaultLightsOn)
     kvTrVecCollectDrawingLights(m_lights, *database, KvTrVecLightSource{rendererDevice()->getPalette()});
-  // The base library keeps no viewport lighting record: the view is lit by its default lights.
-  m_lights.syncRenditionLights(lightView(), nullptr, rendition);
+  m_lights.syncRenditionLights(lightView(), &lighting, rendition);
 }
 
 void KvTrVecView::releaseLights(KvTrVisRendition& rendition) {

@@ -6,6 +6,7 @@
 #include "kvdb/KvDbDatabase.h"
 #include "kvdb/entities/KvDbMarkerEntities.h"
 #include "kvdb/tables/KvDbBlockTableRecord.h"
+#include "kvdb/tables/KvDbViewportTableRecord.h"
 #include "TrDeviceFixture.h"
 
 using ::testing::ElementsAre;
@@ -24,8 +25,28 @@ class DatabaseContext : public KvGiContextEx {
   KvDbDatabase* m_database;
 };
 
-struct DeviceSharedResources : TrDeviceFixture<KvFinalTrVecDevice> {
-  DeviceSharedResources() { device->setUserGiContext(&context); }
+// Keeps the default lights and ambient light of the last viewport that sent them.
+class LightingRecorder : public RecordingRendition {
+ public:
+  void setViewportLights(KvTrVisId viewport, bool enabled, std::span<const KvTrVisLightDef> lights) override {
+    RecordingRendition::setViewportLights(viewport, enabled, lights);
+    defaultsEnabled = enabled;
+    defaults.assign(lights.begin(), lights.end());
+  }
+  void setViewportFloat4(KvTrVisId viewport, const std::array<float, 4>& values) override {
+    RecordingRendition::setViewportFloat4(viewport, values);
+    ambient = values;
+  }
+  bool defaultsEnabled = false;
+  std::vector<KvTrVisLightDef> defaults;
+  std::array<float, 4> ambient{};
+};
+
+struct DeviceSharedResources : TrDeviceFixture<KvFinalTrVecDevice, LightingRecorder> {
+  DeviceSharedResources() {
+    device->setUserGiContext(&context);
+    database->setDefaultLighting(false);
+  }
   KvSmartPtr<KvDbLight> addLight(const KvGePoint3d& at) {
     KvSmartPtr<KvDbLight> light = KvRxObjectImpl<KvDbLight>::createObject();
     light->set(KvDbLight::Kind::kPoint, at);
@@ -77,4 +98,27 @@ TEST_F(DeviceSharedResources, ALightTurnedOffLeavesTheRendition) {
   rendition->clear();
   device->update();
   EXPECT_THAT(callsAmong({"removeViewportLight", "removeLight"}), ElementsAre("removeViewportLight", "removeLight"));
+}
+
+TEST_F(DeviceSharedResources, ADrawingLitByDefaultLightsSendsThemInItsViewportsAmbientLight) {
+  database->setDefaultLighting(true);
+  addLight(KvGePoint3d(1, 2, 3));
+  auto table = kvdbOpenObjectAs<KvDbViewportTable>(database->viewportTableId());
+  auto record = table ? kvdbOpenObjectAs<KvDbViewportTableRecord>(table->currentViewportId(), KvDb::OpenMode::kForWrite)
+                      : nullptr;
+  ASSERT_TRUE(record);
+  KvDbViewParams params = record->view();
+  params.lightingTraits = true;
+  params.brightness = 60.0;
+  params.ambientLightColor = KvCmEntityColor(51, 51, 51);
+  record->setView(params);
+  record->close();
+  shadedView();
+  device->update();
+  EXPECT_EQ(rendition->count("addLight"), 0u) << "the drawing's own lights stay dark";
+  ASSERT_EQ(rendition->defaults.size(), 1u);
+  EXPECT_TRUE(rendition->defaultsEnabled);
+  EXPECT_NEAR(rendition->defaults[0].attenuation[0], 1.0 / (KvTrVecViewLights::kKeyIntensity), 1e-5)
+      << "the key light keeps its own intensity";
+  EXPECT_NEAR(rendition->ambient[0], 0.2f, 1e-6);
 }

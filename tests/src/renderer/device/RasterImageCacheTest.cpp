@@ -142,6 +142,8 @@ TEST_F(RasterImageCacheTest, AlphaIsCleanedUpByTheTransparencyMode) {
       {Mode::kAlpha1Bit, 128, uint32_t(Format::kRGBA8), 0},
       {Mode::kAlpha1Bit, 255, uint32_t(Format::kRGBA8), 255},
       {Mode::kAlpha8Bit, 128, uint32_t(Format::kRGBA8), 128},
+      {Mode::kDefault, 128, uint32_t(Format::kRGBA8), 255},
+      {Mode::kDefault, 0, uint32_t(Format::kRGBA8), 0},
       {Mode::kOff, 128, uint32_t(Format::kRGB8), 0},
   };
   for (const Case& c : cases) {
