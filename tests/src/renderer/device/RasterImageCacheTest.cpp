@@ -139,12 +139,9 @@ TEST_F(RasterImageCacheTest, AlphaIsCleanedUpByTheTransparencyMode) {
     uint8_t expected;
   };
   const Case cases[] = {
-      {Mode::kAlpha1Bit, 128, uint32_t(Format::kRGBA8), 0},
-      {Mode::kAlpha1Bit, 255, uint32_t(Format::kRGBA8), 255},
-      {Mode::kAlpha8Bit, 128, uint32_t(Format::kRGBA8), 128},
-      {Mode::kDefault, 128, uint32_t(Format::kRGBA8), 255},
-      {Mode::kDefault, 0, uint32_t(Format::kRGBA8), 0},
-      {Mode::kOff, 128, uint32_t(Format::kRGB8), 0},
+      {Mode::kAlpha1Bit, 128, uint32_t(Format::kRGBA8), 0},   {Mode::kAlpha1Bit, 255, uint32_t(Format::kRGBA8), 255},
+      {Mode::kAlpha8Bit, 128, uint32_t(Format::kRGBA8), 128}, {Mode::kDefault, 128, uint32_t(Format::kRGBA8), 255},
+      {Mode::kDefault, 0, uint32_t(Format::kRGBA8), 0},       {Mode::kOff, 128, uint32_t(Format::kRGB8), 0},
   };
   for (const Case& c : cases) {
     auto rgba = image(1, 1, kRgba);
