@@ -50,8 +50,6 @@ void KvTrVecDevice::syncVisualStyles() {
   syncLayers();
 }
 
-
-
 void KvTrVecDevice::syncLayers() {
   if (!(flags() & kKvTrDeviceResyncLayers))
     return;
