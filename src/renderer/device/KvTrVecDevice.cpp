@@ -54,8 +54,10 @@ KvTrVecDevice::~KvTrVecDevice() {
   m_unnamedTextures.clear();
   m_namedTextures.clear();
   // Released image entries leave the rendition now; the cache's entries and the visual styles go with the device
-  // (the rendition outlives neither call).
+  // (the rendition outlives neither call). Metafiles that outlive the cache release nothing into it.
   purgeRasterImageCache(*this);
+  if (metafileContext())
+    metafileContext()->setCallback(nullptr);
   m_rasterImages.reset();
   m_visualStyles.reset();
   m_metafilesPool.release();

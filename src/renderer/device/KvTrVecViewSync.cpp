@@ -8,6 +8,7 @@
 #include "kvbase/gi/KvGiContext.h"
 #include "kvbase/gi/simplifier/KvGiTessellator.h"
 #include "kvbase/gs/vectorize/KvGsBaseVectorizeDevice.h"
+#include "kvdb/KvDbDatabase.h"
 #include "renderer/device/KvDrawOrderBaseVectorizer.h"
 #include "renderer/device/KvTrOverlayTraits.h"
 #include "renderer/device/KvTrVecDevice.h"
@@ -246,8 +247,18 @@ void KvTrVecView::syncLights(KvTrVisRendition& rendition) {
   // The lights pass: the view's lights are collected once more by one of its vectorizers.
   m_lights.clearUserLights();
   turnOnLights();
-  // The base library keeps no viewport lighting record: the view is lit by its default lights.
-  m_lights.syncRenditionLights(lightView(), nullptr, rendition);
+  // The base library hands a vectorizer no light of the drawing: the view reads the drawing's lighting and, when
+  // the drawing is not lit by default lights, its model-space lights, as the classic views do.
+  const KvGiContext* context = rendererDevice()->userGiContext();
+  const auto* database = context ? static_cast<const KvDbDatabase*>(context->database()) : nullptr;
+  if (!database) {
+    m_lights.syncRenditionLights(lightView(), nullptr, rendition);
+    return;
+  }
+  const KvGiViewportLighting lighting = kvTrVecDrawingLighting(*database);
+  if (!lighting.defaultLightsOn)
+    kvTrVecCollectDrawingLights(m_lights, *database, KvTrVecLightSource{rendererDevice()->getPalette()});
+  m_lights.syncRenditionLights(lightView(), &lighting, rendition);
 }
 
 void KvTrVecView::releaseLights(KvTrVisRendition& rendition) {

@@ -18,7 +18,9 @@ bool KvTrVecView::visualStyleNamedWireframe(KvGiObjectId id) const {
   const KvGiContext* context = device ? device->userGiContext() : nullptr;
   if (!context || !id)
     return false;
-  const auto* style = dynamic_cast<const KvDbVisualStyle*>(context->openDrawable(id));
+  // The opened drawable comes with a reference, which the holder gives back.
+  const KvSmartPtr<KvGiDrawable> drawable(context->openDrawable(id), kKvRxObjAttach);
+  const auto* style = dynamic_cast<const KvDbVisualStyle*>(drawable.get());
   return style && KvString(style->name().c_str()).compareNoCase(L"Wireframe") == 0;
 }
 
