@@ -44,13 +44,15 @@ class KvixGsModel3d;
 class KvTrMfElementStorage;
 class KvTrPlatformDeviceInterface;
 class KvTrVecLayerContainer;
+class KvTrVecLightRegistry;
+class KvTrVecVisualStyleContainer;
+class RasterImageCache;
 class KvTrVecVectorizer;
 class KvTrVisMetafilesPool;
 class KvTrVisMtContext;
 class KvTrVisRendition;
 class KvTrVisTexture;
 struct KvTrVisMaterialDef;
-struct KvTrVisVisualStyle;
 
 // Bits of the device's regeneration word, rewritten at the start of every update.
 enum KvTrRegenFlag : uint32_t {
@@ -171,11 +173,6 @@ class KvTrVecDevice : public KvDrawOrderBaseDevice, public KvTrVisRenderClient {
   // --- Synchronisation and screen steps (KvTrVecDeviceSync.cpp) ---------------------------------------------
   void syncVisualStyles();
   void syncLayers();
-  // A view's visual style through the device's visual-style container: the renderer id (-1 when none) and the
-  // entry's property record. The model notifications about a style drawable: true when the container held it.
-  int64_t resolveVisualStyle(KvGiObjectId visualStyle, const KvTrVisVisualStyle** record);
-  bool visualStyleModified(KvGiDrawable* drawable);
-  bool visualStyleErased(KvGiDrawable* drawable);
   // Device information, pending view modifications and (when asked) every view, without vectorizing.
   virtual void updateRenditionOnly(bool syncViews);
   // The draw-order step after the vectorization: overlay invalid areas and partial update.
@@ -239,7 +236,15 @@ class KvTrVecDevice : public KvDrawOrderBaseDevice, public KvTrVisRenderClient {
     KvGeMatrix3d transform;
   };
   std::map<KvixGsModel3d*, ModelEntry>& modelRegistry() { return m_models; }
-  std::set<uint64_t>& lightKeys() { return m_lightKeys; }
+
+  // --- Shared renderer resources ----------------------------------------------------------------------------
+  // The copies of the visual styles the views use, made on first use.
+  KvTrVecVisualStyleContainer& visualStyleContainer();
+  bool hasVisualStyleContainer() const { return m_visualStyles != nullptr; }
+  // The raster images sent to the rendition (KvTrVecRasterImageCache.h).
+  RasterImageCache& rasterImageCache() { return *m_rasterImages; }
+  // The light references shared by the views and the named light resources (KvTrVecLight.h).
+  KvTrVecLightRegistry& lightRegistry() { return *m_lights; }
 
   // --- Forwards to the rendition ----------------------------------------------------------------------------
   void resetBorderInfo();
@@ -264,6 +269,10 @@ class KvTrVecDevice : public KvDrawOrderBaseDevice, public KvTrVisRenderClient {
   virtual bool lutPaletteBit1() const { return true; }
   virtual bool linesRepMode() const { return false; }
   virtual int extendedMaterialsMode() const { return 0; }
+  // Whether the raster-image cache makes palette textures of 4- and 8-bit images and of bitonal images (unless
+  // the rendition decides). Palette textures keep the image's indices; the others are converted to RGB(A).
+  virtual bool indexedAsPaletteTexture() const { return true; }
+  virtual bool bitonalAsPaletteTexture() const { return false; }
 
   // Device mutexes (see KvTrDeviceMutex); the lock holds the mutex only while the last update was multithreaded.
   std::unique_lock<std::recursive_mutex> lockDevice(KvTrDeviceMutex which);
@@ -326,7 +335,9 @@ class KvTrVecDevice : public KvDrawOrderBaseDevice, public KvTrVisRenderClient {
   std::map<uint64_t, uint32_t> m_materialRefs;
   std::vector<KvTrPendingMaterialRemoval> m_pendingRemovals;
   std::map<KvixGsModel3d*, ModelEntry> m_models;
-  std::set<uint64_t> m_lightKeys;
+  std::unique_ptr<KvTrVecVisualStyleContainer> m_visualStyles;
+  std::unique_ptr<RasterImageCache> m_rasterImages;
+  std::unique_ptr<KvTrVecLightRegistry> m_lights;
   std::vector<std::pair<KvGsView*, int>> m_savedModes;
   TrVecViewOverlayDataAllocator m_overlayDataAllocator;
   bool m_backgroundSet = false;
@@ -334,6 +345,8 @@ class KvTrVecDevice : public KvDrawOrderBaseDevice, public KvTrVisRenderClient {
   bool m_displayTransients = true;
   std::unique_ptr<KvixGsModel3d> m_jigModel;
   std::unique_ptr<KvixGsModel3d> m_highlightModel;
+  // What each view saved for a scaled render, as the step that gives it back after the render.
+  std::vector<std::function<void()>> m_scaledRestores;
   KvTrVecProgress* m_progress = nullptr;
   uint32_t m_progressCounter = 0;
   bool m_progressPerView = false;

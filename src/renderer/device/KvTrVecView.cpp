@@ -18,7 +18,7 @@
 
 namespace {
 
-// The selection modes that GPU picking may serve (crossing, the fence-like mode 4, point).
+// The selection modes that GPU picking may serve: crossing, crossing polygon and point.
 constexpr int kGpuSelectModes[] = {1, 4, 16};
 // Pixels per unit beyond which a zoom in (below which a zoom out) is refused, and the limits a zoom is clamped to.
 constexpr double kMaxPixelsPerUnit = 9999999990.0;
@@ -148,7 +148,7 @@ bool KvTrVecView::prepareViewForUpdate() {
     }
   }
 
-  const KvTrVisVisualStyle* style = nullptr;
+  KvTrVisVisualStyle* style = nullptr;
   if (!useVisualStyles()) {
     m_updateMargin = 0;
   } else {
@@ -222,7 +222,7 @@ int32_t KvTrVecView::regenTypeFromStyleBytes(const uint8_t b[4]) {
   return kRegenStandard;
 }
 
-void KvTrVecView::computeRenderModeOverride(const KvTrVisVisualStyle* style) {
+void KvTrVecView::computeRenderModeOverride(KvTrVisVisualStyle* style) {
   const uint32_t viewFlags = getClientViewInfo().viewportFlags;
   KvTrVecDevice* device = rendererDevice();
   const bool keepOwn = !style ||

@@ -202,9 +202,7 @@ KvTrVisViewParams KvTrVecView::fillViewParams(const KvGeMatrix3d& projection) co
 
 uint32_t KvTrVecView::contextFlagsRecord() const {
   const KvGiContextEx* context = KvGiContextEx::cast(userGiContext());
-  auto q = [context](int32_t kind) {
-    return context ? static_cast<uint32_t>(context->lineweightConfiguration(kind)) : 0u;
-  };
+  auto q = [context](int32_t kind) { return context ? static_cast<uint32_t>(context->lineweightConfiguration(kind)) : 0u; };
   return kvTrVisLineweightConfigWord(q(0), q(1), q(2));
 }
 
@@ -228,7 +226,32 @@ uint16_t KvTrVecView::lightingWord() {
   return word;
 }
 
-void KvTrVecView::syncLights(KvTrVisRendition&) {}
+KvTrVecLightView KvTrVecView::lightView() {
+  KvTrVecLightView view;
+  view.viewport = viewportIdOf(this);
+  view.device = rendererDevice();
+  view.renderMode = static_cast<int32_t>(mode());
+  view.position = position();
+  view.target = target();
+  view.up = upVector();
+  view.viewing = viewingMatrix();
+  return view;
+}
+
+void KvTrVecView::syncLights(KvTrVisRendition& rendition) {
+  if (!rendererDevice())
+    return;
+  // The lights pass: the view's lights are collected once more by one of its vectorizers.
+  m_lights.clearUserLights();
+  turnOnLights();
+  // The base library keeps no viewport lighting record: the view is lit by its default lights.
+  m_lights.syncRenditionLights(lightView(), nullptr, rendition);
+}
+
+void KvTrVecView::releaseLights(KvTrVisRendition& rendition) {
+  if (rendererDevice())
+    m_lights.detachAll(lightView(), rendition);
+}
 
 // --- The order of the calls -------------------------------------------------------------------------------------
 
@@ -382,8 +405,8 @@ void KvTrVecView::syncViewportRecord(KvTrVisRendition& rendition) {
       KvGePoint2d lower;
       KvGePoint2d upper;
       viewportDcCorners(lower, upper);
-      const KvGePoint2d corners[5] = {
-          {lower.x, lower.y}, {upper.x, lower.y}, {upper.x, upper.y}, {lower.x, upper.y}, {lower.x, lower.y}};
+      const KvGePoint2d corners[5] = {{lower.x, lower.y}, {upper.x, lower.y}, {upper.x, upper.y}, {lower.x, upper.y},
+                                      {lower.x, lower.y}};
       m_borderCounts.push_back(5);
       for (const KvGePoint2d& c : corners)
         m_borderPoints.push_back({static_cast<float>(c.x), static_cast<float>(c.y)});

@@ -151,6 +151,10 @@ class KvGsViewImpl : public KvGsView {
   bool viewExtents(KvGeExtents3d& extents) const override;
   void setClearColor(int clearColor) override { m_clearColor = clearColor; }
   int clearColor() const { return m_clearColor; }
+  // Non-zero while the view holds the renderer's shared copies of database objects as they are (no view of the
+  // device brings them into line with the database then).
+  uint32_t holdValue() const { return m_holdValue; }
+  void setHoldValue(uint32_t value) { m_holdValue = value; }
 
   // The viewport in fractional device pixels, rounded to whole ones.
   virtual void setViewport(const KvGsDCRectDouble& screenRect);
@@ -280,6 +284,7 @@ class KvGsViewImpl : public KvGsView {
   KvSmartPtr<KvRxObject> m_clipping3d;
   double m_linetypeScale = 1.0;
   double m_alternateLinetypeScale = 1.0;
+  uint32_t m_holdValue = 0;
   std::set<KvGiObjectId> m_frozenLayers;
   std::vector<RootDrawable> m_drawables;
   std::vector<ModelViewportId> m_localIds;
