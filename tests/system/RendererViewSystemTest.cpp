@@ -94,10 +94,15 @@ class RendererViews : public ::testing::Test {
   KvStaticRxObject<PickingRendition> rendition;
 };
 
-const std::initializer_list<const char*> kViewRecords = {
-    "beginUpdate",           "addViewport",           "setViewportVisible",     "setViewportViewParams",
-    "setViewportLineweightConfig", "setViewportFading", "setViewportVisualStyle", "setViewportInfo",
-    "endUpdate"};
+const std::initializer_list<const char*> kViewRecords = {"beginUpdate",
+                                                         "addViewport",
+                                                         "setViewportVisible",
+                                                         "setViewportViewParams",
+                                                         "setViewportLineweightConfig",
+                                                         "setViewportFading",
+                                                         "setViewportVisualStyle",
+                                                         "setViewportInfo",
+                                                         "endUpdate"};
 
 TEST_F(RendererViews, AViewSendsItsRecordsOnceAfterTheVectorizationAndThenOnlyWhatChanged) {
   update();

@@ -376,7 +376,8 @@ bool KvTrVecViewLights::sameDefaultLights() const {
   if (before != leadingDefaults(m_effective))
     return false;
   for (size_t i = 0; i < before; ++i)
-    if (compareLightEntries(m_previous[i], m_effective[i], true) != 0 || !sameBookkeeping(m_previous[i], m_effective[i]))
+    if (compareLightEntries(m_previous[i], m_effective[i], true) != 0 ||
+        !sameBookkeeping(m_previous[i], m_effective[i]))
       return false;
   return true;
 }
@@ -420,10 +421,9 @@ void KvTrVecViewLights::syncRenditionLights(const KvTrVecLightView& view, const 
     if (lighting) {
       const KvCmEntityColor ambient = lighting->ambient;
       const uint8_t method = static_cast<uint8_t>(ambient.colorMethod());
-      m_ambient = method == 0xC2 ? colorOf(ambient.hostColor())
-                  : (method == 0xC3 || method == 0xC9)
-                      ? kvTrVecLightColor(ambient, palette)
-                      : colorOf(0);
+      m_ambient = method == 0xC2                       ? colorOf(ambient.hostColor())
+                  : (method == 0xC3 || method == 0xC9) ? kvTrVecLightColor(ambient, palette)
+                                                       : colorOf(0);
     } else {
       m_ambient = colorOf(view.device->getBackgroundColor());
     }

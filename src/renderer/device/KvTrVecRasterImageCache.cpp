@@ -99,9 +99,9 @@ void cacheRasterImageTexture(KvTrVecDevice& device, const KvTrVecRasterImageRequ
       copied = false;
   }
   const uint32_t depth = image->colorDepth();
-  const bool transparency =
-      request.transparency && image->transparencyMode() != KvGiRasterImage::TransparencyMode::kOff &&
-      (depth == 1 || depth == 32 || (depth <= 8 && image->transparentColor() >= 0));
+  const bool transparency = request.transparency &&
+                            image->transparencyMode() != KvGiRasterImage::TransparencyMode::kOff &&
+                            (depth == 1 || depth == 32 || (depth <= 8 && image->transparentColor() >= 0));
   const bool sharable = isSource(*image, Source::kFromDwg);
   const KvGiSubEntityTraitsData* traits = request.traits;
 
@@ -139,15 +139,15 @@ void cacheRasterImageTexture(KvTrVecDevice& device, const KvTrVecRasterImageRequ
     }
   }
   const uint32_t flags = sharable ? 0 : kKvTrVecConvertUnshared;
-  const KvSmartPtr<RasterTextureEntry> entry =
-      internal ? textureFromInternalData(key, device, found, result, flags)
-               : convertRasterImageToTexture(key, device, found, result, flags);
+  const KvSmartPtr<RasterTextureEntry> entry = internal
+                                                   ? textureFromInternalData(key, device, found, result, flags)
+                                                   : convertRasterImageToTexture(key, device, found, result, flags);
   if (entry)
     callback = makeRasterImageCacheCallback(device, entry->id());
 }
 
-void cacheRasterImage(KvTrVecDevice& device, const KvTrVecRasterImageRequest& request,
-                      KvTrVecRasterImageResult& result, KvSmartPtr<KvTrVecRasterImageCacheCallback>& callback) {
+void cacheRasterImage(KvTrVecDevice& device, const KvTrVecRasterImageRequest& request, KvTrVecRasterImageResult& result,
+                      KvSmartPtr<KvTrVecRasterImageCacheCallback>& callback) {
   if (!request.image)
     return;
   const auto lock = lockCache(device);

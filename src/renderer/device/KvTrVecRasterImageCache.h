@@ -176,12 +176,11 @@ class KvTrVecRasterImageResolver : public KvTrVisImageResolver {
 
 // A texture for an image drawn as the texture of a fill; the vectorizer sends a new entry with addTexture.
 void cacheRasterImageTexture(KvTrVecDevice& device, const KvTrVecRasterImageRequest& request,
-                             KvTrVecRasterTextureResult& result,
-                             KvSmartPtr<KvTrVecRasterImageCacheCallback>& callback);
+                             KvTrVecRasterTextureResult& result, KvSmartPtr<KvTrVecRasterImageCacheCallback>& callback);
 // An image placed in the drawing; the vectorizer sends a new entry with addRasterImage. An image of source 11 that
 // cannot be copied leaves the result empty (id all ones) and caches nothing.
-void cacheRasterImage(KvTrVecDevice& device, const KvTrVecRasterImageRequest& request,
-                      KvTrVecRasterImageResult& result, KvSmartPtr<KvTrVecRasterImageCacheCallback>& callback);
+void cacheRasterImage(KvTrVecDevice& device, const KvTrVecRasterImageRequest& request, KvTrVecRasterImageResult& result,
+                      KvSmartPtr<KvTrVecRasterImageCacheCallback>& callback);
 // Releases one use of the entries of an identifier.
 void releaseCachedRasterImage(KvTrVecDevice& device, KvTrVisId id);
 // Removes the released image entries from the rendition; called after every update and when the device goes.

@@ -117,8 +117,7 @@ KvTrVisTexturePtr indexedPaletteTexture(const RasterTextureEntry& key, const Lim
   for (uint32_t i = 0; i < image.numColors(); ++i) {
     // Palette entries of images are 0x00RRGGBB.
     const uint32_t c = image.color(i);
-    entries.push_back({uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c),
-                       int32_t(i) == transparent ? kClear : kOpaque});
+    entries.push_back({uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), int32_t(i) == transparent ? kClear : kOpaque});
   }
   if (entries.empty())
     entries.push_back({0, 0, 0, kOpaque});
@@ -150,8 +149,8 @@ KvTrVisTexturePtr trueColorTexture(const RasterTextureEntry& key, KvTrVecDevice&
                     ((limits.options & kKvTrVecKeepBgra) && source.isBGRA());
   const uint8_t red = swap ? 16 : 0;
   const uint8_t blue = swap ? 0 : 16;
-  const PixelFormat target = key.transparency ? PixelFormat{red, 8, 8, 8, blue, 8, 24, 8, 32}
-                                              : PixelFormat{red, 8, 8, 8, blue, 8, 0, 0, 24};
+  const PixelFormat target =
+      key.transparency ? PixelFormat{red, 8, 8, 8, blue, 8, 24, 8, 32} : PixelFormat{red, 8, 8, 8, blue, 8, 0, 0, 24};
   auto desc = KvGiRasterImageDesc::createObject(image.pixelWidth(), image.pixelHeight(), target);
   uint32_t alignment = limits.alignment;
   if (key.transparency && image.scanLinesAlignment() < kSmallAlignment && limits.alignment < kSmallAlignment &&
@@ -171,10 +170,10 @@ KvTrVisTexturePtr trueColorTexture(const RasterTextureEntry& key, KvTrVecDevice&
                      false, desc.get(), key.transparency);
   if (!converted)
     return {};
-  const Format format = key.transparency ? (swap ? Format::kBGRA8 : Format::kRGBA8)
-                                         : (swap ? Format::kBGR8 : Format::kRGB8);
-  KvTrVisTexturePtr texture = createTextureForFormat(formatId(format), image.pixelWidth(), image.pixelHeight(),
-                                                     nullptr, limits.alignment);
+  const Format format =
+      key.transparency ? (swap ? Format::kBGRA8 : Format::kRGBA8) : (swap ? Format::kBGR8 : Format::kRGB8);
+  KvTrVisTexturePtr texture =
+      createTextureForFormat(formatId(format), image.pixelWidth(), image.pixelHeight(), nullptr, limits.alignment);
   const ImageRows rows(*converted);
   const uint32_t rowBytes = image.pixelWidth() * (key.transparency ? 4 : 3);
   for (uint32_t y = 0; y < image.pixelHeight(); ++y)
@@ -271,8 +270,7 @@ KvSmartPtr<RasterTextureEntry> convertRasterImageToTexture(const RasterTextureEn
   result.newEntry = !(flags & kKvTrVecConvertAgain) || texture;
   result.texture.texture = texture;
   bool smooth = smoothSampling(device, image, key.bitonal);
-  if (!key.bitonal &&
-      (indexedPalette || (key.transparency && image.transparencyMode() != Mode::kAlpha8Bit)))
+  if (!key.bitonal && (indexedPalette || (key.transparency && image.transparencyMode() != Mode::kAlpha8Bit)))
     smooth = false;
   result.texture.flags = smooth ? kSmoothSampling : 0;
   return finishTexture(key, device, found, result, flags);

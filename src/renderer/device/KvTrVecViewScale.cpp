@@ -18,8 +18,9 @@ void KvTrVecView::setNonRectClip(const std::vector<int>& counts, const std::vect
       removeViewportClipRegion();
     return;
   }
-  const bool samePoints = std::equal(points.begin(), points.end(), oldPoints.begin(), oldPoints.end(),
-                                     [](const KvGePoint2d& a, const KvGePoint2d& b) { return a.x == b.x && a.y == b.y; });
+  const bool samePoints =
+      std::equal(points.begin(), points.end(), oldPoints.begin(), oldPoints.end(),
+                 [](const KvGePoint2d& a, const KvGePoint2d& b) { return a.x == b.x && a.y == b.y; });
   if (counts != oldCounts || !samePoints)
     setViewportClipRegion(counts, points);
 }

@@ -29,14 +29,17 @@ void KvTrVecView::styleModeBytes(KvTrVisVisualStyle& style, uint8_t bytes[4], bo
   flat = record.flat != 0;
 }
 
-void KvTrVecView::computeUpdateMargin(KvTrVisVisualStyle* style) { m_updateMargin = kvTrVisVisualStyleUpdateMargin(*style); }
+void KvTrVecView::computeUpdateMargin(KvTrVisVisualStyle* style) {
+  m_updateMargin = kvTrVisVisualStyleUpdateMargin(*style);
+}
 
 int64_t KvTrVecView::resolveVisualStyleId(KvTrVisVisualStyle** out) {
   if (!useVisualStyles())
     return -1;
   KvTrVecDevice* device = rendererDevice();
   KvTrVecVisualStyleContainer::EntryPtr entry;
-  const uint64_t id = device->visualStyleContainer().findOrCreateLocked(*device, visualStyleObjectId(), nullptr, &entry);
+  const uint64_t id =
+      device->visualStyleContainer().findOrCreateLocked(*device, visualStyleObjectId(), nullptr, &entry);
   const bool found = id != kKvTrNoRenditionId && entry;
   if (out)
     *out = found ? &entry->properties : nullptr;

@@ -197,8 +197,8 @@ uint64_t KvTrVecVisualStyleContainer::findOrCreateLocked(KvTrVecDevice& device, 
   EntryPtr entry = createData();
   KvGiVisualStyle provided;
   const KvGiVisualStyle* style = provider ? provider->visualStyle(provided) : nullptr;
-  const uint64_t rendererId = style ? add(device, *entry, id, nullptr, style) : addToRendition(device, *entry, id,
-                                                                                               nullptr, nullptr);
+  const uint64_t rendererId =
+      style ? add(device, *entry, id, nullptr, style) : addToRendition(device, *entry, id, nullptr, nullptr);
   if (rendererId == kKvTrNoRenditionId) {
     if (out)
       out->release();

@@ -94,9 +94,8 @@ class KvGiRasterImage : public KvRxObject {
 class KvGiRasterImageInternalData {
  public:
   // Rectangles are {left, top, right, bottom} in pixels; the source in the image, the target from 0, 0.
-  virtual bool processRegion(const int32_t source[4], const int32_t target[4], uint32_t foreground,
-                             uint32_t background, const double adjust[3], uint8_t alpha, bool transparency,
-                             bool highQuality) = 0;
+  virtual bool processRegion(const int32_t source[4], const int32_t target[4], uint32_t foreground, uint32_t background,
+                             const double adjust[3], uint8_t alpha, bool transparency, bool highQuality) = 0;
   virtual uint32_t bitsPerPixel() const = 0;
   virtual uint32_t width() const = 0;
   virtual uint32_t height() const = 0;

@@ -29,8 +29,8 @@ class KvGiLightTraitsData {
  public:
   // Bits of the flag word.
   enum Flag : uint32_t {
-    kHasTransform = 0x2,       // transform applies
-    kHasTarget = 0x4,          // with kTargetSet: a point light aimed at its target
+    kHasTransform = 0x2,  // transform applies
+    kHasTarget = 0x4,     // with kTargetSet: a point light aimed at its target
     kTargetSet = 0x8,
     kViewRelative = 0x80000000u,  // a distant light given in the view's own frame
   };

@@ -99,7 +99,8 @@ TEST_F(RasterImageCacheTest, BitonalPaletteTexturesFollowTheImagesPolarity) {
   traits.setTrueColor(KvCmEntityColor(255, 0, 0));
   for (const bool inverted : {false, true}) {
     auto bitonal = image(8, 1, bits(1));
-    bitonal->setPalette(inverted ? std::vector<uint32_t>{0xFFFFFF, 0x000000} : std::vector<uint32_t>{0x000000, 0xFFFFFF});
+    bitonal->setPalette(inverted ? std::vector<uint32_t>{0xFFFFFF, 0x000000}
+                                 : std::vector<uint32_t>{0x000000, 0xFFFFFF});
     bitonal->pixels()[0] = 0b10100000;
     const auto result = texture(bitonal.get());
     const KvTrVisTexture* made = result.texture.texture.get();
@@ -138,8 +139,10 @@ TEST_F(RasterImageCacheTest, AlphaIsCleanedUpByTheTransparencyMode) {
     uint8_t expected;
   };
   const Case cases[] = {
-      {Mode::kAlpha1Bit, 128, uint32_t(Format::kRGBA8), 0},   {Mode::kAlpha1Bit, 255, uint32_t(Format::kRGBA8), 255},
-      {Mode::kAlpha8Bit, 128, uint32_t(Format::kRGBA8), 128}, {Mode::kOff, 128, uint32_t(Format::kRGB8), 0},
+      {Mode::kAlpha1Bit, 128, uint32_t(Format::kRGBA8), 0},
+      {Mode::kAlpha1Bit, 255, uint32_t(Format::kRGBA8), 255},
+      {Mode::kAlpha8Bit, 128, uint32_t(Format::kRGBA8), 128},
+      {Mode::kOff, 128, uint32_t(Format::kRGB8), 0},
   };
   for (const Case& c : cases) {
     auto rgba = image(1, 1, kRgba);

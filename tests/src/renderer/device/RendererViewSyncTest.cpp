@@ -60,9 +60,8 @@ using RendererViewSync = TrDeviceFixture<KvFinalTrVecDevice, SyncRecorder>;
 KvTrVisId idOf(const KvGsView* view) { return reinterpret_cast<KvTrVisId>(view); }
 
 const std::initializer_list<const char*> kViewCalls = {
-    "setViewportVisible",     "setViewportViewParams",  "setViewportOverlayViewParams",
-    "setViewportLineweightConfig", "setViewportFading", "setViewportLineweights",
-    "setViewportVisualStyle", "setViewportInfo"};
+    "setViewportVisible", "setViewportViewParams",  "setViewportOverlayViewParams", "setViewportLineweightConfig",
+    "setViewportFading",  "setViewportLineweights", "setViewportVisualStyle",       "setViewportInfo"};
 
 TEST_F(RendererViewSync, TheFirstUpdateSendsEverythingAndASecondOneNothing) {
   KvBaseTrVecView* view = addView();
@@ -131,8 +130,8 @@ double stripArea(const KvTrVecView& view) {
   double area = 0.0;
   const auto& p = view.clipStripPoints();
   for (size_t i = 0; i + 2 < p.size(); i += 3)
-    area += std::fabs((p[i + 1].x - p[i].x) * (p[i + 2].y - p[i].y) - (p[i + 2].x - p[i].x) * (p[i + 1].y - p[i].y)) /
-            2.0;
+    area +=
+        std::fabs((p[i + 1].x - p[i].x) * (p[i + 2].y - p[i].y) - (p[i + 2].x - p[i].x) * (p[i + 1].y - p[i].y)) / 2.0;
   return area;
 }
 
@@ -180,8 +179,7 @@ TEST(RenderModeOverride, TheStyleModeBytesGiveTheModeAndTheRegenType) {
       {{0, 1, 1, 1}, false, 0, 2},  // b0 clear: two-dimensional
       {{1, 1, 1, 0}, false, 2, 3},  // b0 b1: hidden line
       {{1, 0, 0, 0}, false, 1, 2},  // b0 alone: wireframe
-      {{1, 0, 0, 1}, true, 3, 4},   {{1, 0, 0, 1}, false, 4, 4},
-      {{1, 0, 1, 1}, true, 5, 4},   {{1, 0, 1, 1}, false, 6, 4},
+      {{1, 0, 0, 1}, true, 3, 4},  {{1, 0, 0, 1}, false, 4, 4}, {{1, 0, 1, 1}, true, 5, 4}, {{1, 0, 1, 1}, false, 6, 4},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(KvTrVecView::renderModeFromStyleBytes(c.bytes, c.flat), c.mode) << c.mode;

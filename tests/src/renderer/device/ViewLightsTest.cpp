@@ -83,7 +83,8 @@ struct ViewLights : DrawOrderFixture {
     }
   }
   // One synchronisation of view i with the given user lights.
-  void sync(int i, std::initializer_list<KvGiPointLightTraitsData> user, const KvGiViewportLighting* lighting = nullptr) {
+  void sync(int i, std::initializer_list<KvGiPointLightTraitsData> user,
+            const KvGiViewportLighting* lighting = nullptr) {
     lights[i].clearUserLights();
     for (const auto& light : user)
       lights[i].addLightEntry(kvTrVecPointLightEntry(light, KvTrVecLightSource{}));

@@ -161,9 +161,9 @@ TEST_F(VisualStyleContainer, ADatabaseStyleGivesTheModeOfItsType) {
     KvDb::VisualStyleType type;
     int32_t mode;
   };
-  const Case cases[] = {{KvDb::VisualStyleType::k2DWireframe, 0}, {KvDb::VisualStyleType::k3DWireframe, 1},
-                        {KvDb::VisualStyleType::kHidden, 2},      {KvDb::VisualStyleType::kFlat, 3},
-                        {KvDb::VisualStyleType::kGouraud, 4},     {KvDb::VisualStyleType::kFlatWithEdges, 5},
+  const Case cases[] = {{KvDb::VisualStyleType::k2DWireframe, 0},     {KvDb::VisualStyleType::k3DWireframe, 1},
+                        {KvDb::VisualStyleType::kHidden, 2},          {KvDb::VisualStyleType::kFlat, 3},
+                        {KvDb::VisualStyleType::kGouraud, 4},         {KvDb::VisualStyleType::kFlatWithEdges, 5},
                         {KvDb::VisualStyleType::kGouraudWithEdges, 6}};
   for (const Case& c : cases) {
     KvSmartPtr<KvDbVisualStyle> record = makeObject<KvDbVisualStyle>();

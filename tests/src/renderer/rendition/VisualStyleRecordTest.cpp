@@ -138,17 +138,13 @@ TEST(VisualStyleRecord, RenderModesFromTheModeBytes) {
     int32_t mode;
   };
   const Case cases[] = {
-      {2, 1, 1, true, 0, 0, false, 0},  // two-dimensional whatever else it says
-      {0, 0, 1, true, 0, 0, true, 0},
-      {1, 0, 2, false, 0, 0, false, 2},  // hidden line
-      {0, 0, 1, false, 0, 0, false, 1},  // wireframe
-      {2, 1, 0, false, 0, 0, false, 3},
-      {2, 2, 0, false, 0, 0, false, 4},
-      {2, 1, 2, false, 0, 0, false, 5},
-      {2, 2, 2, false, 0, 0, false, 6},
-      {2, 2, 3, false, 0, 0, true, 4},  // an edge model of 3 drops the edges of shaded-with-edges
-      {2, 2, 3, false, 0, 0, false, 6},
-      {2, 2, 0, false, 2, 3, true, 6},  // silhouettes draw edges
+      {2, 1, 1, true, 0, 0, false, 0},                                     // two-dimensional whatever else it says
+      {0, 0, 1, true, 0, 0, true, 0},   {1, 0, 2, false, 0, 0, false, 2},  // hidden line
+      {0, 0, 1, false, 0, 0, false, 1},                                    // wireframe
+      {2, 1, 0, false, 0, 0, false, 3}, {2, 2, 0, false, 0, 0, false, 4}, {2, 1, 2, false, 0, 0, false, 5},
+      {2, 2, 2, false, 0, 0, false, 6}, {2, 2, 3, false, 0, 0, true, 4},  // an edge model of 3 drops the edges of
+                                                                          // shaded-with-edges
+      {2, 2, 3, false, 0, 0, false, 6}, {2, 2, 0, false, 2, 3, true, 6},  // silhouettes draw edges
       {2, 2, 0, false, 2, 0, true, 4},
   };
   for (const Case& c : cases)
@@ -166,9 +162,9 @@ TEST(VisualStyleRecord, UpdateMarginTakesTheLargestEdgeAmount) {
     int32_t margin;
   };
   const Case cases[] = {
-      {5, 5, 2, 0, 0, 0, 0, 3},  // width 5 halved, overhang 2 as is
-      {2, 0, 0, 2, 0, 0, 0, 6},  // jitter 2 becomes 6
-      {2, 0, 0, 5, 0, 0, 0, 5},  // jitter 5 stays
+      {5, 5, 2, 0, 0, 0, 0, 3},   // width 5 halved, overhang 2 as is
+      {2, 0, 0, 2, 0, 0, 0, 6},   // jitter 2 becomes 6
+      {2, 0, 0, 5, 0, 0, 0, 5},   // jitter 5 stays
       {16, 0, 0, 0, 4, 2, 9, 4},  // the halo gap applies: silhouettes are not looked at
       {0, 0, 0, 0, 0, 2, 9, 5},   // silhouettes halved
       {4, 1, 0, 0, 0, 0, 0, 0},   // a width of 1 is not above the threshold
