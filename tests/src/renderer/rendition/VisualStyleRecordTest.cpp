@@ -138,13 +138,18 @@ TEST(VisualStyleRecord, RenderModesFromTheModeBytes) {
     int32_t mode;
   };
   const Case cases[] = {
-      {2, 1, 1, true, 0, 0, false, 0},                                     // two-dimensional whatever else it says
-      {0, 0, 1, true, 0, 0, true, 0},   {1, 0, 2, false, 0, 0, false, 2},  // hidden line
-      {0, 0, 1, false, 0, 0, false, 1},                                    // wireframe
-      {2, 1, 0, false, 0, 0, false, 3}, {2, 2, 0, false, 0, 0, false, 4}, {2, 1, 2, false, 0, 0, false, 5},
-      {2, 2, 2, false, 0, 0, false, 6}, {2, 2, 3, false, 0, 0, true, 4},  // an edge model of 3 drops the edges of
-                                                                          // shaded-with-edges
-      {2, 2, 3, false, 0, 0, false, 6}, {2, 2, 0, false, 2, 3, true, 6},  // silhouettes draw edges
+      {2, 1, 1, true, 0, 0, false, 0},  // two-dimensional whatever else it says
+      {0, 0, 1, true, 0, 0, true, 0},
+      {1, 0, 2, false, 0, 0, false, 2},  // hidden line
+      {0, 0, 1, false, 0, 0, false, 1},  // wireframe
+      {2, 1, 0, false, 0, 0, false, 3},
+      {2, 2, 0, false, 0, 0, false, 4},
+      {2, 1, 2, false, 0, 0, false, 5},
+      {2, 2, 2, false, 0, 0, false, 6},
+      {2, 2, 3, false, 0, 0, true, 4},  // an edge model of 3 drops the edges of
+                                        // shaded-with-edges
+      {2, 2, 3, false, 0, 0, false, 6},
+      {2, 2, 0, false, 2, 3, true, 6},  // silhouettes draw edges
       {2, 2, 0, false, 2, 0, true, 4},
   };
   for (const Case& c : cases)
