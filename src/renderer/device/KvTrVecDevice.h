@@ -345,6 +345,8 @@ class KvTrVecDevice : public KvDrawOrderBaseDevice, public KvTrVisRenderClient {
   bool m_displayTransients = true;
   std::unique_ptr<KvixGsModel3d> m_jigModel;
   std::unique_ptr<KvixGsModel3d> m_highlightModel;
+  // What each view saved for a scaled render, as the step that gives it back after the render.
+  std::vector<std::function<void()>> m_scaledRestores;
   KvTrVecProgress* m_progress = nullptr;
   uint32_t m_progressCounter = 0;
   bool m_progressPerView = false;

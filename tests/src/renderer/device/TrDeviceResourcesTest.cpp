@@ -353,4 +353,31 @@ TEST_F(WindowDevice, ScaledOutputComesBackSignedAndTakesScaleZeroAsOne) {
   }
 }
 
+// A scaled render gives every view the whole output at the rendition's scale for its duration, with the rendition
+// told of it, and gives the view back its camera and viewport afterwards, again telling the rendition.
+TEST_F(WindowDevice, AScaledRenderScalesTheViewsForItsDurationOnly) {
+  auto scaled = KvRxObjectImpl<DirectRendition>::createObject();
+  device->setRendition(scaled.get());
+  KvBaseTrVecView* view = addView();
+  view->setViewport(KvGsDCRect(10, 40, 30, 5));
+  view->setView(KvGePoint3d(0, 0, 10), KvGePoint3d(0, 0, 0), KvGeVector3d(0, 1, 0), 4.0, 2.0, KvGsView::kParallel);
+  KvGsDCRect viewport;
+  view->getViewport(viewport);
+  scaled->scale = 2;
+  scaled->clear();
+  device->beginScaledOutput();
+  EXPECT_DOUBLE_EQ(view->fieldWidth(), 8.0) << "the field grows with the scale";
+  EXPECT_GT(scaled->count("setViewportViewParams"), 0u) << "the rendition hears of the scaled view";
+  scaled->clear();
+  device->endScaledOutput();
+  EXPECT_DOUBLE_EQ(view->fieldWidth(), 4.0);
+  EXPECT_DOUBLE_EQ(view->fieldHeight(), 2.0);
+  EXPECT_DOUBLE_EQ(view->position().x, 0.0);
+  KvGsDCRect after;
+  view->getViewport(after);
+  EXPECT_EQ(after.m_min, viewport.m_min);
+  EXPECT_EQ(after.m_max, viewport.m_max);
+  EXPECT_GT(scaled->count("setViewportViewParams"), 0u) << "and of the view given back";
+}
+
 }  // namespace
