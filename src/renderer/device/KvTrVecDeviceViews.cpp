@@ -48,9 +48,12 @@ bool KvTrVecDevice::erase(KvGsView* view) {
     }
   m_viewMods.recordView(ViewModification::kViewRemoved, view, position);
   // Only a view of this device is detached: another device's view keeps its rendition state.
-  if (position < static_cast<uint32_t>(numViews()) && viewAt(static_cast<int>(position)) == view)
+  const bool own = position < static_cast<uint32_t>(numViews()) && viewAt(static_cast<int>(position)) == view;
+  if (own)
     detachView(view, m_rendition.get());
-  return KvDrawOrderBaseDevice::erase(view);
+  // The base's erase goes through eraseView, which would record and detach the view a second time: the removal
+  // is recorded once, here.
+  return own ? KvDrawOrderBaseDevice::eraseView(static_cast<int>(position)) : KvDrawOrderBaseDevice::erase(view);
 }
 
 bool KvTrVecDevice::eraseView(int index) {

@@ -54,7 +54,7 @@ void KvTrVecView::TrVecViewOverlayData::emptyExtents() {
     box.set(KvGePoint3d(1e20, 1e20, 1e20), KvGePoint3d(-1e20, -1e20, -1e20));
 }
 
-KvTrVecView::KvTrVecView() { overlayContainer().setAllocator(&kTrVecViewAllocator); }
+KvTrVecView::KvTrVecView() { overlayContainer().substituteAllocator(&kTrVecViewAllocator); }
 
 KvTrVecView::~KvTrVecView() = default;
 
@@ -249,15 +249,9 @@ bool KvTrVecView::useVisualStyles() const {
   return device->useVisualStyles();
 }
 
-KvGiObjectId KvTrVecView::visualStyleObjectId() const { return m_visualStyle; }
+KvGiObjectId KvTrVecView::visualStyleObjectId() const { return visualStyle(); }
 
-void KvTrVecView::setVisualStyle2(KvGiObjectId visualStyle) {
-  if (visualStyle == m_visualStyle)
-    return;
-  m_visualStyle = visualStyle;
-  onViewPropertyChanged(ViewPropChange::kVisualStyle);
-  invalidate();
-}
+void KvTrVecView::setVisualStyle2(KvGiObjectId visualStyle) { setVisualStyle(visualStyle); }
 
 // --- Selection and extents --------------------------------------------------------------------------------------
 
@@ -483,7 +477,7 @@ void KvTrVecView::onViewPropertyChanged(ViewPropChange kind) {
     case ViewPropChange::kFrozenLayers:
       // The layer records depend on what each view freezes: the device synchronises them again.
       if (KvGsBaseVectorizeDevice* device = baseDevice())
-        device->setFlags(device->flags() | kKvTrDeviceLayersChanged);
+        device->setFlags(device->flags() | kKvTrDeviceResyncLayers);
       break;
     case ViewPropChange::kAntiAliasing:
       raiseSyncFlags(kAntiAliasing);

@@ -105,8 +105,8 @@ class KvTrVecView : public KvGsViewPropChangeCbk<KvDrawOrderBaseView>,
   // The renderer id of the view's visual style, -1 when visual styles are not used (out then untouched); out gets the
   // container entry's property record, or null.
   int64_t resolveVisualStyleId(KvTrVisVisualStyle** out = nullptr);
+  // Sets the view's visual style (the base view's), which invalidates the view when it changes.
   virtual void setVisualStyle2(KvGiObjectId visualStyle);
-  KvGiObjectId visualStyle() const { return m_visualStyle; }
   // The id the preparation resolves: the view's own visual style (or that of its viewport properties).
   KvGiObjectId visualStyleObjectId() const;
 
@@ -251,7 +251,6 @@ class KvTrVecView : public KvGsViewPropChangeCbk<KvDrawOrderBaseView>,
   int32_t m_regenType = kRegenStandard;
   int32_t m_ownRegenType = 0;
   KvGiObjectId m_visualStyleObjectId = nullptr;
-  KvGiObjectId m_visualStyle = nullptr;
   uint8_t m_wireframeName = 0;
   int32_t m_updateMargin = 0;
   uint8_t m_forceChangeMode = 0;
