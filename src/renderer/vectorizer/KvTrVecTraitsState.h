@@ -13,16 +13,10 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 
 #include "kvbase/cm/KvCmEntityColor.h"
 #include "kvbase/cm/KvCmTransparency.h"
-#include "renderer/rendition/KvTrVisRenditionTypes.h"
-
-struct KvTrVisMetafileSlot;
-
-// The renderer's map from 64-bit material ids to 64-bit values (the low 32 bits are the material's index).
-using KvTrVecMaterialIndexTable = KvTrVisMaterialIndexTable;
+#include "renderer/vectorizer/KvMfGeomDataPackager.h"
 
 // The fields of a traits half, by mask bit.
 enum class KvTrVecTraitsField : uint16_t {
@@ -41,47 +35,9 @@ enum class KvTrVecTraitsField : uint16_t {
   kSpare = 0x1000,
 };
 
-// A lineweight as the packager stores it: an integer or a double, by kind.
-struct KvTrVecLineweight {
-  enum Kind : uint8_t {
-    kHundredthsMm = 0,  // integer, hundredths of a millimetre
-    kPlotStyle = 1,     // double, millimetres times 100
-    kExplicit = 2,      // integer set elsewhere; a positive one takes priority over the traits
-    kPixels = 3,        // double, width in pixels
-  };
-  // Tolerance of the double kinds.
-  static constexpr double kTolerance = 1e-10;
-
-  uint64_t bits = 0;
-  uint8_t kind = kHundredthsMm;
-
-  static KvTrVecLineweight integer(int64_t value, Kind kind = kHundredthsMm) {
-    KvTrVecLineweight weight;
-    std::memcpy(&weight.bits, &value, sizeof value);
-    weight.kind = kind;
-    return weight;
-  }
-  static KvTrVecLineweight real(double value, Kind kind) {
-    KvTrVecLineweight weight;
-    std::memcpy(&weight.bits, &value, sizeof value);
-    weight.kind = kind;
-    return weight;
-  }
-  int64_t asInteger() const {
-    int64_t value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-  }
-  double asDouble() const {
-    double value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-  }
-  bool isDoubleKind() const { return kind == kPlotStyle || kind == kPixels; }
-  // Kinds equal, and for the double kinds values within the tolerance, for the integer kinds identical bits; any
-  // other kind is never equal.
-  bool equals(const KvTrVecLineweight& other) const;
-};
+// Lineweights are the packager's: kinds 0 (hundredths of a millimetre) and 2 (an integer set elsewhere that takes
+// priority when positive) hold integers, kinds 1 (plot-style millimetres times 100) and 3 (pixels) doubles.
+using KvTrVecLineweight = KvMfGeomLineweight;
 
 // The line end and join byte: bit 0 always set, bit 1 the default style, bits 2-4 the end style, bits 5-7 the join.
 struct KvTrVecEndJoin {
@@ -207,20 +163,17 @@ class KvTrVecTraitsState {
   KvTrVecTraitsHalf m_default;
 };
 
-// What the packager reads of its vectorizer for every primitive: the traits and what the vectorizer binds per
-// metafile and per drawable.
-struct KvTrVecTraitsSource {
-  // Bits of the draw-flag word.
-  static constexpr uint16_t kDrawFlagSubEntity = 0x1;     // the drawable's node marks nested sub-entity geometry
-  static constexpr uint16_t kDrawFlagDescription = 0x2;   // bit 18 of the drawable description's flags
+// What the packager reads of its vectorizer for every primitive: the traits, and (in the base) what the vectorizer
+// binds per metafile and per drawable.
+class KvTrVecTraitsSource : public KvMfGeomTraitsSource {
+ public:
+  uint8_t effectiveElementFlagByte() const override { return traits.elementFlagByte(); }
+  KvCmEntityColor effectiveColor() const override { return traits.color(); }
+  KvCmTransparency effectiveTransparency() const override { return traits.transparency(); }
+  KvMfGeomLineweight effectiveLineweight() const override { return traits.lineweight(); }
+  uint64_t effectiveMaterialId() const override { return traits.material(); }
+  bool effectiveMeshFlag() const override { return traits.flag(KvTrVecTraitsFlag::kShellFlag); }
+  uint8_t currentLinePattern() const override { return traits.current().linePattern; }
 
   KvTrVecTraitsState traits;
-  // The package record of the metafile being recorded; null while none is recorded.
-  KvTrVisMetafileSlot* slot = nullptr;
-  // The renderer id of the recorded metafile's layer, 0xFFFFFFFF for none.
-  uint32_t layerWord = 0xFFFFFFFFu;
-  uint16_t drawFlags = 0;
-  // The rendition's material-index table while the vectorizer is bound to its device, else null. Read only: the
-  // packagers of several threads share it.
-  const KvTrVecMaterialIndexTable* materialIndexTable = nullptr;
 };

@@ -244,6 +244,9 @@ class KvTrVecVectorizer : public KvDrawOrderBaseVectorizer, public KvGiGeometryS
   };
 
   void fillVisualStyleSummary();
+  // The render mode and regeneration type the view's visual style asks for.
+  KvGsView::RenderMode visualStyleRenderMode() const;
+  KvGiRegenType visualStyleRegenType() const;
   void querySelectionStyles();
   void resetForcedFlags();
   void resetRecordingState();
@@ -252,7 +255,8 @@ class KvTrVecVectorizer : public KvDrawOrderBaseVectorizer, public KvGiGeometryS
   void popDrawState();
   void freeDrawStates();
   uint32_t updateDrawStateFlags(bool entering, uint32_t flags, uint32_t mask);
-  void resolveLayerRecord(KvGsLayerNode* layer);
+  void resolveLayerRecord(KvGiObjectId layer);
+  void updateHighlightTraits(const KvGiSubEntityTraitsData& effective);
   // Polygons of the filled-polygon packing.
   void packFilledPolygon(uint32_t pointCount, const KvGePoint3d* points);
   void addInfiniteLine(const KvGePoint3d& first, const KvGePoint3d& second, bool isXline);
@@ -270,6 +274,7 @@ class KvTrVecVectorizer : public KvDrawOrderBaseVectorizer, public KvGiGeometryS
   KvixGsModel3d* m_model = nullptr;
   KvGsLayerNode* m_layerNode = nullptr;
   const KvTrVecLayerContainerLayer* m_layerEntry = nullptr;
+  KvGiObjectId m_layerId = nullptr;
   KvGePoint3d m_savedMin{kEmptyMin, kEmptyMin, kEmptyMin};
   KvGePoint3d m_savedMax{kEmptyMax, kEmptyMax, kEmptyMax};
   KvTrVecDrawState* m_drawStack = nullptr;
