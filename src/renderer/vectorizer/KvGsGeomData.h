@@ -49,10 +49,6 @@ class KvGsGeomData {
   double lodLimits[2] = {0.0, 0.0};
   uint8_t lodAtLevel[3] = {0, 0, 0};
   uint32_t levelCount = 0;
-
- protected:
-  KvGsGeomData() = default;
-  friend KvGsGeomData* newGeomData(uint32_t count);
 };
 
 // A record with one reduced set: one point element standing for the whole primitive.
@@ -64,11 +60,9 @@ class KvGsLOD1GeomData : public KvGsGeomData {
   // Fills the reduced set with its one handle and marks it drawn at level 1, full detail below the largest double.
   void setLodPoint(const KvTrElementHandle& point);
 
-  KvGsGeomElementSet lodElements;
-
- private:
   KvGsLOD1GeomData() { levelCount = 1; }
-  friend KvGsLOD1GeomData* newLodGeomData(uint32_t count);
+
+  KvGsGeomElementSet lodElements;
 };
 
 // A record with room for count handles that the caller writes (throws KvError on exhausted memory). Records are
