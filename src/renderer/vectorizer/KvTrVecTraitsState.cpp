@@ -112,7 +112,9 @@ void KvTrVecTraitsState::setSelectionMarker(uint64_t value) {
   apply(KvTrVecTraitsField::kSelectionMarker, &KvTrVecTraitsHalf::selectionMarker, value);
 }
 
-void KvTrVecTraitsState::setSpare(uint64_t value) { apply(KvTrVecTraitsField::kSpare, &KvTrVecTraitsHalf::spare, value); }
+void KvTrVecTraitsState::setSpare(uint64_t value) {
+  apply(KvTrVecTraitsField::kSpare, &KvTrVecTraitsHalf::spare, value);
+}
 
 bool KvTrVecTraitsState::flag(int group, int index) const {
   const uint8_t b = static_cast<uint8_t>(1u << index);

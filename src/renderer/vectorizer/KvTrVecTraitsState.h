@@ -62,10 +62,10 @@ struct KvTrVecFlagGroup {
 
 // The boolean flags the vectorizer uses, as (group, index).
 enum class KvTrVecTraitsFlag : uint8_t {
-  kOverlayProperty = 0,    // group 1: the render type's overlay has its first property bit
-  kTransparent = 1,        // group 1: alpha below 255
-  kShellFlag = 2,          // group 1: set by the shell code
-  kHighlightNoStyle = 3,   // group 1: highlighted without a highlight style
+  kOverlayProperty = 0,   // group 1: the render type's overlay has its first property bit
+  kTransparent = 1,       // group 1: alpha below 255
+  kShellFlag = 2,         // group 1: set by the shell code
+  kHighlightNoStyle = 3,  // group 1: highlighted without a highlight style
 };
 
 // One half of the record.
@@ -148,9 +148,7 @@ class KvTrVecTraitsState {
   void writeLinePatternRaw(uint8_t value) { m_current.linePattern = value; }
 
  private:
-  const KvTrVecTraitsHalf& pick(KvTrVecTraitsField field) const {
-    return m_current.has(field) ? m_current : m_default;
-  }
+  const KvTrVecTraitsHalf& pick(KvTrVecTraitsField field) const { return m_current.has(field) ? m_current : m_default; }
   // The value setter rule over one field of both halves, given its equality.
   template <class T, class Equal>
   void apply(KvTrVecTraitsField field, T KvTrVecTraitsHalf::*member, const T& value, Equal equal);

@@ -1,6 +1,7 @@
 #include "renderer/vectorizer/KvTrVecVectorizer.h"
 
 #include "kvbase/gi/KvGiContext.h"
+#include "kvbase/gi/KvGiDrawable.h"
 #include "kvbase/gi/KvGiSelectionStyle.h"
 #include "kvbase/gi/simplifier/KvGiTessellator.h"
 #include "kvbase/gs/vectorize/KvGsBaseVectorizeView.h"
@@ -10,6 +11,7 @@
 #include "renderer/vectorizer/KvTrVecRenderModeOverride.h"
 #include "renderer/vectorizer/KvTrVecServerMetafile.h"
 #include "kvbase/rx/basics/KvScopeExit.h"
+#include "renderer/device/KvBaseTrVecView.h"
 #include "renderer/device/KvCommonDeviceProps.h"
 
 namespace {
@@ -200,11 +202,11 @@ void KvTrVecVectorizer::endViewVectorization() {
   removeRenderModeOverride();
 }
 
-void KvTrVecVectorizer::fillVisualStyleSummary() {
-  m_visualStyle = VisualStyleSummary{};
-}
+void KvTrVecVectorizer::fillVisualStyleSummary() { m_visualStyle = VisualStyleSummary{}; }
 
-KvGsView::RenderMode KvTrVecVectorizer::visualStyleRenderMode() const { return m_view ? m_view->mode() : KvGsView::k2DOptimized; }
+KvGsView::RenderMode KvTrVecVectorizer::visualStyleRenderMode() const {
+  return m_view ? m_view->mode() : KvGsView::k2DOptimized;
+}
 
 KvGiRegenType KvTrVecVectorizer::visualStyleRegenType() const { return KvDrawOrderBaseVectorizer::regenType(); }
 
@@ -304,4 +306,10 @@ void KvTrVecVectorizer::setAttributesFor(const KvGiDrawable* drawable) {
   if (drawable)
     drawable->setAttributes(this);
   onTraitsModified();
+}
+
+std::shared_ptr<KvDrawOrderBaseVectorizer> kvTrCreateVectorizer(KvBaseTrVecView& view) {
+  auto vectorizer = std::make_shared<KvTrVecVectorizer>();
+  vectorizer->setUp(view);
+  return vectorizer;
 }

@@ -39,32 +39,36 @@ class KvixGsModel3d;
 struct KvTrVecDrawState;
 struct KvTrVisMetafileSlot;
 
-class KvTrVecVectorizer : public KvDrawOrderBaseVectorizer, public KvGiGeometrySimplifier {
+class KvBaseTrVecView;
+
+class KvTrVecVectorizer : public KvDrawOrderBaseVectorizer,
+                          public KvGiGeometrySimplifier,
+                          public KvMfGeomDataPackagerOwner {
  public:
   // Flag word A.
   enum FlagA : uint32_t {
-    kAShellShading = 0x1000F,                // shading state of the current shell
-    kAImageAsFaces = 0x10,                   // a raster image is drawn as textured faces; polygons pack filled
-    kAViewLights = 0x20,                     // inside the view lights pass
-    kARenderTypeFlag = 0x40,                 // the render type's overlay asks for the first boolean traits flag
-    kAHighlighted = 0x80,                    // the current drawable is highlighted
-    kASupportBlocks = 0x200,                 // the device supports blocks
-    kADrawFlag100000 = 0x400,                // mirror of draw flag 0x100000; also held while TrueType text draws
-    kASupportDynamicSubhighlight = 0x1000,   // the device highlights sub-entities itself
-    kASupportPartialUpdate = 0x2000,         // the device's partial update
-    kAMetafileAsGeometry = 0x8000,           // answered by useMetafileAsGeometry
-    kAFillAlways = 0x80000,                  // the current fill type fills always
-    kADrawFlag10 = 0x20000,                  // kADrawFlag100000 or draw flag 0x10; also held for TrueType text
-    kADrawFlag1000000 = 0x100000,            // mirror of draw flag 0x1000000
-    kALinesRepMode = 0x200000,               // the device's lines-representation mode
-    kATransparencyShown = 0x800000,          // transparency is shown
-    kAVisualStyles = 0x1000000,              // visual styles are in use for this view
-    kARenderModeOverride = 0x2000000,        // the render-mode override is active
-    kAShellEdges = 0x4000000,                // shell edges are collected for the visual style's edge output
-    kAShadedFaces = 0x8000000,               // the current shell is drawn as shaded faces
-    kAShellFill = 0x10000000,                // a shell fill is being generated
-    kAVisualStylePass = 0x40000000,          // a visual-style drawing pass is running
-    kAExtendedMaterials = 0x80000000,        // the device uses extended materials
+    kAShellShading = 0x1000F,               // shading state of the current shell
+    kAImageAsFaces = 0x10,                  // a raster image is drawn as textured faces; polygons pack filled
+    kAViewLights = 0x20,                    // inside the view lights pass
+    kARenderTypeFlag = 0x40,                // the render type's overlay asks for the first boolean traits flag
+    kAHighlighted = 0x80,                   // the current drawable is highlighted
+    kASupportBlocks = 0x200,                // the device supports blocks
+    kADrawFlag100000 = 0x400,               // mirror of draw flag 0x100000; also held while TrueType text draws
+    kASupportDynamicSubhighlight = 0x1000,  // the device highlights sub-entities itself
+    kASupportPartialUpdate = 0x2000,        // the device's partial update
+    kAMetafileAsGeometry = 0x8000,          // answered by useMetafileAsGeometry
+    kAFillAlways = 0x80000,                 // the current fill type fills always
+    kADrawFlag10 = 0x20000,                 // kADrawFlag100000 or draw flag 0x10; also held for TrueType text
+    kADrawFlag1000000 = 0x100000,           // mirror of draw flag 0x1000000
+    kALinesRepMode = 0x200000,              // the device's lines-representation mode
+    kATransparencyShown = 0x800000,         // transparency is shown
+    kAVisualStyles = 0x1000000,             // visual styles are in use for this view
+    kARenderModeOverride = 0x2000000,       // the render-mode override is active
+    kAShellEdges = 0x4000000,               // shell edges are collected for the visual style's edge output
+    kAShadedFaces = 0x8000000,              // the current shell is drawn as shaded faces
+    kAShellFill = 0x10000000,               // a shell fill is being generated
+    kAVisualStylePass = 0x40000000,         // a visual-style drawing pass is running
+    kAExtendedMaterials = 0x80000000,       // the device uses extended materials
   };
   // Flag word B.
   enum FlagB : uint32_t {
@@ -133,10 +137,10 @@ class KvTrVecVectorizer : public KvDrawOrderBaseVectorizer, public KvGiGeometryS
   // Device binding and the metafile side.
   void bindDevice(bool bind);
   KvTrVecDevice* boundDevice() const { return m_device; }
-  KvRxObjectPtr newGsMetafile();
-  void beginMetafile(KvRxObject* metafile, const KvGsEntityNode* node);
-  void endMetafile(KvRxObject* metafile, const KvGsEntityNode* node);
-  void playMetafile(const KvRxObject* metafile, const KvGsEntityNode* node);
+  KvRxObjectPtr newGsMetafile() override;
+  void beginMetafile(KvRxObject* metafile, const KvGsEntityNode* node) override;
+  void endMetafile(KvRxObject* metafile, const KvGsEntityNode* node) override;
+  void playMetafile(const KvRxObject* metafile, const KvGsEntityNode* node) override;
   // Keeps a resource alive for as long as the metafile being recorded lives; nothing while none is recorded.
   void attachToMetafile(KvRxObject* resource);
   bool useMetafileAsGeometry() const { return (m_flagsA & kAMetafileAsGeometry) != 0; }
@@ -154,7 +158,7 @@ class KvTrVecVectorizer : public KvDrawOrderBaseVectorizer, public KvGiGeometryS
   bool releaseElementFlagByte();
   void setTransparentColor(const KvCmEntityColor& color, const KvCmTransparency& transparency);
   // The stored highlight flags byte, copied into every element handle by the packager.
-  uint8_t packagingFlag() const { return m_highlightFlags; }
+  uint8_t packagingFlag() const override { return m_highlightFlags; }
 
   // The simplifier's primitives.
   void polylineProc(uint32_t pointCount, const KvGePoint3d* points, const KvGeVector3d* normal = nullptr,
@@ -291,3 +295,6 @@ class KvTrVecVectorizer : public KvDrawOrderBaseVectorizer, public KvGiGeometryS
   ForcedFlags m_forced;
   uint32_t m_perMetafileFlags = 0;
 };
+
+// A vectorizer for a view's pool, set up for the view: the factory that the shader module installs in the views.
+std::shared_ptr<KvDrawOrderBaseVectorizer> kvTrCreateVectorizer(KvBaseTrVecView& view);

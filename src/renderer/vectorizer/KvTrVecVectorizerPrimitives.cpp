@@ -12,6 +12,7 @@
 #include "kvbase/gi/KvGiContext.h"
 #include "model/contexts/KvGiDefaultContextEx.h"
 #include "kvbase/gi/simplifier/KvGiTessellator.h"
+#include "kvbase/gi/text/KvGiTextStyle.h"
 #include "kvbase/rx/basics/KvScopeExit.h"
 #include "renderer/vectorizer/KvMfGeomDataPackager.h"
 #include "renderer/vectorizer/KvTrVecVectorizer.h"
@@ -373,8 +374,7 @@ void KvTrVecVectorizer::circularArcProc(const KvGePoint3d& start, const KvGePoin
     return;
   const KvGeVector3d reference = (start - center).normal();
   const double endAngle = angleIn(reference, normal, end - center);
-  m_packager->addEllipticArc(center, reference * radius, normal.crossProduct(reference) * radius, 0.0, endAngle,
-                             start);
+  m_packager->addEllipticArc(center, reference * radius, normal.crossProduct(reference) * radius, 0.0, endAngle, start);
 }
 
 void KvTrVecVectorizer::ellipArcProc(const KvGeEllipArc3d& arc, const KvGePoint3d* endPointOverrides,
@@ -536,9 +536,14 @@ bool KvTrVecVectorizer::text(const KvGePoint3d& position, const KvGeVector3d& no
   return KvDrawOrderBaseVectorizer::text(position, normal, direction, message, length, raw, style);
 }
 
+// The element keeps the self-drawing drawable's address for the renderer, which draws it into the device context.
 bool KvTrVecVectorizer::ownerDrawDc(const KvGePoint3d& origin, const KvGeVector3d& u, const KvGeVector3d& v,
                                     const KvGiSelfGdiDrawable* drawable, bool deviceAligned, bool allowClipping) {
   if (!drawable || !isRecording())
     return false;
-  return KvDrawOrderBaseVectorizer::ownerDrawDc(origin, u, v, drawable, deviceAligned, allowClipping);
+  const KvGeMatrix3d toWorld = getModelToWorldTransform();
+  m_packager->addOwnerDrawDc(toWorld * origin, toWorld * u, toWorld * v,
+                             reinterpret_cast<const KvGiDrawable*>(drawable),
+                             deviceAligned && m_renderMode == KvGsView::k2DOptimized, allowClipping);
+  return true;
 }

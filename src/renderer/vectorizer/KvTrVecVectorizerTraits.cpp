@@ -30,19 +30,32 @@ bool isByLayerColor(const KvCmEntityColor& color) {
 // The overlay that a render-type weight draws in.
 int overlayOfWeight(uint32_t weight) {
   switch (weight) {
-    case 0: return 3;
-    case 1: return 12;
-    case 2: return 4;
-    case 4: return 9;
-    case 5: return 5;
-    case 6: return 11;
-    case 7: return 2;
-    case 8: return 1;
-    case 9: return 6;
-    case 10: return 7;
-    case 11: return 8;
-    case 12: return 10;
-    default: return 0;
+    case 0:
+      return 3;
+    case 1:
+      return 12;
+    case 2:
+      return 4;
+    case 4:
+      return 9;
+    case 5:
+      return 5;
+    case 6:
+      return 11;
+    case 7:
+      return 2;
+    case 8:
+      return 1;
+    case 9:
+      return 6;
+    case 10:
+      return 7;
+    case 11:
+      return 8;
+    case 12:
+      return 10;
+    default:
+      return 0;
   }
 }
 
@@ -62,9 +75,9 @@ void KvTrVecVectorizer::onTraitsModified() {
   const KvGiSubEntityTraitsData& own = entityTraitsData();
   resolveLayerRecord(effective.layer());
   const bool transparencyShown = (m_flagsA & kATransparencyShown) != 0;
-  const bool kindTwoSet =
-      state.current().has(KvTrVecTraitsField::kLineweight) && state.current().lineweight.kind == KvMfGeomLineweight::kOverride &&
-      state.current().lineweight.integerValue() > 0;
+  const bool kindTwoSet = state.current().has(KvTrVecTraitsField::kLineweight) &&
+                          state.current().lineweight.kind == KvMfGeomLineweight::kOverride &&
+                          state.current().lineweight.integerValue() > 0;
 
   const KvGiContextEx* context = KvGiContextEx::cast(giContext());
   const bool plotStyles = context && context->plotStyleType() != KvGiPlotStyleType::kNone;
@@ -80,19 +93,18 @@ void KvTrVecVectorizer::onTraitsModified() {
     else
       state.setColor(color);
     if (!kindTwoSet) {
-      const double millimetres = style.lineweight >= 0.0
-                                     ? style.lineweight
-                                     : static_cast<int32_t>(effective.lineWeight()) / 100.0;
+      const double millimetres =
+          style.lineweight >= 0.0 ? style.lineweight : static_cast<int32_t>(effective.lineWeight()) / 100.0;
       state.setLineweight(KvMfGeomLineweight::real(millimetres * 100.0, KvMfGeomLineweight::kPlotStyle));
     }
-    state.setLinePattern(style.linetype >= 0 && style.linetype < kPlotStyleLinetypeLimit
-                             ? static_cast<uint8_t>(style.linetype)
-                             : 0);
+    state.setLinePattern(
+        style.linetype >= 0 && style.linetype < kPlotStyleLinetypeLimit ? static_cast<uint8_t>(style.linetype) : 0);
     int fill = static_cast<int>(style.fillStyle);
     if (fill > kPlotStyleFillLast || fill < kPlotStyleFillSolid || (m_flagsA & kADrawFlag100000))
       fill = kPlotStyleFillSolid;
     state.setFillPattern(static_cast<uint8_t>(fill - kPlotStyleFillSolid));
-    state.setEndJoin(KvTrVecEndJoin::make(static_cast<uint32_t>(style.endStyle), static_cast<uint32_t>(style.joinStyle)));
+    state.setEndJoin(
+        KvTrVecEndJoin::make(static_cast<uint32_t>(style.endStyle), static_cast<uint32_t>(style.joinStyle)));
     setFlagB(kBShadowCast | kBShadowReceive, false);
   } else {
     const bool withLayer = m_layerEntry != nullptr;
