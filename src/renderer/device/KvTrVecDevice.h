@@ -51,7 +51,7 @@ class KvTrVisMtContext;
 class KvTrVisRendition;
 class KvTrVisTexture;
 struct KvTrVisMaterialDef;
-struct KvTrVisVisualStyle;
+class KvTrVisVisualStyle;
 
 // Bits of the base library's device flag word that the renderer device gives a meaning.
 enum KvTrDeviceFlag : uint32_t {

@@ -9,6 +9,8 @@
 #include "kvdb/tables/KvDbVisualStyle.h"
 #include "renderer/device/KvTrVecDevice.h"
 #include "renderer/device/KvTrVecView.h"
+
+#include "renderer/rendition/KvTrVisVisualStyle.h"
 #include "renderer/rendition/KvTrVisRendition.h"
 
 namespace {
@@ -29,12 +31,25 @@ enum StyleProperty : uint32_t {
 };
 
 bool propertyValue(const KvTrVisVisualStyle& style, uint32_t id, int64_t& value) {
-  for (const KvTrVisVisualStyle::Property& property : style.properties)
-    if (property.id == id) {
-      value = property.value;
+  if (id >= style.count())
+    return false;
+  const KvTrVisVisualStyleProperty& property = style.at(id);
+  switch (property.isSet() ? property.type() : KvTrVisVisualStyleProperty::kNone) {
+    case KvTrVisVisualStyleProperty::kBool:
+      value = property.getBool() ? 1 : 0;
       return true;
-    }
-  return false;
+    case KvTrVisVisualStyleProperty::kInt:
+      value = property.getInt();
+      return true;
+    case KvTrVisVisualStyleProperty::kColor:
+      value = property.value.color;
+      return true;
+    case KvTrVisVisualStyleProperty::kDouble:
+      value = static_cast<int64_t>(property.getDouble());
+      return true;
+    default:
+      return false;
+  }
 }
 
 int64_t propertyOr(const KvTrVisVisualStyle& style, uint32_t id, int64_t fallback) {
