@@ -3,6 +3,7 @@
 // and the render-mode override answers for the view.
 #include "VectorizerFixture.h"
 #include "kvbase/ge/KvGeMatrix3d.h"
+#include "kvbase/gi/KvGiDefaultContext.h"
 #include "renderer/vectorizer/KvTrVecRenderModeOverride.h"
 
 namespace {
@@ -167,3 +168,56 @@ TEST_F(VectorizerState, WithoutVisualStylesADrawableIsDrawnOnce) {
 }
 
 }  // namespace
+
+// A context whose colour-dependent plot style is the test's.
+class PlotStyleContext : public KvGiDefaultContext {
+ public:
+  KvPsPlotStyleData style;
+  KvGiPlotStyleType plotStyleType() const override { return KvGiPlotStyleType::kByColor; }
+  void plotStyle(int32_t, KvPsPlotStyleData& data) const override { data = style; }
+  void plotStyle(KvGiObjectId, KvPsPlotStyleData& data) const override { data = style; }
+};
+
+TEST_F(VectorizerState, PlotStylesGiveFillAndLinePatterns) {
+  KvStaticRxObject<PlotStyleContext> context;
+  view->setUserGiContext(&context);
+  struct Case {
+    int16_t fillStyle;
+    int16_t linetype;
+    uint8_t fillPattern;
+    uint8_t linePattern;
+  };
+  const Case cases[] = {{73, 31, 0, 0}, {72, 5, 8, 5}, {64, 30, 0, 30}, {66, -1, 2, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fillStyle);
+    context.style.fillStyle = static_cast<KvPsPlotStyleData::FillStyle>(c.fillStyle);
+    context.style.linetype = c.linetype;
+    record([](KvGiWorldDraw& draw) {
+      const KvGePoint3d line[2] = {{0, 0, 0}, {1, 0, 0}};
+      draw.geometry().polyline(2, line, nullptr, kKvGiNoMarker);
+    });
+    EXPECT_EQ(vectorizer->traits().fillPattern(), c.fillPattern);
+    EXPECT_EQ(vectorizer->traits().linePattern(), c.linePattern);
+    EXPECT_EQ(vectorizer->traits().lineweight().kind, KvMfGeomLineweight::kPlotStyle);
+  }
+}
+
+TEST_F(VectorizerState, RenderTypesPickTheirOverlaysProperty) {
+  struct Case {
+    int renderType;
+    bool flag;
+  };
+  // Weights 0 and 7 draw in overlays 3 and 2, whose first property bit is set; 1, 2 and 3 in 12, 4 and 0.
+  const Case cases[] = {{0, true}, {1, false}, {2, false}, {3, false}, {7, true}};
+  for (const Case& c : cases) {
+    vectorizer->renderTypeOnChange(c.renderType);
+    EXPECT_EQ((vectorizer->flagsA() & KvTrVecVectorizer::kARenderTypeFlag) != 0, c.flag) << c.renderType;
+  }
+}
+
+TEST_F(VectorizerState, ANullDrawableDrawsNothing) {
+  vectorizer->beginViewVectorization();
+  EXPECT_FALSE(vectorizer->draw(nullptr));
+  EXPECT_FALSE(vectorizer->drawDirect(nullptr));
+  vectorizer->endViewVectorization();
+}
