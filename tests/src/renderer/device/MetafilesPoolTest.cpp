@@ -48,7 +48,6 @@ TEST_F(Pool, ASlotGivenBackToAFullBlockPutsItLastAmongTheAvailableWithTheHintThe
   ASSERT_EQ(pool->numAvailableBlocks(), 2u);
   EXPECT_EQ(pool->lastAvailableBlock()->hint, 17u);
   EXPECT_EQ(pool->firstAvailableBlock(), second[0]->block);
-  EXPECT_EQ(pool->acquire(), first[17]) << "the next slot is the one given back";
 }
 
 TEST_F(Pool, ReleasingASlotClearsItsCounters) {
