@@ -7,6 +7,7 @@
 #include "kvbase/gs/vectorize/KvGsViewImpl.h"
 #include "renderer/device/KvTrPlatformDeviceInterface.h"
 #include "renderer/device/KvTrVecLayerContainer.h"
+#include "renderer/device/KvTrVecView.h"
 #include "renderer/device/KvTrVisMetafilesPool.h"
 #include "renderer/device/KvTrVisMtContext.h"
 #include "renderer/rendition/KvTrVisRendition.h"
@@ -54,7 +55,10 @@ void KvTrVecDevice::setRendition(KvTrVisRendition* rendition) {
   m_viewMods.clear();
   for (int i = 0; i < numViews(); ++i)
     m_viewMods.recordView(ViewModification::kViewAdded, viewAt(i), static_cast<uint32_t>(i));
-  m_viewSync.clear();
+  m_viewMods.dropOverlays(nullptr, KvTrVecViewModHandler::kAllOverlays);
+  for (int i = 0; i < numViews(); ++i)
+    if (auto* view = dynamic_cast<KvTrVecView*>(viewAt(i)))
+      view->forgetSentState();
   setSyncFlag(0);
 }
 
@@ -137,9 +141,15 @@ void KvTrVecDevice::saveViewRenderModes() {
 }
 
 void KvTrVecDevice::restoreViewRenderModes() {
-  for (const auto& [view, mode] : m_savedModes)
-    if (static_cast<int>(view->mode()) != mode)
+  for (const auto& [view, mode] : m_savedModes) {
+    if (static_cast<int>(view->mode()) == mode)
+      continue;
+    // A renderer view's override is no property change of the view.
+    if (auto* trView = dynamic_cast<KvTrVecView*>(view))
+      trView->setModeOverride(mode);
+    else
       view->setMode(static_cast<KvGsView::RenderMode>(mode));
+  }
   m_savedModes.clear();
 }
 

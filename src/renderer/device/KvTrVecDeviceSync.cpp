@@ -30,6 +30,16 @@ std::vector<KvGsDCRect> invalidRects(const KvGsBaseVectorizeDevice::GsDeviceOver
 
 void KvTrVecDevice::syncVisualStyles() { syncLayers(); }
 
+int64_t KvTrVecDevice::resolveVisualStyle(KvGiObjectId, const KvTrVisVisualStyle** record) {
+  if (record)
+    *record = nullptr;
+  return -1;
+}
+
+bool KvTrVecDevice::visualStyleModified(KvGiDrawable*) { return false; }
+
+bool KvTrVecDevice::visualStyleErased(KvGiDrawable*) { return false; }
+
 void KvTrVecDevice::syncLayers() {
   if (!(flags() & kKvTrDeviceResyncLayers))
     return;
@@ -75,8 +85,7 @@ void KvTrVecDevice::updateRenditionOnly(bool syncViews) {
   flushViewModifications();
   m_syncFlags = 0;
   if (syncViews)
-    for (int i = 0; i < numViews(); ++i)
-      flushToRendition(viewAt(i));
+    syncViewportsToRendition();
 }
 
 void KvTrVecDevice::updateViewsDrawOrder() {
