@@ -1,7 +1,8 @@
 // The transform stack of metafile geometry and the precision measure that decides when geometry is recentred.
 #include <gtest/gtest.h>
 
-#include "renderer/vectorizer/KvTrVisXformStack.h"
+#include "renderer/device/KvTrVisXformStack.h"
+#include "renderer/device/TrFPPrecisionFix.h"
 
 namespace {
 
