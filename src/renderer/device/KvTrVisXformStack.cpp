@@ -1,7 +1,5 @@
-#include "renderer/vectorizer/KvTrVisXformStack.h"
+#include "renderer/device/KvTrVisXformStack.h"
 
-#include <algorithm>
-#include <cmath>
 
 bool KvTrVisXformStack::isIdentity(const KvGeMatrix3d& matrix) {
   for (int row = 0; row < 4; ++row)
@@ -64,4 +62,3 @@ KvGeMatrix3d KvTrVisXformStack::current() const {
     return m_base;
   return KvGeMatrix3d();
 }
-

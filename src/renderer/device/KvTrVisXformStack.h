@@ -51,5 +51,3 @@ class KvTrVisXformStack {
   bool m_modified = false;
   std::unique_ptr<Node> m_top;
 };
-
-// xformPrecisionMeasure, the measure that decides recentring, is the precision fix's (TrFPPrecisionFix.h).
