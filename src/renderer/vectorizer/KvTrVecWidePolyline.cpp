@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <optional>
 #include <span>
 
@@ -95,8 +96,8 @@ bool jointLineWithLine(const KvTrVecPlineSegment& i, const KvTrVecPlineSegment& 
 std::vector<KvGePoint2d> sampleArc(const KvTrVecPlineSegment& arc, double k) {
   const double r = arc.radius;
   const double t = std::clamp(0.5 * k / r, 0.0, 2.0);
-  const double perCircle = std::clamp(M_PI / std::acos(1.0 - t), kMinArcSegments, kMaxArcSegments);
-  const double step = 2 * M_PI / perCircle;
+  const double perCircle = std::clamp(std::numbers::pi / std::acos(1.0 - t), kMinArcSegments, kMaxArcSegments);
+  const double step = 2 * std::numbers::pi / perCircle;
   const double sign = arc.sweep < 0 ? -1.0 : 1.0;
   const KvGeVector2d u = arc.start - arc.center;
   std::vector<KvGePoint2d> points;
