@@ -25,7 +25,7 @@ constexpr uint8_t kForeground = 0xC5;
 
 // Flags of the element-attribute record.
 enum AttributeFlag : uint32_t {
-  kIndexedColor = 0x1,     // the colour word is an index
+  kIndexedColor = 0x1,  // the colour word is an index
   kDefaultLineweight = 0x2,
   kTransparencyByLayer = 0x4,
   kNodeDrawFlag = 0x100,

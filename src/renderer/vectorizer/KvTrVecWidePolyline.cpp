@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <optional>
 #include <span>
 
@@ -95,8 +96,8 @@ bool jointLineWithLine(const KvTrVecPlineSegment& i, const KvTrVecPlineSegment& 
 std::vector<KvGePoint2d> sampleArc(const KvTrVecPlineSegment& arc, double k) {
   const double r = arc.radius;
   const double t = std::clamp(0.5 * k / r, 0.0, 2.0);
-  const double perCircle = std::clamp(M_PI / std::acos(1.0 - t), kMinArcSegments, kMaxArcSegments);
-  const double step = 2 * M_PI / perCircle;
+  const double perCircle = std::clamp(std::numbers::pi / std::acos(1.0 - t), kMinArcSegments, kMaxArcSegments);
+  const double step = 2 * std::numbers::pi / perCircle;
   const double sign = arc.sweep < 0 ? -1.0 : 1.0;
   const KvGeVector2d u = arc.start - arc.center;
   std::vector<KvGePoint2d> points;
@@ -177,8 +178,7 @@ namespace {
 // One polyline's construction: the runs collected so far and where they go.
 class WidePolylineBuilder {
  public:
-  WidePolylineBuilder(KvTrVecWidePolylineContext& context, const KvGiPolyline& polyline,
-                      const KvGeMatrix3d* transform)
+  WidePolylineBuilder(KvTrVecWidePolylineContext& context, const KvGiPolyline& polyline, const KvGeMatrix3d* transform)
       : m_packager(context.packager()), m_elevation(polyline.elevation()) {
     KvGeVector3d normal = polyline.normal();
     if (normal.isZeroLength())
@@ -412,8 +412,7 @@ void drawWidePolyline(KvTrVecWidePolylineContext& context, const KvGiPolyline& p
   }
   const bool constantWidth = std::fabs(polyline.getConstantWidth()) > kZeroWidth;
   const bool perSegment = polyline.hasWidth();
-  if (std::fabs(polyline.thickness()) > kZeroWidth && (constantWidth || perSegment) &&
-      context.needsMaterialFaces()) {
+  if (std::fabs(polyline.thickness()) > kZeroWidth && (constantWidth || perSegment) && context.needsMaterialFaces()) {
     context.drawPolylineByBase(polyline, transform);
     return;
   }
