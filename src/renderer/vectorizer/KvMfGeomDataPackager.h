@@ -253,6 +253,9 @@ class KvMfGeomDataPackagerHelper : public KvMfGeomDataPackager {
   uint8_t elementFlagByte() const;
   bool meshFlag() const;
   void switchList(List list);
+  // Frees every record that no package took, removing its elements and the attribute records from the context's
+  // storage (none without a context).
+  void discardRecords(KvixGsModel3d* context);
 
   KvMfGeomTraitsSource* m_traits = nullptr;
   KvMfGeomDataPackagerOwner* m_owner = nullptr;
