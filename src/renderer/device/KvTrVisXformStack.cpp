@@ -1,6 +1,5 @@
 #include "renderer/device/KvTrVisXformStack.h"
 
-
 bool KvTrVisXformStack::isIdentity(const KvGeMatrix3d& matrix) {
   for (int row = 0; row < 4; ++row)
     for (int column = 0; column < 4; ++column)

@@ -18,7 +18,6 @@
 #include "kvbase/ge/KvGePoint3d.h"
 #include "kvbase/gi/KvGiTypes.h"
 
-
 // Where the collected contour goes: the conveyor's polyline output and the selection marker of the traits.
 class KvGiPlineContourOutput {
  public:

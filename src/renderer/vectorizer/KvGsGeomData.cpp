@@ -134,8 +134,8 @@ void buildGeomPackage(KvTrVisMetafileSlot& slot, std::span<KvGsGeomData* const> 
                       const KvGeVector3d& thirdListDirection, std::span<const KvTrElementHandle> attributeHandles) {
   static_assert(sizeof(KvTrElementHandle) == sizeof(void*), "package entries are 8 bytes");
   const size_t blocks = (secondList.empty() ? 0 : 1) + (thirdList.empty() ? 0 : 1);
-  auto* entries = static_cast<uint64_t*>(
-      allocateOrThrow(sizeof(uint64_t) * (blocks + mainList.size() + attributeHandles.size())));
+  auto* entries =
+      static_cast<uint64_t*>(allocateOrThrow(sizeof(uint64_t) * (blocks + mainList.size() + attributeHandles.size())));
   KvGsGeomListBlock* second = nullptr;
   KvGsGeomDirectedListBlock* third = nullptr;
   try {
@@ -182,8 +182,7 @@ KvGsGeomPackageView readGeomPackage(const KvTrVisMetafileSlot& slot) {
     view.thirdList = static_cast<KvGsGeomDirectedListBlock*>(*entry++);
   auto* const* records = reinterpret_cast<KvGsGeomData* const*>(entry);
   view.mainRecords = {records, slot.itemCount};
-  view.attributeHandles = {reinterpret_cast<const KvTrElementHandle*>(records + slot.itemCount),
-                           slot.attributeCount};
+  view.attributeHandles = {reinterpret_cast<const KvTrElementHandle*>(records + slot.itemCount), slot.attributeCount};
   return view;
 }
 

@@ -204,8 +204,8 @@ void KvMfGeomDataPackagerHelper::addIndexedMesh(uint8_t code, std::span<const Kv
   appendIndices(mesh.indices, indices, offset);
 }
 
-void KvMfGeomDataPackagerHelper::addIndexedMeshPair(std::span<const KvGePoint3d> vertices,
-                                                    const KvMfMeshStream& first, const KvMfMeshStream& second) {
+void KvMfGeomDataPackagerHelper::addIndexedMeshPair(std::span<const KvGePoint3d> vertices, const KvMfMeshStream& first,
+                                                    const KvMfMeshStream& second) {
   syncAttributes();
   const KvMfGeomBatches::PairKey key{first.code, second.code, first.flags, second.flags};
   auto& mesh = m_batches->indexedMeshPairs[key];

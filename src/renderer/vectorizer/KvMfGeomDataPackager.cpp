@@ -25,7 +25,7 @@ constexpr uint8_t kForeground = 0xC5;
 
 // Flags of the element-attribute record.
 enum AttributeFlag : uint32_t {
-  kIndexedColor = 0x1,     // the colour word is an index
+  kIndexedColor = 0x1,  // the colour word is an index
   kDefaultLineweight = 0x2,
   kTransparencyByLayer = 0x4,
   kNodeDrawFlag = 0x100,
@@ -121,8 +121,6 @@ bool KvMfTtfText::hasGlyphData() const { return glyph && glyph->pixels && glyph-
 KvMfGeomDataPackagerHelper::KvMfGeomDataPackagerHelper()
     : m_color(KvCmEntityColor::fromRGBM(uint32_t(kByColor) << 24)), m_batches(std::make_unique<KvMfGeomBatches>()) {}
 
-KvMfGeomDataPackagerHelper::~KvMfGeomDataPackagerHelper() = default;
-
 std::vector<KvGsGeomData*>& KvMfGeomDataPackagerHelper::listOf(List list) {
   return list == List::kMain ? m_mainList : list == List::kSecond ? m_secondList : m_thirdList;
 }
@@ -140,8 +138,35 @@ uint8_t KvMfGeomDataPackagerHelper::elementFlagByte() const {
 bool KvMfGeomDataPackagerHelper::meshFlag() const { return m_traits && m_traits->effectiveMeshFlag(); }
 
 void KvMfGeomDataPackagerHelper::finishPackage() {
-  buildGeomPackage(*m_traits->slot, m_mainList, m_secondList, m_thirdList, m_thirdListDirection, m_attributeHandles);
+  KvTrVisMetafileSlot* slot = m_traits ? m_traits->slot : nullptr;
+  if (!slot) {
+    // Nowhere to keep the records: they and their elements go now rather than leak.
+    discardRecords(m_storageContext);
+    return;
+  }
+  // A slot keeps one package; an older one would otherwise be lost with its elements.
+  releaseGeomPackage(*slot);
+  buildGeomPackage(*slot, m_mainList, m_secondList, m_thirdList, m_thirdListDirection, m_attributeHandles);
 }
+
+void KvMfGeomDataPackagerHelper::discardRecords(KvixGsModel3d* context) {
+  for (std::vector<KvGsGeomData*>* list : {&m_mainList, &m_secondList, &m_thirdList}) {
+    for (KvGsGeomData* record : *list) {
+      record->releaseElements(context);
+      freeGeomData(record);
+    }
+    list->clear();
+  }
+  if (context && !context->isTearingDown())
+    for (const KvTrElementHandle& handle : m_attributeHandles)
+      context->elementStorage().removeElementAttrib(handle);
+  m_attributeHandles.clear();
+  m_attributeIndex = kKvTrNone;
+}
+
+// Between metafiles the lists are empty. A packager that goes in the middle of one (an exception) frees its records
+// but leaves their elements to the storage, whose model may already be gone.
+KvMfGeomDataPackagerHelper::~KvMfGeomDataPackagerHelper() { discardRecords(nullptr); }
 
 void KvMfGeomDataPackagerHelper::reset() {
   m_attributeIndex = kKvTrNone;

@@ -65,7 +65,7 @@ class KvMfGeomTraitsSource {
   enum DrawFlag : uint16_t { kNodeFlag = 0x1, kDescriptionFlag = 0x2 };
 
   KvTrVisMetafileSlot* slot = nullptr;  // of the metafile being recorded; null while none is
-  uint32_t layerWord = kKvTrNone;        // renderer id of the metafile's layer
+  uint32_t layerWord = kKvTrNone;       // renderer id of the metafile's layer
   uint16_t drawFlags = 0;
   const KvTrVisMaterialIndexTable* materialIndices = nullptr;
 
@@ -151,8 +151,8 @@ class KvMfGeomDataPackager {
                                    const KvMfMeshDataStream& second) = 0;
   virtual void addDynRow(uint32_t count, const KvGePoint3d& p, const KvGeVector3d& q, uint64_t extraWord) = 0;
   virtual void addTtfText(const KvMfTtfText& text, const KvGeMatrix3d& transform) = 0;
-  virtual void addRasterImage(uint64_t imageId, const KvGePoint3d& origin, const KvGeVector3d& u,
-                              const KvGeVector3d& v, std::span<const KvGePoint2d> boundary) = 0;
+  virtual void addRasterImage(uint64_t imageId, const KvGePoint3d& origin, const KvGeVector3d& u, const KvGeVector3d& v,
+                              std::span<const KvGePoint2d> boundary) = 0;
   virtual void addOwnerDrawDc(const KvGePoint3d& origin, const KvGeVector3d& u, const KvGeVector3d& v,
                               const KvGiDrawable* drawable, bool dcAligned, bool clipped) = 0;
   virtual void addPointArray2d(std::span<const KvGePoint2d> points, uint8_t flags) = 0;
@@ -204,8 +204,7 @@ class KvMfGeomDataPackagerHelper : public KvMfGeomDataPackager {
                       uint8_t flags) override;
   void addIndexedMeshPair(std::span<const KvGePoint3d> vertices, const KvMfMeshStream& first,
                           const KvMfMeshStream& second) override;
-  void addAttribMesh(const KvMfAttribMeshVertices& vertices, std::span<const uint16_t> indices,
-                     uint8_t flags) override;
+  void addAttribMesh(const KvMfAttribMeshVertices& vertices, std::span<const uint16_t> indices, uint8_t flags) override;
   void addMeshWithData(uint8_t code, std::span<const KvGePoint3d> vertices, std::span<const uint16_t> indices,
                        std::span<const GlPool::FloatNormalData> data, uint8_t flags) override;
   void addMeshPairWithData(std::span<const KvGePoint3d> vertices, const KvMfMeshDataStream& first,
@@ -254,6 +253,9 @@ class KvMfGeomDataPackagerHelper : public KvMfGeomDataPackager {
   uint8_t elementFlagByte() const;
   bool meshFlag() const;
   void switchList(List list);
+  // Frees every record that no package took, removing its elements and the attribute records from the context's
+  // storage (none without a context).
+  void discardRecords(KvixGsModel3d* context);
 
   KvMfGeomTraitsSource* m_traits = nullptr;
   KvMfGeomDataPackagerOwner* m_owner = nullptr;

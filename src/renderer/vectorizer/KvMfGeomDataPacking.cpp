@@ -18,10 +18,10 @@ using LodForm = KvMfGeomRecordWriter::LodForm;
 using Code = KvTrPrimitiveCode;
 
 // Element sizes of the pools.
-constexpr size_t kBlockPoints = 128;   // point, line and coded blocks
-constexpr size_t kRunPoints = 64;      // point runs
-constexpr size_t kPolygonStep = 127;   // outline blocks share their end point
-constexpr size_t kStripStep = 126;     // strip blocks share their last two points
+constexpr size_t kBlockPoints = 128;  // point, line and coded blocks
+constexpr size_t kRunPoints = 64;     // point runs
+constexpr size_t kPolygonStep = 127;  // outline blocks share their end point
+constexpr size_t kStripStep = 126;    // strip blocks share their last two points
 // The flag byte of wide segments and triangle strips.
 constexpr uint8_t kBandFlagByte = 14;
 
@@ -195,8 +195,7 @@ void KvMfGeomDataPackagerHelper::addWideSegments(std::span<const KvGePoint3d> po
     const uint32_t position = elements == 1 ? kOnly : k == 0 ? kFirst : k + 1 == elements ? kLast : kMiddle;
     const uint32_t word = w.attributeIndex() * 4 + position;
     w.add([&](KvTrMetafileElements& e, KvTrElementHandle& h) {
-      e.addCurvePiece3d(h, std::span<const KvGePoint3d, 4>(points.data() + 2 * k, 4), direction, word,
-                        kBandFlagByte);
+      e.addCurvePiece3d(h, std::span<const KvGePoint3d, 4>(points.data() + 2 * k, 4), direction, word, kBandFlagByte);
     });
   }
   w.commitWithLod(points[0], lodForm(is2d(points[0])), elementFlagByte());
@@ -386,9 +385,8 @@ void KvMfGeomDataPackagerHelper::addRasterImage(uint64_t imageId, const KvGePoin
   w.commitWithLod(origin, lodForm(is2d(origin)), elementFlagByte());
 }
 
-void KvMfGeomDataPackagerHelper::addOwnerDrawDc(const KvGePoint3d& origin, const KvGeVector3d& u,
-                                                const KvGeVector3d& v, const KvGiDrawable* drawable, bool dcAligned,
-                                                bool clipped) {
+void KvMfGeomDataPackagerHelper::addOwnerDrawDc(const KvGePoint3d& origin, const KvGeVector3d& u, const KvGeVector3d& v,
+                                                const KvGiDrawable* drawable, bool dcAligned, bool clipped) {
   syncAttributes();
   KvMfGeomRecordWriter w(*this);
   // origin, u, v (72 bytes), the drawable, the two flag bytes, two spare bytes, the attribute index.
@@ -453,9 +451,8 @@ void KvMfGeomDataPackagerHelper::addFourPointElement(std::span<const KvGePoint3d
   syncAttributes();
   KvMfGeomRecordWriter w(*this);
   const uint8_t flags = elementFlagByte();
-  w.add([&](KvTrMetafileElements& e, KvTrElementHandle& h) {
-    e.addQuadPoint3dA(h, points, w.attributeIndex(), flags);
-  });
+  w.add(
+      [&](KvTrMetafileElements& e, KvTrElementHandle& h) { e.addQuadPoint3dA(h, points, w.attributeIndex(), flags); });
   w.commitWithLod(points[0], lodForm(is2d(points[0])), flags);
 }
 
@@ -463,9 +460,8 @@ void KvMfGeomDataPackagerHelper::addQuad(std::span<const KvGePoint3d, 4> points)
   syncAttributes();
   KvMfGeomRecordWriter w(*this);
   const uint8_t flags = elementFlagByte();
-  w.add([&](KvTrMetafileElements& e, KvTrElementHandle& h) {
-    e.addQuadPoint3dB(h, points, w.attributeIndex(), flags);
-  });
+  w.add(
+      [&](KvTrMetafileElements& e, KvTrElementHandle& h) { e.addQuadPoint3dB(h, points, w.attributeIndex(), flags); });
   w.commitWithLod(points[0], lodForm(is2d(points[0])), flags);
 }
 
@@ -474,9 +470,10 @@ void KvMfGeomDataPackagerHelper::addPolyline2d(std::span<const KvGePoint2d> poin
     return;
   KvMfGeomRecordWriter w(*this);
   const uint32_t a = w.attributeIndex();
-  const size_t last = packPolyline<KvGePoint2d>(w, points, strip, flags, [&](const KvGePoint2d& p, const KvGePoint2d& q) {
-    w.add([&](KvTrMetafileElements& e, KvTrElementHandle& h) { e.addLine2dA(h, p, q, a, flags); });
-  });
+  const size_t last =
+      packPolyline<KvGePoint2d>(w, points, strip, flags, [&](const KvGePoint2d& p, const KvGePoint2d& q) {
+        w.add([&](KvTrMetafileElements& e, KvTrElementHandle& h) { e.addLine2dA(h, p, q, a, flags); });
+      });
   w.commitWithLod({points[last].x, points[last].y, 0.0}, LodForm::k2d, flags);
 }
 
@@ -485,9 +482,10 @@ void KvMfGeomDataPackagerHelper::addPolyline3d(std::span<const KvGePoint3d> poin
     return;
   KvMfGeomRecordWriter w(*this);
   const uint32_t a = w.attributeIndex();
-  const size_t last = packPolyline<KvGePoint3d>(w, points, strip, flags, [&](const KvGePoint3d& p, const KvGePoint3d& q) {
-    w.add([&](KvTrMetafileElements& e, KvTrElementHandle& h) { e.addLine3dA(h, p, q, a, flags); });
-  });
+  const size_t last =
+      packPolyline<KvGePoint3d>(w, points, strip, flags, [&](const KvGePoint3d& p, const KvGePoint3d& q) {
+        w.add([&](KvTrMetafileElements& e, KvTrElementHandle& h) { e.addLine3dA(h, p, q, a, flags); });
+      });
   w.commitWithLod(points[last], LodForm::k3d, flags);
 }
 
@@ -511,9 +509,8 @@ void KvMfGeomDataPackagerHelper::addColouredPoints(std::span<const GlPool::Point
   if (points.empty())
     return;
   KvMfGeomRecordWriter w(*this);
-  w.add([&](KvTrMetafileElements& e, KvTrElementHandle& h) {
-    e.addPointColorRun(h, points, w.attributeIndex(), flags);
-  });
+  w.add(
+      [&](KvTrMetafileElements& e, KvTrElementHandle& h) { e.addPointColorRun(h, points, w.attributeIndex(), flags); });
   const GlPool::PointColorData& last = points.back();
   w.commitWithLod({last.x, last.y, last.z}, LodForm::k3d, flags);
 }

@@ -178,8 +178,7 @@ namespace {
 // One polyline's construction: the runs collected so far and where they go.
 class WidePolylineBuilder {
  public:
-  WidePolylineBuilder(KvTrVecWidePolylineContext& context, const KvGiPolyline& polyline,
-                      const KvGeMatrix3d* transform)
+  WidePolylineBuilder(KvTrVecWidePolylineContext& context, const KvGiPolyline& polyline, const KvGeMatrix3d* transform)
       : m_packager(context.packager()), m_elevation(polyline.elevation()) {
     KvGeVector3d normal = polyline.normal();
     if (normal.isZeroLength())
@@ -413,8 +412,7 @@ void drawWidePolyline(KvTrVecWidePolylineContext& context, const KvGiPolyline& p
   }
   const bool constantWidth = std::fabs(polyline.getConstantWidth()) > kZeroWidth;
   const bool perSegment = polyline.hasWidth();
-  if (std::fabs(polyline.thickness()) > kZeroWidth && (constantWidth || perSegment) &&
-      context.needsMaterialFaces()) {
+  if (std::fabs(polyline.thickness()) > kZeroWidth && (constantWidth || perSegment) && context.needsMaterialFaces()) {
     context.drawPolylineByBase(polyline, transform);
     return;
   }

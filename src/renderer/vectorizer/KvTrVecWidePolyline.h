@@ -75,5 +75,4 @@ std::vector<KvGePoint2d> arcBand(const std::vector<KvGePoint2d>& samples, double
 std::vector<KvTrVecPlineSegment> plineSegments(const KvGiPolyline& polyline);
 
 // Builds and packs a polyline with the packager of the context.
-void drawWidePolyline(KvTrVecWidePolylineContext& context, const KvGiPolyline& polyline,
-                      const KvGeMatrix3d* transform);
+void drawWidePolyline(KvTrVecWidePolylineContext& context, const KvGiPolyline& polyline, const KvGeMatrix3d* transform);

@@ -147,3 +147,27 @@ TEST_F(Package, APooledSlotReleasesItsPackageWhenItGoesBackOrThePoolGoes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Package, WithoutASlotTheRecordsAreDiscardedAndTheirElementsRemoved) {
+  packager.addTriangle({0, 0, 1}, {1, 0, 1}, {0, 1, 1});
+  traits.slot = nullptr;
+  packager.finishPackage();
+  packager.reset();
+  EXPECT_EQ(storage->pools().triangle3d.block(0)->live.load(), 0u);
+  EXPECT_EQ(storage->pools().elementAttrib.buffer.liveCount(), 0u);
+  traits.slot = &slot;
+}
+
+TEST_F(Package, ASecondPackageForOneSlotReleasesTheFirst) {
+  packager.addTriangle({0, 0, 1}, {1, 0, 1}, {0, 1, 1});
+  packager.finishPackage();
+  packager.reset();
+  packager.addTriangle({0, 0, 1}, {1, 0, 1}, {0, 1, 1});
+  packager.finishPackage();
+  packager.reset();
+  EXPECT_EQ(storage->pools().triangle3d.block(0)->live.load(), 1u);
+}
+
+}  // namespace

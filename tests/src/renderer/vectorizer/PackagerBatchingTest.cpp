@@ -166,8 +166,9 @@ TEST_F(Attributes, ColourMethodsTransparencyAndLineweightMakeTheRecordWords) {
     uint32_t flags;
   };
   const Case cases[] = {
-      {0xC0000000u, 256, 1}, {0xC2102030u, 0x10 + 0x20 * 256 + 0x30 * 65536, 0}, {0xC3000005u, 5, 1},
-      {0xC5000000u, 7, 1},   {0xC8000000u, 0, 0},
+      {0xC0000000u, 256, 1}, {0xC2102030u, 0x10 + 0x20 * 256 + 0x30 * 65536, 0},
+      {0xC3000005u, 5, 1},   {0xC5000000u, 7, 1},
+      {0xC8000000u, 0, 0},
   };
   for (const Case& c : cases) {
     traits.color = KvCmEntityColor::fromRGBM(c.color);

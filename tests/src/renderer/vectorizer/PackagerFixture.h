@@ -58,8 +58,8 @@ class RecordingStorage : public KvTrMfElementStorage {
     calls.push_back({"chunk", {p.begin(), p.end()}, {a, f, v}});
     return KvTrMfElementStorage::addAnyPoint3dVariant(h, p, a, f, v);
   }
-  KvTrElementHandle& addAnyPoint3dCoded(KvTrElementHandle& h, uint8_t code, std::span<const KvGePoint3d> p,
-                                        uint32_t a, uint8_t f) override {
+  KvTrElementHandle& addAnyPoint3dCoded(KvTrElementHandle& h, uint8_t code, std::span<const KvGePoint3d> p, uint32_t a,
+                                        uint8_t f) override {
     calls.push_back({"coded", {p.begin(), p.end()}, {a, f, code}});
     return KvTrMfElementStorage::addAnyPoint3dCoded(h, code, p, a, f);
   }

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <numbers>
 #include <numeric>
 
 #include "kvbase/ge/KvGeMatrix3d.h"
@@ -149,7 +150,7 @@ TEST_F(Packing, FlatArcsBecomeTheirChordOthersStayArcs) {
   }
   packager.addEllipticArc({0, 0, 1}, {10, 0, 0}, {0, 10, 0}, 0.0, 1e-7, {10, 0, 1});
   EXPECT_THAT(codes(main().back()), ElementsAre(3));
-  packager.addEllipticArc({0, 0, 1}, {10, 0, 0}, {0, 10, 0}, 0.0, 2 * M_PI, {10, 0, 1});
+  packager.addEllipticArc({0, 0, 1}, {10, 0, 0}, {0, 10, 0}, 0.0, 2 * std::numbers::pi, {10, 0, 1});
   EXPECT_THAT(codes(main().back()), ElementsAre(28)) << "a full turn is an ellipse";
 }
 

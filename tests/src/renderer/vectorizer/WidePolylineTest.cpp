@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "kvbase/gi/simplifier/KvGiPolyline.h"
 #include "PackagerFixture.h"
@@ -71,7 +72,8 @@ TEST_F(WidePolylines, ARightAngleIsMitredIntoOneStripATwentyDegreeOneIsNot) {
 
   storage->calls.clear();
   TestPolyline sharp;
-  const double back = M_PI - 20.0 * M_PI / 180.0;  // the second segment turns back, 20 degrees off the first
+  const double back =
+      std::numbers::pi - 20.0 * std::numbers::pi / 180.0;  // the second segment turns back, 20 degrees off the first
   sharp.points = {{0, 0}, {10, 0}, {10 + 10 * std::cos(back), 10 * std::sin(back)}};
   sharp.constantWidth = 2.0;
   draw(sharp);
