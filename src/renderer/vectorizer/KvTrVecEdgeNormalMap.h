@@ -59,7 +59,8 @@ class KvTrVecEdgeNormalMap {
   struct Page;
 
   Node* newNode();
-  Node*& headOf(uint32_t a, bool create, Node**& tail);
+  // The head slot of a's list (and its tail slot), created on demand; null when absent and not created.
+  Node** headOf(uint32_t a, bool create, Node**& tail);
   template <class EdgeFn>
   void forEachEdge(EdgeFn fn) const;
 

@@ -121,6 +121,8 @@ class KvTrVecShellPacking {
   std::vector<KvTrVecAttribVertex> m_chunkRecords;
   std::vector<float> m_chunkAttributes;
   std::set<uint32_t> m_chunkMembers;
+  // The attribute mask of the attributed triangles being packed.
+  uint32_t m_attributeMask = 0;
 
   std::deque<TriangleRange> m_triangleRanges;
   std::deque<LineRange> m_lineRanges;
