@@ -140,6 +140,8 @@ class KvTrVecDevice : public KvDrawOrderBaseDevice, public KvTrVisRenderClient {
   void syncDisplayVariables();
   // The pool of metafile slots and the multithreading context of the vectorization, made on the first update.
   KvTrVisMetafilesPool* metafilesPool() const { return m_metafilesPool.get(); }
+  // Makes the multithreading context and the pool of package records when there are none yet.
+  KvTrVisMetafilesPool* ensureMetafilesPool();
   KvTrVisMtContext* mtContext() const { return m_mtContext.get(); }
   // Whether the last update ran multithreaded; the device mutexes lock only then.
   bool isMtUpdate() const { return m_mtUpdate; }

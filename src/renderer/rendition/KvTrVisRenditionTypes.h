@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 #include "kvbase/ge/KvGePoint3d.h"
@@ -24,6 +25,9 @@ struct KvTrVisViewParams;
 // named by the address of their view, layers by the address of their definition in the layer container, everything
 // else by a key that its owner keeps for the object's lifetime.
 using KvTrVisId = uint64_t;
+
+// The renderer's material-index table: material ids to 64-bit values whose low 32 bits are the material's index.
+using KvTrVisMaterialIndexTable = std::unordered_map<uint64_t, uint64_t>;
 
 // Overlay index 0 (the main overlay) is identifier 0; index 1 to 12 is index + 0xFFFF, computed as a signed 32-bit
 // value and widened, so index 1 is 0x10000 and index 12 is 0x1000B.

@@ -4,6 +4,7 @@
 // views, and two ways of highlighting sub-entities.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -36,6 +37,11 @@ class KvixGsModel3d : public KvixGsModel {
   ~KvixGsModel3d() override;
 
   KvTrMfElementStorage& elementStorage() const { return *m_elementStorage; }
+  // The state word: kTearingDown from the first step of the destructor on. Releases of packed geometry then remove
+  // no element, since the storage goes with the model.
+  static constexpr uint32_t kTearingDown = 1;
+  uint32_t state() const { return m_state.load(std::memory_order_acquire); }
+  bool isTearingDown() const { return state() == kTearingDown; }
   KvMfElemsRenderContext& renderContext() { return m_renderContext; }
 
   // Scene graph.
@@ -105,6 +111,7 @@ class KvixGsModel3d : public KvixGsModel {
   std::vector<KvGsViewImpl*> viewsByViewportId() const;
 
  private:
+  std::atomic<uint32_t> m_state{0};
   KvSmartPtr<KvTrMfElementStorage> m_elementStorage;
   KvMfElemsRenderContext m_renderContext;
   bool m_sceneGraphWanted = false;
