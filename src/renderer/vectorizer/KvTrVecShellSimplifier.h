@@ -61,7 +61,7 @@ class KvTrVecShellSimplifier : public KvGiGeometrySimplifier {
                        const KvGiRasterImage* image, const KvGePoint2d* boundary, uint32_t boundaryCount,
                        bool transparent = false, double brightness = 50.0, double contrast = 50.0,
                        double fade = 0.0) override;
-  void polylineOut(uint32_t pointCount, const KvGePoint3d* points) override;
+  using KvGiGeometrySimplifier::polylineOut;
   void polylineOut(uint32_t pointCount, const int32_t* vertexIndices) override;
   void triangleOut(const int32_t* vertexIndices, const KvGeVector3d* normal) override;
   void meshFaceOut(const int32_t* quad, const KvGeVector3d* normal) override;
@@ -90,6 +90,10 @@ class KvTrVecShellSimplifier : public KvGiGeometrySimplifier {
 
  protected:
   // The vectorizer's state, answered by the vectorizer.
+  // The render mode the primitives are drawn in (0 to 6, as the view's render modes); raster faces are drawn flat
+  // shaded for their duration.
+  virtual int shellRenderMode() const = 0;
+  virtual void setShellRenderMode(int mode) = 0;
   virtual uint32_t& flagWordA() = 0;
   virtual uint32_t& flagWordB() = 0;
   // The per-metafile flag word (cleared by endMetafile).
@@ -98,9 +102,12 @@ class KvTrVecShellSimplifier : public KvGiGeometrySimplifier {
   virtual bool isRecordingMetafile() const = 0;
   // Where shells and meshes are packed.
   virtual KvTrVecShellMeshSink& shellMeshSink() = 0;
-  // The traits state's normals-source field (0 clears its mask bit) and its boolean flags.
+  // The traits state's normals-source field (0 clears its mask bit) and its boolean flags (group 1 or 2, flag 0-7).
   virtual void setTraitsNormalsSource(uint16_t source) = 0;
   virtual void setTraitsBooleanFlag(uint32_t group, uint32_t flag, bool on) = 0;
+  // The lines drawn over shaded faces for a selection style carry the faces' normals (element flag 7) rather than
+  // being plain (9).
+  virtual bool selectionEdgesCarryNormals() const { return false; }
   virtual KvTrVecShellVisualStyle shellVisualStyle() const = 0;
   // Gives the current draw state node the shaded-faces flag, unless it has it or its 0x04 flag.
   virtual void markDrawStateShaded() = 0;
@@ -118,25 +125,29 @@ class KvTrVecShellSimplifier : public KvGiGeometrySimplifier {
   // new texture with the rendition and tying the entry to the recorded metafile, when there is one).
   virtual uint64_t cacheRasterTexture(const KvGiRasterImage& image, bool transparent, double brightness,
                                       double contrast, double fade) = 0;
-  // The points polyline of the vectorizer's primitive path (wide lines, markers, plain polylines).
-  virtual void pointsPolylineOut(uint32_t pointCount, const KvGePoint3d* points) = 0;
 
   // The shell input for the collection steps, from the current state.
   KvTrVecShellInput shellInput();
   uint32_t simplifierState() const { return m_state; }
 
  private:
+  // What prepareShellOutput decided: which walks run, and the line weight it took off the traits (0 for none).
   struct ShellPreparation {
+    bool faces = false;
+    bool edges = false;
     KvGiLineWeight lineWeight = KvGiLineWeight(0);
-    bool savedLineWeight = false;
   };
-  bool prepareShellOutput(const KvGiVertexData* vertexData, ShellPreparation& preparation);
+  ShellPreparation prepareShellOutput(const KvGiVertexData* vertexData);
   uint32_t updateShellShading(const KvGiVertexData* vertexData);
   bool drawMeshWiresOverFaces(const KvGiVertexData* vertexData);
+  // The common steps of shellProc and meshProc around the walks.
   template <class Walk>
   void drawShellOrMesh(const KvGiVertexData* vertexData, bool isShell, Walk walk);
   bool textured();
+  bool shadedFacesAllowed();
+  KvGiSubEntityTraits* traits() const;
   void dispatchCollected();
+  void edgeOut(const int32_t segment[2], bool alone);
 
   KvTrVecNormalsSource m_normalsSource = KvTrVecNormalsSource::kNone;
   uint32_t m_state = 0;

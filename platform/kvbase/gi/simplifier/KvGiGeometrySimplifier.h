@@ -68,12 +68,6 @@ class KvGiGeometrySimplifier : public KvGiConveyorGeometry {
   bool clipInfiniteLine(const KvGePoint3d& first, const KvGePoint3d& second, bool ray, KvGePoint3d& from,
                         KvGePoint3d& to) const;
 
-  // The render mode the output draws in: 0 two-dimensional optimised, 1 wireframe, 2 hidden line, 3 flat shaded,
-  // 4 smooth shaded, 5 flat shaded with edges, 6 smooth shaded with edges. The simplifier itself draws the same in
-  // every mode; outputs that shade read it.
-  int renderMode() const { return m_renderMode; }
-  void setRenderMode(int mode) { m_renderMode = mode; }
-
   // The marker of the polyline being broken into pieces (kKvGiNoMarker outside one).
   KvGsMarker baseSubEntMarker() const { return m_baseMarker; }
   // True while the bands of a wide polyline are output: filled bands are the line itself, picked by their inside.
@@ -173,7 +167,6 @@ class KvGiGeometrySimplifier : public KvGiConveyorGeometry {
  private:
   double m_deviations[5] = {0, 0, 0, 0, 0};
   const KvGiDeviation* m_deviationSource = nullptr;
-  int m_renderMode = 0;
   int m_forcedFill = -1;  // -1 follows the traits, 0 never, 1 always
   bool m_drawingWideBand = false;
   bool m_hasPatternTransform = false;
