@@ -7,6 +7,9 @@
 #include "kvbase/gs/vectorize/KvGsViewImpl.h"
 #include "renderer/device/KvTrPlatformDeviceInterface.h"
 #include "renderer/device/KvTrVecLayerContainer.h"
+#include "renderer/device/KvTrVecLight.h"
+#include "renderer/device/KvTrVecRasterImageCache.h"
+#include "renderer/device/KvTrVecVisualStyleContainer.h"
 #include "renderer/device/KvTrVisMetafilesPool.h"
 #include "renderer/device/KvTrVisMtContext.h"
 #include "renderer/rendition/KvTrVisRendition.h"
@@ -21,7 +24,10 @@ constexpr KvGsModel::RenderType kHighlightRenderType = KvGsModel::kHighlightSele
 
 }  // namespace
 
-KvTrVecDevice::KvTrVecDevice() : m_rendition(KvTrVisRenditionDef::create()) {
+KvTrVecDevice::KvTrVecDevice()
+    : m_rendition(KvTrVisRenditionDef::create()),
+      m_rasterImages(std::make_unique<RasterImageCache>()),
+      m_lights(std::make_unique<KvTrVecLightRegistry>()) {
   setFlags(flags() | kKvTrDeviceSortRenderTypes | kKvTrDeviceFlag17 | kKvTrDeviceFlag18);
 }
 
@@ -38,9 +44,20 @@ KvTrVecDevice::~KvTrVecDevice() {
   m_materialRefs.clear();
   m_unnamedTextures.clear();
   m_namedTextures.clear();
+  // Released image entries leave the rendition now; the cache's entries and the visual styles go with the device
+  // (the rendition outlives neither call).
+  purgeRasterImageCache(*this);
+  m_rasterImages.reset();
+  m_visualStyles.reset();
   m_metafilesPool.release();
   m_mtContext.release();
   m_rendition.release();
+}
+
+KvTrVecVisualStyleContainer& KvTrVecDevice::visualStyleContainer() {
+  if (!m_visualStyles)
+    m_visualStyles = std::make_unique<KvTrVecVisualStyleContainer>();
+  return *m_visualStyles;
 }
 
 void KvTrVecDevice::setRendition(KvTrVisRendition* rendition) {

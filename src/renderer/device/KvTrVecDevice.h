@@ -42,6 +42,9 @@ class KvixGsModel3d;
 class KvTrMfElementStorage;
 class KvTrPlatformDeviceInterface;
 class KvTrVecLayerContainer;
+class KvTrVecLightRegistry;
+class KvTrVecVisualStyleContainer;
+class RasterImageCache;
 class KvTrVecVectorizer;
 class KvTrVisMetafilesPool;
 class KvTrVisMtContext;
@@ -225,7 +228,15 @@ class KvTrVecDevice : public KvDrawOrderBaseDevice, public KvTrVisRenderClient {
     KvGeMatrix3d transform;
   };
   std::map<KvixGsModel3d*, ModelEntry>& modelRegistry() { return m_models; }
-  std::set<uint64_t>& lightKeys() { return m_lightKeys; }
+
+  // --- Shared renderer resources ----------------------------------------------------------------------------
+  // The copies of the visual styles the views use, made on first use.
+  KvTrVecVisualStyleContainer& visualStyleContainer();
+  bool hasVisualStyleContainer() const { return m_visualStyles != nullptr; }
+  // The raster images sent to the rendition (KvTrVecRasterImageCache.h).
+  RasterImageCache& rasterImageCache() { return *m_rasterImages; }
+  // The light references shared by the views and the named light resources (KvTrVecLight.h).
+  KvTrVecLightRegistry& lightRegistry() { return *m_lights; }
 
   // --- Forwards to the rendition ----------------------------------------------------------------------------
   void resetBorderInfo();
@@ -250,6 +261,10 @@ class KvTrVecDevice : public KvDrawOrderBaseDevice, public KvTrVisRenderClient {
   virtual bool lutPaletteBit1() const { return true; }
   virtual bool linesRepMode() const { return false; }
   virtual int extendedMaterialsMode() const { return 0; }
+  // Whether the raster-image cache makes palette textures of 4- and 8-bit images and of bitonal images (unless
+  // the rendition decides). Palette textures keep the image's indices; the others are converted to RGB(A).
+  virtual bool indexedAsPaletteTexture() const { return true; }
+  virtual bool bitonalAsPaletteTexture() const { return false; }
 
   // Device mutexes (see KvTrDeviceMutex); the lock holds the mutex only while the last update was multithreaded.
   std::unique_lock<std::recursive_mutex> lockDevice(KvTrDeviceMutex which);
@@ -309,7 +324,9 @@ class KvTrVecDevice : public KvDrawOrderBaseDevice, public KvTrVisRenderClient {
   std::map<uint64_t, uint32_t> m_materialRefs;
   std::vector<KvTrPendingMaterialRemoval> m_pendingRemovals;
   std::map<KvixGsModel3d*, ModelEntry> m_models;
-  std::set<uint64_t> m_lightKeys;
+  std::unique_ptr<KvTrVecVisualStyleContainer> m_visualStyles;
+  std::unique_ptr<RasterImageCache> m_rasterImages;
+  std::unique_ptr<KvTrVecLightRegistry> m_lights;
   std::vector<std::pair<KvGsView*, int>> m_savedModes;
   // What each view last sent to the rendition.
   struct ViewSyncState {

@@ -11,6 +11,8 @@
 #include "renderer/device/KvTrOverlayTraits.h"
 #include "renderer/device/KvTrVecDevice.h"
 #include "renderer/device/KvTrVecLayerContainer.h"
+#include "renderer/device/KvTrVecRasterImageCache.h"
+#include "renderer/device/KvTrVecVisualStyleContainer.h"
 #include "renderer/rendition/KvTrVisRendition.h"
 
 namespace {
@@ -28,7 +30,25 @@ std::vector<KvGsDCRect> invalidRects(const KvGsBaseVectorizeDevice::GsDeviceOver
 
 }  // namespace
 
-void KvTrVecDevice::syncVisualStyles() { syncLayers(); }
+namespace {
+
+// Views that hold a non-zero value keep the containers as they are for this update.
+bool anyViewHolds(const KvTrVecDevice& device) {
+  for (int i = 0; i < device.numViews(); ++i)
+    if (const KvGsViewImpl* view = device.viewImplAt(i); view && view->holdValue() != 0)
+      return true;
+  return false;
+}
+
+}  // namespace
+
+void KvTrVecDevice::syncVisualStyles() {
+  if (!anyViewHolds(*this)) {
+    const auto lock = lockDevice(KvTrDeviceMutex::kVisualStyles);
+    visualStyleContainer().syncWithDatabase(*this);
+  }
+  syncLayers();
+}
 
 void KvTrVecDevice::syncLayers() {
   if (!(flags() & kKvTrDeviceResyncLayers))
@@ -93,6 +113,7 @@ void KvTrVecDevice::updateViewsDrawOrder() {
   if (!supportPartialUpdate()) {
     KvDrawOrderBaseDevice::updateViewsDrawOrder();
     sendInvalidRects();
+    purgeRasterImageCache(*this);
     return;
   }
   // With partial update the rendition keeps the last picture: the overlays get back the areas the last screen
@@ -114,6 +135,7 @@ void KvTrVecDevice::updateViewsDrawOrder() {
     for (int overlay = 0; overlay < kKvTrNumOverlays; ++overlay)
       setOverlayData(overlayAt(overlay), GsDeviceOverlayData{});
   }
+  purgeRasterImageCache(*this);
 }
 
 void KvTrVecDevice::updateScreen() {

@@ -49,8 +49,8 @@
   OP(void, setViewportFlags, (KvTrVisId viewport, uint16_t flags), (viewport, flags), kViewportProps, )                \
   OP(void, setViewportFloat4, (KvTrVisId viewport, const std::array<float, 4>& values), (viewport, values),            \
      kViewportProps, )                                                                                                 \
-  OP(void, setViewportLights, (KvTrVisId viewport, bool state4, std::span<const KvTrVisViewportLight> lights),         \
-     (viewport, state4, lights), kViewportProps, )                                                                     \
+  OP(void, setViewportLights, (KvTrVisId viewport, bool enabled, std::span<const KvTrVisLightDef> lights),             \
+     (viewport, enabled, lights), kViewportProps, )                                                                    \
   OP(void, addViewportLight, (KvTrVisId viewport, KvTrVisId light, uint32_t value, uint64_t data),                     \
      (viewport, light, value, data), kViewportProps, )                                                                 \
   OP(void, removeViewportLight, (KvTrVisId viewport, KvTrVisId light), (viewport, light), kViewportProps, )            \

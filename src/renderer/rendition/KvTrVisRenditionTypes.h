@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kvbase/ge/KvGePoint3d.h"
+#include "kvbase/ge/KvGeVector3d.h"
 #include "kvbase/gs/KvGsDCRect.h"
 #include "kvbase/rx/basics/KvSmartPtr.h"
 #include "renderer/rendition/KvTrVisTexturePreserver.h"
@@ -19,6 +20,7 @@ class KvGsView;
 class KvTrLocalRenditionHostInterface;
 class KvTrVisMaterialStorage;
 class KvTrVisRenderClient;
+class KvTrVisVisualStyle;
 struct KvTrVisViewParams;
 
 // Every object that crosses the interface is named by a 64-bit identifier, unique within its kind. Viewports are
@@ -139,11 +141,17 @@ struct KvTrVisTextureDef {
   KvTrVisTextureResolverPtr resolver;
 };
 
+// Answers, at draw time, a raster image prepared for one placement in one view: the counted entry that the device's
+// image cache keeps for the identifier, or null when it is no longer cached or not visible.
+class KvTrVisImageResolver : public KvRxObject {
+ public:
+  virtual KvRxObjectPtr resolveImage(KvTrVisId image, const KvGePoint3d& origin, const KvGeVector3d& u,
+                                     const KvGeVector3d& v, const KvGsView* view) = 0;
+};
+using KvTrVisImageResolverPtr = KvSmartPtr<KvTrVisImageResolver>;
+
 struct KvTrVisRasterImageDef {
-  KvTrVisTextureDef texture;
-  // Image pixels per texture pixel, and whether the image is drawn with its transparency.
-  double pixelScale = 1.0;
-  bool transparent = false;
+  KvTrVisImageResolverPtr resolver;
 };
 
 // One record of a material channel. Colours are 0-1; the meaning of a, b and c depends on the channel; the texture
@@ -200,29 +208,45 @@ struct KvTrVisMaterialDef {
   uint32_t flags = 0;
 };
 
+// A light as the rendition keeps it (144 bytes; arrays of them are packed at that stride). Identified by the
+// address of the device's light reference that owns it.
 struct KvTrVisLightDef {
-  enum Type : uint32_t { kDistant = 0, kPoint = 1, kSpot = 2 };
-  Type type = kDistant;
-  KvGePoint3d position;
-  KvGePoint3d direction;
-  uint32_t color = 0xFFFFFF;
-  float intensity = 1.0f;
-};
-
-// A viewport's own reference to a light: the light's identifier and what the view and the renderer core agree on,
-// 144 bytes in all.
-struct KvTrVisViewportLight {
-  KvTrVisId light = 0;
-  std::array<uint8_t, 136> data{};
-  bool operator==(const KvTrVisViewportLight&) const = default;
-};
-
-struct KvTrVisVisualStyle {
-  struct Property {
-    uint32_t id = 0;
-    int64_t value = 0;
+  enum Kind : int32_t { kDistant = 0, kPoint = 1, kSpot = 2 };
+  enum Flag : uint16_t {
+    kOn = 0x1,
+    kUseLimits = 0x2,
+    // A default light of the view, relative to the view: never transformed by the view's matrix.
+    kViewRelative = 0x8000,
   };
-  std::vector<Property> properties;
+  int32_t kind = kDistant;
+  // World coordinates; the origin for distant lights. Direction and side are unit vectors.
+  KvGePoint3d position;
+  KvGeVector3d direction;
+  KvGeVector3d side;
+  // Red, green, blue in 0..1 and alpha.
+  std::array<float, 4> color{0.0f, 0.0f, 0.0f, 1.0f};
+  // The device's handle of the named light resource the light uses, 0 when none.
+  uint64_t resourceHandle = 0;
+  // Constant, linear and quadratic coefficients, and the start and end of the attenuation range.
+  std::array<float, 3> attenuation{};
+  std::array<float, 2> limits{};
+  // Two cone half-angles in degrees.
+  std::array<float, 2> cone{};
+  float scale = 0.0f;
+  uint16_t flags = 0;
+};
+static_assert(sizeof(KvTrVisLightDef) == 144, "light records are packed at 144 bytes");
+
+// The parts of a light that modifyLight names; kKvTrVisLightWhole replaces the whole record.
+enum KvTrVisLightPart : uint32_t {
+  kKvTrVisLightOnPart = 0x01,
+  kKvTrVisLightFramePart = 0x02,  // position, direction and side
+  kKvTrVisLightColorPart = 0x04,
+  kKvTrVisLightResourcePart = 0x08,
+  kKvTrVisLightAttenuationPart = 0x10,  // coefficients, limits and the limit bit
+  kKvTrVisLightConePart = 0x20,
+  kKvTrVisLightScalePart = 0x40,
+  kKvTrVisLightWhole = 0xFFFFFFFF,
 };
 
 // The rendition's information record. The renderer core defines what the flag byte, the buffers and the settings

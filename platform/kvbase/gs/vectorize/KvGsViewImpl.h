@@ -151,6 +151,10 @@ class KvGsViewImpl : public KvGsView {
   bool viewExtents(KvGeExtents3d& extents) const override;
   void setClearColor(int clearColor) override { m_clearColor = clearColor; }
   int clearColor() const { return m_clearColor; }
+  // Non-zero while the view holds the renderer's shared copies of database objects as they are (no view of the
+  // device brings them into line with the database then).
+  uint32_t holdValue() const { return m_holdValue; }
+  void setHoldValue(uint32_t value) { m_holdValue = value; }
 
   // The view's drawables and their models, in the order they were added.
   struct RootDrawable {
@@ -237,6 +241,7 @@ class KvGsViewImpl : public KvGsView {
   bool m_valid = false;
   KvGsDCRect m_invalidRect;
   int m_clearColor = 1;
+  uint32_t m_holdValue = 0;
   std::set<KvGiObjectId> m_frozenLayers;
   std::vector<RootDrawable> m_drawables;
   std::vector<ModelViewportId> m_localIds;
