@@ -38,7 +38,7 @@ void KvTrVecRasterImageSubProcessingPersonal::setPlacement(const KvGePoint3d& or
 }
 
 bool KvTrVecRasterImageSubProcessingPersonal::showsTransparency(bool requested, const KvGiRasterImage& image) {
-  if (!requested || image.transparencyMode() == 0)
+  if (!requested || image.transparencyMode() == KvGiRasterImage::TransparencyMode::kOff)
     return false;
   const uint32_t depth = image.colorDepth();
   return depth == 1 || depth == 32 || (depth <= 8 && image.transparentColor() >= 0);

@@ -66,9 +66,6 @@ class KvGiRasterImage : public KvRxObject {
   // The rows in memory when the image keeps them contiguously (bottom row first), else null.
   virtual const uint8_t* scanLines() const { return nullptr; }
   virtual ImageSource imageSource() const { return ImageSource::kUndefinedSource; }
-  // How the image's transparency shows (0: it has none), and the palette index drawn transparent (-1: none).
-  virtual int32_t transparencyMode() const { return 0; }
-  virtual int32_t transparentColor() const { return -1; }
   virtual void changeImageSource(ImageSource source) {}
   // The native form behind the image (a bitmap handle or raw bitmap of a back end), null when there is none.
   virtual void* internalData() const { return nullptr; }
