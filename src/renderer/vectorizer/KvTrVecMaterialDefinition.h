@@ -4,6 +4,7 @@
 // level 1 only with extended materials, those marked level 2 only at level 2.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 
@@ -32,7 +33,7 @@ struct KvTrVecMaterialOptions {
   uint32_t extendedLevel = 0;
   // The view draws with visual styles (the alternate gloss applies only then).
   bool useVisualStyles = false;
-  // The device's palette (0x00RRGGBB per index); empty when the device has none.
+  // The device's palette (host colours 0x00BBGGRR by index); empty when the device has none.
   std::span<const uint32_t> palette;
 };
 
@@ -45,8 +46,8 @@ struct KvTrVecMaterialCapture {
 
 // The renderer's tiling code for a host tiling value; other host values keep the current code.
 uint32_t kvTrVecTilingCode(KvGiMapper::Tiling host, uint32_t current);
-// A material colour as 0-1 components: its entity colour's RGB (own colour, or the palette entry of its index)
-// scaled by its factor.
+// A material colour as 0-1 components: its entity colour's RGB (own colour, or the palette entry of its index, from
+// the standard palette when the device has none) scaled by its factor.
 std::array<float, 3> kvTrVecMaterialColorToRgb(const KvGiMaterialColor& color, std::span<const uint32_t> palette);
 
 // Fills a definition from a host material (the definition is reset and defaulted first).
