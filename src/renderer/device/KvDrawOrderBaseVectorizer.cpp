@@ -15,3 +15,5 @@ void KvDrawOrderBaseVectorizer::displayAllOverlays(KvGsBaseVectorizeView& view) 
 }
 
 void KvDrawOrderBaseVectorizer::setCurrentMetafile(KvDrawOrderBaseMetafile* metafile) { m_metafile = metafile; }
+
+bool KvDrawOrderBaseVectorizer::isViewRegenerated() const { return view() && !view()->isValid(); }

@@ -29,6 +29,8 @@ class KvDrawOrderBaseVectorizer : public KvGsBaseVectorizer {
   // kDisplayAllOverlaysFlags for the display and put back afterwards, also when it throws.
   virtual void displayAllOverlays(KvGsBaseVectorizeView& view);
   virtual void turnOnLights() {}
+  // Whether the view being vectorized is regenerated (invalid) in this update.
+  virtual bool isViewRegenerated() const;
 
   uint32_t modeWord() const { return m_mode; }
   void setModeWord(uint32_t mode) { m_mode = mode; }

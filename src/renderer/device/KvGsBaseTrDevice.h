@@ -72,6 +72,11 @@ class KvGsBaseTrDevice : public KvGsBaseDevice, public KvGsTransientDevice {
   bool removeTransient(KvGiDrawable* drawable) override;
   // An empty list stands for the viewports the drawable was added to.
   void updateTransient(KvGiDrawable* drawable, std::span<const uint32_t> viewportIds) override;
+  // The drawables registered with addTransientDrawable, in key order.
+  std::vector<KvGiDrawable*> registeredTransients() const;
+  // The mode value of the shader-renderer device; a view sets its lighting word by whether it is 1.
+  uint32_t modeValue() const { return m_modeValue; }
+  void setModeValue(uint32_t value) { m_modeValue = value; }
   bool clearSingleDrawTransients() override;
   bool clearSingleRedrawTransients() override;
 
@@ -92,4 +97,5 @@ class KvGsBaseTrDevice : public KvGsBaseDevice, public KvGsTransientDevice {
   uint32_t m_updateMode = 0;
   // Keys are only compared, never followed: an entry goes with removeTransient.
   std::map<const KvGiDrawable*, std::vector<uint32_t>> m_transientViewports;
+  uint32_t m_modeValue = 0;
 };

@@ -65,6 +65,12 @@ class KvGsViewPropChangeCbk : public Base {
   void setViewportClipRegion(const std::vector<int>& counts, const std::vector<KvGePoint2d>& points) override {
     reportIfInvalidated(ViewPropChange::kViewportClip, [&] { Base::setViewportClipRegion(counts, points); });
   }
+  void removeViewportClipRegion() override {
+    const bool had = Base::hasViewportClipRegion();
+    Base::removeViewportClipRegion();
+    if (had)
+      propertyChanged(ViewPropChange::kViewportClip);
+  }
   void setViewportBorderProperties(uint32_t color, int width) override {
     uint32_t oldColor = 0;
     int oldWidth = 0;

@@ -9,6 +9,7 @@
 #include "renderer/device/KvTrVecLayerContainer.h"
 #include "renderer/device/KvTrVecLight.h"
 #include "renderer/device/KvTrVecRasterImageCache.h"
+#include "renderer/device/KvTrVecView.h"
 #include "renderer/device/KvTrVecVisualStyleContainer.h"
 #include "renderer/device/KvTrVisMetafilesPool.h"
 #include "renderer/device/KvTrVisMtContext.h"
@@ -71,12 +72,18 @@ void KvTrVecDevice::setRendition(KvTrVisRendition* rendition) {
   m_viewMods.clear();
   for (int i = 0; i < numViews(); ++i)
     m_viewMods.recordView(ViewModification::kViewAdded, viewAt(i), static_cast<uint32_t>(i));
-  m_viewSync.clear();
+  m_viewMods.dropOverlays(nullptr, KvTrVecViewModHandler::kAllOverlays);
+  for (int i = 0; i < numViews(); ++i)
+    if (auto* view = dynamic_cast<KvTrVecView*>(viewAt(i)))
+      view->forgetSentState();
   setSyncFlag(0);
 }
 
 std::unique_lock<std::recursive_mutex> KvTrVecDevice::lockDevice(KvTrDeviceMutex which) {
-  if (!m_mtUpdate)
+  // Vectorizers run in parallel during a multithreaded update, and whenever the multithreading context says so.
+  const bool parallel =
+      m_mtContext && (m_mtContext->multithreadingFlags() & KvTrVisMtContext::kParallelVectorization) != 0;
+  if (!m_mtUpdate && !parallel)
     return {};
   return std::unique_lock(m_mutexes[static_cast<size_t>(which)]);
 }
@@ -154,9 +161,15 @@ void KvTrVecDevice::saveViewRenderModes() {
 }
 
 void KvTrVecDevice::restoreViewRenderModes() {
-  for (const auto& [view, mode] : m_savedModes)
-    if (static_cast<int>(view->mode()) != mode)
+  for (const auto& [view, mode] : m_savedModes) {
+    if (static_cast<int>(view->mode()) == mode)
+      continue;
+    // A renderer view's override is no property change of the view.
+    if (auto* trView = dynamic_cast<KvTrVecView*>(view))
+      trView->setModeOverride(mode);
+    else
       view->setMode(static_cast<KvGsView::RenderMode>(mode));
+  }
   m_savedModes.clear();
 }
 

@@ -51,6 +51,7 @@ class KvTrVisMtContext;
 class KvTrVisRendition;
 class KvTrVisTexture;
 struct KvTrVisMaterialDef;
+class KvTrVisVisualStyle;
 
 // Bits of the base library's device flag word that the renderer device gives a meaning.
 enum KvTrDeviceFlag : uint32_t {
@@ -176,6 +177,11 @@ class KvTrVecDevice : public KvDrawOrderBaseDevice, public KvTrVisRenderClient {
   // --- Synchronisation and screen steps (KvTrVecDeviceSync.cpp) ---------------------------------------------
   void syncVisualStyles();
   void syncLayers();
+  // A view's visual style through the device's visual-style container: the renderer id (-1 when none) and the
+  // entry's property record. The model notifications about a style drawable: true when the container held it.
+  int64_t resolveVisualStyle(KvGiObjectId visualStyle, const KvTrVisVisualStyle** record);
+  bool visualStyleModified(KvGiDrawable* drawable);
+  bool visualStyleErased(KvGiDrawable* drawable);
   // Device information, pending view modifications and (when asked) every view, without vectorizing.
   virtual void updateRenditionOnly(bool syncViews);
   // The draw-order step after the vectorization: overlay invalid areas and partial update.
@@ -291,12 +297,12 @@ class KvTrVecDevice : public KvDrawOrderBaseDevice, public KvTrVisRenderClient {
   virtual KvRxDictionary* clientProperties() const { return nullptr; }
   // Decides overlay support from the rendition's capabilities and the client's "UseOverlays".
   void decideOverlaySupport();
-  // The update steps between begin and end update, shared by update and updateRenditon.
+  // Every renderer view prepares itself for the update; true when a view's recentring matrix changed.
+  bool prepareViewsForUpdate();
+  // After the vectorization every renderer view sends what changed (viewport, camera, overlays, line weights, visual
+  // style, lights); the rendition-only update sends the viewports alone.
   void syncViewsToRendition();
-  // A view's visibility, viewport and visual-style selection, sent when they changed; true when any did.
-  bool syncViewToRendition(KvGsView* view);
-  // Sends the view's state whole and clears its pending synchronisation.
-  void flushToRendition(KvGsView* view);
+  void syncViewportsToRendition();
   void flushViewModifications();
   // Saved output rectangle of onSize and of the scaled output.
   KvGsDCRect m_outputRect{0, 0, 0, 0};
@@ -328,14 +334,6 @@ class KvTrVecDevice : public KvDrawOrderBaseDevice, public KvTrVisRenderClient {
   std::unique_ptr<RasterImageCache> m_rasterImages;
   std::unique_ptr<KvTrVecLightRegistry> m_lights;
   std::vector<std::pair<KvGsView*, int>> m_savedModes;
-  // What each view last sent to the rendition.
-  struct ViewSyncState {
-    bool known = false;
-    bool visible = false;
-    KvTrVisViewportVisualStyle style;
-    KvTrVisViewportInfo info;
-  };
-  std::map<const KvGsView*, ViewSyncState> m_viewSync;
   std::array<KvTrVecPuDataStorage, 13> m_puData;
   bool m_backgroundSet = false;
   bool m_invalidated = false;

@@ -50,6 +50,16 @@ void KvTrVecDevice::syncVisualStyles() {
   syncLayers();
 }
 
+int64_t KvTrVecDevice::resolveVisualStyle(KvGiObjectId, const KvTrVisVisualStyle** record) {
+  if (record)
+    *record = nullptr;
+  return -1;
+}
+
+bool KvTrVecDevice::visualStyleModified(KvGiDrawable*) { return false; }
+
+bool KvTrVecDevice::visualStyleErased(KvGiDrawable*) { return false; }
+
 void KvTrVecDevice::syncLayers() {
   if (!(flags() & kKvTrDeviceResyncLayers))
     return;
@@ -95,8 +105,7 @@ void KvTrVecDevice::updateRenditionOnly(bool syncViews) {
   flushViewModifications();
   m_syncFlags = 0;
   if (syncViews)
-    for (int i = 0; i < numViews(); ++i)
-      flushToRendition(viewAt(i));
+    syncViewportsToRendition();
 }
 
 void KvTrVecDevice::updateViewsDrawOrder() {

@@ -158,13 +158,15 @@ void KvTrVecDevice::runUpdate(KvGsDCRect* updatedRect, bool renditionOnly, bool 
     for (auto& [model, entry] : m_models)
       model->createSGIfNeed();
 
-  syncViewsToRendition();
+  prepareViewsForUpdate();
   m_viewMods.compact();
   if (m_rendition->capabilities(kKvTrVisRenditionOnlyUpdate) & kKvTrVisRenditionOnlyUpdate) {
     updateRenditionOnly(true);
   } else {
     syncVisualStyles();
     KvDrawOrderBaseDevice::update(updatedRect);
+    // The pending view changes went out with the draw-order step, so every view's viewport exists by now.
+    syncViewsToRendition();
   }
 
   if (!renditionOnly) {

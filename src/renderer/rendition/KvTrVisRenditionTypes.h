@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "kvbase/ge/KvGeMatrix3d.h"
 #include "kvbase/ge/KvGePoint3d.h"
 #include "kvbase/ge/KvGeVector3d.h"
 #include "kvbase/gs/KvGsDCRect.h"
@@ -42,6 +43,7 @@ constexpr KvTrVisId kvTrVisOverlayId(int32_t overlayIndex) {
 enum KvTrVisCapability : uint32_t {
   kKvTrVisPartialUpdate = 0x1,
   kKvTrVisReadPixels = 0x2,
+  kKvTrVisVisualStylesUsable = 0x4,
   kKvTrVisOverlays = 0x8,
   kKvTrVisRenditionOnlyUpdate = 0x20,
   kKvTrVisOverlayInvalidRects = 0x40,
@@ -291,11 +293,33 @@ struct KvTrVisViewportVisualStyle {
   uint32_t background = 0xFF000000;
 };
 
-// A viewport's normalised rectangle and clip data.
+// A point of a viewport's clip strips and border contours, in device pixels.
+struct KvTrVisFloat2 {
+  float x = 0.0f;
+  float y = 0.0f;
+  bool operator==(const KvTrVisFloat2&) const = default;
+};
+
+// A viewport's normalised rectangle and clip data. The renderer view fills the rest: its pixel rectangle normalised
+// into the device output (y measured down from the top), the matrix from screen to viewport coordinates, the clip
+// region as triangle strips and the border as closed contours.
 struct KvTrVisViewportInfo {
+  enum Flag : uint16_t {
+    kHasClipStrips = 0x1,
+    kBorderVisible = 0x2,
+  };
   double lowerLeft[2] = {0.0, 0.0};
   double upperRight[2] = {1.0, 1.0};
   std::vector<KvGsDCPoint> clipBoundary;
+  uint16_t flags = 0;
+  double pixelRect[4] = {0.0, 0.0, 1.0, 1.0};  // x0, y0, x1, y1
+  KvGeMatrix3d screenToViewport;
+  std::vector<uint32_t> clipStripCounts;
+  std::vector<KvTrVisFloat2> clipStripPoints;
+  uint32_t borderColor = 0xFF000000;  // RGB with alpha 0xFF
+  int32_t borderWeight = 0;
+  std::vector<uint32_t> borderCounts;
+  std::vector<KvTrVisFloat2> borderPoints;
 };
 
 inline constexpr int32_t kKvTrVisDisplayVariables = 14;

@@ -32,7 +32,7 @@ KvixGsModel3d::KvixGsModel3d(KvTrMfElementStorage* storage) {
 }
 
 KvixGsModel3d::~KvixGsModel3d() {
-  m_state.store(kTearingDown, std::memory_order_release);
+  markTearingDown();
   m_insertDirtyEnabled = true;
   m_dirtyEntities.clear();
   m_dirtyLayers.clear();

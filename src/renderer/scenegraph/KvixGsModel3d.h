@@ -110,6 +110,10 @@ class KvixGsModel3d : public KvixGsModel {
   // The model's views by their local viewport ids: 512 entries at least, and 256 past the largest id beyond them.
   std::vector<KvGsViewImpl*> viewsByViewportId() const;
 
+ protected:
+  // The destructor's first step.
+  void markTearingDown() { m_state.store(kTearingDown, std::memory_order_release); }
+
  private:
   std::atomic<uint32_t> m_state{0};
   KvSmartPtr<KvTrMfElementStorage> m_elementStorage;

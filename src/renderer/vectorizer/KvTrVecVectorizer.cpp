@@ -7,6 +7,8 @@
 #include "kvbase/gs/vectorize/KvGsBaseVectorizeView.h"
 #include "renderer/device/KvTrVecBaseProps.h"
 #include "renderer/device/KvTrVecDevice.h"
+#include "renderer/device/KvTrVecView.h"
+#include "renderer/rendition/KvTrVisVisualStyle.h"
 #include "renderer/vectorizer/KvMfGeomDataPackager.h"
 #include "renderer/vectorizer/KvTrVecRenderModeOverride.h"
 #include "renderer/vectorizer/KvTrVecServerMetafile.h"
@@ -117,9 +119,29 @@ void KvTrVecVectorizer::updateXlineNRayClipperField(double& first, double& secon
 
 namespace {
 
-bool viewUsesVisualStyles(const KvGsBaseVectorizeView* view) {
-  const auto* props = view ? dynamic_cast<const KvTrVecBaseProps*>(view->device()) : nullptr;
-  return props && props->useVisualStyles();
+KvTrVecView* rendererView(KvGsBaseVectorizeView* view) { return dynamic_cast<KvTrVecView*>(view); }
+
+bool viewUsesVisualStyles(KvGsBaseVectorizeView* view) {
+  const KvTrVecView* renderer = rendererView(view);
+  return renderer && renderer->useVisualStyles();
+}
+
+// Visual-style properties that the summary reads, by index.
+enum class StyleProperty : uint32_t {
+  kFaceLightingModel = 0,
+  kFaceLightingQuality = 1,
+  kEdgeModel = 7,
+  kEdgeStyles = 8,
+  kEdgeCreaseAngle = 13,
+  kEdgeModifiers = 14,
+  kEdgeSilhouetteWidth = 21,
+  kEdgeOverhang = 22,
+};
+constexpr uint32_t kEdgeStyleSilhouette = 0x2;
+constexpr uint32_t kEdgeModifierOverhang = 0x10;
+
+const KvTrVisVisualStyleProperty& styleProperty(const KvTrVisVisualStyle& style, StyleProperty which) {
+  return style.at(static_cast<uint32_t>(which));
 }
 
 }  // namespace
@@ -204,13 +226,46 @@ void KvTrVecVectorizer::endViewVectorization() {
   removeRenderModeOverride();
 }
 
-void KvTrVecVectorizer::fillVisualStyleSummary() { m_visualStyle = VisualStyleSummary{}; }
-
-KvGsView::RenderMode KvTrVecVectorizer::visualStyleRenderMode() const {
-  return m_view ? m_view->mode() : KvGsView::k2DOptimized;
+// The summary of the view's visual style that the drawing passes read; every property read checks that the value is
+// set and of its type (the record throws otherwise).
+void KvTrVecVectorizer::fillVisualStyleSummary() {
+  m_visualStyle = VisualStyleSummary{};
+  KvTrVecView* renderer = rendererView(m_view);
+  const KvTrVisVisualStyle* style = nullptr;
+  if (!renderer || renderer->resolveVisualStyleId(&style) < 0 || !style)
+    return;
+  m_visualStyle.definition = style;
+  const int32_t edgeModel = styleProperty(*style, StyleProperty::kEdgeModel).getInt();
+  m_visualStyle.edgeMode = edgeModel == 1 || edgeModel == 2 ? static_cast<uint32_t>(edgeModel) : 0;
+  const int32_t faceModel = styleProperty(*style, StyleProperty::kFaceLightingModel).getInt();
+  m_visualStyle.faceMode = faceModel == 1 ? 1 : (faceModel == 2 || faceModel == 3 ? 2 : 0);
+  m_visualStyle.flatShading = styleProperty(*style, StyleProperty::kFaceLightingQuality).getInt() == 1;
+  if (m_visualStyle.edgeMode == 2 && styleProperty(*style, StyleProperty::kEdgeCreaseAngle).getDouble() > 0.0)
+    m_visualStyle.extraEdges = true;
+  else
+    m_visualStyle.extraEdges =
+        (styleProperty(*style, StyleProperty::kEdgeStyles).testBits(kEdgeStyleSilhouette) &&
+         styleProperty(*style, StyleProperty::kEdgeSilhouetteWidth).getInt() > 0) ||
+        (styleProperty(*style, StyleProperty::kEdgeModifiers).testBits(kEdgeModifierOverhang) &&
+         styleProperty(*style, StyleProperty::kEdgeOverhang).getInt() > 0);
 }
 
-KvGiRegenType KvTrVecVectorizer::visualStyleRegenType() const { return KvDrawOrderBaseVectorizer::regenType(); }
+// The render mode and regeneration type that the view's preparation derived from its visual style; the view's own
+// while it derived none.
+KvGsView::RenderMode KvTrVecVectorizer::visualStyleRenderMode() const {
+  const KvTrVecView* renderer = rendererView(m_view);
+  if (!renderer)
+    return m_view ? m_view->mode() : KvGsView::k2DOptimized;
+  const int32_t mode = renderer->renderModeOverride();
+  if (mode < KvGsView::k2DOptimized || mode > KvGsView::kGouraudShadedWithWireframe)
+    return m_view->mode();
+  return static_cast<KvGsView::RenderMode>(mode);
+}
+
+KvGiRegenType KvTrVecVectorizer::visualStyleRegenType() const {
+  const KvTrVecView* renderer = rendererView(m_view);
+  return renderer ? static_cast<KvGiRegenType>(renderer->regenType()) : KvDrawOrderBaseVectorizer::regenType();
+}
 
 void KvTrVecVectorizer::querySelectionStyles() {
   bool edgePass = false;

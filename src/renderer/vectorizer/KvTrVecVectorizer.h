@@ -25,6 +25,7 @@
 #include "renderer/vectorizer/KvTrVecShellSimplifier.h"
 #include "kvbase/gs/KvGsView.h"
 #include "renderer/device/KvDrawOrderBaseVectorizer.h"
+#include "renderer/vectorizer/KvGiPlineContour.h"
 #include "renderer/vectorizer/KvTrVecTraitsState.h"
 
 class KvGiTessellator;
@@ -208,6 +209,14 @@ class KvTrVecVectorizer : public KvDrawOrderBaseVectorizer,
             const KvGiFaceData* faceData, const KvGiVertexData* vertexData) override;
   void setFillType(KvGiFillType fillType) override;
 
+  // Lightweight polylines (KvTrVecVectorizerPolylines.cpp): wide ones are built as bands; while one is drawn, the
+  // outline of any faces the base library makes of it is collected in place of the faces.
+  bool pline(const KvGiPolyline& polyline, uint32_t fromIndex = 0, uint32_t segmentCount = 0) override;
+  void polylineProc(const KvGiPolyline& polyline, const KvGeMatrix3d* transform = nullptr, uint32_t fromIndex = 0,
+                    uint32_t segmentCount = 0) override;
+  void shellFaceOut(uint32_t faceListSize, const int32_t* faceList, const KvGeVector3d* normal) override;
+  KvGiPlineContourCollector& contourCollector() { return m_contour; }
+
   // The world and viewport geometry of drawables.
   bool xline(const KvGePoint3d& first, const KvGePoint3d& second) override;
   bool ray(const KvGePoint3d& base, const KvGePoint3d& through) override;
@@ -300,6 +309,7 @@ class KvTrVecVectorizer : public KvDrawOrderBaseVectorizer,
   std::unique_ptr<KvMfGeomDataPackagerHelper> m_packager;
   std::unique_ptr<KvGiTessellator> m_tessellator;
   std::unique_ptr<KvTrVecRenderModeOverride> m_override;
+  KvGiPlineContourCollector m_contour;
   KvGsBaseVectorizeView* m_view = nullptr;
   KvTrVecDevice* m_device = nullptr;
   KvTrVisMetafilesPool* m_packagePool = nullptr;

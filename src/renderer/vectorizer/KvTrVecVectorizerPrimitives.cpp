@@ -134,7 +134,9 @@ void KvTrVecVectorizer::polylineOut(uint32_t pointCount, const KvGePoint3d* poin
 void KvTrVecVectorizer::polygonOut(uint32_t pointCount, const KvGePoint3d* points, const KvGeVector3d* normal) {
   if (outputSuppressed() || pointCount < 3 || !points)
     return;
-  if (!(m_flagsA & (kAImageAsFaces | kARenderTypeFlag | kADrawFlag10))) {
+  // An outline goes back to the platform, which closes it into a polyline. A filled polygon is packed here: the
+  // platform would cut it into triangles that reach this operation again, and draws three points as an outline.
+  if (!(m_flagsA & (kAImageAsFaces | kARenderTypeFlag | kADrawFlag10)) && !fillMode()) {
     KvGiGeometrySimplifier::polygonOut(pointCount, points, normal);
     return;
   }

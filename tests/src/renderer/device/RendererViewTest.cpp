@@ -58,16 +58,24 @@ TEST_F(PropertyChanges, EachEffectiveChangeIsReportedWithItsKind) {
 }
 
 TEST_F(PropertyChanges, TheRendererViewKeepsTheChangesAsSynchronisationBits) {
-  device->setFlags(0);
+  // kind -> flags raised; 12 (frozen layers) flags the device instead.
+  const std::pair<uint32_t, uint32_t> table[] = {
+      {0, 0x1},    {1, 0x2},     {2, 0x4},      {3, 0x8},   {4, 0x8},   {5, 0x8},  {6, 0x8},
+      {7, 0x80},   {8, 0x100},   {9, 0x200},    {10, 0x400}, {11, 0},   {12, 0},   {13, 0},
+      {14, 0},     {15, 0x400},  {16, 0},       {17, 0},    {18, 0},    {19, 0x80000}, {20, 0x100000}};
+  for (const auto& [kind, flags] : table) {
+    device->setFlags(0);
+    view->clearSyncFlags();
+    view->onViewPropertyChanged(static_cast<ViewPropChange>(kind));
+    EXPECT_EQ(view->syncFlags(), flags) << "kind " << kind;
+    EXPECT_EQ((device->flags() & kKvTrDeviceLayersChanged) != 0, kind == 12) << "kind " << kind;
+  }
+  // Through the setters: lens length and a clipping plane share the camera's flag.
   view->clearSyncFlags();
   view->setLensLength(35.0);
   view->setFrontClip(1.0);
   view->setViewport(KvGePoint2d(0.0, 0.0), KvGePoint2d(0.5, 0.5));
-  EXPECT_EQ(view->syncFlags(), KvTrVecView::kSyncCamera | KvTrVecView::syncBitOf(ViewPropChange::kViewport));
-  view->setClearColor(0);
-  EXPECT_EQ(view->syncFlags(), KvTrVecView::kSyncCamera | KvTrVecView::syncBitOf(ViewPropChange::kViewport));
-  view->freezeLayer(reinterpret_cast<KvGiObjectId>(9));
-  EXPECT_NE(device->flags() & kKvTrDeviceLayersChanged, 0u) << "frozen layers resynchronise the layer records";
+  EXPECT_EQ(view->syncFlags(), KvTrVisSyncFlags::kViewTransform | KvTrVisSyncFlags::kViewportRect);
 }
 
 struct RendererView : DrawOrderFixture {

@@ -1,20 +1,5 @@
-#include "renderer/vectorizer/KvTrVisXformStack.h"
+#include "renderer/device/KvTrVisXformStack.h"
 
-#include <algorithm>
-#include <cmath>
-
-namespace {
-
-// Translations beyond these lose the precision of floats on the GPU.
-constexpr double kHugeTranslation = 2e17;
-constexpr double kTinyTranslation = 5e-18;
-constexpr double kDegenerateAxis = 1e-100;
-
-double axisLength(const KvGeMatrix3d& m, int column) {
-  return std::sqrt(m(0, column) * m(0, column) + m(1, column) * m(1, column) + m(2, column) * m(2, column));
-}
-
-}  // namespace
 
 bool KvTrVisXformStack::isIdentity(const KvGeMatrix3d& matrix) {
   for (int row = 0; row < 4; ++row)
@@ -76,15 +61,4 @@ KvGeMatrix3d KvTrVisXformStack::current() const {
   if (m_baseSet)
     return m_base;
   return KvGeMatrix3d();
-}
-
-double xformPrecisionMeasure(const KvGeMatrix3d& m) {
-  if (axisLength(m, 0) < kDegenerateAxis || axisLength(m, 1) < kDegenerateAxis)
-    return 0.0;
-  const double t = std::max({std::fabs(m(0, 3)), std::fabs(m(1, 3)), std::fabs(m(2, 3))});
-  if (t > kHugeTranslation)
-    return t;
-  if (t > 0.0 && t < kTinyTranslation)
-    return 1.0 / t;
-  return 0.0;
 }

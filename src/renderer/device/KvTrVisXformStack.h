@@ -51,8 +51,3 @@ class KvTrVisXformStack {
   bool m_modified = false;
   std::unique_ptr<Node> m_top;
 };
-
-// How far a transform is from what floats represent well: the largest absolute translation component t when it
-// exceeds 2e17, 1 / t when it is below 5e-18 (and not 0), else 0; also 0 when the first or second column is
-// degenerate. Callers compare the answer with 1.0.
-double xformPrecisionMeasure(const KvGeMatrix3d& m);
