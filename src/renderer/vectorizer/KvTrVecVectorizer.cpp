@@ -42,6 +42,7 @@ KvTrVecVectorizer::KvTrVecVectorizer()
   m_source.traits.setDefaultElementFlagByte(0);
   m_packager->setTraitsSource(&m_source);
   m_packager->setOwner(this);
+  m_shellSink.setPackager(m_packager.get());
   // The conveyor ends at the vectorizer's own simplifier: every primitive reaches the operations below.
   output().setDestinationGeometry(static_cast<KvGiGeometrySimplifier&>(*this));
   KvGiGeometrySimplifier::setDrawContext(this);
@@ -220,6 +221,7 @@ void KvTrVecVectorizer::beginViewVectorization() {
 
 void KvTrVecVectorizer::endViewVectorization() {
   KvDrawOrderBaseVectorizer::endViewVectorization();
+  releaseShellStorage();
   bindDevice(false);
   removeRenderModeOverride();
 }

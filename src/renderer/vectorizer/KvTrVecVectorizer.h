@@ -21,6 +21,8 @@
 
 #include "kvbase/ge/KvGePoint3d.h"
 #include "kvbase/gi/simplifier/KvGiGeometrySimplifier.h"
+#include "renderer/vectorizer/KvTrVecPackagerMeshSink.h"
+#include "renderer/vectorizer/KvTrVecShellSimplifier.h"
 #include "kvbase/gs/KvGsView.h"
 #include "renderer/device/KvDrawOrderBaseVectorizer.h"
 #include "renderer/vectorizer/KvGiPlineContour.h"
@@ -43,7 +45,7 @@ struct KvTrVisMetafileSlot;
 class KvBaseTrVecView;
 
 class KvTrVecVectorizer : public KvDrawOrderBaseVectorizer,
-                          public KvGiGeometrySimplifier,
+                          public KvTrVecShellSimplifier,
                           public KvMfGeomDataPackagerOwner {
  public:
   // Flag word A.
@@ -197,8 +199,15 @@ class KvTrVecVectorizer : public KvDrawOrderBaseVectorizer,
   void polylineExProc(uint32_t pointCount, const KvGePoint3d* points, const KvGeVector3d* normal,
                       const KvGeVector3d* extrusion, KvGsMarker baseMarker, uint32_t flags) override;
   void polylineOut(uint32_t pointCount, const KvGePoint3d* points) override;
-  using KvGiGeometrySimplifier::polylineOut;
+  using KvTrVecShellSimplifier::polylineOut;
   void polygonOut(uint32_t pointCount, const KvGePoint3d* points, const KvGeVector3d* normal = nullptr) override;
+
+  // Shells and meshes (KvTrVecVectorizerShells.cpp): the shading decision around the platform's shell and mesh.
+  bool shell(uint32_t vertexCount, const KvGePoint3d* vertices, uint32_t faceListSize, const int32_t* faceList,
+             const KvGiEdgeData* edgeData, const KvGiFaceData* faceData, const KvGiVertexData* vertexData) override;
+  bool mesh(uint32_t rows, uint32_t columns, const KvGePoint3d* vertices, const KvGiEdgeData* edgeData,
+            const KvGiFaceData* faceData, const KvGiVertexData* vertexData) override;
+  void setFillType(KvGiFillType fillType) override;
 
   // Lightweight polylines (KvTrVecVectorizerPolylines.cpp): wide ones are built as bands; while one is drawn, the
   // outline of any faces the base library makes of it is collected in place of the faces.
@@ -242,6 +251,27 @@ class KvTrVecVectorizer : public KvDrawOrderBaseVectorizer,
   bool hasTessellator() const { return m_tessellator != nullptr; }
 
  protected:
+  // The vectorizer's state as the shell path reads it (KvTrVecVectorizerShells.cpp).
+  int shellRenderMode() const override { return int(m_renderMode); }
+  void setShellRenderMode(int mode) override { m_renderMode = KvGsView::RenderMode(mode); }
+  uint32_t& flagWordA() override { return m_flagsA; }
+  uint32_t& flagWordB() override { return m_flagsB; }
+  uint32_t& metafileFlagWord() override { return m_perMetafileFlags; }
+  bool isRecordingMetafile() const override { return isRecording(); }
+  KvTrVecShellMeshSink& shellMeshSink() override { return m_shellSink; }
+  void setTraitsNormalsSource(uint16_t source) override;
+  void setTraitsBooleanFlag(uint32_t group, uint32_t flag, bool on) override;
+  KvTrVecShellVisualStyle shellVisualStyle() const override;
+  void markDrawStateShaded() override;
+  const KvTrVecMaterialChannelQuery* currentMaterialChannels() const override { return nullptr; }
+  const KvTrVecChannelMapper* currentChannelMapper() const override { return nullptr; }
+  uint8_t lastAlpha() const override { return m_forced.lastAlpha; }
+  void placeRasterImage(const KvGePoint3d& origin, const KvGeVector3d& u, const KvGeVector3d& v,
+                        const KvGiRasterImage& image, const KvGePoint2d* boundary, uint32_t boundaryCount,
+                        bool transparent, double brightness, double contrast, double fade) override;
+  uint64_t cacheRasterTexture(const KvGiRasterImage& image, bool transparent, double brightness, double contrast,
+                              double fade) override;
+
   bool doDraw(uint32_t drawableFlags, const KvGiDrawable* drawable) override;
   void endDrawable(const KvGiDrawable* drawable) override;
   // Draws a drawable once, or twice under a visual style whose selection styles ask for an edge and a face pass.
@@ -304,6 +334,7 @@ class KvTrVecVectorizer : public KvDrawOrderBaseVectorizer,
   uint32_t m_flagsB = 0;
   ForcedFlags m_forced;
   uint32_t m_perMetafileFlags = 0;
+  KvTrVecPackagerMeshSink m_shellSink;
 };
 
 // A vectorizer for a view's pool, set up for the view: the factory that the shader module installs in the views.

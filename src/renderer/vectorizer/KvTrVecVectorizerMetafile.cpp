@@ -116,6 +116,11 @@ uint32_t KvTrVecVectorizer::drawStateDepth() const {
 
 uint16_t KvTrVecVectorizer::topDrawStateFlags() const { return m_drawStack ? m_drawStack->flags : 0; }
 
+void KvTrVecVectorizer::markDrawStateShaded() {
+  if (m_drawStack && !(m_drawStack->flags & (KvTrVecDrawState::kVisualStyleAttr | KvTrVecDrawState::kShell)))
+    m_drawStack->flags |= KvTrVecDrawState::kShell;
+}
+
 // Brings the inherited attribute bits of the top node in line with a drawable's attribute flags on entering it, or
 // puts back what entering changed; answers the bits as they were (kNoFlags when nothing changed).
 uint32_t KvTrVecVectorizer::updateDrawStateFlags(bool entering, uint32_t flags, uint32_t mask) {

@@ -80,7 +80,7 @@ void KvTrVecVectorizer::polylineProc(const KvGiPolyline& polyline, const KvGeMat
 
 void KvTrVecVectorizer::shellFaceOut(uint32_t faceListSize, const int32_t* faceList, const KvGeVector3d* normal) {
   if (!m_contour.isCollecting() || (subEntityTraits().drawFlags() & kDrawFlagKeepFaces) || !faceList) {
-    KvGiGeometrySimplifier::shellFaceOut(faceListSize, faceList, normal);
+    KvTrVecShellSimplifier::shellFaceOut(faceListSize, faceList, normal);
     return;
   }
   m_contour.collectFaces({vertexDataList(), vertexDataCount()}, {faceList, faceListSize}, nullptr, selectionMarker());
