@@ -31,7 +31,11 @@ struct VectorizerScene : VectorizerFixture {
     view->setUserGiContext(&context);
     device->setUserGiContext(&context);
   }
-  ~VectorizerScene() override { kvRasterUnregisterServices(); }
+  ~VectorizerScene() override {
+    view->setUserGiContext(nullptr);
+    device->setUserGiContext(nullptr);
+    kvRasterUnregisterServices();
+  }
 
   // Records every entity of the scene, entity i on worker i % workers, each worker with a vectorizer of its own.
   std::vector<Recorded> recordAll(const KvScene& scene, unsigned workers) {
