@@ -6,6 +6,9 @@
 
 #include "VectorizerFixture.h"
 #include "kvbase/ge/curves/KvGeNurbCurve3d.h"
+#include "kvbase/rx/basics/KvError.h"
+#include "kvbase/rx/basics/KvScopeExit.h"
+#include "renderer/storage/KvTrMfElementStorage.h"
 
 namespace {
 
@@ -170,6 +173,38 @@ TEST_F(VectorizerPrimitives, AnEmptyMetafileGetsAnEmptyPackage) {
   EXPECT_TRUE(readGeomPackage(*metafile->slot()).mainRecords.empty());
   EXPECT_FALSE(vectorizer->isRecording());
   EXPECT_EQ(vectorizer->drawStateDepth(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A drawable that fails half-way leaves nothing in the storage once its metafile goes: what was packed is sealed
+// into the metafile's package, which removes it.
+TEST_F(VectorizerPrimitives, NothingHalfPackedStaysAfterAnException) {
+  drawable->set(
+      [](KvGiWorldDraw& draw) {
+        const KvGePoint3d triangle[3] = {{0, 0, 1}, {10, 0, 1}, {5, 8, 1}};
+        draw.geometry().polygon(3, triangle);
+        throw KvError(Kvix::eInvalidInput);
+      },
+      KvGiFillType::kFillAlways);
+  KvTrMfElementStorage& storage = model->elementStorage();
+  {
+    KvGsEntityNode node(*model, drawable.get());
+    vectorizer->beginViewVectorization();
+    KvRxObjectPtr metafile = vectorizer->newGsMetafile();
+    vectorizer->beginMetafile(metafile.get(), &node);
+    {
+      KvScopeExit end([&] { vectorizer->endMetafile(metafile.get(), &node); });
+      EXPECT_THROW(vectorizer->drawDirect(drawable.get()), KvError);
+    }
+    vectorizer->endViewVectorization();
+    EXPECT_EQ(storage.pools().triangle3d.block(0)->live.load(), 1u);
+    EXPECT_FALSE(vectorizer->isRecording());
+  }
+  EXPECT_EQ(storage.pools().triangle3d.block(0)->live.load(), 0u);
+  EXPECT_EQ(storage.pools().elementAttrib.buffer.liveCount(), 0u);
 }
 
 }  // namespace
