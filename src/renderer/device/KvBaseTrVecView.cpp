@@ -13,6 +13,7 @@
 #include "kvbase/rx/KvRxVariant.h"
 #include "kvbase/rx/basics/KvScopeExit.h"
 #include "kvbase/rx/basics/KvString.h"
+#include "kvbase/rx/basics/KvThreadsCounter.h"
 #include "kvdb/KvDbObject.h"
 #include "kvdb/layouts/KvDbAbstractViewPE.h"
 #include "renderer/device/KvDrawOrderBaseVectorizer.h"
@@ -80,9 +81,12 @@ unsigned KvBaseTrVecView::maxVectorizers() const {
   return stored != 0 ? stored : kDefaultRegenThreads;
 }
 
-// The pool is reached from worker threads during a multithreaded vectorization; its lock is uncontended otherwise.
+// The pool is reached from worker threads during a multithreaded vectorization, and only then locks: the counter
+// rises before the first worker starts and falls after the last one ends.
+KvMutexPtr* KvBaseTrVecView::poolLockWhileThreaded() { return kvThreadsCounter() ? &m_poolLock : nullptr; }
+
 KvDrawOrderBaseVectorizer* KvBaseTrVecView::acquireVectorizer(int) {
-  KvMutexPtrAutoLock lock(&m_poolLock);
+  KvMutexPtrAutoLock lock(poolLockWhileThreaded());
   VectorizerRef vectorizer;
   if (!m_free.empty()) {
     vectorizer = std::move(m_free.back());
@@ -97,7 +101,7 @@ KvDrawOrderBaseVectorizer* KvBaseTrVecView::acquireVectorizer(int) {
 }
 
 void KvBaseTrVecView::releaseVectorizer(KvDrawOrderBaseVectorizer* vectorizer) {
-  KvMutexPtrAutoLock lock(&m_poolLock);
+  KvMutexPtrAutoLock lock(poolLockWhileThreaded());
   auto found = std::find_if(m_inUse.begin(), m_inUse.end(),
                             [vectorizer](const VectorizerRef& ref) { return ref.get() == vectorizer; });
   if (found == m_inUse.end())

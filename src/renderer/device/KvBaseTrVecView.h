@@ -68,6 +68,8 @@ class KvBaseTrVecView : public KvTrVecView {
   KvDrawOrderBaseVectorizer* currentVectorizer() const { return m_current; }
 
  private:
+  // The pool lock while worker threads run, else null.
+  KvMutexPtr* poolLockWhileThreaded();
   // The working-plane extents taken into eye space through a vectorizer of the pool.
   KvGeExtents3d toEye(const KvGeExtents3d& world);
 

@@ -18,6 +18,8 @@ class KvDrawOrderBaseMetafile : public KvRxObject {
 
   explicit KvDrawOrderBaseMetafile(KvDrawOrderMetafileContext* context = nullptr);
   ~KvDrawOrderBaseMetafile() override;
+  // The renderer's metafile type (kvTrVisMetafileDesc), by which a renderer view knows its own cached data.
+  KvRxClass* isA() const override;
 
   uint16_t flags() const { return m_flags; }
   void setFlags(uint16_t flags) { m_flags = flags; }

@@ -11,6 +11,7 @@
 class KvDrawOrderBaseMetafile;
 class KvGsBaseVectorizeView;
 class KvGsEntityNode;
+class KvGsNode;
 
 class KvDrawOrderBaseVectorizer : public KvGsBaseVectorizer {
  public:
@@ -29,6 +30,12 @@ class KvDrawOrderBaseVectorizer : public KvGsBaseVectorizer {
   // kDisplayAllOverlaysFlags for the display and put back afterwards, also when it throws.
   virtual void displayAllOverlays(KvGsBaseVectorizeView& view);
   virtual void turnOnLights() {}
+  // At the start of each view vectorization a renderer device has the materials released since the last one that
+  // are still cached processed again by this vectorizer (KvTrVecDevice::collectMaterialCacheNodes).
+  void beginViewVectorization() override;
+  // Processes a model's cached material again for the current traits (a material that left the rendition and is
+  // still cached); the draw-order family processes no materials.
+  virtual void processMaterialNode(uint64_t materialId, KvGsNode* node) {}
   // Whether the view being vectorized is regenerated (invalid) in this update.
   virtual bool isViewRegenerated() const;
 

@@ -16,6 +16,20 @@
 #include "registration/KvGsClassCache.h"
 #include "util/KvGsTransientDevice.h"
 
+// Bits of the base library's device flag word that the renderer devices give a meaning.
+enum KvTrDeviceFlag : uint32_t {
+  kKvTrDeviceSortRenderTypes = 0x8,    // set at construction
+  kKvTrDeviceDynamicSubEntHlt = 0x10,  // "DynamicSubEntHlt"
+  kKvTrDeviceBlocksCache = 0x20,       // "BlocksCache"
+  kKvTrDeviceFlag17 = 0x20000,         // set at construction
+  kKvTrDeviceFlag18 = 0x40000,         // set at construction
+  // The layer records must be synchronised again: a draw-order view's entry lists or a renderer view's frozen layers
+  // changed. Set by the views, consumed by the renderer device's layer synchronisation and by the draw-order update.
+  kKvTrDeviceResyncLayers = 0x100000,
+  kKvTrDeviceNoClearSent = 0x200000,  // the last device information asked the renderer not to clear
+  kKvTrDeviceInvalidatedSinceFlush = 0x400000,
+};
+
 class KvGiDrawable;
 class KvGsView;
 

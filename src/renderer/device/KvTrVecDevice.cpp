@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+#include "kvbase/gi/KvGiMaterialTextureManager.h"
 #include "kvbase/gs/vectorize/KvGsViewImpl.h"
 #include "renderer/device/KvTrPlatformDeviceInterface.h"
 #include "renderer/device/KvTrVecLayerContainer.h"
@@ -30,12 +31,18 @@ KvTrVecDevice::KvTrVecDevice()
       m_rasterImages(std::make_unique<RasterImageCache>()),
       m_lights(std::make_unique<KvTrVecLightRegistry>()) {
   setFlags(flags() | kKvTrDeviceSortRenderTypes | kKvTrDeviceFlag17 | kKvTrDeviceFlag18);
+  overlayDataContainer().substituteAllocator(&m_overlayDataAllocator);
+  m_textureManager = KvSmartPtr<KvGiMaterialTextureManager>(
+      static_cast<KvGiMaterialTextureManager*>(KvGiMaterialTextureManager::desc()->create()), kKvRxObjAttach);
+  m_textureManager->setSharingMode(KvGiMaterialTextureManager::SharingMode::kShared);
 }
 
 KvTrVecDevice::~KvTrVecDevice() {
   // The views leave while the rendition is still there: detaching a view edits its viewport's records.
   while (numViews() > 0)
     eraseView(numViews() - 1);
+  // The base library's container outlives this part of the device: its data goes back to the plain kind first.
+  overlayDataContainer().substituteAllocator(nullptr);
   // Views may still hold the models; the device's own go first, the rendition last.
   m_jigModel.reset();
   m_highlightModel.reset();
@@ -43,11 +50,14 @@ KvTrVecDevice::~KvTrVecDevice() {
   m_models.clear();
   m_pendingRemovals.clear();
   m_materialRefs.clear();
+  m_textureManager.release();
   m_unnamedTextures.clear();
   m_namedTextures.clear();
   // Released image entries leave the rendition now; the cache's entries and the visual styles go with the device
-  // (the rendition outlives neither call).
+  // (the rendition outlives neither call). Metafiles that outlive the cache release nothing into it.
   purgeRasterImageCache(*this);
+  if (metafileContext())
+    metafileContext()->setCallback(nullptr);
   m_rasterImages.reset();
   m_visualStyles.reset();
   m_metafilesPool.release();
@@ -59,6 +69,10 @@ KvTrVecVisualStyleContainer& KvTrVecDevice::visualStyleContainer() {
   if (!m_visualStyles)
     m_visualStyles = std::make_unique<KvTrVecVisualStyleContainer>();
   return *m_visualStyles;
+}
+
+KvTrVecPuDataStorage& KvTrVecDevice::puData(int overlay) {
+  return static_cast<TrVecDeviceOverlayData*>(overlayDataContainer().data(overlay))->puData;
 }
 
 void KvTrVecDevice::setRendition(KvTrVisRendition* rendition) {

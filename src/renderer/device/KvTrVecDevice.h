@@ -38,6 +38,8 @@ class KvGiMaterialTextureManager;
 class KvGiMapper;
 class KvGiRasterImage;
 class KvGsView;
+class KvDrawOrderBaseVectorizer;
+class KvGsNode;
 class KvixGsModel3d;
 class KvTrMfElementStorage;
 class KvTrPlatformDeviceInterface;
@@ -52,18 +54,6 @@ class KvTrVisRendition;
 class KvTrVisTexture;
 struct KvTrVisMaterialDef;
 class KvTrVisVisualStyle;
-
-// Bits of the base library's device flag word that the renderer device gives a meaning.
-enum KvTrDeviceFlag : uint32_t {
-  kKvTrDeviceSortRenderTypes = 0x8,    // set at construction
-  kKvTrDeviceDynamicSubEntHlt = 0x10,  // "DynamicSubEntHlt"
-  kKvTrDeviceBlocksCache = 0x20,       // "BlocksCache"
-  kKvTrDeviceFlag17 = 0x20000,         // set at construction
-  kKvTrDeviceFlag18 = 0x40000,         // set at construction
-  kKvTrDeviceResyncLayers = 0x100000,  // the layer records must be synchronised again (set by the views)
-  kKvTrDeviceNoClearSent = 0x200000,   // the last device information asked the renderer not to clear
-  kKvTrDeviceInvalidatedSinceFlush = 0x400000,
-};
 
 // Bits of the device's regeneration word, rewritten at the start of every update.
 enum KvTrRegenFlag : uint32_t {
@@ -171,17 +161,21 @@ class KvTrVecDevice : public KvDrawOrderBaseDevice, public KvTrVisRenderClient {
   KvTrVecViewModHandler& viewModifications() { return m_viewMods; }
   // A view registered an overlay model: overlay support is decided again when the model draws in an overlay.
   virtual void onOverlayModelRegistered(KvixGsModel3d* model);
+  // The device's data of one overlay: the base library's invalid area and the partial-update copy beside it. The
+  // device substitutes the allocator below into the base library's container, so every overlay's data is one.
+  struct TrVecDeviceOverlayData : GsDeviceOverlayData {
+    KvTrVecPuDataStorage puData;
+  };
+  class TrVecViewOverlayDataAllocator : public KvGsOverlayDataAllocator<GsDeviceOverlayData> {
+   public:
+    std::unique_ptr<GsDeviceOverlayData> create() const override { return std::make_unique<TrVecDeviceOverlayData>(); }
+  };
   // The partial-update copy of an overlay's invalid area.
-  KvTrVecPuDataStorage& puData(int overlay) { return m_puData[overlay]; }
+  KvTrVecPuDataStorage& puData(int overlay);
 
   // --- Synchronisation and screen steps (KvTrVecDeviceSync.cpp) ---------------------------------------------
   void syncVisualStyles();
   void syncLayers();
-  // A view's visual style through the device's visual-style container: the renderer id (-1 when none) and the
-  // entry's property record. The model notifications about a style drawable: true when the container held it.
-  int64_t resolveVisualStyle(KvGiObjectId visualStyle, const KvTrVisVisualStyle** record);
-  bool visualStyleModified(KvGiDrawable* drawable);
-  bool visualStyleErased(KvGiDrawable* drawable);
   // Device information, pending view modifications and (when asked) every view, without vectorizing.
   virtual void updateRenditionOnly(bool syncViews);
   // The draw-order step after the vectorization: overlay invalid areas and partial update.
@@ -192,6 +186,8 @@ class KvTrVecDevice : public KvDrawOrderBaseDevice, public KvTrVisRenderClient {
   void updateScreen() override;
   void invalidate() override;
   using KvDrawOrderBaseDevice::invalidate;
+  // Asks the current document's view window for a redraw (level 2); nothing without a current document view.
+  virtual void postRedrawMsg(bool force);
   void drawTrackingSplitter(const KvGsDCRect& first, const KvGsDCRect& second, uint32_t color, bool flag);
   void drawTrackingSplitter(const KvGsDCRect& rect, uint32_t color, bool flag);
   // Progress of the geometry update, read by the vectorizer: the host's object (or null), drawables so far, and
@@ -208,11 +204,20 @@ class KvTrVecDevice : public KvDrawOrderBaseDevice, public KvTrVisRenderClient {
   // The reference count of a material; 0 when it is not in the rendition.
   uint32_t materialReferences(uint64_t materialId) const;
   const std::vector<KvTrPendingMaterialRemoval>& pendingMaterialRemovals() const { return m_pendingRemovals; }
+  // Run when a view's vectorization begins: the materials released since the last run that the models of the
+  // device's views still cache are processed again by the vectorizer, with the tiling they were released with; then
+  // the pending removals are forgotten.
+  void collectMaterialCacheNodes(KvDrawOrderBaseVectorizer& vectorizer);
   void releaseCachedTexture(KvTrVisRendition* rendition, const KvTrVisTexture* texture);
   std::map<std::wstring, KvSmartPtr<KvTrVisTexture>>& namedTextureCache() { return m_namedTextures; }
   std::map<uint64_t, KvSmartPtr<KvTrVisTexture>>& unnamedTextureCache() { return m_unnamedTextures; }
   KvTrVecRenditionInfoCopy& renditionInfoCopy() { return m_renditionInfo; }
+  // The texture manager that the device's material texture entries load their sources through; made from its
+  // runtime class with one texture a source shared by all of the device's materials.
+  KvGiMaterialTextureManager* materialTextureManager() const { return m_textureManager.get(); }
+  // A layer changed: its record and per-view overrides go to the rendition again.
   void modifyLayer(KvGiObjectId layer) override;
+  void modifyLayer(const KvGiDrawable* layer) override;
 
   // --- Snapshots (KvTrVecDeviceSnapshot.cpp) ----------------------------------------------------------------
   // A raster copy of the rectangle of the rendered picture (of one view's area when a view is given).
@@ -315,6 +320,8 @@ class KvTrVecDevice : public KvDrawOrderBaseDevice, public KvTrVisRenderClient {
   friend class KvTrVecDeviceUpdateScope;
   friend class KvBaseTrVecDevice;
   void runUpdate(KvGsDCRect* updatedRect, bool renditionOnly, bool displayTransients);
+  void reprocessMaterial(KvDrawOrderBaseVectorizer& vectorizer, uint64_t materialId, KvGsNode* node,
+                         KvTrPendingMaterialRemoval record);
 
   uint32_t m_syncFlags = 0;
   KvTrVecViewModHandler m_viewMods;
@@ -327,6 +334,7 @@ class KvTrVecDevice : public KvDrawOrderBaseDevice, public KvTrVisRenderClient {
   std::map<std::wstring, KvSmartPtr<KvTrVisTexture>> m_namedTextures;
   std::map<uint64_t, KvSmartPtr<KvTrVisTexture>> m_unnamedTextures;
   KvTrVecRenditionInfoCopy m_renditionInfo;
+  KvSmartPtr<KvGiMaterialTextureManager> m_textureManager;
   std::map<uint64_t, uint32_t> m_materialRefs;
   std::vector<KvTrPendingMaterialRemoval> m_pendingRemovals;
   std::map<KvixGsModel3d*, ModelEntry> m_models;
@@ -334,12 +342,14 @@ class KvTrVecDevice : public KvDrawOrderBaseDevice, public KvTrVisRenderClient {
   std::unique_ptr<RasterImageCache> m_rasterImages;
   std::unique_ptr<KvTrVecLightRegistry> m_lights;
   std::vector<std::pair<KvGsView*, int>> m_savedModes;
-  std::array<KvTrVecPuDataStorage, 13> m_puData;
+  TrVecViewOverlayDataAllocator m_overlayDataAllocator;
   bool m_backgroundSet = false;
   bool m_invalidated = false;
   bool m_displayTransients = true;
   std::unique_ptr<KvixGsModel3d> m_jigModel;
   std::unique_ptr<KvixGsModel3d> m_highlightModel;
+  // What each view saved for a scaled render, as the step that gives it back after the render.
+  std::vector<std::function<void()>> m_scaledRestores;
   KvTrVecProgress* m_progress = nullptr;
   uint32_t m_progressCounter = 0;
   bool m_progressPerView = false;

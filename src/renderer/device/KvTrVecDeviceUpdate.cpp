@@ -158,7 +158,9 @@ void KvTrVecDevice::runUpdate(KvGsDCRect* updatedRect, bool renditionOnly, bool 
     for (auto& [model, entry] : m_models)
       model->createSGIfNeed();
 
-  prepareViewsForUpdate();
+  // A view whose recentring moved asks the window for one more frame.
+  if (prepareViewsForUpdate())
+    postRedrawMsg(false);
   m_viewMods.compact();
   if (m_rendition->capabilities(kKvTrVisRenditionOnlyUpdate) & kKvTrVisRenditionOnlyUpdate) {
     updateRenditionOnly(true);

@@ -14,11 +14,14 @@ namespace {
 
 // Detaches a view from the rendition before it leaves the device: its overlay lists are emptied and it stops
 // sharing overlays with other views.
-void detachView(KvGsView* view) {
+void detachView(KvGsView* view, KvTrVisRendition* rendition) {
   if (auto* drawOrderView = dynamic_cast<KvDrawOrderBaseView*>(view)) {
     drawOrderView->resetOverlayItems();
     drawOrderView->unshareAllOverlays();
   }
+  // Its lights leave the rendition unless another view shows them.
+  if (auto* trView = dynamic_cast<KvTrVecView*>(view); trView && rendition)
+    trView->releaseLights(*rendition);
 }
 
 }  // namespace
@@ -45,9 +48,12 @@ bool KvTrVecDevice::erase(KvGsView* view) {
     }
   m_viewMods.recordView(ViewModification::kViewRemoved, view, position);
   // Only a view of this device is detached: another device's view keeps its rendition state.
-  if (position < static_cast<uint32_t>(numViews()) && viewAt(static_cast<int>(position)) == view)
-    detachView(view);
-  return KvDrawOrderBaseDevice::erase(view);
+  const bool own = position < static_cast<uint32_t>(numViews()) && viewAt(static_cast<int>(position)) == view;
+  if (own)
+    detachView(view, m_rendition.get());
+  // The base's erase goes through eraseView, which would record and detach the view a second time: the removal
+  // is recorded once, here.
+  return own ? KvDrawOrderBaseDevice::eraseView(static_cast<int>(position)) : KvDrawOrderBaseDevice::erase(view);
 }
 
 bool KvTrVecDevice::eraseView(int index) {
@@ -55,7 +61,7 @@ bool KvTrVecDevice::eraseView(int index) {
   if (!view)
     return KvDrawOrderBaseDevice::eraseView(index);
   m_viewMods.recordView(ViewModification::kViewRemoved, view, static_cast<uint32_t>(index));
-  detachView(view);
+  detachView(view, m_rendition.get());
   return KvDrawOrderBaseDevice::eraseView(index);
 }
 

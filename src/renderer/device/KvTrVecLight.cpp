@@ -7,7 +7,11 @@
 #include <numbers>
 
 #include "kvbase/rx/basics/KvError.h"
+#include "kvdb/KvDbDatabase.h"
 #include "kvdb/KvDbHostApplicationServices.h"
+#include "kvdb/entities/KvDbMarkerEntities.h"
+#include "kvdb/tables/KvDbBlockTableRecord.h"
+#include "kvdb/tables/KvDbViewportTableRecord.h"
 #include "renderer/device/KvTrVecDevice.h"
 #include "renderer/rendition/KvTrVisRendition.h"
 
@@ -306,6 +310,48 @@ KvTrVecLightEntry kvTrVecWebLightEntry(const KvGiWebLightTraitsData& light, cons
     entry.webFile = light.webFile;
   }
   return entry;
+}
+
+void kvTrVecCollectDrawingLights(KvTrVecViewLights& lights, const KvDbDatabase& database,
+                                 const KvTrVecLightSource& source) {
+  auto space = kvdbOpenObjectAs<KvDbBlockTableRecord>(database.modelSpaceId());
+  if (!space)
+    return;
+  for (const KvDbObjectId& id : space->entityIds()) {
+    if (!id.isValid() || id.isErased() || !id.objectClass()->isDerivedFrom(KvDbLight::desc()))
+      continue;
+    auto light = KvSmartPtr<KvDbLight>::cast(KvDbObjectIdImpl::safeOpenObject(id).get());
+    if (!light || light->isErased() || !light->isOn() || !light->visibility())
+      continue;
+    switch (light->kind()) {
+      case KvDbLight::Kind::kPoint:
+        lights.addLightEntry(kvTrVecPointLightEntry(light->pointTraits(), source));
+        break;
+      case KvDbLight::Kind::kSpot:
+        lights.addLightEntry(kvTrVecSpotLightEntry(light->spotTraits(), source));
+        break;
+      case KvDbLight::Kind::kDistant:
+        lights.addLightEntry(kvTrVecDistantLightEntry(light->distantTraits(), source));
+        break;
+    }
+  }
+}
+
+KvGiViewportLighting kvTrVecDrawingLighting(const KvDbDatabase& database) {
+  // The brightness at which default lights shine at full intensity.
+  constexpr double kFullBrightness = 120.0;
+  KvGiViewportLighting lighting;
+  lighting.defaultLightsOn = database.defaultLighting();
+  lighting.type = 0;
+  lighting.intensity = 1.0;
+  lighting.ambient = KvCmEntityColor(0, 0, 0);
+  auto table = kvdbOpenObjectAs<KvDbViewportTable>(database.viewportTableId());
+  auto record = table ? kvdbOpenObjectAs<KvDbViewportTableRecord>(table->currentViewportId()) : nullptr;
+  if (record && record->view().lightingTraits) {
+    lighting.intensity = record->view().brightness / kFullBrightness;
+    lighting.ambient = record->view().ambientLightColor;
+  }
+  return lighting;
 }
 
 void KvTrVecViewLights::addLightEntry(KvTrVecLightEntry entry) {

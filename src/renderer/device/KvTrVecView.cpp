@@ -18,7 +18,7 @@
 
 namespace {
 
-// The selection modes that GPU picking may serve (crossing, the fence-like mode 4, point).
+// The selection modes that GPU picking may serve: crossing, crossing polygon and point.
 constexpr int kGpuSelectModes[] = {1, 4, 16};
 // Pixels per unit beyond which a zoom in (below which a zoom out) is refused, and the limits a zoom is clamped to.
 constexpr double kMaxPixelsPerUnit = 9999999990.0;
@@ -54,7 +54,7 @@ void KvTrVecView::TrVecViewOverlayData::emptyExtents() {
     box.set(KvGePoint3d(1e20, 1e20, 1e20), KvGePoint3d(-1e20, -1e20, -1e20));
 }
 
-KvTrVecView::KvTrVecView() { overlayContainer().setAllocator(&kTrVecViewAllocator); }
+KvTrVecView::KvTrVecView() { overlayContainer().substituteAllocator(&kTrVecViewAllocator); }
 
 KvTrVecView::~KvTrVecView() = default;
 
@@ -71,7 +71,8 @@ KvTrVecView::TrVecViewOverlayData* KvTrVecView::trOverlayData(int overlay) const
 
 uint32_t KvTrVecView::overlayMask() const {
   uint32_t mask = 0;
-  overlayContainer().forEach(kKvTrAllOverlaysMask, [&mask](int overlay, KvGsViewOverlayData&) { mask |= 1u << overlay; });
+  overlayContainer().forEach(kKvTrAllOverlaysMask,
+                             [&mask](int overlay, KvGsViewOverlayData&) { mask |= 1u << overlay; });
   return mask;
 }
 
@@ -88,7 +89,8 @@ class ViewUpdateScope {
       m_rendition->beginUpdate(m_client);
   }
   ~ViewUpdateScope() noexcept(false) {
-    if (m_view.renderModeOverride() != m_view.ownRenderMode() && m_view.ownRenderMode() != KvTrVecView::kModeNotComputed)
+    if (m_view.renderModeOverride() != m_view.ownRenderMode() &&
+        m_view.ownRenderMode() != KvTrVecView::kModeNotComputed)
       m_view.setModeOverride(m_view.ownRenderMode());
     if (m_rendition)
       m_rendition->endUpdate(m_client, false);
@@ -146,7 +148,7 @@ bool KvTrVecView::prepareViewForUpdate() {
     }
   }
 
-  const KvTrVisVisualStyle* style = nullptr;
+  KvTrVisVisualStyle* style = nullptr;
   if (!useVisualStyles()) {
     m_updateMargin = 0;
   } else {
@@ -220,10 +222,11 @@ int32_t KvTrVecView::regenTypeFromStyleBytes(const uint8_t b[4]) {
   return kRegenStandard;
 }
 
-void KvTrVecView::computeRenderModeOverride(const KvTrVisVisualStyle* style) {
+void KvTrVecView::computeRenderModeOverride(KvTrVisVisualStyle* style) {
   const uint32_t viewFlags = getClientViewInfo().viewportFlags;
   KvTrVecDevice* device = rendererDevice();
-  const bool keepOwn = !style || (viewFlags & (KvGsClientViewInfo::kDependentGeometry | KvGsClientViewInfo::kHelperView)) ||
+  const bool keepOwn = !style ||
+                       (viewFlags & (KvGsClientViewInfo::kDependentGeometry | KvGsClientViewInfo::kHelperView)) ||
                        (device && device->isRtdisplay()) || m_forceChangeMode || m_wireframeName;
   if (keepOwn) {
     m_renderModeOverride = m_ownRenderMode;
@@ -246,15 +249,9 @@ bool KvTrVecView::useVisualStyles() const {
   return device->useVisualStyles();
 }
 
-KvGiObjectId KvTrVecView::visualStyleObjectId() const { return m_visualStyle; }
+KvGiObjectId KvTrVecView::visualStyleObjectId() const { return visualStyle(); }
 
-void KvTrVecView::setVisualStyle2(KvGiObjectId visualStyle) {
-  if (visualStyle == m_visualStyle)
-    return;
-  m_visualStyle = visualStyle;
-  onViewPropertyChanged(ViewPropChange::kVisualStyle);
-  invalidate();
-}
+void KvTrVecView::setVisualStyle2(KvGiObjectId visualStyle) { setVisualStyle(visualStyle); }
 
 // --- Selection and extents --------------------------------------------------------------------------------------
 
@@ -279,8 +276,8 @@ void KvTrVecView::select(const KvGsDCPoint* points, int count, KvGsSelectionReac
     KvTrVecDevice* device = rendererDevice();
     KvTrVisRendition* target = device ? device->rendition() : nullptr;
     const int modeValue = static_cast<int>(mode);
-    const bool gpuMode = std::find(std::begin(kGpuSelectModes), std::end(kGpuSelectModes), modeValue) !=
-                         std::end(kGpuSelectModes);
+    const bool gpuMode =
+        std::find(std::begin(kGpuSelectModes), std::end(kGpuSelectModes), modeValue) != std::end(kGpuSelectModes);
     if (target && gpuMode && device->numDrawHooks() == 0 &&
         (target->capabilities(kKvTrVisGpuSelection) & kKvTrVisGpuSelection) && gpuPickingWanted()) {
       const std::span<const KvGsDCPoint> span(points, points ? static_cast<size_t>(std::max(count, 0)) : 0u);
@@ -480,7 +477,7 @@ void KvTrVecView::onViewPropertyChanged(ViewPropChange kind) {
     case ViewPropChange::kFrozenLayers:
       // The layer records depend on what each view freezes: the device synchronises them again.
       if (KvGsBaseVectorizeDevice* device = baseDevice())
-        device->setFlags(device->flags() | kKvTrDeviceLayersChanged);
+        device->setFlags(device->flags() | kKvTrDeviceResyncLayers);
       break;
     case ViewPropChange::kAntiAliasing:
       raiseSyncFlags(kAntiAliasing);

@@ -15,6 +15,7 @@
 #include "kvbase/ge/KvGeMatrix3d.h"
 #include "renderer/device/KvDrawOrderBaseView.h"
 #include "renderer/device/KvGsViewPropChangeCbk.h"
+#include "renderer/device/KvTrVecLight.h"
 #include "renderer/device/TrFPPrecisionFix.h"
 #include "renderer/rendition/KvTrVisRenditionTypes.h"
 
@@ -103,9 +104,9 @@ class KvTrVecView : public KvGsViewPropChangeCbk<KvDrawOrderBaseView>,
   bool useVisualStyles() const;
   // The renderer id of the view's visual style, -1 when visual styles are not used (out then untouched); out gets the
   // container entry's property record, or null.
-  int64_t resolveVisualStyleId(const KvTrVisVisualStyle** out = nullptr);
+  int64_t resolveVisualStyleId(KvTrVisVisualStyle** out = nullptr);
+  // Sets the view's visual style (the base view's), which invalidates the view when it changes.
   virtual void setVisualStyle2(KvGiObjectId visualStyle);
-  KvGiObjectId visualStyle() const { return m_visualStyle; }
   // The id the preparation resolves: the view's own visual style (or that of its viewport properties).
   KvGiObjectId visualStyleObjectId() const;
 
@@ -130,8 +131,14 @@ class KvTrVecView : public KvGsViewPropChangeCbk<KvDrawOrderBaseView>,
   virtual void syncViewport(KvTrVisRendition& rendition);
   void syncViewParams(KvTrVisRendition& rendition);
   // The view's lights: collected during the vectorization, completed with its default lights and sent as they
-  // changed.
+  // changed. The vectorizers append the lights they meet to lights(); releaseLights detaches them all when the view
+  // leaves its device.
   void syncLights(KvTrVisRendition& rendition);
+  KvTrVecViewLights& lights() { return m_lights; }
+  const KvTrVecViewLights& lights() const { return m_lights; }
+  void releaseLights(KvTrVisRendition& rendition);
+  // What the light code needs of the view.
+  KvTrVecLightView lightView();
   void syncContextFlags(KvTrVisRendition& rendition);
   void syncLineweights(KvTrVisRendition& rendition);
   void syncViewportRecord(KvTrVisRendition& rendition);
@@ -216,13 +223,13 @@ class KvTrVecView : public KvGsViewPropChangeCbk<KvDrawOrderBaseView>,
   // The visual-style side (KvTrVecViewVisualStyle.cpp): the style's name, its mode bytes and edge margins, and the
   // model notifications about styles.
   bool visualStyleNamedWireframe(KvGiObjectId id) const;
-  static void styleModeBytes(const KvTrVisVisualStyle& style, uint8_t bytes[4], bool& flat);
+  static void styleModeBytes(KvTrVisVisualStyle& style, uint8_t bytes[4], bool& flat);
   bool onVisualStyleModified(KvTrVecDevice& device, KvGiDrawable* drawable);
   bool onVisualStyleErased(KvTrVecDevice& device, KvGiDrawable* drawable);
   bool gpuPickingWanted() const;
-  void computeUpdateMargin(const KvTrVisVisualStyle* style);
+  void computeUpdateMargin(KvTrVisVisualStyle* style);
   void raiseMarginToSelectionStyles();
-  void computeRenderModeOverride(const KvTrVisVisualStyle* style);
+  void computeRenderModeOverride(KvTrVisVisualStyle* style);
   // The bracket of select and viewExtents: preparation before, mode and view properties put back after.
   template <class Fn>
   auto withPreparedView(Fn&& fn);
@@ -244,9 +251,9 @@ class KvTrVecView : public KvGsViewPropChangeCbk<KvDrawOrderBaseView>,
   int32_t m_regenType = kRegenStandard;
   int32_t m_ownRegenType = 0;
   KvGiObjectId m_visualStyleObjectId = nullptr;
-  KvGiObjectId m_visualStyle = nullptr;
   uint8_t m_wireframeName = 0;
   int32_t m_updateMargin = 0;
   uint8_t m_forceChangeMode = 0;
   uint8_t m_firstRegen = 1;
+  KvTrVecViewLights m_lights;
 };

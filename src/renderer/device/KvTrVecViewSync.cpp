@@ -8,6 +8,7 @@
 #include "kvbase/gi/KvGiContext.h"
 #include "kvbase/gi/simplifier/KvGiTessellator.h"
 #include "kvbase/gs/vectorize/KvGsBaseVectorizeDevice.h"
+#include "kvdb/KvDbDatabase.h"
 #include "renderer/device/KvDrawOrderBaseVectorizer.h"
 #include "renderer/device/KvTrOverlayTraits.h"
 #include "renderer/device/KvTrVecDevice.h"
@@ -202,7 +203,9 @@ KvTrVisViewParams KvTrVecView::fillViewParams(const KvGeMatrix3d& projection) co
 
 uint32_t KvTrVecView::contextFlagsRecord() const {
   const KvGiContextEx* context = KvGiContextEx::cast(userGiContext());
-  auto q = [context](int32_t kind) { return context ? static_cast<uint32_t>(context->lineweightConfiguration(kind)) : 0u; };
+  auto q = [context](int32_t kind) {
+    return context ? static_cast<uint32_t>(context->lineweightConfiguration(kind)) : 0u;
+  };
   return kvTrVisLineweightConfigWord(q(0), q(1), q(2));
 }
 
@@ -226,7 +229,42 @@ uint16_t KvTrVecView::lightingWord() {
   return word;
 }
 
-void KvTrVecView::syncLights(KvTrVisRendition&) {}
+KvTrVecLightView KvTrVecView::lightView() {
+  KvTrVecLightView view;
+  view.viewport = viewportIdOf(this);
+  view.device = rendererDevice();
+  view.renderMode = static_cast<int32_t>(mode());
+  view.position = position();
+  view.target = target();
+  view.up = upVector();
+  view.viewing = viewingMatrix();
+  return view;
+}
+
+void KvTrVecView::syncLights(KvTrVisRendition& rendition) {
+  if (!rendererDevice())
+    return;
+  // The lights pass: the view's lights are collected once more by one of its vectorizers.
+  m_lights.clearUserLights();
+  turnOnLights();
+  // The base library hands a vectorizer no light of the drawing: the view reads the drawing's lighting and, when
+  // the drawing is not lit by default lights, its model-space lights, as the classic views do.
+  const KvGiContext* context = rendererDevice()->userGiContext();
+  const auto* database = context ? static_cast<const KvDbDatabase*>(context->database()) : nullptr;
+  if (!database) {
+    m_lights.syncRenditionLights(lightView(), nullptr, rendition);
+    return;
+  }
+  const KvGiViewportLighting lighting = kvTrVecDrawingLighting(*database);
+  if (!lighting.defaultLightsOn)
+    kvTrVecCollectDrawingLights(m_lights, *database, KvTrVecLightSource{rendererDevice()->getPalette()});
+  m_lights.syncRenditionLights(lightView(), &lighting, rendition);
+}
+
+void KvTrVecView::releaseLights(KvTrVisRendition& rendition) {
+  if (rendererDevice())
+    m_lights.detachAll(lightView(), rendition);
+}
 
 // --- The order of the calls -------------------------------------------------------------------------------------
 
@@ -380,8 +418,8 @@ void KvTrVecView::syncViewportRecord(KvTrVisRendition& rendition) {
       KvGePoint2d lower;
       KvGePoint2d upper;
       viewportDcCorners(lower, upper);
-      const KvGePoint2d corners[5] = {{lower.x, lower.y}, {upper.x, lower.y}, {upper.x, upper.y}, {lower.x, upper.y},
-                                      {lower.x, lower.y}};
+      const KvGePoint2d corners[5] = {
+          {lower.x, lower.y}, {upper.x, lower.y}, {upper.x, upper.y}, {lower.x, upper.y}, {lower.x, lower.y}};
       m_borderCounts.push_back(5);
       for (const KvGePoint2d& c : corners)
         m_borderPoints.push_back({static_cast<float>(c.x), static_cast<float>(c.y)});

@@ -108,6 +108,8 @@
   OP(void, setRtpanTo, (const KvGsDCPoint& to), (to), kNone, )                                                         \
   OP(KvGsDCPoint, rtpanTo, (), (), kNone, kKvTrVisPanUnset)                                                            \
   OP(uint32_t, pixelScale, (), (), kNone, 1)                                                                           \
+  /* The offset of the output in pixels while the window device renders at a scale. */                                 \
+  OP(KvGsDCPoint, outputOffset, (), (), kNone, (KvGsDCPoint{0, 0}))                                                    \
   OP(void, setRtJigCenter, (const KvGePoint3d& center), (center), kNone, )                                             \
   OP(KvGePoint3d, rtJigCenter, (), (), kNone, kvTrVisJigUnset())                                                       \
   OP(void, setRtJigTo, (const KvGePoint3d& to), (to), kNone, )                                                         \

@@ -14,8 +14,9 @@ class KvGiRasterImage : public KvRxObject {
  public:
   KVRX_DECLARE_MEMBERS(KvGiRasterImage);
 
-  // How an image shows its transparency: not at all, by a one-bit alpha (opaque only at 255), or by its alpha.
-  enum class TransparencyMode : int32_t { kOff = 0, kAlpha1Bit = 1, kAlpha8Bit = 2 };
+  // How an image shows its transparency: as its format says (a pixel of alpha 0 is transparent, any other opaque),
+  // not at all, by a one-bit alpha (opaque only at 255), or by its alpha.
+  enum class TransparencyMode : int32_t { kDefault = -1, kOff = 0, kAlpha1Bit = 1, kAlpha8Bit = 2 };
 
   // The layout of a pixel: bits per pixel and the position of each channel (shift and bit count).
   struct PixelFormatInfo {

@@ -139,10 +139,9 @@ TEST_F(RasterImageCacheTest, AlphaIsCleanedUpByTheTransparencyMode) {
     uint8_t expected;
   };
   const Case cases[] = {
-      {Mode::kAlpha1Bit, 128, uint32_t(Format::kRGBA8), 0},
-      {Mode::kAlpha1Bit, 255, uint32_t(Format::kRGBA8), 255},
-      {Mode::kAlpha8Bit, 128, uint32_t(Format::kRGBA8), 128},
-      {Mode::kOff, 128, uint32_t(Format::kRGB8), 0},
+      {Mode::kAlpha1Bit, 128, uint32_t(Format::kRGBA8), 0},   {Mode::kAlpha1Bit, 255, uint32_t(Format::kRGBA8), 255},
+      {Mode::kAlpha8Bit, 128, uint32_t(Format::kRGBA8), 128}, {Mode::kDefault, 128, uint32_t(Format::kRGBA8), 255},
+      {Mode::kDefault, 0, uint32_t(Format::kRGBA8), 0},       {Mode::kOff, 128, uint32_t(Format::kRGB8), 0},
   };
   for (const Case& c : cases) {
     auto rgba = image(1, 1, kRgba);
@@ -249,6 +248,13 @@ TEST_F(RasterImageCacheTest, AResolvedImageHasItsVisiblePartProcessed) {
   EXPECT_TRUE(resolver->resolve(result.id, KvGePoint3d(0, 0, 0), u, v, view.get()));
   EXPECT_EQ(entry->glTexture, 0u) << "another visible part drops it";
   EXPECT_FALSE(resolver->resolve(result.id, KvGePoint3d(500, 0, 0), u, v, view.get())) << "outside the view";
+  // The renderer core may still hold the entry when the cache lets it go: it stays whole until released.
+  placed(decoded.get());
+  callbacks.clear();
+  purgeRasterImageCache(*trDevice);
+  EXPECT_TRUE(cache().images().empty());
+  EXPECT_EQ(entry->visibleRect, (std::array<int32_t, 4>{0, 0, 4, 4}));
+  EXPECT_FALSE(resolver->resolve(result.id, origin, u, v, view.get())) << "an identifier no longer cached";
 }
 
 TEST_F(RasterImageCacheTest, ImagesOverCallerMemoryAreCopiedFirst) {

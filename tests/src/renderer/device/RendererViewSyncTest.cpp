@@ -60,9 +60,8 @@ using RendererViewSync = TrDeviceFixture<KvFinalTrVecDevice, SyncRecorder>;
 KvTrVisId idOf(const KvGsView* view) { return reinterpret_cast<KvTrVisId>(view); }
 
 const std::initializer_list<const char*> kViewCalls = {
-    "setViewportVisible",     "setViewportViewParams",  "setViewportOverlayViewParams",
-    "setViewportLineweightConfig", "setViewportFading", "setViewportLineweights",
-    "setViewportVisualStyle", "setViewportInfo"};
+    "setViewportVisible", "setViewportViewParams",  "setViewportOverlayViewParams", "setViewportLineweightConfig",
+    "setViewportFading",  "setViewportLineweights", "setViewportVisualStyle",       "setViewportInfo"};
 
 TEST_F(RendererViewSync, TheFirstUpdateSendsEverythingAndASecondOneNothing) {
   KvBaseTrVecView* view = addView();
@@ -131,8 +130,8 @@ double stripArea(const KvTrVecView& view) {
   double area = 0.0;
   const auto& p = view.clipStripPoints();
   for (size_t i = 0; i + 2 < p.size(); i += 3)
-    area += std::fabs((p[i + 1].x - p[i].x) * (p[i + 2].y - p[i].y) - (p[i + 2].x - p[i].x) * (p[i + 1].y - p[i].y)) /
-            2.0;
+    area +=
+        std::fabs((p[i + 1].x - p[i].x) * (p[i + 2].y - p[i].y) - (p[i + 2].x - p[i].x) * (p[i + 1].y - p[i].y)) / 2.0;
   return area;
 }
 
@@ -163,6 +162,39 @@ TEST_F(RendererViewSync, FadingByHalfIsByte128) {
   device->update();
   EXPECT_EQ(rendition->fading.at(idOf(view)), 0x00FF80FFu);
   view->setUserGiContext(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RenderModeOverride, TheStyleModeBytesGiveTheModeAndTheRegenType) {
+  struct Case {
+    uint8_t bytes[4];
+    bool flat;
+    int32_t mode;
+    int32_t regenType;
+  };
+  const Case cases[] = {
+      {{0, 1, 1, 1}, false, 0, 2},  // b0 clear: two-dimensional
+      {{1, 1, 1, 0}, false, 2, 3},  // b0 b1: hidden line
+      {{1, 0, 0, 0}, false, 1, 2},  // b0 alone: wireframe
+      {{1, 0, 0, 1}, true, 3, 4},  {{1, 0, 0, 1}, false, 4, 4}, {{1, 0, 1, 1}, true, 5, 4}, {{1, 0, 1, 1}, false, 6, 4},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(KvTrVecView::renderModeFromStyleBytes(c.bytes, c.flat), c.mode) << c.mode;
+    EXPECT_EQ(KvTrVecView::regenTypeFromStyleBytes(c.bytes), c.regenType) << c.mode;
+  }
+}
+
+TEST_F(RendererViewSync, WithoutUsableVisualStylesTheIdIsMinusOneAndTheMarginZero) {
+  KvBaseTrVecView* view = addView();
+  rendition->capabilityWord = 0;
+  EXPECT_FALSE(view->useVisualStyles());
+  EXPECT_EQ(view->resolveVisualStyleId(), -1);
+  view->prepareViewForUpdate();
+  EXPECT_EQ(view->partialUpdateExtentsEnlargement(), 0);
+  EXPECT_EQ(view->renderModeOverride(), view->ownRenderMode()) << "no style: the view's own mode";
 }
 
 }  // namespace
