@@ -103,11 +103,9 @@ TEST_F(VectorizerPrimitives, SegmentClosestPointsTellsWhichSegmentsHoldTheCrossi
     uint32_t answer;
   };
   const Case cases[] = {
-      {{0, 0, 0}, {2, 0, 0}, {1, -1, 0}, {1, 1, 0}, 0},
-      {{0, 0, 0}, {2, 0, 0}, {1, 1, 0}, {1, 3, 0}, 1},
-      {{0, 0, 0}, {2, 0, 0}, {5, -1, 0}, {5, 1, 0}, 2},
-      {{0, 0, 0}, {2, 0, 0}, {5, 1, 0}, {5, 3, 0}, 3},
-      {{0, 0, 0}, {2, 0, 0}, {0, 1, 0}, {2, 1, 0}, 0xFFFFFFFFu},  // parallel
+      {{0, 0, 0}, {2, 0, 0}, {1, -1, 0}, {1, 1, 0}, 0},           {{0, 0, 0}, {2, 0, 0}, {1, 1, 0}, {1, 3, 0}, 1},
+      {{0, 0, 0}, {2, 0, 0}, {5, -1, 0}, {5, 1, 0}, 2},           {{0, 0, 0}, {2, 0, 0}, {5, 1, 0}, {5, 3, 0}, 3},
+      {{0, 0, 0}, {2, 0, 0}, {0, 1, 0}, {2, 1, 0}, 0xFFFFFFFFu},   // parallel
       {{0, 0, 0}, {2, 0, 0}, {1, -1, 1}, {1, 1, 1}, 0xFFFFFFFFu},  // skew
   };
   for (const Case& c : cases) {
@@ -119,10 +117,8 @@ TEST_F(VectorizerPrimitives, SegmentClosestPointsTellsWhichSegmentsHoldTheCrossi
 TEST_F(VectorizerPrimitives, CurvesBecomeNativeElements) {
   const KvGeVector3d z(0, 0, 1);
   const KvGeVector3d x(1, 0, 0);
-  EXPECT_EQ(codesOf([&](KvGiWorldDraw& draw) { draw.geometry().circle({0, 0, 0}, 5, z); }),
-            codes({Code::kEllipse2d}));
-  EXPECT_EQ(codesOf([&](KvGiWorldDraw& draw) { draw.geometry().circle({0, 0, 1}, 5, z); }),
-            codes({Code::kEllipse3d}));
+  EXPECT_EQ(codesOf([&](KvGiWorldDraw& draw) { draw.geometry().circle({0, 0, 0}, 5, z); }), codes({Code::kEllipse2d}));
+  EXPECT_EQ(codesOf([&](KvGiWorldDraw& draw) { draw.geometry().circle({0, 0, 1}, 5, z); }), codes({Code::kEllipse3d}));
   EXPECT_EQ(codesOf([&](KvGiWorldDraw& draw) {
               draw.geometry().circularArc({0, 0, 0}, 5, z, x, 2.0 * std::numbers::pi, KvGiArcType::kSimple);
             }),
@@ -139,13 +135,14 @@ TEST_F(VectorizerPrimitives, CurvesBecomeNativeElements) {
 
 // A piecewise cubic of seven control points (interior knot of full multiplicity) is two curve segments.
 TEST_F(VectorizerPrimitives, ACubicSplineOfSevenBezierPointsIsTwoSegments) {
-  const std::vector<KvGePoint3d> points = {{0, 0, 0}, {1, 2, 0}, {2, 2, 0}, {3, 0, 0},
+  const std::vector<KvGePoint3d> points = {{0, 0, 0},  {1, 2, 0},  {2, 2, 0}, {3, 0, 0},
                                            {4, -2, 0}, {5, -2, 0}, {6, 0, 0}};
   const KvGeNurbCurve3d curve(3, {0, 0, 0, 0, 1, 1, 1, 2, 2, 2, 2}, points);
   EXPECT_EQ(codesOf([&](KvGiWorldDraw& draw) { draw.geometry().nurbs(curve); }),
             codes({Code::kCurveSegment2d, Code::kCurveSegment2d}));
   // A uniform B-spline of five points has two spans: its Bezier form has seven points too.
-  const KvGeNurbCurve3d uniform(3, {0, 0, 0, 0, 1, 2, 2, 2, 2}, {{0, 0, 0}, {1, 2, 0}, {3, 2, 0}, {4, 0, 0}, {5, 1, 0}});
+  const KvGeNurbCurve3d uniform(3, {0, 0, 0, 0, 1, 2, 2, 2, 2},
+                                {{0, 0, 0}, {1, 2, 0}, {3, 2, 0}, {4, 0, 0}, {5, 1, 0}});
   EXPECT_EQ(codesOf([&](KvGiWorldDraw& draw) { draw.geometry().nurbs(uniform); }),
             codes({Code::kCurveSegment2d, Code::kCurveSegment2d}));
 }
@@ -155,9 +152,13 @@ TEST_F(VectorizerPrimitives, LinesPointsAndInfiniteLines) {
   EXPECT_EQ(codesOf([&](KvGiWorldDraw& draw) { draw.geometry().polyline(2, same, nullptr, kKvGiNoMarker); }),
             codes({Code::kPoint2dA}));
   EXPECT_TRUE(codesOf([&](KvGiWorldDraw& draw) { draw.geometry().xline({1, 1, 0}, {1, 1, 0}); }).empty());
-  EXPECT_EQ(codesOf([&](KvGiWorldDraw& draw) { draw.geometry().xline({0, 0, 0}, {1, 1, 0}); }),
+  EXPECT_EQ(codesOf([&](KvGiWorldDraw& draw) {
+              draw.geometry().xline({0, 0, 0}, {1, 1, 0});
+            }),
             codes({Code::kXlineOrRay2d}));
-  EXPECT_EQ(codesOf([&](KvGiWorldDraw& draw) { draw.geometry().ray({0, 0, 1}, {1, 1, 1}); }),
+  EXPECT_EQ(codesOf([&](KvGiWorldDraw& draw) {
+              draw.geometry().ray({0, 0, 1}, {1, 1, 1});
+            }),
             codes({Code::kXlineOrRay3d}));
 }
 

@@ -25,8 +25,8 @@ TEST(TraitsState, AValueEqualToItsDefinedDefaultLeavesTheFieldUnset) {
       {"visual style", [](auto& s, bool other) { s.setVisualStyle(other ? 7 : ~uint64_t(0)); }, Field::kVisualStyle},
       {"end and join", [](auto& s, bool other) { s.setEndJoin(other ? KvTrVecEndJoin::make(1, 1) : 0x4B); },
        Field::kEndJoin},
-      {"lineweight",
-       [](auto& s, bool other) { s.setLineweight(KvMfGeomLineweight::integer(other ? 35 : 0)); }, Field::kLineweight},
+      {"lineweight", [](auto& s, bool other) { s.setLineweight(KvMfGeomLineweight::integer(other ? 35 : 0)); },
+       Field::kLineweight},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
