@@ -4,6 +4,7 @@
 #include "VectorizerFixture.h"
 #include "kvbase/ge/KvGeMatrix3d.h"
 #include "kvbase/gi/KvGiDefaultContext.h"
+#include "kvbase/rx/basics/KvScopeExit.h"
 #include "renderer/vectorizer/KvTrVecRenderModeOverride.h"
 
 namespace {
@@ -181,6 +182,8 @@ class PlotStyleContext : public KvGiDefaultContext {
 TEST_F(VectorizerState, PlotStylesGiveFillAndLinePatterns) {
   KvStaticRxObject<PlotStyleContext> context;
   view->setUserGiContext(&context);
+  // The view outlives the test's context.
+  KvScopeExit detach([this] { view->setUserGiContext(nullptr); });
   struct Case {
     int16_t fillStyle;
     int16_t linetype;
