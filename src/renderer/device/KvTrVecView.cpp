@@ -71,7 +71,8 @@ KvTrVecView::TrVecViewOverlayData* KvTrVecView::trOverlayData(int overlay) const
 
 uint32_t KvTrVecView::overlayMask() const {
   uint32_t mask = 0;
-  overlayContainer().forEach(kKvTrAllOverlaysMask, [&mask](int overlay, KvGsViewOverlayData&) { mask |= 1u << overlay; });
+  overlayContainer().forEach(kKvTrAllOverlaysMask,
+                             [&mask](int overlay, KvGsViewOverlayData&) { mask |= 1u << overlay; });
   return mask;
 }
 
@@ -88,7 +89,8 @@ class ViewUpdateScope {
       m_rendition->beginUpdate(m_client);
   }
   ~ViewUpdateScope() noexcept(false) {
-    if (m_view.renderModeOverride() != m_view.ownRenderMode() && m_view.ownRenderMode() != KvTrVecView::kModeNotComputed)
+    if (m_view.renderModeOverride() != m_view.ownRenderMode() &&
+        m_view.ownRenderMode() != KvTrVecView::kModeNotComputed)
       m_view.setModeOverride(m_view.ownRenderMode());
     if (m_rendition)
       m_rendition->endUpdate(m_client, false);
@@ -223,7 +225,8 @@ int32_t KvTrVecView::regenTypeFromStyleBytes(const uint8_t b[4]) {
 void KvTrVecView::computeRenderModeOverride(const KvTrVisVisualStyle* style) {
   const uint32_t viewFlags = getClientViewInfo().viewportFlags;
   KvTrVecDevice* device = rendererDevice();
-  const bool keepOwn = !style || (viewFlags & (KvGsClientViewInfo::kDependentGeometry | KvGsClientViewInfo::kHelperView)) ||
+  const bool keepOwn = !style ||
+                       (viewFlags & (KvGsClientViewInfo::kDependentGeometry | KvGsClientViewInfo::kHelperView)) ||
                        (device && device->isRtdisplay()) || m_forceChangeMode || m_wireframeName;
   if (keepOwn) {
     m_renderModeOverride = m_ownRenderMode;
@@ -279,8 +282,8 @@ void KvTrVecView::select(const KvGsDCPoint* points, int count, KvGsSelectionReac
     KvTrVecDevice* device = rendererDevice();
     KvTrVisRendition* target = device ? device->rendition() : nullptr;
     const int modeValue = static_cast<int>(mode);
-    const bool gpuMode = std::find(std::begin(kGpuSelectModes), std::end(kGpuSelectModes), modeValue) !=
-                         std::end(kGpuSelectModes);
+    const bool gpuMode =
+        std::find(std::begin(kGpuSelectModes), std::end(kGpuSelectModes), modeValue) != std::end(kGpuSelectModes);
     if (target && gpuMode && device->numDrawHooks() == 0 &&
         (target->capabilities(kKvTrVisGpuSelection) & kKvTrVisGpuSelection) && gpuPickingWanted()) {
       const std::span<const KvGsDCPoint> span(points, points ? static_cast<size_t>(std::max(count, 0)) : 0u);

@@ -202,7 +202,9 @@ KvTrVisViewParams KvTrVecView::fillViewParams(const KvGeMatrix3d& projection) co
 
 uint32_t KvTrVecView::contextFlagsRecord() const {
   const KvGiContextEx* context = KvGiContextEx::cast(userGiContext());
-  auto q = [context](int32_t kind) { return context ? static_cast<uint32_t>(context->lineweightConfiguration(kind)) : 0u; };
+  auto q = [context](int32_t kind) {
+    return context ? static_cast<uint32_t>(context->lineweightConfiguration(kind)) : 0u;
+  };
   return kvTrVisLineweightConfigWord(q(0), q(1), q(2));
 }
 
@@ -380,8 +382,8 @@ void KvTrVecView::syncViewportRecord(KvTrVisRendition& rendition) {
       KvGePoint2d lower;
       KvGePoint2d upper;
       viewportDcCorners(lower, upper);
-      const KvGePoint2d corners[5] = {{lower.x, lower.y}, {upper.x, lower.y}, {upper.x, upper.y}, {lower.x, upper.y},
-                                      {lower.x, lower.y}};
+      const KvGePoint2d corners[5] = {
+          {lower.x, lower.y}, {upper.x, lower.y}, {upper.x, upper.y}, {lower.x, upper.y}, {lower.x, lower.y}};
       m_borderCounts.push_back(5);
       for (const KvGePoint2d& c : corners)
         m_borderPoints.push_back({static_cast<float>(c.x), static_cast<float>(c.y)});

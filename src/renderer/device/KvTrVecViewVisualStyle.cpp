@@ -88,9 +88,9 @@ bool KvTrVecView::visualStyleNamedWireframe(KvGiObjectId id) const {
 
 void KvTrVecView::styleModeBytes(const KvTrVisVisualStyle& style, uint8_t bytes[4], bool& flat) {
   const int64_t lighting = propertyOr(style, kLightingModel, 0);
-  const uint8_t raw[4] = {static_cast<uint8_t>(propertyOr(style, kTwoDimensional, 0) ? 0 : 1),
-                          static_cast<uint8_t>(lighting == 1), static_cast<uint8_t>(propertyOr(style, kEdgesShown, 0) != 0),
-                          static_cast<uint8_t>(lighting > 1)};
+  const uint8_t raw[4] = {
+      static_cast<uint8_t>(propertyOr(style, kTwoDimensional, 0) ? 0 : 1), static_cast<uint8_t>(lighting == 1),
+      static_cast<uint8_t>(propertyOr(style, kEdgesShown, 0) != 0), static_cast<uint8_t>(lighting > 1)};
   const bool rawFlat = propertyOr(style, kFlatShading, 0) == 1;
   // The bytes as the mode they give writes them.
   const int32_t mode = renderModeFromStyleBytes(raw, rawFlat);

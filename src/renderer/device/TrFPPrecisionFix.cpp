@@ -44,8 +44,8 @@ KvGeMatrix3d inverseOrIdentity(const KvGeMatrix3d& m) {
 double xformPrecisionMeasure(const KvGeMatrix3d& matrix) {
   if (axisLength(matrix, 0) < kShortAxis || axisLength(matrix, 1) < kShortAxis)
     return 0.0;
-  const double t = std::max({std::fabs(matrix.entry[0][3]), std::fabs(matrix.entry[1][3]),
-                             std::fabs(matrix.entry[2][3])});
+  const double t =
+      std::max({std::fabs(matrix.entry[0][3]), std::fabs(matrix.entry[1][3]), std::fabs(matrix.entry[2][3])});
   if (t > kLargeTranslation)
     return t;
   if (!(t > 0.0))
@@ -89,8 +89,7 @@ void TrFPPrecisionFix::updateTransforms(KvDrawOrderBaseVectorizer* vectorizer, K
 }
 
 void TrFPPrecisionFix::updateTransforms(const KvGsViewImpl* view, bool regenerated, KvGiConveyorOutput* output,
-                                        KvGiConveyorGeometry* dest, bool matricesOnly,
-                                        const TrFPPrecisionFix* source) {
+                                        KvGiConveyorGeometry* dest, bool matricesOnly, const TrFPPrecisionFix* source) {
   bool recentre = false;
   if (source) {
     active = source->active;
@@ -122,8 +121,8 @@ void TrFPPrecisionFix::updateTransforms(const KvGsViewImpl* view, bool regenerat
   }
 
   // Without a view the viewing matrix is the one the set already holds.
-  const KvGeMatrix3d viewing = view ? view->viewingMatrix() : (active ? recentredToEye * modelToRecentred
-                                                                       : recentredToEye);
+  const KvGeMatrix3d viewing =
+      view ? view->viewingMatrix() : (active ? recentredToEye * modelToRecentred : recentredToEye);
   if (!active) {
     recentredToEye = viewing;
     eyeToRecentred = inverseOrIdentity(viewing);

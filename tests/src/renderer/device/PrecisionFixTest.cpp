@@ -22,14 +22,14 @@ TEST(PrecisionMeasure, LargeTinyOrShortAxesDecide) {
     double measure;
   };
   const Case cases[] = {
-      {withTranslation(3e17), 3e17},        // beyond 2e17: the translation itself
-      {withTranslation(-3e17), 3e17},       // by its size
-      {withTranslation(2e17), 0.0},         // not beyond
-      {withTranslation(1e-20), 1e20},       // tiny but not zero: its inverse
-      {withTranslation(5e-18), 0.0},        // not below
-      {withTranslation(1.0), 0.0},          // ordinary
-      {withTranslation(0.0), 0.0},          // none
-      {withTranslation(3e17, 1e-101), 0.0}, // axes shorter than 1e-100
+      {withTranslation(3e17), 3e17},         // beyond 2e17: the translation itself
+      {withTranslation(-3e17), 3e17},        // by its size
+      {withTranslation(2e17), 0.0},          // not beyond
+      {withTranslation(1e-20), 1e20},        // tiny but not zero: its inverse
+      {withTranslation(5e-18), 0.0},         // not below
+      {withTranslation(1.0), 0.0},           // ordinary
+      {withTranslation(0.0), 0.0},           // none
+      {withTranslation(3e17, 1e-101), 0.0},  // axes shorter than 1e-100
   };
   for (const Case& c : cases)
     EXPECT_DOUBLE_EQ(xformPrecisionMeasure(c.matrix), c.measure) << c.matrix.entry[0][3];

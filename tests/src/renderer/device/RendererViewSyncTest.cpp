@@ -60,9 +60,8 @@ using RendererViewSync = TrDeviceFixture<KvFinalTrVecDevice, SyncRecorder>;
 KvTrVisId idOf(const KvGsView* view) { return reinterpret_cast<KvTrVisId>(view); }
 
 const std::initializer_list<const char*> kViewCalls = {
-    "setViewportVisible",     "setViewportViewParams",  "setViewportOverlayViewParams",
-    "setViewportLineweightConfig", "setViewportFading", "setViewportLineweights",
-    "setViewportVisualStyle", "setViewportInfo"};
+    "setViewportVisible", "setViewportViewParams",  "setViewportOverlayViewParams", "setViewportLineweightConfig",
+    "setViewportFading",  "setViewportLineweights", "setViewportVisualStyle",       "setViewportInfo"};
 
 TEST_F(RendererViewSync, TheFirstUpdateSendsEverythingAndASecondOneNothing) {
   KvBaseTrVecView* view = addView();
@@ -131,8 +130,8 @@ double stripArea(const KvTrVecView& view) {
   double area = 0.0;
   const auto& p = view.clipStripPoints();
   for (size_t i = 0; i + 2 < p.size(); i += 3)
-    area += std::fabs((p[i + 1].x - p[i].x) * (p[i + 2].y - p[i].y) - (p[i + 2].x - p[i].x) * (p[i + 1].y - p[i].y)) /
-            2.0;
+    area +=
+        std::fabs((p[i + 1].x - p[i].x) * (p[i + 2].y - p[i].y) - (p[i + 2].x - p[i].x) * (p[i + 1].y - p[i].y)) / 2.0;
   return area;
 }
 

@@ -60,9 +60,9 @@ TEST_F(PropertyChanges, EachEffectiveChangeIsReportedWithItsKind) {
 TEST_F(PropertyChanges, TheRendererViewKeepsTheChangesAsSynchronisationBits) {
   // kind -> flags raised; 12 (frozen layers) flags the device instead.
   const std::pair<uint32_t, uint32_t> table[] = {
-      {0, 0x1},    {1, 0x2},     {2, 0x4},      {3, 0x8},   {4, 0x8},   {5, 0x8},  {6, 0x8},
-      {7, 0x80},   {8, 0x100},   {9, 0x200},    {10, 0x400}, {11, 0},   {12, 0},   {13, 0},
-      {14, 0},     {15, 0x400},  {16, 0},       {17, 0},    {18, 0},    {19, 0x80000}, {20, 0x100000}};
+      {0, 0x1},  {1, 0x2},    {2, 0x4},   {3, 0x8},    {4, 0x8}, {5, 0x8},      {6, 0x8},
+      {7, 0x80}, {8, 0x100},  {9, 0x200}, {10, 0x400}, {11, 0},  {12, 0},       {13, 0},
+      {14, 0},   {15, 0x400}, {16, 0},    {17, 0},     {18, 0},  {19, 0x80000}, {20, 0x100000}};
   for (const auto& [kind, flags] : table) {
     device->setFlags(0);
     view->clearSyncFlags();

@@ -160,8 +160,8 @@ TEST(ViewModifications, OverlayRecordsFollowTheOverlayTraits) {
     handler.recordOverlay(M::kOverlayActivated, index);
   FlushRecorder rendition;
   handler.flush(rendition);
-  const std::pair<uint16_t, int16_t> expected[13] = {{0x3C7, 0}, {0x1, 5},   {0x1, 4},   {0x1, -3},  {0x3C7, -1},
-                                                     {0x3C7, 2}, {0x19, 6},  {0x3D7, 7}, {0x1, 8},   {0x1C3, 1},
+  const std::pair<uint16_t, int16_t> expected[13] = {{0x3C7, 0}, {0x1, 5},   {0x1, 4},   {0x1, -3}, {0x3C7, -1},
+                                                     {0x3C7, 2}, {0x19, 6},  {0x3D7, 7}, {0x1, 8},  {0x1C3, 1},
                                                      {0x29, 9},  {0x1C3, 3}, {0x1C3, -2}};
   ASSERT_EQ(rendition.overlays.size(), 13u);
   for (int32_t index = 0; index < 13; ++index) {
