@@ -281,8 +281,7 @@ void KvTrVecShellSimplifier::generateShellFaces(uint32_t faceListSize, const int
   if (b & FlagB::kSolidHatchMet) {
     setBits(a, kShadedFaces, shadedFacesAllowed());
     b &= ~FlagB::kSolidHatchMet;
-    m_packing.popTriangleRange();
-    m_packing.pushTriangleRange(updateShellShading(vertexData()));
+    updateShellShading(vertexData());
   }
   m_channels.mapVertexTextureCoords(shellInput(), currentChannelMapper(),
                                     m_rasterTexture ? &m_rasterTexture->rows() : nullptr);
