@@ -120,8 +120,7 @@ void KvTrVecMaterialChannels::ensureSize(uint32_t channel, uint32_t vertexCount)
     m_coords[channel].resize(vertexCount);
 }
 
-void KvTrVecMaterialChannels::mapVertexTextureCoords(const KvTrVecShellInput& input,
-                                                     const KvTrVecChannelMapper* mapper,
+void KvTrVecMaterialChannels::mapVertexTextureCoords(const KvTrVecShellInput& input, const KvTrVecChannelMapper* mapper,
                                                      const KvTrVecRasterRows* raster) {
   const uint32_t vertexCount = uint32_t(input.vertices.size());
   if (input.flagsA & KvTrVecFlagA::kRasterTexture) {
@@ -151,8 +150,7 @@ void KvTrVecMaterialChannels::mapVertexTextureCoords(const KvTrVecShellInput& in
   }
 }
 
-void KvTrVecMaterialChannels::mapFaceTextureCoords(const KvTrVecShellInput& input,
-                                                   const KvTrVecChannelMapper* mapper,
+void KvTrVecMaterialChannels::mapFaceTextureCoords(const KvTrVecShellInput& input, const KvTrVecChannelMapper* mapper,
                                                    std::span<const int32_t> face, KvTrVecFaceListMode mode,
                                                    const KvGeVector3d& normal) {
   if (input.flagsA & KvTrVecFlagA::kMappingCoords)
@@ -213,8 +211,7 @@ KvGeVector3d kvTrVecTextureSpaceAxes(const KvGePoint3d positions[3], const KvTrV
   const double det = t.dotProduct(b.crossProduct(n));
   if (std::fabs(det) <= kDegenerateTolerance)
     return fallback;
-  const KvGeVector3d axis =
-      KvGeVector3d(n.crossProduct(b).y, n.crossProduct(t).y, b.crossProduct(t).y) / det;
+  const KvGeVector3d axis = KvGeVector3d(n.crossProduct(b).y, n.crossProduct(t).y, b.crossProduct(t).y) / det;
   return axis.normal();
 }
 
@@ -234,8 +231,7 @@ void kvTrVecOrthonormalizeFrame(KvGeVector3d& tangent, KvGeVector3d& binormal, c
 }
 
 void kvTrVecMakePerpendicularFrame(const KvGePoint3d positions[3], const KvTrVecTexCoord coords[3],
-                                   const KvGeVector3d normals[3], KvGeVector3d tangents[3],
-                                   KvGeVector3d binormals[3]) {
+                                   const KvGeVector3d normals[3], KvGeVector3d tangents[3], KvGeVector3d binormals[3]) {
   const KvGeVector3d axis = kvTrVecTextureSpaceAxes(positions, coords);
   for (int k = 0; k < 3; ++k) {
     binormals[k] = axis;

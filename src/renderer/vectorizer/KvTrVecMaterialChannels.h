@@ -127,5 +127,4 @@ KvGeVector3d kvTrVecTextureSpaceAxes(const KvGePoint3d positions[3], const KvTrV
 void kvTrVecOrthonormalizeFrame(KvGeVector3d& tangent, KvGeVector3d& binormal, const KvGeVector3d& normal);
 // One tangent and binormal per corner.
 void kvTrVecMakePerpendicularFrame(const KvGePoint3d positions[3], const KvTrVecTexCoord coords[3],
-                                   const KvGeVector3d normals[3], KvGeVector3d tangents[3],
-                                   KvGeVector3d binormals[3]);
+                                   const KvGeVector3d normals[3], KvGeVector3d tangents[3], KvGeVector3d binormals[3]);

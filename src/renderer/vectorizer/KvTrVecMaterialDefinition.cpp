@@ -130,7 +130,7 @@ std::array<float, 3> kvTrVecMaterialColorToRgb(const KvGiMaterialColor& color, s
   } else if (method == kPaletteMethods[0] || method == kPaletteMethods[1]) {
     // The device's palette, else the standard one; entries are host colours 0x00BBGGRR.
     const uint16_t index = entity.colorIndex();
-    const uint32_t host = index < palette.size() ? palette[index]
+    const uint32_t host = index < palette.size()     ? palette[index]
                           : index < kKvCmPaletteSize ? kvcmDarkPalette()[index]
                                                      : 0;
     red = uint8_t(host);
@@ -234,10 +234,11 @@ void kvTrVecFillMaterialDefinition(const KvGiMaterialTraitsData& material, const
       d.primary(Def::kChannel11).c = 1.0f;
     const bool level2 = fill.atLevel(2);
     if (fill.load(Def::kReflectionIntensity, material.reflectionMap, Material::kUseReflection,
-                  KvTrVecTextureKind::kOpacity, level2 && material.reflectionMode != Material::ReflectionMode::kEnvironment))
+                  KvTrVecTextureKind::kOpacity,
+                  level2 && material.reflectionMode != Material::ReflectionMode::kEnvironment))
       d.primary(Def::kReflectionIntensity).c = float(r);
-    if (fill.load(Def::kChannel10, material.translucenceMap, Material::kUseTranslucence,
-                  KvTrVecTextureKind::kOpacity, level2))
+    if (fill.load(Def::kChannel10, material.translucenceMap, Material::kUseTranslucence, KvTrVecTextureKind::kOpacity,
+                  level2))
       d.primary(Def::kChannel10).c = float(material.translucence);
     if (fill.load(Def::kChannel7, material.refractionMap, Material::kUseRefraction, KvTrVecTextureKind::kOpacity,
                   level2))

@@ -16,8 +16,8 @@ class KvTrVecPackagerMeshSink final : public KvTrVecShellMeshSink {
 
   void addIndexedMesh(KvTrVecShellCode code, std::span<const KvGePoint3d> vertices, std::span<const uint16_t> indices,
                       uint32_t elementFlag) override;
-  void addMeshWithData(KvTrVecShellCode code, std::span<const KvGePoint3d> vertices,
-                       std::span<const uint16_t> indices, std::span<const float> data, uint32_t elementFlag) override;
+  void addMeshWithData(KvTrVecShellCode code, std::span<const KvGePoint3d> vertices, std::span<const uint16_t> indices,
+                       std::span<const float> data, uint32_t elementFlag) override;
   void addIndexedMeshPair(std::span<const KvGePoint3d> vertices, std::span<const uint16_t> triangles,
                           KvTrVecShellCode triangleCode, std::span<const uint16_t> lines, KvTrVecShellCode lineCode,
                           uint32_t triangleFlag, uint32_t lineFlag) override;

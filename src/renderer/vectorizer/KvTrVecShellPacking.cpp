@@ -14,8 +14,8 @@ namespace {
 // Attribute mask bits of the attributed corners, channel by channel.
 constexpr uint32_t kMaskColor = 0x1;
 constexpr uint32_t kMaskNormal = 0x2;
-constexpr uint32_t kChannelMaskBits[kKvTrVecChannelCount] = {0x4,   0x8,   0x70,   0x80,   0x100,
-                                                            0x200, 0x1C00, 0x2000, 0x4000, 0x8000};
+constexpr uint32_t kChannelMaskBits[kKvTrVecChannelCount] = {0x4,   0x8,    0x70,   0x80,   0x100,
+                                                             0x200, 0x1C00, 0x2000, 0x4000, 0x8000};
 // Below this the segment's direction does not decide which side of the crease is convex.
 constexpr double kConvexityTolerance = 1e-10;
 
@@ -23,9 +23,7 @@ bool channelActive(uint32_t channel, uint32_t flagsA, uint32_t flagsB) {
   return ((channel == 0 ? flagsA : flagsB) & kKvTrVecChannelBits[channel]) != 0;
 }
 
-bool hasTangentFrame(uint32_t channel) {
-  return channel == kKvTrVecBumpChannel || channel == kKvTrVecNormalMapChannel;
-}
+bool hasTangentFrame(uint32_t channel) { return channel == kKvTrVecBumpChannel || channel == kKvTrVecNormalMapChannel; }
 
 void appendVector(std::vector<float>& out, const KvGeVector3d& v) {
   out.push_back(float(v.x));
@@ -154,8 +152,7 @@ KvGeVector3d KvTrVecShellPacking::segmentVector(const KvTrVecShellInput& input, 
 void KvTrVecShellPacking::polylineOut(const KvTrVecShellInput& input, uint32_t count, const int32_t* indices) {
   if ((input.flagsB & KvTrVecFlagB::kSuppressOutput) || m_lineRanges.empty() || count < 2 || !indices)
     return;
-  const bool vectors =
-      (input.flagsA & KvTrVecFlagA::kEdgeAdjacency) && m_lineRanges.back().flag != kLinesOverFaces;
+  const bool vectors = (input.flagsA & KvTrVecFlagA::kEdgeAdjacency) && m_lineRanges.back().flag != kLinesOverFaces;
   if (!vectors) {
     for (uint32_t k = 1; k < count; ++k) {
       m_plainLines.push_back(uint32_t(indices[k - 1]));
@@ -168,8 +165,7 @@ void KvTrVecShellPacking::polylineOut(const KvTrVecShellInput& input, uint32_t c
   const size_t vectorsBefore = m_segmentVectors.size();
   for (uint32_t k = 1; k < count; ++k) {
     bool weldNow = false;
-    const KvGeVector3d vector =
-        segmentVector(input, uint32_t(indices[k - 1]), uint32_t(indices[k]), weldNow);
+    const KvGeVector3d vector = segmentVector(input, uint32_t(indices[k - 1]), uint32_t(indices[k]), weldNow);
     if (weldNow) {
       m_edgeNormals.weld(input.vertices.data(), uint32_t(input.vertices.size()));
       m_vectorLines.resize(linesBefore);
@@ -210,8 +206,7 @@ void KvTrVecShellPacking::pushLineRange(uint32_t elementFlag) {
     m_lineRanges.push_back({elementFlag, 0, 0});
     return;
   }
-  m_lineRanges.push_back(
-      {m_lineRanges.back().flag, uint32_t(m_plainLines.size()), uint32_t(m_vectorLines.size())});
+  m_lineRanges.push_back({m_lineRanges.back().flag, uint32_t(m_plainLines.size()), uint32_t(m_vectorLines.size())});
 }
 
 void KvTrVecShellPacking::popLineRange() {
@@ -363,8 +358,7 @@ void KvTrVecShellPacking::packChunked(const KvTrVecShellInput& input, const Sour
   flush();
 }
 
-void KvTrVecShellPacking::packTriangles(const KvTrVecShellInput& input, KvTrVecShellMeshSink& sink,
-                                        TriangleKind kind) {
+void KvTrVecShellPacking::packTriangles(const KvTrVecShellInput& input, KvTrVecShellMeshSink& sink, TriangleKind kind) {
   const Source source = triangleSource(kind);
   const uint32_t flag = m_triangleRanges.empty() ? 0 : m_triangleRanges.back().flag;
   const size_t vertexCount = input.vertices.size();
@@ -383,8 +377,8 @@ void KvTrVecShellPacking::packTriangles(const KvTrVecShellInput& input, KvTrVecS
         sink.addIndexedMesh(KvTrVecShellCode::kPlainTriangles, m_chunkVertices, m_chunkTriangles, flag);
         break;
       case TriangleKind::kNormals:
-        sink.addMeshWithData(KvTrVecShellCode::kNormalTriangles, m_chunkVertices, m_chunkTriangles,
-                             m_chunkTriangleData, flag);
+        sink.addMeshWithData(KvTrVecShellCode::kNormalTriangles, m_chunkVertices, m_chunkTriangles, m_chunkTriangleData,
+                             flag);
         break;
       case TriangleKind::kAttributed:
         sink.addAttribMesh({m_chunkRecords, m_chunkAttributes}, m_chunkTriangles, flag);
@@ -434,7 +428,6 @@ void KvTrVecShellPacking::packPair(const KvTrVecShellInput& input, KvTrVecShellM
     emit(input.vertices, m_chunkTriangles, triangles.data, m_chunkLines, lines.data);
     return;
   }
-  packChunked(input, &triangles, &lines, kMaxPairChunkVertices, [&] {
-    emit(m_chunkVertices, m_chunkTriangles, m_chunkTriangleData, m_chunkLines, m_chunkLineData);
-  });
+  packChunked(input, &triangles, &lines, kMaxPairChunkVertices,
+              [&] { emit(m_chunkVertices, m_chunkTriangles, m_chunkTriangleData, m_chunkLines, m_chunkLineData); });
 }

@@ -97,8 +97,8 @@ class KvTrVecShellPacking {
   // Compacts the sources into chunks and hands each to emit(chunk vertices, triangle indices, triangle data, line
   // indices, line data).
   template <class Emit>
-  void packChunked(const KvTrVecShellInput& input, const Source* triangles, const Source* lines,
-                   uint32_t maxVertices, Emit emit);
+  void packChunked(const KvTrVecShellInput& input, const Source* triangles, const Source* lines, uint32_t maxVertices,
+                   Emit emit);
 
   // Collection lists.
   std::vector<uint32_t> m_plainTriangles;

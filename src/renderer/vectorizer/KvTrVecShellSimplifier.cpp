@@ -33,10 +33,9 @@ constexpr double kTinyLength = 1e-300;
 // The visual style's edge model that draws facet edges.
 constexpr uint32_t kFacetEdges = 2;
 // Edge attributes that change how an edge looks: such edges are handed over one by one, with their attributes.
-constexpr uint32_t kEdgeOwnDispatchFlags = KvTrVecShellTraitsScope::kEdgeColorIndices |
-                                           KvTrVecShellTraitsScope::kEdgeTrueColors |
-                                           KvTrVecShellTraitsScope::kEdgeLayers |
-                                           KvTrVecShellTraitsScope::kEdgeLinetypes;
+constexpr uint32_t kEdgeOwnDispatchFlags =
+    KvTrVecShellTraitsScope::kEdgeColorIndices | KvTrVecShellTraitsScope::kEdgeTrueColors |
+    KvTrVecShellTraitsScope::kEdgeLayers | KvTrVecShellTraitsScope::kEdgeLinetypes;
 
 void setBits(uint32_t& word, uint32_t bits, bool on) { word = on ? (word | bits) : (word & ~bits); }
 
@@ -119,8 +118,7 @@ bool KvTrVecShellSimplifier::shadedFacesAllowed() { return !(flagWordA() & (kNoS
 
 // Which walks a shell gets in this render mode: faces when it is filled or shaded (hidden line hides behind them),
 // edges when it is not filled, in hidden line, and in the modes that shade with edges.
-KvTrVecShellSimplifier::ShellPreparation KvTrVecShellSimplifier::prepareShellOutput(
-    const KvGiVertexData* vertexData) {
+KvTrVecShellSimplifier::ShellPreparation KvTrVecShellSimplifier::prepareShellOutput(const KvGiVertexData* vertexData) {
   uint32_t& a = flagWordA();
   const int mode = shellRenderMode();
   const KvTrVecShellVisualStyle style = shellVisualStyle();
@@ -274,19 +272,16 @@ void KvTrVecShellSimplifier::meshProc(uint32_t rows, uint32_t columns, const KvG
   });
 }
 
-bool KvTrVecShellSimplifier::textured() {
-  return (flagWordA() & kChannel0) || (flagWordB() & FlagB::kChannels1To9);
-}
+bool KvTrVecShellSimplifier::textured() { return (flagWordA() & kChannel0) || (flagWordB() & FlagB::kChannels1To9); }
 
-void KvTrVecShellSimplifier::generateShellFaces(uint32_t faceListSize, const int32_t* faceList,
-                                                const KvGiEdgeData*, const KvGiFaceData* faceData) {
+void KvTrVecShellSimplifier::generateShellFaces(uint32_t faceListSize, const int32_t* faceList, const KvGiEdgeData*,
+                                                const KvGiFaceData* faceData) {
   uint32_t& a = flagWordA();
   uint32_t& b = flagWordB();
   if (b & FlagB::kSolidHatchMet) {
     setBits(a, kShadedFaces, shadedFacesAllowed());
     b &= ~FlagB::kSolidHatchMet;
-    m_packing.popTriangleRange();
-    m_packing.pushTriangleRange(updateShellShading(vertexData()));
+    updateShellShading(vertexData());
   }
   m_channels.mapVertexTextureCoords(shellInput(), currentChannelMapper(),
                                     m_rasterTexture ? &m_rasterTexture->rows() : nullptr);
@@ -379,8 +374,7 @@ void KvTrVecShellSimplifier::edgeOut(const int32_t segment[2], bool alone) {
 
 // The face's orientation normal from its outer loop: fan cross products from the first point vote, those that
 // disagree with the running sum apart; a sum that cancels out falls back on the disagreeing part.
-void KvTrVecShellSimplifier::shellFaceOut(uint32_t faceListSize, const int32_t* faceList,
-                                          const KvGeVector3d* normal) {
+void KvTrVecShellSimplifier::shellFaceOut(uint32_t faceListSize, const int32_t* faceList, const KvGeVector3d* normal) {
   const uint32_t a = flagWordA();
   if ((flagWordB() & FlagB::kSuppressOutput) || !faceList || faceListSize == 0)
     return;
@@ -578,10 +572,10 @@ bool KvTrVecShellSimplifier::generateShellFill(uint32_t faceListSize, const int3
   return KvGiGeometrySimplifier::generateShellFill(faceListSize, faceList, normal);
 }
 
-void KvTrVecShellSimplifier::rasterImageProc(const KvGePoint3d& origin, const KvGeVector3d& u,
-                                             const KvGeVector3d& v, const KvGiRasterImage* image,
-                                             const KvGePoint2d* boundary, uint32_t boundaryCount, bool transparent,
-                                             double brightness, double contrast, double fade) {
+void KvTrVecShellSimplifier::rasterImageProc(const KvGePoint3d& origin, const KvGeVector3d& u, const KvGeVector3d& v,
+                                             const KvGiRasterImage* image, const KvGePoint2d* boundary,
+                                             uint32_t boundaryCount, bool transparent, double brightness,
+                                             double contrast, double fade) {
   if (isRecordingMetafile() && image) {
     placeRasterImage(origin, u, v, *image, boundary, boundaryCount, transparent, brightness, contrast, fade);
     return;

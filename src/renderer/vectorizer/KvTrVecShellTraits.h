@@ -46,9 +46,8 @@ class KvTrVecShellTraitsScope {
   };
   static constexpr uint32_t kFaceFlags = 0xFFFF;
   // Face attributes that get a range and a dispatch of their own when they are applied.
-  static constexpr uint32_t kFaceOwnDispatchFlags = kFaceColorIndices | kFaceTrueColors | kFaceLayers |
-                                                    kFaceMaterials | kFaceMappers | kFaceTransparency |
-                                                    kFaceVisibility;
+  static constexpr uint32_t kFaceOwnDispatchFlags = kFaceColorIndices | kFaceTrueColors | kFaceLayers | kFaceMaterials |
+                                                    kFaceMappers | kFaceTransparency | kFaceVisibility;
   // The draw-context flag that asks for a notification with every selection marker.
   static constexpr uint32_t kContextMarkersNotify = 0x80;
 

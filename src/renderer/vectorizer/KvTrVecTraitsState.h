@@ -128,7 +128,9 @@ class KvTrVecTraitsState {
   // Setters of the current half (the value setter rule).
   void setNormalsSource(uint16_t value);
   // Clears the normals source of the current half, so that the default applies.
-  void clearNormalsSource() { m_current.mask &= static_cast<uint16_t>(~static_cast<uint16_t>(KvTrVecTraitsField::kNormalsSource)); }
+  void clearNormalsSource() {
+    m_current.mask &= static_cast<uint16_t>(~static_cast<uint16_t>(KvTrVecTraitsField::kNormalsSource));
+  }
   void setElementFlagByte(uint8_t value);
   // Also makes the transparency opaque.
   void setColor(const KvCmEntityColor& color);

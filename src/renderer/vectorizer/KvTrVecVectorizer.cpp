@@ -243,11 +243,10 @@ void KvTrVecVectorizer::fillVisualStyleSummary() {
   if (m_visualStyle.edgeMode == 2 && styleProperty(*style, StyleProperty::kEdgeCreaseAngle).getDouble() > 0.0)
     m_visualStyle.extraEdges = true;
   else
-    m_visualStyle.extraEdges =
-        (styleProperty(*style, StyleProperty::kEdgeStyles).testBits(kEdgeStyleSilhouette) &&
-         styleProperty(*style, StyleProperty::kEdgeSilhouetteWidth).getInt() > 0) ||
-        (styleProperty(*style, StyleProperty::kEdgeModifiers).testBits(kEdgeModifierOverhang) &&
-         styleProperty(*style, StyleProperty::kEdgeOverhang).getInt() > 0);
+    m_visualStyle.extraEdges = (styleProperty(*style, StyleProperty::kEdgeStyles).testBits(kEdgeStyleSilhouette) &&
+                                styleProperty(*style, StyleProperty::kEdgeSilhouetteWidth).getInt() > 0) ||
+                               (styleProperty(*style, StyleProperty::kEdgeModifiers).testBits(kEdgeModifierOverhang) &&
+                                styleProperty(*style, StyleProperty::kEdgeOverhang).getInt() > 0);
 }
 
 // The render mode and regeneration type that the view's preparation derived from its visual style; the view's own

@@ -18,9 +18,8 @@ bool KvTrVecVectorizer::shell(uint32_t vertexCount, const KvGePoint3d* vertices,
   return false;
 }
 
-bool KvTrVecVectorizer::mesh(uint32_t rows, uint32_t columns, const KvGePoint3d* vertices,
-                             const KvGiEdgeData* edgeData, const KvGiFaceData* faceData,
-                             const KvGiVertexData* vertexData) {
+bool KvTrVecVectorizer::mesh(uint32_t rows, uint32_t columns, const KvGePoint3d* vertices, const KvGiEdgeData* edgeData,
+                             const KvGiFaceData* faceData, const KvGiVertexData* vertexData) {
   beginShellRequest(effectiveTraits().drawFlags(), faceData, vertexData);
   KvScopeExit end([this] { endShellRequest(); });
   KvDrawOrderBaseVectorizer::mesh(rows, columns, vertices, edgeData, faceData, vertexData);
@@ -69,16 +68,15 @@ KvTrVecRasterImageRequest imageRequest(const KvGiRasterImage& image, bool transp
 // entry's use alive, and the packager stores the image by its identifier. Without a cache answer nothing is drawn.
 void KvTrVecVectorizer::placeRasterImage(const KvGePoint3d& origin, const KvGeVector3d& u, const KvGeVector3d& v,
                                          const KvGiRasterImage& image, const KvGePoint2d* boundary,
-                                         uint32_t boundaryCount, bool transparent, double brightness,
-                                         double contrast, double fade) {
+                                         uint32_t boundaryCount, bool transparent, double brightness, double contrast,
+                                         double fade) {
   KvTrVecDevice* device = m_device;
   if (!device)
     return;
   KvTrVecRasterImageResult result;
   KvSmartPtr<KvTrVecRasterImageCacheCallback> callback;
-  cacheRasterImage(*device,
-                   imageRequest(image, transparent, brightness, contrast, fade, effectiveTraits(), m_view), result,
-                   callback);
+  cacheRasterImage(*device, imageRequest(image, transparent, brightness, contrast, fade, effectiveTraits(), m_view),
+                   result, callback);
   if (!callback)
     return;
   if (result.newEntry && device->rendition())

@@ -27,8 +27,8 @@ class RecordingSink : public KvTrVecShellMeshSink {
     (isLines(code) ? call.lines : call.triangles).assign(indices.begin(), indices.end());
     (isLines(code) ? call.lineFlag : call.triangleFlag) = flag;
   }
-  void addMeshWithData(KvTrVecShellCode code, std::span<const KvGePoint3d> vertices,
-                       std::span<const uint16_t> indices, std::span<const float> data, uint32_t flag) override {
+  void addMeshWithData(KvTrVecShellCode code, std::span<const KvGePoint3d> vertices, std::span<const uint16_t> indices,
+                       std::span<const float> data, uint32_t flag) override {
     Call& call = add({code}, vertices);
     (isLines(code) ? call.lines : call.triangles).assign(indices.begin(), indices.end());
     (isLines(code) ? call.lineData : call.triangleData).assign(data.begin(), data.end());

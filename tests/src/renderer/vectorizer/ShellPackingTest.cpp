@@ -42,9 +42,7 @@ class ShellPacking : public ::testing::Test {
     for (size_t i = 0; i + 2 < indices.size(); i += 3)
       packing.triangleOut(input(vertices), &indices[i], normal);
   }
-  void dispatch(const std::vector<KvGePoint3d>& vertices) {
-    packing.dispatchShellPrimitives(input(vertices), sink);
-  }
+  void dispatch(const std::vector<KvGePoint3d>& vertices) { packing.dispatchShellPrimitives(input(vertices), sink); }
 
   uint32_t flagsA = 0, flagsB = 0;
   int renderMode = 1;
@@ -120,8 +118,7 @@ TEST_F(ShellPacking, ChunksStayWithinTheLimitsAndSplitNoPrimitive) {
 
 TEST_F(ShellPacking, AVertexColourIsStoredAsItsNumericValue) {
   const std::vector<KvGePoint3d> vertices = gridVertices(3);
-  const KvCmEntityColor colors[] = {KvCmEntityColor(255, 0, 255), KvCmEntityColor(1, 2, 3),
-                                    KvCmEntityColor(0, 0, 0)};
+  const KvCmEntityColor colors[] = {KvCmEntityColor(255, 0, 255), KvCmEntityColor(1, 2, 3), KvCmEntityColor(0, 0, 0)};
   KvGiVertexData data;
   data.setTrueColors(colors);
   vertexData = &data;
@@ -178,8 +175,7 @@ TEST_F(ShellPacking, SegmentVectorsCarryTheFacesOnBothSides) {
   const double angle = std::numbers::pi / 2;
   EXPECT_NEAR(call.lineData[2], angle + 2.0, 1e-6);
   // 1-1 has no length, 1-2 only one face.
-  EXPECT_THAT(std::vector<float>(call.lineData.begin() + 3, call.lineData.end()),
-              ElementsAre(0, 0, 0, 0, 0, 1));
+  EXPECT_THAT(std::vector<float>(call.lineData.begin() + 3, call.lineData.end()), ElementsAre(0, 0, 0, 0, 0, 1));
 }
 
 TEST_F(ShellPacking, DuplicatedVerticesAreWeldedOnceWithoutCollectingASegmentTwice) {

@@ -219,9 +219,9 @@ TEST(RasterTexture, TransparencyNeedsARequestAModeAndAFormatThatCarriesIt) {
   };
   using Mode = KvGiRasterImage::TransparencyMode;
   const Case cases[] = {
-      {24, Mode::kAlpha8Bit, -1, true, false}, {32, Mode::kAlpha8Bit, -1, true, true},
+      {24, Mode::kAlpha8Bit, -1, true, false},  {32, Mode::kAlpha8Bit, -1, true, true},
       {32, Mode::kAlpha8Bit, -1, false, false}, {32, Mode::kOff, -1, true, false},
-      {8, Mode::kAlpha1Bit, -1, true, false},  {8, Mode::kAlpha1Bit, 0, true, true},
+      {8, Mode::kAlpha1Bit, -1, true, false},   {8, Mode::kAlpha1Bit, 0, true, true},
       {1, Mode::kAlpha1Bit, -1, true, true},
   };
   for (const Case& c : cases) {

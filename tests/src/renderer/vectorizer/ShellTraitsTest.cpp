@@ -105,7 +105,8 @@ class ShellTraits : public ::testing::Test {
 
 TEST_F(ShellTraits, WithoutAttributesEveryFaceIsDrawnAndNothingIsRestored) {
   KvGiFaceData empty;
-  for (const KvGiFaceData* data : {static_cast<const KvGiFaceData*>(nullptr), static_cast<const KvGiFaceData*>(&empty)}) {
+  for (const KvGiFaceData* data :
+       {static_cast<const KvGiFaceData*>(nullptr), static_cast<const KvGiFaceData*>(&empty)}) {
     {
       KvTrVecFaceTraits faces(data, &traits, &context, 4, false, false);
       EXPECT_EQ(faces.flags(), 0u);
