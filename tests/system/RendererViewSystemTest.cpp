@@ -137,7 +137,7 @@ TEST_F(RendererViews, AViewAddedAndErasedBeforeAnUpdateNeverReachesTheRendition)
   device->erase(extra);
   update();
   EXPECT_EQ(rendition.count("addViewport") + rendition.count("removeViewport"), static_cast<size_t>(0));
-  extra->release();
+  kvrxRelease(extra);
 }
 
 TEST_F(RendererViews, AViewErasedAndPutBackInItsPlaceKeepsItsViewport) {
@@ -145,12 +145,12 @@ TEST_F(RendererViews, AViewErasedAndPutBackInItsPlaceKeepsItsViewport) {
   rendition.clear();
   const int last = device->numViews() - 1;
   KvGsView* view = device->viewAt(last);
-  view->addRef();
+  kvrxAddRef(view);
   device->erase(view);
   device->add(view);
   update();
   EXPECT_EQ(rendition.count("addViewport") + rendition.count("removeViewport"), static_cast<size_t>(0));
-  view->release();
+  kvrxRelease(view);
 }
 
 TEST_F(RendererViews, GpuPickingServesOnlyPointCrossingAndFenceModesWhenEnabled) {
