@@ -18,6 +18,7 @@
 #include "kvgs/IKvixDrawingSurface.h"
 #include "lib/KvHostModules.h"
 #include "module/service/KvixGraphicsManager.h"
+#include "renderer/rendition/KvTrVisCamera.h"
 #include "support/renderer/RecordingRendition.h"
 
 using ::testing::IsEmpty;
@@ -29,8 +30,15 @@ class PickingRendition : public RecordingRendition {
  public:
   bool gpuSelect(std::span<const KvGsDCPoint> points, int32_t mode) override {
     RecordingRendition::gpuSelect(points, mode);
+    gpuModes.push_back(mode);
     return false;
   }
+  void setViewportViewParams(KvTrVisId viewport, const KvTrVisViewParams& params) override {
+    RecordingRendition::setViewportViewParams(viewport, params);
+    paramsSentTo.push_back(viewport);
+  }
+  std::vector<int32_t> gpuModes;
+  std::vector<KvTrVisId> paramsSentTo;
 };
 
 class CountingReactor : public KvGsSelectionReactor {
@@ -122,10 +130,16 @@ TEST_F(RendererViews, AViewSendsItsRecordsOnceAfterTheVectorizationAndThenOnlyWh
   EXPECT_EQ(among(kViewRecords), (std::vector<std::string>{"beginUpdate", "endUpdate"}));
 
   rendition.clear();
-  device->viewAt(0)->zoom(2.0);
+  rendition.paramsSentTo.clear();
+  KvGsView* zoomed = device->viewAt(0);
+  zoomed->zoom(2.0);
   update();
-  EXPECT_EQ(rendition.count("setViewportViewParams"), static_cast<size_t>(1));
+  EXPECT_GE(
+      std::count(rendition.paramsSentTo.begin(), rendition.paramsSentTo.end(), reinterpret_cast<KvTrVisId>(zoomed)), 1);
   EXPECT_EQ(rendition.count("setViewportInfo"), static_cast<size_t>(0));
+  rendition.clear();
+  update();
+  EXPECT_EQ(rendition.count("setViewportViewParams"), static_cast<size_t>(0)) << "the new camera went once";
 }
 
 TEST_F(RendererViews, AViewAddedAndErasedBeforeAnUpdateNeverReachesTheRendition) {
@@ -159,6 +173,7 @@ TEST_F(RendererViews, GpuPickingServesOnlyPointCrossingAndFenceModesWhenEnabled)
   const KvGsDCPoint points[2] = {{10, 10}, {60, 60}};
   CountingReactor reactor;
   rendition.capabilityWord = kKvTrVisGpuSelection;
+  put(L"GPUPickingEnable", false);
   view->select(points, 1, &reactor, KvGsView::SelectionMode(16));
   EXPECT_EQ(rendition.count("gpuSelect"), static_cast<size_t>(0)) << "not enabled";
   put(L"GPUPickingEnable", true);
@@ -169,6 +184,7 @@ TEST_F(RendererViews, GpuPickingServesOnlyPointCrossingAndFenceModesWhenEnabled)
   rendition.capabilityWord = 0;
   view->select(points, 1, &reactor, KvGsView::SelectionMode(16));
   EXPECT_EQ(rendition.count("gpuSelect"), static_cast<size_t>(1)) << "the rendition cannot pick";
+  EXPECT_THAT(rendition.gpuModes, ::testing::ElementsAre(16)) << "devices " << device->numViews();
 }
 
 TEST_F(RendererViews, AZoomIsClampedAtTenBillionPixelsPerUnitAndRefusedBeyond) {

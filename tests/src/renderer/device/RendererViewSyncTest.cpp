@@ -198,3 +198,23 @@ TEST_F(RendererViewSync, WithoutUsableVisualStylesTheIdIsMinusOneAndTheMarginZer
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RendererViewSync, AViewsOwnUpdateBracketsItsSynchronisationAndAPendingErrorSkipsTheRendition) {
+  KvBaseTrVecView* view = addView();
+  device->update();
+  rendition->clear();
+  view->zoom(2.0);
+  view->update();
+  EXPECT_EQ(callsAmong({"hasPendingError", "beginUpdate", "setViewportViewParams", "endUpdate"}),
+            (std::vector<std::string>{"hasPendingError", "beginUpdate", "setViewportViewParams", "endUpdate"}));
+  rendition->clear();
+  rendition->pendingError = true;
+  view->zoom(2.0);
+  view->update();
+  EXPECT_EQ(rendition->calls(), (std::vector<std::string>{"hasPendingError"})) << "only the base update ran";
+  rendition->pendingError = false;
+}
+
+}  // namespace
