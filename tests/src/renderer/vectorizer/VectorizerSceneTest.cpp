@@ -10,6 +10,7 @@
 #include "VectorizerFixture.h"
 #include "kvbase/gi/KvGiDefaultContext.h"
 #include "kvbase/rx/basics/KvScopeExit.h"
+#include "kvbase/rx/basics/KvThreadsCounter.h"
 #include "kvdb/KvDbEntity.h"
 #include "renderer/device/KvTrVisMtContext.h"
 #include "kvdb/entities/raster/KvRasterDecoder.h"
@@ -44,6 +45,8 @@ struct VectorizerScene : VectorizerFixture {
     KvTrVisMtContext* mt = device->ensureMetafilesPool() ? device->mtContext() : nullptr;
     mt->setMultithreading(workers > 1 ? KvTrVisMtContext::kParallelVectorization : 0, ~0u);
     KvScopeExit sequential([mt] { mt->setMultithreading(0, 0); });
+    // The workers count as the base library's, so that what they share of the view locks.
+    const KvThreadsCounterScope counted(workers > 1 ? workers : 0);
     std::vector<KvRxObjectPtr> metafiles(scene.entities.size());
     std::vector<std::thread> threads;
     std::vector<std::exception_ptr> errors(workers);
