@@ -25,6 +25,8 @@ class KvDrawOrderBaseMetafile : public KvRxObject {
   void setFlags(uint16_t flags) { m_flags = flags; }
   void endRecording() { m_flags |= kRecordingEnded; }
   KvDrawOrderMetafileContext* context() const { return m_context.get(); }
+  // Takes another owner (the previous one released); null leaves the metafile without one.
+  void setContext(KvDrawOrderMetafileContext* context) { m_context = context; }
 
   // Takes a use of the slot (the previous slot's use is dropped).
   void attachSlot(KvTrVisMetafileSlot* slot);

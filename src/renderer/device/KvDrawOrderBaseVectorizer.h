@@ -10,6 +10,7 @@
 
 class KvDrawOrderBaseMetafile;
 class KvGsBaseVectorizeView;
+class KvGsEntityNode;
 class KvGsNode;
 
 class KvDrawOrderBaseVectorizer : public KvGsBaseVectorizer {
@@ -47,6 +48,13 @@ class KvDrawOrderBaseVectorizer : public KvGsBaseVectorizer {
   // The draw-order family keeps no material texture data.
   bool supportsMaterialTextureDataFiler() const { return false; }
   KvRxObjectPtr materialTextureDataFiler() const { return nullptr; }
+
+  // The metafile operations of the view's node walk, for the entity node being recorded (null for a scratch
+  // recording). The draw-order family caches nothing: newGsMetafile answers null, so entities draw straight.
+  virtual KvRxObjectPtr newGsMetafile() { return nullptr; }
+  virtual void beginMetafile(KvRxObject* metafile, const KvGsEntityNode* node) {}
+  virtual void endMetafile(KvRxObject* metafile, const KvGsEntityNode* node) {}
+  virtual void playMetafile(const KvRxObject* metafile, const KvGsEntityNode* node) {}
 
   KvDrawOrderBaseMetafile* currentMetafile() const { return m_metafile.get(); }
   void setCurrentMetafile(KvDrawOrderBaseMetafile* metafile);

@@ -94,7 +94,10 @@ void KvTrVecDevice::setRendition(KvTrVisRendition* rendition) {
 }
 
 std::unique_lock<std::recursive_mutex> KvTrVecDevice::lockDevice(KvTrDeviceMutex which) {
-  if (!m_mtUpdate)
+  // Vectorizers run in parallel during a multithreaded update, and whenever the multithreading context says so.
+  const bool parallel =
+      m_mtContext && (m_mtContext->multithreadingFlags() & KvTrVisMtContext::kParallelVectorization) != 0;
+  if (!m_mtUpdate && !parallel)
     return {};
   return std::unique_lock(m_mutexes[static_cast<size_t>(which)]);
 }

@@ -53,6 +53,7 @@ class KvTrVisMtContext;
 class KvTrVisRendition;
 class KvTrVisTexture;
 struct KvTrVisMaterialDef;
+class KvTrVisVisualStyle;
 
 // Bits of the device's regeneration word, rewritten at the start of every update.
 enum KvTrRegenFlag : uint32_t {
@@ -133,6 +134,8 @@ class KvTrVecDevice : public KvDrawOrderBaseDevice, public KvTrVisRenderClient {
   void syncDisplayVariables();
   // The pool of metafile slots and the multithreading context of the vectorization, made on the first update.
   KvTrVisMetafilesPool* metafilesPool() const { return m_metafilesPool.get(); }
+  // Makes the multithreading context and the pool of package records when there are none yet.
+  KvTrVisMetafilesPool* ensureMetafilesPool();
   KvTrVisMtContext* mtContext() const { return m_mtContext.get(); }
   // Whether the last update ran multithreaded; the device mutexes lock only then.
   bool isMtUpdate() const { return m_mtUpdate; }

@@ -128,6 +128,14 @@ void KvTrVecDevice::updateRenditon(KvGsDCRect* updatedRect, bool displayTransien
   runUpdate(updatedRect, true, displayTransients);
 }
 
+KvTrVisMetafilesPool* KvTrVecDevice::ensureMetafilesPool() {
+  if (!m_metafilesPool) {
+    m_mtContext = KvRxObjectImpl<KvTrVisMtContext>::createObject();
+    m_metafilesPool = KvRxObjectImpl<KvTrVisMetafilesPool>::createObject(m_mtContext->defaultSubContext());
+  }
+  return m_metafilesPool.get();
+}
+
 void KvTrVecDevice::runUpdate(KvGsDCRect* updatedRect, bool renditionOnly, bool displayTransients) {
   ensureMetafileContext();
   if (!m_metafilesPool) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 #include "kvbase/ge/KvGeMatrix3d.h"
@@ -27,6 +28,9 @@ struct KvTrVisViewParams;
 // named by the address of their view, layers by the address of their definition in the layer container, everything
 // else by a key that its owner keeps for the object's lifetime.
 using KvTrVisId = uint64_t;
+
+// The renderer's material-index table: material ids to 64-bit values whose low 32 bits are the material's index.
+using KvTrVisMaterialIndexTable = std::unordered_map<uint64_t, uint64_t>;
 
 // Overlay index 0 (the main overlay) is identifier 0; index 1 to 12 is index + 0xFFFF, computed as a signed 32-bit
 // value and widened, so index 1 is 0x10000 and index 12 is 0x1000B.
@@ -152,10 +156,58 @@ struct KvTrVisRasterImageDef {
   KvTrVisImageResolverPtr resolver;
 };
 
-// A material as the renderer core stores it: a 512-byte attribute block and the textures it refers to.
+// One record of a material channel. Colours are 0-1; the meaning of a, b and c depends on the channel; the texture
+// is the identifier of the channel's texture (the address of its texture-data object), 0 for none.
+struct KvTrVisMaterialChannel {
+  enum SourceFlag : uint32_t { kSourceInverted = 0x1, kBrightnessInverted = 0x2 };
+  // Tiling codes, from the host mapper's tiling values 2, 3 and 4.
+  enum Tiling : uint32_t { kTilingDefault = 0, kTilingTile = 1, kTilingCrop = 2, kTilingMirror = 3 };
+
+  std::array<float, 3> color{};
+  float a = 0.0f;
+  float colorBlend = 0.0f;
+  float b = 0.0f;
+  float c = 0.0f;
+  float sourceBlend = 0.0f;
+  uint64_t texture = 0;
+  float brightness = 0.0f;
+  uint32_t sourceFlags = 0;
+  uint32_t uTiling = 0;
+  uint32_t vTiling = 0;
+};
+
+// A material as the renderer core reads it: 13 channels of two records each (record 2k the channel's primary
+// record, 2k + 1 its alternate), then a flag word.
 struct KvTrVisMaterialDef {
-  std::array<uint8_t, 512> attributes{};
-  std::array<KvTrVisId, 4> textures{};
+  enum Channel : uint32_t {
+    kAmbient = 0,
+    kDiffuse = 1,
+    kSpecular = 2,
+    kEmission = 3,
+    kOpacity = 4,
+    kBump = 5,
+    kReflectionIntensity = 6,
+    kChannel7 = 7,
+    kChannel8 = 8,
+    kChannel9 = 9,
+    kChannel10 = 10,
+    kChannel11 = 11,
+    kReflection = 12,
+  };
+  static constexpr uint32_t kChannelCount = 13;
+  static constexpr uint32_t kRecordCount = 2 * kChannelCount;
+  // The specular exponent of a material without material data.
+  static constexpr float kDefaultSpecularExponent = 50.0f;
+
+  // Every field zero, then the defaults of every record: a, b and brightness 1; the ambient and diffuse records
+  // c = 1; the specular records a white colour at full blend with the default exponent.
+  void resetChannels();
+  void setDefaults();
+  KvTrVisMaterialChannel& primary(uint32_t channel) { return records[2 * channel]; }
+  KvTrVisMaterialChannel& alternate(uint32_t channel) { return records[2 * channel + 1]; }
+
+  std::array<KvTrVisMaterialChannel, kRecordCount> records{};
+  uint32_t flags = 0;
 };
 
 // A light as the rendition keeps it (144 bytes; arrays of them are packed at that stride). Identified by the
