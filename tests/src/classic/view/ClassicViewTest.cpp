@@ -624,7 +624,7 @@ TEST(PrecisionStep, OnePixelFrom2To23) {
       {1e30, std::ldexp(1.0, 60 - 24)},
   };
   for (const auto& row : rows)
-    EXPECT_EQ(kvgsPrecisionStep(row.t), row.step) << row.t;
+    EXPECT_EQ(precisionStep(row.t), row.step) << row.t;
 }
 
 TEST_F(ClassicViews, LargeCoordinatesOnTheOpenGLOutputGetAnOffset) {
