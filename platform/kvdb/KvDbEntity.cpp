@@ -128,7 +128,7 @@ Kvix::ErrorStatus KvDbEntity::setLineWeight(KvDb::LineWeight weight) {
   if (!KvDb::isValidLineWeight(weight))
     return Kvix::eInvalidInput;
   assertWriteEnabled();
-  m_lineWeight = weight;
+  m_lineWeight = int16_t(weight);
   return Kvix::eOk;
 }
 
@@ -176,7 +176,7 @@ uint32_t KvDbEntity::subSetAttributes(KvGiSubEntityTraits* traits) const {
   traits->setLayer(m_layerId.impl());
   traits->setLineType(m_linetypeId.impl());
   traits->setLineTypeScale(m_linetypeScale);
-  traits->setLineWeight(m_lineWeight);
+  traits->setLineWeight(lineWeight());
   traits->setTransparency(m_transparency);
   traits->setMaterial(m_materialId.impl());
   return flags;

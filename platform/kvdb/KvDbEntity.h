@@ -60,7 +60,7 @@ class KvDbEntity : public KvDbObject {
   Kvix::ErrorStatus setLinetypeScale(double scale);
 
   // Line weight: by layer after construction; eInvalidInput for a value that is no line weight.
-  KvDb::LineWeight lineWeight() const { return m_lineWeight; }
+  KvDb::LineWeight lineWeight() const { return KvDb::LineWeight(m_lineWeight); }
   Kvix::ErrorStatus setLineWeight(KvDb::LineWeight weight);
 
   // Transparency: by layer after construction.
@@ -101,11 +101,13 @@ class KvDbEntity : public KvDbObject {
   uint32_t subSetAttributes(KvGiSubEntityTraits* traits) const override;
 
  private:
-  // The four-byte members side by side, so that a drawing of a million entities pads none of them.
-  KvCmColor m_color;
-  KvDb::LineWeight m_lineWeight = KvGiLineWeight::kByLayer;
-  KvCmTransparency m_transparency{KvCmTransparency::Method::kByLayer};
+  // The small members first and the line weight in two bytes (every weight, -3 to 211, fits), so that they fill
+  // the padding after the object's own small members and a line takes 136 bytes: with the heap's 8-byte header
+  // that is one 144-byte block instead of a 160-byte one, on a drawing of a million entities 16 MB.
   bool m_visible = true;
+  int16_t m_lineWeight = int16_t(KvGiLineWeight::kByLayer);
+  KvCmColor m_color;
+  KvCmTransparency m_transparency{KvCmTransparency::Method::kByLayer};
   KvDbObjectId m_layerId;
   KvDbObjectId m_linetypeId;
   double m_linetypeScale = 1.0;

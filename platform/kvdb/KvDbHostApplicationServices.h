@@ -13,7 +13,7 @@ class KvDbDatabase;
 namespace KvDb {
 
 // The kinds of file that findFile is asked for (the hint tells where to look).
-enum class FindFileHint : int32_t { kDefault = 0, kFontFile = 1, kPlotStyleFile = 13 };
+enum class FindFileHint : int32_t { kDefault = 0, kFontFile = 1, kPhotometricWebFile = 11, kPlotStyleFile = 13 };
 
 // OWNERDRAWDISPLAY: how owner-draw (OLE) objects show; 3 draws none of them.
 enum class OwnerDrawDisplay : int16_t { kAll = 0, kScreenOnly = 1, kPlotOnly = 2, kNone = 3 };

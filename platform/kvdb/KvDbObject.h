@@ -89,10 +89,11 @@ class KvDbObject : public KvGiDrawable {
 
   KvDbStub* m_id = nullptr;  // the database's record, which owns this object; counted
   KvDbObjectId m_ownerId;
-  int32_t m_writeOpens = 0;
-  bool m_erased = false;
   // Made with the first reactor: most objects never have one, and a drawing holds millions of objects.
   std::unique_ptr<std::vector<KvDbObjectReactorPtr>> m_reactors;
+  // The small members last: a derived class lays its own small members in the padding after them (see KvDbEntity).
+  int32_t m_writeOpens = 0;
+  bool m_erased = false;
 };
 
 template <class Notify>

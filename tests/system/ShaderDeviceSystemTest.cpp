@@ -9,6 +9,7 @@
 #include <typeinfo>
 
 #include "kvbase/gs/KvGsDevice.h"
+#include "kvbase/gs/KvGsView.h"
 #include "kvbase/rx/KvRxVariant.h"
 #include "kvcore/CJnDocumentManager.h"
 #include "kvcore/CJnSettings.h"
@@ -17,6 +18,8 @@
 #include "lib/KvHostModules.h"
 #include "module/service/KvixGraphicsManager.h"
 #include "renderer/device/KvGsBaseTrDevice.h"
+#include "renderer/device/KvTrVecDevice.h"
+#include "surface/KvGsDrawingSurface.h"
 #include "support/renderer/RecordingRendition.h"
 #include "kvgs/IKvixDrawingSurface.h"
 
@@ -179,4 +182,54 @@ TEST_F(ShaderWindow, TheRenditionOnlyCapabilityTakesThePlaceOfTheDrawOrderStep) 
             (std::vector<std::string>{"hasPendingError", "beginUpdate", "displayTransientDrawables", "endUpdate"}));
   EXPECT_EQ(rendition.count("setOverlayInvalidRects"), 0u);
   EXPECT_EQ(rendition.count("refreshDevice") + rendition.count("setDeviceInfo"), 1u);
+}
+
+// Views that the host adds to a shader window's device reach the rendition as viewports at the next update, in the
+// order they were added, and leave it when they are erased.
+TEST_F(ShaderWindow, ViewsAddedToTheDeviceBecomeViewportsAtTheNextUpdate) {
+  install(rendition);
+  update();
+  const int before = device->numViews();
+  rendition.clear();
+  KvSmartPtr<KvGsView> added[2];
+  for (auto& view : added) {
+    view = KvSmartPtr<KvGsView>(device->createView(), kKvRxObjAttach);
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(device->add(view.get()));
+  }
+  EXPECT_EQ(rendition.count("addViewport"), 0u) << "nothing reaches the rendition before the update";
+  update();
+  EXPECT_EQ(device->numViews(), before + 2);
+  EXPECT_EQ(rendition.count("addViewport"), 2u);
+  rendition.clear();
+  for (auto& view : added)
+    EXPECT_TRUE(device->erase(view.get()));
+  update();
+  EXPECT_EQ(rendition.count("removeViewport"), 2u);
+  EXPECT_EQ(rendition.count("addViewport"), 0u);
+}
+
+// The device asks the current document's view window for a redraw through that view's drawing surface: the surface
+// posts the window's redraw message once and remembers level 2. Without a current document nothing is asked.
+TEST_F(ShaderWindow, ARedrawRequestOfTheDeviceReachesTheCurrentDocumentsWindow) {
+  auto* trDevice = static_cast<KvTrVecDevice*>(static_cast<KvGsBaseTrDevice*>(device));
+  KvGsDrawingSurface* surface = manager->surface();
+  CJnDocumentManager* documents = CJnSystem::instance()->documentManager();
+  ASSERT_EQ(documents->curDocument(), nullptr);
+  trDevice->postRedrawMsg(true);
+  EXPECT_EQ(surface->postedRedraws(), 0);
+
+  constexpr UINT kRedrawMessage = WM_APP + 11;
+  CJnDocument* current = documents->openDocument();
+  current->frame().addWindow(window, kRedrawMessage);
+  current->viewHolder().addView(current->frame().firstWindow())->setGraphicsManager(manager);
+  trDevice->postRedrawMsg(true);
+  EXPECT_EQ(surface->postedRedraws(), 1);
+  EXPECT_EQ(surface->pendingRedrawLevel(), 2);
+  MSG message;
+  int posted = 0;
+  while (PeekMessageW(&message, window, kRedrawMessage, kRedrawMessage, PM_REMOVE))
+    ++posted;
+  EXPECT_EQ(posted, 1);
+  documents->closeDocument(current);
 }

@@ -69,4 +69,8 @@ class KvGiContextEx : public KvGiContext {
   // into chords. Without a database the drawing default.
   static constexpr int32_t kDefaultCircleZoomPercent = 1000;
   virtual int32_t circleZoomPercent(KvGiObjectId viewportId) const { return kDefaultCircleZoomPercent; }
+  // How much geometry of a fading kind (0 to 2) is faded, in percent (0 none), and the context's line-weight
+  // configuration of a kind (0 to 2); a renderer packs both into words of its viewports.
+  virtual int32_t fadingIntensityPercentage(int32_t kind) const { return 0; }
+  virtual int32_t lineweightConfiguration(int32_t kind) const { return 0; }
 };

@@ -18,8 +18,16 @@ class KvGiSelectionStyle {
     uint32_t flags = 0;
     KvCmEntityColor color;
   };
+  // An entry's own flags: kEntryEnabled, kEntryEdges and kEntryFaces; its width is in pixels.
+  enum EntryFlag : uint32_t {
+    kEntryEnabled = 0x1,
+    kEntryEdges = 0x10,
+    kEntryFaces = 0x20,
+  };
   struct Entry {
     std::array<Slot, 2> slots;
+    uint32_t flags = 0;
+    int32_t width = 0;
   };
   static constexpr int kNumEntries = 4;
 

@@ -14,6 +14,7 @@ class KvGiDrawable;
 class KvGiPathNode;
 class KvGsModelReactor;
 class KvGsView;
+class KvRxPropDesc;
 
 class KvGsModel : public KvRxObject {
  public:
@@ -46,6 +47,8 @@ class KvGsModel : public KvRxObject {
   virtual void onAdded(KvGiDrawable* added, KvGiDrawable* parent) = 0;
   virtual void onModified(KvGiDrawable* modified, KvGiDrawable* parent) = 0;
   virtual void onErased(KvGiDrawable* erased, KvGiDrawable* parent) = 0;
+  // A property of a database object changed, described by its descriptor; the base model only tells its reactors.
+  virtual void onPropertyModified(KvGiObjectId object, const KvRxPropDesc* property) {}
   virtual void invalidate(InvalidationHint hint) = 0;
   virtual void invalidate(KvGsView* view) = 0;
 
@@ -74,4 +77,5 @@ class KvGsModelReactor {
   virtual bool onAdded(KvGsModel* model, KvGiDrawable* added, KvGiDrawable* parent) { return true; }
   virtual bool onModified(KvGsModel* model, KvGiDrawable* modified, KvGiDrawable* parent) { return true; }
   virtual bool onErased(KvGsModel* model, KvGiDrawable* erased, KvGiDrawable* parent) { return true; }
+  virtual bool onPropertyModified(KvGsModel* model, KvGiObjectId object, const KvRxPropDesc* property) { return true; }
 };

@@ -25,8 +25,15 @@ KvGsEntityNode::KvGsEntityNode(KvGsBaseModel& model, const KvGiDrawable* drawabl
     : KvGsNode(model, drawable, Kind::kEntity) {}
 
 void KvGsEntityNode::reserveSlots(uint32_t count) {
-  if (m_slots.size() < count)
-    m_slots.resize(count);
+  if (count <= m_slotCount)
+    return;
+  if (count > 1) {
+    auto more = std::make_unique<ViewSlot[]>(count - 1);
+    for (uint32_t i = 1; i < m_slotCount; ++i)
+      more[i - 1] = std::move(m_moreSlots[i - 1]);
+    m_moreSlots = std::move(more);
+  }
+  m_slotCount = count;
 }
 
 bool KvGsEntityNode::select(KvGsBaseVectorizer& vectorizer) {
@@ -35,20 +42,20 @@ bool KvGsEntityNode::select(KvGsBaseVectorizer& vectorizer) {
 }
 
 bool KvGsEntityNode::isValid(uint32_t localViewportId) const {
-  return localViewportId < m_slots.size() && m_slots[localViewportId].valid;
+  return localViewportId < m_slotCount && slot(localViewportId).valid;
 }
 
 KvRxObject* KvGsEntityNode::metafile(uint32_t localViewportId) const {
-  return isValid(localViewportId) ? m_slots[localViewportId].metafile.get() : nullptr;
+  return isValid(localViewportId) ? slot(localViewportId).metafile.get() : nullptr;
 }
 
 void KvGsEntityNode::setMetafile(uint32_t localViewportId, KvRxObjectPtr metafile, const KvGeExtents3d& extents) {
   reserveSlots(localViewportId + 1);
-  ViewSlot& slot = m_slots[localViewportId];
-  slot.metafile = std::move(metafile);
-  slot.extents = extents;
-  slot.valid = true;
-  slot.indexStale = true;
+  ViewSlot& written = slot(localViewportId);
+  written.metafile = std::move(metafile);
+  written.extents = extents;
+  written.valid = true;
+  written.indexStale = true;
   setFlag(kNeedsRegen, false);
   // The container's extents in that view include the new ones at their next use.
   if (m_container)
@@ -56,37 +63,36 @@ void KvGsEntityNode::setMetafile(uint32_t localViewportId, KvRxObjectPtr metafil
 }
 
 bool KvGsEntityNode::extents(uint32_t localViewportId, KvGeExtents3d& extents) const {
-  if (!isValid(localViewportId) || !m_slots[localViewportId].extents.isValidExtents())
+  if (!isValid(localViewportId) || !slot(localViewportId).extents.isValidExtents())
     return false;
-  extents = m_slots[localViewportId].extents;
+  extents = slot(localViewportId).extents;
   return true;
 }
 
 bool KvGsEntityNode::extents(KvGeExtents3d& extents) const { return this->extents(m_indexedView, extents); }
 
-int KvGsEntityNode::indexPlace() const {
-  return m_indexedView < m_slots.size() ? m_slots[m_indexedView].indexPlace : -1;
-}
+int KvGsEntityNode::indexPlace() const { return m_indexedView < m_slotCount ? slot(m_indexedView).indexPlace : -1; }
 
 void KvGsEntityNode::setIndexPlace(int place) {
-  if (m_indexedView < m_slots.size())
-    m_slots[m_indexedView].indexPlace = place;
+  if (m_indexedView < m_slotCount)
+    slot(m_indexedView).indexPlace = place;
 }
 
 void KvGsEntityNode::invalidate(uint32_t localViewportId) {
   // The slot forgets its graphics and keeps its place in the container's index, which takes the change later.
   auto drop = [this](uint32_t i) {
-    const int32_t place = m_slots[i].indexPlace;
-    m_slots[i] = ViewSlot{};
-    m_slots[i].indexPlace = place;
-    m_slots[i].indexStale = true;
+    ViewSlot& dropped = slot(i);
+    const int32_t place = dropped.indexPlace;
+    dropped = ViewSlot{};
+    dropped.indexPlace = place;
+    dropped.indexStale = true;
     if (m_container)
       m_container->childChanged(i);
   };
   if (localViewportId == kAllViews) {
-    for (uint32_t i = 0; i < m_slots.size(); ++i)
+    for (uint32_t i = 0; i < m_slotCount; ++i)
       drop(i);
-  } else if (localViewportId < m_slots.size()) {
+  } else if (localViewportId < m_slotCount) {
     drop(localViewportId);
   }
 }
@@ -195,8 +201,8 @@ KvSiSpatialIndex* KvGsContainerNode::spatialIndex(uint32_t localViewportId) {
     view.stale = 0;
     for (KvGsEntityNode* node = m_first; node; node = node->m_next) {
       node->setIndexedView(localViewportId);
-      if (localViewportId < node->m_slots.size())
-        node->m_slots[localViewportId].indexStale = false;
+      if (localViewportId < node->m_slotCount)
+        node->slot(localViewportId).indexStale = false;
       if (!node->isValid(localViewportId))
         ++view.stale;
       // Children without extents are held too: the index leaves them out until they have some.
@@ -209,9 +215,9 @@ KvSiSpatialIndex* KvGsContainerNode::spatialIndex(uint32_t localViewportId) {
       node->setIndexedView(localViewportId);
       if (!node->isValid(localViewportId))
         ++view.stale;
-      if (localViewportId >= node->m_slots.size() || !node->m_slots[localViewportId].indexStale)
+      if (localViewportId >= node->m_slotCount || !node->slot(localViewportId).indexStale)
         continue;
-      node->m_slots[localViewportId].indexStale = false;
+      node->slot(localViewportId).indexStale = false;
       view.index->refresh(node);
     }
   }

@@ -82,9 +82,13 @@ class KvGsEntityNode : public KvGsNode, public KvSiEntity {
 
   // Sizes the slot array so that the slot of a view can be written without reallocation.
   void reserveSlots(uint32_t count);
-  uint32_t numSlots() const { return static_cast<uint32_t>(m_slots.size()); }
-  // Asks the processor for the slots' memory ahead of a walk that reads them.
-  void prefetchSlots() const { __builtin_prefetch(m_slots.data()); }
+  uint32_t numSlots() const { return m_slotCount; }
+  // Asks the processor for the first view's slot ahead of a walk that reads it (the slot lies in the node, over
+  // two cache lines at most).
+  void prefetchSlots() const {
+    __builtin_prefetch(&m_firstSlot);
+    __builtin_prefetch(&m_firstSlot.valid);
+  }
   // Asks for the first lines of the drawable and for the database record of its id, ahead of a pick that reads
   // them.
   void prefetchDrawable() const {
@@ -99,9 +103,8 @@ class KvGsEntityNode : public KvGsNode, public KvSiEntity {
   // Asks for the metafile of one view and the lines after it, where its first records were made; reads the slots,
   // so that prefetchSlots should have gone first.
   void prefetchMetafile(uint32_t localViewportId) const {
-    const auto* metafile = localViewportId < m_slots.size()
-                               ? reinterpret_cast<const char*>(m_slots[localViewportId].metafile.get())
-                               : nullptr;
+    const auto* metafile =
+        localViewportId < m_slotCount ? reinterpret_cast<const char*>(slot(localViewportId).metafile.get()) : nullptr;
     if (!metafile)
       return;
     __builtin_prefetch(metafile);
@@ -135,12 +138,23 @@ class KvGsEntityNode : public KvGsNode, public KvSiEntity {
 
  private:
   friend class KvGsContainerNode;
-  std::vector<ViewSlot> m_slots;
+  ViewSlot& slot(uint32_t localViewportId) {
+    return localViewportId == 0 ? m_firstSlot : m_moreSlots[localViewportId - 1];
+  }
+  const ViewSlot& slot(uint32_t localViewportId) const {
+    return localViewportId == 0 ? m_firstSlot : m_moreSlots[localViewportId - 1];
+  }
+
+  // Most drawings have one view: its slot lives in the node, which saves a heap block and a cold read for each
+  // entity; the slots of further views are one array beside it. m_slotCount counts both.
+  ViewSlot m_firstSlot;
+  std::unique_ptr<ViewSlot[]> m_moreSlots;
+  uint32_t m_slotCount = 0;
+  uint32_t m_indexedView = 0;
+  uint32_t m_drawOrder = 0;
   KvGsEntityNode* m_next = nullptr;
   KvGsEntityNode* m_previous = nullptr;
   KvGsContainerNode* m_container = nullptr;
-  uint32_t m_indexedView = 0;
-  uint32_t m_drawOrder = 0;
 };
 
 class KvGsContainerNode : public KvGsNode {

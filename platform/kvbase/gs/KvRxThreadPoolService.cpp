@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "kvbase/rx/basics/KvError.h"
+#include "kvbase/rx/basics/KvThreadsCounter.h"
 #include "kvbase/rx/KvRxClass.h"
 #include "kvbase/rx/KvRxRegistry.h"
 
@@ -145,6 +146,8 @@ void KvRxThreadPoolService::parallelFor(unsigned count, unsigned workers, const 
   if (count == 0)
     return;
   workers = std::max(1u, std::min({workers, count, numThreads() + 1}));
+  // The caller and its helpers run the items side by side: what they share must lock meanwhile.
+  KvThreadsCounterScope active(workers > 1 ? workers : 0);
   std::atomic<unsigned> next{0};
   std::mutex mutex;
   std::condition_variable done;

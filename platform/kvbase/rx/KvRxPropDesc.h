@@ -15,6 +15,12 @@ class KvRxPropDesc : public KvRxObject {
   virtual KvRxObjectPtr get(const KvRxObject* object) const = 0;
   // Writes the property; a value that is no KvRxVariant raises KvError_NotThatKindOfClass.
   virtual void set(KvRxObject* object, const KvRxObject* value) const = 0;
+
+  // What a change of the property means to those who show the object.
+  enum Flag : uint32_t {
+    kRebuildsGraphics = 0x1,  // the object's graphics must be made again
+  };
+  virtual uint32_t flags() const { return 0; }
 };
 
 using KvRxPropDescPtr = KvSmartPtr<KvRxPropDesc>;

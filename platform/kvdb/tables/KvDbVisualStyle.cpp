@@ -1,6 +1,7 @@
 // Visual styles and their dictionary.
 #include "kvdb/tables/KvDbVisualStyle.h"
 
+#include "kvbase/gi/traits/KvGiVisualStyle.h"
 #include "kvdb/KvDbDatabase.h"
 #include "kvdb/KvDbNames.h"
 
@@ -80,6 +81,70 @@ Kvix::ErrorStatus KvDbVisualStyle::setRealTrait(int32_t which, double value) {
   assertWriteEnabled();
   m_traits[which] = isRealTrait(which) ? value : double(int32_t(value));
   return Kvix::eOk;
+}
+
+void KvDbVisualStyle::setInternal(bool internal) {
+  assertWriteEnabled();
+  m_internal = internal;
+}
+
+namespace {
+
+// The host's property numbers that the style fills.
+enum HostProperty : int32_t {
+  kHostFaceLightingModel = 0,  // 0 none, 1 hidden line, above 1 shaded
+  kHostFaceLightingQuality = 1,
+  kHostFaceOpacity = 4,   // 0 to 1
+  kHostFaceSpecular = 5,  // percent
+  kHostEdgeModel = 7,
+  kHostEdgeStyles = 8,
+  kHostEdgeCreaseAngle = 13,
+  kHostEdgeModifiers = 14,
+  kHostEdgeColor = 15,
+  kHostEdgeWidth = 17,
+  kHostEdgeOverhang = 18,
+  kHostEdgeJitter = 19,
+  kHostSilhouetteWidth = 21,
+  kHostEdgeHaloGap = 22,
+  kHostTwoDimensional = 28,
+};
+// The edge-modifier bit of the host's list that widens edges beyond one pixel.
+constexpr int32_t kHostEdgeWidthModifier = 4;
+constexpr double kDefaultCreaseAngle = 1.0;
+
+}  // namespace
+
+uint32_t KvDbVisualStyle::subSetAttributes(KvGiSubEntityTraits* traits) const {
+  auto* styleTraits = dynamic_cast<KvGiVisualStyleTraits*>(traits);
+  if (!styleTraits)
+    return 0;
+  using Value = KvGiVisualStyleValue;
+  KvGiVisualStyle style;
+  const int32_t model = trait(kFaceLightingModel);
+  int32_t hostModel = model == 0 ? 0 : model + 1;
+  if (m_type == KvDb::VisualStyleType::kHidden)
+    hostModel = 1;
+  const int32_t edgeWidth = trait(kEdgeWidth);
+  int32_t modifiers = trait(kEdgeModifiers) & kEdgeColorModifier;
+  if (edgeWidth > 1)
+    modifiers |= kHostEdgeWidthModifier;
+  style.setTrait(kHostFaceLightingModel, Value::ofInt(hostModel));
+  style.setTrait(kHostFaceLightingQuality, Value::ofInt(trait(kFaceLightingQuality)));
+  style.setTrait(kHostFaceOpacity, Value::ofDouble(realTrait(kFaceOpacity) / 100.0));
+  style.setTrait(kHostFaceSpecular, Value::ofDouble(realTrait(kFaceSpecular)));
+  style.setTrait(kHostEdgeModel, Value::ofInt(trait(kEdgeModel)));
+  style.setTrait(kHostEdgeStyles, Value::ofInt(trait(kEdgeStyle)));
+  style.setTrait(kHostEdgeCreaseAngle, Value::ofDouble(kDefaultCreaseAngle));
+  style.setTrait(kHostEdgeModifiers, Value::ofInt(modifiers));
+  style.setTrait(kHostEdgeColor, Value::ofColor(KvCmEntityColor::fromIndex(uint16_t(trait(kEdgeColor)))));
+  style.setTrait(kHostEdgeWidth, Value::ofInt(edgeWidth));
+  style.setTrait(kHostEdgeOverhang, Value::ofInt(0));
+  style.setTrait(kHostEdgeJitter, Value::ofInt(0));
+  style.setTrait(kHostSilhouetteWidth, Value::ofInt(trait(kSilhouetteWidth)));
+  style.setTrait(kHostEdgeHaloGap, Value::ofInt(0));
+  style.setTrait(kHostTwoDimensional, Value::ofBool(m_type == KvDb::VisualStyleType::k2DWireframe));
+  styleTraits->setStyle(style);
+  return 0;
 }
 
 KvDbObjectId KvDbVisualStyleDictionary::getAt(const wchar_t* name) const {

@@ -77,8 +77,16 @@ class KvDbVisualStyle : public KvDbObject {
   static bool isRealTrait(int32_t which) { return which == kFaceSpecular; }
   double realTrait(int32_t which) const;
   Kvix::ErrorStatus setRealTrait(int32_t which, double value);
+  // A style the host keeps for its own use, not offered to users.
+  bool isInternal() const { return m_internal; }
+  void setInternal(bool internal);
+
+ protected:
+  // Sets the style, as the host's property list numbers it, into visual-style traits (KvGiVisualStyleTraits).
+  uint32_t subSetAttributes(KvGiSubEntityTraits* traits) const override;
 
  private:
+  bool m_internal = false;
   std::wstring m_name;
   KvDb::VisualStyleType m_type = KvDb::VisualStyleType::k2DWireframe;
   // Integer traits are held exactly as reals.

@@ -265,8 +265,10 @@ void KvixGsModel::markNodeModified(KvGsNode* node) {
       layer->setFlag(KvGsNode::kQueuedLayer, true);
       changedLayers().push_back(layer);
     }
-    if (m_device != nullptr)
-      m_device->modifyLayer(node->hasFlag(KvGsNode::kHasId) ? node->id() : nullptr);
+    if (m_device != nullptr && node->hasFlag(KvGsNode::kHasId))
+      m_device->modifyLayer(node->id());
+    else if (m_device != nullptr)
+      m_device->modifyLayer(node->underlyingDrawable());
     // A model that weighs the change itself keeps the recorded graphics until it has; the views redraw either way.
     if (!weighsLayerChanges())
       for (uint32_t vp = 0; vp < views().size(); ++vp)

@@ -8,6 +8,7 @@
 #include "renderer/device/KvBitmapTrVecDevice.h"
 #include "renderer/device/KvGLES2PlatformDevices.h"
 #include "renderer/device/KvTrVecDevice.h"
+#include "renderer/vectorizer/KvTrVecVectorizer.h"
 
 namespace {
 
@@ -32,9 +33,12 @@ void GLES2Module::initApp() {
   kvgsRegisterClasses(classes.first(kClassesBeforeFactory));
   m_renderFactory = KvTrGL2RenderFactory::create(this);
   kvgsRegisterClasses(classes.subspan(kClassesBeforeFactory));
+  // The renderer's views vectorize with the renderer vectorizer, which packs their geometry into the models.
+  KvBaseTrVecView::setVectorizerFactory(&kvTrCreateVectorizer);
 }
 
 void GLES2Module::uninitApp() {
+  KvBaseTrVecView::setVectorizerFactory(nullptr);
   kvgsDeleteClasses(kvgsShaderClasses());
   releasePropertyResolver();
   m_renderFactory.release();

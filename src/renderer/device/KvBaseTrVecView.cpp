@@ -1,6 +1,7 @@
 #include "renderer/device/KvBaseTrVecView.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 
@@ -10,7 +11,9 @@
 #include "kvbase/gs/vectorize/KvGsBaseVectorizeDevice.h"
 #include "kvbase/rx/KvRxDictionary.h"
 #include "kvbase/rx/KvRxVariant.h"
+#include "kvbase/rx/basics/KvScopeExit.h"
 #include "kvbase/rx/basics/KvString.h"
+#include "kvbase/rx/basics/KvThreadsCounter.h"
 #include "kvdb/KvDbObject.h"
 #include "kvdb/layouts/KvDbAbstractViewPE.h"
 #include "renderer/device/KvDrawOrderBaseVectorizer.h"
@@ -39,7 +42,22 @@ uint32_t storedRegenThreads(KvGsBaseVectorizeDevice& device) {
   }
 }
 
+KvBaseTrVecView::VectorizerRef drawOrderVectorizer(KvBaseTrVecView& view) {
+  auto vectorizer = std::make_shared<KvDrawOrderBaseVectorizer>();
+  vectorizer->setUp(view, view);
+  return vectorizer;
+}
+
+std::atomic<KvBaseTrVecView::VectorizerFactory> g_vectorizerFactory{nullptr};
+
 }  // namespace
+
+void KvBaseTrVecView::setVectorizerFactory(VectorizerFactory factory) { g_vectorizerFactory.store(factory); }
+
+KvBaseTrVecView::VectorizerFactory KvBaseTrVecView::vectorizerFactory() {
+  VectorizerFactory factory = g_vectorizerFactory.load();
+  return factory ? factory : &drawOrderVectorizer;
+}
 
 KvBaseTrVecView::KvBaseTrVecView() = default;
 
@@ -63,16 +81,18 @@ unsigned KvBaseTrVecView::maxVectorizers() const {
   return stored != 0 ? stored : kDefaultRegenThreads;
 }
 
-// The pool is reached from worker threads during a multithreaded vectorization; its lock is uncontended otherwise.
+// The pool is reached from worker threads during a multithreaded vectorization, and only then locks: the counter
+// rises before the first worker starts and falls after the last one ends.
+KvMutexPtr* KvBaseTrVecView::poolLockWhileThreaded() { return kvThreadsCounter() ? &m_poolLock : nullptr; }
+
 KvDrawOrderBaseVectorizer* KvBaseTrVecView::acquireVectorizer(int) {
-  KvMutexPtrAutoLock lock(&m_poolLock);
+  KvMutexPtrAutoLock lock(poolLockWhileThreaded());
   VectorizerRef vectorizer;
   if (!m_free.empty()) {
     vectorizer = std::move(m_free.back());
     m_free.pop_back();
   } else {
-    vectorizer = std::make_shared<KvDrawOrderBaseVectorizer>();
-    vectorizer->setUp(*this, *this);
+    vectorizer = vectorizerFactory()(*this);
   }
   m_inUse.push_back(vectorizer);
   if (KvGsBaseVectorizeDevice* device = baseDevice())
@@ -81,7 +101,7 @@ KvDrawOrderBaseVectorizer* KvBaseTrVecView::acquireVectorizer(int) {
 }
 
 void KvBaseTrVecView::releaseVectorizer(KvDrawOrderBaseVectorizer* vectorizer) {
-  KvMutexPtrAutoLock lock(&m_poolLock);
+  KvMutexPtrAutoLock lock(poolLockWhileThreaded());
   auto found = std::find_if(m_inUse.begin(), m_inUse.end(),
                             [vectorizer](const VectorizerRef& ref) { return ref.get() == vectorizer; });
   if (found == m_inUse.end())
@@ -91,9 +111,53 @@ void KvBaseTrVecView::releaseVectorizer(KvDrawOrderBaseVectorizer* vectorizer) {
 }
 
 bool KvBaseTrVecView::vectorizeDrawable(const KvGiDrawable* drawable) {
+  if (m_current)
+    return m_current->drawDirect(drawable);
   KvDrawOrderBaseVectorizer* vectorizer = acquireVectorizer(0);
   VectorizerThreadGuard guard(*this, vectorizer);
   return vectorizer->drawDirect(drawable);
+}
+
+void KvBaseTrVecView::beginViewVectorization() {
+  KvTrVecView::beginViewVectorization();
+  if (m_current)
+    return;
+  KvDrawOrderBaseVectorizer* vectorizer = acquireVectorizer(0);
+  // The vectorizer goes back to the pool when its beginning fails.
+  bool begun = false;
+  KvScopeExit giveBack([&] {
+    if (!begun)
+      releaseVectorizer(vectorizer);
+  });
+  vectorizer->beginViewVectorization();
+  begun = true;
+  m_current = vectorizer;
+}
+
+void KvBaseTrVecView::endViewVectorization() {
+  if (KvDrawOrderBaseVectorizer* vectorizer = m_current) {
+    m_current = nullptr;
+    VectorizerThreadGuard guard(*this, vectorizer);
+    vectorizer->endViewVectorization();
+  }
+  KvTrVecView::endViewVectorization();
+}
+
+KvRxObjectPtr KvBaseTrVecView::newGsMetafile() { return m_current ? m_current->newGsMetafile() : nullptr; }
+
+void KvBaseTrVecView::beginMetafile(KvRxObject* metafile) {
+  if (m_current)
+    m_current->beginMetafile(metafile, recordingNode());
+}
+
+void KvBaseTrVecView::endMetafile(KvRxObject* metafile) {
+  if (m_current)
+    m_current->endMetafile(metafile, recordingNode());
+}
+
+void KvBaseTrVecView::playMetafile(const KvRxObject* metafile) {
+  if (m_current)
+    m_current->playMetafile(metafile, nullptr);
 }
 
 bool KvBaseTrVecView::platformSceneDept(double& front, double& back, int) const {

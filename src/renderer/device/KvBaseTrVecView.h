@@ -17,6 +17,11 @@ class KvBaseTrVecView : public KvTrVecView {
  public:
   // A shared reference to a pooled vectorizer: the vectorizer goes with the last reference.
   using VectorizerRef = std::shared_ptr<KvDrawOrderBaseVectorizer>;
+  // Makes a vectorizer for a view's pool, set up for the view. The shader module installs the renderer's; without
+  // one, views get the draw-order vectorizer, which caches nothing.
+  using VectorizerFactory = VectorizerRef (*)(KvBaseTrVecView& view);
+  static void setVectorizerFactory(VectorizerFactory factory);
+  static VectorizerFactory vectorizerFactory();
   // The number of workers when multithreading is on and the device asks for none.
   static constexpr unsigned kDefaultRegenThreads = 4;
 
@@ -51,12 +56,26 @@ class KvBaseTrVecView : public KvTrVecView {
 
   bool vectorizeDrawable(const KvGiDrawable* drawable) override;
 
+  // One vectorizer of the pool serves a whole view vectorization: it records the metafiles of the stale entities
+  // into the models' element storage and refreshes the layer state of the cached ones.
+  void beginViewVectorization() override;
+  void endViewVectorization() override;
+  KvRxObjectPtr newGsMetafile() override;
+  void beginMetafile(KvRxObject* metafile) override;
+  void endMetafile(KvRxObject* metafile) override;
+  void playMetafile(const KvRxObject* metafile) override;
+  // The vectorizer of the running view vectorization, or null outside one.
+  KvDrawOrderBaseVectorizer* currentVectorizer() const { return m_current; }
+
  private:
+  // The pool lock while worker threads run, else null.
+  KvMutexPtr* poolLockWhileThreaded();
   // The working-plane extents taken into eye space through a vectorizer of the pool.
   KvGeExtents3d toEye(const KvGeExtents3d& world);
 
   std::vector<VectorizerRef> m_free;
   std::vector<VectorizerRef> m_inUse;
   KvMutexPtr m_poolLock;
+  KvDrawOrderBaseVectorizer* m_current = nullptr;
   double m_depthScale = 0.0;
 };

@@ -35,12 +35,12 @@ KvDrawOrderBaseView* KvDrawOrderBaseDevice::drawOrderViewAt(int index) const {
 
 void KvDrawOrderBaseDevice::update(KvGsDCRect* updatedRect) {
   ensureMetafileContext();
-  setFlags(flags() & ~kKvTrDeviceLayersChanged);
+  setFlags(flags() & ~kKvTrDeviceResyncLayers);
   syncInvalidViews();
   // A failure of the vectorization leaves the device invalid, so that the next update does the work again.
   KvGsBaseTrDevice::update(updatedRect);
   updateViewsDrawOrder();
-  setFlags(flags() & ~kKvTrDeviceLayersChanged);
+  setFlags(flags() & ~kKvTrDeviceResyncLayers);
   setValid(true);
 }
 

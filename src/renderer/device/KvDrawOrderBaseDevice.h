@@ -16,11 +16,6 @@
 class KvDrawOrderBaseView;
 class KvTrVecLayerContainer;
 
-// Bit of the device flag word: the draw-order views' entry lists (or the frozen layers of a renderer view) changed,
-// so the renderer device resynchronises its layer records. Set only between the two clears of an update or by a
-// frozen-layer change between updates.
-inline constexpr uint32_t kKvTrDeviceLayersChanged = 0x100000;
-
 class KvDrawOrderBaseDevice : public KvGsBaseTrDevice, private KvDrawOrderBaseDeviceMCCallback {
  public:
   using MetafileContext = KvDrawOrderMetafileContext;

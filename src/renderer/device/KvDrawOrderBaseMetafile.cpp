@@ -1,5 +1,6 @@
 #include "renderer/device/KvDrawOrderBaseMetafile.h"
 
+#include "renderer/device/KvTrVisDescStub.h"
 #include "renderer/device/KvTrVisMetafilesPool.h"
 
 namespace {
@@ -44,3 +45,5 @@ void KvDrawOrderBaseMetafile::releaseSlot() {
 void KvDrawOrderBaseMetafile::onContextGone(KvDrawOrderBaseDevice&, void* metafile) {
   static_cast<KvDrawOrderBaseMetafile*>(metafile)->releaseSlot();
 }
+
+KvRxClass* KvDrawOrderBaseMetafile::isA() const { return kvTrVisMetafileDesc(); }

@@ -18,11 +18,15 @@ class KvDrawOrderBaseMetafile : public KvRxObject {
 
   explicit KvDrawOrderBaseMetafile(KvDrawOrderMetafileContext* context = nullptr);
   ~KvDrawOrderBaseMetafile() override;
+  // The renderer's metafile type (kvTrVisMetafileDesc), by which a renderer view knows its own cached data.
+  KvRxClass* isA() const override;
 
   uint16_t flags() const { return m_flags; }
   void setFlags(uint16_t flags) { m_flags = flags; }
   void endRecording() { m_flags |= kRecordingEnded; }
   KvDrawOrderMetafileContext* context() const { return m_context.get(); }
+  // Takes another owner (the previous one released); null leaves the metafile without one.
+  void setContext(KvDrawOrderMetafileContext* context) { m_context = context; }
 
   // Takes a use of the slot (the previous slot's use is dropped).
   void attachSlot(KvTrVisMetafileSlot* slot);

@@ -2,6 +2,7 @@
 
 #include "kvbase/gs/vectorize/KvGsBaseVectorizeView.h"
 #include "renderer/device/KvDrawOrderBaseMetafile.h"
+#include "renderer/device/KvTrVecDevice.h"
 #include "util/KvScopedValue.h"
 
 KvDrawOrderBaseVectorizer::KvDrawOrderBaseVectorizer() = default;
@@ -14,4 +15,13 @@ void KvDrawOrderBaseVectorizer::displayAllOverlays(KvGsBaseVectorizeView& view) 
   view.display(false);
 }
 
+void KvDrawOrderBaseVectorizer::beginViewVectorization() {
+  KvGsBaseVectorizer::beginViewVectorization();
+  KvGsBaseVectorizeView* drawsFor = view();
+  if (auto* device = drawsFor ? dynamic_cast<KvTrVecDevice*>(drawsFor->baseDevice()) : nullptr)
+    device->collectMaterialCacheNodes(*this);
+}
+
 void KvDrawOrderBaseVectorizer::setCurrentMetafile(KvDrawOrderBaseMetafile* metafile) { m_metafile = metafile; }
+
+bool KvDrawOrderBaseVectorizer::isViewRegenerated() const { return view() && !view()->isValid(); }

@@ -10,6 +10,8 @@
 
 class KvDrawOrderBaseMetafile;
 class KvGsBaseVectorizeView;
+class KvGsEntityNode;
+class KvGsNode;
 
 class KvDrawOrderBaseVectorizer : public KvGsBaseVectorizer {
  public:
@@ -28,6 +30,14 @@ class KvDrawOrderBaseVectorizer : public KvGsBaseVectorizer {
   // kDisplayAllOverlaysFlags for the display and put back afterwards, also when it throws.
   virtual void displayAllOverlays(KvGsBaseVectorizeView& view);
   virtual void turnOnLights() {}
+  // At the start of each view vectorization a renderer device has the materials released since the last one that
+  // are still cached processed again by this vectorizer (KvTrVecDevice::collectMaterialCacheNodes).
+  void beginViewVectorization() override;
+  // Processes a model's cached material again for the current traits (a material that left the rendition and is
+  // still cached); the draw-order family processes no materials.
+  virtual void processMaterialNode(uint64_t materialId, KvGsNode* node) {}
+  // Whether the view being vectorized is regenerated (invalid) in this update.
+  virtual bool isViewRegenerated() const;
 
   uint32_t modeWord() const { return m_mode; }
   void setModeWord(uint32_t mode) { m_mode = mode; }
@@ -38,6 +48,13 @@ class KvDrawOrderBaseVectorizer : public KvGsBaseVectorizer {
   // The draw-order family keeps no material texture data.
   bool supportsMaterialTextureDataFiler() const { return false; }
   KvRxObjectPtr materialTextureDataFiler() const { return nullptr; }
+
+  // The metafile operations of the view's node walk, for the entity node being recorded (null for a scratch
+  // recording). The draw-order family caches nothing: newGsMetafile answers null, so entities draw straight.
+  virtual KvRxObjectPtr newGsMetafile() { return nullptr; }
+  virtual void beginMetafile(KvRxObject* metafile, const KvGsEntityNode* node) {}
+  virtual void endMetafile(KvRxObject* metafile, const KvGsEntityNode* node) {}
+  virtual void playMetafile(const KvRxObject* metafile, const KvGsEntityNode* node) {}
 
   KvDrawOrderBaseMetafile* currentMetafile() const { return m_metafile.get(); }
   void setCurrentMetafile(KvDrawOrderBaseMetafile* metafile);

@@ -5,11 +5,21 @@
 #include "kvbase/gi/KvGiDrawable.h"
 #include "kvbase/gs/KvGsNode.h"
 #include "kvbase/gs/vectorize/KvGsBaseModel.h"
+#include "kvbase/rx/KvRxPropDesc.h"
+#include "kvdb/KvDbObject.h"
+#include "kvdb/KvDbObjectId.h"
 #include "renderer/device/KvDrawOrderBaseDevice.h"
 #include "renderer/device/KvDrawOrderBaseVectorizer.h"
 #include "renderer/device/KvTrOverlayTraits.h"
 
 namespace {
+
+// The owner of a database object (a block reference of an attribute, a table of a record); null when the object does
+// not open or has none.
+KvGiObjectId kvgsDbGetOwner(KvGiObjectId object) {
+  const KvDbObjectPtr opened = object ? KvDbObjectIdImpl::safeOpenObject(KvDbObjectId(object)) : KvDbObjectPtr();
+  return opened ? opened->ownerId().impl() : nullptr;
+}
 
 // Makes every overlay data of a draw-order view a DrawOrderOverlayData.
 class DrawOrderOverlayDataAllocator : public KvGsViewOverlayDataAllocator {
@@ -40,11 +50,11 @@ void KvDrawOrderBaseView::DrawOrderOverlayData::setOverlayId(int overlay) {
   cullFlag = (kvTrOverlayTraits(overlay) & kKvTrOverlayTraitCull) != 0;
 }
 
-KvDrawOrderBaseView::KvDrawOrderBaseView() { overlayContainer().setAllocator(&kDrawOrderAllocator); }
+KvDrawOrderBaseView::KvDrawOrderBaseView() { overlayContainer().substituteAllocator(&kDrawOrderAllocator); }
 
 KvDrawOrderBaseView::~KvDrawOrderBaseView() {
   KvDrawOrderBaseView::eraseAll();
-  overlayContainer().setAllocator(nullptr);
+  overlayContainer().substituteAllocator(nullptr);
 }
 
 KvDrawOrderBaseView::DrawOrderOverlayData* KvDrawOrderBaseView::drawOrderData(int overlay) const {
@@ -138,6 +148,26 @@ bool KvDrawOrderBaseView::onModified(KvGsModel* model, KvGiDrawable* modified, K
     m_modelCounts[model].changes |= kModelModified;
   else
     markDrawableForRebuild(idOf(modified));
+  return true;
+}
+
+bool KvDrawOrderBaseView::onPropertyModified(KvGsModel*, KvGiObjectId object, const KvRxPropDesc* property) {
+  return onPropertyRebuild(object, property);
+}
+
+bool KvDrawOrderBaseView::onPropertyRebuild(KvGiObjectId object, const KvRxPropDesc* property) {
+  if (!object || !property || !(property->flags() & KvRxPropDesc::kRebuildsGraphics))
+    return true;
+  // An attribute's change rebuilds the block reference that owns it.
+  const KvGiObjectId owner = kvgsDbGetOwner(object);
+  overlayContainer().forEach(kKvTrAllOverlaysMask, [object, owner](int, KvGsViewOverlayData& base) {
+    auto& data = static_cast<DrawOrderOverlayData&>(base);
+    auto entry = std::find_if(data.entries.begin(), data.entries.end(), [object, owner](const DrawOrderEntry& e) {
+      return e.id0 == object || (owner && e.id0 == owner);
+    });
+    if (entry != data.entries.end() && entry->mark < kMarkRebuild)
+      entry->mark = kMarkRebuild;
+  });
   return true;
 }
 

@@ -117,6 +117,10 @@ class KvDrawOrderBaseView : public KvGsBaseTrView, private KvGsModelReactor {
   bool onAdded(KvGsModel* model, KvGiDrawable* added, KvGiDrawable* parent) override;
   bool onModified(KvGsModel* model, KvGiDrawable* modified, KvGiDrawable* parent) override;
   bool onErased(KvGsModel* model, KvGiDrawable* erased, KvGiDrawable* parent) override;
+  // A property whose change rebuilds graphics (KvRxPropDesc::kRebuildsGraphics): the first entry of every overlay
+  // whose id0 is the object or its owner is marked for rebuilding (onPropertyRebuild).
+  bool onPropertyModified(KvGsModel* model, KvGiObjectId object, const KvRxPropDesc* property) override;
+  bool onPropertyRebuild(KvGiObjectId object, const KvRxPropDesc* property);
 
   // The overlay the device assigns to a model's drawables (0 without a device).
   int overlayOf(const KvGsModel* model) const;

@@ -14,7 +14,7 @@ struct KvDrawOrderBaseView::SyncState {
 
 void KvDrawOrderBaseView::flagDevice(bool quiet) {
   if (!quiet && baseDevice())
-    baseDevice()->setFlags(baseDevice()->flags() | kKvTrDeviceLayersChanged);
+    baseDevice()->setFlags(baseDevice()->flags() | kKvTrDeviceResyncLayers);
 }
 
 void KvDrawOrderBaseView::syncOverlayEntries() {

@@ -284,3 +284,11 @@ std::vector<uint32_t> KvGsBaseTrDevice::transientViewports(const KvGiDrawable* d
   const auto entry = m_transientViewports.find(drawable);
   return entry == m_transientViewports.end() ? std::vector<uint32_t>{} : entry->second;
 }
+
+std::vector<KvGiDrawable*> KvGsBaseTrDevice::registeredTransients() const {
+  std::vector<KvGiDrawable*> drawables;
+  drawables.reserve(m_transientViewports.size());
+  for (const auto& [drawable, viewports] : m_transientViewports)
+    drawables.push_back(const_cast<KvGiDrawable*>(drawable));
+  return drawables;
+}

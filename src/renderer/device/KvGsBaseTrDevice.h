@@ -16,6 +16,20 @@
 #include "registration/KvGsClassCache.h"
 #include "util/KvGsTransientDevice.h"
 
+// Bits of the base library's device flag word that the renderer devices give a meaning.
+enum KvTrDeviceFlag : uint32_t {
+  kKvTrDeviceSortRenderTypes = 0x8,    // set at construction
+  kKvTrDeviceDynamicSubEntHlt = 0x10,  // "DynamicSubEntHlt"
+  kKvTrDeviceBlocksCache = 0x20,       // "BlocksCache"
+  kKvTrDeviceFlag17 = 0x20000,         // set at construction
+  kKvTrDeviceFlag18 = 0x40000,         // set at construction
+  // The layer records must be synchronised again: a draw-order view's entry lists or a renderer view's frozen layers
+  // changed. Set by the views, consumed by the renderer device's layer synchronisation and by the draw-order update.
+  kKvTrDeviceResyncLayers = 0x100000,
+  kKvTrDeviceNoClearSent = 0x200000,  // the last device information asked the renderer not to clear
+  kKvTrDeviceInvalidatedSinceFlush = 0x400000,
+};
+
 class KvGiDrawable;
 class KvGsView;
 
@@ -72,6 +86,11 @@ class KvGsBaseTrDevice : public KvGsBaseDevice, public KvGsTransientDevice {
   bool removeTransient(KvGiDrawable* drawable) override;
   // An empty list stands for the viewports the drawable was added to.
   void updateTransient(KvGiDrawable* drawable, std::span<const uint32_t> viewportIds) override;
+  // The drawables registered with addTransientDrawable, in key order.
+  std::vector<KvGiDrawable*> registeredTransients() const;
+  // The mode value of the shader-renderer device; a view sets its lighting word by whether it is 1.
+  uint32_t modeValue() const { return m_modeValue; }
+  void setModeValue(uint32_t value) { m_modeValue = value; }
   bool clearSingleDrawTransients() override;
   bool clearSingleRedrawTransients() override;
 
@@ -92,4 +111,5 @@ class KvGsBaseTrDevice : public KvGsBaseDevice, public KvGsTransientDevice {
   uint32_t m_updateMode = 0;
   // Keys are only compared, never followed: an entry goes with removeTransient.
   std::map<const KvGiDrawable*, std::vector<uint32_t>> m_transientViewports;
+  uint32_t m_modeValue = 0;
 };

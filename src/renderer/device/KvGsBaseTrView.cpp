@@ -16,6 +16,7 @@
 #include "kvbase/si/KvSiVisitor.h"
 #include "kvdb/KvDbDatabase.h"
 #include "renderer/device/KvDrawOrderBaseVectorizer.h"
+#include "renderer/device/KvTrVisDescStub.h"
 #include "util/KvScopedValue.h"
 
 KVGS_DEFINE_MEMBERS(KvGsBaseTrView)
@@ -174,6 +175,10 @@ void KvGsBaseTrView::invalidateView(bool cachedGeometryOnly) {
     model->invalidate(this);
   if (!cachedGeometryOnly)
     invalidate();
+}
+
+bool KvGsBaseTrView::hasMetafileData(const KvRxObject* data) const {
+  return data != nullptr && data->isA() == kvTrVisMetafileDesc();
 }
 
 void KvGsBaseTrView::updateGridGeomData() {

@@ -50,6 +50,8 @@ class KvGsBaseTrView : public KvGsBaseVectorizeView, public KvGsBaseViewHelper {
   void invalidateView(bool cachedGeometryOnly) override;
 
   virtual void setIsActive(bool active) { m_active = active ? 1 : 0; }
+  // Only the renderer's own metafiles (run-time type kvTrVisMetafileDesc) are played; other cached data is not.
+  virtual bool hasMetafileData(const KvRxObject* data) const;
   void updateGridGeomData() override;
 
   // The vectorizer pool of the concrete view: one vectorizer for the calling thread, and its return.

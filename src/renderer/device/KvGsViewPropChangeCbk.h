@@ -12,7 +12,9 @@
 #include "kvbase/ge/KvGePoint2d.h"
 #include "kvbase/ge/KvGePoint3d.h"
 #include "kvbase/ge/KvGeVector3d.h"
+#include "kvbase/gi/KvGiTypes.h"
 #include "kvbase/gs/KvGsDCRect.h"
+#include "kvbase/rx/KvRxObject.h"
 
 // The kinds of view change; the renderer view keys its synchronisation flags on these numbers.
 enum class ViewPropChange : uint32_t {
@@ -64,6 +66,12 @@ class KvGsViewPropChangeCbk : public Base {
   }
   void setViewportClipRegion(const std::vector<int>& counts, const std::vector<KvGePoint2d>& points) override {
     reportIfInvalidated(ViewPropChange::kViewportClip, [&] { Base::setViewportClipRegion(counts, points); });
+  }
+  void removeViewportClipRegion() override {
+    const bool had = Base::hasViewportClipRegion();
+    Base::removeViewportClipRegion();
+    if (had)
+      propertyChanged(ViewPropChange::kViewportClip);
   }
   void setViewportBorderProperties(uint32_t color, int width) override {
     uint32_t oldColor = 0;
@@ -157,6 +165,60 @@ class KvGsViewPropChangeCbk : public Base {
     Base::setClearColor(clearColor);
     if (before != clearColor)
       propertyChanged(ViewPropChange::kClearColor);
+  }
+  void setViewport(const KvGsDCRectDouble& screenRect) override {
+    reportIfInvalidated(ViewPropChange::kViewport, [&] { Base::setViewport(screenRect); });
+  }
+  void zoomWindow(const KvGePoint2d& lowerLeft, const KvGePoint2d& upperRight) override {
+    reportIfInvalidated(ViewPropChange::kView, [&] { Base::zoomWindow(lowerLeft, upperRight); });
+  }
+  void setVisualStyle(KvGiObjectId visualStyle) override {
+    reportIfInvalidated(ViewPropChange::kVisualStyle, [&] { Base::setVisualStyle(visualStyle); });
+  }
+  void setBackgroundColor(uint32_t color) override {
+    reportIfInvalidated(ViewPropChange::kBackgroundColor, [&] { Base::setBackgroundColor(color); });
+  }
+  void enableDefaultLighting(bool on) override {
+    reportIfInvalidated(ViewPropChange::kDefaultLighting, [&] { Base::enableDefaultLighting(on); });
+  }
+  void enableAntiAliasing(bool on) override {
+    reportIfInvalidated(ViewPropChange::kAntiAliasing, [&] { Base::enableAntiAliasing(on); });
+  }
+  void setLinetypeScaleMultiplier(double multiplier) override {
+    reportIfInvalidated(ViewPropChange::kLinetypeScale, [&] { Base::setLinetypeScaleMultiplier(multiplier); });
+  }
+  void setAlternateLinetypeScaleMultiplier(double multiplier) override {
+    reportIfInvalidated(ViewPropChange::kLinetypeScale, [&] { Base::setAlternateLinetypeScaleMultiplier(multiplier); });
+  }
+  void setBackground(KvGiObjectId background) override {
+    const KvGiObjectId before = Base::background();
+    Base::setBackground(background);
+    if (Base::background() != before)
+      propertyChanged(ViewPropChange::kBackground);
+  }
+  void enableStereo(bool on) override {
+    const bool before = Base::stereoEnabled();
+    Base::enableStereo(on);
+    if (Base::stereoEnabled() != before)
+      propertyChanged(ViewPropChange::kStereo);
+  }
+  void setStereoParameters(double magnitude, double parallax) override {
+    double magnitudeBefore = 0.0;
+    double parallaxBefore = 0.0;
+    Base::stereoParameters(magnitudeBefore, parallaxBefore);
+    Base::setStereoParameters(magnitude, parallax);
+    double magnitudeAfter = 0.0;
+    double parallaxAfter = 0.0;
+    Base::stereoParameters(magnitudeAfter, parallaxAfter);
+    // A NaN equals nothing, itself included: a NaN parameter counts as a change on every call.
+    if (!(magnitudeAfter == magnitudeBefore) || !(parallaxAfter == parallaxBefore))
+      propertyChanged(ViewPropChange::kStereo);
+  }
+  void setViewport3dClipping(const KvRxObject* clipping) override {
+    const KvRxObject* before = Base::viewport3dClipping();
+    Base::setViewport3dClipping(clipping);
+    if (Base::viewport3dClipping() != before)
+      propertyChanged(ViewPropChange::kViewport3dClipping);
   }
 
  private:

@@ -1,5 +1,6 @@
-// The thirteen overlays of a renderer device and its views, their rendition identifiers and the fixed word of trait
-// bits that each one carries. The device, its views, the vectorizer and the renderer core all read this one table.
+// The thirteen overlays of a renderer device and its views and the fixed word of trait bits that each one carries
+// (their rendition identifiers are kvTrVisOverlayId). The device, its views, the vectorizer and the renderer core
+// all read this one table.
 #pragma once
 
 #include <cstdint>
@@ -26,13 +27,3 @@ enum KvTrOverlayTrait : uint32_t {
 
 // The trait word of an overlay; 1 for any identifier outside 0 to 12.
 uint32_t kvTrOverlayTraits(int overlay);
-
-// The identifier under which an overlay is named to the rendition: 0 for overlay 0, else overlay + 65535.
-inline constexpr uint64_t kKvTrOverlayIdBase = 0xFFFF;
-constexpr uint64_t kvTrOverlayRenditionId(int overlay) {
-  return overlay == 0 ? 0 : static_cast<uint64_t>(overlay) + kKvTrOverlayIdBase;
-}
-// The overlay behind a rendition identifier.
-constexpr int kvTrOverlayFromRenditionId(uint64_t id) {
-  return id == 0 ? 0 : static_cast<int>(id - kKvTrOverlayIdBase);
-}

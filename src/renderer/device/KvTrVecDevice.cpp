@@ -4,9 +4,14 @@
 
 #include <chrono>
 
+#include "kvbase/gi/KvGiMaterialTextureManager.h"
 #include "kvbase/gs/vectorize/KvGsViewImpl.h"
 #include "renderer/device/KvTrPlatformDeviceInterface.h"
 #include "renderer/device/KvTrVecLayerContainer.h"
+#include "renderer/device/KvTrVecLight.h"
+#include "renderer/device/KvTrVecRasterImageCache.h"
+#include "renderer/device/KvTrVecView.h"
+#include "renderer/device/KvTrVecVisualStyleContainer.h"
 #include "renderer/device/KvTrVisMetafilesPool.h"
 #include "renderer/device/KvTrVisMtContext.h"
 #include "renderer/rendition/KvTrVisRendition.h"
@@ -21,14 +26,23 @@ constexpr KvGsModel::RenderType kHighlightRenderType = KvGsModel::kHighlightSele
 
 }  // namespace
 
-KvTrVecDevice::KvTrVecDevice() : m_rendition(KvTrVisRenditionDef::create()) {
+KvTrVecDevice::KvTrVecDevice()
+    : m_rendition(KvTrVisRenditionDef::create()),
+      m_rasterImages(std::make_unique<RasterImageCache>()),
+      m_lights(std::make_unique<KvTrVecLightRegistry>()) {
   setFlags(flags() | kKvTrDeviceSortRenderTypes | kKvTrDeviceFlag17 | kKvTrDeviceFlag18);
+  overlayDataContainer().substituteAllocator(&m_overlayDataAllocator);
+  m_textureManager = KvSmartPtr<KvGiMaterialTextureManager>(
+      static_cast<KvGiMaterialTextureManager*>(KvGiMaterialTextureManager::desc()->create()), kKvRxObjAttach);
+  m_textureManager->setSharingMode(KvGiMaterialTextureManager::SharingMode::kShared);
 }
 
 KvTrVecDevice::~KvTrVecDevice() {
   // The views leave while the rendition is still there: detaching a view edits its viewport's records.
   while (numViews() > 0)
     eraseView(numViews() - 1);
+  // The base library's container outlives this part of the device: its data goes back to the plain kind first.
+  overlayDataContainer().substituteAllocator(nullptr);
   // Views may still hold the models; the device's own go first, the rendition last.
   m_jigModel.reset();
   m_highlightModel.reset();
@@ -36,11 +50,29 @@ KvTrVecDevice::~KvTrVecDevice() {
   m_models.clear();
   m_pendingRemovals.clear();
   m_materialRefs.clear();
+  m_textureManager.release();
   m_unnamedTextures.clear();
   m_namedTextures.clear();
+  // Released image entries leave the rendition now; the cache's entries and the visual styles go with the device
+  // (the rendition outlives neither call). Metafiles that outlive the cache release nothing into it.
+  purgeRasterImageCache(*this);
+  if (metafileContext())
+    metafileContext()->setCallback(nullptr);
+  m_rasterImages.reset();
+  m_visualStyles.reset();
   m_metafilesPool.release();
   m_mtContext.release();
   m_rendition.release();
+}
+
+KvTrVecVisualStyleContainer& KvTrVecDevice::visualStyleContainer() {
+  if (!m_visualStyles)
+    m_visualStyles = std::make_unique<KvTrVecVisualStyleContainer>();
+  return *m_visualStyles;
+}
+
+KvTrVecPuDataStorage& KvTrVecDevice::puData(int overlay) {
+  return static_cast<TrVecDeviceOverlayData*>(overlayDataContainer().data(overlay))->puData;
 }
 
 void KvTrVecDevice::setRendition(KvTrVisRendition* rendition) {
@@ -54,12 +86,18 @@ void KvTrVecDevice::setRendition(KvTrVisRendition* rendition) {
   m_viewMods.clear();
   for (int i = 0; i < numViews(); ++i)
     m_viewMods.recordView(ViewModification::kViewAdded, viewAt(i), static_cast<uint32_t>(i));
-  m_viewSync.clear();
+  m_viewMods.dropOverlays(nullptr, KvTrVecViewModHandler::kAllOverlays);
+  for (int i = 0; i < numViews(); ++i)
+    if (auto* view = dynamic_cast<KvTrVecView*>(viewAt(i)))
+      view->forgetSentState();
   setSyncFlag(0);
 }
 
 std::unique_lock<std::recursive_mutex> KvTrVecDevice::lockDevice(KvTrDeviceMutex which) {
-  if (!m_mtUpdate)
+  // Vectorizers run in parallel during a multithreaded update, and whenever the multithreading context says so.
+  const bool parallel =
+      m_mtContext && (m_mtContext->multithreadingFlags() & KvTrVisMtContext::kParallelVectorization) != 0;
+  if (!m_mtUpdate && !parallel)
     return {};
   return std::unique_lock(m_mutexes[static_cast<size_t>(which)]);
 }
@@ -137,9 +175,15 @@ void KvTrVecDevice::saveViewRenderModes() {
 }
 
 void KvTrVecDevice::restoreViewRenderModes() {
-  for (const auto& [view, mode] : m_savedModes)
-    if (static_cast<int>(view->mode()) != mode)
+  for (const auto& [view, mode] : m_savedModes) {
+    if (static_cast<int>(view->mode()) == mode)
+      continue;
+    // A renderer view's override is no property change of the view.
+    if (auto* trView = dynamic_cast<KvTrVecView*>(view))
+      trView->setModeOverride(mode);
+    else
       view->setMode(static_cast<KvGsView::RenderMode>(mode));
+  }
   m_savedModes.clear();
 }
 

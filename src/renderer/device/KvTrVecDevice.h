@@ -38,28 +38,22 @@ class KvGiMaterialTextureManager;
 class KvGiMapper;
 class KvGiRasterImage;
 class KvGsView;
+class KvDrawOrderBaseVectorizer;
+class KvGsNode;
 class KvixGsModel3d;
 class KvTrMfElementStorage;
 class KvTrPlatformDeviceInterface;
 class KvTrVecLayerContainer;
+class KvTrVecLightRegistry;
+class KvTrVecVisualStyleContainer;
+class RasterImageCache;
 class KvTrVecVectorizer;
 class KvTrVisMetafilesPool;
 class KvTrVisMtContext;
 class KvTrVisRendition;
 class KvTrVisTexture;
 struct KvTrVisMaterialDef;
-
-// Bits of the base library's device flag word that the renderer device gives a meaning.
-enum KvTrDeviceFlag : uint32_t {
-  kKvTrDeviceSortRenderTypes = 0x8,    // set at construction
-  kKvTrDeviceDynamicSubEntHlt = 0x10,  // "DynamicSubEntHlt"
-  kKvTrDeviceBlocksCache = 0x20,       // "BlocksCache"
-  kKvTrDeviceFlag17 = 0x20000,         // set at construction
-  kKvTrDeviceFlag18 = 0x40000,         // set at construction
-  kKvTrDeviceResyncLayers = 0x100000,  // the layer records must be synchronised again (set by the views)
-  kKvTrDeviceNoClearSent = 0x200000,   // the last device information asked the renderer not to clear
-  kKvTrDeviceInvalidatedSinceFlush = 0x400000,
-};
+class KvTrVisVisualStyle;
 
 // Bits of the device's regeneration word, rewritten at the start of every update.
 enum KvTrRegenFlag : uint32_t {
@@ -140,6 +134,8 @@ class KvTrVecDevice : public KvDrawOrderBaseDevice, public KvTrVisRenderClient {
   void syncDisplayVariables();
   // The pool of metafile slots and the multithreading context of the vectorization, made on the first update.
   KvTrVisMetafilesPool* metafilesPool() const { return m_metafilesPool.get(); }
+  // Makes the multithreading context and the pool of package records when there are none yet.
+  KvTrVisMetafilesPool* ensureMetafilesPool();
   KvTrVisMtContext* mtContext() const { return m_mtContext.get(); }
   // Whether the last update ran multithreaded; the device mutexes lock only then.
   bool isMtUpdate() const { return m_mtUpdate; }
@@ -165,8 +161,17 @@ class KvTrVecDevice : public KvDrawOrderBaseDevice, public KvTrVisRenderClient {
   KvTrVecViewModHandler& viewModifications() { return m_viewMods; }
   // A view registered an overlay model: overlay support is decided again when the model draws in an overlay.
   virtual void onOverlayModelRegistered(KvixGsModel3d* model);
+  // The device's data of one overlay: the base library's invalid area and the partial-update copy beside it. The
+  // device substitutes the allocator below into the base library's container, so every overlay's data is one.
+  struct TrVecDeviceOverlayData : GsDeviceOverlayData {
+    KvTrVecPuDataStorage puData;
+  };
+  class TrVecViewOverlayDataAllocator : public KvGsOverlayDataAllocator<GsDeviceOverlayData> {
+   public:
+    std::unique_ptr<GsDeviceOverlayData> create() const override { return std::make_unique<TrVecDeviceOverlayData>(); }
+  };
   // The partial-update copy of an overlay's invalid area.
-  KvTrVecPuDataStorage& puData(int overlay) { return m_puData[overlay]; }
+  KvTrVecPuDataStorage& puData(int overlay);
 
   // --- Synchronisation and screen steps (KvTrVecDeviceSync.cpp) ---------------------------------------------
   void syncVisualStyles();
@@ -181,6 +186,8 @@ class KvTrVecDevice : public KvDrawOrderBaseDevice, public KvTrVisRenderClient {
   void updateScreen() override;
   void invalidate() override;
   using KvDrawOrderBaseDevice::invalidate;
+  // Asks the current document's view window for a redraw (level 2); nothing without a current document view.
+  virtual void postRedrawMsg(bool force);
   void drawTrackingSplitter(const KvGsDCRect& first, const KvGsDCRect& second, uint32_t color, bool flag);
   void drawTrackingSplitter(const KvGsDCRect& rect, uint32_t color, bool flag);
   // Progress of the geometry update, read by the vectorizer: the host's object (or null), drawables so far, and
@@ -197,11 +204,20 @@ class KvTrVecDevice : public KvDrawOrderBaseDevice, public KvTrVisRenderClient {
   // The reference count of a material; 0 when it is not in the rendition.
   uint32_t materialReferences(uint64_t materialId) const;
   const std::vector<KvTrPendingMaterialRemoval>& pendingMaterialRemovals() const { return m_pendingRemovals; }
+  // Run when a view's vectorization begins: the materials released since the last run that the models of the
+  // device's views still cache are processed again by the vectorizer, with the tiling they were released with; then
+  // the pending removals are forgotten.
+  void collectMaterialCacheNodes(KvDrawOrderBaseVectorizer& vectorizer);
   void releaseCachedTexture(KvTrVisRendition* rendition, const KvTrVisTexture* texture);
   std::map<std::wstring, KvSmartPtr<KvTrVisTexture>>& namedTextureCache() { return m_namedTextures; }
   std::map<uint64_t, KvSmartPtr<KvTrVisTexture>>& unnamedTextureCache() { return m_unnamedTextures; }
   KvTrVecRenditionInfoCopy& renditionInfoCopy() { return m_renditionInfo; }
+  // The texture manager that the device's material texture entries load their sources through; made from its
+  // runtime class with one texture a source shared by all of the device's materials.
+  KvGiMaterialTextureManager* materialTextureManager() const { return m_textureManager.get(); }
+  // A layer changed: its record and per-view overrides go to the rendition again.
   void modifyLayer(KvGiObjectId layer) override;
+  void modifyLayer(const KvGiDrawable* layer) override;
 
   // --- Snapshots (KvTrVecDeviceSnapshot.cpp) ----------------------------------------------------------------
   // A raster copy of the rectangle of the rendered picture (of one view's area when a view is given).
@@ -223,7 +239,15 @@ class KvTrVecDevice : public KvDrawOrderBaseDevice, public KvTrVisRenderClient {
     KvGeMatrix3d transform;
   };
   std::map<KvixGsModel3d*, ModelEntry>& modelRegistry() { return m_models; }
-  std::set<uint64_t>& lightKeys() { return m_lightKeys; }
+
+  // --- Shared renderer resources ----------------------------------------------------------------------------
+  // The copies of the visual styles the views use, made on first use.
+  KvTrVecVisualStyleContainer& visualStyleContainer();
+  bool hasVisualStyleContainer() const { return m_visualStyles != nullptr; }
+  // The raster images sent to the rendition (KvTrVecRasterImageCache.h).
+  RasterImageCache& rasterImageCache() { return *m_rasterImages; }
+  // The light references shared by the views and the named light resources (KvTrVecLight.h).
+  KvTrVecLightRegistry& lightRegistry() { return *m_lights; }
 
   // --- Forwards to the rendition ----------------------------------------------------------------------------
   void resetBorderInfo();
@@ -248,6 +272,10 @@ class KvTrVecDevice : public KvDrawOrderBaseDevice, public KvTrVisRenderClient {
   virtual bool lutPaletteBit1() const { return true; }
   virtual bool linesRepMode() const { return false; }
   virtual int extendedMaterialsMode() const { return 0; }
+  // Whether the raster-image cache makes palette textures of 4- and 8-bit images and of bitonal images (unless
+  // the rendition decides). Palette textures keep the image's indices; the others are converted to RGB(A).
+  virtual bool indexedAsPaletteTexture() const { return true; }
+  virtual bool bitonalAsPaletteTexture() const { return false; }
 
   // Device mutexes (see KvTrDeviceMutex); the lock holds the mutex only while the last update was multithreaded.
   std::unique_lock<std::recursive_mutex> lockDevice(KvTrDeviceMutex which);
@@ -274,12 +302,12 @@ class KvTrVecDevice : public KvDrawOrderBaseDevice, public KvTrVisRenderClient {
   virtual KvRxDictionary* clientProperties() const { return nullptr; }
   // Decides overlay support from the rendition's capabilities and the client's "UseOverlays".
   void decideOverlaySupport();
-  // The update steps between begin and end update, shared by update and updateRenditon.
+  // Every renderer view prepares itself for the update; true when a view's recentring matrix changed.
+  bool prepareViewsForUpdate();
+  // After the vectorization every renderer view sends what changed (viewport, camera, overlays, line weights, visual
+  // style, lights); the rendition-only update sends the viewports alone.
   void syncViewsToRendition();
-  // A view's visibility, viewport and visual-style selection, sent when they changed; true when any did.
-  bool syncViewToRendition(KvGsView* view);
-  // Sends the view's state whole and clears its pending synchronisation.
-  void flushToRendition(KvGsView* view);
+  void syncViewportsToRendition();
   void flushViewModifications();
   // Saved output rectangle of onSize and of the scaled output.
   KvGsDCRect m_outputRect{0, 0, 0, 0};
@@ -292,6 +320,8 @@ class KvTrVecDevice : public KvDrawOrderBaseDevice, public KvTrVisRenderClient {
   friend class KvTrVecDeviceUpdateScope;
   friend class KvBaseTrVecDevice;
   void runUpdate(KvGsDCRect* updatedRect, bool renditionOnly, bool displayTransients);
+  void reprocessMaterial(KvDrawOrderBaseVectorizer& vectorizer, uint64_t materialId, KvGsNode* node,
+                         KvTrPendingMaterialRemoval record);
 
   uint32_t m_syncFlags = 0;
   KvTrVecViewModHandler m_viewMods;
@@ -304,25 +334,22 @@ class KvTrVecDevice : public KvDrawOrderBaseDevice, public KvTrVisRenderClient {
   std::map<std::wstring, KvSmartPtr<KvTrVisTexture>> m_namedTextures;
   std::map<uint64_t, KvSmartPtr<KvTrVisTexture>> m_unnamedTextures;
   KvTrVecRenditionInfoCopy m_renditionInfo;
+  KvSmartPtr<KvGiMaterialTextureManager> m_textureManager;
   std::map<uint64_t, uint32_t> m_materialRefs;
   std::vector<KvTrPendingMaterialRemoval> m_pendingRemovals;
   std::map<KvixGsModel3d*, ModelEntry> m_models;
-  std::set<uint64_t> m_lightKeys;
+  std::unique_ptr<KvTrVecVisualStyleContainer> m_visualStyles;
+  std::unique_ptr<RasterImageCache> m_rasterImages;
+  std::unique_ptr<KvTrVecLightRegistry> m_lights;
   std::vector<std::pair<KvGsView*, int>> m_savedModes;
-  // What each view last sent to the rendition.
-  struct ViewSyncState {
-    bool known = false;
-    bool visible = false;
-    KvTrVisViewportVisualStyle style;
-    KvTrVisViewportInfo info;
-  };
-  std::map<const KvGsView*, ViewSyncState> m_viewSync;
-  std::array<KvTrVecPuDataStorage, 13> m_puData;
+  TrVecViewOverlayDataAllocator m_overlayDataAllocator;
   bool m_backgroundSet = false;
   bool m_invalidated = false;
   bool m_displayTransients = true;
   std::unique_ptr<KvixGsModel3d> m_jigModel;
   std::unique_ptr<KvixGsModel3d> m_highlightModel;
+  // What each view saved for a scaled render, as the step that gives it back after the render.
+  std::vector<std::function<void()>> m_scaledRestores;
   KvTrVecProgress* m_progress = nullptr;
   uint32_t m_progressCounter = 0;
   bool m_progressPerView = false;

@@ -1,11 +1,19 @@
 // The resources that many views and vectorizers share through the device: the logical palette and background colour
 // (handed to the rendition with the foreground colour fitted to the background), the reference counts of materials
 // in the rendition, the materials whose last reference went, and the caches of textures sent to the rendition.
+#include <algorithm>
+#include <optional>
+#include <utility>
+#include <vector>
+
 #include "kvbase/cm/KvCmPalette.h"
 #include "kvbase/gi/traits/KvGiMapper.h"
+#include "kvbase/gs/KvGsNode.h"
+#include "kvbase/gs/vectorize/KvGsBaseModel.h"
 #include "kvbase/gs/vectorize/KvGsViewImpl.h"
 #include "kvbase/rx/KvRxVariant.h"
 #include "kvbase/rx/basics/KvError.h"
+#include "renderer/device/KvDrawOrderBaseVectorizer.h"
 #include "renderer/device/KvTrVecDevice.h"
 #include "renderer/device/KvTrVecLayerContainer.h"
 #include "renderer/rendition/KvTrVisRendition.h"
@@ -104,6 +112,71 @@ void KvTrVecDevice::releaseMaterialReference(uint64_t materialId, const KvGiMapp
   m_rendition->removeMaterial(materialId);
 }
 
+void KvTrVecDevice::collectMaterialCacheNodes(KvDrawOrderBaseVectorizer& vectorizer) {
+  const auto lock = lockDevice(KvTrDeviceMutex::kMaterials);
+  if (m_pendingRemovals.empty())
+    return;
+  // The distinct models that the views show, in the order the views and their drawables come.
+  std::vector<KvGsBaseModel*> models;
+  for (int i = 0; i < numViews(); ++i) {
+    for (const KvGsViewImpl::RootDrawable& holder : viewImplAt(i)->rootDrawables()) {
+      auto* model = dynamic_cast<KvGsBaseModel*>(holder.model);
+      if (model && std::find(models.begin(), models.end(), model) == models.end())
+        models.push_back(model);
+    }
+  }
+  for (KvGsBaseModel* model : models) {
+    if (m_pendingRemovals.empty())
+      break;
+    // Processing a material may cache more of them: the walk goes over the nodes cached when it began.
+    std::vector<std::pair<KvGiObjectId, KvGsNode*>> cached;
+    model->materialCache().forEachNode([&cached](KvGiObjectId id, KvGsNode* node) {
+      cached.emplace_back(id, node);
+      return true;
+    });
+    for (const auto& [id, node] : cached) {
+      if (m_pendingRemovals.empty())
+        break;
+      if (!id || !node || !node->hasFlag(KvGsNode::kHasId))
+        continue;
+      const uint64_t materialId = reinterpret_cast<uint64_t>(id);
+      const auto pending =
+          std::find_if(m_pendingRemovals.begin(), m_pendingRemovals.end(),
+                       [materialId](const KvTrPendingMaterialRemoval& r) { return r.materialId == materialId; });
+      // A material referenced again meanwhile took its record out of the array.
+      if (pending != m_pendingRemovals.end())
+        reprocessMaterial(vectorizer, materialId, node, *pending);
+    }
+  }
+  m_pendingRemovals.clear();
+}
+
+// The vectorizer processes the material with the tiling it was released with, put on its traits for the time.
+void KvTrVecDevice::reprocessMaterial(KvDrawOrderBaseVectorizer& vectorizer, uint64_t materialId, KvGsNode* node,
+                                      KvTrPendingMaterialRemoval record) {
+  std::optional<KvGiMapper> previous;
+  bool replaced = false;
+  if (record.uTiling != 0) {
+    if (const KvGiMapper* current = vectorizer.mapper())
+      previous = *current;
+    KvGiMapper mapper;
+    mapper.setUTiling(static_cast<KvGiMapper::Tiling>(record.uTiling));
+    mapper.setVTiling(static_cast<KvGiMapper::Tiling>(record.vTiling));
+    vectorizer.setMapper(&mapper);
+    replaced = true;
+  }
+  struct RestoreMapper {
+    KvDrawOrderBaseVectorizer& vectorizer;
+    const std::optional<KvGiMapper>& previous;
+    bool active;
+    ~RestoreMapper() {
+      if (active)
+        vectorizer.setMapper(previous ? &*previous : nullptr);
+    }
+  } restore{vectorizer, previous, replaced};
+  vectorizer.processMaterialNode(materialId, node);
+}
+
 uint32_t KvTrVecDevice::materialReferences(uint64_t materialId) const {
   const auto entry = m_materialRefs.find(materialId);
   return entry == m_materialRefs.end() ? 0 : entry->second;
@@ -126,3 +199,5 @@ void KvTrVecDevice::releaseCachedTexture(KvTrVisRendition* rendition, const KvTr
 }
 
 void KvTrVecDevice::modifyLayer(KvGiObjectId layer) { layerContainer().modifyLocked(*this, layer); }
+
+void KvTrVecDevice::modifyLayer(const KvGiDrawable* layer) { layerContainer().modifyForDrawableLocked(*this, layer); }

@@ -1,23 +1,42 @@
 // The steps around the vectorization that bring the rendition into line with the device without vectorizing: the
 // layer resynchronisation, the rendition-only update (device information, pending view changes, the views' state),
 // the draw-order step with the overlays' invalid areas and partial update, the screen update that keeps those areas
-// for the next frame, invalidation, and the immediate frame of a tracking splitter.
+// for the next frame, invalidation, the redraw request to the host, and the immediate frame of a tracking splitter.
 #include "kvbase/gi/KvGiContext.h"
 #include "kvbase/gs/vectorize/KvGsViewImpl.h"
 #include "kvbase/rx/basics/KvError.h"
 #include "kvdb/KvDbDatabase.h"
 #include "kvdb/KvDbObject.h"
 #include "kvdb/tables/KvDbSymbolTable.h"
+#include "kvcore/CJnDocumentManager.h"
+#include "kvcore/CJnSystem.h"
+#include "kvgs/IKvixDrawingSurface.h"
+#include "kvgs/IKvixGraphicsManager.h"
 #include "renderer/device/KvTrOverlayTraits.h"
 #include "renderer/device/KvTrVecDevice.h"
 #include "renderer/device/KvTrVecLayerContainer.h"
+#include "renderer/device/KvTrVecRasterImageCache.h"
+#include "renderer/device/KvTrVecVisualStyleContainer.h"
 #include "renderer/rendition/KvTrVisRendition.h"
 
 namespace {
 
 constexpr int kPendingRenditionError = 20051;
 
+// The level of the redraw that the device asks the host window for.
+constexpr int32_t kDeviceRedrawLevel = 2;
+
 KvGsOverlayId overlayAt(int index) { return static_cast<KvGsOverlayId>(index); }
+
+// The graphics manager of the current document's first view (the host side of its drawing surface), or null when a
+// link is missing.
+IKvixGraphicsManager* currentGsManager() {
+  CJnSystem* host = CJnSystem::instance();
+  CJnDocumentManager* documents = host ? host->documentManager() : nullptr;
+  CJnDocument* document = documents ? documents->curDocument() : nullptr;
+  CJnView* view = document ? document->viewHolder().firstView() : nullptr;
+  return view ? view->graphicsManager() : nullptr;
+}
 
 // The invalid rectangles of an overlay as the rendition takes them: the overlay's area, or none.
 std::vector<KvGsDCRect> invalidRects(const KvGsBaseVectorizeDevice::GsDeviceOverlayData& data) {
@@ -28,7 +47,32 @@ std::vector<KvGsDCRect> invalidRects(const KvGsBaseVectorizeDevice::GsDeviceOver
 
 }  // namespace
 
-void KvTrVecDevice::syncVisualStyles() { syncLayers(); }
+namespace {
+
+// Views that hold a non-zero value keep the containers as they are for this update.
+bool anyViewHolds(const KvTrVecDevice& device) {
+  for (int i = 0; i < device.numViews(); ++i)
+    if (const KvGsViewImpl* view = device.viewImplAt(i); view && view->holdValue() != 0)
+      return true;
+  return false;
+}
+
+}  // namespace
+
+void KvTrVecDevice::syncVisualStyles() {
+  if (!anyViewHolds(*this)) {
+    const auto lock = lockDevice(KvTrDeviceMutex::kVisualStyles);
+    visualStyleContainer().syncWithDatabase(*this);
+  }
+  syncLayers();
+}
+
+void KvTrVecDevice::postRedrawMsg(bool force) {
+  IKvixGraphicsManager* manager = currentGsManager();
+  IKvixDrawingSurface* surface = manager ? manager->drawingSurface() : nullptr;
+  if (surface)
+    surface->postRedraw(nullptr, kDeviceRedrawLevel, force);
+}
 
 void KvTrVecDevice::syncLayers() {
   if (!(flags() & kKvTrDeviceResyncLayers))
@@ -75,8 +119,7 @@ void KvTrVecDevice::updateRenditionOnly(bool syncViews) {
   flushViewModifications();
   m_syncFlags = 0;
   if (syncViews)
-    for (int i = 0; i < numViews(); ++i)
-      flushToRendition(viewAt(i));
+    syncViewportsToRendition();
 }
 
 void KvTrVecDevice::updateViewsDrawOrder() {
@@ -93,12 +136,13 @@ void KvTrVecDevice::updateViewsDrawOrder() {
   if (!supportPartialUpdate()) {
     KvDrawOrderBaseDevice::updateViewsDrawOrder();
     sendInvalidRects();
+    purgeRasterImageCache(*this);
     return;
   }
   // With partial update the rendition keeps the last picture: the overlays get back the areas the last screen
   // update left invalid, which is what the rendition must redraw.
   for (int overlay = 0; overlay < kKvTrNumOverlays; ++overlay) {
-    const KvTrVecPuDataStorage& saved = m_puData[static_cast<size_t>(overlay)];
+    const KvTrVecPuDataStorage& saved = puData(overlay);
     GsDeviceOverlayData data;
     data.invalid = saved.invalid;
     for (const KvGsDCRect& rect : saved.invalidRects)
@@ -114,6 +158,7 @@ void KvTrVecDevice::updateViewsDrawOrder() {
     for (int overlay = 0; overlay < kKvTrNumOverlays; ++overlay)
       setOverlayData(overlayAt(overlay), GsDeviceOverlayData{});
   }
+  purgeRasterImageCache(*this);
 }
 
 void KvTrVecDevice::updateScreen() {
@@ -122,7 +167,7 @@ void KvTrVecDevice::updateScreen() {
     return;
   for (int overlay = 0; overlay < kKvTrNumOverlays; ++overlay) {
     const GsDeviceOverlayData& data = overlayData(overlayAt(overlay));
-    KvTrVecPuDataStorage& saved = m_puData[static_cast<size_t>(overlay)];
+    KvTrVecPuDataStorage& saved = puData(overlay);
     saved.invalidRects = invalidRects(data);
     saved.invalid = data.invalid;
   }

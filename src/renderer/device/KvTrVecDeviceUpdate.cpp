@@ -128,6 +128,14 @@ void KvTrVecDevice::updateRenditon(KvGsDCRect* updatedRect, bool displayTransien
   runUpdate(updatedRect, true, displayTransients);
 }
 
+KvTrVisMetafilesPool* KvTrVecDevice::ensureMetafilesPool() {
+  if (!m_metafilesPool) {
+    m_mtContext = KvRxObjectImpl<KvTrVisMtContext>::createObject();
+    m_metafilesPool = KvRxObjectImpl<KvTrVisMetafilesPool>::createObject(m_mtContext->defaultSubContext());
+  }
+  return m_metafilesPool.get();
+}
+
 void KvTrVecDevice::runUpdate(KvGsDCRect* updatedRect, bool renditionOnly, bool displayTransients) {
   ensureMetafileContext();
   if (!m_metafilesPool) {
@@ -150,13 +158,17 @@ void KvTrVecDevice::runUpdate(KvGsDCRect* updatedRect, bool renditionOnly, bool 
     for (auto& [model, entry] : m_models)
       model->createSGIfNeed();
 
-  syncViewsToRendition();
+  // A view whose recentring moved asks the window for one more frame.
+  if (prepareViewsForUpdate())
+    postRedrawMsg(false);
   m_viewMods.compact();
   if (m_rendition->capabilities(kKvTrVisRenditionOnlyUpdate) & kKvTrVisRenditionOnlyUpdate) {
     updateRenditionOnly(true);
   } else {
     syncVisualStyles();
     KvDrawOrderBaseDevice::update(updatedRect);
+    // The pending view changes went out with the draw-order step, so every view's viewport exists by now.
+    syncViewsToRendition();
   }
 
   if (!renditionOnly) {

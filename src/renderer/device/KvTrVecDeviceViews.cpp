@@ -1,7 +1,6 @@
 // Views and overlays of the renderer device: every change is recorded for the next update, which compacts and
-// flushes it into the rendition; a view leaving the device is detached from the rendition first. Also the views'
-// own synchronisation into the rendition (visibility, viewport rectangle, visual-style selection), sending only
-// what changed since the last time.
+// flushes it into the rendition; a view leaving the device is detached from the rendition first. Also the update
+// steps that run every renderer view's preparation and synchronisation.
 #include <algorithm>
 
 #include "kvbase/gs/vectorize/KvGsViewImpl.h"
@@ -15,11 +14,14 @@ namespace {
 
 // Detaches a view from the rendition before it leaves the device: its overlay lists are emptied and it stops
 // sharing overlays with other views.
-void detachView(KvGsView* view) {
+void detachView(KvGsView* view, KvTrVisRendition* rendition) {
   if (auto* drawOrderView = dynamic_cast<KvDrawOrderBaseView*>(view)) {
     drawOrderView->resetOverlayItems();
     drawOrderView->unshareAllOverlays();
   }
+  // Its lights leave the rendition unless another view shows them.
+  if (auto* trView = dynamic_cast<KvTrVecView*>(view); trView && rendition)
+    trView->releaseLights(*rendition);
 }
 
 }  // namespace
@@ -46,10 +48,12 @@ bool KvTrVecDevice::erase(KvGsView* view) {
     }
   m_viewMods.recordView(ViewModification::kViewRemoved, view, position);
   // Only a view of this device is detached: another device's view keeps its rendition state.
-  if (position < static_cast<uint32_t>(numViews()) && viewAt(static_cast<int>(position)) == view)
-    detachView(view);
-  m_viewSync.erase(view);
-  return KvDrawOrderBaseDevice::erase(view);
+  const bool own = position < static_cast<uint32_t>(numViews()) && viewAt(static_cast<int>(position)) == view;
+  if (own)
+    detachView(view, m_rendition.get());
+  // The base's erase goes through eraseView, which would record and detach the view a second time: the removal
+  // is recorded once, here.
+  return own ? KvDrawOrderBaseDevice::eraseView(static_cast<int>(position)) : KvDrawOrderBaseDevice::erase(view);
 }
 
 bool KvTrVecDevice::eraseView(int index) {
@@ -57,8 +61,7 @@ bool KvTrVecDevice::eraseView(int index) {
   if (!view)
     return KvDrawOrderBaseDevice::eraseView(index);
   m_viewMods.recordView(ViewModification::kViewRemoved, view, static_cast<uint32_t>(index));
-  detachView(view);
-  m_viewSync.erase(view);
+  detachView(view, m_rendition.get());
   return KvDrawOrderBaseDevice::eraseView(index);
 }
 
@@ -115,9 +118,12 @@ KvTrVisOverlayDef overlayDefinition(int overlay) {
   return {static_cast<uint16_t>(flags), static_cast<int16_t>(rank - 3)};
 }
 
-KvTrVisViewportDef viewportDefinition(const KvGsView* view) {
+// The viewport record of a view: the renderer view builds its own; any other view is described by its visibility.
+KvTrVisViewportDef viewportDefinition(KvGsView* view) {
+  if (auto* trView = dynamic_cast<KvTrVecView*>(view))
+    return trView->makeViewportDefinition();
   KvTrVisViewportDef def;
-  if (view->isVisible())
+  if (view && view->isVisible())
     def.flags |= KvTrVisViewportDef::kVisible;
   return def;
 }
@@ -137,21 +143,42 @@ void KvTrVecViewModHandler::flush(KvTrVisRendition& rendition) {
         break;
       case ViewModification::kViewRemoved:
         rendition.removeViewport(viewport);
+        // A null view forgets every view's data.
+        dropOverlays(record.view, kAllOverlays);
         break;
       case ViewModification::kViewReset:
-        for (int index = 0; index < kKvTrNumOverlays; ++index)
-          rendition.setViewportOverlayList(viewport, kvTrVisOverlayId(index), {});
+        if (!record.view) {
+          m_overlayData.clear();
+          break;
+        }
+        if (auto found = m_overlayData.find(record.view); found != m_overlayData.end()) {
+          for (auto& [index, value] : found->second) {
+            if (value == 0)
+              continue;
+            const int32_t old = value;
+            value = 0;
+            withdraw(rendition, record.view, index, old);
+          }
+          m_overlayData.erase(found);
+        }
         break;
       case ViewModification::kOverlayActivated:
         rendition.addOverlay(overlay, overlayDefinition(record.overlay));
         break;
       case ViewModification::kOverlayDeactivated:
         rendition.removeOverlay(overlay);
+        dropOverlays(nullptr, record.overlay);
         break;
       case ViewModification::kOverlayReset:
-        // Every viewport's list of the overlay starts empty again.
-        rendition.setViewportOverlayList(0, overlay, {});
-        rendition.editViewportOverlayList(0, overlay, 0, 0, {});
+        for (auto& [view, overlays] : m_overlayData) {
+          auto value = overlays.find(record.overlay);
+          if (value == overlays.end() || value->second == 0)
+            continue;
+          const int32_t old = value->second;
+          value->second = 0;
+          withdraw(rendition, view, record.overlay, old);
+        }
+        dropOverlays(nullptr, record.overlay);
         break;
     }
   }
@@ -160,74 +187,24 @@ void KvTrVecViewModHandler::flush(KvTrVisRendition& rendition) {
 
 void KvTrVecDevice::flushViewModifications() { m_viewMods.flush(*m_rendition); }
 
-// --- The views' own synchronisation ----------------------------------------------------------------------------
+// --- The views' own preparation and synchronisation --------------------------------------------------------
 
-namespace {
-
-KvTrVisViewportInfo viewportInfo(const KvGsViewImpl& view) {
-  KvGePoint2d lowerLeft;
-  KvGePoint2d upperRight;
-  view.getViewport(lowerLeft, upperRight);
-  KvTrVisViewportInfo info;
-  info.lowerLeft[0] = lowerLeft.x;
-  info.lowerLeft[1] = lowerLeft.y;
-  info.upperRight[0] = upperRight.x;
-  info.upperRight[1] = upperRight.y;
-  return info;
-}
-
-KvTrVisViewportVisualStyle visualStyleSelection(const KvGsViewImpl& view, uint32_t background) {
-  KvTrVisViewportVisualStyle style;
-  style.renderModes = kvTrVisRenderModeBytes(static_cast<int32_t>(view.mode()));
-  style.background = background | 0xFF000000u;
-  return style;
-}
-
-}  // namespace
-
-bool KvTrVecDevice::syncViewToRendition(KvGsView* view) {
-  auto* impl = dynamic_cast<KvGsViewImpl*>(view);
-  if (!impl)
-    return false;
-  const auto viewport = reinterpret_cast<KvTrVisId>(view);
-  ViewSyncState& sent = m_viewSync[view];
-  bool changed = false;
-  const bool visible = impl->isVisible();
-  if (!sent.known || sent.visible != visible) {
-    m_rendition->setViewportVisible(viewport, visible);
-    changed = true;
-  }
-  const KvTrVisViewportVisualStyle style = visualStyleSelection(*impl, getBackgroundColor());
-  if (!sent.known || sent.style.renderModes != style.renderModes || sent.style.background != style.background) {
-    m_rendition->setViewportVisualStyle(viewport, style);
-    changed = true;
-  }
-  const KvTrVisViewportInfo info = viewportInfo(*impl);
-  if (!sent.known || !std::equal(info.lowerLeft, info.lowerLeft + 2, sent.info.lowerLeft) ||
-      !std::equal(info.upperRight, info.upperRight + 2, sent.info.upperRight)) {
-    m_rendition->setViewportInfo(viewport, info, false, false);
-    changed = true;
-  }
-  sent.known = true;
-  sent.visible = visible;
-  sent.style = style;
-  sent.info = info;
-  return changed;
-}
-
-void KvTrVecDevice::flushToRendition(KvGsView* view) {
-  auto* impl = dynamic_cast<KvGsViewImpl*>(view);
-  if (!impl)
-    return;
-  const auto viewport = reinterpret_cast<KvTrVisId>(view);
-  m_rendition->setViewportVisible(viewport, impl->isVisible());
-  m_rendition->setViewportInfo(viewport, viewportInfo(*impl), false, false);
-  m_rendition->setViewportVisualStyle(viewport, visualStyleSelection(*impl, getBackgroundColor()));
-  if (auto* trView = dynamic_cast<KvTrVecView*>(view))
-    trView->clearSyncFlags();
+bool KvTrVecDevice::prepareViewsForUpdate() {
+  bool recentred = false;
+  for (int i = 0; i < numViews(); ++i)
+    if (auto* view = dynamic_cast<KvTrVecView*>(viewAt(i)))
+      recentred = view->prepareViewForUpdate() || recentred;
+  return recentred;
 }
 
 void KvTrVecDevice::syncViewsToRendition() {
   for (int i = 0; i < numViews(); ++i)
-    syncViewToRendition(viewAt(i));
+    if (auto* view = dynamic_cast<KvTrVecView*>(viewAt(i)))
+      view->syncToRendition(*m_rendition);
+}
+
+void KvTrVecDevice::syncViewportsToRendition() {
+  for (int i = 0; i < numViews(); ++i)
+    if (auto* view = dynamic_cast<KvTrVecView*>(viewAt(i)))
+      view->syncViewport(*m_rendition);
 }

@@ -1,10 +1,14 @@
 // What the rendition asks of a renderer device through the render client: its properties by name, the output size,
 // selection colours, error and warning reporting, the scaled output bracket and the host's draw hooks.
+#include <functional>
+#include <vector>
+
 #include "kvbase/gi/KvGiContext.h"
 #include "kvbase/gi/KvGiSelectionStyle.h"
 #include "kvbase/gs/vectorize/KvGsViewImpl.h"
 #include "kvbase/rx/basics/KvError.h"
 #include "renderer/device/KvTrVecDevice.h"
+#include "renderer/device/KvTrVecView.h"
 #include "renderer/rendition/KvTrVisRendition.h"
 #include "renderer/rendition/TrVisError.h"
 
@@ -75,6 +79,23 @@ bool KvTrVecDevice::beginScaledOutput() {
   const KvGsDCRect& output = outputRect();
   KvDrawOrderBaseDevice::onSize(
       KvGsDCRect(output.m_min.x * scale, output.m_max.x * scale, output.m_min.y * scale, output.m_max.y * scale));
+  // Every renderer view takes the scaled output for the render and tells the rendition; it keeps what it had.
+  m_scaledRestores.clear();
+  KvTrVisRendition& rendition = *m_rendition;
+  for (int i = 0; i < numViews(); ++i) {
+    auto* view = dynamic_cast<KvTrVecView*>(viewAt(i));
+    if (!view)
+      continue;
+    KvTrVecView::ScaledRenderSave save;
+    view->applyOutputScale(save, rendition);
+    if (save.view)
+      m_scaledRestores.push_back([save] {
+        save.view->restoreOutputScale(save);
+        save.view->raiseSyncFlags(KvTrVisSyncFlags::kViewportRect);
+        save.view->syncViewParams(*save.rendition);
+        save.view->syncViewportRecord(*save.rendition);
+      });
+  }
   return true;
 }
 
@@ -84,6 +105,11 @@ bool KvTrVecDevice::endScaledOutput() {
   const KvGsDCRect& output = outputRect();
   KvDrawOrderBaseDevice::onSize(
       KvGsDCRect(output.m_min.x / scale, output.m_max.x / scale, output.m_min.y / scale, output.m_max.y / scale));
+  // The views get back what they had and the rendition hears of it.
+  const std::vector<std::function<void()>> restores = std::move(m_scaledRestores);
+  m_scaledRestores.clear();
+  for (const auto& restore : restores)
+    restore();
   return true;
 }
 

@@ -154,11 +154,4 @@ void KvTrVisMetafilesPoolBase<Client>::List::unlink(KvTrVisMetafilesBlockHeader*
   block->previous = nullptr;
 }
 
-void KvTrVisMetafilesPoolClient::releasePackage(Slot& slot) {
-  if (KvRxObject* package = slot.package) {
-    slot.package = nullptr;
-    kvrxRelease(package);
-  }
-}
-
 template class KvTrVisMetafilesPoolBase<KvTrVisMetafilesPoolClient>;

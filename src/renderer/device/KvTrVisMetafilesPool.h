@@ -18,16 +18,21 @@
 
 struct KvTrVisMetafilesBlockHeader;
 
-// One metafile's place in the pool. The package is owned by the slot and released when the slot goes back.
-struct KvTrVisMetafileSlot {
-  // Bits of the flag word: which attached arrays the package owns.
-  enum Flag : uint16_t { kOwnsArrayA = 0x4, kOwnsArrayB = 0x8 };
+class KvixGsModel3d;
 
-  KvRxObject* package = nullptr;  // one counted reference, or null
-  void* data = nullptr;
+// One metafile's place in the pool: the geometry package of the metafile (built when its recording ends, read by
+// the renderer, released when the slot goes back).
+struct KvTrVisMetafileSlot {
+  // Bits of the flag word: which list blocks lead the entries.
+  enum Flag : uint16_t { kSecondListBlock = 0x4, kThirdListBlock = 0x8 };
+
+  void* entries = nullptr;  // 8-byte entries: list blocks, record pointers, attribute handles; null: no package
+  uint32_t itemCount = 0;   // record pointers of the main list
+  uint32_t attributeCount = 0;
   std::atomic<uint32_t> useCount{0};
   uint16_t flags = 0;
   KvTrVisMetafilesBlockHeader* block = nullptr;  // null while the slot is free
+  KvixGsModel3d* storageContext = nullptr;       // the model whose storage holds the package's elements
 };
 
 // The head of a block; its slots follow it in the same allocation.
@@ -95,7 +100,8 @@ class KvTrVisMetafilesPoolBase {
   KvMutexPtr m_lock;
 };
 
-// The slot client of the device's own pool: the package is a counted runtime object.
+// The slot client of the device's own pool. Releasing a package removes its elements from the model's storage; it
+// is defined with the geometry package, which this layer cannot see.
 struct KvTrVisMetafilesPoolClient {
   using Slot = KvTrVisMetafileSlot;
   static void releasePackage(Slot& slot);

@@ -27,6 +27,9 @@ class KvTrVisRendition : public KvRxObject {
   // GPU picking of a view's selection; true tells the caller to fall back to geometric selection. The view asks it
   // only for selection modes 1, 4 and 16 and only when the rendition reports kKvTrVisGpuSelection.
   virtual bool gpuSelect(std::span<const KvGsDCPoint> points, int32_t selectionMode) { return true; }
+  // The material-index table that vectorizers read while they pack (null: every material has index 0). It is
+  // asked at every view vectorization, so it is kept out of the recorded operations.
+  virtual const KvTrVisMaterialIndexTable* materialIndexTable() const { return nullptr; }
 };
 
 using KvTrVisRenditionPtr = KvSmartPtr<KvTrVisRendition>;
@@ -65,6 +68,9 @@ class KvTrVisRenditionRedir : public KvTrVisRendition {
 
   bool gpuSelect(std::span<const KvGsDCPoint> points, int32_t selectionMode) override {
     return m_target ? m_target->gpuSelect(points, selectionMode) : true;
+  }
+  const KvTrVisMaterialIndexTable* materialIndexTable() const override {
+    return m_target ? m_target->materialIndexTable() : nullptr;
   }
 
  protected:

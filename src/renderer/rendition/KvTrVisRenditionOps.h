@@ -49,8 +49,8 @@
   OP(void, setViewportFlags, (KvTrVisId viewport, uint16_t flags), (viewport, flags), kViewportProps, )                \
   OP(void, setViewportFloat4, (KvTrVisId viewport, const std::array<float, 4>& values), (viewport, values),            \
      kViewportProps, )                                                                                                 \
-  OP(void, setViewportLights, (KvTrVisId viewport, bool state4, std::span<const KvTrVisViewportLight> lights),         \
-     (viewport, state4, lights), kViewportProps, )                                                                     \
+  OP(void, setViewportLights, (KvTrVisId viewport, bool enabled, std::span<const KvTrVisLightDef> lights),             \
+     (viewport, enabled, lights), kViewportProps, )                                                                    \
   OP(void, addViewportLight, (KvTrVisId viewport, KvTrVisId light, uint32_t value, uint64_t data),                     \
      (viewport, light, value, data), kViewportProps, )                                                                 \
   OP(void, removeViewportLight, (KvTrVisId viewport, KvTrVisId light), (viewport, light), kViewportProps, )            \
@@ -108,6 +108,8 @@
   OP(void, setRtpanTo, (const KvGsDCPoint& to), (to), kNone, )                                                         \
   OP(KvGsDCPoint, rtpanTo, (), (), kNone, kKvTrVisPanUnset)                                                            \
   OP(uint32_t, pixelScale, (), (), kNone, 1)                                                                           \
+  /* The offset of the output in pixels while the window device renders at a scale. */                                 \
+  OP(KvGsDCPoint, outputOffset, (), (), kNone, (KvGsDCPoint{0, 0}))                                                    \
   OP(void, setRtJigCenter, (const KvGePoint3d& center), (center), kNone, )                                             \
   OP(KvGePoint3d, rtJigCenter, (), (), kNone, kvTrVisJigUnset())                                                       \
   OP(void, setRtJigTo, (const KvGePoint3d& to), (to), kNone, )                                                         \

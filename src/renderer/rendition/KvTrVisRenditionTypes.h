@@ -7,9 +7,12 @@
 #include <cstdint>
 #include <limits>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
+#include "kvbase/ge/KvGeMatrix3d.h"
 #include "kvbase/ge/KvGePoint3d.h"
+#include "kvbase/ge/KvGeVector3d.h"
 #include "kvbase/gs/KvGsDCRect.h"
 #include "kvbase/rx/basics/KvSmartPtr.h"
 #include "renderer/rendition/KvTrVisTexturePreserver.h"
@@ -18,12 +21,16 @@ class KvGsView;
 class KvTrLocalRenditionHostInterface;
 class KvTrVisMaterialStorage;
 class KvTrVisRenderClient;
+class KvTrVisVisualStyle;
 struct KvTrVisViewParams;
 
 // Every object that crosses the interface is named by a 64-bit identifier, unique within its kind. Viewports are
 // named by the address of their view, layers by the address of their definition in the layer container, everything
 // else by a key that its owner keeps for the object's lifetime.
 using KvTrVisId = uint64_t;
+
+// The renderer's material-index table: material ids to 64-bit values whose low 32 bits are the material's index.
+using KvTrVisMaterialIndexTable = std::unordered_map<uint64_t, uint64_t>;
 
 // Overlay index 0 (the main overlay) is identifier 0; index 1 to 12 is index + 0xFFFF, computed as a signed 32-bit
 // value and widened, so index 1 is 0x10000 and index 12 is 0x1000B.
@@ -36,6 +43,7 @@ constexpr KvTrVisId kvTrVisOverlayId(int32_t overlayIndex) {
 enum KvTrVisCapability : uint32_t {
   kKvTrVisPartialUpdate = 0x1,
   kKvTrVisReadPixels = 0x2,
+  kKvTrVisVisualStylesUsable = 0x4,
   kKvTrVisOverlays = 0x8,
   kKvTrVisRenditionOnlyUpdate = 0x20,
   kKvTrVisOverlayInvalidRects = 0x40,
@@ -135,42 +143,112 @@ struct KvTrVisTextureDef {
   KvTrVisTextureResolverPtr resolver;
 };
 
+// Answers, at draw time, a raster image prepared for one placement in one view: the counted entry that the device's
+// image cache keeps for the identifier, or null when it is no longer cached or not visible.
+class KvTrVisImageResolver : public KvRxObject {
+ public:
+  virtual KvRxObjectPtr resolveImage(KvTrVisId image, const KvGePoint3d& origin, const KvGeVector3d& u,
+                                     const KvGeVector3d& v, const KvGsView* view) = 0;
+};
+using KvTrVisImageResolverPtr = KvSmartPtr<KvTrVisImageResolver>;
+
 struct KvTrVisRasterImageDef {
-  KvTrVisTextureDef texture;
-  // Image pixels per texture pixel, and whether the image is drawn with its transparency.
-  double pixelScale = 1.0;
-  bool transparent = false;
+  KvTrVisImageResolverPtr resolver;
 };
 
-// A material as the renderer core stores it: a 512-byte attribute block and the textures it refers to.
+// One record of a material channel. Colours are 0-1; the meaning of a, b and c depends on the channel; the texture
+// is the identifier of the channel's texture (the address of its texture-data object), 0 for none.
+struct KvTrVisMaterialChannel {
+  enum SourceFlag : uint32_t { kSourceInverted = 0x1, kBrightnessInverted = 0x2 };
+  // Tiling codes, from the host mapper's tiling values 2, 3 and 4.
+  enum Tiling : uint32_t { kTilingDefault = 0, kTilingTile = 1, kTilingCrop = 2, kTilingMirror = 3 };
+
+  std::array<float, 3> color{};
+  float a = 0.0f;
+  float colorBlend = 0.0f;
+  float b = 0.0f;
+  float c = 0.0f;
+  float sourceBlend = 0.0f;
+  uint64_t texture = 0;
+  float brightness = 0.0f;
+  uint32_t sourceFlags = 0;
+  uint32_t uTiling = 0;
+  uint32_t vTiling = 0;
+};
+
+// A material as the renderer core reads it: 13 channels of two records each (record 2k the channel's primary
+// record, 2k + 1 its alternate), then a flag word.
 struct KvTrVisMaterialDef {
-  std::array<uint8_t, 512> attributes{};
-  std::array<KvTrVisId, 4> textures{};
-};
-
-struct KvTrVisLightDef {
-  enum Type : uint32_t { kDistant = 0, kPoint = 1, kSpot = 2 };
-  Type type = kDistant;
-  KvGePoint3d position;
-  KvGePoint3d direction;
-  uint32_t color = 0xFFFFFF;
-  float intensity = 1.0f;
-};
-
-// A viewport's own reference to a light: the light's identifier and what the view and the renderer core agree on,
-// 144 bytes in all.
-struct KvTrVisViewportLight {
-  KvTrVisId light = 0;
-  std::array<uint8_t, 136> data{};
-  bool operator==(const KvTrVisViewportLight&) const = default;
-};
-
-struct KvTrVisVisualStyle {
-  struct Property {
-    uint32_t id = 0;
-    int64_t value = 0;
+  enum Channel : uint32_t {
+    kAmbient = 0,
+    kDiffuse = 1,
+    kSpecular = 2,
+    kEmission = 3,
+    kOpacity = 4,
+    kBump = 5,
+    kReflectionIntensity = 6,
+    kChannel7 = 7,
+    kChannel8 = 8,
+    kChannel9 = 9,
+    kChannel10 = 10,
+    kChannel11 = 11,
+    kReflection = 12,
   };
-  std::vector<Property> properties;
+  static constexpr uint32_t kChannelCount = 13;
+  static constexpr uint32_t kRecordCount = 2 * kChannelCount;
+  // The specular exponent of a material without material data.
+  static constexpr float kDefaultSpecularExponent = 50.0f;
+
+  // Every field zero, then the defaults of every record: a, b and brightness 1; the ambient and diffuse records
+  // c = 1; the specular records a white colour at full blend with the default exponent.
+  void resetChannels();
+  void setDefaults();
+  KvTrVisMaterialChannel& primary(uint32_t channel) { return records[2 * channel]; }
+  KvTrVisMaterialChannel& alternate(uint32_t channel) { return records[2 * channel + 1]; }
+
+  std::array<KvTrVisMaterialChannel, kRecordCount> records{};
+  uint32_t flags = 0;
+};
+
+// A light as the rendition keeps it (144 bytes; arrays of them are packed at that stride). Identified by the
+// address of the device's light reference that owns it.
+struct KvTrVisLightDef {
+  enum Kind : int32_t { kDistant = 0, kPoint = 1, kSpot = 2 };
+  enum Flag : uint16_t {
+    kOn = 0x1,
+    kUseLimits = 0x2,
+    // A default light of the view, relative to the view: never transformed by the view's matrix.
+    kViewRelative = 0x8000,
+  };
+  int32_t kind = kDistant;
+  // World coordinates; the origin for distant lights. Direction and side are unit vectors.
+  KvGePoint3d position;
+  KvGeVector3d direction;
+  KvGeVector3d side;
+  // Red, green, blue in 0..1 and alpha.
+  std::array<float, 4> color{0.0f, 0.0f, 0.0f, 1.0f};
+  // The device's handle of the named light resource the light uses, 0 when none.
+  uint64_t resourceHandle = 0;
+  // Constant, linear and quadratic coefficients, and the start and end of the attenuation range.
+  std::array<float, 3> attenuation{};
+  std::array<float, 2> limits{};
+  // Two cone half-angles in degrees.
+  std::array<float, 2> cone{};
+  float scale = 0.0f;
+  uint16_t flags = 0;
+};
+static_assert(sizeof(KvTrVisLightDef) == 144, "light records are packed at 144 bytes");
+
+// The parts of a light that modifyLight names; kKvTrVisLightWhole replaces the whole record.
+enum KvTrVisLightPart : uint32_t {
+  kKvTrVisLightOnPart = 0x01,
+  kKvTrVisLightFramePart = 0x02,  // position, direction and side
+  kKvTrVisLightColorPart = 0x04,
+  kKvTrVisLightResourcePart = 0x08,
+  kKvTrVisLightAttenuationPart = 0x10,  // coefficients, limits and the limit bit
+  kKvTrVisLightConePart = 0x20,
+  kKvTrVisLightScalePart = 0x40,
+  kKvTrVisLightWhole = 0xFFFFFFFF,
 };
 
 // The rendition's information record. The renderer core defines what the flag byte, the buffers and the settings
@@ -215,11 +293,33 @@ struct KvTrVisViewportVisualStyle {
   uint32_t background = 0xFF000000;
 };
 
-// A viewport's normalised rectangle and clip data.
+// A point of a viewport's clip strips and border contours, in device pixels.
+struct KvTrVisFloat2 {
+  float x = 0.0f;
+  float y = 0.0f;
+  bool operator==(const KvTrVisFloat2&) const = default;
+};
+
+// A viewport's normalised rectangle and clip data. The renderer view fills the rest: its pixel rectangle normalised
+// into the device output (y measured down from the top), the matrix from screen to viewport coordinates, the clip
+// region as triangle strips and the border as closed contours.
 struct KvTrVisViewportInfo {
+  enum Flag : uint16_t {
+    kHasClipStrips = 0x1,
+    kBorderVisible = 0x2,
+  };
   double lowerLeft[2] = {0.0, 0.0};
   double upperRight[2] = {1.0, 1.0};
   std::vector<KvGsDCPoint> clipBoundary;
+  uint16_t flags = 0;
+  double pixelRect[4] = {0.0, 0.0, 1.0, 1.0};  // x0, y0, x1, y1
+  KvGeMatrix3d screenToViewport;
+  std::vector<uint32_t> clipStripCounts;
+  std::vector<KvTrVisFloat2> clipStripPoints;
+  uint32_t borderColor = 0xFF000000;  // RGB with alpha 0xFF
+  int32_t borderWeight = 0;
+  std::vector<uint32_t> borderCounts;
+  std::vector<KvTrVisFloat2> borderPoints;
 };
 
 inline constexpr int32_t kKvTrVisDisplayVariables = 14;

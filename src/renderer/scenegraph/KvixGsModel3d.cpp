@@ -32,6 +32,7 @@ KvixGsModel3d::KvixGsModel3d(KvTrMfElementStorage* storage) {
 }
 
 KvixGsModel3d::~KvixGsModel3d() {
+  markTearingDown();
   m_insertDirtyEnabled = true;
   m_dirtyEntities.clear();
   m_dirtyLayers.clear();

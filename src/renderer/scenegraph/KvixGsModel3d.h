@@ -4,6 +4,7 @@
 // views, and two ways of highlighting sub-entities.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -36,6 +37,11 @@ class KvixGsModel3d : public KvixGsModel {
   ~KvixGsModel3d() override;
 
   KvTrMfElementStorage& elementStorage() const { return *m_elementStorage; }
+  // The state word: kTearingDown from the first step of the destructor on. Releases of packed geometry then remove
+  // no element, since the storage goes with the model.
+  static constexpr uint32_t kTearingDown = 1;
+  uint32_t state() const { return m_state.load(std::memory_order_acquire); }
+  bool isTearingDown() const { return state() == kTearingDown; }
   KvMfElemsRenderContext& renderContext() { return m_renderContext; }
 
   // Scene graph.
@@ -104,7 +110,12 @@ class KvixGsModel3d : public KvixGsModel {
   // The model's views by their local viewport ids: 512 entries at least, and 256 past the largest id beyond them.
   std::vector<KvGsViewImpl*> viewsByViewportId() const;
 
+ protected:
+  // The destructor's first step.
+  void markTearingDown() { m_state.store(kTearingDown, std::memory_order_release); }
+
  private:
+  std::atomic<uint32_t> m_state{0};
   KvSmartPtr<KvTrMfElementStorage> m_elementStorage;
   KvMfElemsRenderContext m_renderContext;
   bool m_sceneGraphWanted = false;

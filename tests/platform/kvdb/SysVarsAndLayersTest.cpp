@@ -205,4 +205,40 @@ TEST_F(Layers, EntitiesTakeTheCurrentLayer) {
   entity->close();
 }
 
+// The entity keeps its line weight in two bytes beside its other small members: every weight reads back as it was
+// set, a refused value changes nothing, and none of the neighbours is disturbed.
+TEST_F(Layers, EveryLineWeightReadsBackBesideTheOtherSmallMembers) {
+  const KvDbObjectId id = addEntity(*db);
+  auto entity = kvdbOpenObjectAs<TestEntity>(id, KvDb::OpenMode::kForWrite);
+  ASSERT_EQ(entity->setColorIndex(5), Kvix::eOk);
+  KvCmTransparency half;
+  half.setAlpha(128);
+  ASSERT_EQ(entity->setTransparency(half), Kvix::eOk);
+  ASSERT_EQ(entity->setVisibility(false), Kvix::eOk);
+  int accepted = 0;
+  for (int32_t value = -300; value <= 300; ++value) {
+    const KvGiLineWeight before = entity->lineWeight();
+    const auto weight = static_cast<KvGiLineWeight>(value);
+    if (entity->setLineWeight(weight) == Kvix::eOk) {
+      ++accepted;
+      EXPECT_EQ(entity->lineWeight(), weight) << value;
+    } else {
+      EXPECT_EQ(entity->lineWeight(), before) << value;
+    }
+  }
+  EXPECT_EQ(accepted, 27) << "-3 to -1 and the 24 weights from 0 to 2.11 mm";
+  EXPECT_EQ(entity->setLineWeight(static_cast<KvGiLineWeight>(65536 + 50)), Kvix::eInvalidInput)
+      << "a value whose low two bytes are a weight";
+  EXPECT_EQ(entity->lineWeight(), KvGiLineWeight::k211);
+  EXPECT_EQ(entity->colorIndex(), 5);
+  EXPECT_EQ(entity->transparency().alpha(), 128);
+  EXPECT_FALSE(entity->visibility());
+  EXPECT_FALSE(entity->isErased());
+  ASSERT_EQ(entity->erase(), Kvix::eOk);
+  EXPECT_TRUE(entity->isErased());
+  EXPECT_EQ(entity->lineWeight(), KvGiLineWeight::k211);
+  EXPECT_FALSE(entity->visibility());
+  entity->close();
+}
+
 }  // namespace

@@ -8,9 +8,15 @@
 #include "kvbase/rx/KvRxClass.h"
 #include "kvbase/rx/basics/KvSmartPtr.h"
 
+class KvGiRasterImageInternalData;
+
 class KvGiRasterImage : public KvRxObject {
  public:
   KVRX_DECLARE_MEMBERS(KvGiRasterImage);
+
+  // How an image shows its transparency: as its format says (a pixel of alpha 0 is transparent, any other opaque),
+  // not at all, by a one-bit alpha (opaque only at 255), or by its alpha.
+  enum class TransparencyMode : int32_t { kDefault = -1, kOff = 0, kAlpha1Bit = 1, kAlpha8Bit = 2 };
 
   // The layout of a pixel: bits per pixel and the position of each channel (shift and bit count).
   struct PixelFormatInfo {
@@ -64,6 +70,11 @@ class KvGiRasterImage : public KvRxObject {
   virtual void changeImageSource(ImageSource source) {}
   // The native form behind the image (a bitmap handle or raw bitmap of a back end), null when there is none.
   virtual void* internalData() const { return nullptr; }
+  virtual TransparencyMode transparencyMode() const { return TransparencyMode::kOff; }
+  // The palette index drawn transparent, or -1.
+  virtual int32_t transparentColor() const { return -1; }
+  // The host raster module's processed copy of the image, when the module made the image; null otherwise.
+  virtual KvGiRasterImageInternalData* processedData() const { return nullptr; }
 
   // A new image in the size, pixel format and scan-line alignment of the target descriptor: the pixels resampled
   // (nearest pixel), optionally mirrored, palettes expanded, and brightness, contrast (percent, 50 leaves them) and
@@ -77,6 +88,54 @@ class KvGiRasterImage : public KvRxObject {
   // Bytes of one scan line of the given width and depth, padded to 4 bytes.
   static uint32_t calcBMPScanLineSize(uint32_t width, uint32_t bitsPerPixel);
   uint32_t scanLineSize() const;
+};
+
+// A copy of an image that the host raster module processes for drawing: a region of the image, resampled to a
+// target size with the colours and adjustments applied, held as pixels of its own until dropped.
+class KvGiRasterImageInternalData {
+ public:
+  // Rectangles are {left, top, right, bottom} in pixels; the source in the image, the target from 0, 0.
+  virtual bool processRegion(const int32_t source[4], const int32_t target[4], uint32_t foreground, uint32_t background,
+                             const double adjust[3], uint8_t alpha, bool transparency, bool highQuality) = 0;
+  virtual uint32_t bitsPerPixel() const = 0;
+  virtual uint32_t width() const = 0;
+  virtual uint32_t height() const = 0;
+  virtual size_t byteSize() const = 0;
+  virtual const uint8_t* pixels() const = 0;
+  virtual bool hasPixels() const { return pixels() != nullptr; }
+  virtual void dropPixels() = 0;
+  // The size of the picture that can be processed.
+  virtual uint32_t availableWidth() const = 0;
+  virtual uint32_t availableHeight() const = 0;
+
+ protected:
+  ~KvGiRasterImageInternalData() = default;
+};
+
+// Shows a one-bit image in two colours: the index whose palette colour is the brighter one (index 1 on a tie)
+// becomes the foreground, the other the background, transparent when asked. Reads as 32-bit BGRA.
+class KvGiBitonalRasterTransformer : public KvGiRasterImage {
+ public:
+  KVRX_DECLARE_MEMBERS(KvGiBitonalRasterTransformer);
+  // Colours are 0x00BBGGRR.
+  void setInput(const KvGiRasterImage* image, uint32_t foreground, uint32_t background, bool transparent);
+  // The colour an index of the one-bit image shows as (0x00BBGGRR).
+  uint32_t colorOfIndex(uint32_t index) const;
+
+  uint32_t pixelWidth() const override { return m_image ? m_image->pixelWidth() : 0; }
+  uint32_t pixelHeight() const override { return m_image ? m_image->pixelHeight() : 0; }
+  uint32_t colorDepth() const override { return 32; }
+  PixelFormatInfo pixelFormat() const override { return PixelFormatInfo::bgra32(); }
+  void scanLines(uint8_t* buffer, uint32_t firstRow, uint32_t rowCount) const override;
+  TransparencyMode transparencyMode() const override {
+    return m_transparent ? TransparencyMode::kAlpha1Bit : TransparencyMode::kOff;
+  }
+
+ private:
+  KvSmartPtr<KvGiRasterImage> m_image;
+  uint32_t m_foreground = 0;
+  uint32_t m_background = 0;
+  bool m_transparent = false;
 };
 
 // An image of a size and format without pixels, to describe what convert makes.
@@ -116,8 +175,14 @@ class KvGiRasterImagePixels : public KvGiRasterImageDesc {
   uint32_t numColors() const override { return static_cast<uint32_t>(m_palette.size()); }
   uint32_t color(uint32_t index) const override { return index < m_palette.size() ? m_palette[index] : 0; }
   void setPalette(std::vector<uint32_t> palette) { m_palette = std::move(palette); }
+  TransparencyMode transparencyMode() const override { return m_transparency; }
+  void setTransparencyMode(TransparencyMode mode) { m_transparency = mode; }
+  int32_t transparentColor() const override { return m_transparentColor; }
+  void setTransparentColor(int32_t index) { m_transparentColor = index; }
 
  private:
+  TransparencyMode m_transparency = TransparencyMode::kOff;
+  int32_t m_transparentColor = -1;
   std::vector<uint8_t> m_pixels;
   std::vector<uint32_t> m_palette;
   ImageSource m_source = ImageSource::kFromPixelBuffer;

@@ -202,3 +202,52 @@ KvSmartPtr<KvGiRasterImage> KvGiRasterImageBGRA32Copy::createObject(const KvGiRa
     copy->changeImageSource(KvGiRasterImage::ImageSource::kFromPixelBuffer);
   return copy;
 }
+
+KVRX_DEFINE_MEMBERS(KvGiBitonalRasterTransformer, KvGiRasterImage, nullptr)
+
+namespace {
+
+// Perceived brightness of a palette colour 0x00RRGGBB, in the proportions of the usual luma weights.
+uint32_t brightness(uint32_t color) {
+  return 299 * ((color >> 16) & 0xFF) + 587 * ((color >> 8) & 0xFF) + 114 * (color & 0xFF);
+}
+
+}  // namespace
+
+void KvGiBitonalRasterTransformer::setInput(const KvGiRasterImage* image, uint32_t foreground, uint32_t background,
+                                            bool transparent) {
+  m_image = image;
+  m_foreground = foreground & 0x00FFFFFFu;
+  m_background = background & 0x00FFFFFFu;
+  m_transparent = transparent;
+}
+
+uint32_t KvGiBitonalRasterTransformer::colorOfIndex(uint32_t index) const {
+  if (!m_image)
+    return m_background;
+  const uint32_t foregroundIndex = brightness(m_image->color(0)) > brightness(m_image->color(1)) ? 0 : 1;
+  return (index & 1) == foregroundIndex ? m_foreground : m_background;
+}
+
+void KvGiBitonalRasterTransformer::scanLines(uint8_t* buffer, uint32_t firstRow, uint32_t rowCount) const {
+  if (!m_image)
+    return;
+  const uint32_t width = m_image->pixelWidth();
+  const uint32_t sourceSize = m_image->scanLineSize();
+  std::vector<uint8_t> source(static_cast<size_t>(sourceSize) * rowCount);
+  m_image->scanLines(source.data(), firstRow, rowCount);
+  const uint32_t foregroundIndex = brightness(m_image->color(0)) > brightness(m_image->color(1)) ? 0 : 1;
+  for (uint32_t y = 0; y < rowCount; ++y) {
+    const uint8_t* in = source.data() + static_cast<size_t>(y) * sourceSize;
+    uint8_t* out = buffer + static_cast<size_t>(y) * width * 4;
+    for (uint32_t x = 0; x < width; ++x) {
+      const bool foreground = ((in[x / 8] >> (7 - x % 8)) & 1) == foregroundIndex;
+      const uint32_t color = foreground ? m_foreground : m_background;
+      // BGRA in memory from a host colour 0x00BBGGRR.
+      out[4 * x + 0] = uint8_t(color >> 16);
+      out[4 * x + 1] = uint8_t(color >> 8);
+      out[4 * x + 2] = uint8_t(color);
+      out[4 * x + 3] = (!foreground && m_transparent) ? 0 : 255;
+    }
+  }
+}

@@ -64,7 +64,25 @@ class KvGiMaterialMap {
 class KvGiMaterialTraitsData {
  public:
   // Bits of channelFlags: which channels the material uses.
-  enum Channel : uint32_t { kUseDiffuse = 0x1, kUseSpecular = 0x2, kUseOpacity = 0x8 };
+  enum Channel : uint32_t {
+    kUseDiffuse = 0x1,
+    kUseSpecular = 0x2,
+    kUseReflection = 0x4,
+    kUseOpacity = 0x8,
+    kUseBump = 0x10,
+    kUseRefraction = 0x20,
+    kUseNormalMap = 0x40,
+    kUseSelfIllumination = 0x80,
+    kUseTint = 0x100,
+    kUseTranslucence = 0x200,
+    kUseCutout = 0x400,
+  };
+  // How the material emits light of its own.
+  enum class Illumination : int32_t { kNone = 0, kStandard = 1, kSelfIllumination = 2 };
+  // The alternate (realistic) colour block: none, the three colours only, or the colours with their own channels.
+  enum class AlternateMode : int32_t { kNone = 0, kColorsOnly = 1, kFull = 2 };
+  // How reflections are made: not at all, from the material's map or the environment.
+  enum class ReflectionMode : int32_t { kNone = 0, kEnvironment = 1, kMap = 2 };
 
   KvGiMaterialColor ambient, diffuse, specular;
   // 0 dull to 1 mirror-like.
@@ -73,4 +91,22 @@ class KvGiMaterialTraitsData {
   double opacity = 1.0;
   KvGiMaterialMap diffuseMap, opacityMap;
   uint32_t channelFlags = kUseDiffuse | kUseSpecular;
+
+  // The channels of realistic materials.
+  Illumination illumination = Illumination::kStandard;
+  KvGiMaterialColor selfIllumination;
+  KvGiMaterialMap selfIlluminationMap, specularMap, bumpMap, reflectionMap;
+  double reflectivity = 0.0;
+  ReflectionMode reflectionMode = ReflectionMode::kMap;
+  AlternateMode alternateMode = AlternateMode::kNone;
+  KvGiMaterialColor alternateAmbient, alternateDiffuse, alternateSpecular;
+  double alternateOpacity = 1.0;
+  double alternateGloss = 0.0;
+  // How transparency and translucence mix, two values 0 to 1.
+  double opacityMix = 1.0, opacityScale = 1.0;
+  double refractionIndex = 1.0, translucence = 0.0, normalMapStrength = 1.0;
+  KvGiMaterialColor tint;
+  KvGiMaterialMap refractionMap, normalMap, translucenceMap, cutoutMap;
+  // Whether the material is two-sided.
+  bool twoSided = false;
 };

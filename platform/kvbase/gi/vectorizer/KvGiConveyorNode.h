@@ -38,6 +38,8 @@ class KvGiConveyorContext {
   virtual void onTraitsModified() {}
   // The word of draw-context flags (highlighting, direct output and the like).
   virtual uint32_t drawContextFlags() const { return 0; }
+  // Whether what is drawn with the current traits shows (false on a layer that is off or frozen).
+  virtual bool effectivelyVisible() const { return true; }
 };
 
 class KvGiConveyorOutput {

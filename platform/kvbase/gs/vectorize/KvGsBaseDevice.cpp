@@ -79,6 +79,8 @@ void KvGsBaseDevice::modifyLayer(KvGiObjectId layer) {
   }
 }
 
+void KvGsBaseDevice::modifyLayer(const KvGiDrawable*) { modifyLayer(KvGiObjectId{}); }
+
 void KvGsBaseDevice::setCursor(KvGiDrawable* cursor, KvGsView* view) {
   m_cursor = cursor;
   m_cursorView = view;

@@ -42,8 +42,10 @@ class KvGsBaseDevice : public KvGsBaseVectorizeDevice {
   // Drop the transients kept for one draw or for one redraw only; true when any went. The base device keeps none.
   virtual bool clearSingleDrawTransients() { return false; }
   virtual bool clearSingleRedrawTransients() { return false; }
-  // A layer changed: every view that shows it is regenerated.
+  // A layer changed, named by its database id or, for a layer without one, by its drawable: every view that shows it
+  // is regenerated.
   virtual void modifyLayer(KvGiObjectId layer);
+  virtual void modifyLayer(const KvGiDrawable* layer);
 
   virtual void setCursor(KvGiDrawable* cursor, KvGsView* view);
   virtual void showCursor(bool show);

@@ -63,6 +63,13 @@ void KvGsBaseModel::onModified(KvGiDrawable* modified, KvGiDrawable* parent) {
   onModifiedImpl(modified, parent);
 }
 
+void KvGsBaseModel::onPropertyModified(KvGiObjectId object, const KvRxPropDesc* property) {
+  for (KvGsModelReactor* reactor : std::vector<KvGsModelReactor*>(m_reactors)) {
+    if (!reactor->onPropertyModified(this, object, property))
+      break;
+  }
+}
+
 void KvGsBaseModel::onErased(KvGiDrawable* erased, KvGiDrawable* parent) {
   for (KvGsModelReactor* reactor : std::vector<KvGsModelReactor*>(m_reactors)) {
     if (!reactor->onErased(this, erased, parent))

@@ -22,6 +22,13 @@ class KvGsMaterialCache {
   KvGsNode* getCacheNode(KvGiObjectId id) const;
   void addNode(KvGiObjectId id, KvGsNode* node) { m_nodes[id] = node; }
   void removeNode(KvGiObjectId id) { m_nodes.erase(id); }
+  // Visits every material's id and node; the visit stops when fn answers false.
+  template <class Fn>
+  void forEachNode(Fn&& fn) const {
+    for (const auto& [id, node] : m_nodes)
+      if (!fn(id, node))
+        return;
+  }
 
  private:
   std::unordered_map<KvGiObjectId, KvGsNode*> m_nodes;
@@ -45,6 +52,7 @@ class KvGsBaseModel : public KvGsModel {
   void onAdded(KvGiDrawable* added, KvGiDrawable* parent) override;
   void onModified(KvGiDrawable* modified, KvGiDrawable* parent) override;
   void onErased(KvGiDrawable* erased, KvGiDrawable* parent) override;
+  void onPropertyModified(KvGiObjectId object, const KvRxPropDesc* property) override;
   void invalidate(InvalidationHint hint) override;
   void invalidate(KvGsView* view) override;
   void setTransform(const KvGeMatrix3d& transform) override;

@@ -14,6 +14,11 @@
 KVRX_DEFINE_MEMBERS(KvGsDevice, KvRxObject, nullptr)
 KVRX_DEFINE_MEMBERS(KvGsBaseVectorizeDevice, KvGsDevice, nullptr)
 
+KvGsBaseVectorizeDevice::AllOverlays::AllOverlays() {
+  for (int overlay = 0; overlay < kKvGsNumOverlays; ++overlay)
+    ensure(overlay);
+}
+
 KvGsBaseVectorizeDevice::KvGsBaseVectorizeDevice() = default;
 
 KvGsBaseVectorizeDevice::~KvGsBaseVectorizeDevice() {
@@ -24,10 +29,10 @@ KvGsBaseVectorizeDevice::~KvGsBaseVectorizeDevice() {
 void KvGsBaseVectorizeDevice::invalidate() {
   m_invalid = true;
   m_invalidRect = m_outputRect;
-  for (GsDeviceOverlayData& overlay : m_overlays) {
+  m_overlays.forEach(kKvGsAllOverlays, [this](int, GsDeviceOverlayData& overlay) {
     overlay.invalid = true;
     overlay.invalidRect = m_invalidRect;
-  }
+  });
   for (auto& view : m_views)
     view->setValid(false);
 }
@@ -39,7 +44,7 @@ void KvGsBaseVectorizeDevice::invalidate(const KvGsDCRect& screenRect, KvGsOverl
   const KvGsDCRect rect = screenRect.normalized();
   if (rect.isNull())
     return;
-  GsDeviceOverlayData& data = m_overlays[static_cast<int>(overlay)];
+  GsDeviceOverlayData& data = *m_overlays.data(static_cast<int>(overlay));
   data.invalid = true;
   data.invalidRect |= rect;
 }
@@ -47,11 +52,10 @@ void KvGsBaseVectorizeDevice::invalidate(const KvGsDCRect& screenRect, KvGsOverl
 bool KvGsBaseVectorizeDevice::isValid() const {
   if (m_invalid)
     return false;
-  for (const GsDeviceOverlayData& overlay : m_overlays) {
-    if (overlay.invalid)
-      return false;
-  }
-  return true;
+  bool valid = true;
+  m_overlays.forEach(kKvGsAllOverlays,
+                     [&valid](int, const GsDeviceOverlayData& overlay) { valid &= !overlay.invalid; });
+  return valid;
 }
 
 void KvGsBaseVectorizeDevice::setValid(bool valid) {
@@ -61,24 +65,24 @@ void KvGsBaseVectorizeDevice::setValid(bool valid) {
   }
   m_invalid = false;
   m_invalidRect.setNull();
-  for (GsDeviceOverlayData& overlay : m_overlays)
-    overlay = GsDeviceOverlayData{};
+  m_overlays.forEach(kKvGsAllOverlays, [](int, GsDeviceOverlayData& overlay) { overlay = GsDeviceOverlayData{}; });
 }
 
 bool KvGsBaseVectorizeDevice::mergeInvalidRects(uint32_t overlayMask, KvGsDCRect& merged) const {
   merged.setNull();
   bool any = false;
   for (int i = 0; i < kKvGsNumOverlays; ++i) {
-    if (!(overlayMask & (1u << i)) || !m_overlays[i].invalid)
+    const GsDeviceOverlayData& data = *m_overlays.data(i);
+    if (!(overlayMask & (1u << i)) || !data.invalid)
       continue;
-    merged |= m_overlays[i].invalidRect;
+    merged |= data.invalidRect;
     any = true;
   }
   return any;
 }
 
 const KvGsBaseVectorizeDevice::GsDeviceOverlayData& KvGsBaseVectorizeDevice::overlayData(KvGsOverlayId overlay) const {
-  return m_overlays[static_cast<int>(overlay)];
+  return *m_overlays.data(static_cast<int>(overlay));
 }
 
 KvGsOverlayId KvGsBaseVectorizeDevice::gsModelOverlay(const KvGsModel* model) const {

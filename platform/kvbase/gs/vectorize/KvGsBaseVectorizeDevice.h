@@ -9,6 +9,7 @@
 
 #include "kvbase/rx/KvRxClass.h"
 #include "kvbase/gs/KvGsDevice.h"
+#include "kvbase/gs/vectorize/KvGsOverlayDataContainer.h"
 #include "kvbase/rx/basics/KvSmartPtr.h"
 
 class KvGiTransientManager;
@@ -55,11 +56,19 @@ class KvGsBaseVectorizeDevice : public KvGsDevice {
     kSupportBlocks = 0x20,
   };
 
-  // An invalid area kept per overlay.
+  // An invalid area kept per overlay. Devices that keep more per overlay derive from it and substitute their own
+  // allocator into the overlay-data container.
   struct GsDeviceOverlayData {
+    virtual ~GsDeviceOverlayData() = default;
+    GsDeviceOverlayData() = default;
+    GsDeviceOverlayData(const GsDeviceOverlayData&) = default;
+    GsDeviceOverlayData& operator=(const GsDeviceOverlayData&) = default;
+    virtual void setOverlayId(int) {}
+
     bool invalid = false;
     KvGsDCRect invalidRect;
   };
+  using OverlayDataContainer = KvGsOverlayDataContainer<GsDeviceOverlayData>;
 
   KvGsBaseVectorizeDevice();
   ~KvGsBaseVectorizeDevice() override;
@@ -119,10 +128,14 @@ class KvGsBaseVectorizeDevice : public KvGsDevice {
   // The union of the invalid areas of the overlays in the mask; false when none of them is invalid.
   bool mergeInvalidRects(uint32_t overlayMask, KvGsDCRect& merged) const;
   const GsDeviceOverlayData& overlayData(KvGsOverlayId overlay) const;
-  // Puts back an overlay's invalid area as it was saved (devices that keep partial updates across frames).
+  // Puts back an overlay's invalid area as it was saved (devices that keep partial updates across frames); what a
+  // derived data object keeps beyond it stays.
   void setOverlayData(KvGsOverlayId overlay, const GsDeviceOverlayData& data) {
-    m_overlays[static_cast<int>(overlay)] = data;
+    *m_overlays.data(static_cast<int>(overlay)) = data;
   }
+  // The data object of every overlay, made through the container's allocator; the device always has all thirteen.
+  OverlayDataContainer& overlayDataContainer() { return m_overlays; }
+  const OverlayDataContainer& overlayDataContainer() const { return m_overlays; }
   // The overlay that a model's drawables go to.
   KvGsOverlayId gsModelOverlay(const KvGsModel* model) const;
 
@@ -156,7 +169,11 @@ class KvGsBaseVectorizeDevice : public KvGsDevice {
 
   bool m_invalid = true;
   KvGsDCRect m_invalidRect;
-  std::array<GsDeviceOverlayData, kKvGsNumOverlays> m_overlays{};
+  // Holds all thirteen overlays: the allocator substitutes made them again.
+  struct AllOverlays : OverlayDataContainer {
+    AllOverlays();
+  };
+  AllOverlays m_overlays;
   KvGsDCRect m_outputRect{0, 1, 0, 1};
   uint32_t m_background = 0;
   std::vector<uint32_t> m_palette;

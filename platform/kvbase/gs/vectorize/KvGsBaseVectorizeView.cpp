@@ -435,12 +435,15 @@ void KvGsBaseVectorizeView::regenerateNode(KvGsEntityNode& node) {
   if (accum)
     outer = accum->beginCollecting();
   KvGeExtents3d extents;
+  const KvGsEntityNode* outerNode = m_recordingNode;
+  m_recordingNode = &node;
   beginMetafile(metafile.get());
   {
     KvScopeExit endRecording([&] {
       if (accum)
         extents = accum->endCollecting(outer);
       endMetafile(metafile.get());
+      m_recordingNode = outerNode;
     });
     vectorizeDrawable(drawable);
   }

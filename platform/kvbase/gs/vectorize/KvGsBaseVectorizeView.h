@@ -103,6 +103,8 @@ class KvGsBaseVectorizeView : public KvGsViewImpl {
 
   // Records one entity node's metafile for this view's main view, without playing it.
   void regenerateNode(KvGsEntityNode& node);
+  // The entity node whose metafile is being recorded (between beginMetafile and endMetafile), or null.
+  const KvGsEntityNode* recordingNode() const { return m_recordingNode; }
   // The stale entity nodes of every root, in drawing order and each once: the children of root containers (listed
   // first where they are out of date) and the entity roots themselves.
   std::vector<KvGsEntityNode*> staleEntityNodes();
@@ -155,5 +157,6 @@ class KvGsBaseVectorizeView : public KvGsViewImpl {
   struct WalkedContainer;
   std::vector<WalkedContainer> m_walkedContainers;
   const KvGiDrawable* m_playedInPlaceOf = nullptr;
+  const KvGsEntityNode* m_recordingNode = nullptr;
   const KvRxObject* m_metafileInPlace = nullptr;
 };

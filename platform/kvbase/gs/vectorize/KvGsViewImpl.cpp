@@ -225,9 +225,10 @@ void KvGsViewImpl::dolly(const KvGeVector3d& eyeVector) {
   onWorldToEyeChanged();
 }
 
-void KvGsViewImpl::dolly(double x, double y, double z) { dolly(KvGeVector3d(x, y, z)); }
+// Each camera setter is one change to a subclass told of every setter: the forms call this class's own step.
+void KvGsViewImpl::dolly(double x, double y, double z) { KvGsViewImpl::dolly(KvGeVector3d(x, y, z)); }
 
-void KvGsViewImpl::pan(double x, double y) { dolly(x, y, 0.0); }
+void KvGsViewImpl::pan(double x, double y) { KvGsViewImpl::dolly(KvGeVector3d(x, y, 0.0)); }
 
 void KvGsViewImpl::roll(double angle) {
   KvGeMatrix3d rotation;
@@ -625,4 +626,85 @@ bool KvGsViewImpl::popView(bool restore) {
   m_lensLength = camera.lensLength;
   onWorldToEyeChanged();
   return true;
+}
+
+// The composite setters call this class's own steps, so that a subclass told of each setter hears of one call once.
+void KvGsViewImpl::setViewport(const KvGsDCRectDouble& screenRect) {
+  KvGsViewImpl::setViewport(roundDCRect(screenRect));
+}
+
+void KvGsViewImpl::zoomWindow(const KvGePoint2d& lowerLeft, const KvGePoint2d& upperRight) {
+  const double width = std::fabs(upperRight.x - lowerLeft.x);
+  const double height = std::fabs(upperRight.y - lowerLeft.y);
+  if (!(width > 0.0) || !(height > 0.0) || !std::isfinite(width) || !std::isfinite(height))
+    return;
+  // The window's centre becomes the target; the field grows or shrinks so that the whole window shows.
+  KvGsViewImpl::pan((lowerLeft.x + upperRight.x) / 2.0, (lowerLeft.y + upperRight.y) / 2.0);
+  KvGsViewImpl::zoom(std::min(m_fieldWidth / width, m_fieldHeight / height));
+}
+
+namespace {
+
+// Stores a display setting; true (and the view is to be invalidated) when it changed.
+template <class T>
+bool store(T& field, const T& value) {
+  if (field == value)
+    return false;
+  field = value;
+  return true;
+}
+
+}  // namespace
+
+void KvGsViewImpl::setVisualStyle(KvGiObjectId visualStyle) {
+  if (store(m_visualStyle, visualStyle))
+    invalidate();
+}
+
+void KvGsViewImpl::setBackground(KvGiObjectId background) {
+  if (store(m_background, background))
+    invalidate();
+}
+
+void KvGsViewImpl::setBackgroundColor(uint32_t color) {
+  if (store(m_backgroundColor, color))
+    invalidate();
+}
+
+void KvGsViewImpl::enableDefaultLighting(bool on) {
+  if (store(m_defaultLighting, on))
+    invalidate();
+}
+
+void KvGsViewImpl::enableAntiAliasing(bool on) {
+  if (store(m_antiAliasing, on))
+    invalidate();
+}
+
+void KvGsViewImpl::enableStereo(bool on) {
+  if (store(m_stereo, on))
+    invalidate();
+}
+
+void KvGsViewImpl::setStereoParameters(double magnitude, double parallax) {
+  const bool magnitudeChanged = store(m_stereoMagnitude, magnitude);
+  if (store(m_stereoParallax, parallax) || magnitudeChanged)
+    invalidate();
+}
+
+void KvGsViewImpl::setViewport3dClipping(const KvRxObject* clipping) {
+  if (clipping == m_clipping3d.get())
+    return;
+  m_clipping3d = clipping;
+  invalidate();
+}
+
+void KvGsViewImpl::setLinetypeScaleMultiplier(double multiplier) {
+  if (store(m_linetypeScale, multiplier))
+    invalidate();
+}
+
+void KvGsViewImpl::setAlternateLinetypeScaleMultiplier(double multiplier) {
+  if (store(m_alternateLinetypeScale, multiplier))
+    invalidate();
 }

@@ -151,6 +151,42 @@ class KvGsViewImpl : public KvGsView {
   bool viewExtents(KvGeExtents3d& extents) const override;
   void setClearColor(int clearColor) override { m_clearColor = clearColor; }
   int clearColor() const { return m_clearColor; }
+  // Non-zero while the view holds the renderer's shared copies of database objects as they are (no view of the
+  // device brings them into line with the database then).
+  uint32_t holdValue() const { return m_holdValue; }
+  void setHoldValue(uint32_t value) { m_holdValue = value; }
+
+  // The viewport in fractional device pixels, rounded to whole ones.
+  virtual void setViewport(const KvGsDCRectDouble& screenRect);
+  // Zooms and pans so that the window between two eye-space corners fills the view.
+  virtual void zoomWindow(const KvGePoint2d& lowerLeft, const KvGePoint2d& upperRight);
+  // Display settings of the view. Each setter that changes its value invalidates the view; one that leaves it as it
+  // was does nothing.
+  virtual void setVisualStyle(KvGiObjectId visualStyle);
+  KvGiObjectId visualStyle() const { return m_visualStyle; }
+  virtual void setBackground(KvGiObjectId background);
+  KvGiObjectId background() const { return m_background; }
+  virtual void setBackgroundColor(uint32_t color);
+  uint32_t backgroundColor() const { return m_backgroundColor; }
+  virtual void enableDefaultLighting(bool on);
+  bool defaultLightingEnabled() const { return m_defaultLighting; }
+  virtual void enableAntiAliasing(bool on);
+  bool antiAliasingEnabled() const { return m_antiAliasing; }
+  virtual void enableStereo(bool on);
+  bool stereoEnabled() const { return m_stereo; }
+  // The stereo pair's magnitude and parallax.
+  virtual void setStereoParameters(double magnitude, double parallax);
+  void stereoParameters(double& magnitude, double& parallax) const {
+    magnitude = m_stereoMagnitude;
+    parallax = m_stereoParallax;
+  }
+  // The object that clips the view in three dimensions, held by the view; null when none does.
+  virtual void setViewport3dClipping(const KvRxObject* clipping);
+  const KvRxObject* viewport3dClipping() const { return m_clipping3d.get(); }
+  virtual void setLinetypeScaleMultiplier(double multiplier);
+  double linetypeScaleMultiplier() const { return m_linetypeScale; }
+  virtual void setAlternateLinetypeScaleMultiplier(double multiplier);
+  double alternateLinetypeScaleMultiplier() const { return m_alternateLinetypeScale; }
 
   // The view's drawables and their models, in the order they were added.
   struct RootDrawable {
@@ -237,6 +273,18 @@ class KvGsViewImpl : public KvGsView {
   bool m_valid = false;
   KvGsDCRect m_invalidRect;
   int m_clearColor = 1;
+  uint32_t m_holdValue = 0;
+  KvGiObjectId m_visualStyle = nullptr;
+  KvGiObjectId m_background = nullptr;
+  uint32_t m_backgroundColor = 0;
+  bool m_defaultLighting = false;
+  bool m_antiAliasing = false;
+  bool m_stereo = false;
+  double m_stereoMagnitude = 0.0;
+  double m_stereoParallax = 0.0;
+  KvSmartPtr<KvRxObject> m_clipping3d;
+  double m_linetypeScale = 1.0;
+  double m_alternateLinetypeScale = 1.0;
   std::set<KvGiObjectId> m_frozenLayers;
   std::vector<RootDrawable> m_drawables;
   std::vector<ModelViewportId> m_localIds;

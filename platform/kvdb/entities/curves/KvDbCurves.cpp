@@ -8,6 +8,9 @@
 #include "kvbase/gi/KvGiGeometry.h"
 #include "kvdb/entities/KvDbEntityGeometry.h"
 
+// A drawing is mostly lines: with the heap's 8-byte header a line of at most 136 bytes fills a 144-byte block.
+static_assert(sizeof(KvDbLine) <= 136, "a line has outgrown its heap block");
+
 KVRX_DEFINE_MEMBERS(KvDbLine, KvDbEntity, nullptr)
 KVRX_DEFINE_MEMBERS(KvDbRay, KvDbEntity, nullptr)
 KVRX_DEFINE_MEMBERS(KvDbXline, KvDbEntity, nullptr)

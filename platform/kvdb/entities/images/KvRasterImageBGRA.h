@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "kvbase/gi/raster/KvGiRasterImage.h"
@@ -44,7 +45,13 @@ class KvRasterImageBGRA : public KvGiRasterImage {
   // The pixel at column x of row y counted from the bottom, as 0xAARRGGBB.
   uint32_t pixelAt(uint32_t x, uint32_t y) const;
 
+  // The processed copy a renderer draws: a region of the image resampled to a target size (nearest pixel), opaque
+  // unless drawn with its transparency. Made on first use.
+  KvGiRasterImageInternalData* processedData() const override;
+
  private:
+  class Processed;
+  mutable std::unique_ptr<Processed> m_processed;
   uint32_t m_width = 0;
   uint32_t m_height = 0;
   std::vector<uint8_t> m_pixels;

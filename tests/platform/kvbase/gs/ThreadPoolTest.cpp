@@ -7,6 +7,7 @@
 
 #include "kvbase/gs/KvRxThreadPoolService.h"
 #include "kvbase/rx/basics/KvError.h"
+#include "kvbase/rx/basics/KvThreadsCounter.h"
 #include "kvbase/rx/KvRxRegistry.h"
 
 namespace {
@@ -23,6 +24,33 @@ TEST(ThreadPool, ParallelForRunsEveryIndexOnceForAnyWorkerCount) {
   std::atomic<int> inner{0};
   pool.parallelFor(8, 8, [&](unsigned) { pool.parallelFor(4, 4, [&](unsigned) { inner.fetch_add(1); }); });
   EXPECT_EQ(inner.load(), 32);
+}
+
+// What the workers share locks while the counter is non-zero: it must be up on every worker, also on the caller taking
+// part, and down again after the run, also after a failure; a run on the caller alone counts nothing.
+TEST(ThreadPool, TheThreadsCounterIsUpExactlyWhileWorkersRun) {
+  KvRxThreadPoolService pool(3);
+  std::atomic<int> uncounted{0};
+  pool.parallelFor(64, 4, [&](unsigned) {
+    if (kvThreadsCounter().count() < 2)
+      uncounted.fetch_add(1);
+  });
+  EXPECT_EQ(uncounted.load(), 0);
+  EXPECT_EQ(kvThreadsCounter().count(), 0u);
+
+  pool.parallelFor(8, 1, [&](unsigned) {
+    if (kvThreadsCounter())
+      uncounted.fetch_add(1);
+  });
+  EXPECT_EQ(uncounted.load(), 0) << "one worker is the caller alone";
+
+  EXPECT_THROW(pool.parallelFor(16, 3,
+                                [](unsigned i) {
+                                  if (i == 5)
+                                    throw std::runtime_error("worker failed");
+                                }),
+               std::runtime_error);
+  EXPECT_EQ(kvThreadsCounter().count(), 0u);
 }
 
 TEST(ThreadPool, FailuresAreRethrownOnTheCallingThread) {

@@ -398,4 +398,78 @@ TEST(VectorizeFramework, ABlockKnowsItsChildrenRecordedUntilOneChanges) {
   EXPECT_TRUE(container->knownAllValid(id)) << "bringing the index up to date keeps what the redraw found";
 }
 
+// The first view's slot lives in the node and the others in an array beside it: a run of writes, index places and
+// invalidations over five views, growing the slots as it goes, reads back as the same run kept in a plain array does.
+TEST(VectorizeFramework, AnEntityNodesViewSlotsReadBackAsAPlainArrayOfThem) {
+  Scene scene(1);
+  KvGsEntityNode node(scene.baseModel(), scene.shapes[0].get());
+  struct Expected {
+    KvRxObject* metafile = nullptr;
+    KvGeExtents3d extents;
+    bool valid = false;
+    int place = -1;
+  };
+  std::vector<Expected> expected;
+  std::vector<KvRxObjectPtr> metafiles;
+  auto check = [&](const std::string& step) {
+    ASSERT_EQ(node.numSlots(), expected.size()) << step;
+    for (uint32_t view = 0; view < 6; ++view) {
+      const Expected want = view < expected.size() ? expected[view] : Expected{};
+      EXPECT_EQ(node.isValid(view), want.valid) << step << ", view " << view;
+      EXPECT_EQ(node.metafile(view), want.valid ? want.metafile : nullptr) << step << ", view " << view;
+      KvGeExtents3d box;
+      EXPECT_EQ(node.extents(view, box), want.valid) << step << ", view " << view;
+      if (want.valid)
+        EXPECT_TRUE(box.isEqualTo(want.extents)) << step << ", view " << view;
+      node.setIndexedView(view);
+      EXPECT_EQ(node.indexPlace(), want.place) << step << ", view " << view;
+    }
+  };
+  auto write = [&](uint32_t view, double x) {
+    metafiles.push_back(KvRxObjectPtr(new KvRxObjectImpl<gstest::Metafile>(), kKvRxObjAttach));
+    const KvGeExtents3d box(KvGePoint3d(x, 0, 0), KvGePoint3d(x + 1, 2, 3));
+    node.setMetafile(view, metafiles.back(), box);
+    if (expected.size() <= view)
+      expected.resize(view + 1);
+    expected[view] = {metafiles.back().get(), box, true, expected[view].place};
+  };
+  auto place = [&](uint32_t view, int where) {
+    node.setIndexedView(view);
+    node.setIndexPlace(where);
+    if (view < expected.size())
+      expected[view].place = where;
+  };
+  auto invalidate = [&](uint32_t view) {
+    node.invalidate(view);
+    for (uint32_t i = 0; i < expected.size(); ++i)
+      if (view == KvGsNode::kAllViews || view == i)
+        expected[i] = {nullptr, KvGeExtents3d(), false, expected[i].place};
+  };
+
+  check("a new node");
+  place(0, 7);
+  check("an index place without a slot is not kept");
+  write(0, 1);
+  place(0, 4);
+  check("the first view");
+  write(2, 10);
+  place(2, 9);
+  check("the third view before the second");
+  node.reserveSlots(2);
+  check("reserving fewer slots than there are");
+  write(1, 20);
+  invalidate(2);
+  check("the third view invalidated");
+  node.reserveSlots(5);
+  expected.resize(5);
+  write(4, 30);
+  place(3, 11);
+  check("grown to five views");
+  invalidate(KvGsNode::kAllViews);
+  check("every view invalidated");
+  write(0, 40);
+  write(3, 50);
+  check("written again");
+}
+
 }  // namespace

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "DrawOrderFixture.h"
+#include "kvbase/rx/KvRxPropDesc.h"
+#include "kvdb/KvDbObjectId.h"
 #include "renderer/device/KvTrOverlayTraits.h"
 
 namespace {
@@ -17,21 +19,17 @@ TEST(OverlayTraits, TableAndRenditionIdentifiers) {
     EXPECT_EQ(kvTrOverlayTraits(overlay), expected[overlay]) << overlay;
   EXPECT_EQ(kvTrOverlayTraits(13), 1u);
   EXPECT_EQ(kvTrOverlayTraits(-1), 1u);
-  EXPECT_EQ(kvTrOverlayRenditionId(0), 0u);
-  EXPECT_EQ(kvTrOverlayRenditionId(1), 65536u);
-  EXPECT_EQ(kvTrOverlayRenditionId(12), 65547u);
-  EXPECT_EQ(kvTrOverlayFromRenditionId(65547), 12);
 }
 
 using DrawOrderDevice = DrawOrderFixture;
 
 TEST_F(DrawOrderDevice, AnUpdateWithoutViewsMakesTheContextAndLeavesTheDeviceValid) {
-  device->setFlags(device->flags() | kKvTrDeviceLayersChanged);
+  device->setFlags(device->flags() | kKvTrDeviceResyncLayers);
   device->invalidate();
   device->update();
   ASSERT_NE(device->metafileContext(), nullptr);
   EXPECT_NE(device->metafileContext()->callback(), nullptr);
-  EXPECT_EQ(device->flags() & kKvTrDeviceLayersChanged, 0u);
+  EXPECT_EQ(device->flags() & kKvTrDeviceResyncLayers, 0u);
   EXPECT_TRUE(device->isValid());
   for (int overlay = 0; overlay < kKvTrNumOverlays; ++overlay)
     EXPECT_FALSE(device->overlayData(static_cast<KvGsOverlayId>(overlay)).invalid) << overlay;
@@ -119,7 +117,7 @@ TEST_F(DrawOrderView, RemovingTheLastDrawableFlagsTheDeviceEvenForAQuietView) {
   device->setFlags(0);
   view->erase(shapes[2].get());
   view->syncOverlayEntries();
-  EXPECT_NE(device->flags() & kKvTrDeviceLayersChanged, 0u);
+  EXPECT_NE(device->flags() & kKvTrDeviceResyncLayers, 0u);
   EXPECT_THAT(view->splices, ::testing::ElementsAre(Splice{0, 2, 1, 0}));
 }
 
@@ -187,6 +185,35 @@ TEST_F(DrawOrderView, ARebuildMarkGoesOnlyToTheDrawableWithThatId) {
   EXPECT_TRUE(view->markDrawableForRebuild(nullptr));
   EXPECT_EQ(mark(0), View::kMarkClean) << "a null id matches no drawable";
   view->markDrawableForRebuild(reinterpret_cast<KvGiObjectId>(42));
+  EXPECT_EQ(mark(3), View::kMarkRebuild);
+  EXPECT_EQ(mark(0), View::kMarkClean);
+}
+
+// A property change reaches the view through its model; only a property whose change rebuilds graphics marks the
+// object's entry.
+TEST_F(DrawOrderView, APropertyThatRebuildsGraphicsMarksItsObjectForRebuilding) {
+  struct Property : KvRxPropDesc {
+    explicit Property(uint32_t flags) : m_flags(flags) {}
+    KvString name() const override { return KvString(L"Colour"); }
+    KvRxObjectPtr get(const KvRxObject*) const override { return nullptr; }
+    void set(KvRxObject*, const KvRxObject*) const override {}
+    uint32_t flags() const override { return m_flags; }
+    uint32_t m_flags;
+  };
+  const KvSmartPtr<Property> plain = makeObject<Property>(0u);
+  const KvSmartPtr<Property> rebuilding = makeObject<Property>(uint32_t{KvRxPropDesc::kRebuildsGraphics});
+  // A database record whose database is gone: it opens to nothing, so it has no owner.
+  const KvDbObjectId record(new KvDbStub(nullptr, 42));
+  const KvGiObjectId id = record.impl();
+  KvSmartPtr<TestPersistentShape> persistent = makeObject<TestPersistentShape>(reinterpret_cast<uintptr_t>(id));
+  view->add(persistent.get(), model.get());
+  view->syncOverlayEntries();
+  view->commitItems(0);
+  model->onPropertyModified(id, plain.get());
+  model->onPropertyModified(id, nullptr);
+  model->onPropertyModified(nullptr, rebuilding.get());
+  EXPECT_EQ(mark(3), View::kMarkClean);
+  model->onPropertyModified(id, rebuilding.get());
   EXPECT_EQ(mark(3), View::kMarkRebuild);
   EXPECT_EQ(mark(0), View::kMarkClean);
 }

@@ -182,6 +182,24 @@ TEST_F(LayerContainer, TheDeviceUpdatesItsLayerRecordsWhenAViewFreezesOne) {
   EXPECT_EQ(trDevice->flags() & kKvTrDeviceResyncLayers, 0u) << "consumed also without a database to walk";
 }
 
+// A layer without a database identity is known by its drawable: the device's change by drawable reaches its record.
+TEST_F(LayerContainer, TheDeviceChangesALayerWithoutAnIdentityByItsDrawable) {
+  struct LooseLayer : TestShape {
+    uint32_t subSetAttributes(KvGiSubEntityTraits* traits) const override {
+      traits->setTrueColor(KvCmEntityColor::fromRGBM(color));
+      return 0;
+    }
+    uint32_t color = 0xC2FF0000;
+  };
+  const KvSmartPtr<LooseLayer> loose = makeObject<LooseLayer>();
+  const uint64_t id = layers.findOrCreateForDrawable(*trDevice, loose.get(), nullptr, nullptr);
+  ASSERT_NE(id, kKvTrNoRenditionId);
+  rendition->calls.clear();
+  loose->color = 0xC20000FF;
+  trDevice->modifyLayer(static_cast<const KvGiDrawable*>(loose.get()));
+  EXPECT_THAT(rendition->calls, ElementsAre(LayerRendition::Call{"setLayerColor", id}));
+}
+
 TEST_F(LayerContainer, ALayerChangeThatAShownModelReportsReachesTheRendition) {
   const uint64_t id = add();
   KvSmartPtr<TestShape> shape = makeObject<TestShape>();

@@ -31,13 +31,6 @@ struct Pool : ::testing::Test {
   }
 };
 
-// A counted package that says when it goes.
-struct Package : KvRxObject {
-  explicit Package(int& released) : released(released) {}
-  ~Package() override { ++released; }
-  int& released;
-};
-
 TEST_F(Pool, TheLastSlotOfABlockTakesTheBlockWithIt) {
   Slot* only = pool->acquire();
   EXPECT_EQ(pool->numAvailableBlocks(), 1u);
@@ -57,27 +50,16 @@ TEST_F(Pool, ASlotGivenBackToAFullBlockPutsItLastAmongTheAvailableWithTheHintThe
   EXPECT_EQ(pool->firstAvailableBlock(), second[0]->block);
 }
 
-TEST_F(Pool, ReleasingAPackagedSlotReleasesItsPackageAndClearsItsCounters) {
-  int released = 0;
+TEST_F(Pool, ReleasingASlotClearsItsCounters) {
   Slot* slot = pool->acquire();
   Slot* keep = pool->acquire();
-  slot->package = new KvRxObjectImpl<Package>(released);
   slot->useCount = 3;
-  slot->flags = Slot::kOwnsArrayA;
+  slot->flags = Slot::kSecondListBlock;
   pool->release(slot);
-  EXPECT_EQ(released, 1);
   EXPECT_EQ(slot->useCount.load(), 0u);
   EXPECT_EQ(slot->flags, 0);
   EXPECT_EQ(slot->block, nullptr);
   pool->release(keep);
-}
-
-TEST_F(Pool, DestroyingThePoolReleasesThePackagesOfOccupiedSlots) {
-  int released = 0;
-  for (Slot* slot : take(kPerBlock + 5))
-    slot->package = new KvRxObjectImpl<Package>(released);
-  pool.release();
-  EXPECT_EQ(released, static_cast<int>(kPerBlock + 5));
 }
 
 // Against a plain model: which slots are taken, in which block; the hint stays at or below the lowest free slot

@@ -3,10 +3,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "DrawOrderFixture.h"
+#include "kvbase/gs/KvRxThreadPoolService.h"
+#include "renderer/device/KvDrawOrderBaseMetafile.h"
 #include "renderer/device/KvDrawOrderBaseVectorizer.h"
 
 namespace {
@@ -55,19 +59,86 @@ TEST_F(PropertyChanges, EachEffectiveChangeIsReportedWithItsKind) {
   view->setLensLength(35.0);
   view->setBackClip(3.0);
   EXPECT_THAT(take(), ElementsAre(10u, 3u, 4u, 6u)) << "a setter that does not invalidate reports nothing";
+
+  view->pan(1.0, 2.0);
+  view->dolly(0.0, 0.0, 1.0);
+  EXPECT_THAT(take(), ElementsAre(3u, 3u)) << "one report for each camera setter, whatever it calls inside";
+}
+
+// The display settings: each reports its kind once when it changes and nothing when set to what it is.
+TEST_F(PropertyChanges, DisplaySettingsReportTheirKindOnlyWhenTheyChange) {
+  using View = ChangeRecordingView;
+  const KvGiObjectId style = reinterpret_cast<KvGiObjectId>(0x51);
+  const KvSmartPtr<TestShape> clipping = makeObject<TestShape>();
+  struct Case {
+    const char* name;
+    uint32_t kind;
+    std::function<void(View&)> set;
+  };
+  const Case cases[] = {
+      {"visual style", 15, [&](View& v) { v.setVisualStyle(style); }},
+      {"background", 14, [&](View& v) { v.setBackground(style); }},
+      {"background colour", 20, [](View& v) { v.setBackgroundColor(0x123456); }},
+      {"default lighting", 18, [](View& v) { v.enableDefaultLighting(true); }},
+      {"anti-aliasing", 19, [](View& v) { v.enableAntiAliasing(true); }},
+      {"stereo", 16, [](View& v) { v.enableStereo(true); }},
+      {"stereo parameters", 16, [](View& v) { v.setStereoParameters(2.0, 0.5); }},
+      {"3D clipping", 11, [&](View& v) { v.setViewport3dClipping(clipping.get()); }},
+      {"linetype scale", 13, [](View& v) { v.setLinetypeScaleMultiplier(2.0); }},
+      {"alternate linetype scale", 13, [](View& v) { v.setAlternateLinetypeScaleMultiplier(0.5); }},
+  };
+  for (const Case& c : cases) {
+    c.set(*view);
+    EXPECT_THAT(take(), ElementsAre(c.kind)) << c.name;
+    c.set(*view);
+    EXPECT_THAT(take(), IsEmpty()) << c.name << " set again";
+  }
+  view->setViewport3dClipping(nullptr);
+  EXPECT_THAT(take(), ElementsAre(11u)) << "the clipping object went";
+  view->setStereoParameters(2.0, std::nan(""));
+  view->setStereoParameters(2.0, std::nan(""));
+  EXPECT_THAT(take(), ElementsAre(16u, 16u)) << "a NaN parameter is a change every time";
+}
+
+TEST_F(PropertyChanges, AViewportInFractionalPixelsAndAZoomWindowReportTheirKinds) {
+  view->setViewport(KvGsDCRectDouble{0.0, 0.0, 40.4, 30.6});
+  EXPECT_THAT(take(), ElementsAre(0u));
+  const KvSmartPtr<ChangeRecordingView> twin = makeObject<ChangeRecordingView>();
+  device->add(twin.get());
+  twin->setViewport(KvGsDCRect(0, 40, 0, 31));
+  EXPECT_EQ(view->screenRect().m_min, twin->screenRect().m_min) << "rounded to whole pixels";
+  EXPECT_EQ(view->screenRect().m_max, twin->screenRect().m_max);
+
+  view->setView(KvGePoint3d(0, 0, 10), KvGePoint3d(0, 0, 0), KvGeVector3d(0, 1, 0), 4.0, 2.0, KvGsView::kParallel);
+  take();
+  view->zoomWindow(KvGePoint2d(0.0, 0.0), KvGePoint2d(1.0, 1.0));
+  EXPECT_THAT(take(), ElementsAre(3u));
+  EXPECT_DOUBLE_EQ(view->fieldHeight(), 1.0) << "the window's height is the tighter fit";
+  EXPECT_DOUBLE_EQ(view->target().x, 0.5) << "the window's centre is the new target";
+  EXPECT_DOUBLE_EQ(view->target().y, 0.5);
+  view->zoomWindow(KvGePoint2d(1.0, 1.0), KvGePoint2d(1.0, 2.0));
+  EXPECT_THAT(take(), IsEmpty()) << "a window without width changes nothing";
 }
 
 TEST_F(PropertyChanges, TheRendererViewKeepsTheChangesAsSynchronisationBits) {
-  device->setFlags(0);
+  // kind -> flags raised; 12 (frozen layers) flags the device instead.
+  const std::pair<uint32_t, uint32_t> table[] = {
+      {0, 0x1},  {1, 0x2},    {2, 0x4},   {3, 0x8},    {4, 0x8}, {5, 0x8},      {6, 0x8},
+      {7, 0x80}, {8, 0x100},  {9, 0x200}, {10, 0x400}, {11, 0},  {12, 0},       {13, 0},
+      {14, 0},   {15, 0x400}, {16, 0},    {17, 0},     {18, 0},  {19, 0x80000}, {20, 0x100000}};
+  for (const auto& [kind, flags] : table) {
+    device->setFlags(0);
+    view->clearSyncFlags();
+    view->onViewPropertyChanged(static_cast<ViewPropChange>(kind));
+    EXPECT_EQ(view->syncFlags(), flags) << "kind " << kind;
+    EXPECT_EQ((device->flags() & kKvTrDeviceResyncLayers) != 0, kind == 12) << "kind " << kind;
+  }
+  // Through the setters: lens length and a clipping plane share the camera's flag.
   view->clearSyncFlags();
   view->setLensLength(35.0);
   view->setFrontClip(1.0);
   view->setViewport(KvGePoint2d(0.0, 0.0), KvGePoint2d(0.5, 0.5));
-  EXPECT_EQ(view->syncFlags(), KvTrVecView::kSyncCamera | KvTrVecView::syncBitOf(ViewPropChange::kViewport));
-  view->setClearColor(0);
-  EXPECT_EQ(view->syncFlags(), KvTrVecView::kSyncCamera | KvTrVecView::syncBitOf(ViewPropChange::kViewport));
-  view->freezeLayer(reinterpret_cast<KvGiObjectId>(9));
-  EXPECT_NE(device->flags() & kKvTrDeviceLayersChanged, 0u) << "frozen layers resynchronise the layer records";
+  EXPECT_EQ(view->syncFlags(), KvTrVisSyncFlags::kViewTransform | KvTrVisSyncFlags::kViewportRect);
 }
 
 struct RendererView : DrawOrderFixture {
@@ -84,6 +155,34 @@ TEST_F(RendererView, ThePoolHandsBackTheVectorizerItWasGiven) {
   KvDrawOrderBaseVectorizer* second = view->acquireVectorizer(0);
   EXPECT_NE(second, first);
   EXPECT_EQ(view->numVectorizersInUse(), 2u);
+}
+
+// Workers of one multithreaded vectorization share the pool: every one gets a vectorizer of its own, and all of them
+// are back in the pool afterwards.
+TEST_F(RendererView, WorkersTakingAndReturningVectorizersShareThePoolSafely) {
+  KvRxThreadPoolService pool(3);
+  std::atomic<int> shared{0};
+  pool.parallelFor(400, 4, [&](unsigned) {
+    KvDrawOrderBaseVectorizer* vectorizer = view->acquireVectorizer(0);
+    // A vectorizer is used by one thread at a time: its mode word is this thread's while it holds it.
+    if (vectorizer->modeWord() != 0)
+      shared.fetch_add(1);
+    vectorizer->setModeWord(7);
+    vectorizer->setModeWord(0);
+    view->releaseVectorizer(vectorizer);
+  });
+  EXPECT_EQ(shared.load(), 0);
+  EXPECT_EQ(view->numVectorizersInUse(), 0u);
+  EXPECT_GE(view->numFreeVectorizers(), 1u);
+  EXPECT_LE(view->numFreeVectorizers(), 4u) << "no more vectorizers than threads ever held one at once";
+}
+
+TEST_F(RendererView, PlaysOnlyTheRenderersOwnMetafiles) {
+  const KvSmartPtr<KvDrawOrderBaseMetafile> metafile = makeObject<KvDrawOrderBaseMetafile>();
+  const KvSmartPtr<TestShape> other = makeObject<TestShape>();
+  EXPECT_TRUE(view->hasMetafileData(metafile.get()));
+  EXPECT_FALSE(view->hasMetafileData(other.get()));
+  EXPECT_FALSE(view->hasMetafileData(nullptr));
 }
 
 TEST_F(RendererView, OneVectorizerUnlessTheDeviceVectorizesOnWorkers) {

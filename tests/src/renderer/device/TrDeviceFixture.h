@@ -13,7 +13,7 @@
 #include "renderer/device/KvBitmapTrVecDevice.h"
 #include "support/renderer/RecordingRendition.h"
 
-template <class Device>
+template <class Device, class Rendition = RecordingRendition>
 struct TrDeviceFixture : ::testing::Test {
   static void SetUpTestSuite() {
     // The parents are described by the base library on first use; the registration needs them.
@@ -54,6 +54,6 @@ struct TrDeviceFixture : ::testing::Test {
   // The device is a runtime object twice over (device and property set); it is held through its device face.
   Device* device = new KvRxObjectImpl<Device>();
   KvSmartPtr<KvGsBaseTrDevice> holder{static_cast<KvGsBaseTrDevice*>(device), kKvRxObjAttach};
-  KvSmartPtr<RecordingRendition> rendition = KvRxObjectImpl<RecordingRendition>::createObject();
+  KvSmartPtr<Rendition> rendition = KvRxObjectImpl<Rendition>::createObject();
   std::vector<KvSmartPtr<KvBaseTrVecView>> views;
 };

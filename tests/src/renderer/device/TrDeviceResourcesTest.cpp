@@ -2,11 +2,18 @@
 // back from the rendition, the bitmap device's image and buffer, the render abort, models.
 #include <gmock/gmock.h>
 
+#include <functional>
+#include <vector>
+
 #include "kvbase/cm/KvCmPalette.h"
 #include "kvbase/gi/traits/KvGiMapper.h"
 #include "kvbase/rx/KvRxVariant.h"
+#include "kvbase/gs/KvGsNode.h"
+#include "kvbase/gs/vectorize/KvGsBaseModel.h"
 #include "kvbase/rx/basics/KvError.h"
+#include "renderer/device/KvDrawOrderBaseVectorizer.h"
 #include "renderer/scenegraph/KvixGsModel3d.h"
+#include "util/KvGiDrawableImpl.h"
 #include "TrDeviceFixture.h"
 
 using ::testing::ElementsAre;
@@ -35,6 +42,91 @@ TEST_F(WindowDevice, AMaterialStaysInTheRenditionWhileReferenced) {
   EXPECT_TRUE(device->pendingMaterialRemovals().empty());
   EXPECT_EQ(rendition->count("addMaterial"), 2u);
   EXPECT_EQ(device->materialReferences(42), 1u);
+}
+
+// A drawable with a database identity, and the cache node of the material it stands for.
+class MaterialDrawable : public KvGiDrawableImpl {
+ public:
+  explicit MaterialDrawable(uintptr_t id) : m_id(reinterpret_cast<KvGiObjectId>(id)) {}
+  bool isPersistent() const override { return true; }
+  KvGiObjectId id() const override { return m_id; }
+  bool subWorldDraw(KvGiWorldDraw*) const override { return true; }
+  void subViewportDraw(KvGiViewportDraw*) const override {}
+
+ private:
+  KvGiObjectId m_id;
+};
+
+class MaterialNode : public KvGsNode {
+ public:
+  MaterialNode(KvGsBaseModel& model, const KvGiDrawable* drawable) : KvGsNode(model, drawable, Kind::kMaterial) {}
+  void invalidate(uint32_t) override {}
+};
+
+// Writes down each material it is asked to process again, with the u tiling of its traits' mapper at that moment.
+class MaterialVectorizer : public KvDrawOrderBaseVectorizer {
+ public:
+  void processMaterialNode(uint64_t materialId, KvGsNode* node) override {
+    processed.push_back({materialId, node, mapper() ? static_cast<int>(mapper()->uTiling()) : -1});
+    if (onProcess)
+      onProcess();
+  }
+  struct Processed {
+    uint64_t id;
+    KvGsNode* node;
+    int uTiling;
+    bool operator==(const Processed&) const = default;
+  };
+  std::vector<Processed> processed;
+  std::function<void()> onProcess;
+};
+
+// A material released while a shown model still caches it is processed again when a view begins vectorizing, with
+// the tiling it was released with; a material referenced again meanwhile is left alone; nothing is kept afterwards.
+TEST_F(WindowDevice, ReleasedMaterialsThatModelsStillCacheAreProcessedAgainOnce) {
+  KvSmartPtr<KvGsBaseModel> model = KvRxObjectImpl<KvGsBaseModel>::createObject();
+  KvBaseTrVecView* view = addView();
+  const KvSmartPtr<MaterialDrawable> shown = KvRxObjectImpl<MaterialDrawable>::createObject(1);
+  view->add(shown.get(), model.get());
+  const KvSmartPtr<MaterialDrawable> bricks = KvRxObjectImpl<MaterialDrawable>::createObject(0x42);
+  const KvSmartPtr<MaterialDrawable> stone = KvRxObjectImpl<MaterialDrawable>::createObject(0x43);
+  MaterialNode bricksNode(*model, bricks.get());
+  MaterialNode stoneNode(*model, stone.get());
+  model->materialCache().addNode(bricks->id(), &bricksNode);
+  model->materialCache().addNode(stone->id(), &stoneNode);
+
+  const KvTrVisMaterialDef material;
+  KvGiMapper clamped;
+  clamped.setUTiling(KvGiMapper::Tiling::kClamp);
+  device->addMaterialReference(0x42, material);
+  device->addMaterialReference(0x43, material);
+  device->releaseMaterialReference(0x42, &clamped);
+  device->releaseMaterialReference(0x43, nullptr);
+  device->addMaterialReference(0x43, material);
+  ASSERT_EQ(device->pendingMaterialRemovals().size(), 1u);
+
+  MaterialVectorizer vectorizer;
+  vectorizer.setUp(*view, *view);
+  vectorizer.beginViewVectorization();
+  EXPECT_THAT(vectorizer.processed, ElementsAre(MaterialVectorizer::Processed{0x42, &bricksNode, 3}));
+  EXPECT_EQ(vectorizer.mapper(), nullptr) << "the traits' mapper is put back";
+  EXPECT_TRUE(device->pendingMaterialRemovals().empty());
+  vectorizer.beginViewVectorization();
+  EXPECT_EQ(vectorizer.processed.size(), 1u) << "a collected material is not processed again";
+
+  // A material that its processing references again leaves the pending array during the walk.
+  device->addMaterialReference(0x42, material);
+  device->releaseMaterialReference(0x42, nullptr);
+  device->releaseMaterialReference(0x43, nullptr);
+  vectorizer.onProcess = [&] { device->addMaterialReference(vectorizer.processed.back().id, material); };
+  device->collectMaterialCacheNodes(vectorizer);
+  EXPECT_EQ(vectorizer.processed.size(), 3u);
+  EXPECT_TRUE(device->pendingMaterialRemovals().empty());
+  EXPECT_EQ(device->materialReferences(0x42), 1u);
+  EXPECT_EQ(device->materialReferences(0x43), 1u);
+  model->materialCache().removeNode(bricks->id());
+  model->materialCache().removeNode(stone->id());
+  view->eraseAll();
 }
 
 // The palettes the rendition receives.
@@ -259,6 +351,33 @@ TEST_F(WindowDevice, ScaledOutputComesBackSignedAndTakesScaleZeroAsOne) {
     EXPECT_EQ(device->outputRect().m_min.x, before.m_min.x) << scale;
     EXPECT_EQ(device->outputRect().m_max.y, before.m_max.y) << scale;
   }
+}
+
+// A scaled render gives every view the whole output at the rendition's scale for its duration, with the rendition
+// told of it, and gives the view back its camera and viewport afterwards, again telling the rendition.
+TEST_F(WindowDevice, AScaledRenderScalesTheViewsForItsDurationOnly) {
+  auto scaled = KvRxObjectImpl<DirectRendition>::createObject();
+  device->setRendition(scaled.get());
+  KvBaseTrVecView* view = addView();
+  view->setViewport(KvGsDCRect(10, 40, 30, 5));
+  view->setView(KvGePoint3d(0, 0, 10), KvGePoint3d(0, 0, 0), KvGeVector3d(0, 1, 0), 4.0, 2.0, KvGsView::kParallel);
+  KvGsDCRect viewport;
+  view->getViewport(viewport);
+  scaled->scale = 2;
+  scaled->clear();
+  device->beginScaledOutput();
+  EXPECT_DOUBLE_EQ(view->fieldWidth(), 8.0) << "the field grows with the scale";
+  EXPECT_GT(scaled->count("setViewportViewParams"), 0u) << "the rendition hears of the scaled view";
+  scaled->clear();
+  device->endScaledOutput();
+  EXPECT_DOUBLE_EQ(view->fieldWidth(), 4.0);
+  EXPECT_DOUBLE_EQ(view->fieldHeight(), 2.0);
+  EXPECT_DOUBLE_EQ(view->position().x, 0.0);
+  KvGsDCRect after;
+  view->getViewport(after);
+  EXPECT_EQ(after.m_min, viewport.m_min);
+  EXPECT_EQ(after.m_max, viewport.m_max);
+  EXPECT_GT(scaled->count("setViewportViewParams"), 0u) << "and of the view given back";
 }
 
 }  // namespace

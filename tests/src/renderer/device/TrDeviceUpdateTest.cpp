@@ -39,9 +39,10 @@ TEST_F(WindowDevice, AnUpdateRunsTheBracketInOrderAndRendersOnce) {
   EXPECT_EQ(callsAmong(kBracket),
             (std::vector<std::string>{"hasPendingError", "beginUpdate", "displayTransientDrawables", "endUpdate"}));
   EXPECT_EQ(device->stateWord2(), 0u);
-  // The new view reached the rendition as a viewport, with its state.
+  // The new view reached the rendition as a viewport, its visibility in the viewport's definition.
   EXPECT_EQ(rendition->count("addViewport"), 1u);
-  EXPECT_EQ(rendition->count("setViewportVisible"), 1u);
+  EXPECT_EQ(rendition->count("setViewportVisible"), 0u);
+  EXPECT_EQ(rendition->count("setViewportViewParams"), 1u);
 }
 
 TEST_F(WindowDevice, AFailureEndsTheUpdateOnceAndTheWindowLivesOn) {
@@ -235,7 +236,7 @@ TEST_F(WindowDevice, ARenditionPutInPlaceOfAnotherLearnsTheViewsAtTheNextUpdate)
   device->update();
   EXPECT_EQ(fresh->count("addViewport"), 2u);
   EXPECT_EQ(fresh->count("setDeviceInfo"), 1u);
-  EXPECT_EQ(fresh->count("setViewportVisible"), 2u);
+  EXPECT_EQ(fresh->count("setViewportViewParams"), 2u);
   // The lock wrapper of a multithreaded update is no new rendition.
   enableMultithread(*device);
   fresh->useCoreDescriptors();

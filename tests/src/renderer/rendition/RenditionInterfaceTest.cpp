@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "renderer/rendition/KvTrVisRenditionMt.h"
+#include "renderer/rendition/KvTrVisVisualStyle.h"
 #include "support/renderer/RecordingRendition.h"
 
 using ::testing::ElementsAre;

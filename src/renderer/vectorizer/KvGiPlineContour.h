@@ -1,0 +1,98 @@
+// The outline of a wide polyline. While a polyline with width is drawn with contour collection on, the faces that
+// the base library breaks it into are not output: their visible edges are collected instead, an edge cancels
+// against its reverse (an edge shared by two faces), and what remains is output as polylines, each with the
+// selection marker that was current when its edges were collected.
+//
+// Points that lie within the equal-point tolerance are one point: every collected point is first welded to the
+// first point collected near it (a grid of tolerance-sized cells finds it), and segments are then keyed by their
+// welded points exactly, so that the segment map is strictly ordered.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <span>
+#include <unordered_map>
+#include <vector>
+
+#include "kvbase/ge/KvGePoint3d.h"
+#include "kvbase/gi/KvGiTypes.h"
+
+// Where the collected contour goes: the conveyor's polyline output and the selection marker of the traits.
+class KvGiPlineContourOutput {
+ public:
+  virtual KvGsMarker currentSelectionMarker() const = 0;
+  // Sets the marker on the sub-entity traits (and reports the change where the draw context asks for it).
+  virtual void setSelectionMarker(KvGsMarker marker) = 0;
+  virtual void contourPolylineOut(std::span<const KvGePoint3d> points) = 0;
+
+ protected:
+  ~KvGiPlineContourOutput() = default;
+};
+
+class KvGiPlineContourCollector {
+ public:
+  enum Flag : uint32_t {
+    kCollectionEnabled = 0x1,
+    kChainContour = 0x2,
+    kCollecting = 0x4,  // only while a polyline with width is drawn
+    kEdgesCollected = 0x8,
+    kOutputInProgress = 0x10,
+  };
+
+  struct Segment {
+    KvGePoint3d start;
+    KvGePoint3d end;
+  };
+
+  uint32_t flags() const { return m_flags; }
+  void setFlags(uint32_t flags) { m_flags = flags; }
+  bool isCollecting() const { return (m_flags & kCollecting) != 0; }
+
+  // Around the base library's drawing of a polyline: collecting starts when collection is enabled; the end
+  // outputs what was collected and stops collecting.
+  void beginPolyline();
+  void endPolyline(KvGiPlineContourOutput& output);
+
+  // Collects the edges of a shell's faces: each face is a vertex count (negative for a hole) and that many indices
+  // into vertices. Edge visibility, when given, is one byte an edge in face order; an invisible edge is skipped.
+  void collectFaces(std::span<const KvGePoint3d> vertices, std::span<const int32_t> faceList,
+                    const uint8_t* edgeVisibility, KvGsMarker marker);
+  // One directed edge: it cancels its reverse, or is kept once.
+  void collectEdge(const KvGePoint3d& start, const KvGePoint3d& end, KvGsMarker marker);
+
+  // Outputs the contour: each segment as a two-point polyline (the map keeps them), or chained into polylines
+  // (the map is emptied).
+  void outputContour(KvGiPlineContourOutput& output, bool chain);
+  // Builds one chain of segments with one marker into the point vector, taking its segments out of the map, and
+  // answers the marker. The map must not be empty.
+  KvGsMarker chainContour();
+
+  size_t segmentCount() const { return m_segments.size(); }
+  std::vector<Segment> segments() const;
+  const std::vector<KvGePoint3d>& chain() const { return m_points; }
+  void clear();
+
+ private:
+  // Segments are ordered by their welded points' coordinates, compared exactly.
+  struct Key {
+    uint32_t start;
+    uint32_t end;
+  };
+  struct KeyLess {
+    const KvGiPlineContourCollector* owner;
+    bool operator()(const Key& a, const Key& b) const;
+  };
+  using CellKey = std::array<int64_t, 3>;
+  struct CellHash {
+    size_t operator()(const CellKey& key) const;
+  };
+
+  uint32_t weld(const KvGePoint3d& point);
+
+  uint32_t m_flags = kCollectionEnabled | kChainContour;
+  std::vector<KvGePoint3d> m_welded;
+  std::unordered_map<CellKey, std::vector<uint32_t>, CellHash> m_cells;
+  std::map<Key, KvGsMarker, KeyLess> m_segments{KeyLess{this}};
+  std::vector<KvGePoint3d> m_points;
+};

@@ -1,0 +1,309 @@
+// The metafile side of the renderer vectorizer: binding to the device's pools, the draw state stack that tells the
+// packager which drawable owns the geometry, and the recording of metafiles whose geometry goes to the model's
+// element storage.
+#include <atomic>
+
+#include "kvbase/gi/KvGiDrawable.h"
+#include "kvbase/gi/KvGiDrawableDesc.h"
+#include "kvbase/gs/KvGsNode.h"
+#include "kvbase/gs/vectorize/KvGsBaseVectorizeView.h"
+#include "kvbase/rx/basics/KvScopeExit.h"
+#include "renderer/device/KvTrVecDevice.h"
+#include "renderer/device/KvTrVisMetafilesPool.h"
+#include "renderer/rendition/KvTrVisRendition.h"
+#include "renderer/scenegraph/KvixGsModel3d.h"
+#include "renderer/vectorizer/KvMfGeomDataPackager.h"
+#include "renderer/vectorizer/KvTrVecServerMetafile.h"
+#include "renderer/vectorizer/KvTrVecVectorizer.h"
+
+// One drawable being drawn.
+struct KvTrVecDrawState {
+  // Bits of the flag word.
+  enum Flag : uint16_t {
+    kNestedSubEntity = 0x01,  // geometry of a nested sub-entity, for highlighting and picking
+    kPopDeferred = 0x02,      // stays on the stack until the metafile's recording ends
+    kVisualStyleAttr = 0x04,  // the drawable's attribute flags carry 0x40 (inherited)
+    kShell = 0x08,            // set by the shell and mesh primitives
+    kSubEntityAttr = 0x10,    // the drawable or an enclosing one carries attribute bit 0x2000 (inherited)
+    kSelectAsWhole = 0x40,    // the attribute flags hold all bits of 0x85 (inherited)
+  };
+  static constexpr uint16_t kInherited = kVisualStyleAttr | kSubEntityAttr | kSelectAsWhole;
+
+  KvTrVecDrawState* next = nullptr;
+  KvGiObjectId pickId = nullptr;
+  const KvGiDrawable* drawable = nullptr;
+  uint16_t flags = 0;
+};
+
+namespace {
+
+// Attribute bits the draw state follows.
+constexpr uint32_t kAttrSubEntity = 0x2000;
+constexpr uint32_t kAttrVisualStyle = 0x40;
+constexpr uint32_t kAttrSelectAsWhole = 0x85;
+constexpr uint32_t kNoFlags = 0xFFFFFFFFu;
+
+using PackagePool = KvTrVisMetafilesPoolBase<KvTrVisMetafilesPoolClient>;
+
+// Drops one use of a package record; the last use gives it back to its pool.
+void dropPackageUse(KvTrVisMetafileSlot* slot) {
+  if (slot && slot->useCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    static_cast<PackagePool*>(slot->block->pool)->release(slot);
+}
+
+}  // namespace
+
+// --- Device binding --------------------------------------------------------------------------------------------------
+
+void KvTrVecVectorizer::bindDevice(bool bind) {
+  if (!bind) {
+    m_device = nullptr;
+    m_packagePool = nullptr;
+    m_source.materialIndices = nullptr;
+    return;
+  }
+  m_device = m_view ? dynamic_cast<KvTrVecDevice*>(m_view->device()) : nullptr;
+  if (!m_device)
+    return;
+  m_device->ensureMetafileContext();
+  m_packagePool = m_device->ensureMetafilesPool();
+  const KvTrVisRendition* rendition = m_device->rendition();
+  m_source.materialIndices = rendition ? rendition->materialIndexTable() : nullptr;
+}
+
+// --- The draw state stack --------------------------------------------------------------------------------------------
+
+void KvTrVecVectorizer::pushDrawState(const KvGiDrawable* drawable) {
+  KvTrVecDrawState* node = m_freeDrawStates;
+  if (node)
+    m_freeDrawStates = node->next;
+  else
+    node = new KvTrVecDrawState;
+  const KvTrVecDrawState* parent = m_drawStack;
+  node->pickId = parent ? parent->pickId : nullptr;
+  node->drawable = parent ? parent->drawable : nullptr;
+  node->flags = parent ? static_cast<uint16_t>(parent->flags & KvTrVecDrawState::kInherited) : 0;
+  node->next = m_drawStack;
+  m_drawStack = node;
+  (void)drawable;
+}
+
+void KvTrVecVectorizer::popDrawState() {
+  KvTrVecDrawState* node = m_drawStack;
+  if (!node)
+    return;
+  m_drawStack = node->next;
+  node->flags = 0;
+  node->next = m_freeDrawStates;
+  m_freeDrawStates = node;
+}
+
+void KvTrVecVectorizer::freeDrawStates() {
+  for (KvTrVecDrawState** list : {&m_drawStack, &m_freeDrawStates}) {
+    while (KvTrVecDrawState* node = *list) {
+      *list = node->next;
+      delete node;
+    }
+  }
+}
+
+uint32_t KvTrVecVectorizer::drawStateDepth() const {
+  uint32_t depth = 0;
+  for (const KvTrVecDrawState* node = m_drawStack; node; node = node->next)
+    ++depth;
+  return depth;
+}
+
+uint16_t KvTrVecVectorizer::topDrawStateFlags() const { return m_drawStack ? m_drawStack->flags : 0; }
+
+void KvTrVecVectorizer::markDrawStateShaded() {
+  if (m_drawStack && !(m_drawStack->flags & (KvTrVecDrawState::kVisualStyleAttr | KvTrVecDrawState::kShell)))
+    m_drawStack->flags |= KvTrVecDrawState::kShell;
+}
+
+// Brings the inherited attribute bits of the top node in line with a drawable's attribute flags on entering it, or
+// puts back what entering changed; answers the bits as they were (kNoFlags when nothing changed).
+uint32_t KvTrVecVectorizer::updateDrawStateFlags(bool entering, uint32_t flags, uint32_t mask) {
+  KvTrVecDrawState* top = m_drawStack;
+  if (!top || flags == kNoFlags)
+    return kNoFlags;
+  const uint32_t current = ((top->flags & KvTrVecDrawState::kSubEntityAttr) ? kAttrSubEntity : 0) |
+                           ((top->flags & KvTrVecDrawState::kVisualStyleAttr) ? kAttrVisualStyle : 0);
+  const KvGiDrawableDesc* desc = currentDrawableDesc();
+  uint32_t in = flags & ~kAttrSubEntity;
+  if ((flags & 0x2) && desc && (desc->descFlags & kAttrSubEntity))
+    in |= kAttrSubEntity;
+  const uint32_t updated = entering ? (current & kAttrSubEntity) | in : (current & kAttrVisualStyle) | in;
+  const uint32_t changed = (current ^ updated) & mask;
+  if (!changed)
+    return kNoFlags;
+  auto set = [top](uint16_t bit, bool on) {
+    top->flags = on ? static_cast<uint16_t>(top->flags | bit) : static_cast<uint16_t>(top->flags & ~bit);
+  };
+  if (changed & kAttrVisualStyle)
+    set(KvTrVecDrawState::kVisualStyleAttr, (updated & kAttrVisualStyle) != 0);
+  if (changed & kAttrSubEntity)
+    set(KvTrVecDrawState::kSubEntityAttr, (updated & kAttrSubEntity) != 0);
+  return current;
+}
+
+// --- Drawing ---------------------------------------------------------------------------------------------------------
+
+bool KvTrVecVectorizer::draw(const KvGiDrawable* drawable) {
+  if (!drawable)
+    return false;
+  ++m_drawDepth;
+  KvScopeExit leave([this] { --m_drawDepth; });
+  return KvDrawOrderBaseVectorizer::draw(drawable);
+}
+
+bool KvTrVecVectorizer::doDraw(uint32_t drawableFlags, const KvGiDrawable* drawable) {
+  pushDrawState(drawable);
+  KvTrVecDrawState* node = m_drawStack;
+  const KvTrVecDrawState* parent = node->next;
+  const KvGiDrawableDesc* desc = currentDrawableDesc();
+  // The entry of the drawable chain that owns the geometry: the drawable itself at the top level, else the parent's.
+  if (!desc)
+    node->pickId = nullptr;
+  else if (!desc->parent || (!desc->parent->persistId && !desc->parent->transientDrawable))
+    node->pickId = desc->persistId;
+  node->flags = static_cast<uint16_t>(node->flags & ~KvTrVecDrawState::kNestedSubEntity);
+  if ((drawableFlags & kAttrSelectAsWhole) == kAttrSelectAsWhole)
+    node->flags |= KvTrVecDrawState::kSelectAsWhole;
+  node->drawable = drawable;
+
+  // A drawable that owns no geometry of its own draws under its parent's node.
+  const bool merged = parent && parent->pickId == node->pickId && parent->pickId;
+  if (merged)
+    popDrawState();
+  const uint32_t mask = kAttrSubEntity | ((m_flagsA & kAVisualStyles) ? kAttrVisualStyle : 0);
+  const uint32_t saved = updateDrawStateFlags(true, drawableFlags, mask);
+
+  setFlagA(kAHighlighted, isHighlighted());
+  uint32_t style = 0;
+  KvDrawOrderBaseVectorizer::highlightFlags(&style);
+  m_forced.lastHighlightStyle = style;
+  const KvTrVecDrawState* top = m_drawStack;
+  m_source.drawFlags = 0;
+  if (top && (top->flags & KvTrVecDrawState::kSubEntityAttr))
+    m_source.drawFlags |= KvMfGeomTraitsSource::kNodeFlag;
+
+  const bool topLevel = !desc || !desc->parent;
+  KvScopeExit finish([&] {
+    if (merged)
+      updateDrawStateFlags(false, saved, mask);
+    else if (m_drawStack == node) {
+      if (topLevel && isRecording())
+        node->flags |= KvTrVecDrawState::kPopDeferred;
+      else
+        popDrawState();
+    }
+  });
+  return drawInVisualStylePasses(drawableFlags, drawable);
+}
+
+void KvTrVecVectorizer::endDrawable(const KvGiDrawable* drawable) {
+  KvDrawOrderBaseVectorizer::endDrawable(drawable);
+  if (isRecording())
+    m_packager->flush();
+}
+
+// --- Metafiles -------------------------------------------------------------------------------------------------------
+
+KvRxObjectPtr KvTrVecVectorizer::newGsMetafile() {
+  KvDrawOrderMetafileContext* context = m_device ? m_device->metafileContext() : nullptr;
+  KvSmartPtr<KvTrVecServerMetafile> metafile = KvRxObjectImpl<KvTrVecServerMetafile>::createObject(context);
+  return KvRxObjectPtr(metafile.get());
+}
+
+void KvTrVecVectorizer::beginMetafile(KvRxObject* object, const KvGsEntityNode* node) {
+  KvTrVecServerMetafile* metafile = KvTrVecServerMetafile::cast(object);
+  if (!metafile)
+    return;
+  m_model = node ? dynamic_cast<KvixGsModel3d*>(&node->model()) : nullptr;
+  metafile->setLayer(m_layerNode);
+  metafile->setLayerShown(true);
+  m_recording = metafile;
+  m_layerId = nullptr;
+  m_layerEntry = nullptr;
+  m_source.layerWord = 0xFFFFFFFFu;
+  m_packager->setStorageContext(m_model);
+  if (!m_model)
+    return;
+  renderTypeOnChange(static_cast<int>(m_model->renderType()));
+
+  if (!m_packagePool)
+    return;
+  KvTrVisMetafileSlot* record = m_packagePool->acquire();
+  record->useCount.fetch_add(1, std::memory_order_acq_rel);
+  releasePackageRecord();
+  m_packageRecord = record;
+  record->storageContext = m_model;
+
+  // A fresh record of traits; an element flag byte still forced is forced again on it.
+  const ForcedFlags forced = m_forced;
+  resetForcedFlags();
+  m_source.traits.resetCurrent();
+  m_source.slot = record;
+  if (forced.forced && forced.elementFlag != 0) {
+    m_forced.forced = true;
+    m_forced.elementFlag = forced.elementFlag;
+    m_source.traits.setElementFlagByte(static_cast<uint8_t>(forced.elementFlag));
+  }
+  if (m_flagsA & kARenderTypeFlag)
+    m_source.traits.setFlag(KvTrVecTraitsFlag::kOverlayProperty, true);
+}
+
+void KvTrVecVectorizer::endMetafile(KvRxObject* object, const KvGsEntityNode* node) {
+  KvTrVecServerMetafile* metafile = KvTrVecServerMetafile::cast(object);
+  if (!metafile)
+    return;
+  KvScopeExit clear([this] {
+    m_recording.release();
+    m_source.slot = nullptr;
+    m_perMetafileFlags = 0;
+    if (m_drawStack && (m_drawStack->flags & KvTrVecDrawState::kPopDeferred))
+      popDrawState();
+  });
+  if (!m_packageRecord) {
+    metafile->setFlags(metafile->flags() | KvTrVecServerMetafile::kPackageAttached);
+    return;
+  }
+  // What was packed is sealed into the record even when packing failed half-way, so that no element of the
+  // storage is left without a package that releases it.
+  KvScopeExit seal([&] {
+    m_packager->finishPackage();
+    m_packager->reset();
+    metafile->attachSlot(m_packageRecord);
+    metafile->setFlags(metafile->flags() | KvTrVecServerMetafile::kPackageAttached);
+    releasePackageRecord();
+  });
+  m_packager->flush();
+}
+
+void KvTrVecVectorizer::releasePackageRecord() {
+  if (KvTrVisMetafileSlot* record = m_packageRecord) {
+    m_packageRecord = nullptr;
+    dropPackageUse(record);
+  }
+}
+
+void KvTrVecVectorizer::playMetafile(const KvRxObject* object, const KvGsEntityNode*) {
+  const KvTrVecServerMetafile* metafile = KvTrVecServerMetafile::cast(object);
+  if (!metafile)
+    return;
+  bool shown = true;
+  if (KvGsLayerNode* layer = metafile->layer()) {
+    if (layer->isValidCache(0)) {
+      constexpr uint32_t kFrozenOrOff = 0x300000;
+      shown = (layer->layerTraits(0).flags & kFrozenOrOff) == 0;
+    }
+  }
+  if (metafile->isLayerShown() != shown)
+    const_cast<KvTrVecServerMetafile*>(metafile)->setLayerShown(shown);
+}
+
+void KvTrVecVectorizer::attachToMetafile(KvRxObject* resource) {
+  if (m_recording && resource)
+    m_recording->attach(resource);
+}

@@ -1,0 +1,124 @@
+// What a shader window's device sends of its shared resources during its updates: the drawing's lights reach the
+// rendition as light records of the views that show them, and leave with the last view or when they are turned off.
+#include <gmock/gmock.h>
+
+#include "kvbase/gi/KvGiContext.h"
+#include "kvdb/KvDbDatabase.h"
+#include "kvdb/entities/KvDbMarkerEntities.h"
+#include "kvdb/tables/KvDbBlockTableRecord.h"
+#include "kvdb/tables/KvDbViewportTableRecord.h"
+#include "TrDeviceFixture.h"
+
+using ::testing::ElementsAre;
+
+namespace {
+
+// The context of one database; the lights are read from its model space.
+class DatabaseContext : public KvGiContextEx {
+ public:
+  explicit DatabaseContext(KvDbDatabase* database) : m_database(database) {}
+  void* database() const override { return m_database; }
+  KvGiDrawable* openDrawable(KvGiObjectId) const override { return nullptr; }
+  KvRxClass* isA() const override { return KvGiContextEx::desc(); }
+
+ private:
+  KvDbDatabase* m_database;
+};
+
+// Keeps the default lights and ambient light of the last viewport that sent them.
+class LightingRecorder : public RecordingRendition {
+ public:
+  void setViewportLights(KvTrVisId viewport, bool enabled, std::span<const KvTrVisLightDef> lights) override {
+    RecordingRendition::setViewportLights(viewport, enabled, lights);
+    defaultsEnabled = enabled;
+    defaults.assign(lights.begin(), lights.end());
+  }
+  void setViewportFloat4(KvTrVisId viewport, const std::array<float, 4>& values) override {
+    RecordingRendition::setViewportFloat4(viewport, values);
+    ambient = values;
+  }
+  bool defaultsEnabled = false;
+  std::vector<KvTrVisLightDef> defaults;
+  std::array<float, 4> ambient{};
+};
+
+struct DeviceSharedResources : TrDeviceFixture<KvFinalTrVecDevice, LightingRecorder> {
+  DeviceSharedResources() {
+    device->setUserGiContext(&context);
+    database->setDefaultLighting(false);
+  }
+  KvSmartPtr<KvDbLight> addLight(const KvGePoint3d& at) {
+    KvSmartPtr<KvDbLight> light = KvRxObjectImpl<KvDbLight>::createObject();
+    light->set(KvDbLight::Kind::kPoint, at);
+    KvDbBlockTableRecordPtr space =
+        kvdbOpenObjectAs<KvDbBlockTableRecord>(database->modelSpaceId(), KvDb::OpenMode::kForWrite);
+    space->appendKvDbEntity(light.get());
+    space->close();
+    return light;
+  }
+  KvBaseTrVecView* shadedView() {
+    KvBaseTrVecView* view = addView();
+    view->setMode(KvGsView::kGouraudShaded);
+    return view;
+  }
+
+  KvDbDatabasePtr database = KvRxObjectImpl<KvDbDatabase>::createObject();
+  KvStaticRxObject<DatabaseContext> context{database.get()};
+};
+
+}  // namespace
+
+TEST_F(DeviceSharedResources, TheDrawingsLightsAreSharedByTheViewsThatShowThem) {
+  addLight(KvGePoint3d(1, 2, 3));
+  KvBaseTrVecView* first = shadedView();
+  KvBaseTrVecView* second = shadedView();
+  device->update();
+  EXPECT_EQ(rendition->count("addLight"), 1u) << "one light record for both views";
+  EXPECT_EQ(rendition->count("addViewportLight"), 2u);
+  rendition->clear();
+  device->update();
+  EXPECT_EQ(callsAmong({"addLight", "modifyLight", "removeLight", "addViewportLight", "removeViewportLight"}),
+            std::vector<std::string>{})
+      << "an unchanged light sends nothing";
+  device->erase(first);
+  EXPECT_THAT(callsAmong({"removeViewportLight", "removeLight"}), ElementsAre("removeViewportLight"));
+  rendition->clear();
+  device->erase(second);
+  EXPECT_THAT(callsAmong({"removeViewportLight", "removeLight"}), ElementsAre("removeViewportLight", "removeLight"));
+}
+
+TEST_F(DeviceSharedResources, ALightTurnedOffLeavesTheRendition) {
+  KvSmartPtr<KvDbLight> light = addLight(KvGePoint3d(0, 0, 5));
+  shadedView();
+  device->update();
+  ASSERT_EQ(rendition->count("addLight"), 1u);
+  light->upgradeOpen();
+  light->setOn(false);
+  light->close();
+  rendition->clear();
+  device->update();
+  EXPECT_THAT(callsAmong({"removeViewportLight", "removeLight"}), ElementsAre("removeViewportLight", "removeLight"));
+}
+
+TEST_F(DeviceSharedResources, ADrawingLitByDefaultLightsSendsThemInItsViewportsAmbientLight) {
+  database->setDefaultLighting(true);
+  addLight(KvGePoint3d(1, 2, 3));
+  auto table = kvdbOpenObjectAs<KvDbViewportTable>(database->viewportTableId());
+  auto record = table ? kvdbOpenObjectAs<KvDbViewportTableRecord>(table->currentViewportId(), KvDb::OpenMode::kForWrite)
+                      : nullptr;
+  ASSERT_TRUE(record);
+  KvDbViewParams params = record->view();
+  params.lightingTraits = true;
+  params.brightness = 60.0;
+  params.ambientLightColor = KvCmEntityColor(51, 51, 51);
+  record->setView(params);
+  record->close();
+  shadedView();
+  device->update();
+  EXPECT_EQ(rendition->count("addLight"), 0u) << "the drawing's own lights stay dark";
+  ASSERT_EQ(rendition->defaults.size(), 1u);
+  EXPECT_TRUE(rendition->defaultsEnabled);
+  EXPECT_NEAR(rendition->defaults[0].attenuation[0], 1.0 / (KvTrVecViewLights::kKeyIntensity), 1e-5)
+      << "the key light keeps its own intensity";
+  EXPECT_NEAR(rendition->ambient[0], 0.2f, 1e-6);
+}

@@ -1,0 +1,43 @@
+// Lightweight polylines drawn through the renderer vectorizer: wide ones land in the storage as band strips, thin
+// ones as polylines and native arcs.
+#include "VectorizerFixture.h"
+#include "kvbase/gi/simplifier/KvGiPolyline.h"
+
+namespace {
+
+class Pline : public KvGiPolyline {
+ public:
+  std::vector<KvGePoint2d> points;
+  std::vector<double> bulges;
+  double width = 0.0;
+
+  uint32_t numVerts() const override { return uint32_t(points.size()); }
+  bool isClosed() const override { return false; }
+  KvGeVector3d normal() const override { return KvGeVector3d::kZAxis; }
+  double getConstantWidth() const override { return width; }
+  bool hasWidth() const override { return false; }
+  bool hasBulges() const override { return !bulges.empty(); }
+  KvGePoint2d getPointAt(uint32_t i) const override { return points[i]; }
+  double getBulgeAt(uint32_t i) const override { return i < bulges.size() ? bulges[i] : 0.0; }
+  void getWidthsAt(uint32_t, double& s, double& e) const override { s = e = width; }
+};
+
+constexpr uint8_t kStripChunk = 34;
+constexpr uint8_t kArc2d = 57;  // the plane has no elevation
+
+TEST_F(VectorizerFixture, AWidePolylineIsPackedAsOneMitredStrip) {
+  Pline pline;
+  pline.points = {{0, 0}, {10, 0}, {10, 10}};
+  pline.width = 1.0;
+  EXPECT_EQ(codesOf([&](KvGiWorldDraw& draw) { draw.geometry().pline(pline); }), std::vector<uint8_t>{kStripChunk});
+}
+
+TEST_F(VectorizerFixture, AThinPolylineWithAnArcKeepsTheArcNative) {
+  Pline pline;
+  pline.points = {{0, 0}, {1, 0}, {3, 0}};
+  pline.bulges = {0.0, 1.0};
+  const std::vector<uint8_t> found = codesOf([&](KvGiWorldDraw& draw) { draw.geometry().pline(pline); });
+  EXPECT_NE(std::find(found.begin(), found.end(), kArc2d), found.end());
+}
+
+}  // namespace
