@@ -221,6 +221,7 @@ void KvTrVecVectorizer::beginViewVectorization() {
 
 void KvTrVecVectorizer::endViewVectorization() {
   KvDrawOrderBaseVectorizer::endViewVectorization();
+  releaseMaterials();
   releaseShellStorage();
   bindDevice(false);
   removeRenderModeOverride();
@@ -231,7 +232,7 @@ void KvTrVecVectorizer::endViewVectorization() {
 void KvTrVecVectorizer::fillVisualStyleSummary() {
   m_visualStyle = VisualStyleSummary{};
   KvTrVecView* renderer = rendererView(m_view);
-  const KvTrVisVisualStyle* style = nullptr;
+  KvTrVisVisualStyle* style = nullptr;
   if (!renderer || renderer->resolveVisualStyleId(&style) < 0 || !style)
     return;
   m_visualStyle.definition = style;
