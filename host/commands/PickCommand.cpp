@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <span>
 
 #include "commands/KvHostCommandErrors.h"
 #include "commands/KvHostCommands.h"
@@ -100,30 +101,57 @@ std::vector<KvPickHit> hitsOf(const KvDbSelectionSet& set, const KvScene& scene)
     const auto anywhere = std::find(scene.entities.begin(), scene.entities.end(), id);
     return anywhere == scene.entities.end() ? -1 : anywhere - scene.entities.begin();
   };
-  std::vector<KvPickHit> hits;
-  for (const KvDbSelectionSet::Hit& received : set.hits()) {
-    KvPickHit hit;
-    hit.marker = received.marker;
-    KvDbObjectIdArray ids;
-    if (received.hasPath) {
-      ids = received.path.objectIds();
-      hit.subentType = static_cast<int32_t>(received.path.subentId().type());
-      hit.subentIndex = received.path.subentId().index();
-    } else if (!received.idList.empty()) {
-      ids = received.idList;
-    } else {
-      ids = {received.entity};
+  // Each hit reads its entity's database record, then the object that the record names and the scene's entry of it,
+  // all cold on a large drawing. They are read a batch of hits at a time, first in short loops of independent reads
+  // whose misses the processor waits for together.
+  const std::vector<KvDbSelectionSet::Hit>& received = set.hits();
+  constexpr size_t kBatch = 64;
+  volatile uint64_t sink = 0;
+  const auto warm = [&](size_t begin) {
+    const size_t end = std::min(received.size(), begin + kBatch);
+    uint64_t read = 0;
+    for (size_t i = begin; i < end; ++i)
+      read += received[i].entity.handle();
+    for (size_t i = begin; i < end; ++i) {
+      const KvDbStub* stub = received[i].entity.impl();
+      if (!stub)
+        continue;
+      if (const KvDbObject* object = stub->object())
+        read += *reinterpret_cast<const volatile unsigned char*>(object);
+      if (gapless && stub->handle() - first < entities.size())
+        read += reinterpret_cast<uintptr_t>(entities[stub->handle() - first].impl());
     }
+    sink = sink + read;
+  };
+  std::vector<KvPickHit> hits;
+  hits.reserve(received.size());
+  for (size_t i = 0; i < received.size(); ++i) {
+    if (i % kBatch == 0)
+      warm(i);
+    const KvDbSelectionSet::Hit& hit = received[i];
+    std::span<const KvDbObjectId> ids(&hit.entity, 1);
+    if (hit.hasPath)
+      ids = hit.path.objectIds();
+    else if (!hit.idList.empty())
+      ids = hit.idList;
     // Printed from the entity hit out to the top-level entity.
-    if (ids.size() > 1 && indexOf(ids.front()) >= 0 && indexOf(ids.back()) < 0)
-      std::reverse(ids.begin(), ids.end());
+    KvDbObjectIdArray reversed;
+    if (ids.size() > 1 && indexOf(ids.front()) >= 0 && indexOf(ids.back()) < 0) {
+      reversed.assign(ids.rbegin(), ids.rend());
+      ids = reversed;
+    }
+    KvPickHit& out = hits.emplace_back();
+    out.marker = hit.marker;
+    if (hit.hasPath) {
+      out.subentType = static_cast<int32_t>(hit.path.subentId().type());
+      out.subentIndex = hit.path.subentId().index();
+    }
     for (const KvDbObjectId& id : ids)
       if (!id.isNull())
-        hit.path.emplace_back(className(id), id.handle());
-    const KvDbObjectId top = ids.empty() ? received.entity : ids.back();
-    hit.index = top.isNull() ? -1 : indexOf(top);
-    hit.className = className(top);
-    hits.push_back(std::move(hit));
+        out.path.emplace_back(className(id), id.handle());
+    const KvDbObjectId& top = ids.empty() ? hit.entity : ids.back();
+    out.index = top.isNull() ? -1 : indexOf(top);
+    out.className = className(top);
   }
   return hits;
 }

@@ -29,6 +29,14 @@ uint32_t CJnDisplayColors::color(int32_t element, int32_t item) const {
   return found == m_pairColors.end() ? m_sheetColor : found->second;
 }
 
+bool CJnDisplayColors::itemColor(int32_t context, int32_t item, uint32_t& color) const {
+  const auto found = m_contextItems.find({context, item});
+  if (found == m_contextItems.end())
+    return false;
+  color = found->second;
+  return true;
+}
+
 bool CJnDisplayColors::itemColor(int32_t item, uint32_t& color) const {
   const auto found = m_items.find(item);
   if (found == m_items.end())

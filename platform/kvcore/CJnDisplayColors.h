@@ -29,10 +29,16 @@ class CJnDisplayColors {
   bool itemColor(int32_t item, uint32_t& color) const;
   void setItemColor(int32_t item, uint32_t color) { m_items[item] = color; }
   void removeItemColor(int32_t item) { m_items.erase(item); }
+  // A numbered colour item in a colour context (0 model space, 1 paper space, 4 block editor); false (and color
+  // untouched) when the host has none for that item there.
+  bool itemColor(int32_t context, int32_t item, uint32_t& color) const;
+  void setItemColor(int32_t context, int32_t item, uint32_t color) { m_contextItems[{context, item}] = color; }
+  void removeItemColor(int32_t context, int32_t item) { m_contextItems.erase({context, item}); }
 
  private:
   std::map<int32_t, uint32_t> m_backgrounds;
   uint32_t m_sheetColor;
   std::map<std::pair<int32_t, int32_t>, uint32_t> m_pairColors;
   std::map<int32_t, uint32_t> m_items;
+  std::map<std::pair<int32_t, int32_t>, uint32_t> m_contextItems;
 };

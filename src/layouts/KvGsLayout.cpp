@@ -31,6 +31,7 @@
 #include "layouts/KvGsLayoutReactor.h"
 #include "layouts/KvGsPaperSpaceLayout.h"
 #include "layouts/KvGsViewportReactor.h"
+#include "views/KvGsBaseTraditionalView.h"
 
 KVGS_DEFINE_MEMBERS(KvGsLayout);
 
@@ -388,10 +389,12 @@ bool KvGsLayout::layoutBlockNodeQuery(KvGeExtents3d& extents) const {
   KvDbObjectPtr block = m_surface->openLayoutBlockRecord(layoutId());
   if (!block)
     return false;
-  const KvDbObjectId blockId(static_cast<KvDbStub*>(block->id()));
-  block->close();
+  // The block as the active view drew it.
+  const auto* view = kvrxCast<KvGsBaseTraditionalView>(activeView());
   KvGeExtents3d found(KvGePoint3d(1e20, 1e20, 1e20), KvGePoint3d(-1e20, -1e20, -1e20));
-  if (!blockExtents(blockId, found, true))
+  const bool known = view && view->drawableNodeExtents(block.get(), found);
+  block->close();
+  if (!known)
     return false;
   extents = found;
   return true;

@@ -187,7 +187,7 @@ KvGsView* KvGsModelSpaceLayout::addViewForViewport(const KvDbObject* object) {
   auto* database = static_cast<KvDbDatabase*>(context->database());
   KvGsClientViewInfo info;
   info.viewportId = record->number();
-  info.acadWindowId = static_cast<int16_t>(record->number());
+  info.windowNumber = static_cast<int16_t>(record->number());
   info.viewportObjectId = record->id();
   // Held until the helper holds it, so that a view the record cannot be shown in goes again.
   KvSmartPtr<KvGsView> view(helper()->createView(&info, false), kKvRxObjAttach);

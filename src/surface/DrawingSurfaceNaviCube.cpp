@@ -85,7 +85,7 @@ bool KvGsDrawingSurface::naviCubeHit(const KvDbObjectId& viewportId, const KvGeP
   if (!c.cube || !cubeSwitchedOn())
     return false;
   const int32_t mode = c.view->mode();
-  const auto display = static_cast<KvDb::NavCubeDisplay>(c.cube->displayMode(c.view));
+  const auto display = static_cast<KvDb::NavCubeDisplay>(c.cube->navCubeDisplayMode(c.view));
   if (display == KvDb::NavCubeDisplay::kHidden)
     return false;
   if (mode >= 0 && ((display == KvDb::NavCubeDisplay::kShadedOnly && mode == 0) ||

@@ -18,6 +18,7 @@
 #include "kvdb/KvDbDatabase.h"
 #include "util/KvScopedValue.h"
 #include "views/KvGsViewDecorations.h"
+#include "views/KvGiContextualColorsEx.h"
 
 KVGS_DEFINE_MEMBERS(KvGsBaseTraditionalView)
 
@@ -62,7 +63,8 @@ bool isHighlightCode(uint32_t output) {
 
 }  // namespace
 
-KvGsBaseTraditionalView::KvGsBaseTraditionalView() {
+KvGsBaseTraditionalView::KvGsBaseTraditionalView()
+    : m_contextualColors(std::make_unique<KvGiContextualColorsEx>(this)) {
   m_vectorizer.owner = this;
   m_vectorizer.setUp(*this, *this);
 }
@@ -225,7 +227,9 @@ bool KvGsBaseTraditionalView::subDoDraw(uint32_t drawableFlags, const KvGiDrawab
   return m_vectorizer.baseDoDraw(drawableFlags, drawable);
 }
 
-uint16_t KvGsBaseTraditionalView::windowId() const { return static_cast<uint16_t>(getClientViewInfo().acadWindowId); }
+const KvGiContextualColors* KvGsBaseTraditionalView::contextualColors() const { return m_contextualColors.get(); }
+
+uint16_t KvGsBaseTraditionalView::windowId() const { return static_cast<uint16_t>(getClientViewInfo().windowNumber); }
 
 void KvGsBaseTraditionalView::invalidateModelsForThisView() {
   for (KvGsModel* model : models())
@@ -271,6 +275,31 @@ bool KvGsBaseTraditionalView::modelExtents(KvGeExtents3d& extents) const {
     }
   }
   return extents.isValidExtents();
+}
+
+bool KvGsBaseTraditionalView::drawableNodeExtents(const KvGiDrawable* drawable, KvGeExtents3d& extents) const {
+  if (!drawable)
+    return false;
+  for (KvGsModel* shown : models()) {
+    auto* model = kvrxCast<KvGsBaseModel>(shown);
+    KvGsNode* node = model ? model->drawableGsNode(drawable) : nullptr;
+    if (!node)
+      continue;
+    const uint32_t localId = localViewportId(model);
+    KvGeExtents3d found;
+    if (auto* container = KvGsContainerNode::cast(node)) {
+      if (!container->realExtents(localId, found))
+        return false;
+    } else if (auto* entity = dynamic_cast<KvGsEntityNode*>(node)) {
+      if (!entity->extents(localId, found))
+        return false;
+    } else {
+      return false;
+    }
+    extents = found;
+    return true;
+  }
+  return false;
 }
 
 bool KvGsBaseTraditionalView::highlightedExtents(KvGeExtents3d& extents) const {

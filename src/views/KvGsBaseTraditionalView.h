@@ -27,6 +27,8 @@ class KvddPixelOutput2d;
 struct KvGsGridGeomData;
 struct KvGsViewDecorations;
 class KvGsNaviCubeControl;
+class KvGiContextualColors;
+class KvGiContextualColorsEx;
 
 class KvGsBaseTraditionalView : public KvGsBaseVectorizeViewMT, public KvGsTraditionalViewOps {
  public:
@@ -66,6 +68,8 @@ class KvGsBaseTraditionalView : public KvGsBaseVectorizeViewMT, public KvGsTradi
   // The same inside the view's viewport bracket.
   void drawInViewport(const KvGiDrawable* drawable, uint32_t code, bool flag) override;
   uint16_t windowId() const override;
+  // The colours the view gives drawables by role (the host's contextual colour for the kind of window it shows).
+  const KvGiContextualColors* contextualColors() const;
   // The target and field of the picture that the device's real-time pan shifts, and the view's own picture.
   KvGsPanReference* panReference() override { return &m_panReference; }
 
@@ -75,6 +79,11 @@ class KvGsBaseTraditionalView : public KvGsBaseVectorizeViewMT, public KvGsTradi
 
   // The extents that the view's models hold for it, in world coordinates; false when none is valid.
   bool modelExtents(KvGeExtents3d& extents) const;
+  // The extents of a drawable as this view drew it, from its graphics node in one of the view's models (a block's
+  // children, an entity's own); false when it has no node there or the node knows no extents for this view.
+  bool drawableNodeExtents(const KvGiDrawable* drawable, KvGeExtents3d& extents) const;
+  // Drops the dash patterns the vectorizer keeps by linetype, so that changed linetypes are read again.
+  void clearLinetypeCache() { m_vectorizer.clearLinetypeCache(); }
   bool highlightedExtents(KvGeExtents3d& extents) const;
   // The model extents, else the drawing's extents from its database, else the view's field in world coordinates.
   bool viewHelperExtents(KvGeExtents3d& extents) const;
@@ -182,6 +191,7 @@ class KvGsBaseTraditionalView : public KvGsBaseVectorizeViewMT, public KvGsTradi
     }
     // What drawables see: the view's answers, which may differ from the stored regeneration type.
     KvGiRegenType regenType() const override { return owner->regenKvType(); }
+    const KvGiContextualColors* contextualColors() const override { return owner->contextualColors(); }
     bool isDragging() const override { return owner->isDrawDragging(); }
     // Every change of highlighting (setHighlightFlags and setLineType2 come here too) also reaches the view.
     void highlight(bool on) override {
@@ -230,6 +240,7 @@ class KvGsBaseTraditionalView : public KvGsBaseVectorizeViewMT, public KvGsTradi
   bool m_resetting = false;
   bool m_askedDevice = false;
   std::unique_ptr<KvGsViewDecorations> m_decorations;
+  std::unique_ptr<KvGiContextualColorsEx> m_contextualColors;
 };
 
 // The output geometry of a classic device, or null: the window device draws through its self-draw geometry.
@@ -242,6 +253,8 @@ void kvgsEndDeviceViewport(KvGsBaseVectorizeDevice* device);
 // Whether that output geometry takes world coordinates (the OpenGL output projects them itself) rather than device
 // pixels.
 bool kvgsDeviceOutputInWorld(KvGsBaseVectorizeDevice* device);
+// Whether that output geometry hides by depth in the two-dimensional mode.
+bool kvgsDeviceOutputWantsDepth(KvGsBaseVectorizeDevice* device);
 // Whether an output geometry is attached to its device for the running update (an output geometry of another kind
 // counts as attached).
 bool kvgsIsOutputAttached(KvGiConveyorGeometry* geometry);

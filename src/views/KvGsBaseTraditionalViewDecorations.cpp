@@ -117,7 +117,7 @@ bool KvGsBaseTraditionalView::canHitNaviCube(double x, double y) {
   const CJnSettings* settings = CJnSystem::instance()->settings();
   if (!cube || (settings && settings->naviCube() == 0))
     return false;
-  const auto display = static_cast<KvDb::NavCubeDisplay>(cube->displayMode(this));
+  const auto display = static_cast<KvDb::NavCubeDisplay>(cube->navCubeDisplayMode(this));
   const bool flat = mode() == k2DOptimized;
   if (display == KvDb::NavCubeDisplay::kHidden || (flat && display == KvDb::NavCubeDisplay::kShadedOnly) ||
       (mode() > k2DOptimized && display == KvDb::NavCubeDisplay::k2DOnly))

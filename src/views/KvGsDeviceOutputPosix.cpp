@@ -7,6 +7,8 @@ KvddPixelOutput2d* kvgsDevicePixelOutput(KvGsBaseVectorizeDevice*) { return null
 
 bool kvgsDeviceOutputInWorld(KvGsBaseVectorizeDevice*) { return false; }
 
+bool kvgsDeviceOutputWantsDepth(KvGsBaseVectorizeDevice*) { return false; }
+
 void kvgsBeginDeviceViewport(KvGsBaseVectorizeDevice*, KvGsViewImpl*, bool) {}
 
 void kvgsEndDeviceViewport(KvGsBaseVectorizeDevice*) {}

@@ -28,6 +28,11 @@ bool kvgsDeviceOutputInWorld(KvGsBaseVectorizeDevice* device) {
   return dynamic_cast<KvGiOpenGLGeometry*>(outputGeometryOf(device)) != nullptr;
 }
 
+bool kvgsDeviceOutputWantsDepth(KvGsBaseVectorizeDevice* device) {
+  const KvGiBaseGeometry* geometry = outputGeometryOf(device);
+  return geometry && geometry->wantsDepth();
+}
+
 void kvgsBeginDeviceViewport(KvGsBaseVectorizeDevice* device, KvGsViewImpl* view, bool clearScreen) {
   if (KvGiBaseGeometry* geometry = outputGeometryOf(device))
     geometry->beginViewport(view, clearScreen, false);

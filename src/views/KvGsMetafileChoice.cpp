@@ -89,7 +89,7 @@ std::optional<KvGsView::RenderMode> kvgsRenderModeOfVisualStyle(int32_t styleTyp
   }
 }
 
-double kvgsPrecisionStep(double t) {
+double precisionStep(double t) {
   constexpr double kLimit = 1e18;
   const double magnitude = std::floor(std::fabs(std::clamp(t, -kLimit, kLimit)));
   int digits = 0;

@@ -52,4 +52,4 @@ std::optional<KvGsView::RenderMode> kvgsRenderModeOfVisualStyle(int32_t styleTyp
 // The spacing of single-precision values near a coordinate t: 2^(b - 24) for the b binary digits of the integer part
 // of |t| (clamped to 1e18), 2^-24 below 1. The OpenGL output draws in single precision, so a step of a pixel or more
 // calls for an offset transform.
-double kvgsPrecisionStep(double t);
+double precisionStep(double t);

@@ -303,7 +303,7 @@ void KvGsVectorizeView::decideLargeCoordinateOffset() {
   const KvGeMatrix3d product = screenMatrix() * projectionMatrix() * viewingMatrix();
   double step = 0.0;
   for (int axis = 0; axis < 3; ++axis)
-    step = std::max(step, kvgsPrecisionStep(product(axis, 3)));
+    step = std::max(step, precisionStep(product(axis, 3)));
   if (step >= 1.0) {
     m_largeCoordinateOffset = true;
     m_offsetMatrix = viewingMatrix();

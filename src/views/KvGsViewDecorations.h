@@ -94,7 +94,7 @@ class KvGsNaviCubeControl {
   virtual uint32_t stateWord() const = 0;
   // When the navigation cube shows in the view: KvDb::NavCubeDisplay as an integer (3, always, when the view's
   // viewport cannot say).
-  virtual int32_t displayMode(KvGsView* view) const = 0;
+  virtual int32_t navCubeDisplayMode(KvGsView* view) const = 0;
   // Lays the parts out again when the view shows another viewport than the one the cube was last laid out for.
   virtual void relayoutForView(KvGsView* view) = 0;
   // Whether the cube-plane point lies in the cube's area (and the cube turns opaque while it does).

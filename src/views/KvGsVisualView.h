@@ -33,12 +33,23 @@ class KvGsVisualView : public KvGsVectorizeView {
   int32_t visualStyleTrait() const;
   // Whether the render mode was last set by a caller, so that a visual style does not override it.
   bool isModeSetByCaller() const { return m_modeSetByCaller; }
+  // The depth range of the OpenGL output: none in the two-dimensional mode without depth, else unbounded
+  // (usesDept); the eye-z range of the scene widened by the working plane of the viewport's UCS, the scene alone
+  // while plotting (sceneDept). Without the OpenGL output, the range of the view's drawables.
+  bool usesDept(double* minimum, double* maximum) const override;
+  bool sceneDept(double& front, double& back) const override;
+  // The world box around the working plane in the viewport, the UCS origin and the UCS axes; false without a
+  // viewport object with a UCS.
+  bool ucsPlaneExtents(KvGeExtents3d& extents) const;
 
  protected:
   // Rendering regenerations are drawn as standard display while the main view shows wireframe.
   KvGiRegenType regenKvType() const override;
 
  private:
+  bool hasOpenGLOutput() const;
+  bool isFlatWithoutDepth() const;
+
   bool m_modeSetByCaller = false;
   // The display-style trait of a style that leaves the optimized 2D mode: backgrounds and lighting.
   static constexpr int32_t kDefaultStyleTrait = 2;

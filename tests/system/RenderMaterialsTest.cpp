@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 
 #include "support/process/RenderedPicture.h"
@@ -97,6 +98,40 @@ TEST_F(RenderedMaterials, AStyleWithoutMaterialsShowsThePlainFaces) {
       red += picture.pixel(x, 150).r > picture.pixel(x, 150).g;
     EXPECT_EQ(red, materials ? 20 : 0);
   }
+}
+
+// Filled polygons of entities with a material (two-dimensional solids) are faces in the shaded modes: the material's
+// colour and texture show on them, lit, while a solid without one keeps its own colour; the 2D mode draws them all in
+// their entity colour.
+TEST_F(RenderedMaterials, SolidsWithAMaterialShowItsColourAndTexture) {
+  constexpr const char* kScene = R"({
+    "settings": { "extents": { "min": [0, 0], "max": [400, 300] } },
+    "materials": [ { "name": "Red", "diffuse": [255, 0, 0], "ambient": [255, 0, 0] },
+                   { "name": "Quadrants", "diffuseMap": { "file": "quadrants.png", "blend": 1 } } ],
+    "entities": [
+      { "kind": "solid", "color": 7, "points": [[20, 150], [120, 150], [20, 250], [120, 250]] },
+      { "kind": "solid", "color": 7, "material": "Red", "points": [[150, 150], [250, 150], [150, 250], [250, 250]] },
+      { "kind": "solid", "color": 7, "material": "Quadrants",
+        "points": [[280, 150], [380, 150], [280, 250], [380, 250]] } ] })";
+  const std::filesystem::path texture = std::filesystem::path(L"scenes") / L"quadrants.png";
+  picture = RenderedPicture::renderScene(kScene, L"--device opengl --view top --mode 4", {texture});
+  ASSERT_EQ(picture.error(), "");
+  EXPECT_EQ(picture.pixel(70, 100), (Rgb{255, 255, 255})) << "no material: the solid's own colour, unlit";
+  const Rgb red = picture.pixel(200, 100);
+  EXPECT_GT(red.r, 150) << describe(red);
+  EXPECT_LT(red.g + red.b, 90) << describe(red);
+  // The texture's quadrants: red top left, green top right, blue bottom left, white bottom right.
+  const Rgb topLeft = picture.pixel(305, 75), topRight = picture.pixel(355, 75);
+  const Rgb bottomLeft = picture.pixel(305, 125), bottomRight = picture.pixel(355, 125);
+  EXPECT_GT(topLeft.r, topLeft.g + 80) << describe(topLeft);
+  EXPECT_GT(topRight.g, topRight.r + 80) << describe(topRight);
+  EXPECT_GT(bottomLeft.b, bottomLeft.g + 80) << describe(bottomLeft);
+  EXPECT_GT(std::min({bottomRight.r, bottomRight.g, bottomRight.b}), 150) << describe(bottomRight);
+
+  picture = RenderedPicture::renderScene(kScene, L"--device opengl --view top --mode 0", {texture});
+  ASSERT_EQ(picture.error(), "");
+  for (const int x : {70, 200, 305, 355})
+    EXPECT_EQ(picture.pixel(x, 75), (Rgb{255, 255, 255})) << x;
 }
 
 // A style's mono face colour stands for the faces' own colours, lit; its edge colour for the edges' in a mode with

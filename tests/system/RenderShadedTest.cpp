@@ -3,6 +3,7 @@
 // are filled and lit, hidden-line solids show only their visible edges, the optimized 2D mode their isolines.
 #include <gmock/gmock.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "support/process/RenderedPicture.h"
@@ -80,6 +81,39 @@ TEST_P(RenderedParts, HiddenLineAndTheTwoDimensionalModeLeaveTheSolidsOpen) {
     EXPECT_LT(sphereCover(), 0.5) << "isolines or visible edges only";
     const Rgb inside = at(60, 150);
     EXPECT_LT(inside.r, 100) << "the box's top is not filled";
+  }
+}
+
+// A face 5000 units above the working plane, seen from above with the grid and the UCS icon on: the shaded view's
+// depth range reaches down to the plane, so the grid around the face and the icon show as in the 2D mode.
+TEST(RenderedDepthRange, TheWorkingPlaneStaysInsideTheRangeOfAFaceFarAboveIt) {
+  constexpr const char* kScene = R"({
+    "settings": { "extents": { "min": [0, 0], "max": [400, 300] } },
+    "entities": [
+      { "kind": "face", "color": 1, "points": [[100, 100, 5000], [300, 100, 5000], [300, 200, 5000], [100, 200, 5000]] }
+    ] })";
+  for (int mode : {0, 4}) {
+    SCOPED_TRACE(mode);
+    const RenderedPicture picture =
+        RenderedPicture::renderScene(kScene, L"--decorations --mode " + std::to_wstring(mode));
+    ASSERT_EQ(picture.error(), "");
+    // Above the face, left of the navigation cube, only grid lines are drawn.
+    int grid = 0;
+    for (int row = 10; row < 90; ++row)
+      for (int x = 20; x < 300; ++x) {
+        const Rgb p = picture.pixel(x, row);
+        grid += p.r > 20 && std::abs(p.r - p.g) < 10 && std::abs(p.g - p.b) < 10;
+      }
+    EXPECT_GT(grid, 1000);
+    // The icon's green Y axis rises from the lower-left corner.
+    int green = 0;
+    for (int row = 230; row < 295; ++row)
+      for (int x = 5; x < 20; ++x) {
+        const Rgb p = picture.pixel(x, row);
+        green += p.g > 120 && p.r < 100 && p.b < 100;
+      }
+    EXPECT_GT(green, 10);
+    EXPECT_GT(picture.pixel(200, 150).r, 200) << "the face itself";
   }
 }
 

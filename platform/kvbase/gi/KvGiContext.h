@@ -62,8 +62,9 @@ class KvGiContextEx : public KvGiContext {
   // styles, KvPsPlotStyleData::kDefault.
   virtual void plotStyle(int32_t colorIndex, KvPsPlotStyleData& data) const;
   virtual void plotStyle(KvGiObjectId id, KvPsPlotStyleData& data) const;
-  // Fills the highlight style of the given kind; answers the number of edge styles filled (0 when none).
-  virtual int32_t selectionStyle(uint32_t kind, KvGiSelectionStyle& style) const { return 0; }
+  // Fills the highlight style of the given kind; answers the number of colour slots of an entry that it set (0
+  // when none). Here every kind is the classic stippled look.
+  virtual int32_t selectionStyle(uint32_t kind, KvGiSelectionStyle& style) const;
   // The circle zoom percentage of a viewport: how much finer than the plain deviation circles and arcs are broken
   // into chords. Without a database the drawing default.
   static constexpr int32_t kDefaultCircleZoomPercent = 1000;

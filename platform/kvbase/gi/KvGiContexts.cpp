@@ -6,6 +6,7 @@
 #include "kvbase/ge/KvGePoint3d.h"
 #include "kvbase/gi/vectorizer/KvGiConveyorGeometry.h"
 #include "kvbase/gi/KvGiDefaultContext.h"
+#include "kvbase/gi/KvGiSelectionStyle.h"
 #include "kvbase/gi/text/KvGiFont.h"
 #include "kvbase/gi/text/KvGiTextLayout.h"
 #include "kvbase/gi/text/KvGiTextStyle.h"
@@ -15,6 +16,11 @@ const KvPsPlotStyleData KvPsPlotStyleData::kDefault{};
 void KvGiContextEx::plotStyle(int32_t, KvPsPlotStyleData& data) const { data = KvPsPlotStyleData::kDefault; }
 
 void KvGiContextEx::plotStyle(KvGiObjectId, KvPsPlotStyleData& data) const { data = KvPsPlotStyleData::kDefault; }
+
+int32_t KvGiContextEx::selectionStyle(uint32_t, KvGiSelectionStyle& style) const {
+  style.setForStippling();
+  return 2;
+}
 
 void KvGiDefaultContext::drawText(KvGiConveyorGeometry& geometry, const KvGePoint3d& position,
                                   const KvGeVector3d& direction, const KvGeVector3d& upVector, const wchar_t* message,

@@ -38,6 +38,13 @@ class KvGiSelectionStyle {
         slot = Slot{kStipple, KvCmEntityColor()};
   }
 
+  // Selected geometry drawn in colours of its own: every slot in use, with the foreground colour until set.
+  void setForColorMasking() {
+    for (Entry& entry : m_entries)
+      for (Slot& slot : entry.slots)
+        slot = Slot{kColorSet, KvCmEntityColor(KvCmColorMethod::kForeground)};
+  }
+
   Entry& entry(int index) { return m_entries[index]; }
   const Entry& entry(int index) const { return m_entries[index]; }
 

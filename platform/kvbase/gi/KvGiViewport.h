@@ -11,6 +11,7 @@ class KvGePoint2d;
 class KvGePoint3d;
 class KvGeVector3d;
 class KvGeMatrix3d;
+class KvGiContextualColors;
 
 class KvGiViewport : public KvRxObject {
  public:
@@ -38,7 +39,7 @@ class KvGiViewport : public KvRxObject {
 
   // The viewport's number in the graphics system, and the window number that the host gave it.
   virtual uint32_t viewportId() const = 0;
-  virtual int16_t acadWindowId() const = 0;
+  virtual int16_t windowNumber() const = 0;
   // The device rectangle of the viewport, lower-left and upper-right, in pixels.
   virtual void getViewportDcCorners(KvGePoint2d& lowerLeft, KvGePoint2d& upperRight) const = 0;
   // The front and back clip distances along the view direction; false when the viewport does not clip.
@@ -49,4 +50,6 @@ class KvGiViewport : public KvRxObject {
   virtual double linetypeScaleMultiplier() const { return 1.0; }
   virtual double linetypeGenerationCriteria() const { return 1.0; }
   virtual bool layerVisible(KvGiObjectId layer) const { return true; }
+  // The colours the viewport gives by role; null when it gives none.
+  virtual const KvGiContextualColors* contextualColors() const { return nullptr; }
 };

@@ -15,7 +15,7 @@ struct KvGsClientViewInfo {
   };
 
   int32_t viewportId = -1;  // the viewport's number in the graphics system; -1 none
-  int16_t acadWindowId = 0;
+  int16_t windowNumber = 0;
   KvGiObjectId viewportObjectId = nullptr;  // the database object of the viewport; null none
   uint32_t viewportFlags = 0;
 };

@@ -85,6 +85,29 @@ class KvGsEntityNode : public KvGsNode, public KvSiEntity {
   uint32_t numSlots() const { return static_cast<uint32_t>(m_slots.size()); }
   // Asks the processor for the slots' memory ahead of a walk that reads them.
   void prefetchSlots() const { __builtin_prefetch(m_slots.data()); }
+  // Asks for the first lines of the drawable and for the database record of its id, ahead of a pick that reads
+  // them.
+  void prefetchDrawable() const {
+    const auto* drawable = reinterpret_cast<const char*>(m_drawable.get());
+    if (!drawable)
+      return;
+    __builtin_prefetch(drawable);
+    __builtin_prefetch(drawable + 64);
+    __builtin_prefetch(drawable + 128);
+    __builtin_prefetch(m_id);
+  }
+  // Asks for the metafile of one view and the lines after it, where its first records were made; reads the slots,
+  // so that prefetchSlots should have gone first.
+  void prefetchMetafile(uint32_t localViewportId) const {
+    const auto* metafile = localViewportId < m_slots.size()
+                               ? reinterpret_cast<const char*>(m_slots[localViewportId].metafile.get())
+                               : nullptr;
+    if (!metafile)
+      return;
+    __builtin_prefetch(metafile);
+    __builtin_prefetch(metafile + 64);
+    __builtin_prefetch(metafile + 128);
+  }
   bool isValid(uint32_t localViewportId) const;
   KvRxObject* metafile(uint32_t localViewportId) const;
   void setMetafile(uint32_t localViewportId, KvRxObjectPtr metafile, const KvGeExtents3d& extents);

@@ -261,6 +261,19 @@ void KvSiSpatialIndex::query(const KvSiShape& shape, KvSiVisitor& visitor, doubl
   }
 }
 
+void KvSiSpatialIndex::collect(const KvSiShape& shape, std::vector<Found>& found, double tolerance) {
+  class Collector final : public KvSiVisitor {
+   public:
+    explicit Collector(std::vector<Found>& found) : m_found(found) {}
+    void visit(KvSiEntity* entity, bool whollyInside) override { m_found.push_back({entity, whollyInside}); }
+
+   private:
+    std::vector<Found>& m_found;
+  };
+  Collector collector(found);
+  query(shape, collector, tolerance);
+}
+
 KvSiBoxShape::KvSiBoxShape(const KvGeExtents3d& box) {
   for (int axis = 0; axis < 3; ++axis) {
     m_min[axis] = coordinate(box.minPoint(), axis);

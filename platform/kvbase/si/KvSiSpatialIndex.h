@@ -41,6 +41,13 @@ class KvSiSpatialIndex {
   bool extents(KvGeExtents3d& extents);
   // Visits every entity whose box the shape touches, each once, in no particular order.
   void query(const KvSiShape& shape, KvSiVisitor& visitor, double tolerance = 1e-10);
+  // What query finds, in the order it visits it: a caller that reads scattered memory for each entity can then ask
+  // for the memory of the entities ahead of the one it visits.
+  struct Found {
+    KvSiEntity* entity;
+    bool whollyInside;
+  };
+  void collect(const KvSiShape& shape, std::vector<Found>& found, double tolerance = 1e-10);
   // Boxes tested by the last query, for measuring how much it pruned.
   uint64_t lastQueryBoxTests() const { return m_boxTests; }
 

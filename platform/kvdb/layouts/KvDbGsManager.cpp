@@ -130,7 +130,7 @@ KvGsView* newView(KvGsLayoutHelper& helper, KvGiContext* context, const KvDbObje
                   uint32_t flags) {
   KvGsClientViewInfo info;
   info.viewportId = number;
-  info.acadWindowId = static_cast<int16_t>(number);
+  info.windowNumber = static_cast<int16_t>(number);
   info.viewportObjectId = viewport->id();
   info.viewportFlags = flags;
   // The creation reference is dropped once the device holds the view.
@@ -236,7 +236,7 @@ void placeViewportView(KvGsView& view, const KvDbViewport& viewport, const KvGsV
 KvGsView* addViewportViewAt(KvGsLayoutHelper& helper, const KvDbViewport& viewport, int index) {
   KvGsClientViewInfo info;
   info.viewportId = viewport.number();
-  info.acadWindowId = viewport.number();
+  info.windowNumber = viewport.number();
   info.viewportObjectId = viewport.id();
   info.viewportFlags = KvGsClientViewInfo::kDependentViewport;
   KvSmartPtr<KvGsView> created(helper.createView(&info), kKvRxObjAttach);

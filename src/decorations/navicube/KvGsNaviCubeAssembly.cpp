@@ -170,7 +170,7 @@ void KvGsNaviCubeAssembly::setActive(bool active) {
   m_arrows.setActive(active);
 }
 
-int32_t KvGsNaviCubeAssembly::displayMode(KvGsView* view) const {
+int32_t KvGsNaviCubeAssembly::navCubeDisplayMode(KvGsView* view) const {
   constexpr auto kAlways = static_cast<int32_t>(KvDb::NavCubeDisplay::kAlways);
   if (!kvrxCast<KvGsBaseVectorizeView>(view) || !viewportDrawOfView(view))
     return kAlways;

@@ -45,7 +45,7 @@ class KvGsNaviCubeAssembly : public KvNavicubeDrawable, public KvGsNaviCubeContr
   void setActive(bool active) override;
   uint32_t stateWord() const override { return m_stateWord; }
   void setStateWord(uint32_t word) { m_stateWord = word; }
-  int32_t displayMode(KvGsView* view) const override;
+  int32_t navCubeDisplayMode(KvGsView* view) const override;
   void relayoutForView(KvGsView* view) override;
   bool testCubeArea(double x, double y) override;
   uint32_t trackCursor(KvGsView* view, int32_t x, int32_t y, bool storeInParts) override;

@@ -491,6 +491,19 @@ void KvMfGeometryProcessorOpt2d::ttfPolyDrawProc(uint32_t vertexCount, const KvG
   parent->appendOutline(std::move(record));
 }
 
+void KvMfGeometryProcessorOpt2d::ttfPolyDrawShapeProc(const KvGiTtfShape& shape, const KvGeMatrix3d* placement) {
+  KvMfTtfTextRecord2d* parent = m_currentText.get();
+  if (!parent) {
+    if (!opt2dContainer()) {
+      KvGiGeometrySimplifier::ttfPolyDrawShapeProc(shape, placement);
+      return;
+    }
+    parent = appendRecord(std::make_unique<KvMfTtfTextRecord2d>());
+  }
+  KV_MF_KIND(KvMfPrimitiveKind::kTtfShape);
+  parent->appendOutline(std::make_unique<KvMfTtfInfoRecord2d>(shape, placement ? *placement : KvGeMatrix3d()));
+}
+
 void KvMfGeometryProcessorOpt2d::rasterImageProc(const KvGePoint3d& origin, const KvGeVector3d& u,
                                                  const KvGeVector3d& v, const KvGiRasterImage* image,
                                                  const KvGePoint2d* boundary, uint32_t boundaryCount, bool transparent,

@@ -138,6 +138,8 @@ class KvMfGeometryProcessorOpt2d : public KvMfGeometryProcessor {
                    double width, double height) override;
   void ttfPolyDrawProc(uint32_t vertexCount, const KvGePoint3d* vertices, uint32_t faceListSize,
                        const int32_t* faceList, const uint8_t* curveTypes, const KvGiFaceData* faceData) override;
+  // A kept glyph shape becomes an info record chained to the text the same way, holding the shape and its placement.
+  void ttfPolyDrawShapeProc(const KvGiTtfShape& shape, const KvGeMatrix3d* placement) override;
   // A raster image record with the image's corners and clip boundary in world coordinates; images over their
   // caller's memory are copied first, so that the record outlives that memory.
   void rasterImageProc(const KvGePoint3d& origin, const KvGeVector3d& u, const KvGeVector3d& v,

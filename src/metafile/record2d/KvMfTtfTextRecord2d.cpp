@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <vector>
 
 #include "kvbase/gi/text/KvGiFont.h"
+#include "kvbase/gi/text/KvGiTtfShape.h"
 #include "metafile/base/KvMfPlaySettings.h"
 #include "metafile/base/KvMfTransformSet2d.h"
 #include "metafile/players/KvMfGeoRecordPlayerOpt2d.h"
@@ -89,6 +91,52 @@ void KvMfTtfPolyRecord2d::playFilled(KvMfGeoRecordPlayerOpt2d& player) const {
   player.transforms()->active().toPixelsInt(count, contourPoints(), pixels);
   output->polyPolygon(std::span<const KvddPoint>(pixels, size_t(count)),
                       std::span(contourSizes(), size_t(contourCount())));
+}
+
+// Info record.
+
+namespace {
+
+// The expanded contours of the info record being played or selected on this thread.
+struct ExpandedShape {
+  std::vector<int32_t> sizes;
+  std::vector<KvGePoint3d> points;
+};
+
+ExpandedShape& expandedShape(const KvMfTtfInfoRecord2d& record) {
+  thread_local ExpandedShape scratch;
+  kvgiExpandTtfShape(record.shape(), &record.placement(), scratch.sizes, scratch.points);
+  return scratch;
+}
+
+}  // namespace
+
+void KvMfTtfInfoRecord2d::play(KvMfGeoRecordPlayerOpt2d& player) const {
+  ExpandedShape& expanded = expandedShape(*this);
+  // Each contour is drawn closed, back to its first point.
+  std::vector<KvGePoint3d> loop;
+  const KvGePoint3d* points = expanded.points.data();
+  for (const int32_t size : expanded.sizes) {
+    loop.assign(points, points + size);
+    loop.push_back(points[0]);
+    kvMfPlayPolylineOpt2d(player, int32_t(loop.size()), loop.data(), KvMfClipMode::kUndecided);
+    points += size;
+    if (player.isDone())
+      break;
+  }
+}
+
+void KvMfTtfInfoRecord2d::playFilled(KvMfGeoRecordPlayerOpt2d& player) const {
+  KvddPixelOutput2d* output = player.output();
+  if (!output || !player.transforms())
+    return;
+  ExpandedShape& expanded = expandedShape(*this);
+  const int32_t count = int32_t(expanded.points.size());
+  if (count < 1)
+    return;
+  KvddPoint* pixels = player.intPoints(std::max(count, 512));
+  player.transforms()->active().toPixelsInt(count, expanded.points.data(), pixels);
+  output->textPolyPolygon(std::span<const KvddPoint>(pixels, size_t(count)), std::span(expanded.sizes));
 }
 
 // Text record.

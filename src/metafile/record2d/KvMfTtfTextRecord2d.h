@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "pixels/render/KvddPixelOutput2d.h"
+#include "kvbase/ge/KvGeMatrix3d.h"
 #include "kvbase/ge/KvGePoint3d.h"
 #include "kvbase/ge/KvGeVector3d.h"
 #include "metafile/record2d/KvMfGeoRecord2d.h"
 
 class KvGiFont;
+struct KvGiTtfShape;
 
 // The character count of a text record that carries only glyph outlines.
 inline constexpr int32_t kKvMfOutlineOnlyText = -999999;
@@ -38,6 +40,24 @@ class KvMfTtfPolyRecord2d final : public KvMfTtfOutlineRecord2d, public KvMfGeoP
   int32_t contourCount() const;
   const KvGePoint3d* contourPoints() const;
   const int32_t* contourSizes() const;
+};
+
+// A glyph shape that the text engine keeps, placed by a matrix. The shape is referenced, not copied: the engine
+// keeps its shapes for the life of the process. Playing expands the contours into a scratch of the playing thread.
+class KvMfTtfInfoRecord2d final : public KvMfTtfOutlineRecord2d {
+ public:
+  KvMfTtfInfoRecord2d(const KvGiTtfShape& shape, const KvGeMatrix3d& placement)
+      : m_shape(&shape), m_placement(placement) {}
+  KvMfRecordType2d type() const override { return KvMfRecordType2d::kTtfInfo; }
+  void play(KvMfGeoRecordPlayerOpt2d& player) const override;
+  void playFilled(KvMfGeoRecordPlayerOpt2d& player) const override;
+
+  const KvGiTtfShape& shape() const { return *m_shape; }
+  const KvGeMatrix3d& placement() const { return m_placement; }
+
+ private:
+  const KvGiTtfShape* m_shape;
+  KvGeMatrix3d m_placement;
 };
 
 class KvMfTtfTextRecord2d final : public KvMfGeoRecord2d {

@@ -1,6 +1,7 @@
 // The layout's graphics context.
 #include "model/contexts/KvGiGraphicContext.h"
 
+#include "kvbase/gi/KvGiSelectionStyle.h"
 #include "kvbase/rx/basics/KvSmartPtr.h"
 #include "kvcore/CJnSettings.h"
 #include "kvcore/CJnSystem.h"
@@ -101,6 +102,25 @@ void KvGiGraphicContext::plotStyle(KvGiObjectId id, KvPsPlotStyleData& data) con
       return;
   }
   data = KvPsPlotStyleData::kDefault;
+}
+
+int32_t KvGiGraphicContext::selectionStyle(uint32_t kind, KvGiSelectionStyle& style) const {
+  constexpr int32_t kSlotsSet = 2;
+  if (kind != kColorMaskedSelection) {
+    KvGiDefaultContextEx::selectionStyle(0, style);
+    return kSlotsSet;
+  }
+  constexpr uint16_t kEdgeColorIndex = 7;
+  constexpr KvCmEntityColor kFaceColor = KvCmEntityColor::fromRGBM(0xC2538BFBu);
+  style.setForColorMasking();
+  for (int index = 0; index < KvGiSelectionStyle::kNumEntries; ++index) {
+    KvGiSelectionStyle::Entry& entry = style.entry(index);
+    if (entry.slots[0].flags & KvGiSelectionStyle::kColorSet)
+      entry.slots[0].color = KvCmEntityColor::fromIndex(kEdgeColorIndex);
+    if (entry.slots[1].flags & KvGiSelectionStyle::kColorSet)
+      entry.slots[1].color = kFaceColor;
+  }
+  return kSlotsSet;
 }
 
 void KvGiGraphicContext::setTextProcNotify(KvGiTextProcNotify* first, KvGiTextProcNotify* notifier) {

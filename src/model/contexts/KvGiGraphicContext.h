@@ -46,6 +46,13 @@ class KvGiGraphicContext : public KvGiDefaultContextEx, public KvGsModelReactor 
   void setTextProcNotify(KvGiTextProcNotify* first, KvGiTextProcNotify* notifier) override;
   void clearTextProcNotify() override;
 
+  // The kinds of selection style the module colours itself: selected geometry drawn in colours instead of
+  // stippled.
+  static constexpr uint32_t kColorMaskedSelection = 1;
+  // Colour masking for that kind: the edges in colour index 7, the faces in a light blue; every other kind is
+  // the base context's plain style. Answers the two colour slots of an entry.
+  int32_t selectionStyle(uint32_t kind, KvGiSelectionStyle& style) const override;
+
   uint32_t reactorValue() const { return m_reactorValue; }
   void setReactorValue(uint32_t value) { m_reactorValue = value; }
 

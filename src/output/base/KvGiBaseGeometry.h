@@ -57,6 +57,8 @@ class KvGiBaseGeometry : public KvGiGeometrySimplifier {
   virtual void endView();
   virtual void beginViewport(KvGsViewImpl* view, bool clearScreen, bool frame);
   virtual void endViewport();
+  // Whether the geometry hides by depth in the two-dimensional mode, so that a view must give it a depth range.
+  virtual bool wantsDepth() const { return false; }
 
   virtual void drawViewportFrame(KvGsViewImpl* view, bool paperSpace);
   virtual void drawTrackingSplitter(const KvddRect& first, const KvddRect& second, KvddColor color, bool thick);

@@ -56,6 +56,10 @@ class KvGiOutputProjectionQueries {
   virtual bool viewportLighting(KvCmEntityColor& ambient, double& brightness) const { return false; }
   // The slot in which the view keeps a back end's record of it; null for a view that keeps none.
   virtual std::unique_ptr<KvGsViewBackgroundRecord>* backgroundRecordSlot() { return nullptr; }
+  // Whether the view gives the output its own depth range (its bounds, each written when given), and that range
+  // in eye z (front above back); false from either when the view has none, and the output chooses its own.
+  virtual bool usesDept(double* minimum, double* maximum) const { return false; }
+  virtual bool sceneDept(double& front, double& back) const { return false; }
 };
 
 struct KvGiOutputHostSettings {

@@ -86,6 +86,8 @@ class KvGiMaterialGeometry : public KvGiBaseGeometry {
   // The visual style of the current viewport, open for read; null without one.
   const KvDbVisualStyle* visualStyle() const;
   const KvGiMaterialItemPtr& currentMaterialItem() const { return m_currentMaterialItem; }
+  // The material of the last setMaterial; null for the default material.
+  KvGiObjectId currentMaterialId() const { return m_currentMaterialId; }
   const KvGiMapperRenderItem& mapperRenderItem() const { return m_mapperRenderItem; }
   KvGiMapperRenderItem& mapperRenderItem() { return m_mapperRenderItem; }
   // The items built so far, for tests that count them.

@@ -120,6 +120,8 @@ class KvGiOpenGLGeometry : public KvGiMaterialGeometry, public KvGsDeviceGeometr
   void endView() override;
   void beginViewport(KvGsViewImpl* view, bool clearScreen, bool frame) override;
   void endViewport() override;
+  // In the two-dimensional mode only a drag hides by depth (the dragged objects over the picture).
+  bool wantsDepth() const override { return isDragging(); }
   KvGiOpenGLOutputDevice* openGLDevice() const { return m_openGLDevice; }
 
   // Output state.
@@ -260,6 +262,9 @@ class KvGiOpenGLGeometry : public KvGiMaterialGeometry, public KvGsDeviceGeometr
 
   // Viewport set-up steps.
   void computeProjection(KvGeMatrix3d& projection, bool& mirrored, KvddRect& rect) const;
+  static bool sceneDepthRange(const KvGsViewImpl& view, double& front, double& back);
+  // Whether a filled polygon is drawn as a lit face in the current material (shaded modes, a material set).
+  bool drawsAsMaterialFace() const;
   void loadMatrix(uint32_t matrixMode, const KvGeMatrix3d& rowMajor);
   void readViewportLighting(KvGsViewImpl& view);
   void setupDefaultLights();

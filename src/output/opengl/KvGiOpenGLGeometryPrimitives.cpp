@@ -266,6 +266,16 @@ void KvGiOpenGLGeometry::polygonOut(uint32_t pointCount, const KvGePoint3d* poin
   if (pointCount < 3 || !points)
     return;
   TrianglesPause pause(m_insideTriangles);
+  if (drawsAsMaterialFace()) {
+    // A filled polygon of an entity with a material is a face as a shell's are: lit, in the material's colours and
+    // with its texture.
+    std::vector<int32_t> face(pointCount + 1);
+    face[0] = int32_t(pointCount);
+    for (uint32_t i = 0; i < pointCount; ++i)
+      face[i + 1] = int32_t(i);
+    shellProc(pointCount, points, uint32_t(face.size()), face.data(), nullptr, nullptr, nullptr);
+    return;
+  }
   resetLitState();
   if (pointCount == 3 || !m_fillOn) {
     glBegin(m_fillOn ? GL_POLYGON : GL_LINE_STRIP);
@@ -303,6 +313,11 @@ void KvGiOpenGLGeometry::polygonOut(uint32_t pointCount, const KvGePoint3d* poin
   m_faceNormalsOn = faceNormals;
   setVertexData(savedCount, savedVertices, savedData);
   restoreVertexArray(savedBound, savedArray, savedBoundCount);
+}
+
+bool KvGiOpenGLGeometry::drawsAsMaterialFace() const {
+  return m_fillOn && currentMaterialId() && areMaterialsShown() && !m_inTrueTypePolyDraw && !m_drawingRasterImage &&
+         renderMode() > int32_t(KvGiRenderMode::kHiddenLine);
 }
 
 // Point colours: the entity colour's own bytes for true colours, the palette for the others; a fourth byte when

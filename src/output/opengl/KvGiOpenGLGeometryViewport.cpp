@@ -59,6 +59,31 @@ void KvGiOpenGLGeometry::loadMatrix(uint32_t matrixMode, const KvGeMatrix3d& row
     m_vertexStaging.waitAfterFallback();
 }
 
+// The eye-z range of what the view shows (front above back): the view's own depth range when it gives one (a
+// visual view: its scene with the working plane of its UCS), else its drawables' extents, else its scene's world
+// extents. False when none is known or a range is unbounded.
+bool KvGiOpenGLGeometry::sceneDepthRange(const KvGsViewImpl& current, double& front, double& back) {
+  constexpr double kUnbounded = 1e19;
+  const auto* classic = dynamic_cast<const KvGiOutputProjectionQueries*>(&current);
+  if (classic && classic->usesDept(nullptr, nullptr)) {
+    if (classic->sceneDept(front, back) && front >= back && front < kUnbounded && back > -kUnbounded)
+      return true;
+  }
+  KvGeExtents3d extents;
+  KvGeExtents3d world;
+  bool known = current.viewExtents(extents);
+  if (!known && classic && classic->sceneWorldExtents(world) && world.isValidExtents()) {
+    world.transformBy(current.viewingMatrix());
+    extents = world;
+    known = true;
+  }
+  if (!known)
+    return false;
+  front = extents.maxPoint().z;
+  back = extents.minPoint().z;
+  return true;
+}
+
 // The view's field maps to its screen rectangle; GL maps normalised coordinates to the GL viewport, which is that
 // rectangle clipped to the device. The extra scale and shift keep the visible part where it was. GL rows run
 // upwards from the device's bottom edge; device rows run downwards.
@@ -120,20 +145,11 @@ void KvGiOpenGLGeometry::computeProjection(KvGeMatrix3d& projection, bool& mirro
   // Depth: eye z grows towards the camera, GL depth away from it.
   double nearZ = kFallbackDepthFields * std::max(current->fieldWidth(), current->fieldHeight());
   double farZ = -nearZ;
-  KvGeExtents3d extents;
-  KvGeExtents3d world;
-  const auto* classic = dynamic_cast<const KvGiOutputProjectionQueries*>(current);
-  bool known = current->viewExtents(extents);
-  if (!known && classic && classic->sceneWorldExtents(world) && world.isValidExtents()) {
-    world.transformBy(current->viewingMatrix());
-    extents = world;
-    known = true;
-  }
-  if (known) {
-    const double depth =
-        std::max(extents.maxPoint().z - extents.minPoint().z, std::max(current->fieldWidth(), current->fieldHeight()));
-    nearZ = extents.maxPoint().z + depth;
-    farZ = extents.minPoint().z - depth;
+  double front = 0.0, back = 0.0;
+  if (sceneDepthRange(*current, front, back)) {
+    const double depth = std::max(front - back, std::max(current->fieldWidth(), current->fieldHeight()));
+    nearZ = front + depth;
+    farZ = back - depth;
   }
   const double range = std::max(nearZ - farZ, kMinimumDepth);
   KvGeMatrix3d eyeToClip = current->projectionMatrix();

@@ -68,7 +68,7 @@ uint32_t KvGiLayerTraitsTakerView::Viewport::viewportId() const {
   return static_cast<uint32_t>(m_view.getClientViewInfo().viewportId);
 }
 
-int16_t KvGiLayerTraitsTakerView::Viewport::acadWindowId() const { return m_view.getClientViewInfo().acadWindowId; }
+int16_t KvGiLayerTraitsTakerView::Viewport::windowNumber() const { return m_view.getClientViewInfo().windowNumber; }
 
 void KvGiLayerTraitsTakerView::Viewport::getViewportDcCorners(KvGePoint2d& lowerLeft, KvGePoint2d& upperRight) const {
   m_view.viewportDcCorners(lowerLeft, upperRight);

@@ -54,7 +54,7 @@ class KvGiLayerTraitsTakerView : public KvGiViewportDraw {
     KvGeVector3d getCameraUpVector() const override;
     KvGeVector3d viewDir() const override;
     uint32_t viewportId() const override;
-    int16_t acadWindowId() const override;
+    int16_t windowNumber() const override;
     void getViewportDcCorners(KvGePoint2d& lowerLeft, KvGePoint2d& upperRight) const override;
     bool getFrontAndBackClipValues(bool& clipFront, bool& clipBack, double& front, double& back) const override;
     bool layerVisible(KvGiObjectId layer) const override;

@@ -114,10 +114,60 @@ void KvSiSelectVisitor::run(KvSiSpatialIndex& index, const KvGePoint2d* points, 
     m_fence = std::make_unique<KvFenceSelectOpt>(m_query, points[0], points[1], m_view.viewingMatrix(), pixel);
   // A fence meets what lies within half a pixel of it, as the tests of its geometry decide: a point entity has a
   // box of no size.
-  index.query(*query, *this, fence ? pixel / 2 : KvGeContext::gTol.equalPoint());
+  std::vector<KvSiSpatialIndex::Found> found;
+  index.collect(*query, found, fence ? pixel / 2 : KvGeContext::gTol.equalPoint());
+  visitFound(found);
   m_fence.reset();
   m_query = nullptr;
   m_isBox = wasBox;
+}
+
+namespace {
+
+// Reads the first byte of a block (a char may read any object), so that the block is in the cache afterwards.
+unsigned touch(const void* block) { return block ? *static_cast<const volatile unsigned char*>(block) : 0u; }
+
+}  // namespace
+
+// Visits what the query found in the order it found it, as the query's own visits would. Each visit reads a chain of
+// scattered blocks, each known only from the one before (the node; its slot, drawable and database record; the
+// metafile), so that visiting the nodes one by one waits for one cold read after another. The nodes are taken a
+// batch at a time, and each link of the chain is first read for the whole batch in a short loop of independent
+// reads, whose misses the processor then waits for together.
+void KvSiSelectVisitor::visitFound(std::span<const KvSiSpatialIndex::Found> found) {
+  constexpr size_t kBatch = 64;
+  volatile unsigned sink = 0;
+  for (size_t first = 0; first < found.size() && !m_aborted; first += kBatch) {
+    const std::span<const KvSiSpatialIndex::Found> batch = found.subspan(first, std::min(kBatch, found.size() - first));
+    const auto nodeOf = [](const KvSiSpatialIndex::Found& f) { return static_cast<const KvGsEntityNode*>(f.entity); };
+    unsigned read = 0;
+    for (const KvSiSpatialIndex::Found& f : batch) {
+      const auto* node = reinterpret_cast<const unsigned char*>(nodeOf(f));
+      read += touch(node) + touch(node + sizeof(KvGsEntityNode) - 1);
+    }
+    // A node wholly inside a box is reported by its id alone; the others are tested on their graphics.
+    const auto reportedById = [&](const KvSiSpatialIndex::Found& f) { return m_isBox && f.whollyInside; };
+    for (const KvSiSpatialIndex::Found& f : batch) {
+      const KvGsEntityNode* node = nodeOf(f);
+      read += touch(node->id());
+      if (!reportedById(f))
+        read += touch(node->underlyingDrawable()) + node->isValid(m_localViewportId);
+    }
+    for (const KvSiSpatialIndex::Found& f : batch) {
+      if (reportedById(f))
+        continue;
+      const KvGsEntityNode* node = nodeOf(f);
+      node->prefetchDrawable();
+      node->prefetchMetafile(m_localViewportId);
+      read += touch(node->metafile(m_localViewportId));
+    }
+    sink = sink + read;
+    for (const KvSiSpatialIndex::Found& f : batch) {
+      if (m_aborted)
+        break;
+      visit(f.entity, f.whollyInside);
+    }
+  }
 }
 
 bool KvSiSelectVisitor::pollAbort() {

@@ -9,11 +9,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <unordered_set>
 
 #include "kvbase/ge/KvGeExtents3d.h"
 #include "kvbase/ge/KvGeMatrix3d.h"
 #include "kvbase/ge/KvGePoint2d.h"
+#include "kvbase/si/KvSiSpatialIndex.h"
 #include "kvbase/si/KvSiVisitor.h"
 #include "kvdb/KvDbObjectId.h"
 
@@ -23,7 +25,6 @@ class KvGsSelectProcessor;
 class KvGsSelectionReactor;
 class KvGsSpatialQuery;
 class KvGsVectorizeView;
-class KvSiSpatialIndex;
 
 namespace KVSS {
 
@@ -70,6 +71,7 @@ class KvSiSelectVisitor : public KvSiRecursiveVisitor {
   // Reports a node that lies wholly inside the box without vectorizing it; false when the reactor asked to stop.
   void reportInside(KvGsEntityNode& node);
   void selectNode(KvGsEntityNode& node);
+  void visitFound(std::span<const KvSiSpatialIndex::Found> found);
   bool pollAbort();
 
   KvGsVectorizeView& m_view;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "kvbase/gi/text/KvGiFont.h"
 #include "kvbase/gi/traits/KvGiLayerTraitsTaker.h"
 #include "kvbase/gi/text/KvGiTextStyle.h"
+#include "kvbase/gi/text/KvGiTtfShape.h"
 #include "metafile/record2d/KvMfTtfTextRecord2d.h"
 #include "model/contexts/KvGiDefaultContextEx.h"
 
@@ -110,28 +112,61 @@ TEST(Opt2dText, ARecordedGlyphKeepsItsOutlineFlattenedWithinTheDeviation) {
   EXPECT_EQ(std::u16string(text.glyphFont()->faceName), u"DejaVu Sans");
   EXPECT_EQ(text.glyphFont()->height, 100);
 
-  // The outline record holds the glyph's two contours, closed; every point lies on the glyph's curves within the
-  // deviation (a quadratic control point, which lies off the curve, would not).
+  // The outline record is the text engine's kept shape of the glyph with the matrix that places it: expanded, its
+  // two contours' points lie on the glyph's curves within the deviation (a quadratic control point, which lies off
+  // the curve, would not).
   ASSERT_TRUE(text.firstOutline());
-  ASSERT_EQ(text.firstOutline()->type(), KvMfRecordType2d::kTtfPoly);
-  const auto& poly = *static_cast<const KvMfTtfPolyRecord2d*>(text.firstOutline());
+  ASSERT_EQ(text.firstOutline()->type(), KvMfRecordType2d::kTtfInfo);
+  const auto& info = *static_cast<const KvMfTtfInfoRecord2d*>(text.firstOutline());
   EXPECT_EQ(text.firstOutline()->next, nullptr);
   KvGiGlyphOutline glyph;
   font->outline(U'O', glyph);
-  ASSERT_EQ(poly.contourCount(), int32_t(glyph.contourSizes.size()));
+  std::vector<int32_t> sizes;
+  std::vector<KvGePoint3d> points;
+  kvgiExpandTtfShape(info.shape(), &info.placement(), sizes, points);
+  ASSERT_EQ(sizes.size(), glyph.contourSizes.size());
   double worst = 0.0;
-  for (uint32_t i = 0; i < poly.pointCount(); ++i)
-    worst = std::max(worst, distanceToGlyph(glyph, {1, 2, 0}, size, poly.contourPoints()[i]));
+  for (const KvGePoint3d& p : points)
+    worst = std::max(worst, distanceToGlyph(glyph, {1, 2, 0}, size, p));
   // Glyphs are flattened within the deviation, but no finer than a hundredth of the text height.
   const double tolerance = std::clamp(kDeviation / size, 0.01, 0.1) * size;
   EXPECT_LT(worst, tolerance * 1.05);
-  const KvGePoint3d* points = poly.contourPoints();
-  for (int32_t c = 0; c < poly.contourCount(); ++c) {
-    const int32_t n = poly.contourSizes()[c];
+  for (const int32_t n : sizes)
     EXPECT_GT(n, 8) << "curves are broken into chords";
-    EXPECT_TRUE(points[0].isEqualTo(points[n - 1]));
-    points += n;
+}
+
+// The shape is the engine's, not a copy: the same glyph recorded twice, elsewhere and at another size, points at one
+// shape, and only the placement differs; played filled, each draws its contours where its text lies.
+TEST(Opt2dText, GlyphsRecordedTwiceShareTheEnginesShape) {
+  Opt2dBench bench;
+  auto small = recordText(bench, L"O", {4, 0, 0}, {0, 4, 0}, false);
+  auto large = recordText(bench, L"O", {5, 0, 0}, {0, 5, 0}, false);
+  const auto& first = *static_cast<const KvMfTtfInfoRecord2d*>(textRecordOf(*small).firstOutline());
+  const auto& second = *static_cast<const KvMfTtfInfoRecord2d*>(textRecordOf(*large).firstOutline());
+  EXPECT_EQ(&first.shape(), &second.shape());
+  EXPECT_DOUBLE_EQ(first.placement().entry[0][0], 4.0);
+  EXPECT_DOUBLE_EQ(second.placement().entry[1][1], 5.0);
+  EXPECT_DOUBLE_EQ(second.placement().entry[0][3], 1.0) << "placed at the text's position";
+
+  // At 50 pixels, not prepared for device text, the outlines are filled: one call with the glyph's contours.
+  const std::vector<OutputCall> calls = bench.play(*large);
+  const auto filled =
+      std::find_if(calls.begin(), calls.end(), [](const OutputCall& c) { return c.what == "polypolygon"; });
+  ASSERT_NE(filled, calls.end());
+  std::vector<int32_t> sizes;
+  std::vector<KvGePoint3d> points;
+  kvgiExpandTtfShape(second.shape(), &second.placement(), sizes, points);
+  ASSERT_EQ(filled->pixels.size(), points.size());
+  // The bench view maps 10 pixels to a world unit, rows down: the glyph starts right of the text's position (pixel
+  // column 210) and is about its height of 5 units (50 pixels) tall.
+  int left = INT32_MAX, right = INT32_MIN, top = INT32_MAX, bottom = INT32_MIN;
+  for (const KvddPoint& p : filled->pixels) {
+    left = std::min(left, p.x), right = std::max(right, p.x);
+    top = std::min(top, p.y), bottom = std::max(bottom, p.y);
   }
+  EXPECT_GE(left, 210);
+  EXPECT_LE(right, 210 + 50);
+  EXPECT_NEAR(bottom - top, 50, 4);
 }
 
 TEST(Opt2dText, OutlinesOutsideATextBracketGetAnOutlineOnlyTextRecord) {

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "kvbase/gi/KvGiSelectionStyle.h"
 #include "kvbase/gi/vectorizer/KvGiConveyorGeometry.h"
 #include "kvbase/gi/text/KvGiTextStyle.h"
 #include "kvbase/rx/basics/KvSmartPtr.h"
@@ -192,6 +193,30 @@ TEST(GraphicContext, TheAbortLatchHoldsForEveryThreadUntilCleared) {
 
   context->clearRegenAbort();
   EXPECT_FALSE(context->regenAbort());
+}
+
+TEST(GraphicContext, SelectionStylesColourKindOneAndStippleEveryOtherKind) {
+  KvSmartPtr<KvGiGraphicContext> context(new KvRxObjectImpl<KvGiGraphicContext>(), kKvRxObjAttach);
+  for (const uint32_t kind : {0u, 2u, 7u}) {
+    KvGiSelectionStyle style;
+    style.setForColorMasking();
+    EXPECT_EQ(context->selectionStyle(kind, style), 2) << kind;
+    for (int entry = 0; entry < KvGiSelectionStyle::kNumEntries; ++entry)
+      for (const KvGiSelectionStyle::Slot& slot : style.entry(entry).slots)
+        EXPECT_EQ(slot.flags, uint32_t(KvGiSelectionStyle::kStipple)) << "kind " << kind << ", entry " << entry;
+  }
+
+  KvGiSelectionStyle masked;
+  masked.setForStippling();
+  EXPECT_EQ(context->selectionStyle(KvGiGraphicContext::kColorMaskedSelection, masked), 2);
+  for (int entry = 0; entry < KvGiSelectionStyle::kNumEntries; ++entry) {
+    const KvGiSelectionStyle::Entry& e = masked.entry(entry);
+    EXPECT_EQ(e.slots[0].flags, uint32_t(KvGiSelectionStyle::kColorSet)) << entry;
+    EXPECT_EQ(e.slots[0].color.getRGBM(), KvCmEntityColor::fromIndex(7).getRGBM()) << "the edges in colour 7";
+    EXPECT_EQ(e.slots[1].color.getRGBM(), 0xC2538BFBu) << "the faces in their true colour";
+    EXPECT_EQ(e.slots[1].color.red(), 0x53);
+    EXPECT_EQ(e.slots[1].color.blue(), 0xFB);
+  }
 }
 
 }  // namespace

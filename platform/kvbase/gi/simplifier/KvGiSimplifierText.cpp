@@ -13,6 +13,7 @@
 #include "kvbase/gi/simplifier/KvGiSimplifierScratch.h"
 #include "kvbase/gi/text/KvGiTextLayout.h"
 #include "kvbase/gi/text/KvGiTextStyle.h"
+#include "kvbase/gi/text/KvGiTtfShape.h"
 
 namespace {
 
@@ -131,23 +132,34 @@ void KvGiGeometrySimplifier::glyphsOut(const KvGePoint3d& position, const KvGeVe
   normal = normal.isZeroLength() ? KvGeVector3d::kZAxis : normal.normal();
   const double tolerance = glyphTolerance(deviation(KvGiDeviationType::kMaxDevForCurve, position), upVector.length());
   const double tracking = style.trackingPercent() > 0.0 ? style.trackingPercent() : 1.0;
+  // In the poly-draw form TrueType glyphs go out as the text engine's kept shapes, placed by a matrix.
+  const bool shapes = font->kind() == KvGiFont::Kind::kTrueType && polyDrawMode(m_context);
   KvGiGlyphOutline glyph;
   double pen = 0.0;
   for (size_t i = 0; i < text.size(); ++i) {
     const char32_t c = text[i];
-    font->outline(c, glyph);
     // Vertical text stacks the characters downwards, each centred on the text's x origin.
     double x = pen, y = 0.0;
     if (style.isVertical()) {
       x = -font->advance(c, 0) / 2.0;
       y = -1.6 * double(i);
     }
+    const char32_t next = i + 1 < text.size() ? text[i + 1] : 0;
+    if (shapes) {
+      if (const KvGiTtfShape* shape = kvgiTtfGlyphShape(*font, c, tolerance)) {
+        KvGeMatrix3d placement;
+        placement.setCoordSystem(position + direction * x + upVector * y, direction, upVector, normal);
+        ttfPolyDrawShapeProc(*shape, &placement);
+      }
+      pen += advances ? advances[i] : font->advance(c, next) * tracking;
+      continue;
+    }
+    font->outline(c, glyph);
     std::vector<KvGePoint3d> points;
     points.reserve(glyph.points.size());
     for (const KvGePoint2d& p : glyph.points)
       points.push_back(position + direction * (p.x + x) + upVector * (p.y + y));
     glyphOutlineOut(points, glyph.types, glyph.contourSizes, glyph.closed, tolerance * upVector.length(), normal);
-    const char32_t next = i + 1 < text.size() ? text[i + 1] : 0;
     pen += advances ? advances[i] : font->advance(c, next) * tracking;
   }
 }

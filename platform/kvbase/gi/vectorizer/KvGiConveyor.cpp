@@ -1,9 +1,11 @@
 // The conveyor's plumbing: the base primitive operations (which drop what they get), the shared input and output
 // halves of nodes, the connector and the void sink.
 #include <algorithm>
+#include <vector>
 
 #include "kvbase/gi/vectorizer/KvGiConveyorGeometry.h"
 #include "kvbase/gi/vectorizer/KvGiConveyorNode.h"
+#include "kvbase/gi/text/KvGiTtfShape.h"
 
 KvGiEmptyGeometry KvGiEmptyGeometry::kVoid;
 
@@ -36,6 +38,23 @@ void KvGiConveyorGeometry::ttfTextProc(const KvGePoint3d&, const KvGeVector3d&, 
                                        uint32_t, const double*, const KvGiTextStyle&, double, double) {}
 void KvGiConveyorGeometry::ttfPolyDrawProc(uint32_t, const KvGePoint3d*, uint32_t, const int32_t*, const uint8_t*,
                                            const KvGiFaceData*) {}
+void KvGiConveyorGeometry::ttfPolyDrawShapeProc(const KvGiTtfShape& shape, const KvGeMatrix3d* placement) {
+  std::vector<int32_t> sizes;
+  std::vector<KvGePoint3d> points;
+  kvgiExpandTtfShape(shape, placement, sizes, points);
+  if (points.empty())
+    return;
+  // The expanded contours follow each other: the face list numbers their points in order.
+  std::vector<int32_t> faceList;
+  faceList.reserve(sizes.size() + points.size());
+  int32_t next = 0;
+  for (const int32_t size : sizes) {
+    faceList.push_back(size);
+    for (int32_t k = 0; k < size; ++k)
+      faceList.push_back(next++);
+  }
+  ttfPolyDrawProc(uint32_t(points.size()), points.data(), uint32_t(faceList.size()), faceList.data(), nullptr, nullptr);
+}
 void KvGiConveyorGeometry::shapeProc(const KvGePoint3d&, const KvGeVector3d&, const KvGeVector3d&, int32_t,
                                      const KvGiTextStyle&, const KvGeVector3d*) {}
 void KvGiConveyorGeometry::polyPointsProc(uint32_t, const KvGePoint3d*, KvGsMarker) {}

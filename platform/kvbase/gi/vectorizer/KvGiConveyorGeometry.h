@@ -18,6 +18,7 @@ class KvGeNurbCurve3d;
 class KvCmEntityColor;
 class KvCmTransparency;
 class KvGiConveyorContext;
+struct KvGiTtfShape;
 class KvGiEdgeData;
 class KvGiFaceData;
 class KvGiVertexData;
@@ -84,6 +85,9 @@ class KvGiConveyorGeometry {
   // point (0) or a quadratic control point (1).
   virtual void ttfPolyDrawProc(uint32_t vertexCount, const KvGePoint3d* vertices, uint32_t faceListSize,
                                const int32_t* faceList, const uint8_t* curveTypes, const KvGiFaceData* faceData);
+  // The shape form of the same: a glyph shape kept by the text engine (points in text units), placed by the matrix
+  // (none: as it is). A geometry that does not keep shapes gets its placed contours through ttfPolyDrawProc.
+  virtual void ttfPolyDrawShapeProc(const KvGiTtfShape& shape, const KvGeMatrix3d* placement);
   virtual void shapeProc(const KvGePoint3d& position, const KvGeVector3d& direction, const KvGeVector3d& upVector,
                          int32_t shapeNumber, const KvGiTextStyle& style, const KvGeVector3d* extrusion = nullptr);
 

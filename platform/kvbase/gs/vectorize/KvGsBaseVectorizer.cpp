@@ -114,7 +114,7 @@ uint32_t KvGsBaseVectorizer::viewportId() const {
   return m_view ? static_cast<uint32_t>(m_view->getClientViewInfo().viewportId) : 0;
 }
 
-int16_t KvGsBaseVectorizer::acadWindowId() const { return m_view ? m_view->getClientViewInfo().acadWindowId : 0; }
+int16_t KvGsBaseVectorizer::windowNumber() const { return m_view ? m_view->getClientViewInfo().windowNumber : 0; }
 
 void KvGsBaseVectorizer::getViewportDcCorners(KvGePoint2d& lowerLeft, KvGePoint2d& upperRight) const {
   if (m_view)

@@ -49,7 +49,7 @@ class KvGsBaseVectorizer : public KvGiBaseVectorizer, public KvGiViewport {
   KvGeVector3d getCameraUpVector() const override;
   KvGeVector3d viewDir() const override;
   uint32_t viewportId() const override;
-  int16_t acadWindowId() const override;
+  int16_t windowNumber() const override;
   void getViewportDcCorners(KvGePoint2d& lowerLeft, KvGePoint2d& upperRight) const override;
   bool getFrontAndBackClipValues(bool& clipFront, bool& clipBack, double& front, double& back) const override;
   bool getEyeToDeviceTransform(KvGeMatrix3d& transform) const override;

@@ -39,7 +39,9 @@ struct Box : KvSiEntity {
 struct Collector : KvSiVisitor {
   std::vector<KvSiEntity*> found;
   std::vector<KvSiEntity*> inside;
+  std::vector<KvSiSpatialIndex::Found> visits;
   void visit(KvSiEntity* entity, bool completelyInside) override {
+    visits.push_back({entity, completelyInside});
     found.push_back(entity);
     if (completelyInside)
       inside.push_back(entity);
@@ -94,6 +96,15 @@ TEST(SpatialIndex, QueriesEqualABruteForceScanOnRandomScenes) {
       // Entities reported as inside are inside; the index may report fewer of them than a scan would.
       for (KvSiEntity* entity : collector.inside)
         ASSERT_EQ(expectedInside.count(entity), 1u) << "scene " << scene << " query " << query;
+      // What collect gathers is what the query visits, in the same order and with the same answer for inside.
+      std::vector<KvSiSpatialIndex::Found> collected;
+      index.collect(shape, collected, 0.0);
+      ASSERT_EQ(collected.size(), collector.visits.size()) << "scene " << scene << " query " << query;
+      for (size_t i = 0; i < collected.size(); ++i) {
+        ASSERT_EQ(collected[i].entity, collector.visits[i].entity) << "scene " << scene << " query " << query;
+        ASSERT_EQ(collected[i].whollyInside, collector.visits[i].whollyInside)
+            << "scene " << scene << " query " << query;
+      }
     }
   }
 }

@@ -9,6 +9,7 @@
 // and the view creator.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -16,8 +17,13 @@
 #include "devices/classic/KvGsBaseTraditionalDevice.h"
 #include "module/creators/KvGsInnerCreator.h"
 #include "views/KvGsMetafileChoice.h"
+#include "views/KvGiContextualColorsEx.h"
 #include "views/KvGsVisualView.h"
 #include "kvbase/gi/KvGiCommonDraw.h"
+#include "kvbase/gi/KvGiContextualColors.h"
+#include "kvbase/gi/KvGiViewport.h"
+#include "kvcore/CJnDisplayColors.h"
+#include "kvcore/CJnSystem.h"
 #include "kvbase/gs/vectorize/KvGsBaseModel.h"
 #include "kvbase/gi/KvGiDefaultContext.h"
 #include "kvbase/gi/KvGiDrawable.h"
@@ -33,6 +39,7 @@
 #include "kvdb/entities/annotations/KvDbTable.h"
 #include "kvdb/entities/curves/KvDbCurves.h"
 #include "kvdb/tables/KvDbBlockTableRecord.h"
+#include "kvdb/tables/KvDbViewportTableRecord.h"
 #include "kvdb/tables/KvDbVisualStyle.h"
 #include "model/contexts/KvGiDefaultContextEx.h"
 #include "module/entry/KvGsModuleClassTables.h"
@@ -617,7 +624,7 @@ TEST(PrecisionStep, OnePixelFrom2To23) {
       {1e30, std::ldexp(1.0, 60 - 24)},
   };
   for (const auto& row : rows)
-    EXPECT_EQ(kvgsPrecisionStep(row.t), row.step) << row.t;
+    EXPECT_EQ(precisionStep(row.t), row.step) << row.t;
 }
 
 TEST_F(ClassicViews, LargeCoordinatesOnTheOpenGLOutputGetAnOffset) {
@@ -671,6 +678,67 @@ TEST_F(ClassicViews, StyleSetsTheModeUnlessACallerDid) {
   EXPECT_EQ(f.view->mode(), KvGsView::k2DOptimized) << "a 2D wireframe style wins over the caller's mode";
   f.view->setVisualStyle(KvDbObjectId());
   EXPECT_EQ(f.view->mode(), KvGsView::k2DOptimized);
+}
+
+// The depth range a visual view gives the OpenGL output. A view of a viewport whose UCS lies 500 units below the
+// target, at elevation 20, looking straight down: the range reaches from the field's centre (eye z 0) and the UCS
+// axes' reach around it (100 units, the smaller side of the field) down to the working plane and the UCS origin's
+// neighbourhood (3 pixels below it). A plot keeps the scene alone (the field, at eye z 0); without the OpenGL output,
+// or flat in the 2D mode, there is no range.
+TEST_F(ClassicViews, TheDepthRangeReachesDownToTheViewportsWorkingPlane) {
+  class Context : public KvGiDefaultContext {
+   public:
+    bool plotting = false;
+    bool isPlotGeneration() const override { return plotting; }
+  };
+  KvDbDatabasePtr database = KvRxObjectImpl<KvDbDatabase>::createObject();
+  KvDbObjectId viewportId;
+  {
+    auto table = kvdbOpenObjectAs<KvDbViewportTable>(database->viewportTableId());
+    viewportId = table->currentViewportId();
+    auto record = kvdbOpenObjectAs<KvDbViewportTableRecord>(viewportId, KvDb::OpenMode::kForWrite);
+    KvDbViewParams params = record->view();
+    params.ucsOrigin = KvGePoint3d(0, 0, -500);
+    params.elevation = 20;
+    record->setView(params);
+    record->close();
+  }
+  Fixture<KvGsVisualView> f(kWindow);
+  KvSmartPtr<Context> context = KvRxObjectImpl<Context>::createObject();
+  f.view->setUserGiContext(context.get());
+  KvGsClientViewInfo info;
+  info.viewportObjectId = viewportId.impl();
+  f.view->setClientViewInfo(info);
+
+  double front = 0.0, back = 0.0;
+  f.view->setMode(KvGsView::k2DOptimized);
+  f.device->openGLOutput = true;
+  EXPECT_FALSE(f.view->usesDept(nullptr, nullptr)) << "flat: the output hides nothing by depth";
+  f.view->setMode(KvGsView::kGouraudShaded);
+  ASSERT_TRUE(f.device->isOpenGLOutput());
+  double minimum = 0.0, maximum = 0.0;
+  ASSERT_TRUE(f.view->usesDept(&minimum, &maximum));
+  EXPECT_EQ(minimum, -1e20);
+  EXPECT_EQ(maximum, 1e20);
+
+  KvGeExtents3d plane;
+  ASSERT_TRUE(f.view->ucsPlaneExtents(plane));
+  KvGePoint2d pixels;
+  f.view->getNumPixelsInUnitSquare(KvGePoint3d(), pixels, true);
+  const double below = 3.0 / std::min(pixels.x, pixels.y);
+  ASSERT_TRUE(f.view->sceneDept(front, back));
+  EXPECT_NEAR(front, 100.0, 1e-9);
+  EXPECT_NEAR(back, -500.0 - below, 1e-9);
+  EXPECT_NEAR(plane.minPoint().x, -100.0, 1e-9) << "the field's corners laid on the plane";
+  EXPECT_NEAR(plane.maxPoint().y, 100.0, 1e-9) << "the axes' reach from the centre";
+
+  context->plotting = true;
+  ASSERT_TRUE(f.view->sceneDept(front, back));
+  EXPECT_NEAR(front, 0.0, 1e-9);
+  EXPECT_NEAR(back, 0.0, 1e-9);
+
+  f.device->openGLOutput = false;
+  EXPECT_FALSE(f.view->usesDept(nullptr, nullptr));
 }
 
 // Annotation extensions that answer what the test sets.
@@ -760,6 +828,74 @@ TEST_F(ClassicViews, DrawableFlagsAnswerForTheViewTheDeviceAndTheDrawablesClass)
 
 // The module's creation hooks reach the views through the creator: its view is the visual view, its second view the
 // vectorize view, each handed over with one reference.
+// A drawable that asks the viewport it is drawn in for a contextual colour.
+class ContextualColorDrawable : public KvGiSegmentDrawable {
+ public:
+  ContextualColorDrawable() : KvGiSegmentDrawable({}, {}) {}
+  int32_t kind = 0;
+  mutable bool answered = false;
+  mutable uint32_t color = 0;
+
+ protected:
+  bool subWorldDraw(KvGiWorldDraw*) const override { return false; }
+  void subViewportDraw(KvGiViewportDraw* draw) const override {
+    const KvGiContextualColors* colors = draw->viewport().contextualColors();
+    color = 0;
+    answered = colors && colors->contextualColor(color, kind);
+  }
+};
+
+TEST_F(ClassicViews, ContextualColoursComeFromTheHostForTheKindOfWindowTheViewShows) {
+  CJnSystem::instance()->installHostServices();
+  CJnDisplayColors* colors = CJnSystem::instance()->displayColors();
+  constexpr int32_t kItem = static_cast<int32_t>(CJnColorItem::kContextual);
+  colors->setItemColor(0, kItem, 0x000000AA);
+  colors->setItemColor(1, kItem, 0x0000BB00);
+  colors->setItemColor(4, kItem, 0x00CC0000);
+  struct Restore {
+    CJnDisplayColors* colors;
+    ~Restore() {
+      for (int32_t context : {0, 1, 4})
+        colors->removeItemColor(context, static_cast<int32_t>(CJnColorItem::kContextual));
+    }
+  } restore{colors};
+
+  KvDbDatabasePtr database = KvRxObjectImpl<KvDbDatabase>::createObject();
+  KvSmartPtr<KvGiContextForDbDatabase> context = KvRxObjectImpl<KvGiContextForDbDatabase>::createObject();
+  context->setDatabase(database.get());
+  Fixture<KvGsVectorizeView> f(kWindow);
+  f.view->setUserGiContext(context.get());
+  auto drawable = KvRxObjectImpl<ContextualColorDrawable>::createObject();
+  drawable->kind = KvGiContextualColorsEx::kHostContextColor;
+  f.view->add(drawable.get(), nullptr);
+  const auto draw = [&] {
+    drawable->answered = false;
+    f.view->invalidate();
+    f.device->update(nullptr);
+    return drawable->answered ? drawable->color : 0xFFFFFFFFu;
+  };
+
+  EXPECT_EQ(draw(), 0x000000AAu) << "model space";
+  ASSERT_EQ(database->setSysVar(L"BLOCKEDITOR", KvResBuf::newInt16(1).get()), Kvix::eOk);
+  EXPECT_EQ(draw(), 0x00CC0000u) << "the block editor is open";
+  f.view->setOverallView(true);
+  EXPECT_EQ(draw(), 0x0000BB00u) << "a paper-space view, whatever the block editor";
+  f.view->setOverallView(false);
+  colors->removeItemColor(4, kItem);
+  EXPECT_EQ(draw(), 0xFFFFFFFFu) << "the host has no colour there, nor the base";
+  drawable->kind = 2;
+  EXPECT_EQ(draw(), 0xFFFFFFFFu) << "another role goes to the base";
+
+  KvGiContextualColorsImpl base;
+  base.setContextualColor(2, 0x00123456);
+  uint32_t color = 7;
+  EXPECT_TRUE(base.contextualColor(color, 2));
+  EXPECT_EQ(color, 0x00123456u);
+  color = 7;
+  EXPECT_FALSE(base.contextualColor(color, 3));
+  EXPECT_EQ(color, 7u) << "untouched without an answer";
+}
+
 TEST(ClassicViewCreator, MakesTheVisualAndTheVectorizeView) {
   KvSmartPtr<KvGsBaseVectorizeView> visual(kvgsInnerCreator()->view(), kKvRxObjAttach);
   KvSmartPtr<KvGsBaseVectorizeView> plain(kvgsInnerCreator()->secondView(), kKvRxObjAttach);
