@@ -40,7 +40,7 @@ class TextureLoader final : public KvTrVecMaterialTextureLoader {
     if (!pixels || pixels->pixels.size() < size_t(pixels->width) * pixels->height)
       return 0;
     KvSmartPtr<KvTrVecMaterialTextureData> data = KvRxObjectImpl<KvTrVecMaterialTextureData>::createObject();
-    data->setKindFlags(kind == KvTrVecTextureKind::kReflection ? kKvTrVecSixFaceTexture : 0);
+    data->setKindFlags(kind == KvTrVecTextureKind::kReflection ? uint32_t(kKvTrVecSixFaceTexture) : 0u);
     const KvGiRasterImageBGRA32 image(pixels->pixels.data(), pixels->width, pixels->height);
     data->setTextureData(&m_device, &image);
     if (!data->texture())
