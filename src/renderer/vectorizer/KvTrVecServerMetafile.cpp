@@ -19,8 +19,13 @@ void KvTrVecServerMetafile::setLayerShown(bool shown) {
 }
 
 void KvTrVecServerMetafile::attach(KvRxObject* resource) {
-  if (resource)
-    m_attachments.emplace_back(resource);
+  if (!resource)
+    return;
+  // A resource met again by the same metafile (a material used by several of its primitives) is kept once.
+  for (const auto& attached : m_attachments)
+    if (attached.get() == resource)
+      return;
+  m_attachments.emplace_back(resource);
 }
 
 void KvTrVecServerMetafile::reset() {

@@ -221,6 +221,7 @@ void KvTrVecVectorizer::beginViewVectorization() {
 
 void KvTrVecVectorizer::endViewVectorization() {
   KvDrawOrderBaseVectorizer::endViewVectorization();
+  releaseMaterials();
   releaseShellStorage();
   bindDevice(false);
   removeRenderModeOverride();

@@ -34,6 +34,8 @@ class KvGsEntityNode;
 class KvGsLayerNode;
 class KvMfGeomDataPackagerHelper;
 class KvTrVecDevice;
+class KvTrVecMaterialCache;
+class KvTrVecMaterialItem;
 class KvTrVecLayerContainerLayer;
 class KvTrVecRenderModeOverride;
 class KvTrVecServerMetafile;
@@ -60,6 +62,7 @@ class KvTrVecVectorizer : public KvDrawOrderBaseVectorizer,
     kASupportDynamicSubhighlight = 0x1000,  // the device highlights sub-entities itself
     kASupportPartialUpdate = 0x2000,        // the device's partial update
     kAMetafileAsGeometry = 0x8000,          // answered by useMetafileAsGeometry
+    kAMaterialNode = 0x4000,                // a cached material node is processed again (nothing is attached)
     kAFillAlways = 0x80000,                 // the current fill type fills always
     kADrawFlag10 = 0x20000,                 // kADrawFlag100000 or draw flag 0x10; also held for TrueType text
     kADrawFlag1000000 = 0x100000,           // mirror of draw flag 0x1000000
@@ -151,6 +154,17 @@ class KvTrVecVectorizer : public KvDrawOrderBaseVectorizer,
   bool draw(const KvGiDrawable* drawable) override;
   // Resolves the by-layer values of traits from the effective layer traits.
   void affectByLayerTraits(KvGiSubEntityTraitsData& traits) const;
+
+  // Materials (KvTrVecVectorizerMaterials.cpp): the material of the traits becomes the current material item,
+  // converted and sent to the device on its first use in a view vectorization; the metafile being recorded keeps
+  // the item's data container.
+  void processMaterial(KvGiObjectId material);
+  void processMaterialNode(uint64_t materialId, KvGsNode* node) override;
+  void renderMaterialCache(KvTrVecMaterialItem* item);
+  const KvTrVecMaterialItem* currentMaterialItem() const;
+  size_t numCachedMaterials() const;
+  // Forgets the materials met in this view vectorization (the metafiles keep their containers).
+  void releaseMaterials();
 
   // Traits.
   void onTraitsModified() override;
@@ -263,8 +277,8 @@ class KvTrVecVectorizer : public KvDrawOrderBaseVectorizer,
   void setTraitsBooleanFlag(uint32_t group, uint32_t flag, bool on) override;
   KvTrVecShellVisualStyle shellVisualStyle() const override;
   void markDrawStateShaded() override;
-  const KvTrVecMaterialChannelQuery* currentMaterialChannels() const override { return nullptr; }
-  const KvTrVecChannelMapper* currentChannelMapper() const override { return nullptr; }
+  const KvTrVecMaterialChannelQuery* currentMaterialChannels() const override;
+  const KvTrVecChannelMapper* currentChannelMapper() const override;
   uint8_t lastAlpha() const override { return m_forced.lastAlpha; }
   void placeRasterImage(const KvGePoint3d& origin, const KvGeVector3d& u, const KvGeVector3d& v,
                         const KvGiRasterImage& image, const KvGePoint2d* boundary, uint32_t boundaryCount,
@@ -335,6 +349,8 @@ class KvTrVecVectorizer : public KvDrawOrderBaseVectorizer,
   ForcedFlags m_forced;
   uint32_t m_perMetafileFlags = 0;
   KvTrVecPackagerMeshSink m_shellSink;
+  // Made on the first material; shared so that this header needs no definition of it.
+  std::shared_ptr<KvTrVecMaterialCache> m_materials;
 };
 
 // A vectorizer for a view's pool, set up for the view: the factory that the shader module installs in the views.

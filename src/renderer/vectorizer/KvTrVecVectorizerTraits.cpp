@@ -74,6 +74,7 @@ void KvTrVecVectorizer::onTraitsModified() {
   const KvGiSubEntityTraitsData& effective = effectiveTraits();
   const KvGiSubEntityTraitsData& own = entityTraitsData();
   resolveLayerRecord(effective.layer());
+  processMaterial(effective.material());
   const bool transparencyShown = (m_flagsA & kATransparencyShown) != 0;
   const bool kindTwoSet = state.current().has(KvTrVecTraitsField::kLineweight) &&
                           state.current().lineweight.kind == KvMfGeomLineweight::kOverride &&

@@ -46,18 +46,20 @@ class FnDrawable : public KvGiDrawableImpl {
   KvGiFillType m_fill = KvGiFillType::kFillNever;
 };
 
-struct VectorizerFixture : TrDeviceFixture<KvFinalTrVecDevice> {
+// The rendition is a recording one, or a test's own that records more.
+template <class Rendition = RecordingRendition>
+struct VectorizerFixtureT : TrDeviceFixture<KvFinalTrVecDevice, Rendition> {
   static void SetUpTestSuite() {
-    TrDeviceFixture<KvFinalTrVecDevice>::SetUpTestSuite();
+    TrDeviceFixture<KvFinalTrVecDevice, Rendition>::SetUpTestSuite();
     KvBaseTrVecView::setVectorizerFactory(&kvTrCreateVectorizer);
   }
   static void TearDownTestSuite() {
     KvBaseTrVecView::setVectorizerFactory(nullptr);
-    TrDeviceFixture<KvFinalTrVecDevice>::TearDownTestSuite();
+    TrDeviceFixture<KvFinalTrVecDevice, Rendition>::TearDownTestSuite();
   }
 
-  VectorizerFixture() {
-    view = addView();
+  VectorizerFixtureT() {
+    view = this->addView();
     vectorizerRef = kvTrCreateVectorizer(*view);
     vectorizer = static_cast<KvTrVecVectorizer*>(vectorizerRef.get());
     drawable = KvSmartPtr<FnDrawable>(new KvRxObjectImpl<FnDrawable>(), kKvRxObjAttach);
@@ -96,3 +98,4 @@ struct VectorizerFixture : TrDeviceFixture<KvFinalTrVecDevice> {
   KvTrVecVectorizer* vectorizer = nullptr;
   KvSmartPtr<FnDrawable> drawable;
 };
+using VectorizerFixture = VectorizerFixtureT<>;
