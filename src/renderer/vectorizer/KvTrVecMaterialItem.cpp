@@ -11,10 +11,10 @@ namespace {
 using Material = KvGiMaterialTraitsData;
 
 // The map each texture channel's mapper comes from, by texture channel.
-constexpr const KvGiMaterialMap Material::* kChannelMaps[kKvTrVecChannelCount] = {
-    &Material::diffuseMap,  &Material::opacityMap,          &Material::bumpMap,    &Material::specularMap,
-    &Material::reflectionMap, &Material::selfIlluminationMap, &Material::normalMap,  &Material::refractionMap,
-    &Material::cutoutMap,   &Material::translucenceMap};
+constexpr const KvGiMaterialMap Material::*kChannelMaps[kKvTrVecChannelCount] = {
+    &Material::diffuseMap,    &Material::opacityMap,          &Material::bumpMap,   &Material::specularMap,
+    &Material::reflectionMap, &Material::selfIlluminationMap, &Material::normalMap, &Material::refractionMap,
+    &Material::cutoutMap,     &Material::translucenceMap};
 
 // The release of a container, run on the device: the material's reference goes, with the captured tiling.
 struct Release {

@@ -26,7 +26,7 @@ class KvTrVecMaterialTextureData;
 
 // The definition channel whose texture each texture channel (0-9, named by kKvTrVecChannelCodes) reads.
 inline constexpr std::array<uint32_t, kKvTrVecChannelCount> kKvTrVecChannelDefinitions = {
-    KvTrVisMaterialDef::kDiffuse,  KvTrVisMaterialDef::kOpacity,   KvTrVisMaterialDef::kBump,
+    KvTrVisMaterialDef::kDiffuse,  KvTrVisMaterialDef::kOpacity,    KvTrVisMaterialDef::kBump,
     KvTrVisMaterialDef::kSpecular, KvTrVisMaterialDef::kReflection, KvTrVisMaterialDef::kEmission,
     KvTrVisMaterialDef::kChannel8, KvTrVisMaterialDef::kChannel7,   KvTrVisMaterialDef::kChannel11,
     KvTrVisMaterialDef::kChannel10};

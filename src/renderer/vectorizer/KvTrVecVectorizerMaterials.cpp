@@ -91,8 +91,6 @@ void KvTrVecVectorizer::releaseMaterials() {
     m_materials->clear();
 }
 
-const KvTrVecMaterialChannelQuery* KvTrVecVectorizer::currentMaterialChannels() const {
-  return currentMaterialItem();
-}
+const KvTrVecMaterialChannelQuery* KvTrVecVectorizer::currentMaterialChannels() const { return currentMaterialItem(); }
 
 const KvTrVecChannelMapper* KvTrVecVectorizer::currentChannelMapper() const { return currentMaterialItem(); }

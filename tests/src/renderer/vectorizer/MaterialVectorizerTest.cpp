@@ -218,8 +218,8 @@ TEST(MaterialTextureConversion, FitsWholeImagesOrSixFacesToTheRenditionsLimits) 
       {300, 200, 0, kKvTrVecAnyWidth, 2048, 512, 256},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " kind " << c.kind << " options "
-                                    << c.options << " limit " << c.maxSize);
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " kind " << c.kind << " options " << c.options
+                                    << " limit " << c.maxSize);
     std::vector<uint32_t> pixels(size_t(c.width) * c.height, 0xFF102030u);
     const KvGiRasterImageBGRA32 image(pixels.data(), c.width, c.height);
     const KvTrVecConvertedTexture converted = kvTrVecConvertMaterialTexture(image, c.kind, c.options, c.maxSize);
