@@ -18,6 +18,7 @@
 #include "model/gsmodel/KvixGsModel.h"
 #include "kvdb/tables/KvDbBlockTableRecord.h"
 #include "kvdb/KvDbDatabase.h"
+#include "util/KvGsRegenProgress.h"
 #include "util/KvRects.h"
 
 KVGS_DEFINE_MEMBERS(KvGsBaseTraditionalDevice)
@@ -38,16 +39,6 @@ class ScopedFlag {
 };
 
 KvGsModelChangeRecord* changeRecord(KvGsModel* model) { return dynamic_cast<KvGsModelChangeRecord*>(model); }
-
-// The number of entities in a space of the drawing; 0 when the space does not open.
-uint32_t entityCount(const KvDbObjectId& space) {
-  KvDbBlockTableRecordPtr record = kvdbOpenObjectAs<KvDbBlockTableRecord>(space);
-  if (!record)
-    return 0;
-  const auto count = static_cast<uint32_t>(record->entityIds().size());
-  record->close();
-  return count;
-}
 
 }  // namespace
 
@@ -176,20 +167,9 @@ void KvGsBaseTraditionalDevice::startRegenProgress() {
   auto* database = context ? static_cast<KvDbDatabase*>(context->database()) : nullptr;
   if (!progress || !database)
     return;
-  const uint32_t views = static_cast<uint32_t>(numViews());
-  const bool modelSpace = database->currentSpaceId() == database->modelSpaceId();
-  uint32_t count = 0;
-  bool stepPerView = false;
-  if (modelSpace) {
-    count = entityCount(database->modelSpaceId());
-  } else if (views < 3) {
-    count = entityCount(database->currentSpaceId());
-  } else if (views > 5) {
-    count = kDrawablesPerProgressStep * views;
-    stepPerView = true;
-  } else {
-    count = entityCount(database->currentSpaceId()) + (views - 2) * entityCount(database->modelSpaceId());
-  }
+  const KvGsRegenProgressPlan plan = kvgsRegenProgressPlan(*database, static_cast<uint32_t>(numViews()));
+  const uint32_t count = plan.expectedDrawables;
+  const bool stepPerView = plan.stepPerView;
   std::lock_guard lock(m_progressLock);
   m_progress = progress;
   m_progressStop = stepPerView;

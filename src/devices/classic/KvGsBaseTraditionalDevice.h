@@ -14,6 +14,7 @@
 #include "views/KvGsCompatibleCacheRegistry.h"
 #include "views/KvGsTransientRecord.h"
 #include "views/KvGsViewDevice.h"
+#include "util/KvGsRegenProgress.h"
 #include "model/gsmodel/KvGsModelDevice.h"
 #include "kvbase/gs/vectorize/KvGsBaseDevice.h"
 #include "registration/KvGsClassCache.h"
@@ -38,7 +39,7 @@ class KvGsBaseTraditionalDevice : public KvGsBaseDevice, public KvGsViewDevice, 
   // updateOptimized: 1 skips the geometry update, 2 also keeps the update single-threaded.
   enum UpdateOptimization : uint32_t { kOptimizeNone = 0, kSkipGeometry = 1, kSkipMultithreading = 2 };
   // Top-level drawables per step of the host's regeneration progress.
-  static constexpr uint32_t kDrawablesPerProgressStep = 16;
+  static constexpr uint32_t kDrawablesPerProgressStep = kKvGsDrawablesPerProgressStep;
 
   // The view as a classic view, or null.
   static KvGsTraditionalViewOps* traditionalView(KvGsView* view);

@@ -34,6 +34,8 @@
 #include "renderer/device/KvTrVisRenderClient.h"
 #include "renderer/rendition/KvTrVisRenditionTypes.h"
 
+class CJnRegenProgress;
+
 class KvGiMaterialTextureManager;
 class KvGiMapper;
 class KvGiRasterImage;
@@ -99,15 +101,6 @@ struct KvTrPendingMaterialRemoval {
 struct KvTrVecPuDataStorage {
   std::vector<KvGsDCRect> invalidRects;
   bool invalid = false;
-};
-
-// The host's progress display as the geometry update drives it (range, position, one step).
-class KvTrVecProgress {
- public:
-  virtual ~KvTrVecProgress() = default;
-  virtual void setRange(int32_t range) = 0;
-  virtual void setPosition(int32_t position) = 0;
-  virtual void step() = 0;
 };
 
 // Where a renderer device's warnings go (the host's warning display): the database of the device's context, or
@@ -192,9 +185,13 @@ class KvTrVecDevice : public KvDrawOrderBaseDevice, public KvTrVisRenderClient {
   void drawTrackingSplitter(const KvGsDCRect& rect, uint32_t color, bool flag);
   // Progress of the geometry update, read by the vectorizer: the host's object (or null), drawables so far, and
   // whether it advances once per view.
-  KvTrVecProgress* progress() const { return m_progress; }
-  uint32_t& progressCounter() { return m_progressCounter; }
+  CJnRegenProgress* progress() const { return m_progress; }
+  uint32_t progressCounter() const { return m_progressCounter; }
   bool progressPerView() const { return m_progressPerView; }
+  // A top-level drawable was drawn: one progress step every 16 (safe from the regeneration workers).
+  void onDrawableDrawn();
+  // A view's vectorization ended: one progress step when the progress advances per view.
+  void onViewVectorized();
 
   // --- Palette, background, materials, textures (KvTrVecDeviceMaterials.cpp) --------------------------------
   void setLogicalPalette(const uint32_t* palette, int count) override;
@@ -350,7 +347,8 @@ class KvTrVecDevice : public KvDrawOrderBaseDevice, public KvTrVisRenderClient {
   std::unique_ptr<KvixGsModel3d> m_highlightModel;
   // What each view saved for a scaled render, as the step that gives it back after the render.
   std::vector<std::function<void()>> m_scaledRestores;
-  KvTrVecProgress* m_progress = nullptr;
+  std::mutex m_progressLock;
+  CJnRegenProgress* m_progress = nullptr;
   uint32_t m_progressCounter = 0;
   bool m_progressPerView = false;
   KvSmartPtr<KvTrMfElementStorage> m_sharedStorage;

@@ -9,12 +9,14 @@
 #include "kvdb/KvDbObject.h"
 #include "kvdb/tables/KvDbSymbolTable.h"
 #include "kvcore/CJnDocumentManager.h"
+#include "kvcore/CJnSettings.h"
 #include "kvcore/CJnSystem.h"
 #include "kvgs/IKvixDrawingSurface.h"
 #include "kvgs/IKvixGraphicsManager.h"
 #include "renderer/device/KvTrOverlayTraits.h"
 #include "renderer/device/KvTrVecDevice.h"
 #include "renderer/device/KvTrVecLayerContainer.h"
+#include "util/KvGsRegenProgress.h"
 #include "renderer/device/KvTrVecRasterImageCache.h"
 #include "renderer/device/KvTrVecVisualStyleContainer.h"
 #include "renderer/rendition/KvTrVisRendition.h"
@@ -174,11 +176,49 @@ void KvTrVecDevice::updateScreen() {
 }
 
 void KvTrVecDevice::updateGeometry() {
-  m_progressCounter = 0;
-  m_progressPerView = false;
+  {
+    std::lock_guard lock(m_progressLock);
+    m_progressCounter = 0;
+    m_progressPerView = false;
+    const CJnSystem* host = CJnSystem::instance();
+    const CJnSettings* settings = host ? host->settings() : nullptr;
+    m_progress = settings ? settings->regenProgress() : nullptr;
+    const KvGiContext* context = userGiContext();
+    const auto* database = context ? static_cast<const KvDbDatabase*>(context->database()) : nullptr;
+    if (m_progress && database) {
+      const KvGsRegenProgressPlan plan = kvgsRegenProgressPlan(*database, static_cast<uint32_t>(numViews()));
+      m_progressPerView = plan.stepPerView;
+      m_progress->setRange(static_cast<int32_t>(plan.expectedDrawables) /
+                           static_cast<int32_t>(kKvGsDrawablesPerProgressStep));
+      m_progress->start(0);
+    } else {
+      m_progress = nullptr;
+    }
+  }
+  struct ProgressReset {
+    KvTrVecDevice& device;
+    ~ProgressReset() {
+      std::lock_guard lock(device.m_progressLock);
+      device.m_progress = nullptr;
+      device.m_progressCounter = 0;
+      device.m_progressPerView = false;
+    }
+  } reset{*this};
   KvDrawOrderBaseDevice::updateGeometry();
-  m_progressCounter = 0;
-  m_progressPerView = false;
+}
+
+void KvTrVecDevice::onDrawableDrawn() {
+  std::lock_guard lock(m_progressLock);
+  if (!m_progress || m_progressPerView)
+    return;
+  if (++m_progressCounter % kKvGsDrawablesPerProgressStep == 0)
+    m_progress->step();
+}
+
+void KvTrVecDevice::onViewVectorized() {
+  std::lock_guard lock(m_progressLock);
+  if (m_progress && m_progressPerView)
+    m_progress->step();
 }
 
 void KvTrVecDevice::invalidate() {

@@ -220,6 +220,8 @@ void KvTrVecVectorizer::beginViewVectorization() {
 }
 
 void KvTrVecVectorizer::endViewVectorization() {
+  if (m_device)
+    m_device->onViewVectorized();
   KvDrawOrderBaseVectorizer::endViewVectorization();
   releaseMaterials();
   releaseShellStorage();

@@ -154,7 +154,10 @@ bool KvTrVecVectorizer::draw(const KvGiDrawable* drawable) {
     return false;
   ++m_drawDepth;
   KvScopeExit leave([this] { --m_drawDepth; });
-  return KvDrawOrderBaseVectorizer::draw(drawable);
+  const bool drawn = KvDrawOrderBaseVectorizer::draw(drawable);
+  if (m_drawDepth == 1 && m_device)
+    m_device->onDrawableDrawn();
+  return drawn;
 }
 
 bool KvTrVecVectorizer::doDraw(uint32_t drawableFlags, const KvGiDrawable* drawable) {

@@ -7,6 +7,9 @@
 #include "kvdb/entities/KvDbMarkerEntities.h"
 #include "kvdb/tables/KvDbBlockTableRecord.h"
 #include "kvdb/tables/KvDbViewportTableRecord.h"
+#include "kvdb/entities/curves/KvDbCurves.h"
+#include "kvcore/CJnSettings.h"
+#include "kvcore/CJnSystem.h"
 #include "TrDeviceFixture.h"
 
 using ::testing::ElementsAre;
@@ -121,4 +124,60 @@ TEST_F(DeviceSharedResources, ADrawingLitByDefaultLightsSendsThemInItsViewportsA
   EXPECT_NEAR(rendition->defaults[0].attenuation[0], 1.0 / (KvTrVecViewLights::kKeyIntensity), 1e-5)
       << "the key light keeps its own intensity";
   EXPECT_NEAR(rendition->ambient[0], 0.2f, 1e-6);
+}
+
+namespace {
+
+// The host's progress display: its range, its starts and its steps.
+class ProgressRecorder : public CJnRegenProgress {
+ public:
+  void setRange(int32_t steps) override { range = steps; }
+  void start(int32_t position) override {
+    ++starts;
+    startedAt = position;
+  }
+  void step() override { ++steps; }
+  int32_t range = -1;
+  int32_t starts = 0;
+  int32_t startedAt = -1;
+  int32_t steps = 0;
+};
+
+}  // namespace
+
+TEST_F(DeviceSharedResources, AGeometryUpdateSetsTheHostsProgressFromTheDrawingAndDropsItAfterwards) {
+  {
+    KvDbBlockTableRecordPtr space =
+        kvdbOpenObjectAs<KvDbBlockTableRecord>(database->modelSpaceId(), KvDb::OpenMode::kForWrite);
+    for (int i = 0; i < 40; ++i) {
+      KvSmartPtr<KvDbLine> line = KvRxObjectImpl<KvDbLine>::createObject();
+      line->setStartPoint(KvGePoint3d(i, 0, 0));
+      line->setEndPoint(KvGePoint3d(i, 1, 0));
+      space->appendKvDbEntity(line.get());
+    }
+    space->close();
+  }
+  ProgressRecorder progress;
+  CJnSettings* settings = CJnSystem::instance()->settings();
+  ASSERT_NE(settings, nullptr);
+  settings->setRegenProgress(&progress);
+  struct Uninstall {
+    CJnSettings* settings;
+    ~Uninstall() { settings->setRegenProgress(nullptr); }
+  } uninstall{settings};
+
+  addView();
+  addView();
+  device->update();
+  EXPECT_EQ(progress.range, 40 / 16) << "model space current: its entities, a step for every 16";
+  EXPECT_EQ(progress.starts, 1);
+  EXPECT_EQ(progress.startedAt, 0);
+  EXPECT_EQ(device->progress(), nullptr) << "held only while the geometry updates";
+  EXPECT_EQ(device->progressCounter(), 0u);
+
+  device->setUserGiContext(nullptr);
+  progress = ProgressRecorder{};
+  device->invalidate();
+  device->update();
+  EXPECT_EQ(progress.starts, 0) << "without a drawing the update runs without a progress meter";
 }
