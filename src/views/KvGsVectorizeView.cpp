@@ -386,27 +386,19 @@ void KvGsVectorizeView::updateFaded() {
 // The lights of model space that are on, in drawing order, go to the output before anything is drawn, so that
 // every face is lit by all of them.
 void KvGsVectorizeView::handDrawingLights(const KvDbDatabase& database) {
-  auto space = kvdbOpenObjectAs<KvDbBlockTableRecord>(database.modelSpaceId());
-  if (!space)
-    return;
-  for (const KvDbObjectId& id : space->entityIds()) {
-    if (!id.isValid() || id.isErased() || !id.objectClass()->isDerivedFrom(KvDbLight::desc()))
-      continue;
-    auto light = KvSmartPtr<KvDbLight>::cast(KvDbObjectIdImpl::safeOpenObject(id).get());
-    if (!light || light->isErased() || !light->isOn() || !light->visibility())
-      continue;
-    switch (light->kind()) {
+  kvdbForEachLightOn(database, [&](const KvDbLight& light) {
+    switch (light.kind()) {
       case KvDbLight::Kind::kPoint:
-        kvgsAddDevicePointLight(baseDevice(), light->pointTraits());
+        kvgsAddDevicePointLight(baseDevice(), light.pointTraits());
         break;
       case KvDbLight::Kind::kSpot:
-        kvgsAddDeviceSpotLight(baseDevice(), light->spotTraits());
+        kvgsAddDeviceSpotLight(baseDevice(), light.spotTraits());
         break;
       case KvDbLight::Kind::kDistant:
-        kvgsAddDeviceDistantLight(baseDevice(), light->distantTraits());
+        kvgsAddDeviceDistantLight(baseDevice(), light.distantTraits());
         break;
     }
-  }
+  });
 }
 
 void KvGsVectorizeView::drawViewportFrame() {

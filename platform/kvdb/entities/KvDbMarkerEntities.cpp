@@ -3,6 +3,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "kvdb/KvDbDatabase.h"
+#include "kvdb/tables/KvDbBlockTableRecord.h"
+
 KVRX_DEFINE_MEMBERS(KvDbBlockBegin, KvDbEntity, nullptr)
 KVRX_DEFINE_MEMBERS(KvDbBlockEnd, KvDbEntity, nullptr)
 KVRX_DEFINE_MEMBERS(KvDbCamera, KvDbEntity, nullptr)
@@ -115,4 +118,17 @@ KvGiDrawableType KvDbLight::drawableType() const {
       break;
   }
   return KvGiDrawableType::kPointLight;
+}
+
+void kvdbForEachLightOn(const KvDbDatabase& database, const std::function<void(const KvDbLight&)>& visit) {
+  auto space = kvdbOpenObjectAs<KvDbBlockTableRecord>(database.modelSpaceId());
+  if (!space)
+    return;
+  for (const KvDbObjectId& id : space->entityIds()) {
+    if (!id.isValid() || id.isErased() || !id.objectClass()->isDerivedFrom(KvDbLight::desc()))
+      continue;
+    auto light = KvSmartPtr<KvDbLight>::cast(KvDbObjectIdImpl::safeOpenObject(id).get());
+    if (light && !light->isErased() && light->isOn() && light->visibility())
+      visit(*light);
+  }
 }

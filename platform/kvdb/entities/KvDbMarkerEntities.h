@@ -3,6 +3,8 @@
 // kind, not by primitives). The graphics system tells them apart by class.
 #pragma once
 
+#include <functional>
+
 #include "kvbase/ge/KvGePoint3d.h"
 #include "kvbase/gi/traits/KvGiLightTraitsData.h"
 #include "kvdb/KvDbEntity.h"
@@ -93,3 +95,7 @@ class KvDbLight : public KvDbEntity {
   KvGiLightAttenuation m_attenuation = KvGiLightAttenuation::kNone;
   bool m_on = true;
 };
+
+class KvDbDatabase;
+// Calls visit for every light of the drawing's model space that is on and visible, in drawing order.
+void kvdbForEachLightOn(const KvDbDatabase& database, const std::function<void(const KvDbLight&)>& visit);

@@ -314,27 +314,19 @@ KvTrVecLightEntry kvTrVecWebLightEntry(const KvGiWebLightTraitsData& light, cons
 
 void kvTrVecCollectDrawingLights(KvTrVecViewLights& lights, const KvDbDatabase& database,
                                  const KvTrVecLightSource& source) {
-  auto space = kvdbOpenObjectAs<KvDbBlockTableRecord>(database.modelSpaceId());
-  if (!space)
-    return;
-  for (const KvDbObjectId& id : space->entityIds()) {
-    if (!id.isValid() || id.isErased() || !id.objectClass()->isDerivedFrom(KvDbLight::desc()))
-      continue;
-    auto light = KvSmartPtr<KvDbLight>::cast(KvDbObjectIdImpl::safeOpenObject(id).get());
-    if (!light || light->isErased() || !light->isOn() || !light->visibility())
-      continue;
-    switch (light->kind()) {
+  kvdbForEachLightOn(database, [&](const KvDbLight& light) {
+    switch (light.kind()) {
       case KvDbLight::Kind::kPoint:
-        lights.addLightEntry(kvTrVecPointLightEntry(light->pointTraits(), source));
+        lights.addLightEntry(kvTrVecPointLightEntry(light.pointTraits(), source));
         break;
       case KvDbLight::Kind::kSpot:
-        lights.addLightEntry(kvTrVecSpotLightEntry(light->spotTraits(), source));
+        lights.addLightEntry(kvTrVecSpotLightEntry(light.spotTraits(), source));
         break;
       case KvDbLight::Kind::kDistant:
-        lights.addLightEntry(kvTrVecDistantLightEntry(light->distantTraits(), source));
+        lights.addLightEntry(kvTrVecDistantLightEntry(light.distantTraits(), source));
         break;
     }
-  }
+  });
 }
 
 KvGiViewportLighting kvTrVecDrawingLighting(const KvDbDatabase& database) {
