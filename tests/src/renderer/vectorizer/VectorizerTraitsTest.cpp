@@ -162,8 +162,8 @@ TEST_F(VectorizerState, WithoutVisualStylesADrawableIsDrawnOnce) {
   int draws = 0;
   record([&](KvGiWorldDraw&) { ++draws; });
   EXPECT_EQ(draws, 1);
-  EXPECT_FALSE(vectorizer->flagsA() & KvTrVecVectorizer::kAVisualStylePass);
-  EXPECT_FALSE(vectorizer->flagsA() & KvTrVecVectorizer::kARenderModeOverride);
+  EXPECT_FALSE(vectorizer->flagsA() & KvTrVecFlagA::kVisualStylePass);
+  EXPECT_FALSE(vectorizer->flagsA() & KvTrVecFlagA::kRenderModeOverride);
   EXPECT_EQ(vectorizer->gsView(), view);
   EXPECT_EQ(vectorizer->boundDevice(), nullptr);
 }
@@ -213,7 +213,7 @@ TEST_F(VectorizerState, RenderTypesPickTheirOverlaysProperty) {
   const Case cases[] = {{0, true}, {1, false}, {2, false}, {3, false}, {7, true}};
   for (const Case& c : cases) {
     vectorizer->renderTypeOnChange(c.renderType);
-    EXPECT_EQ((vectorizer->flagsA() & KvTrVecVectorizer::kARenderTypeFlag) != 0, c.flag) << c.renderType;
+    EXPECT_EQ((vectorizer->flagsA() & KvTrVecFlagA::kRenderTypeFlag) != 0, c.flag) << c.renderType;
   }
 }
 
