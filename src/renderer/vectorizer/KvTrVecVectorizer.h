@@ -30,6 +30,7 @@
 #include "renderer/vectorizer/KvTrVecVectorizerFlags.h"
 
 class KvGiTessellator;
+struct KvGiLayerTraits;
 class KvGsBaseVectorizeView;
 class KvGsEntityNode;
 class KvGsLayerNode;
@@ -284,6 +285,8 @@ class KvTrVecVectorizer : public KvDrawOrderBaseVectorizer,
   void freeDrawStates();
   uint32_t updateDrawStateFlags(bool entering, uint32_t flags, uint32_t mask);
   void resolveLayerRecord(KvGiObjectId layer);
+  const KvGiLayerTraits* layerTraitsInView(KvGsLayerNode& layer) const;
+  void refreshLayerRecord(KvGsLayerNode& layer, uint32_t layerFlags);
   void updateHighlightTraits(const KvGiSubEntityTraitsData& effective);
   // Polygons of the filled-polygon packing.
   void packFilledPolygon(uint32_t pointCount, const KvGePoint3d* points);

@@ -1,9 +1,12 @@
 // What a renderer vectorizer does around the drawables of a view vectorization: the device's end-of-vectorization
-// callbacks and hook, the draw key that a top-level drawable hands on to the drawables it draws, and the device's
-// pool of metafile objects.
+// callbacks and hook, the draw key that a top-level drawable hands on to the drawables it draws, the device's pool of
+// metafile objects, and the layer state that a metafile keeps and its playing refreshes.
 #include <stdexcept>
 
 #include "VectorizerFixture.h"
+#include "kvbase/gi/KvGiDefaultContext.h"
+#include "kvdb/KvDbDatabase.h"
+#include "kvdb/tables/KvDbLayerTableRecord.h"
 #include "renderer/storage/KvTrMfElementStorage.h"
 #include "renderer/vectorizer/KvTrVecMetafilesPool.h"
 
@@ -161,6 +164,101 @@ TEST_F(VectorizerLifecycle, ARecordedPooledMetafileReleasesItsPackage) {
   EXPECT_EQ(storage.pools().triangle3d.block(0)->live.load(), 1u);
   metafile.release();
   EXPECT_EQ(storage.pools().triangle3d.block(0)->live.load(), 0u);
+}
+
+// A line on a layer of a drawing, drawn through a device whose context opens the drawing's objects.
+class LayeredLine : public FnDrawable {
+ public:
+  KvGiObjectId layer = nullptr;
+
+ protected:
+  uint32_t subSetAttributes(KvGiSubEntityTraits* traits) const override {
+    const uint32_t flags = FnDrawable::subSetAttributes(traits);
+    traits->setLayer(layer);
+    return flags;
+  }
+};
+
+KvGiContext* g_drawingContext = nullptr;
+
+KvSmartPtr<KvGiDrawable> openInDrawing(KvGiObjectId id) {
+  return KvSmartPtr<KvGiDrawable>(g_drawingContext ? g_drawingContext->openDrawable(id) : nullptr, kKvRxObjAttach);
+}
+
+struct VectorizerLayers : VectorizerFixture {
+  VectorizerLayers() {
+    context->setDatabase(db.get());
+    g_drawingContext = context.get();
+    device->setUserGiContext(context.get());
+    model->setOpenDrawableFn(&openInDrawing);
+    auto table = kvdbOpenObjectAs<KvDbLayerTable>(db->layerTableId(), KvDb::OpenMode::kForWrite);
+    auto record = KvRxObjectImpl<KvDbLayerTableRecord>::createObject();
+    record->setName(L"Walls");
+    EXPECT_EQ(table->add(layerId, record.get()), Kvix::eOk);
+    table->close();
+    line->layer = layerId.impl();
+    const KvGePoint3d points[2] = {{0, 0, 0}, {5, 5, 0}};
+    line->set([points](KvGiWorldDraw& draw) { draw.geometry().polyline(2, points, nullptr, kKvGiNoMarker); });
+  }
+  ~VectorizerLayers() override { g_drawingContext = nullptr; }
+
+  KvSmartPtr<KvTrVecServerMetafile> recordLine(KvGsEntityNode& node) {
+    vectorizer->beginViewVectorization();
+    KvRxObjectPtr metafile = vectorizer->newGsMetafile();
+    vectorizer->beginMetafile(metafile.get(), &node);
+    vectorizer->drawDirect(line.get());
+    vectorizer->endMetafile(metafile.get(), &node);
+    vectorizer->endViewVectorization();
+    return KvSmartPtr<KvTrVecServerMetafile>(KvTrVecServerMetafile::cast(metafile.get()));
+  }
+  void play(const KvTrVecServerMetafile& metafile, KvGsEntityNode& node) {
+    vectorizer->beginViewVectorization();
+    vectorizer->playMetafile(&metafile, &node);
+    vectorizer->endViewVectorization();
+  }
+  // Turns the layer off in the drawing; the model then caches the layer's new state, as a notification makes it.
+  void switchLayer(bool off) {
+    auto record = kvdbOpenObjectAs<KvDbLayerTableRecord>(layerId, KvDb::OpenMode::kForWrite);
+    record->setIsOff(off);
+    record->close();
+    KvGsLayerNode* node = model->layerNodeOf(*line);
+    ASSERT_NE(node, nullptr);
+    node->invalidate();
+    model->layerNodeOf(*line);
+  }
+
+  KvDbDatabasePtr db = KvRxObjectImpl<KvDbDatabase>::createObject();
+  KvSmartPtr<KvGiContextForDbDatabase> context = KvRxObjectImpl<KvGiContextForDbDatabase>::createObject();
+  KvDbObjectId layerId;
+  KvSmartPtr<LayeredLine> line{new KvRxObjectImpl<LayeredLine>(), kKvRxObjAttach};
+};
+
+TEST_F(VectorizerLayers, AMetafileKeepsItsLayerAndPlayingRefreshesTheLayerRecord) {
+  KvGsEntityNode node(*model, line.get());
+  auto metafile = recordLine(node);
+  ASSERT_NE(metafile->layer(), nullptr);
+  EXPECT_EQ(metafile->layer()->underlyingDrawable()->id(), layerId.impl());
+  EXPECT_TRUE(metafile->isLayerShown());
+
+  switchLayer(true);
+  rendition->clear();
+  play(*metafile, node);
+  EXPECT_FALSE(metafile->isLayerShown());
+  EXPECT_EQ(callsAmong({"setLayerVisible"}).size(), 1u) << "the renderer's layer record is read again";
+
+  rendition->clear();
+  play(*metafile, node);
+  EXPECT_TRUE(callsAmong({"setLayerVisible"}).empty()) << "the record is in line with the layer";
+
+  switchLayer(false);
+  play(*metafile, node);
+  EXPECT_TRUE(metafile->isLayerShown());
+  EXPECT_EQ(callsAmong({"setLayerVisible"}).size(), 1u);
+
+  // Recorded while the layer is off, a metafile does not show.
+  switchLayer(true);
+  KvGsEntityNode second(*model, line.get());
+  EXPECT_FALSE(recordLine(second)->isLayerShown());
 }
 
 }  // namespace
