@@ -25,6 +25,7 @@
 #include "renderer/vectorizer/KvTrVecShellSimplifier.h"
 #include "kvbase/gs/KvGsView.h"
 #include "renderer/device/KvDrawOrderBaseVectorizer.h"
+#include "renderer/device/TrFPPrecisionFix.h"
 #include "renderer/vectorizer/KvGiPlineContour.h"
 #include "renderer/vectorizer/KvTrVecTraitsState.h"
 #include "renderer/vectorizer/KvTrVecVectorizerFlags.h"
@@ -235,6 +236,8 @@ class KvTrVecVectorizer : public KvDrawOrderBaseVectorizer,
   uint32_t drawStateDepth() const;
   uint16_t topDrawStateFlags() const;
   bool hasTessellator() const { return m_tessellator != nullptr; }
+  // The view's recentring as this vectorizer applies it to what it packs (copied at each view vectorization).
+  const TrFPPrecisionFix& precisionFix() const { return m_precisionFix; }
 
  protected:
   // The vectorizer's state as the shell path reads it (KvTrVecVectorizerShells.cpp).
@@ -297,6 +300,7 @@ class KvTrVecVectorizer : public KvDrawOrderBaseVectorizer,
   bool outputSuppressed() const { return (m_flagsB & KvTrVecFlagB::kSuppressOutput) != 0; }
 
   KvTrVecTraitsSource m_source;
+  TrFPPrecisionFix m_precisionFix;
   std::unique_ptr<KvMfGeomDataPackagerHelper> m_packager;
   std::unique_ptr<KvGiTessellator> m_tessellator;
   std::unique_ptr<KvTrVecRenderModeOverride> m_override;

@@ -1,8 +1,11 @@
 // What a renderer vectorizer does around the drawables of a view vectorization: the device's end-of-vectorization
 // callbacks and hook, the draw key that a top-level drawable hands on to the drawables it draws, the device's pool of
-// metafile objects, and the layer state that a metafile keeps and its playing refreshes.
+// metafile objects, the layer state that a metafile keeps and its playing refreshes, and the recentring of what is
+// packed far from the origin.
+#include <cmath>
 #include <stdexcept>
 
+#include "PackagerFixture.h"
 #include "VectorizerFixture.h"
 #include "kvbase/gi/KvGiDefaultContext.h"
 #include "kvdb/KvDbDatabase.h"
@@ -259,6 +262,59 @@ TEST_F(VectorizerLayers, AMetafileKeepsItsLayerAndPlayingRefreshesTheLayerRecord
   switchLayer(true);
   KvGsEntityNode second(*model, line.get());
   EXPECT_FALSE(recordLine(second)->isLayerShown());
+}
+
+// The view recentres a drawing far from the origin at its camera; the vectorizer packs the geometry moved the same
+// way, so that what the renderer receives is small and, through the view's recentred viewing matrix, lands where the
+// drawing is. Near the origin nothing moves.
+TEST_F(VectorizerLifecycle, FarFromTheOriginWhatIsPackedIsRelativeToTheCamera) {
+  KvSmartPtr<RecordingStorage> storage{new KvRxObjectImpl<RecordingStorage>(), kKvRxObjAttach};
+  KvSmartPtr<KvixGsModel3d> spy{new KvRxObjectImpl<KvixGsModel3d>(storage.get()), kKvRxObjAttach};
+  auto packedLine = [&](const KvGePoint3d& at) {
+    view->setView(at + KvGeVector3d(1, 2, 10), at, {0, 1, 0}, 100.0, 60.0, KvGsView::kParallel);
+    auto& viewFix = static_cast<TrFPPrecisionFix&>(*static_cast<KvTrVecView*>(view));
+    viewFix.updateTransforms(view, true, nullptr, nullptr, true);
+    const KvGePoint3d points[3] = {at, at + KvGeVector3d(25, -40, 3), at + KvGeVector3d(-7, 1, -2)};
+    drawable->set([&](KvGiWorldDraw& draw) { draw.geometry().polyline(3, points, nullptr, kKvGiNoMarker); });
+    storage->calls.clear();
+    {
+      KvGsEntityNode node(*spy, drawable.get());
+      vectorizer->beginViewVectorization();
+      KvRxObjectPtr metafile = vectorizer->newGsMetafile();
+      vectorizer->beginMetafile(metafile.get(), &node);
+      vectorizer->drawDirect(drawable.get());
+      vectorizer->endMetafile(metafile.get(), &node);
+      vectorizer->endViewVectorization();
+    }
+    std::vector<KvGePoint3d> packed;
+    for (const StorageCall& call : storage->calls)
+      packed.insert(packed.end(), call.points.begin(), call.points.end());
+    return std::make_pair(packed, viewFix.recentredToEye);
+  };
+
+  // Whether a point is one of the polyline's, as the view's eye sees it (eye coordinates at 4e17 keep about 64 units).
+  auto isDrawnPoint = [](const KvGePoint3d& eye, const KvGePoint3d& at, const KvGeMatrix3d& viewing, double tolerance) {
+    for (const KvGeVector3d offset : {KvGeVector3d(0, 0, 0), KvGeVector3d(25, -40, 3), KvGeVector3d(-7, 1, -2)}) {
+      const KvGePoint3d expected = viewing * (at + offset);
+      if (std::fabs(eye.x - expected.x) <= tolerance && std::fabs(eye.y - expected.y) <= tolerance)
+        return true;
+    }
+    return false;
+  };
+
+  const KvGePoint3d nearby(10, 20, 0);
+  const auto [nearPacked, identity] = packedLine(nearby);
+  ASSERT_FALSE(nearPacked.empty());
+  for (const KvGePoint3d& p : nearPacked)
+    EXPECT_TRUE(isDrawnPoint(p, nearby, KvGeMatrix3d(), 1e-9)) << "near the origin nothing moves";
+
+  const KvGePoint3d far(4e17, -3e17, 5.0);
+  const auto [farPacked, recentredToEye] = packedLine(far);
+  ASSERT_FALSE(farPacked.empty());
+  for (const KvGePoint3d& p : farPacked) {
+    EXPECT_LT(p.asVector().length(), 100.0) << "packed near the camera";
+    EXPECT_TRUE(isDrawnPoint(recentredToEye * p, far, view->viewingMatrix(), 512.0)) << "lands where it is drawn";
+  }
 }
 
 }  // namespace
