@@ -40,7 +40,6 @@ class KvTrVecDevice;
 class KvTrVecMaterialCache;
 class KvTrVecMaterialItem;
 class KvTrVecLayerContainerLayer;
-class KvTrVecRenderModeOverride;
 class KvTrVecMetafilesPool;
 class KvTrVecServerMetafile;
 class KvTrVisMetafilesPool;
@@ -75,6 +74,9 @@ class KvTrVecVectorizer : public KvDrawOrderBaseVectorizer,
     bool extraEdges = false;
     bool flatShading = false;
   };
+
+  // The view handed out in place of the vectorizer's view to draw in another render mode (KvTrVecRenderModeOverride.h).
+  class RenderModeOverride;
 
   KvTrVecVectorizer();
   ~KvTrVecVectorizer() override;
@@ -303,7 +305,7 @@ class KvTrVecVectorizer : public KvDrawOrderBaseVectorizer,
   TrFPPrecisionFix m_precisionFix;
   std::unique_ptr<KvMfGeomDataPackagerHelper> m_packager;
   std::unique_ptr<KvGiTessellator> m_tessellator;
-  std::unique_ptr<KvTrVecRenderModeOverride> m_override;
+  std::unique_ptr<RenderModeOverride> m_override;
   KvGiPlineContourCollector m_contour;
   KvGsBaseVectorizeView* m_view = nullptr;
   KvTrVecDevice* m_device = nullptr;
