@@ -188,8 +188,8 @@ KvSmartPtr<KvGiDrawable> openInDrawing(KvGiObjectId id) {
   return KvSmartPtr<KvGiDrawable>(g_drawingContext ? g_drawingContext->openDrawable(id) : nullptr, kKvRxObjAttach);
 }
 
-struct VectorizerLayers : VectorizerFixture {
-  VectorizerLayers() {
+struct VectorizerOnADrawing : VectorizerFixture {
+  VectorizerOnADrawing() {
     context->setDatabase(db.get());
     g_drawingContext = context.get();
     device->setUserGiContext(context.get());
@@ -203,7 +203,7 @@ struct VectorizerLayers : VectorizerFixture {
     const KvGePoint3d points[2] = {{0, 0, 0}, {5, 5, 0}};
     line->set([points](KvGiWorldDraw& draw) { draw.geometry().polyline(2, points, nullptr, kKvGiNoMarker); });
   }
-  ~VectorizerLayers() override { g_drawingContext = nullptr; }
+  ~VectorizerOnADrawing() override { g_drawingContext = nullptr; }
 
   KvSmartPtr<KvTrVecServerMetafile> recordLine(KvGsEntityNode& node) {
     vectorizer->beginViewVectorization();
@@ -236,7 +236,7 @@ struct VectorizerLayers : VectorizerFixture {
   KvSmartPtr<LayeredLine> line{new KvRxObjectImpl<LayeredLine>(), kKvRxObjAttach};
 };
 
-TEST_F(VectorizerLayers, AMetafileKeepsItsLayerAndPlayingRefreshesTheLayerRecord) {
+TEST_F(VectorizerOnADrawing, AMetafileKeepsItsLayerAndPlayingRefreshesTheLayerRecord) {
   KvGsEntityNode node(*model, line.get());
   auto metafile = recordLine(node);
   ASSERT_NE(metafile->layer(), nullptr);
