@@ -11,6 +11,7 @@
 #include "kvbase/gi/KvGiTypes.h"
 #include "kvbase/rx/KvRxClass.h"
 
+struct KvGiLineweightOverride;
 class KvGePoint2d;
 class KvGePoint3d;
 class KvGeVector3d;
@@ -105,6 +106,10 @@ class KvGiGeometry : public KvRxObject {
   virtual bool pushModelTransform(const KvGeMatrix3d& transform) = 0;
   virtual bool pushModelTransform(const KvGeVector3d& normal) = 0;
   virtual bool popModelTransform() = 0;
+  // Draws what follows, up to the matching pop, with the lineweights the override gives (KvGiLineweightOverride.h).
+  // Geometries that draw no lineweights ignore it.
+  virtual bool pushLineweightOverride(const KvGiLineweightOverride& lineweightOverride) { return false; }
+  virtual bool popLineweightOverride() { return false; }
   virtual KvGeMatrix3d getModelToWorldTransform() const = 0;
   virtual KvGeMatrix3d getWorldToModelTransform() const = 0;
   virtual bool pushClipBoundary(const KvGiClipBoundary* boundary) = 0;

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 #include "kvbase/ge/KvGeLine3d.h"
 #include "kvbase/ge/KvGeMatrix3d.h"
@@ -111,11 +112,15 @@ void KvBaseTrVecView::releaseVectorizer(KvDrawOrderBaseVectorizer* vectorizer) {
 }
 
 bool KvBaseTrVecView::vectorizeDrawable(const KvGiDrawable* drawable) {
-  if (m_current)
-    return m_current->drawDirect(drawable);
-  KvDrawOrderBaseVectorizer* vectorizer = acquireVectorizer(0);
-  VectorizerThreadGuard guard(*this, vectorizer);
-  return vectorizer->drawDirect(drawable);
+  KvDrawOrderBaseVectorizer* vectorizer = m_current;
+  std::optional<VectorizerThreadGuard> guard;
+  if (!vectorizer) {
+    vectorizer = acquireVectorizer(0);
+    guard.emplace(*this, vectorizer);
+  }
+  const bool drawn = vectorizer->drawDirect(drawable);
+  m_drawnFlags = vectorizer->drawnDrawableFlags();
+  return drawn;
 }
 
 void KvBaseTrVecView::beginViewVectorization() {

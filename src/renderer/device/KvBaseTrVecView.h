@@ -55,6 +55,9 @@ class KvBaseTrVecView : public KvTrVecView {
   size_t numVectorizersInUse() const { return m_inUse.size(); }
 
   bool vectorizeDrawable(const KvGiDrawable* drawable) override;
+  // What the drawable vectorized last answered: one whose viewport draw depends on the view, or one vectorized while
+  // the vectorizer makes its metafiles depend on the view, is recorded again at every camera change.
+  uint32_t drawnDrawableFlags() const override { return m_drawnFlags; }
 
   // One vectorizer of the pool serves a whole view vectorization: it records the metafiles of the stale entities
   // into the models' element storage and refreshes the layer state of the cached ones.
@@ -77,5 +80,6 @@ class KvBaseTrVecView : public KvTrVecView {
   std::vector<VectorizerRef> m_inUse;
   KvMutexPtr m_poolLock;
   KvDrawOrderBaseVectorizer* m_current = nullptr;
+  uint32_t m_drawnFlags = 0;
   double m_depthScale = 0.0;
 };

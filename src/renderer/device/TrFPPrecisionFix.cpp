@@ -55,6 +55,10 @@ double xformPrecisionMeasure(const KvGeMatrix3d& matrix) {
   return 0.0;
 }
 
+double nodePrecisionMeasure(const TrFPPrecisionFix& fix, const KvTrVisXformStack::Node& node) {
+  return xformPrecisionMeasure(fix.eyeToScreen * node.local);
+}
+
 TrFPPrecisionFix::TrFPPrecisionFix() = default;
 
 TrFPPrecisionFix::~TrFPPrecisionFix() = default;

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "kvbase/ge/KvGeMatrix3d.h"
+#include "renderer/device/KvTrVisXformStack.h"
 
 class KvDrawOrderBaseVectorizer;
 class KvGiConveyorGeometry;
@@ -25,6 +26,11 @@ class KvGsViewImpl;
 // shorter than 1e-100; otherwise, with t the largest absolute translation entry, t when t > 2e17, 1/t when
 // 0 < t < 5e-18, and 0 in every other case. A measure of at least 1 asks for recentring.
 double xformPrecisionMeasure(const KvGeMatrix3d& matrix);
+
+class TrFPPrecisionFix;
+// The precision measure of a metafile transform node: that of the set's measurement matrix (eyeToScreen) times the
+// node's local matrix.
+double nodePrecisionMeasure(const TrFPPrecisionFix& fix, const KvTrVisXformStack::Node& node);
 
 class TrFPPrecisionFix {
  public:
@@ -68,6 +74,12 @@ class TrFPPrecisionFix {
   KvGeMatrix3d lastViewing;
   KvGeMatrix3d lastScreenProjection;
   KvGeMatrix3d eyeToScreen;
+  // The transforms of metafile geometry (the vectorizer's metafile transforms), and how the transform node treats
+  // the geometry of shared references: kSharedKeptInPlace once one was measured precise enough to draw unmoved,
+  // kSharedRecentred once one was recentred; both clear when the stack empties.
+  enum MetafileMode : uint32_t { kSharedKeptInPlace = 1, kSharedRecentred = 2 };
+  KvTrVisXformStack metafileStack{&TrFPPrecisionFix::isIdentityTransform};
+  uint32_t metafileModes = 0;
 
  private:
   std::unique_ptr<KvGiXform> m_xform;

@@ -214,7 +214,8 @@ void KvTrVecVectorizer::beginViewVectorization() {
   setFlagA(KvTrVecFlagA::kPartialUpdate, m_device && m_device->supportPartialUpdate());
   setFlagA(KvTrVecFlagA::kLinesRepMode, m_device && m_device->linesRepMode());
   const KvGiContext* context = giContext();
-  setFlagA(KvTrVecFlagA::kShowTransparency, !context || !context->isPlotGeneration());
+  setFlagA(KvTrVecFlagA::kShowTransparency,
+           (m_view && m_view->isPlotTransparency()) || !context || !context->isPlotGeneration());
   setFlagA(KvTrVecFlagA::kEdgeAdjacency, (m_flagsA & KvTrVecFlagA::kVisualStyles) && m_visualStyle.definition);
 
   querySelectionStyles();

@@ -241,6 +241,16 @@ class KvTrVecVectorizer : public KvDrawOrderBaseVectorizer,
   // The view's recentring as this vectorizer applies it to what it packs (copied at each view vectorization).
   const TrFPPrecisionFix& precisionFix() const { return m_precisionFix; }
 
+  // Metafile geometry transforms, on the precision fix's stack. While the fix recentres, a pushed transform is
+  // taken into recentred space, and the geometry of a shared reference is drawn recentred or in place as its
+  // precision asks; metafiles then depend on the view.
+  void pushMetafileTransform(const KvGeMatrix3d& transform, uint32_t flags) override;
+  void popMetafileTransform(uint32_t flags) override;
+  const KvGeMatrix3d& metafileTransform() const override;
+  void setTransformForMetafileGeometry(const KvGeMatrix3d& transform) override;
+  KvGeMatrix3d getTransformForMetafileGeometry() const override;
+  bool forceMetafilesDependence() const override;
+
  protected:
   // The vectorizer's state as the shell path reads it (KvTrVecVectorizerShells.cpp).
   int shellRenderMode() const override { return int(m_renderMode); }
@@ -303,6 +313,8 @@ class KvTrVecVectorizer : public KvDrawOrderBaseVectorizer,
 
   KvTrVecTraitsSource m_source;
   TrFPPrecisionFix m_precisionFix;
+  // What metafileTransform answered last.
+  mutable KvGeMatrix3d m_metafileTransform;
   std::unique_ptr<KvMfGeomDataPackagerHelper> m_packager;
   std::unique_ptr<KvGiTessellator> m_tessellator;
   std::unique_ptr<RenderModeOverride> m_override;

@@ -6,6 +6,7 @@
 
 #include "kvbase/gi/KvGiDrawable.h"
 #include "kvbase/gi/KvGiDrawableDesc.h"
+#include "kvbase/gi/KvGiXform.h"
 #include "kvbase/gs/KvGsNode.h"
 #include "kvbase/gi/traits/KvGiLayerTraitsTaker.h"
 #include "kvbase/gs/vectorize/KvGsBaseVectorizeView.h"
@@ -414,4 +415,76 @@ void KvTrVecVectorizer::refreshLayerRecord(KvGsLayerNode& layer, uint32_t layerF
 void KvTrVecVectorizer::attachToMetafile(KvRxObject* resource) {
   if (m_recording && resource)
     m_recording->attach(resource);
+}
+
+void KvTrVecVectorizer::pushMetafileTransform(const KvGeMatrix3d& transform, uint32_t flags) {
+  TrFPPrecisionFix& fix = m_precisionFix;
+  if (!(flags & kSharedReference)) {
+    fix.metafileStack.push(fix.active ? fix.modelToRecentred * transform * fix.recentredToModel : transform);
+    return;
+  }
+  KvDrawOrderBaseVectorizer::pushMetafileTransform(transform, flags);
+  if (!fix.active)
+    return;
+  // A shared reference's geometry is recorded once, in the block's space: it is drawn recentred unless its own
+  // transform keeps it precise, and once one reference was recentred the others follow until the stack empties.
+  const double measure = xformPrecisionMeasure(fix.eyeToScreen * getModelToWorldTransform() * transform);
+  KvGiXform* node = fix.xform();
+  if ((measure < 1.0 && !(fix.metafileModes & TrFPPrecisionFix::kSharedKeptInPlace)) ||
+      (fix.metafileModes & TrFPPrecisionFix::kSharedRecentred)) {
+    if (node)
+      node->setTransform(fix.modelToRecentred);
+    fix.metafileModes |= TrFPPrecisionFix::kSharedRecentred;
+  } else {
+    if (node)
+      node->setTransform(KvGeMatrix3d());
+    fix.metafileModes |= TrFPPrecisionFix::kSharedKeptInPlace;
+  }
+  fix.metafileStack.push(transform);
+}
+
+void KvTrVecVectorizer::popMetafileTransform(uint32_t flags) {
+  TrFPPrecisionFix& fix = m_precisionFix;
+  if (!(flags & kSharedReference)) {
+    fix.metafileStack.pop();
+    return;
+  }
+  KvDrawOrderBaseVectorizer::popMetafileTransform(flags);
+  if (!fix.active)
+    return;
+  fix.metafileStack.pop();
+  KvGiXform* node = fix.xform();
+  const KvTrVisXformStack::Node* top = fix.metafileStack.top();
+  if (top && (fix.metafileModes & TrFPPrecisionFix::kSharedKeptInPlace) && nodePrecisionMeasure(fix, *top) >= 1.0) {
+    if (node)
+      node->setTransform(KvGeMatrix3d());
+    return;
+  }
+  if (node)
+    node->setTransform(fix.modelToRecentred);
+  if (fix.metafileStack.empty())
+    fix.metafileModes = 0;
+}
+
+const KvGeMatrix3d& KvTrVecVectorizer::metafileTransform() const {
+  const TrFPPrecisionFix& fix = m_precisionFix;
+  m_metafileTransform = fix.metafileStack.current();
+  if (m_model) {
+    KvGeMatrix3d model = m_model->transform();
+    if (fix.active)
+      model = fix.modelToRecentred * model * fix.recentredToModel;
+    m_metafileTransform = model.inverse() * m_metafileTransform;
+  }
+  return m_metafileTransform;
+}
+
+void KvTrVecVectorizer::setTransformForMetafileGeometry(const KvGeMatrix3d& transform) {
+  const TrFPPrecisionFix& fix = m_precisionFix;
+  m_precisionFix.metafileStack.setBase(fix.active ? transform * fix.recentredToModel : transform);
+}
+
+KvGeMatrix3d KvTrVecVectorizer::getTransformForMetafileGeometry() const { return m_precisionFix.metafileStack.base(); }
+
+bool KvTrVecVectorizer::forceMetafilesDependence() const {
+  return KvDrawOrderBaseVectorizer::forceMetafilesDependence() || m_precisionFix.active != 0;
 }

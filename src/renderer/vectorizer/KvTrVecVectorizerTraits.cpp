@@ -59,6 +59,12 @@ int overlayOfWeight(uint32_t weight) {
   }
 }
 
+// The end-and-join byte of the wide lines drawn under a lineweight override.
+uint8_t overrideEndJoin(const KvGiLineweightOverride& lineweightOverride) {
+  return KvTrVecEndJoin::make(static_cast<uint32_t>(lineweightOverride.endStyle),
+                              static_cast<uint32_t>(lineweightOverride.joinStyle));
+}
+
 }  // namespace
 
 void KvTrVecVectorizer::setTransparentColor(const KvCmEntityColor& color, const KvCmTransparency& transparency) {
@@ -90,7 +96,10 @@ void KvTrVecVectorizer::onTraitsModified() {
     if (!kindTwoSet) {
       const double millimetres =
           style.lineweight >= 0.0 ? style.lineweight : static_cast<int32_t>(effective.lineWeight()) / 100.0;
-      state.setLineweight(KvMfGeomLineweight::real(millimetres * 100.0, KvMfGeomLineweight::kPlotStyle));
+      state.setLineweight(
+          isLineweightToPixelsOverride()
+              ? KvMfGeomLineweight::real(lineweightToPixelsOverride(millimetres, true), KvMfGeomLineweight::kPixels)
+              : KvMfGeomLineweight::real(millimetres * 100.0, KvMfGeomLineweight::kPlotStyle));
     }
     state.setLinePattern(
         style.linetype >= 0 && style.linetype < kPlotStyleLinetypeLimit ? static_cast<uint8_t>(style.linetype) : 0);
@@ -98,8 +107,10 @@ void KvTrVecVectorizer::onTraitsModified() {
     if (fill > kPlotStyleFillLast || fill < kPlotStyleFillSolid || (m_flagsA & KvTrVecFlagA::kOverlayDrawable))
       fill = kPlotStyleFillSolid;
     state.setFillPattern(static_cast<uint8_t>(fill - kPlotStyleFillSolid));
-    state.setEndJoin(
-        KvTrVecEndJoin::make(static_cast<uint32_t>(style.endStyle), static_cast<uint32_t>(style.joinStyle)));
+    const KvGiLineweightOverride* lineweightOverride = currentLineweightOverride();
+    state.setEndJoin(lineweightOverride ? overrideEndJoin(*lineweightOverride)
+                                        : KvTrVecEndJoin::make(static_cast<uint32_t>(style.endStyle),
+                                                               static_cast<uint32_t>(style.joinStyle)));
     setFlagB(KvTrVecFlagB::kShadowCast | KvTrVecFlagB::kShadowReceive, false);
   } else {
     const bool withLayer = m_layerEntry != nullptr;
@@ -115,9 +126,14 @@ void KvTrVecVectorizer::onTraitsModified() {
     }
     state.setLinePattern(lineType2() == kRendererLinePattern ? kRendererLinePattern : 0);
     int32_t number = static_cast<int32_t>(withLayer ? own.lineWeight() : effective.lineWeight());
-    if (!kindTwoSet)
-      state.setLineweight(KvMfGeomLineweight::integer(number));
-    state.setEndJoin(KvTrVecEndJoin::kDefault);
+    if (!kindTwoSet) {
+      state.setLineweight(
+          isLineweightToPixelsOverride()
+              ? KvMfGeomLineweight::real(lineweightToPixelsOverride(number / 100.0, true), KvMfGeomLineweight::kPixels)
+              : KvMfGeomLineweight::integer(number));
+    }
+    const KvGiLineweightOverride* lineweightOverride = currentLineweightOverride();
+    state.setEndJoin(lineweightOverride ? overrideEndJoin(*lineweightOverride) : KvTrVecEndJoin::kDefault);
     const uint32_t drawFlags = effective.drawFlags();
     setFlagA(KvTrVecFlagA::kOverlayDrawable, (drawFlags & kDrawFlagA400) != 0);
     setFlagA(KvTrVecFlagA::kNoShading, (m_flagsA & KvTrVecFlagA::kOverlayDrawable) || (drawFlags & kDrawFlag10));

@@ -161,6 +161,7 @@ void KvGiBaseVectorizer::beginViewVectorization() {
   m_blockLayer = nullptr;
   m_ownGeometryHidden = false;
   m_modelStack.clear();
+  m_lineweightOverrides.clear();
   m_xform->setTransform(KvGeMatrix3d());
   m_changed = kvgiBit(KvGiTraitsChange::kAllChanged);
   m_effectiveValid = false;

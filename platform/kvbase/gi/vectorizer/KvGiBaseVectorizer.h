@@ -25,6 +25,7 @@
 #include "kvbase/gi/vectorizer/KvGiConveyorNode.h"
 #include "kvbase/gi/KvGiDrawableDesc.h"
 #include "kvbase/gi/KvGiGeometry.h"
+#include "kvbase/gi/KvGiLineweightOverride.h"
 #include "kvbase/gi/traits/KvGiSubEntityTraits.h"
 #include "kvbase/gi/traits/KvGiSubEntityTraitsData.h"
 
@@ -210,6 +211,18 @@ class KvGiBaseVectorizer : public KvGiWorldDraw_,
   bool pushModelTransform(const KvGeMatrix3d& transform) override;
   bool pushModelTransform(const KvGeVector3d& normal) override;
   bool popModelTransform() override;
+  // Lineweight overrides nest; each push and pop marks the lineweight changed, so that the traits are passed on
+  // again before the next primitive.
+  bool pushLineweightOverride(const KvGiLineweightOverride& lineweightOverride) override;
+  bool popLineweightOverride() override;
+  // The innermost lineweight override, null when none is pushed.
+  const KvGiLineweightOverride* currentLineweightOverride() const;
+  bool isLineweightOverrideActive() const { return !m_lineweightOverrides.empty(); }
+  // Whether lineweights draw as pixel widths (the innermost override asks it).
+  bool isLineweightToPixelsOverride() const;
+  // A lineweight in millimetres as the pixel width the innermost override gives it, times its scale when
+  // withScale; 0 without an override that draws in pixels.
+  double lineweightToPixelsOverride(double millimetres, bool withScale) const;
   KvGeMatrix3d getModelToWorldTransform() const override;
   KvGeMatrix3d getWorldToModelTransform() const override;
   bool pushClipBoundary(const KvGiClipBoundary* boundary) override;
@@ -354,6 +367,7 @@ class KvGiBaseVectorizer : public KvGiWorldDraw_,
   KvGiObjectId m_appliedLinetype = nullptr;
   double m_appliedLinetypeScale = 0.0;
   std::vector<KvGeMatrix3d> m_modelStack;
+  std::vector<KvGiLineweightOverride> m_lineweightOverrides;
   // Set at each view's setup; kept in place so that setting it allocates nothing.
   std::optional<KvGeMatrix3d> m_eyeToOutput;
   double m_lineweightScale = 0.0;

@@ -213,6 +213,36 @@ bool KvGiBaseVectorizer::popModelTransform() {
   return primitiveDone();
 }
 
+bool KvGiBaseVectorizer::pushLineweightOverride(const KvGiLineweightOverride& lineweightOverride) {
+  m_lineweightOverrides.push_back(lineweightOverride);
+  markChanged(kvgiBit(KvGiTraitsChange::kLineWeight));
+  return true;
+}
+
+bool KvGiBaseVectorizer::popLineweightOverride() {
+  if (m_lineweightOverrides.empty())
+    return false;
+  m_lineweightOverrides.pop_back();
+  markChanged(kvgiBit(KvGiTraitsChange::kLineWeight));
+  return true;
+}
+
+const KvGiLineweightOverride* KvGiBaseVectorizer::currentLineweightOverride() const {
+  return m_lineweightOverrides.empty() ? nullptr : &m_lineweightOverrides.back();
+}
+
+bool KvGiBaseVectorizer::isLineweightToPixelsOverride() const {
+  const KvGiLineweightOverride* current = currentLineweightOverride();
+  return current && current->toPixels;
+}
+
+double KvGiBaseVectorizer::lineweightToPixelsOverride(double millimetres, bool withScale) const {
+  if (!isLineweightToPixelsOverride())
+    return 0.0;
+  const KvGiLineweightOverride& current = *currentLineweightOverride();
+  return millimetres * current.pixelsPerMillimetre * (withScale ? current.scale : 1.0);
+}
+
 KvGeMatrix3d KvGiBaseVectorizer::getModelToWorldTransform() const {
   return m_modelStack.empty() ? KvGeMatrix3d() : m_modelStack.back();
 }

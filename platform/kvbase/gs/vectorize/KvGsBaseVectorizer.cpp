@@ -1,5 +1,6 @@
 #include "kvbase/gs/vectorize/KvGsBaseVectorizer.h"
 
+#include "kvbase/gi/KvGiDrawable.h"
 #include "kvbase/gs/vectorize/KvGsBaseVectorizeView.h"
 #include "kvbase/rx/KvRxClass.h"
 
@@ -28,6 +29,8 @@ bool KvGsBaseVectorizer::drawDirect(const KvGiDrawable* drawable) {
   m_tracked = drawable;
   m_drawnFlags = 0;
   const bool drawn = KvGiBaseVectorizer::draw(drawable);
+  if (forceMetafilesDependence())
+    m_drawnFlags |= static_cast<uint32_t>(KvGiDrawableFlag::kViewDependentViewportDraw);
   m_tracked = outer;
   return drawn;
 }
@@ -43,8 +46,48 @@ bool KvGsBaseVectorizer::doDraw(uint32_t drawableFlags, const KvGiDrawable* draw
   return KvGiBaseVectorizer::doDraw(drawableFlags, drawable);
 }
 
+void KvGsBaseVectorizer::pushMetafileTransform(const KvGeMatrix3d& transform, uint32_t flags) {
+  if (flags & kSharedReference)
+    return;
+  m_metafileStack.push_back((m_metafileStack.empty() ? m_metafileBase : m_metafileStack.back()) * transform);
+}
+
+void KvGsBaseVectorizer::popMetafileTransform(uint32_t flags) {
+  if (!(flags & kSharedReference) && !m_metafileStack.empty())
+    m_metafileStack.pop_back();
+}
+
+const KvGeMatrix3d& KvGsBaseVectorizer::metafileTransform() const {
+  return m_metafileStack.empty() ? m_metafileBase : m_metafileStack.back();
+}
+
+void KvGsBaseVectorizer::setTransformForMetafileGeometry(const KvGeMatrix3d& transform) { m_metafileBase = transform; }
+
+KvGeMatrix3d KvGsBaseVectorizer::getTransformForMetafileGeometry() const { return m_metafileBase; }
+
+bool KvGsBaseVectorizer::pushModelTransform(const KvGeMatrix3d& transform) {
+  const bool done = KvGiBaseVectorizer::pushModelTransform(transform);
+  const bool recording = m_walker && m_walker->recordingNode();
+  m_modelPushesMetafile.push_back(recording);
+  if (recording)
+    pushMetafileTransform(transform, 0);
+  return done;
+}
+
+bool KvGsBaseVectorizer::popModelTransform() {
+  if (!m_modelPushesMetafile.empty()) {
+    const bool pushedMetafile = m_modelPushesMetafile.back();
+    m_modelPushesMetafile.pop_back();
+    if (pushedMetafile)
+      popMetafileTransform(0);
+  }
+  return KvGiBaseVectorizer::popModelTransform();
+}
+
 void KvGsBaseVectorizer::beginViewVectorization() {
   KvGiBaseVectorizer::beginViewVectorization();
+  m_modelPushesMetafile.clear();
+  m_metafileStack.clear();
   if (!m_view)
     return;
   setContext(m_view->userGiContext());

@@ -8,6 +8,8 @@
 #include "kvbase/gi/vectorizer/KvGiBaseVectorizer.h"
 #include "kvbase/gi/KvGiViewport.h"
 
+#include <vector>
+
 class KvGsBaseVectorizeView;
 
 class KvGsBaseVectorizer : public KvGiBaseVectorizer, public KvGiViewport {
@@ -29,6 +31,25 @@ class KvGsBaseVectorizer : public KvGiBaseVectorizer, public KvGiViewport {
   virtual bool drawDirect(const KvGiDrawable* drawable);
   // What the drawable of the last drawDirect answered to setAttributes (KvGiDrawableFlag bits).
   uint32_t drawnDrawableFlags() const { return m_drawnFlags; }
+
+  // Metafile geometry transforms. A drawable that pushes a model transform while its metafile is recorded (a block
+  // reference drawing its block into the reference's metafile) pushes it as a metafile transform as well, and pops
+  // it with the model transform. The base keeps the product of the pushed transforms over the transform set for
+  // metafile geometry; a push or pop flagged kSharedReference (a shared block's transform, whose geometry is
+  // recorded once) leaves the product alone.
+  enum MetafileTransformFlag : uint32_t { kSharedReference = 2 };
+  virtual void pushMetafileTransform(const KvGeMatrix3d& transform, uint32_t flags);
+  virtual void popMetafileTransform(uint32_t flags);
+  // The transform of metafile geometry relative to the model.
+  virtual const KvGeMatrix3d& metafileTransform() const;
+  virtual void setTransformForMetafileGeometry(const KvGeMatrix3d& transform);
+  virtual KvGeMatrix3d getTransformForMetafileGeometry() const;
+  // True makes every metafile this vectorizer records depend on the view: it is recorded again at each camera
+  // change.
+  virtual bool forceMetafilesDependence() const { return false; }
+  bool pushModelTransform(const KvGeMatrix3d& transform) override;
+  using KvGiBaseVectorizer::pushModelTransform;
+  bool popModelTransform() override;
 
   // Takes the view's context and deviations at the start of each view vectorization.
   void beginViewVectorization() override;
@@ -64,4 +85,8 @@ class KvGsBaseVectorizer : public KvGiBaseVectorizer, public KvGiViewport {
   const KvGiDrawable* m_tracked = nullptr;
   uint32_t m_drawnFlags = 0;
   KvGsBaseVectorizeView* m_walker = nullptr;
+  // Whether each model transform pushed so far also pushed a metafile transform.
+  std::vector<bool> m_modelPushesMetafile;
+  KvGeMatrix3d m_metafileBase;
+  std::vector<KvGeMatrix3d> m_metafileStack;
 };

@@ -185,6 +185,10 @@ class KvGsViewImpl : public KvGsView {
   double linetypeScaleMultiplier() const override { return m_linetypeScale; }
   void setAlternateLinetypeScaleMultiplier(double multiplier) override;
   double linetypeAlternateScaleMultiplier() const override { return m_alternateLinetypeScale; }
+  // Whether a plot of the view shows transparency; without it a plot draws everything opaque. Set it before the
+  // plot's first update: what is already cached keeps the transparency it was recorded with.
+  void setPlotTransparency(bool on) { m_plotTransparency = on; }
+  bool isPlotTransparency() const { return m_plotTransparency; }
 
   // The view's drawables and their models, in the order they were added.
   struct RootDrawable {
@@ -281,6 +285,7 @@ class KvGsViewImpl : public KvGsView {
   bool m_defaultLighting = false;
   bool m_antiAliasing = false;
   bool m_stereo = false;
+  bool m_plotTransparency = false;
   double m_stereoMagnitude = 0.0;
   double m_stereoParallax = 0.0;
   KvSmartPtr<KvRxObject> m_clipping3d;

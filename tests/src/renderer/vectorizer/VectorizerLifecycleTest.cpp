@@ -8,8 +8,11 @@
 #include "PackagerFixture.h"
 #include "VectorizerFixture.h"
 #include "kvbase/gi/KvGiDefaultContext.h"
+#include "kvbase/gi/KvGiXform.h"
 #include "kvdb/KvDbDatabase.h"
 #include "kvdb/tables/KvDbLayerTableRecord.h"
+#include "model/gsmodel/KvixGsModel.h"
+#include "renderer/scenegraph/KvixGsModel3d.h"
 #include "renderer/storage/KvTrMfElementStorage.h"
 #include "renderer/vectorizer/KvTrVecMetafilesPool.h"
 
@@ -333,3 +336,124 @@ TEST_F(VectorizerLifecycle, FarFromTheOriginWhatIsPackedIsRelativeToTheCamera) {
 }
 
 }  // namespace
+
+// A drawable the view's walk records into a metafile of its own.
+class EntityDrawable : public FnDrawable {
+ protected:
+  uint32_t subSetAttributes(KvGiSubEntityTraits* traits) const override {
+    return FnDrawable::subSetAttributes(traits) | static_cast<uint32_t>(KvGiDrawableFlag::kIsAnEntity);
+  }
+};
+
+// The view's node walk over a renderer model: the model classes are registered, so that the view caches the
+// model's entities in metafiles.
+struct VectorizerWalk : VectorizerLifecycle {
+  static void SetUpTestSuite() {
+    VectorizerLifecycle::SetUpTestSuite();
+    KvGsBaseModel::desc();
+    kvgsRegisterClasses(rows());
+  }
+  static void TearDownTestSuite() {
+    kvgsDeleteClasses(rows());
+    VectorizerLifecycle::TearDownTestSuite();
+  }
+  static std::span<const KvGsClassRow> rows() {
+    static const KvGsClassRow table[] = {kvgsClassRow<KvixGsModel, KvGsBaseModel>(),
+                                         kvgsClassRow<KvixGsModel3d, KvixGsModel>()};
+    return table;
+  }
+};
+
+// A block reference recorded through the view's walk pushes its block transform as a metafile transform while its
+// block draws, and pops it with its model transform.
+TEST_F(VectorizerWalk, ABlockTransformIsTheMetafileTransformWhileItsBlockIsRecorded) {
+  KvGeMatrix3d block;
+  block.setToScaling(2.0).entry[0][3] = 5.0;
+  block.entry[2][3] = -3.0;
+  auto inner = KvSmartPtr<FnDrawable>(new KvRxObjectImpl<FnDrawable>(), kKvRxObjAttach);
+  auto current = [&] { return static_cast<KvTrVecVectorizer*>(view->currentVectorizer()); };
+  std::vector<KvGeMatrix3d> seen;
+  inner->set([&](KvGiWorldDraw&) { seen.push_back(current()->metafileTransform()); });
+  auto reference = KvSmartPtr<EntityDrawable>(new KvRxObjectImpl<EntityDrawable>(), kKvRxObjAttach);
+  reference->set([&](KvGiWorldDraw& draw) {
+    seen.push_back(current()->metafileTransform());
+    draw.geometry().pushModelTransform(block);
+    draw.geometry().draw(inner.get());
+    draw.geometry().popModelTransform();
+    seen.push_back(current()->metafileTransform());
+  });
+  view->add(reference.get(), model.get());
+  device->update();
+  EXPECT_EQ(view->statistics().recorded, 1u);
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_TRUE(seen[0].isIdentity());
+  EXPECT_TRUE(seen[1].isEqualTo(block)) << "the block draws under its reference's transform";
+  EXPECT_TRUE(seen[2].isIdentity()) << "popped with the model transform";
+  view->eraseAll();
+}
+
+// Far from the origin the vectorizer packs relative to the camera, so the metafiles it records depend on the view:
+// a camera change records them again. Near the origin a camera change keeps them.
+TEST_F(VectorizerWalk, WhileRecentringACameraChangeRecordsTheMetafilesAgain) {
+  for (const auto& [at, recordsAgain] :
+       {std::pair{KvGePoint3d(10, 20, 0), false}, std::pair{KvGePoint3d(4e17, -3e17, 5.0), true}}) {
+    const KvGePoint3d points[2] = {at, at + KvGeVector3d(25, -40, 3)};
+    auto line = KvSmartPtr<EntityDrawable>(new KvRxObjectImpl<EntityDrawable>(), kKvRxObjAttach);
+    line->set([points](KvGiWorldDraw& draw) { draw.geometry().polyline(2, points, nullptr, kKvGiNoMarker); });
+    view->setView(at + KvGeVector3d(1, 2, 10), at, {0, 1, 0}, 100.0, 60.0, KvGsView::kParallel);
+    view->add(line.get(), model.get());
+    device->update();
+    EXPECT_EQ(view->statistics().recorded, 1u);
+    view->setView(at + KvGeVector3d(4, 2, 10), at + KvGeVector3d(3, 0, 0), {0, 1, 0}, 100.0, 60.0, KvGsView::kParallel);
+    device->update();
+    EXPECT_EQ(view->statistics().recorded, recordsAgain ? 1u : 0u) << at.x;
+    view->eraseAll();
+  }
+}
+
+// The metafile transforms on the precision fix's stack while it recentres: a transform is taken into recentred space;
+// a shared reference's geometry is drawn recentred unless its transform alone keeps it precise, and the first
+// choice holds for the references nested in it until the stack empties.
+TEST_F(VectorizerLifecycle, MetafileTransformsWhileRecentring) {
+  const KvGePoint3d far(4e17, -3e17, 5.0);
+  view->setView(far + KvGeVector3d(1, 2, 10), far, {0, 1, 0}, 100.0, 60.0, KvGsView::kParallel);
+  static_cast<TrFPPrecisionFix&>(*static_cast<KvTrVecView*>(view)).updateTransforms(view, true, nullptr, nullptr, true);
+  vectorizer->beginViewVectorization();
+  const TrFPPrecisionFix& fix = vectorizer->precisionFix();
+  ASSERT_TRUE(fix.active);
+  ASSERT_NE(fix.xform(), nullptr);
+  KvGeMatrix3d move;
+  move.setToTranslation({1e3, 0, 0});
+
+  vectorizer->pushMetafileTransform(move, 0);
+  EXPECT_TRUE(fix.metafileStack.current().isEqualTo(fix.modelToRecentred * move * fix.recentredToModel));
+  vectorizer->popMetafileTransform(0);
+  EXPECT_TRUE(fix.metafileStack.empty());
+
+  // Moved beyond precision on its own, a shared reference stays in place; one nested in it then does too.
+  KvGeMatrix3d huge;
+  huge.setToTranslation({1e20, 0, 0});
+  vectorizer->pushMetafileTransform(huge, KvGsBaseVectorizer::kSharedReference);
+  EXPECT_TRUE(fix.xform()->transform().isIdentity());
+  vectorizer->pushMetafileTransform(move, KvGsBaseVectorizer::kSharedReference);
+  EXPECT_TRUE(fix.xform()->transform().isIdentity());
+  vectorizer->popMetafileTransform(KvGsBaseVectorizer::kSharedReference);
+  EXPECT_TRUE(fix.xform()->transform().isIdentity()) << "the remaining reference is still beyond precision";
+  vectorizer->popMetafileTransform(KvGsBaseVectorizer::kSharedReference);
+  EXPECT_TRUE(fix.xform()->transform().isEqualTo(fix.modelToRecentred)) << "recentred again once the stack empties";
+  EXPECT_EQ(fix.metafileModes, 0u);
+
+  // A shared reference near its block is recentred; a far one nested in it follows.
+  vectorizer->pushMetafileTransform(move, KvGsBaseVectorizer::kSharedReference);
+  EXPECT_TRUE(fix.xform()->transform().isEqualTo(fix.modelToRecentred));
+  vectorizer->pushMetafileTransform(huge, KvGsBaseVectorizer::kSharedReference);
+  EXPECT_TRUE(fix.xform()->transform().isEqualTo(fix.modelToRecentred));
+  vectorizer->popMetafileTransform(KvGsBaseVectorizer::kSharedReference);
+  vectorizer->popMetafileTransform(KvGsBaseVectorizer::kSharedReference);
+
+  // The transform set for metafile geometry is kept in recentred space.
+  vectorizer->setTransformForMetafileGeometry(move);
+  EXPECT_TRUE(vectorizer->getTransformForMetafileGeometry().isEqualTo(move * fix.recentredToModel));
+  EXPECT_TRUE(vectorizer->forceMetafilesDependence());
+  vectorizer->endViewVectorization();
+}

@@ -247,3 +247,70 @@ TEST_F(VectorizerState, ANullDrawableDrawsNothing) {
   EXPECT_FALSE(vectorizer->drawDirect(nullptr));
   vectorizer->endViewVectorization();
 }
+
+// A lineweight override that draws in pixels packs pixel widths (the entity's or the plot style's millimetres times
+// the override's pixels a millimetre and scale) with the override's ends and joins; popped, the lineweight is the
+// entity's again.
+TEST_F(VectorizerState, ALineweightOverrideInPixelsPacksPixelWidths) {
+  KvStaticRxObject<PlotStyleContext> context;
+  context.style.lineweight = 0.25;
+  context.style.endStyle = KvPsPlotStyleData::EndStyle::kButt;
+  context.style.joinStyle = KvPsPlotStyleData::JoinStyle::kMiter;
+  KvScopeExit detach([this] { view->setUserGiContext(nullptr); });
+  KvGiLineweightOverride pixels;
+  pixels.toPixels = true;
+  pixels.pixelsPerMillimetre = 4.0;
+  pixels.scale = 2.0;
+  pixels.endStyle = KvPsPlotStyleData::EndStyle::kSquare;
+  pixels.joinStyle = KvPsPlotStyleData::JoinStyle::kBevel;
+  for (const bool plotStyles : {false, true}) {
+    SCOPED_TRACE(plotStyles);
+    view->setUserGiContext(plotStyles ? &context : nullptr);
+    std::vector<std::pair<KvMfGeomLineweight, uint8_t>> seen;
+    auto line = [&](KvGiWorldDraw& draw) {
+      const KvGePoint3d points[2] = {{0, 0, 0}, {1, 0, 0}};
+      draw.geometry().polyline(2, points, nullptr, kKvGiNoMarker);
+      seen.emplace_back(vectorizer->traits().lineweight(), vectorizer->traits().endJoin());
+    };
+    record([&](KvGiWorldDraw& draw) {
+      draw.subEntityTraits().setLineWeight(static_cast<KvGiLineWeight>(50));
+      EXPECT_TRUE(draw.geometry().pushLineweightOverride(pixels));
+      line(draw);
+      EXPECT_TRUE(draw.geometry().popLineweightOverride());
+      line(draw);
+      EXPECT_FALSE(draw.geometry().popLineweightOverride()) << "nothing left to pop";
+    });
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].first.kind, KvMfGeomLineweight::kPixels);
+    EXPECT_DOUBLE_EQ(seen[0].first.doubleValue(), plotStyles ? 0.25 * 8.0 : 0.5 * 8.0);
+    EXPECT_EQ(seen[0].second, KvTrVecEndJoin::make(1, 1));
+    EXPECT_EQ(seen[1].first.kind, plotStyles ? KvMfGeomLineweight::kPlotStyle : KvMfGeomLineweight::kInteger);
+    EXPECT_EQ(seen[1].second, plotStyles ? KvTrVecEndJoin::make(0, 0) : KvTrVecEndJoin::kDefault);
+  }
+}
+
+// A plot draws transparency only when its view asks for it; a display always does.
+TEST_F(VectorizerState, APlotShowsTransparencyWhenItsViewAsksForIt) {
+  struct PlotContext : KvGiDefaultContext {
+    bool plot = true;
+    bool isPlotGeneration() const override { return plot; }
+  };
+  KvStaticRxObject<PlotContext> context;
+  view->setUserGiContext(&context);
+  KvScopeExit detach([this] {
+    view->setUserGiContext(nullptr);
+    view->setPlotTransparency(false);
+  });
+  struct Case {
+    bool plot;
+    bool plotTransparency;
+    bool shown;
+  };
+  for (const Case& c : {Case{true, false, false}, Case{true, true, true}, Case{false, false, true}}) {
+    context.plot = c.plot;
+    view->setPlotTransparency(c.plotTransparency);
+    vectorizer->beginViewVectorization();
+    EXPECT_EQ((vectorizer->flagsA() & KvTrVecFlagA::kShowTransparency) != 0, c.shown) << c.plot << c.plotTransparency;
+    vectorizer->endViewVectorization();
+  }
+}
