@@ -75,8 +75,8 @@ class TrFPPrecisionFix {
   KvGeMatrix3d lastScreenProjection;
   KvGeMatrix3d eyeToScreen;
   // The transforms of metafile geometry (the vectorizer's metafile transforms), and how the transform node treats
-  // the geometry of shared references: kSharedKeptInPlace once one was measured precise enough to draw unmoved,
-  // kSharedRecentred once one was recentred; both clear when the stack empties.
+  // the geometry of shared references: kSharedKeptInPlace once one whose own transform the measure flagged was drawn
+  // without the recentring, kSharedRecentred once one was drawn recentred; both clear when the stack empties.
   enum MetafileMode : uint32_t { kSharedKeptInPlace = 1, kSharedRecentred = 2 };
   KvTrVisXformStack metafileStack{&TrFPPrecisionFix::isIdentityTransform};
   uint32_t metafileModes = 0;

@@ -426,8 +426,9 @@ void KvTrVecVectorizer::pushMetafileTransform(const KvGeMatrix3d& transform, uin
   KvDrawOrderBaseVectorizer::pushMetafileTransform(transform, flags);
   if (!fix.active)
     return;
-  // A shared reference's geometry is recorded once, in the block's space: it is drawn recentred unless its own
-  // transform keeps it precise, and once one reference was recentred the others follow until the stack empties.
+  // A shared reference's geometry is recorded once, in the block's space: it is drawn recentred while the measure of
+  // its transform stays below 1, else without the recentring; the first choice holds for the references nested in
+  // it until the stack empties.
   const double measure = xformPrecisionMeasure(fix.eyeToScreen * getModelToWorldTransform() * transform);
   KvGiXform* node = fix.xform();
   if ((measure < 1.0 && !(fix.metafileModes & TrFPPrecisionFix::kSharedKeptInPlace)) ||

@@ -412,8 +412,8 @@ TEST_F(VectorizerWalk, WhileRecentringACameraChangeRecordsTheMetafilesAgain) {
 }
 
 // The metafile transforms on the precision fix's stack while it recentres: a transform is taken into recentred space;
-// a shared reference's geometry is drawn recentred unless its transform alone keeps it precise, and the first
-// choice holds for the references nested in it until the stack empties.
+// a shared reference's geometry is drawn recentred while the measure of its transform stays below 1, else without
+// the recentring, and the first choice holds for the references nested in it until the stack empties.
 TEST_F(VectorizerLifecycle, MetafileTransformsWhileRecentring) {
   const KvGePoint3d far(4e17, -3e17, 5.0);
   view->setView(far + KvGeVector3d(1, 2, 10), far, {0, 1, 0}, 100.0, 60.0, KvGsView::kParallel);
