@@ -357,6 +357,16 @@ struct VectorizerWalk : VectorizerLifecycle {
     kvgsDeleteClasses(rows());
     VectorizerLifecycle::TearDownTestSuite();
   }
+  // The cached metafiles and the views go while the model is whole.
+  void TearDown() override {
+    view->eraseAll();
+    model->removeView(view);
+    // The views know the model: they go before it.
+    while (device->numViews() > 0)
+      device->eraseView(0);
+    views.clear();
+    view = nullptr;
+  }
   static std::span<const KvGsClassRow> rows() {
     static const KvGsClassRow table[] = {kvgsClassRow<KvixGsModel, KvGsBaseModel>(),
                                          kvgsClassRow<KvixGsModel3d, KvixGsModel>()};
