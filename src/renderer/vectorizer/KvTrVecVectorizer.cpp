@@ -45,6 +45,7 @@ KvTrVecVectorizer::KvTrVecVectorizer()
   m_shellSink.setPackager(m_packager.get());
   // The conveyor ends at the vectorizer's own simplifier: every primitive reaches the operations below.
   output().setDestinationGeometry(static_cast<KvGiGeometrySimplifier&>(*this));
+  setConveyor(static_cast<KvGiGeometrySimplifier*>(this));
   KvGiGeometrySimplifier::setDrawContext(this);
   KvGiGeometrySimplifier::setDeviation(static_cast<const KvGiDeviation*>(this));
   // Without a tessellator polygons of five or more points go to the platform's polygon output.

@@ -46,8 +46,9 @@ struct KvTrVisMetafileSlot;
 
 class KvBaseTrVecView;
 
-class KvTrVecVectorizer : public KvDrawOrderBaseVectorizer,
-                          public KvTrVecShellSimplifier,
+class KvTrVecVectorizer
+    : public KvGiPlineContourCalc<KvDrawOrderBaseVectorizer, KvGiPlineContourCalcNonSimplifierInheritance>,
+      public KvTrVecShellSimplifier,
                           public KvMfGeomDataPackagerOwner {
  public:
   // Flag word A.
@@ -224,12 +225,12 @@ class KvTrVecVectorizer : public KvDrawOrderBaseVectorizer,
   void setFillType(KvGiFillType fillType) override;
 
   // Lightweight polylines (KvTrVecVectorizerPolylines.cpp): wide ones are built as bands; while one is drawn, the
-  // outline of any faces the base library makes of it is collected in place of the faces.
-  bool pline(const KvGiPolyline& polyline, uint32_t fromIndex = 0, uint32_t segmentCount = 0) override;
+  // outline of any faces the base library makes of it is collected in place of the faces (the contour base's pline).
   void polylineProc(const KvGiPolyline& polyline, const KvGeMatrix3d* transform = nullptr, uint32_t fromIndex = 0,
                     uint32_t segmentCount = 0) override;
   void shellFaceOut(uint32_t faceListSize, const int32_t* faceList, const KvGeVector3d* normal) override;
-  KvGiPlineContourCollector& contourCollector() { return m_contour; }
+  // The contour goes out without line weight in 2D-optimized mode.
+  void plineContourOut(bool chain) override;
 
   // The world and viewport geometry of drawables.
   bool xline(const KvGePoint3d& first, const KvGePoint3d& second) override;
@@ -323,7 +324,6 @@ class KvTrVecVectorizer : public KvDrawOrderBaseVectorizer,
   std::unique_ptr<KvMfGeomDataPackagerHelper> m_packager;
   std::unique_ptr<KvGiTessellator> m_tessellator;
   std::unique_ptr<KvTrVecRenderModeOverride> m_override;
-  KvGiPlineContourCollector m_contour;
   KvGsBaseVectorizeView* m_view = nullptr;
   KvTrVecDevice* m_device = nullptr;
   KvTrVisMetafilesPool* m_packagePool = nullptr;

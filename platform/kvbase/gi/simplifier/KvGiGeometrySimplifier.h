@@ -26,6 +26,7 @@
 #include "kvbase/gi/vectorizer/KvGiConveyorGeometry.h"
 #include "kvbase/gi/vectorizer/KvGiConveyorNode.h"
 
+class KvGiPolylineEx;
 class KvGiSimplifierScratch;
 
 class KvGiGeometrySimplifier : public KvGiConveyorGeometry {
@@ -153,6 +154,20 @@ class KvGiGeometrySimplifier : public KvGiConveyorGeometry {
   // A face filled with the traits' hatch pattern: its loops (face-list form over the vertex list) become the
   // pattern's dash lines. Answers false when there is no pattern to draw (solid fills take the face path).
   virtual bool generateShellFill(uint32_t faceListSize, const int32_t* faceList, const KvGeVector3d* normal);
+
+  // Band corners of a lightweight polyline's straight segments, in the polyline's plane, for geometries that build
+  // the bands of wide polylines themselves. The four corners run: right of the start, left of the start, left of the
+  // end, right of the end (left and right of the direction of travel); the widths are those at the start and end.
+  static void getPlineSegmentPoints(const KvGiPolylineEx& polyline, uint32_t index, double startWidth,
+                                    double endWidth, KvGePoint2d corners[4]);
+  // Straight segment `line` followed by arc segment `arc`: the end corners lie on the arc's radius through the
+  // joint, where the arc's band starts.
+  static void jointLineWithArc(const KvGiPolylineEx& polyline, uint32_t line, uint32_t arc, double startWidth,
+                               double endWidth, KvGePoint2d corners[4]);
+  // Arc segment `arc` followed by straight segment `line`: the line's corners, the start corners on the arc's
+  // radius through the joint, where the arc's band ends.
+  static void jointArcWithLine(const KvGiPolylineEx& polyline, uint32_t arc, uint32_t line, double startWidth,
+                               double endWidth, KvGePoint2d corners[4]);
 
   // The vertices of the shell or mesh being simplified, and its vertex data.
   const KvGePoint3d* vertexDataList() const { return m_vertices; }

@@ -42,11 +42,12 @@ struct WidePolylines : PackagerTest, KvTrVecWidePolylineContext {
   int byBase = 0;
   KvMfGeomDataPackagerHelper& packager() override { return PackagerTest::packager; }
   double pixelsPerUnit() const override { return 10.0; }
+  double curveDeviation(const KvGePoint3d&) const override { return 0.01; }
   bool needsMaterialFaces() const override { return false; }
   void drawPolylineByBase(const KvGiPolyline&, const KvGeMatrix3d*) override { ++byBase; }
 
   void draw(const TestPolyline& pline) {
-    drawWidePolyline(*this, pline, nullptr);
+    drawWidePolyline(*this, KvGiPolylineEx(pline), nullptr);
     PackagerTest::packager.flush();
   }
   // The triangle strips packed, each as its points.
@@ -156,8 +157,7 @@ TEST_F(WidePolylines, OneVertexIsAPoint) {
 
 // The arc samples of a full-width band: one pair a sample, and an arc of one sample keeps its start width.
 TEST(ArcBands, ASingleSampleTakesTheStartWidth) {
-  KvTrVecPlineSegment arc;
-  arc.type = KvTrVecPlineSegment::kArc;
+  KvGiPolylineEx::Arc arc;
   arc.center = {0, 0};
   arc.radius = 1.0;
   arc.sweep = 1.0;
