@@ -182,7 +182,6 @@ class KvGiPlineContourCalc : public Base, public KvGiPlineContourCalcSimplifierI
   static constexpr uint32_t kContextReportsTraits = 0x80;
 
  private:
-
   struct ConveyorOutput final : KvGiPlineContourOutput {
     explicit ConveyorOutput(KvGiGeometrySimplifier& conveyor) : conveyor(conveyor) {}
     KvGsMarker currentSelectionMarker() const override {

@@ -49,7 +49,7 @@ class KvBaseTrVecView;
 class KvTrVecVectorizer
     : public KvGiPlineContourCalc<KvDrawOrderBaseVectorizer, KvGiPlineContourCalcNonSimplifierInheritance>,
       public KvTrVecShellSimplifier,
-                          public KvMfGeomDataPackagerOwner {
+      public KvMfGeomDataPackagerOwner {
  public:
   // Flag word A.
   enum FlagA : uint32_t {

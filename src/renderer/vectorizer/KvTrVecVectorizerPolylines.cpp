@@ -51,8 +51,8 @@ void KvTrVecVectorizer::polylineProc(const KvGiPolyline& polyline, const KvGeMat
     KvGiGeometrySimplifier::polylineProc(polyline, transform, fromIndex, segmentCount);
     return;
   }
-  WidePolylineContext context(*this, KvTrVecMaterialChannels::queryMaterialChannels(shellRenderMode(), flagWordA(),
-                                                                                  currentMaterialChannels()));
+  WidePolylineContext context(
+      *this, KvTrVecMaterialChannels::queryMaterialChannels(shellRenderMode(), flagWordA(), currentMaterialChannels()));
   drawWidePolyline(context, KvGiPolylineEx(polyline), transform);
 }
 

@@ -148,7 +148,9 @@ class WidePolylineBuilder {
  public:
   WidePolylineBuilder(KvTrVecWidePolylineContext& context, const KvGiPolylineEx& polyline,
                       const KvGeMatrix3d* transform)
-      : m_context(context), m_packager(context.packager()), m_polyline(polyline),
+      : m_context(context),
+        m_packager(context.packager()),
+        m_polyline(polyline),
         m_elevation(polyline.polyline().elevation()) {
     KvGeVector3d normal = polyline.polyline().normal();
     if (normal.isZeroLength())
@@ -377,8 +379,8 @@ void WidePolylineBuilder::appendArcSamplesAtDeviation(uint32_t index, std::vecto
   const double deviation = m_context.curveDeviation(place(m_polyline.startPointAt(0))) / m_scale;
   // The plane's arc runs counter-clockwise; a clockwise one is sampled from its end and read backwards.
   const double from = arc.sweep > 0 ? arc.startAngle : arc.startAngle + arc.sweep;
-  const KvGeCircArc3d circle(KvGePoint3d(arc.center.x, arc.center.y, 0.0), KvGeVector3d::kZAxis,
-                             KvGeVector3d::kXAxis, arc.radius, from, from + std::fabs(arc.sweep));
+  const KvGeCircArc3d circle(KvGePoint3d(arc.center.x, arc.center.y, 0.0), KvGeVector3d::kZAxis, KvGeVector3d::kXAxis,
+                             arc.radius, from, from + std::fabs(arc.sweep));
   std::vector<KvGePoint3d> samples;
   circle.getSamplePoints(deviation, samples);
   if (arc.sweep < 0)

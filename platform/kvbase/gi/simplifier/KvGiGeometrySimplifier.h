@@ -158,8 +158,8 @@ class KvGiGeometrySimplifier : public KvGiConveyorGeometry {
   // Band corners of a lightweight polyline's straight segments, in the polyline's plane, for geometries that build
   // the bands of wide polylines themselves. The four corners run: right of the start, left of the start, left of the
   // end, right of the end (left and right of the direction of travel); the widths are those at the start and end.
-  static void getPlineSegmentPoints(const KvGiPolylineEx& polyline, uint32_t index, double startWidth,
-                                    double endWidth, KvGePoint2d corners[4]);
+  static void getPlineSegmentPoints(const KvGiPolylineEx& polyline, uint32_t index, double startWidth, double endWidth,
+                                    KvGePoint2d corners[4]);
   // Straight segment `line` followed by arc segment `arc`: the end corners lie on the arc's radius through the
   // joint, where the arc's band starts.
   static void jointLineWithArc(const KvGiPolylineEx& polyline, uint32_t line, uint32_t arc, double startWidth,

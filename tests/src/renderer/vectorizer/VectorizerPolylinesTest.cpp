@@ -23,7 +23,7 @@ class Pline : public KvGiPolyline {
 };
 
 constexpr uint8_t kStripChunk = 34;
-constexpr uint8_t kArc2d = 57;  // the plane has no elevation
+constexpr uint8_t kArc2d = 57;         // the plane has no elevation
 constexpr uint8_t kStripChunk3d = 11;  // a polyline of five points, the first repeated
 
 TEST_F(VectorizerFixture, AWidePolylineIsPackedAsOneMitredStrip) {
