@@ -20,6 +20,7 @@
 #include "kvbase/gi/KvGiTypes.h"
 #include "kvbase/gi/simplifier/KvGiGeometrySimplifier.h"
 #include "kvbase/gi/traits/KvGiSubEntityTraits.h"
+#include "kvbase/gi/vectorizer/KvGiBaseVectorizer.h"
 
 class KvGiPolyline;
 
@@ -178,8 +179,6 @@ class KvGiPlineContourCalc : public Base, public KvGiPlineContourCalcSimplifierI
  protected:
   // A face drawn with this draw flag is output even while the outline is collected.
   static constexpr uint32_t kDrawFlagKeepFaces = 0x100000;
-  // The draw context asks to hear about trait changes made during output.
-  static constexpr uint32_t kContextReportsTraits = 0x80;
 
  private:
   struct ConveyorOutput final : KvGiPlineContourOutput {
@@ -193,7 +192,7 @@ class KvGiPlineContourCalc : public Base, public KvGiPlineContourCalcSimplifierI
       if (!context)
         return;
       context->subEntityTraits().setSelectionMarker(marker);
-      if (context->drawContextFlags() & kContextReportsTraits)
+      if (context->drawContextFlags() & static_cast<uint32_t>(KvGiDrawContextFlag::kReportTraitsChanges))
         context->onTraitsModified();
     }
     void contourPolylineOut(std::span<const KvGePoint3d> points) override {

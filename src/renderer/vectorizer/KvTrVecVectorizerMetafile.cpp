@@ -13,6 +13,7 @@
 #include "renderer/rendition/KvTrVisRendition.h"
 #include "renderer/scenegraph/KvixGsModel3d.h"
 #include "renderer/vectorizer/KvMfGeomDataPackager.h"
+#include "renderer/vectorizer/KvTrVecMetafilesPool.h"
 #include "renderer/vectorizer/KvTrVecServerMetafile.h"
 #include "renderer/vectorizer/KvTrVecVectorizer.h"
 
@@ -59,14 +60,24 @@ void KvTrVecVectorizer::bindDevice(bool bind) {
   if (!bind) {
     m_device = nullptr;
     m_packagePool = nullptr;
+    m_metafilesPool = nullptr;
     m_source.materialIndices = nullptr;
     return;
   }
   m_device = m_view ? dynamic_cast<KvTrVecDevice*>(m_view->device()) : nullptr;
   if (!m_device)
     return;
-  m_device->ensureMetafileContext();
+  KvDrawOrderMetafileContext* context = m_device->ensureMetafileContext();
   m_packagePool = m_device->ensureMetafilesPool();
+  // The pool of metafile objects is made once per device, by the first vectorizer bound to it.
+  m_metafilesPool = dynamic_cast<KvTrVecMetafilesPool*>(context->metafilesPool().get());
+  if (!m_metafilesPool) {
+    KvTrVisMtContext* mtContext = m_device->mtContext();
+    KvSmartPtr<KvTrVecMetafilesPool> pool =
+        KvRxObjectImpl<KvTrVecMetafilesPool>::createObject(mtContext ? mtContext->defaultSubContext() : nullptr);
+    m_metafilesPool = pool.get();
+    context->setMetafilesPool(KvRxObjectPtr(pool.get()));
+  }
   const KvTrVisRendition* rendition = m_device->rendition();
   m_source.materialIndices = rendition ? rendition->materialIndexTable() : nullptr;
 }
@@ -149,15 +160,61 @@ uint32_t KvTrVecVectorizer::updateDrawStateFlags(bool entering, uint32_t flags, 
 
 // --- Drawing ---------------------------------------------------------------------------------------------------------
 
+// A drawable comes here when another draws it through its geometry; the view's walk then vectorizes it with
+// drawDirect. A drawable that the walk vectorizes at the top comes to drawDirect alone.
 bool KvTrVecVectorizer::draw(const KvGiDrawable* drawable) {
   if (!drawable)
     return false;
-  ++m_drawDepth;
-  KvScopeExit leave([this] { --m_drawDepth; });
-  const bool drawn = KvDrawOrderBaseVectorizer::draw(drawable);
-  if (m_drawDepth == 1 && m_device)
+  if (m_drawDepth == 0)
+    return drawTopLevel(drawable, [&] { return KvDrawOrderBaseVectorizer::draw(drawable); });
+  // A top-level drawable hands its draw key on to the drawables it draws, for the time they draw.
+  const bool keysNested = m_drawKey != 0;
+  if (keysNested)
+    setDrawKey(drawable, m_drawKey);
+  bool drawn = false;
+  {
+    ++m_drawDepth;
+    KvScopeExit leave([this] { --m_drawDepth; });
+    drawn = KvDrawOrderBaseVectorizer::draw(drawable);
+  }
+  if (keysNested)
+    setDrawKey(drawable, 0);
+  return drawn;
+}
+
+bool KvTrVecVectorizer::drawDirect(const KvGiDrawable* drawable) {
+  if (!drawable)
+    return false;
+  if (m_drawDepth > 0)
+    return KvDrawOrderBaseVectorizer::drawDirect(drawable);
+  return drawTopLevel(drawable, [&] { return KvDrawOrderBaseVectorizer::drawDirect(drawable); });
+}
+
+template <class Draw>
+bool KvTrVecVectorizer::drawTopLevel(const KvGiDrawable* drawable, Draw draw) {
+  m_drawKey = drawKeyOf(drawable);
+  bool drawn = false;
+  {
+    ++m_drawDepth;
+    KvScopeExit leave([this] {
+      --m_drawDepth;
+      m_drawKey = 0;
+    });
+    drawn = draw();
+  }
+  if (m_device)
     m_device->onDrawableDrawn();
   return drawn;
+}
+
+uint32_t KvTrVecVectorizer::drawKeyOf(const KvGiDrawable* drawable) {
+  const KvGiDrawableAccessory* accessory = KvGiDrawableAccessory::getImpl(drawable);
+  return accessory ? accessory->getUnknown(drawable, kDrawKeyWord) : 0;
+}
+
+void KvTrVecVectorizer::setDrawKey(const KvGiDrawable* drawable, uint32_t key) {
+  if (KvGiDrawableAccessory* accessory = KvGiDrawableAccessory::getImpl(drawable))
+    accessory->setUnknown(drawable, kDrawKeyWord, key);
 }
 
 bool KvTrVecVectorizer::doDraw(uint32_t drawableFlags, const KvGiDrawable* drawable) {
@@ -179,10 +236,10 @@ bool KvTrVecVectorizer::doDraw(uint32_t drawableFlags, const KvGiDrawable* drawa
   const bool merged = parent && parent->pickId == node->pickId && parent->pickId;
   if (merged)
     popDrawState();
-  const uint32_t mask = kAttrSubEntity | ((m_flagsA & kAVisualStyles) ? kAttrVisualStyle : 0);
+  const uint32_t mask = kAttrSubEntity | ((m_flagsA & KvTrVecFlagA::kVisualStyles) ? kAttrVisualStyle : 0);
   const uint32_t saved = updateDrawStateFlags(true, drawableFlags, mask);
 
-  setFlagA(kAHighlighted, isHighlighted());
+  setFlagA(KvTrVecFlagA::kHighlighted, isHighlighted());
   uint32_t style = 0;
   KvDrawOrderBaseVectorizer::highlightFlags(&style);
   m_forced.lastHighlightStyle = style;
@@ -215,8 +272,9 @@ void KvTrVecVectorizer::endDrawable(const KvGiDrawable* drawable) {
 
 KvRxObjectPtr KvTrVecVectorizer::newGsMetafile() {
   KvDrawOrderMetafileContext* context = m_device ? m_device->metafileContext() : nullptr;
-  KvSmartPtr<KvTrVecServerMetafile> metafile = KvRxObjectImpl<KvTrVecServerMetafile>::createObject(context);
-  return KvRxObjectPtr(metafile.get());
+  KvTrVecServerMetafile* metafile = m_metafilesPool ? m_metafilesPool->acquire() : new KvTrVecServerMetafile;
+  metafile->setOwner(context);
+  return KvRxObjectPtr(metafile);
 }
 
 void KvTrVecVectorizer::beginMetafile(KvRxObject* object, const KvGsEntityNode* node) {
@@ -253,7 +311,7 @@ void KvTrVecVectorizer::beginMetafile(KvRxObject* object, const KvGsEntityNode* 
     m_forced.elementFlag = forced.elementFlag;
     m_source.traits.setElementFlagByte(static_cast<uint8_t>(forced.elementFlag));
   }
-  if (m_flagsA & kARenderTypeFlag)
+  if (m_flagsA & KvTrVecFlagA::kRenderTypeFlag)
     m_source.traits.setFlag(KvTrVecTraitsFlag::kOverlayProperty, true);
 }
 
