@@ -158,7 +158,7 @@ class KvGiPlineContourCalc : public Base, public KvGiPlineContourCalcSimplifierI
     KvGiConveyorContext* context = conveyor ? conveyor->drawContext() : nullptr;
     if (!conveyor)
       return;
-    if (!m_contour.isCollecting() || !context || (context->subEntityTraits().drawFlags() & kDrawFlagKeepFaces)) {
+    if (!m_contour.isCollecting() || !context || keepsFaces(context->subEntityTraits())) {
       conveyor->KvGiGeometrySimplifier::shellFaceOut(faceListSize, faceList, nullptr);
       return;
     }
@@ -177,8 +177,10 @@ class KvGiPlineContourCalc : public Base, public KvGiPlineContourCalcSimplifierI
   KvGiPlineContourCollector& contourCollector() { return m_contour; }
 
  protected:
-  // A face drawn with this draw flag is output even while the outline is collected.
-  static constexpr uint32_t kDrawFlagKeepFaces = 0x100000;
+  // Faces of furniture drawn over the drawing are output even while an outline is collected.
+  static bool keepsFaces(const KvGiSubEntityTraits& traits) {
+    return (traits.drawFlags() & static_cast<uint32_t>(KvGiDrawFlag::kDrawOverlay)) != 0;
+  }
 
  private:
   struct ConveyorOutput final : KvGiPlineContourOutput {

@@ -58,7 +58,7 @@ void KvTrVecVectorizer::polylineProc(const KvGiPolyline& polyline, const KvGeMat
 
 void KvTrVecVectorizer::shellFaceOut(uint32_t faceListSize, const int32_t* faceList, const KvGeVector3d* normal) {
   // Outside a collected polyline faces are the shell path's; inside one the contour base decides.
-  if (!contourCollector().isCollecting() || !faceList || (subEntityTraits().drawFlags() & kDrawFlagKeepFaces)) {
+  if (!contourCollector().isCollecting() || !faceList || keepsFaces(subEntityTraits())) {
     KvTrVecShellSimplifier::shellFaceOut(faceListSize, faceList, normal);
     return;
   }

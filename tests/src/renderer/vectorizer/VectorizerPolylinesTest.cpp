@@ -73,15 +73,14 @@ TEST_F(VectorizerFixture, FacesDrawnWhileAnOutlineIsCollectedLeaveOnlyTheOutline
   EXPECT_EQ(after, KvGiLineWeight::k035);
 }
 
-// A shell drawn with the draw flag that asks for real faces is packed even while an outline is collected.
+// A shell of furniture drawn over the drawing is packed even while an outline is collected.
 TEST_F(VectorizerFixture, FacesThatAskToBeKeptAreNotCollected) {
   const KvGePoint3d square[] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
   const int32_t faces[] = {3, 0, 1, 2, 3, 0, 2, 3};
-  constexpr uint32_t kKeepFaces = 0x100000;
   size_t collected = 1;
   const auto codes = codesOf(
       [&](KvGiWorldDraw& draw) {
-        draw.subEntityTraits().setDrawFlags(kKeepFaces);
+        draw.subEntityTraits().setDrawFlags(static_cast<uint32_t>(KvGiDrawFlag::kDrawOverlay));
         vectorizer->contourCollector().beginPolyline();
         draw.geometry().shell(4, square, 8, faces);
         collected = vectorizer->contourCollector().segmentCount();
