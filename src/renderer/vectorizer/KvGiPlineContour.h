@@ -158,8 +158,13 @@ class KvGiPlineContourCalc : public Base, public KvGiPlineContourCalcSimplifierI
     KvGiConveyorContext* context = conveyor ? conveyor->drawContext() : nullptr;
     if (!conveyor)
       return;
-    if (!m_contour.isCollecting() || !context || keepsFaces(context->subEntityTraits())) {
+    // Without a draw context nothing can be collected; the plain face output needs none.
+    if (!context) {
       conveyor->KvGiGeometrySimplifier::shellFaceOut(faceListSize, faceList, nullptr);
+      return;
+    }
+    if (!m_contour.isCollecting() || keepsFaces(context->subEntityTraits())) {
+      conveyor->shellFaceOut(faceListSize, faceList, nullptr);
       return;
     }
     const uint8_t* visibility = edgeData ? edgeData->visibility() : nullptr;
