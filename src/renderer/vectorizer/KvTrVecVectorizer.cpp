@@ -36,11 +36,12 @@ constexpr int kMaxSelectionStyles = 256;
 // 4 draws once with the edge element flag byte.
 enum PassCode : uint32_t { kPassPlain = 0, kPassShadedEdges = 1, kPassEdges = 2, kPassBoth = 3, kPassEdgeFlag = 4 };
 
+KvTrVecView* rendererView(KvGsBaseVectorizeView* view) { return dynamic_cast<KvTrVecView*>(view); }
+
 }  // namespace
 
 KvTrVecVectorizer::KvTrVecVectorizer()
-    : m_packager(std::make_unique<KvMfGeomDataPackagerHelper>()),
-      m_override(std::make_unique<KvTrVecRenderModeOverride>()) {
+    : m_packager(std::make_unique<KvMfGeomDataPackagerHelper>()), m_override(std::make_unique<RenderModeOverride>()) {
   m_source.traits.setDefaultElementFlagByte(0);
   m_packager->setTraitsSource(&m_source);
   m_packager->setOwner(this);
@@ -122,8 +123,6 @@ void KvTrVecVectorizer::updateXlineNRayClipperField(double& first, double& secon
 
 namespace {
 
-KvTrVecView* rendererView(KvGsBaseVectorizeView* view) { return dynamic_cast<KvTrVecView*>(view); }
-
 bool viewUsesVisualStyles(KvGsBaseVectorizeView* view) {
   const KvTrVecView* renderer = rendererView(view);
   return renderer && renderer->useVisualStyles();
@@ -194,6 +193,9 @@ void KvTrVecVectorizer::beginViewVectorization() {
   // The renderer's outputs (contours, shell faces and edges) set selection markers as they go: the packager must
   // hear of each.
   setDrawContextFlag(KvGiDrawContextFlag::kReportTraitsChanges, true);
+  // Far from the origin the view recentres its geometry at the camera: what this vectorizer packs is moved the same
+  // way, by a transform node between its conveyor and its own simplifier.
+  m_precisionFix.updateTransforms(this, static_cast<KvGiGeometrySimplifier*>(this), false, rendererView(m_view));
   const KvGsView* drawn = gsView();
   m_renderMode = drawn ? drawn->mode() : KvGsView::k2DOptimized;
   setFlagA(KvTrVecFlagA::kMetafileAsGeometry, false);
@@ -233,6 +235,9 @@ void KvTrVecVectorizer::endViewVectorization() {
     device->onViewVectorized();
   }
   KvDrawOrderBaseVectorizer::endViewVectorization();
+  // Between view vectorizations primitives reach the simplifier unmoved.
+  m_precisionFix.detachOutput(output());
+  output().setDestinationGeometry(static_cast<KvGiGeometrySimplifier&>(*this));
   releaseMaterials();
   releaseShellStorage();
   bindDevice(false);
@@ -353,7 +358,7 @@ bool KvTrVecVectorizer::drawInVisualStylePasses(uint32_t drawableFlags, const Kv
     const uint32_t passB = m_flagsB;
     const KvGsView::RenderMode passMode = m_renderMode;
     const KvGiRegenType passRegen = m_forcedRegenType;
-    KvTrVecRenderModeOverride local;
+    RenderModeOverride local;
     const bool ownOverride = m_view && m_view->mode() != KvGsView::k2DOptimized && !m_override->isAttached() &&
                              local.attach(*m_view, KvGsView::k2DOptimized);
     const bool forced = forceElementFlagByte(kVisualStyleEdgeElementFlag);

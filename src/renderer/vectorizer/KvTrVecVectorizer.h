@@ -25,11 +25,13 @@
 #include "renderer/vectorizer/KvTrVecShellSimplifier.h"
 #include "kvbase/gs/KvGsView.h"
 #include "renderer/device/KvDrawOrderBaseVectorizer.h"
+#include "renderer/device/TrFPPrecisionFix.h"
 #include "renderer/vectorizer/KvGiPlineContour.h"
 #include "renderer/vectorizer/KvTrVecTraitsState.h"
 #include "renderer/vectorizer/KvTrVecVectorizerFlags.h"
 
 class KvGiTessellator;
+struct KvGiLayerTraits;
 class KvGsBaseVectorizeView;
 class KvGsEntityNode;
 class KvGsLayerNode;
@@ -38,7 +40,6 @@ class KvTrVecDevice;
 class KvTrVecMaterialCache;
 class KvTrVecMaterialItem;
 class KvTrVecLayerContainerLayer;
-class KvTrVecRenderModeOverride;
 class KvTrVecMetafilesPool;
 class KvTrVecServerMetafile;
 class KvTrVisMetafilesPool;
@@ -74,6 +75,9 @@ class KvTrVecVectorizer
     bool extraEdges = false;
     bool flatShading = false;
   };
+
+  // The view handed out in place of the vectorizer's view to draw in another render mode (KvTrVecRenderModeOverride.h).
+  class RenderModeOverride;
 
   KvTrVecVectorizer();
   ~KvTrVecVectorizer() override;
@@ -235,6 +239,8 @@ class KvTrVecVectorizer
   uint32_t drawStateDepth() const;
   uint16_t topDrawStateFlags() const;
   bool hasTessellator() const { return m_tessellator != nullptr; }
+  // The view's recentring as this vectorizer applies it to what it packs (copied at each view vectorization).
+  const TrFPPrecisionFix& precisionFix() const { return m_precisionFix; }
 
  protected:
   // The vectorizer's state as the shell path reads it (KvTrVecVectorizerShells.cpp).
@@ -285,6 +291,8 @@ class KvTrVecVectorizer
   void freeDrawStates();
   uint32_t updateDrawStateFlags(bool entering, uint32_t flags, uint32_t mask);
   void resolveLayerRecord(KvGiObjectId layer);
+  const KvGiLayerTraits* layerTraitsInView(KvGsLayerNode& layer) const;
+  void refreshLayerRecord(KvGsLayerNode& layer, uint32_t layerFlags);
   void updateHighlightTraits(const KvGiSubEntityTraitsData& effective);
   // Polygons of the filled-polygon packing.
   void packFilledPolygon(uint32_t pointCount, const KvGePoint3d* points);
@@ -295,9 +303,10 @@ class KvTrVecVectorizer
   bool outputSuppressed() const { return (m_flagsB & KvTrVecFlagB::kSuppressOutput) != 0; }
 
   KvTrVecTraitsSource m_source;
+  TrFPPrecisionFix m_precisionFix;
   std::unique_ptr<KvMfGeomDataPackagerHelper> m_packager;
   std::unique_ptr<KvGiTessellator> m_tessellator;
-  std::unique_ptr<KvTrVecRenderModeOverride> m_override;
+  std::unique_ptr<RenderModeOverride> m_override;
   KvGsBaseVectorizeView* m_view = nullptr;
   KvTrVecDevice* m_device = nullptr;
   KvTrVisMetafilesPool* m_packagePool = nullptr;

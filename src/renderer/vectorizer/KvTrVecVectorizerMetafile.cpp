@@ -6,9 +6,11 @@
 #include "kvbase/gi/KvGiDrawable.h"
 #include "kvbase/gi/KvGiDrawableDesc.h"
 #include "kvbase/gs/KvGsNode.h"
+#include "kvbase/gi/traits/KvGiLayerTraitsTaker.h"
 #include "kvbase/gs/vectorize/KvGsBaseVectorizeView.h"
 #include "kvbase/rx/basics/KvScopeExit.h"
 #include "renderer/device/KvTrVecDevice.h"
+#include "renderer/device/KvTrVecLayerContainer.h"
 #include "renderer/device/KvTrVisMetafilesPool.h"
 #include "renderer/rendition/KvTrVisRendition.h"
 #include "renderer/scenegraph/KvixGsModel3d.h"
@@ -282,8 +284,13 @@ void KvTrVecVectorizer::beginMetafile(KvRxObject* object, const KvGsEntityNode* 
   if (!metafile)
     return;
   m_model = node ? dynamic_cast<KvixGsModel3d*>(&node->model()) : nullptr;
+  // The layer the entity is drawn on, as its model keeps it; the metafile shows while the layer is on.
+  m_layerNode = nullptr;
+  if (m_model && node && node->underlyingDrawable())
+    m_layerNode = m_model->layerNodeOf(*node->underlyingDrawable());
   metafile->setLayer(m_layerNode);
-  metafile->setLayerShown(true);
+  const KvGiLayerTraits* layerTraits = m_layerNode ? layerTraitsInView(*m_layerNode) : nullptr;
+  metafile->setLayerShown(!layerTraits || !(layerTraits->flags & KvGiLayerTraitsTaker::kOff));
   m_recording = metafile;
   m_layerId = nullptr;
   m_layerEntry = nullptr;
@@ -349,19 +356,55 @@ void KvTrVecVectorizer::releasePackageRecord() {
   }
 }
 
+// Playing draws nothing (the renderer draws from the element storage): it brings the renderer's layer record and
+// the metafile's shown bit in line with the layer as the model now keeps it.
 void KvTrVecVectorizer::playMetafile(const KvRxObject* object, const KvGsEntityNode*) {
-  const KvTrVecServerMetafile* metafile = KvTrVecServerMetafile::cast(object);
+  auto* metafile = const_cast<KvTrVecServerMetafile*>(KvTrVecServerMetafile::cast(object));
   if (!metafile)
     return;
-  bool shown = true;
-  if (KvGsLayerNode* layer = metafile->layer()) {
-    if (layer->isValidCache(0)) {
-      constexpr uint32_t kFrozenOrOff = 0x300000;
-      shown = (layer->layerTraits(0).flags & kFrozenOrOff) == 0;
-    }
-  }
+  KvGsLayerNode* layer = metafile->layer();
+  const KvGiLayerTraits* traits = layer ? layerTraitsInView(*layer) : nullptr;
+  if (traits && m_device)
+    refreshLayerRecord(*layer, traits->flags);
+  const bool shown = !traits || !(traits->flags & KvGiLayerTraitsTaker::kOff);
   if (metafile->isLayerShown() != shown)
-    const_cast<KvTrVecServerMetafile*>(metafile)->setLayerShown(shown);
+    metafile->setLayerShown(shown);
+}
+
+// The traits of a layer in this vectorizer's view: the view's own slot when the layer differs per viewport, else
+// the one for all views; null while the model has not cached them.
+const KvGiLayerTraits* KvTrVecVectorizer::layerTraitsInView(KvGsLayerNode& layer) const {
+  uint32_t slot = 0;
+  if (layer.hasFlag(KvGsLayerNode::kPerViewportTraits) && m_view) {
+    const uint32_t local = m_view->localViewportId(&layer.model());
+    if (local <= layer.numViewportSlots())
+      slot = local;
+  }
+  return layer.isValidCache(slot) ? &layer.layerTraits(slot) : nullptr;
+}
+
+// A renderer layer record whose visibility or plottability no longer matches the layer's flags is read again.
+void KvTrVecVectorizer::refreshLayerRecord(KvGsLayerNode& layer, uint32_t layerFlags) {
+  const KvGiDrawable* drawable = layer.underlyingDrawable();
+  if (!drawable)
+    return;
+  const bool shown = (layerFlags & (KvGiLayerTraitsTaker::kFrozen | KvGiLayerTraitsTaker::kOff)) == 0;
+  const bool notPlottable = (layerFlags & KvGiLayerTraitsTaker::kNotPlottable) != 0;
+  const auto lock = m_device->lockDevice(KvTrDeviceMutex::kLayers);
+  KvTrVecLayerContainer& layers = m_device->layerContainer();
+  const bool byId = drawable->isPersistent() && drawable->id();
+  const KvTrVecLayerContainer::EntryPtr entry =
+      byId ? layers.entryOf(drawable->id()) : layers.entryOfDrawable(drawable);
+  if (!entry)
+    return;
+  const uint32_t flags = entry->definition.flags;
+  if (((flags & KvTrVisLayerOverride::kVisible) != 0) == shown &&
+      ((flags & KvTrVisLayerOverride::kFlag1) != 0) == notPlottable)
+    return;
+  if (byId)
+    layers.modifyLocked(*m_device, drawable->id());
+  else
+    layers.modifyForDrawableLocked(*m_device, drawable);
 }
 
 void KvTrVecVectorizer::attachToMetafile(KvRxObject* resource) {

@@ -1,9 +1,15 @@
 // What a renderer vectorizer does around the drawables of a view vectorization: the device's end-of-vectorization
-// callbacks and hook, the draw key that a top-level drawable hands on to the drawables it draws, and the device's
-// pool of metafile objects.
+// callbacks and hook, the draw key that a top-level drawable hands on to the drawables it draws, the device's pool of
+// metafile objects, the layer state that a metafile keeps and its playing refreshes, and the recentring of what is
+// packed far from the origin.
+#include <cmath>
 #include <stdexcept>
 
+#include "PackagerFixture.h"
 #include "VectorizerFixture.h"
+#include "kvbase/gi/KvGiDefaultContext.h"
+#include "kvdb/KvDbDatabase.h"
+#include "kvdb/tables/KvDbLayerTableRecord.h"
 #include "renderer/storage/KvTrMfElementStorage.h"
 #include "renderer/vectorizer/KvTrVecMetafilesPool.h"
 
@@ -161,6 +167,154 @@ TEST_F(VectorizerLifecycle, ARecordedPooledMetafileReleasesItsPackage) {
   EXPECT_EQ(storage.pools().triangle3d.block(0)->live.load(), 1u);
   metafile.release();
   EXPECT_EQ(storage.pools().triangle3d.block(0)->live.load(), 0u);
+}
+
+// A line on a layer of a drawing, drawn through a device whose context opens the drawing's objects.
+class LayeredLine : public FnDrawable {
+ public:
+  KvGiObjectId layer = nullptr;
+
+ protected:
+  uint32_t subSetAttributes(KvGiSubEntityTraits* traits) const override {
+    const uint32_t flags = FnDrawable::subSetAttributes(traits);
+    traits->setLayer(layer);
+    return flags;
+  }
+};
+
+KvGiContext* g_drawingContext = nullptr;
+
+KvSmartPtr<KvGiDrawable> openInDrawing(KvGiObjectId id) {
+  return KvSmartPtr<KvGiDrawable>(g_drawingContext ? g_drawingContext->openDrawable(id) : nullptr, kKvRxObjAttach);
+}
+
+struct VectorizerOnADrawing : VectorizerFixture {
+  VectorizerOnADrawing() {
+    context->setDatabase(db.get());
+    g_drawingContext = context.get();
+    device->setUserGiContext(context.get());
+    model->setOpenDrawableFn(&openInDrawing);
+    auto table = kvdbOpenObjectAs<KvDbLayerTable>(db->layerTableId(), KvDb::OpenMode::kForWrite);
+    auto record = KvRxObjectImpl<KvDbLayerTableRecord>::createObject();
+    record->setName(L"Walls");
+    EXPECT_EQ(table->add(layerId, record.get()), Kvix::eOk);
+    table->close();
+    line->layer = layerId.impl();
+    const KvGePoint3d points[2] = {{0, 0, 0}, {5, 5, 0}};
+    line->set([points](KvGiWorldDraw& draw) { draw.geometry().polyline(2, points, nullptr, kKvGiNoMarker); });
+  }
+  ~VectorizerOnADrawing() override { g_drawingContext = nullptr; }
+
+  KvSmartPtr<KvTrVecServerMetafile> recordLine(KvGsEntityNode& node) {
+    vectorizer->beginViewVectorization();
+    KvRxObjectPtr metafile = vectorizer->newGsMetafile();
+    vectorizer->beginMetafile(metafile.get(), &node);
+    vectorizer->drawDirect(line.get());
+    vectorizer->endMetafile(metafile.get(), &node);
+    vectorizer->endViewVectorization();
+    return KvSmartPtr<KvTrVecServerMetafile>(KvTrVecServerMetafile::cast(metafile.get()));
+  }
+  void play(const KvTrVecServerMetafile& metafile, KvGsEntityNode& node) {
+    vectorizer->beginViewVectorization();
+    vectorizer->playMetafile(&metafile, &node);
+    vectorizer->endViewVectorization();
+  }
+  // Turns the layer off in the drawing; the model then caches the layer's new state, as a notification makes it.
+  void switchLayer(bool off) {
+    auto record = kvdbOpenObjectAs<KvDbLayerTableRecord>(layerId, KvDb::OpenMode::kForWrite);
+    record->setIsOff(off);
+    record->close();
+    KvGsLayerNode* node = model->layerNodeOf(*line);
+    ASSERT_NE(node, nullptr);
+    node->invalidate();
+    model->layerNodeOf(*line);
+  }
+
+  KvDbDatabasePtr db = KvRxObjectImpl<KvDbDatabase>::createObject();
+  KvSmartPtr<KvGiContextForDbDatabase> context = KvRxObjectImpl<KvGiContextForDbDatabase>::createObject();
+  KvDbObjectId layerId;
+  KvSmartPtr<LayeredLine> line{new KvRxObjectImpl<LayeredLine>(), kKvRxObjAttach};
+};
+
+TEST_F(VectorizerOnADrawing, AMetafileKeepsItsLayerAndPlayingRefreshesTheLayerRecord) {
+  KvGsEntityNode node(*model, line.get());
+  auto metafile = recordLine(node);
+  ASSERT_NE(metafile->layer(), nullptr);
+  EXPECT_EQ(metafile->layer()->underlyingDrawable()->id(), layerId.impl());
+  EXPECT_TRUE(metafile->isLayerShown());
+
+  switchLayer(true);
+  rendition->clear();
+  play(*metafile, node);
+  EXPECT_FALSE(metafile->isLayerShown());
+  EXPECT_EQ(callsAmong({"setLayerVisible"}).size(), 1u) << "the renderer's layer record is read again";
+
+  rendition->clear();
+  play(*metafile, node);
+  EXPECT_TRUE(callsAmong({"setLayerVisible"}).empty()) << "the record is in line with the layer";
+
+  switchLayer(false);
+  play(*metafile, node);
+  EXPECT_TRUE(metafile->isLayerShown());
+  EXPECT_EQ(callsAmong({"setLayerVisible"}).size(), 1u);
+
+  // Recorded while the layer is off, a metafile does not show.
+  switchLayer(true);
+  KvGsEntityNode second(*model, line.get());
+  EXPECT_FALSE(recordLine(second)->isLayerShown());
+}
+
+// The view recentres a drawing far from the origin at its camera; the vectorizer packs the geometry moved the same
+// way, so that what the renderer receives is small and, through the view's recentred viewing matrix, lands where the
+// drawing is. Near the origin nothing moves.
+TEST_F(VectorizerLifecycle, FarFromTheOriginWhatIsPackedIsRelativeToTheCamera) {
+  KvSmartPtr<RecordingStorage> storage{new KvRxObjectImpl<RecordingStorage>(), kKvRxObjAttach};
+  KvSmartPtr<KvixGsModel3d> spy{new KvRxObjectImpl<KvixGsModel3d>(storage.get()), kKvRxObjAttach};
+  auto packedLine = [&](const KvGePoint3d& at) {
+    view->setView(at + KvGeVector3d(1, 2, 10), at, {0, 1, 0}, 100.0, 60.0, KvGsView::kParallel);
+    auto& viewFix = static_cast<TrFPPrecisionFix&>(*static_cast<KvTrVecView*>(view));
+    viewFix.updateTransforms(view, true, nullptr, nullptr, true);
+    const KvGePoint3d points[3] = {at, at + KvGeVector3d(25, -40, 3), at + KvGeVector3d(-7, 1, -2)};
+    drawable->set([&](KvGiWorldDraw& draw) { draw.geometry().polyline(3, points, nullptr, kKvGiNoMarker); });
+    storage->calls.clear();
+    {
+      KvGsEntityNode node(*spy, drawable.get());
+      vectorizer->beginViewVectorization();
+      KvRxObjectPtr metafile = vectorizer->newGsMetafile();
+      vectorizer->beginMetafile(metafile.get(), &node);
+      vectorizer->drawDirect(drawable.get());
+      vectorizer->endMetafile(metafile.get(), &node);
+      vectorizer->endViewVectorization();
+    }
+    std::vector<KvGePoint3d> packed;
+    for (const StorageCall& call : storage->calls)
+      packed.insert(packed.end(), call.points.begin(), call.points.end());
+    return std::make_pair(packed, viewFix.recentredToEye);
+  };
+
+  // Whether a point is one of the polyline's, as the view's eye sees it (eye coordinates at 4e17 keep about 64 units).
+  auto isDrawnPoint = [](const KvGePoint3d& eye, const KvGePoint3d& at, const KvGeMatrix3d& viewing, double tolerance) {
+    for (const KvGeVector3d offset : {KvGeVector3d(0, 0, 0), KvGeVector3d(25, -40, 3), KvGeVector3d(-7, 1, -2)}) {
+      const KvGePoint3d expected = viewing * (at + offset);
+      if (std::fabs(eye.x - expected.x) <= tolerance && std::fabs(eye.y - expected.y) <= tolerance)
+        return true;
+    }
+    return false;
+  };
+
+  const KvGePoint3d nearby(10, 20, 0);
+  const auto [nearPacked, identity] = packedLine(nearby);
+  ASSERT_FALSE(nearPacked.empty());
+  for (const KvGePoint3d& p : nearPacked)
+    EXPECT_TRUE(isDrawnPoint(p, nearby, KvGeMatrix3d(), 1e-9)) << "near the origin nothing moves";
+
+  const KvGePoint3d far(4e17, -3e17, 5.0);
+  const auto [farPacked, recentredToEye] = packedLine(far);
+  ASSERT_FALSE(farPacked.empty());
+  for (const KvGePoint3d& p : farPacked) {
+    EXPECT_LT(p.asVector().length(), 100.0) << "packed near the camera";
+    EXPECT_TRUE(isDrawnPoint(recentredToEye * p, far, view->viewingMatrix(), 512.0)) << "lands where it is drawn";
+  }
 }
 
 }  // namespace
