@@ -2,6 +2,8 @@
 // window device's property set, platform device and render abort.
 #include "renderer/device/KvTrVecDevice.h"
 
+#include <limits>
+
 #include "kvbase/gi/KvGiMaterialTextureManager.h"
 #include "kvbase/gs/vectorize/KvGsViewImpl.h"
 #include "renderer/device/KvTrPlatformDeviceInterface.h"
@@ -298,7 +300,8 @@ KvTrVisRenderAbort* KvBaseTrVecDevice::renderAbort(const KvGsView* target, bool 
   if (!chosen)
     return nullptr;
   const double rate = chosen->interactivityFrameRate();
-  m_abortThreshold = rate > 0.0 ? 1.0 / rate : 0.0;
+  // A view that asks for no frame rate gives the frame no time budget (1 / 0), rather than none at all.
+  m_abortThreshold = rate > 0.0 ? 1.0 / rate : std::numeric_limits<double>::infinity();
   if (start && !startTiming())
     return nullptr;
   return this;

@@ -303,6 +303,12 @@ TEST_F(WindowDevice, TheRenderAbortRunsOutAfterOneFrameOfTheInteractiveView) {
   // The next frame measures from its own start.
   ASSERT_EQ(device->renderAbort(nullptr, true), abort);
   EXPECT_FALSE(abort->isTimeExceeded());
+  abort->stopTiming();
+  // A view without a frame rate gives the frame no budget: it never runs out.
+  view->beginInteractivity(0.0);
+  ASSERT_EQ(device->renderAbort(nullptr, true), abort);
+  now += 1000.0;
+  EXPECT_FALSE(abort->isTimeExceeded());
 }
 
 TEST_F(WindowDevice, JigAndSharedStorageModels) {
