@@ -137,10 +137,7 @@ std::vector<const KvGsViewImpl::RootDrawable*> KvGsBaseVectorizeView::drawingOrd
 }
 
 void KvGsBaseVectorizeView::display(bool update) {
-  for (const RootDrawable* held : drawingOrder()) {
-    const RootDrawable& root = *held;
-    if (regenAbort())
-      return;
+  auto displayRoot = [this](const RootDrawable& root) {
     auto* model = kvrxCast<KvGsBaseModel>(root.model);
     KvGsNode* node = model && m_useMetafiles ? rootNode(*model, root.drawable.get()) : nullptr;
     if (KvGsContainerNode* container = KvGsContainerNode::cast(node)) {
@@ -154,6 +151,21 @@ void KvGsBaseVectorizeView::display(bool update) {
       vectorizeDrawable(root.drawable.get());
       ++m_statistics.direct;
     }
+  };
+  // The order is made only when the device sorts: the plain walk allocates nothing.
+  const KvGsBaseVectorizeDevice* device = baseDevice();
+  if (device && device->sortRenderTypes()) {
+    for (const RootDrawable* root : drawingOrder()) {
+      if (regenAbort())
+        return;
+      displayRoot(*root);
+    }
+    return;
+  }
+  for (const RootDrawable& root : rootDrawables()) {
+    if (regenAbort())
+      return;
+    displayRoot(root);
   }
 }
 
