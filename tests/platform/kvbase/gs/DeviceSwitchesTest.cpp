@@ -24,11 +24,12 @@ void makeLooseEntity(gstest::Shape& loose) {
 }
 
 TEST(DeviceSwitches, SortingByRenderTypeDrawsTheMainModelBeforeAHighlightModelAddedEarlier) {
+  // The drawables are declared first so that they outlive the models that refer to them.
+  KvStaticRxObject<gstest::Shape> loose;
+  makeLooseEntity(loose);
   Scene scene(1);
   scene.model->setRenderType(KvGsModel::kHighlight);
   KvSmartPtr<KvGsModel> main(scene.device->createModel(), kKvRxObjAttach);
-  KvStaticRxObject<gstest::Shape> loose;
-  makeLooseEntity(loose);
   scene.view->add(&loose, main.get());
 
   // In the order the roots were added: the block's shape (colour 1) first.
@@ -66,14 +67,14 @@ TEST(DeviceSwitches, WithoutTheSpatialIndexAViewShowingPartOfABlockDrawsEveryChi
 }
 
 TEST(DeviceSwitches, AModelWithoutViewExtentsCalculationAddsNothingToTheViewsExtents) {
-  Scene scene(1);
   KvStaticRxObject<gstest::Shape> near;
   makeLooseEntity(near);
-  scene.view->add(&near, scene.model.get());
-  KvSmartPtr<KvGsModel> jig(scene.device->createModel(), kKvRxObjAttach);
   KvStaticRxObject<gstest::Shape> far;
   makeLooseEntity(far);
   far.polylines = {{{1000, 1000, 0}, {1010, 1000, 0}}};
+  Scene scene(1);
+  scene.view->add(&near, scene.model.get());
+  KvSmartPtr<KvGsModel> jig(scene.device->createModel(), kKvRxObjAttach);
   scene.view->add(&far, jig.get());
   KvGeExtents3d with;
   ASSERT_TRUE(scene.view->viewExtents(with));
