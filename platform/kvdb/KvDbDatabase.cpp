@@ -142,8 +142,11 @@ Kvix::ErrorStatus KvDbDatabase::addKvDbObject(KvDbObjectId& id, KvDbObject* obje
   id = KvDbObjectId();
   if (!object || !object->isNewObject())
     return Kvix::eInvalidInput;
+  // Handles are never given out twice, so a database that ran out of them takes no further object.
+  if (m_nextHandle > KvDbStub::kMaxHandle)
+    return Kvix::eOutOfMemory;
   kvdbCountModification();
-  auto* impl = new KvDbStub(this, m_nextHandle++);
+  auto* impl = new KvDbStub(this, static_cast<uint32_t>(m_nextHandle++));
   impl->addRef();
   impl->m_object = object;
   m_ids.push_back(impl);

@@ -56,7 +56,7 @@ class KvDbDatabase : public KvRxObject {
   KvDbDatabase& operator=(const KvDbDatabase&) = delete;
 
   // Makes the database own the object and gives it an id; ownerId becomes its owner. eInvalidInput for a null
-  // object or one that is already in a database.
+  // object or one that is already in a database, eOutOfMemory once every handle a record keeps was given out.
   Kvix::ErrorStatus addKvDbObject(KvDbObjectId& id, KvDbObject* object, const KvDbObjectId& ownerId = {});
   // The id of a handle; the null id when none.
   KvDbObjectId getKvDbObjectId(uint64_t handle) const;

@@ -11,7 +11,9 @@
 
 const KvDbObjectId KvDbObjectId::kNull;
 
-KvDbStub::KvDbStub(KvDbDatabase* database, uint64_t handle) : m_database(database), m_handle(handle) {}
+static_assert(sizeof(KvDbStub) <= 24, "a database record has outgrown its heap block");
+
+KvDbStub::KvDbStub(KvDbDatabase* database, uint32_t handle) : m_database(database), m_handle(handle) {}
 
 KvDbStub::~KvDbStub() = default;
 
