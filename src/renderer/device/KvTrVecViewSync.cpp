@@ -4,6 +4,7 @@
 // id, and only when a synchronisation flag or a comparison with the value last sent says it changed.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <unordered_set>
 
 #include "kvbase/gi/KvGiContext.h"
@@ -285,16 +286,16 @@ void KvTrVecView::syncLights(KvTrVisRendition& rendition) {
   if (!rendererDevice())
     return;
   m_lights.clearUserLights();
-  dropLightsOfLeftDrawables();
-  turnOnLights();
   const KvGiContext* context = rendererDevice()->userGiContext();
   const auto* database = context ? static_cast<const KvDbDatabase*>(context->database()) : nullptr;
-  if (!database) {
-    m_lights.syncRenditionLights(lightView(), nullptr, rendition);
-    return;
+  const std::optional<KvGiViewportLighting> lighting =
+      database ? std::optional(kvTrVecDrawingLighting(*database)) : std::nullopt;
+  // A drawing lit by its default lights shows none of its own, as the classic views do.
+  if (!lighting || !lighting->defaultLightsOn) {
+    dropLightsOfLeftDrawables();
+    turnOnLights();
   }
-  const KvGiViewportLighting lighting = kvTrVecDrawingLighting(*database);
-  m_lights.syncRenditionLights(lightView(), &lighting, rendition);
+  m_lights.syncRenditionLights(lightView(), lighting ? &*lighting : nullptr, rendition);
 }
 
 void KvTrVecView::releaseLights(KvTrVisRendition& rendition) {
