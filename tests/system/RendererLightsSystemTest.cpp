@@ -125,6 +125,13 @@ TEST_F(RendererLights, TopLevelLightsAndTheLightsOfEveryBlockReferenceReachTheRe
       << "an update that changes no light sends none";
 }
 
+TEST_F(RendererLights, AMultithreadedUpdateSendsTheLightsThatOneThreadSends) {
+  kvhostSetRegenThreads(*device, 4);
+  update();
+  EXPECT_THAT(rendition.positionsOf(KvTrVisLightDef::kPoint), ElementsAre("10,20,30"));
+  EXPECT_THAT(rendition.positionsOf(KvTrVisLightDef::kSpot), UnorderedElementsAre("100,40,5", "150,60,5"));
+}
+
 TEST_F(RendererLights, ALightSwitchedOffIsModifiedInPlace) {
   update();
   ASSERT_EQ(rendition.lights.size(), 3u);

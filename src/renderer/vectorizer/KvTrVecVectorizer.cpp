@@ -217,7 +217,8 @@ void KvTrVecVectorizer::endViewVectorization() {
   if (m_device)
     m_device->onViewVectorized();
   KvDrawOrderBaseVectorizer::endViewVectorization();
-  if (KvTrVecView* renderer = rendererView(m_view))
+  // A worker's clone of the view keeps no lights: they go to the view it was cloned from.
+  if (KvTrVecView* renderer = m_view ? rendererView(m_view->mainView()) : nullptr)
     renderer->lightsAccumulation().append(m_device && m_device->isMtUpdate(), accumulatedLights());
   endLightsAccumulation();
   releaseMaterials();
