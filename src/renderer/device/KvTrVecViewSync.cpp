@@ -10,6 +10,7 @@
 #include "kvbase/gi/KvGiContext.h"
 #include "kvbase/gi/simplifier/KvGiTessellator.h"
 #include "kvbase/gs/KvGsNode.h"
+#include "kvbase/gs/vectorize/KvGsBaseModel.h"
 #include "kvbase/gs/vectorize/KvGsBaseVectorizeDevice.h"
 #include "kvdb/KvDbDatabase.h"
 #include "renderer/device/KvDrawOrderBaseVectorizer.h"
@@ -273,7 +274,8 @@ void KvTrVecView::dropLightsOfLeftDrawables() {
     return;
   std::unordered_set<const void*> owners;
   for (const RootDrawable& holder : rootDrawables()) {
-    const auto* container = KvGsContainerNode::cast(nodeOf(holder));
+    auto* model = kvrxCast<KvGsBaseModel>(holder.model);
+    const auto* container = model ? KvGsContainerNode::cast(model->drawableGsNode(holder.drawable.get())) : nullptr;
     for (KvGsEntityNode* node = container ? container->firstEntityNode() : nullptr; node; node = node->nextEntity())
       if (!node->hasFlag(KvGsNode::kHidden))
         owners.insert(node->id() ? static_cast<const void*>(node->id())
