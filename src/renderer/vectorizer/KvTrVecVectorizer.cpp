@@ -200,8 +200,7 @@ void KvTrVecVectorizer::beginViewVectorization() {
   setFlagA(kATransparencyShown, !context || !context->isPlotGeneration());
   setFlagA(kAShellEdges, (m_flagsA & kAVisualStyles) && m_visualStyle.definition);
 
-  // The lights met inside other drawables are kept for the view's lights pass; a regenerated view has forgotten
-  // those of its earlier updates (KvTrVecView::prepareViewForUpdate).
+  // The lights met inside other drawables are kept for the view's lights pass (endViewVectorization).
   beginLightsAccumulation(true, false, isViewRegenerated());
   querySelectionStyles();
   if ((m_flagsA & kAVisualStyles) && (m_flagsA & kAShellEdges))
