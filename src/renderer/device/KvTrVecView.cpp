@@ -509,6 +509,7 @@ void KvTrVecView::resetForRegeneration() {
   });
   raiseSyncFlags(kRegenerationResend);
   m_firstSyncDone = 0;
+  m_sentViewParams.reset();
   if (isViewportBorderVisible())
     raiseSyncFlags(kBorder);
 }
@@ -516,6 +517,7 @@ void KvTrVecView::resetForRegeneration() {
 void KvTrVecView::forgetSentState() {
   raiseSyncFlags(kRegenerationResend | kVisibility | kBorder);
   m_firstSyncDone = 0;
+  m_sentViewParams.reset();
   m_lightingWord = 0;
   m_contextFlags = kUnsentContextFlags;
   m_fadingBytes = kUnsentFadingBytes;
