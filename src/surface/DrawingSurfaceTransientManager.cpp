@@ -29,9 +29,10 @@ void KvGsDrawingSurface::allTransientViewportIds(KvVector<uint32_t>& ids) const 
   }
 }
 
-// A shader device keeps its transients by kind in this book too: it is the device's transient manager.
+// Classic devices draw the transients of this book. A shader device keeps its own book (the base library's), which
+// the host reaches through transientManager().
 void KvGsDrawingSurface::attachTransientManager(KvGsLayout* layout) {
-  if (layout && layout->device())
+  if (layout && layout->device() && !layout->device()->transientManager())
     layout->device()->setTransientManager(&m_transients);
 }
 

@@ -78,11 +78,10 @@ void KvGsBaseTrView::setClientPointer(void* pointer) {
 void KvGsBaseTrView::collectExtents(KvGeExtents3d& extents, bool highlightedOnly) const {
   extents = emptyExtents();
   for (const RootDrawable& root : rootDrawables()) {
-    auto* model = kvrxCast<KvGsBaseModel>(root.model);
-    KvGsNode* node = model ? model->drawableGsNode(root.drawable.get()) : nullptr;
+    KvGsNode* node = getRootNode(root);
     if (!node)
       continue;
-    const uint32_t localId = localViewportId(model);
+    const uint32_t localId = localViewportId(root.model);
     KvGeExtents3d part;
     if (auto* container = KvGsContainerNode::cast(node)) {
       const bool answered =

@@ -5,7 +5,11 @@
 
 #include "DrawOrderFixture.h"
 #include "kvbase/rx/KvRxPropDesc.h"
+#include "kvdb/KvDbDatabase.h"
 #include "kvdb/KvDbObjectId.h"
+#include "kvdb/entities/KvDbBlockReference.h"
+#include "kvdb/entities/annotations/KvDbTextEntities.h"
+#include "kvdb/tables/KvDbBlockTableRecord.h"
 #include "renderer/device/KvTrOverlayTraits.h"
 
 namespace {
@@ -216,6 +220,29 @@ TEST_F(DrawOrderView, APropertyThatRebuildsGraphicsMarksItsObjectForRebuilding) 
   model->onPropertyModified(id, rebuilding.get());
   EXPECT_EQ(mark(3), View::kMarkRebuild);
   EXPECT_EQ(mark(0), View::kMarkClean);
+}
+
+// An attribute is no root drawable of the view: a change of its text rebuilds the block reference that owns it.
+TEST_F(DrawOrderView, AnAttributesTextRebuildsTheBlockReferenceThatOwnsIt) {
+  KvDbDatabasePtr db = KvRxObjectImpl<KvDbDatabase>::createObject();
+  auto space = kvdbOpenObjectAs<KvDbBlockTableRecord>(db->modelSpaceId(), KvDb::OpenMode::kForWrite);
+  auto reference = KvRxObjectImpl<KvDbBlockReference>::createObject();
+  ASSERT_EQ(space->appendKvDbEntity(reference.get()), Kvix::eOk);
+  space->close();
+  KvDbObjectId attributeId;
+  auto attribute = KvRxObjectImpl<KvDbAttribute>::createObject();
+  ASSERT_EQ(reference->appendAttribute(attributeId, attribute.get()), Kvix::eOk);
+  reference->close();
+
+  view->add(reference.get(), model.get());
+  view->syncOverlayEntries();
+  view->commitItems(0);
+  const KvRxPropDesc* text = attribute->findProperty(L"TextString");
+  ASSERT_TRUE(text);
+  model->onPropertyModified(attributeId.impl(), text);
+  EXPECT_EQ(mark(3), View::kMarkRebuild);
+  EXPECT_EQ(mark(0), View::kMarkClean);
+  view->eraseAll();
 }
 
 TEST_F(DrawOrderView, ViewsHaveTheSameEntriesOnlyWithTheSameDrawables) {
