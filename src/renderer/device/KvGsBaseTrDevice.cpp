@@ -126,6 +126,8 @@ KvGsBaseTrDevice::KvGsBaseTrDevice() : m_transients(std::make_unique<KvGsTransie
 }
 
 KvGsBaseTrDevice::~KvGsBaseTrDevice() {
+  // The transient models go while the book still holds the drawables their nodes point at.
+  releaseTransientModels();
   if (transientManager() == m_transients.get())
     setTransientManager(nullptr);
 }

@@ -4,6 +4,7 @@
 
 #include "kvbase/gi/KvGiDrawable.h"
 #include "kvbase/gs/vectorize/KvGiSingleDrawDrawableCache.h"
+#include "kvbase/gs/vectorize/KvGsBaseModel.h"
 #include "kvbase/gs/vectorize/KvGsBaseDevice.h"
 #include "kvbase/gs/vectorize/KvGsViewImpl.h"
 
@@ -51,6 +52,47 @@ void KvGsTransientManagerImpl::invalidateViews(std::span<const uint32_t> viewpor
   }
 }
 
+bool KvGsTransientManagerImpl::listed(const KvGiDrawable* drawable) const {
+  return std::any_of(m_entries.begin(), m_entries.end(), [drawable](const Entry& entry) {
+    return entry.drawable.get() == drawable ||
+           std::any_of(entry.children.begin(), entry.children.end(),
+                       [drawable](const KvSmartPtr<KvGiDrawable>& child) { return child.get() == drawable; });
+  });
+}
+
+void KvGsTransientManagerImpl::collect(const Entry& entry, std::vector<KvSmartPtr<KvGiDrawable>>& gone) {
+  gone.push_back(entry.drawable);
+  gone.insert(gone.end(), entry.children.begin(), entry.children.end());
+}
+
+void KvGsTransientManagerImpl::forget(std::vector<KvSmartPtr<KvGiDrawable>> gone) const {
+  if (!m_device)
+    return;
+  for (const KvSmartPtr<KvGiDrawable>& drawable : gone) {
+    if (listed(drawable.get()))
+      continue;
+    for (int mode = 0; mode < static_cast<int>(KvGiTransientDrawingMode::kAllDrawingModes); ++mode) {
+      KvGsModel* model = m_device->transientModel(static_cast<KvGiTransientDrawingMode>(mode));
+      if (!model)
+        continue;
+      for (int i = 0; i < m_device->numViews(); ++i) {
+        auto* view = dynamic_cast<KvGsViewImpl*>(m_device->viewAt(i));
+        if (!view)
+          continue;
+        const auto& roots = view->rootDrawables();
+        const bool shown = std::any_of(roots.begin(), roots.end(), [&](const KvGsViewImpl::RootDrawable& root) {
+          return root.drawable.get() == drawable.get() && root.model == model;
+        });
+        if (shown)
+          view->erase(drawable.get());
+      }
+      auto* base = kvrxCast<KvGsBaseModel>(model);
+      if (KvGsNode* node = base ? base->drawableGsNode(drawable.get()) : nullptr)
+        base->detach(node);
+    }
+  }
+}
+
 bool KvGsTransientManagerImpl::addTransient(KvGiDrawable* drawable, KvGiTransientDrawingMode mode, int32_t subMode,
                                             std::span<const uint32_t> viewportIds) {
   if (!drawable || !isDrawingMode(mode))
@@ -67,6 +109,7 @@ bool KvGsTransientManagerImpl::addTransient(KvGiDrawable* drawable, KvGiTransien
     if (!contains(entry->viewportIds, id))
       entry->viewportIds.push_back(id);
   invalidateViews(entry->viewportIds);
+  changed();
   return true;
 }
 
@@ -81,20 +124,32 @@ bool KvGsTransientManagerImpl::eraseTransient(KvGiDrawable* drawable, std::span<
   Entry* entry = find(drawable);
   if (!entry)
     return false;
-  if (takeViewports(*entry, viewportIds))
+  if (takeViewports(*entry, viewportIds)) {
+    std::vector<KvSmartPtr<KvGiDrawable>> gone;
+    collect(*entry, gone);
     m_entries.erase(m_entries.begin() + (entry - m_entries.data()));
+    forget(std::move(gone));
+  }
+  changed();
   return true;
 }
 
 bool KvGsTransientManagerImpl::eraseTransients(KvGiTransientDrawingMode mode, int32_t subMode,
                                                std::span<const uint32_t> viewportIds) {
   bool matched = false;
+  std::vector<KvSmartPtr<KvGiDrawable>> gone;
   std::erase_if(m_entries, [&](Entry& entry) {
     if ((mode != KvGiTransientDrawingMode::kAllDrawingModes && entry.mode != mode) || entry.subMode != subMode)
       return false;
     matched = true;
-    return takeViewports(entry, viewportIds);
+    if (!takeViewports(entry, viewportIds))
+      return false;
+    collect(entry, gone);
+    return true;
   });
+  forget(std::move(gone));
+  if (matched)
+    changed();
   return matched;
 }
 
@@ -111,6 +166,7 @@ void KvGsTransientManagerImpl::updateTransient(KvGiDrawable* drawable, std::span
       for (const KvGsViewImpl::RootDrawable& root : view->rootDrawables())
         if (root.drawable.get() == drawable && root.model)
           root.model->onModified(drawable, nullptr);
+  changed();
 }
 
 bool KvGsTransientManagerImpl::addChildDrawable(KvGiDrawable* child, KvGiDrawable* parent) {
@@ -122,6 +178,7 @@ bool KvGsTransientManagerImpl::addChildDrawable(KvGiDrawable* child, KvGiDrawabl
   if (!listed)
     entry->children.emplace_back(child);
   invalidateViews(entry->viewportIds);
+  changed();
   return true;
 }
 
@@ -129,8 +186,16 @@ bool KvGsTransientManagerImpl::eraseChildDrawable(KvGiDrawable* child, KvGiDrawa
   Entry* entry = find(parent);
   if (!entry)
     return false;
-  std::erase_if(entry->children, [child](const KvSmartPtr<KvGiDrawable>& held) { return held.get() == child; });
+  std::vector<KvSmartPtr<KvGiDrawable>> gone;
+  std::erase_if(entry->children, [child, &gone](const KvSmartPtr<KvGiDrawable>& held) {
+    if (held.get() != child)
+      return false;
+    gone.push_back(held);
+    return true;
+  });
   invalidateViews(entry->viewportIds);
+  forget(std::move(gone));
+  changed();
   return true;
 }
 
@@ -138,11 +203,16 @@ void KvGsTransientManagerImpl::replaceChildDrawable(KvGiDrawable* child, KvGiDra
   Entry* entry = find(parent);
   if (!entry || !child)
     return;
-  if (entry->children.empty())
+  std::vector<KvSmartPtr<KvGiDrawable>> gone;
+  if (entry->children.empty()) {
     entry->children.emplace_back(child);
-  else
+  } else {
+    gone.push_back(entry->children.front());
     entry->children.front() = child;
+  }
   invalidateViews(entry->viewportIds);
+  forget(std::move(gone));
+  changed();
 }
 
 KvGiTransientSubModeStatus KvGsTransientManagerImpl::suggestSubMode(KvGiTransientDrawingMode mode,
@@ -166,13 +236,16 @@ KvGiTransientSubModeStatus KvGsTransientManagerImpl::suggestSubMode(KvGiTransien
 
 bool KvGsTransientManagerImpl::clearSingleDrawTransients() {
   std::vector<uint32_t> shown;
+  std::vector<KvSmartPtr<KvGiDrawable>> gone;
   const size_t before = m_entries.size();
-  std::erase_if(m_entries, [&shown](const Entry& entry) {
+  std::erase_if(m_entries, [&shown, &gone](const Entry& entry) {
     if (!kvrxCast<KvGiSingleDrawDrawableCache>(entry.drawable.get()))
       return false;
     shown.insert(shown.end(), entry.viewportIds.begin(), entry.viewportIds.end());
+    collect(entry, gone);
     return true;
   });
   invalidateViews(shown);
+  forget(std::move(gone));
   return m_entries.size() != before;
 }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -55,6 +56,9 @@ class KvGsTransientManagerImpl : public KvGiTransientManager {
   bool clearSingleDrawTransients() override;
 
   const std::vector<Entry>& entries() const { return m_entries; }
+  // Called after every change of the book that the host made (not after the clearing of single-draw transients,
+  // which follows an update): the window that shows the device draws the transients again.
+  void setChangeHandler(std::function<void()> handler) { m_onChanged = std::move(handler); }
   // Whether an entry shows in the view with that client viewport number.
   static bool showsIn(const Entry& entry, int32_t viewportId);
 
@@ -64,7 +68,18 @@ class KvGsTransientManagerImpl : public KvGiTransientManager {
   // Takes the viewports from the entry; true when the entry is left without any.
   bool takeViewports(Entry& entry, std::span<const uint32_t> viewportIds) const;
   void invalidateViews(std::span<const uint32_t> viewportIds) const;
+  bool listed(const KvGiDrawable* drawable) const;
+  // Drawables that left the book leave the views and the transient models at once (the views hold references, the
+  // models nodes), so that the host may let them go as soon as it erased them.
+  void forget(std::vector<KvSmartPtr<KvGiDrawable>> gone) const;
+  static void collect(const Entry& entry, std::vector<KvSmartPtr<KvGiDrawable>>& gone);
+
+  void changed() const {
+    if (m_onChanged)
+      m_onChanged();
+  }
 
   KvGsBaseDevice* m_device;  // the device that owns the manager
   std::vector<Entry> m_entries;
+  std::function<void()> m_onChanged;
 };

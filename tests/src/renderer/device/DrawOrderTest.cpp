@@ -226,9 +226,10 @@ TEST_F(DrawOrderView, APropertyThatRebuildsGraphicsMarksItsObjectForRebuilding) 
 TEST_F(DrawOrderView, AnAttributesTextRebuildsTheBlockReferenceThatOwnsIt) {
   KvDbDatabasePtr db = KvRxObjectImpl<KvDbDatabase>::createObject();
   auto space = kvdbOpenObjectAs<KvDbBlockTableRecord>(db->modelSpaceId(), KvDb::OpenMode::kForWrite);
-  auto reference = KvRxObjectImpl<KvDbBlockReference>::createObject();
-  ASSERT_EQ(space->appendKvDbEntity(reference.get()), Kvix::eOk);
+  KvDbObjectId referenceId;
+  ASSERT_EQ(space->appendKvDbEntity(referenceId, KvRxObjectImpl<KvDbBlockReference>::createObject().get()), Kvix::eOk);
   space->close();
+  auto reference = kvdbOpenObjectAs<KvDbBlockReference>(referenceId, KvDb::OpenMode::kForWrite);
   KvDbObjectId attributeId;
   auto attribute = KvRxObjectImpl<KvDbAttribute>::createObject();
   ASSERT_EQ(reference->appendAttribute(attributeId, attribute.get()), Kvix::eOk);
