@@ -108,10 +108,11 @@ uint32_t KvDrawOrderBaseView::containerMark(const RootDrawable& holder, DrawOrde
     return kMarkNew;
   }
   uint32_t mark = entry.mark;
-  // The erased count first: the other two queries may build the view's index again, which starts the count anew.
+  // The erased count is read first and the children's state always after it: that query builds the view's index
+  // again when children left, which starts the count anew, so a departure rebuilds the entry once.
   const bool childrenLeft = container->numberOfChildrenErased(vp) != 0;
-  if (childrenLeft || container->childrenRegenDraw(vp) || container->needRegen(vp) || state.changed ||
-      mark == kMarkRebuild) {
+  const bool childrenStale = container->childrenRegenDraw(vp);
+  if (childrenLeft || childrenStale || container->needRegen(vp) || state.changed || mark == kMarkRebuild) {
     mark = kMarkRebuild;
     flagDevice(state.quiet);
   } else {

@@ -181,6 +181,24 @@ TEST_F(ContainerEntries, ChangesDecideHowMuchOfAContainerIsRebuilt) {
   EXPECT_EQ(syncedMark(), View::kMarkRebuild) << "the model dropped the child's graphics";
 }
 
+// A child that leaves the container is no change the model's flags show: the container counts it for the view.
+TEST_F(ContainerEntries, AChildThatLeftTheContainerRebuildsItsEntry) {
+  KvGsContainerNode* container = model->containerNode(root.get(), false);
+  KvSmartPtr<TestShape> second = makeObject<TestShape>();
+  KvGsEntityNode* node = model->entityNode(second.get(), true);
+  const uint32_t localId = view->localViewportId(model.get());
+  node->reserveSlots(localId + 1);
+  node->setMetafile(localId, nullptr, KvGeExtents3d());
+  container->append(node);
+  EXPECT_EQ(syncedMark(), View::kMarkClean);
+  container->remove(node);
+  EXPECT_EQ(container->numberOfChildrenErased(localId), 1u);
+  EXPECT_EQ(syncedMark(), View::kMarkRebuild);
+  EXPECT_EQ(container->numberOfChildrenErased(localId), 0u) << "the view's index was built again";
+  EXPECT_EQ(syncedMark(), View::kMarkClean);
+  model->detach(node);
+}
+
 TEST_F(DrawOrderView, ARebuildMarkGoesOnlyToTheDrawableWithThatId) {
   KvSmartPtr<TestPersistentShape> persistent = makeObject<TestPersistentShape>(42);
   view->add(persistent.get(), model.get());
