@@ -9,8 +9,11 @@
 #include <string>
 #include <typeinfo>
 
+#include "kvbase/gi/KvGiDrawable.h"
+#include "kvbase/gi/KvGiTransientManager.h"
 #include "kvbase/gs/KvGsDevice.h"
 #include "kvbase/gs/KvGsView.h"
+#include "kvbase/gs/vectorize/KvGsViewImpl.h"
 #include "kvbase/rx/KvRxVariant.h"
 #include "kvcore/CJnDocumentManager.h"
 #include "kvcore/CJnSettings.h"
@@ -216,6 +219,42 @@ TEST_F(ShaderWindow, ViewsAddedToTheDeviceBecomeViewportsAtTheNextUpdate) {
   update();
   EXPECT_EQ(rendition.count("removeViewport"), 2u);
   EXPECT_EQ(rendition.count("addViewport"), 0u);
+}
+
+// The host's transients on a shader window are the device's own: its views draw each of them while it is listed.
+TEST_F(ShaderWindow, TheHostsTransientsAreDrawnByTheViewsUntilErased) {
+  class CountingDrawable : public KvGiDrawable {
+   public:
+    bool isPersistent() const override { return false; }
+    KvGiObjectId id() const override { return nullptr; }
+    mutable int draws = 0;
+
+   protected:
+    uint32_t subSetAttributes(KvGiSubEntityTraits*) const override { return 0; }
+    bool subWorldDraw(KvGiWorldDraw*) const override {
+      ++draws;
+      return true;
+    }
+    void subViewportDraw(KvGiViewportDraw*) const override {}
+  };
+  install(rendition);
+  // What the host gets for the window (the surface answers the current layout device's manager).
+  KvGiTransientManager* transients = static_cast<KvGsBaseTrDevice*>(device)->transientManager();
+  ASSERT_TRUE(transients);
+  KvStaticRxObject<CountingDrawable> band;
+  ASSERT_TRUE(transients->addTransient(&band, KvGiTransientDrawingMode::kDirectTopmost, 0, {}));
+  const auto shows = [this](const KvGiDrawable* drawable) {
+    const auto* view = dynamic_cast<const KvGsViewImpl*>(device->viewAt(0));
+    return view &&
+           std::any_of(view->rootDrawables().begin(), view->rootDrawables().end(),
+                       [drawable](const KvGsViewImpl::RootDrawable& root) { return root.drawable.get() == drawable; });
+  };
+  update();
+  EXPECT_TRUE(shows(&band));
+  EXPECT_GT(band.draws, 0) << "the renderer's vectorizer draws it";
+  EXPECT_TRUE(transients->eraseTransient(&band, {}));
+  update();
+  EXPECT_FALSE(shows(&band));
 }
 
 // The device asks the current document's view window for a redraw through that view's drawing surface: the surface

@@ -40,6 +40,8 @@ KvDrawOrderBaseView* KvDrawOrderBaseDevice::drawOrderViewAt(int index) const {
 void KvDrawOrderBaseDevice::update(KvGsDCRect* updatedRect) {
   ensureMetafileContext();
   setFlags(flags() & ~kKvTrDeviceResyncLayers);
+  // Transients join the views first, so that the views' entry lists take them in.
+  updateTransientModels();
   syncInvalidViews();
   // A failure of the vectorization leaves the device invalid, so that the next update does the work again.
   KvGsBaseTrDevice::update(updatedRect);

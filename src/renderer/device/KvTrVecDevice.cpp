@@ -45,6 +45,7 @@ KvTrVecDevice::~KvTrVecDevice() {
   // The base library's container outlives this part of the device: its data goes back to the plain kind first.
   overlayDataContainer().substituteAllocator(nullptr);
   // Views may still hold the models; the device's own go first, the rendition last.
+  releaseTransientModels();
   m_jigModel.reset();
   m_highlightModel.reset();
   m_sharedStorage.release();

@@ -143,7 +143,7 @@ bool KvTrVecView::prepareViewForUpdate() {
 
   if (!isValid()) {
     for (const RootDrawable& holder : rootDrawables()) {
-      if (auto* model = kvrxCast<KvGsBaseModel>(holder.model); model && !nodeOf(holder))
+      if (auto* model = kvrxCast<KvGsBaseModel>(holder.model); model && !getRootNode(holder))
         rootNode(*model, holder.drawable.get());
     }
   }
