@@ -172,7 +172,8 @@ uint32_t KvTrVecShellSimplifier::updateShellShading(const KvGiVertexData* vertex
               !perFaceLighting));
   else
     a &= ~kFaceNormals;
-  const uint32_t channels = KvTrVecMaterialChannels::queryMaterialChannels(mode, a, currentMaterialChannels());
+  const uint32_t channels =
+      KvTrVecMaterialChannels::queryMaterialChannels(mode, a, isMaterialAvailable() ? currentMaterial() : nullptr);
   for (uint32_t c = 0; c < kKvTrVecChannelCount; ++c)
     setBits(c == 0 ? a : b, kKvTrVecChannelBits[c], (channels >> c) & 1);
   const bool anyChannel = (a & kChannel0) || (b & FlagB::kChannels1To9);
@@ -283,7 +284,7 @@ void KvTrVecShellSimplifier::generateShellFaces(uint32_t faceListSize, const int
     b &= ~FlagB::kSolidHatchMet;
     updateShellShading(vertexData());
   }
-  m_channels.mapVertexTextureCoords(shellInput(), currentChannelMapper(),
+  m_channels.mapVertexTextureCoords(shellInput(), currentMapper(),
                                     m_rasterTexture ? &m_rasterTexture->rows() : nullptr);
   const KvGeVector3d* normals = faceData ? faceData->normals() : nullptr;
   KvTrVecFaceTraits faces(faceData, traits(), m_context, shellRenderMode(), false, false);
@@ -311,7 +312,7 @@ void KvTrVecShellSimplifier::generateShellFaces(uint32_t faceListSize, const int
 }
 
 void KvTrVecShellSimplifier::generateMeshFaces(uint32_t rows, uint32_t columns, const KvGiFaceData* faceData) {
-  m_channels.mapVertexTextureCoords(shellInput(), currentChannelMapper(),
+  m_channels.mapVertexTextureCoords(shellInput(), currentMapper(),
                                     m_rasterTexture ? &m_rasterTexture->rows() : nullptr);
   const bool rasterFaces = isRecordingMetafile() && (flagWordA() & kRasterTexture);
   const int savedMode = shellRenderMode();
@@ -408,10 +409,10 @@ void KvTrVecShellSimplifier::shellFaceOut(uint32_t faceListSize, const int32_t* 
   if (isTextured && !(a & kMappingCoords) && out) {
     const bool withoutHoles = loopCount(faceList[0]) == faceListSize - 1;
     if (withoutHoles)
-      m_channels.mapFaceTextureCoords(shellInput(), currentChannelMapper(), {faceList + 1, faceListSize - 1},
+      m_channels.mapFaceTextureCoords(shellInput(), currentMapper(), {faceList + 1, faceListSize - 1},
                                       KvTrVecFaceListMode::kIndices, *out);
     else
-      m_channels.mapFaceTextureCoords(shellInput(), currentChannelMapper(), {faceList, faceListSize},
+      m_channels.mapFaceTextureCoords(shellInput(), currentMapper(), {faceList, faceListSize},
                                       KvTrVecFaceListMode::kFaceList, *out);
   }
   KvGiGeometrySimplifier::shellFaceOut(faceListSize, faceList, out);
@@ -438,8 +439,7 @@ void KvTrVecShellSimplifier::meshFaceOut(const int32_t* quad, const KvGeVector3d
     out = &chosen;
   }
   if (isTextured && !(a & kMappingCoords) && out)
-    m_channels.mapFaceTextureCoords(shellInput(), currentChannelMapper(), {quad, 4}, KvTrVecFaceListMode::kIndices,
-                                    *out);
+    m_channels.mapFaceTextureCoords(shellInput(), currentMapper(), {quad, 4}, KvTrVecFaceListMode::kIndices, *out);
   triangleOut(first, out);
   triangleOut(second, out);
 }

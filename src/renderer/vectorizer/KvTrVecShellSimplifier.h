@@ -111,9 +111,11 @@ class KvTrVecShellSimplifier : public KvGiGeometrySimplifier {
   virtual KvTrVecShellVisualStyle shellVisualStyle() const = 0;
   // Gives the current draw state node the shaded-faces flag, unless it has it or its 0x04 flag.
   virtual void markDrawStateShaded() = 0;
-  // The current material's channel query and mapper, or null.
-  virtual const KvTrVecMaterialChannelQuery* currentMaterialChannels() const = 0;
-  virtual const KvTrVecChannelMapper* currentChannelMapper() const = 0;
+  // Whether a material is being drawn with, its item (which channels carry a texture) and the mapper item that lays
+  // its channels; the item and the mapper are null when there is none.
+  virtual bool isMaterialAvailable() const { return currentMaterial() != nullptr; }
+  virtual const KvGiMaterialItem* currentMaterial() const = 0;
+  virtual const KvGiMapperItem* currentMapper() const = 0;
   // The alpha byte of the traits last handed to the packager.
   virtual uint8_t lastAlpha() const = 0;
   // A placed raster image while a metafile is recorded: converted once per device, registered with the rendition,

@@ -5,7 +5,8 @@
 #include "kvdb/KvDbObject.h"
 #include "kvdb/tables/KvDbMaterial.h"
 #include "renderer/device/KvTrVecDevice.h"
-#include "renderer/vectorizer/KvTrVecMaterialItem.h"
+#include "kvbase/gi/KvGiContext.h"
+#include "renderer/vectorizer/KvTrVecMaterialCache.h"
 #include "renderer/vectorizer/KvTrVecVectorizer.h"
 
 namespace {
@@ -28,22 +29,22 @@ void KvTrVecVectorizer::processMaterial(KvGiObjectId material) {
     return;
   if (!m_materials)
     m_materials = std::make_shared<KvTrVecMaterialCache>();
-  KvTrVecMaterialItem* item = nullptr;
+  KvGiMaterialItem* item = nullptr;
   if (material && m_device && !skipMaterialProcess() && !skipsMaterials()) {
     const uint64_t id = reinterpret_cast<uint64_t>(material);
-    item = m_materials->find(id);
-    if (!item)
+    if (!m_materials->find(id))
       if (const KvSmartPtr<KvDbMaterial> object = openMaterial(material)) {
         KvTrVecMaterialCache::Settings settings;
         if (m_flagsA & kAExtendedMaterials)
           settings.extendedLevel = (m_flagsB & kBExtendedMaterials2) ? 2 : 1;
         settings.useVisualStyles = (m_flagsA & kAVisualStyles) != 0;
-        item = &m_materials->fillMaterialCache(*m_device, id, object->traits(), settings);
+        settings.context = const_cast<KvGiContext*>(giContext());
+        m_materials->fillMaterialCache(*m_device, id, object->traits(), settings);
       }
-    if (item)
-      item->setEntityMapper(mapper());
+    item = m_materials->setCurrent(id, mapper());
+  } else {
+    m_materials->setCurrent(0, nullptr);
   }
-  m_materials->setCurrent(item);
   renderMaterialCache(item);
 }
 
@@ -60,14 +61,14 @@ void KvTrVecVectorizer::processMaterialNode(uint64_t materialId, KvGsNode* node)
   processMaterial(reinterpret_cast<KvGiObjectId>(materialId));
 }
 
-void KvTrVecVectorizer::renderMaterialCache(KvTrVecMaterialItem* item) {
+void KvTrVecVectorizer::renderMaterialCache(KvGiMaterialItem* item) {
   if (!isRecording())
     return;
   KvTrVecTraitsState& state = m_source.traits;
-  if (item && item->dataContainer()) {
-    state.setMaterial(item->materialId());
+  if (auto* container = item ? dynamic_cast<KvTrVecMaterialDataContainer*>(item->dataContainer()) : nullptr) {
+    state.setMaterial(container->materialId());
     if (!(m_flagsA & kAMaterialNode))
-      attachToMetafile(item->dataContainer());
+      attachToMetafile(container);
     return;
   }
   // Without a material: the traits say material 0, unless they do so already.
@@ -80,8 +81,16 @@ void KvTrVecVectorizer::renderMaterialCache(KvTrVecMaterialItem* item) {
   state.setMaterial(0);
 }
 
-const KvTrVecMaterialItem* KvTrVecVectorizer::currentMaterialItem() const {
+const KvGiMaterialItem* KvTrVecVectorizer::currentMaterialItem() const {
   return m_materials ? m_materials->current() : nullptr;
+}
+
+bool KvTrVecVectorizer::isMaterialAvailable() const { return currentMaterialItem() != nullptr; }
+
+const KvGiMaterialItem* KvTrVecVectorizer::currentMaterial() const { return currentMaterialItem(); }
+
+const KvGiMapperItem* KvTrVecVectorizer::currentMapper() const {
+  return m_materials ? m_materials->currentMapper() : nullptr;
 }
 
 size_t KvTrVecVectorizer::numCachedMaterials() const { return m_materials ? m_materials->size() : 0; }
@@ -90,7 +99,3 @@ void KvTrVecVectorizer::releaseMaterials() {
   if (m_materials)
     m_materials->clear();
 }
-
-const KvTrVecMaterialChannelQuery* KvTrVecVectorizer::currentMaterialChannels() const { return currentMaterialItem(); }
-
-const KvTrVecChannelMapper* KvTrVecVectorizer::currentChannelMapper() const { return currentMaterialItem(); }

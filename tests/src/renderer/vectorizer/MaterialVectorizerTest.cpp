@@ -10,9 +10,10 @@
 
 #include "VectorizerFixture.h"
 #include "kvbase/gi/traits/KvGiMaterialTraitsData.h"
+#include "kvbase/rx/KvRxClass.h"
 #include "kvdb/KvDbDatabase.h"
 #include "kvdb/tables/KvDbMaterial.h"
-#include "renderer/vectorizer/KvTrVecMaterialItem.h"
+#include "renderer/vectorizer/KvTrVecMaterialCache.h"
 #include "renderer/vectorizer/KvTrVecMaterialTextureData.h"
 
 namespace {
@@ -75,6 +76,9 @@ KvGiMaterialMap mapOf(uint32_t width, uint32_t height, double blend = 1.0) {
 
 struct MaterialVectorizer : VectorizerFixtureT<MaterialRendition> {
   MaterialVectorizer() {
+    // The module registers the generic texture-data kind at load; the material conversion creates it by its class.
+    kvrxEnsureClass(L"KvTrVecMaterialTextureData", KvGiMaterialTextureData::desc(),
+                    &KvTrVecMaterialTextureData::pseudoConstructor);
     square = KvSmartPtr<MaterialSquare>(new KvRxObjectImpl<MaterialSquare>(), kKvRxObjAttach);
     view->setMode(KvGsView::kGouraudShaded);
   }

@@ -62,8 +62,8 @@ class TestShells : public KvTrVecShellSimplifier {
   void setTraitsBooleanFlag(uint32_t, uint32_t, bool) override {}
   KvTrVecShellVisualStyle shellVisualStyle() const override { return {}; }
   void markDrawStateShaded() override {}
-  const KvTrVecMaterialChannelQuery* currentMaterialChannels() const override { return nullptr; }
-  const KvTrVecChannelMapper* currentChannelMapper() const override { return nullptr; }
+  const KvGiMaterialItem* currentMaterial() const override { return nullptr; }
+  const KvGiMapperItem* currentMapper() const override { return nullptr; }
   uint8_t lastAlpha() const override { return 255; }
   void placeRasterImage(const KvGePoint3d&, const KvGeVector3d&, const KvGeVector3d&, const KvGiRasterImage&,
                         const KvGePoint2d*, uint32_t, bool, double, double, double) override {}
