@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <vector>
 
@@ -160,6 +161,65 @@ TEST_F(MaterialVectorizer, AShellWithATexturedMaterialSendsItsDefinitionOnceAndC
   EXPECT_TRUE(rendition->materials.empty());
   EXPECT_TRUE(rendition->textures.empty());
   EXPECT_EQ(device->materialReferences(reinterpret_cast<uint64_t>(id.impl())), 0u);
+}
+
+TEST_F(MaterialVectorizer, MaterialsThatNameOneImageShareItsTextureUntilTheLastGoes) {
+  Material oak, pine;
+  oak.diffuseMap = mapOf(4, 4);
+  pine.diffuseMap = oak.diffuseMap;
+  pine.gloss = 0.0;
+  auto first = drawWith(addMaterial(L"Oak", oak));
+  auto second = drawWith(addMaterial(L"Pine", pine));
+  ASSERT_EQ(rendition->materials.size(), 2u);
+  const uint64_t oakTexture = rendition->materials.begin()->second.primary(Def::kDiffuse).texture;
+  EXPECT_NE(oakTexture, 0u);
+  EXPECT_EQ(std::next(rendition->materials.begin())->second.primary(Def::kDiffuse).texture, oakTexture);
+  EXPECT_EQ(rendition->count("addTexture"), 1u) << "converted once";
+
+  first = nullptr;
+  EXPECT_EQ(rendition->materials.size(), 1u);
+  EXPECT_EQ(rendition->textures.count(oakTexture), 1u) << "the other material still shows it";
+  second = nullptr;
+  EXPECT_TRUE(rendition->textures.empty());
+}
+
+TEST_F(MaterialVectorizer, TheTexturesResolverConvertsItsSourceAgain) {
+  Material traits;
+  traits.diffuseMap = mapOf(3, 5);
+  auto metafile = drawWith(addMaterial(L"Resolved", traits));
+  ASSERT_EQ(rendition->textures.size(), 1u);
+  const KvTrVisTextureDef& def = rendition->textures.begin()->second;
+  ASSERT_TRUE(def.texture && def.resolver);
+  KvTrVisTexturePtr again;
+  def.resolver->resolveTexture(again);
+  ASSERT_TRUE(again);
+  EXPECT_NE(again.get(), def.texture.get());
+  EXPECT_EQ(again->width(), def.texture->width());
+  EXPECT_EQ(again->height(), def.texture->height());
+  EXPECT_EQ(again->format(), def.texture->format());
+}
+
+TEST_F(MaterialVectorizer, AReflectionMapIsASixFaceTextureAndMapAdjustmentsReachTheRecord) {
+  Material traits;
+  traits.channelFlags |= Material::kUseReflection;
+  traits.reflectivity = 0.5;
+  traits.reflectionMap = mapOf(8, 12);
+  traits.diffuseMap = mapOf(4, 4);
+  traits.diffuseMap.setBrightness(0.25);
+  traits.diffuseMap.setInverted(true);
+  useExtendedMaterials(1);
+  auto metafile = drawWith(addMaterial(L"Mirror", traits));
+  KvTrVisMaterialDef& def = onlyMaterial();
+  const KvTrVisMaterialChannel& reflection = def.primary(Def::kReflection);
+  ASSERT_NE(reflection.texture, 0u);
+  EXPECT_EQ(reflection.c, 0.5f);
+  const KvTrVisTextureDef& texture = rendition->textures.at(reflection.texture);
+  EXPECT_EQ(texture.flags & (kKvTrVecSixFaceTexture | kKvTrVecSixFaceUnpacked),
+            kKvTrVecSixFaceTexture | kKvTrVecSixFaceUnpacked);
+  const KvTrVisMaterialChannel& diffuse = def.primary(Def::kDiffuse);
+  EXPECT_EQ(diffuse.brightness, 0.25f);
+  EXPECT_EQ(diffuse.sourceFlags, uint32_t(KvTrVisMaterialChannel::kSourceInverted));
+  EXPECT_EQ(rendition->textures.at(diffuse.texture).flags & kKvTrVecSixFaceTexture, 0u);
 }
 
 TEST_F(MaterialVectorizer, GlossGivesTheSpecularExponent) {
