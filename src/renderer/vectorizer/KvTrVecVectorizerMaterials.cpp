@@ -2,7 +2,11 @@
 // and registered with the device once per view vectorization), the traits state takes its id, and the metafile being
 // recorded keeps the item's data container.
 #include "kvbase/gi/traits/KvGiMaterialTraitsData.h"
+#include "kvbase/gs/KvGsRenderEnvironmentProperties.h"
+#include "kvbase/gs/vectorize/KvGsBaseVectorizeView.h"
+#include "kvdb/KvDbDatabase.h"
 #include "kvdb/KvDbObject.h"
+#include "kvdb/tables/KvDbViewportTableRecord.h"
 #include "kvdb/tables/KvDbMaterial.h"
 #include "renderer/device/KvTrVecDevice.h"
 #include "kvbase/gi/KvGiContext.h"
@@ -22,6 +26,25 @@ KvSmartPtr<KvDbMaterial> openMaterial(KvGiObjectId id) {
   return KvSmartPtr<KvDbMaterial>::cast(object.get());
 }
 
+// The render environment of the viewport that the view shows (the drawing's current viewport when no viewport
+// record names the view), or null.
+KvSmartPtr<KvGsRenderEnvironmentProperties> renderEnvironmentOf(const KvGiContext* context, const KvGsView* view) {
+  const auto* database = context ? static_cast<const KvDbDatabase*>(context->database()) : nullptr;
+  auto table = database ? kvdbOpenObjectAs<KvDbViewportTable>(database->viewportTableId()) : nullptr;
+  if (!table)
+    return nullptr;
+  KvDbObjectId shown = table->currentViewportId();
+  for (const KvDbObjectId& id : table->recordIds()) {
+    auto record = kvdbOpenObjectAs<KvDbViewportTableRecord>(id);
+    if (record && !record->isErased() && view && record->gsView() == view) {
+      shown = id;
+      break;
+    }
+  }
+  auto record = kvdbOpenObjectAs<KvDbViewportTableRecord>(shown);
+  return record ? KvSmartPtr<KvGsRenderEnvironmentProperties>(record->renderEnvironment()) : nullptr;
+}
+
 }  // namespace
 
 void KvTrVecVectorizer::processMaterial(KvGiObjectId material) {
@@ -39,6 +62,8 @@ void KvTrVecVectorizer::processMaterial(KvGiObjectId material) {
           settings.extendedLevel = (m_flagsB & kBExtendedMaterials2) ? 2 : 1;
         settings.useVisualStyles = (m_flagsA & kAVisualStyles) != 0;
         settings.context = const_cast<KvGiContext*>(giContext());
+        const KvSmartPtr<KvGsRenderEnvironmentProperties> environment = renderEnvironmentOf(giContext(), view());
+        settings.environment = environment ? environment->environmentTexture() : nullptr;
         m_materials->fillMaterialCache(*m_device, id, object->traits(), settings);
       }
     item = m_materials->setCurrent(id, mapper());

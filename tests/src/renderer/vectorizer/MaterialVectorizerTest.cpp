@@ -11,9 +11,12 @@
 
 #include "VectorizerFixture.h"
 #include "kvbase/gi/traits/KvGiMaterialTraitsData.h"
+#include "kvbase/gi/KvGiDefaultContext.h"
+#include "kvbase/gs/KvGsRenderEnvironmentProperties.h"
 #include "kvbase/rx/KvRxClass.h"
 #include "kvdb/KvDbDatabase.h"
 #include "kvdb/tables/KvDbMaterial.h"
+#include "kvdb/tables/KvDbViewportTableRecord.h"
 #include "renderer/vectorizer/KvTrVecMaterialCache.h"
 #include "renderer/vectorizer/KvTrVecMaterialTextureData.h"
 
@@ -220,6 +223,52 @@ TEST_F(MaterialVectorizer, AReflectionMapIsASixFaceTextureAndMapAdjustmentsReach
   EXPECT_EQ(diffuse.brightness, 0.25f);
   EXPECT_EQ(diffuse.sourceFlags, uint32_t(KvTrVisMaterialChannel::kSourceInverted));
   EXPECT_EQ(rendition->textures.at(diffuse.texture).flags & kKvTrVecSixFaceTexture, 0u);
+}
+
+TEST_F(MaterialVectorizer, AReflectingMaterialWithoutAMapOfItsOwnShowsTheViewportsRenderEnvironment) {
+  auto context = KvRxObjectImpl<KvGiContextForDbDatabase>::createObject();
+  context->setDatabase(db.get());
+  view->setUserGiContext(context.get());
+  useExtendedMaterials(1);
+  auto environment = KvRxObjectImpl<KvGsRenderEnvironmentProperties>::createObject();
+  environment->setEnvironmentImage(mapOf(8, 12));
+  {
+    auto table = kvdbOpenObjectAs<KvDbViewportTable>(db->viewportTableId());
+    auto record = kvdbOpenObjectAs<KvDbViewportTableRecord>(table->currentViewportId(), KvDb::OpenMode::kForWrite);
+    ASSERT_TRUE(record);
+    record->setRenderEnvironment(environment.get());
+    record->close();
+  }
+  struct Row {
+    const wchar_t* name;
+    double reflectivity;
+    Material::ReflectionMode mode;
+    bool environmentOn;
+    bool reflects;
+  };
+  const Row rows[] = {
+      {L"Chrome", 0.5, Material::ReflectionMode::kMap, true, true},
+      {L"Steel", 0.5, Material::ReflectionMode::kNone, true, true},
+      {L"Matte", 0.0, Material::ReflectionMode::kMap, true, false},
+      {L"Dark", 0.5, Material::ReflectionMode::kMap, false, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.name);
+    environment->setEnvironmentImageEnabled(row.environmentOn);
+    rendition->clear();
+    rendition->materials.clear();
+    Material traits;
+    traits.channelFlags |= Material::kUseReflection;
+    traits.reflectivity = row.reflectivity;
+    traits.reflectionMode = row.mode;
+    auto metafile = drawWith(addMaterial(row.name, traits));
+    const KvTrVisMaterialChannel& reflection = onlyMaterial().primary(Def::kReflection);
+    EXPECT_EQ(reflection.texture != 0, row.reflects);
+    EXPECT_EQ(reflection.a, row.reflects ? 1.0f : 3.0f);
+    EXPECT_EQ(reflection.c, float(row.reflectivity));
+    if (row.reflects)
+      EXPECT_EQ(rendition->textures.at(reflection.texture).flags & kKvTrVecSixFaceTexture, kKvTrVecSixFaceTexture);
+  }
 }
 
 TEST_F(MaterialVectorizer, GlossGivesTheSpecularExponent) {
