@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "kvbase/gi/KvGiContext.h"
 #include "kvbase/gi/KvGiPrimitiveData.h"
 #include "kvbase/gi/raster/KvGiRasterImage.h"
 #include "kvbase/gi/simplifier/KvGiFill.h"
@@ -451,8 +452,10 @@ void KvTrVecShellSimplifier::generateShellWires(uint32_t faceListSize, const int
   KvScopedValue state(m_state, visibility ? (m_state | kStateWireWalkWithEdges) : m_state);
   const int mode = shellRenderMode();
   KvGiSubEntityTraits* shellTraits = traits();
-  // Silhouette edges go with the others unless the platform draws the mesh silhouettes itself, which it does not:
-  // they are drawn like every edge.
+  // Silhouette edges go with the others, unless selection geometry, a plot or a hidden-line view that shows mesh
+  // silhouettes asks for the outline alone: then they wait for the silhouette generation after the walk.
+  const bool deferSilhouettes = silhouettesDeferred(edgeData, shellTraits, mode);
+  bool silhouettesPending = false;
   KvGiLineWeight savedWeight = KvGiLineWeight(0);
   if (mode == 0 && shellTraits && (shellTraits->drawFlags() & kDrawFlagThinWires) &&
       shellTraits->lineWeight() != KvGiLineWeight(0)) {
@@ -494,6 +497,10 @@ void KvTrVecShellSimplifier::generateShellWires(uint32_t faceListSize, const int
         for (uint32_t k = 0; k < n; ++k, ++edge) {
           if (m_context && m_context->regenAbort())
             break;
+          if (deferSilhouettes && visibility[edge] == uint8_t(KvGiVisibility::kSilhouette)) {
+            silhouettesPending = true;
+            continue;
+          }
           if (wires.applyEdge(edge)) {
             const int32_t segment[2] = {loop[k], loop[(k + 1) % n]};
             edgeOut(segment, perEdge);
@@ -504,6 +511,25 @@ void KvTrVecShellSimplifier::generateShellWires(uint32_t faceListSize, const int
     }
     i += extent;
   }
+  if (silhouettesPending)
+    generateShellSilhouette(faceListSize, faceList, edgeData, faceData);
+}
+
+// The render mode in which a view hides what lies behind faces and draws their edges only.
+constexpr int kHiddenLineMode = 2;
+
+bool KvTrVecShellSimplifier::silhouettesDeferred(const KvGiEdgeData* edgeData, const KvGiSubEntityTraits* traits,
+                                                 int mode) {
+  int32_t drawnLikeEdges = 0;
+  drawOperatorProc(KvGiDrawOperator::kQuerySilhouettes, &drawnLikeEdges);
+  if (drawnLikeEdges >= 1 || !edgeData || !edgeData->visibility())
+    return false;
+  const KvGiContext* context = m_context ? m_context->giContext() : nullptr;
+  const KvGiContextEx* contextEx = KvGiContextEx::cast(context);
+  const bool outlineWanted = (traits && traits->selectionGeom()) || !m_context ||
+                             (context && context->isPlotGeneration()) ||
+                             (mode == kHiddenLineMode && (!contextEx || contextEx->displayMeshSilhouettes()));
+  return outlineWanted;
 }
 
 // Mesh edges are numbered along the rows first (row by row), then along the columns (column by column).

@@ -93,6 +93,9 @@ class KvTrVecShellSimplifier : public KvGiGeometrySimplifier {
   // The render mode the primitives are drawn in (0 to 6, as the view's render modes); raster faces are drawn flat
   // shaded for their duration.
   virtual int shellRenderMode() const = 0;
+  // Whether the silhouette edges of the shell being walked wait for the silhouette generation instead of going out
+  // with the other edges.
+  bool silhouettesDeferred(const KvGiEdgeData* edgeData, const KvGiSubEntityTraits* traits, int mode);
   virtual void setShellRenderMode(int mode) = 0;
   virtual uint32_t& flagWordA() = 0;
   virtual uint32_t& flagWordB() = 0;

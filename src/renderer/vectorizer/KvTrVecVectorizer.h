@@ -278,6 +278,7 @@ class KvTrVecVectorizer : public KvDrawOrderBaseVectorizer,
   void setTraitsBooleanFlag(uint32_t group, uint32_t flag, bool on) override;
   KvTrVecShellVisualStyle shellVisualStyle() const override;
   void markDrawStateShaded() override;
+  KvGeVector3d silhouetteViewDirection() const override;
   bool isMaterialAvailable() const override;
   const KvGiMaterialItem* currentMaterial() const override;
   const KvGiMapperItem* currentMapper() const override;

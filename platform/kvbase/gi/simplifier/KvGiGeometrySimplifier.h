@@ -153,6 +153,13 @@ class KvGiGeometrySimplifier : public KvGiConveyorGeometry {
   // A face filled with the traits' hatch pattern: its loops (face-list form over the vertex list) become the
   // pattern's dash lines. Answers false when there is no pattern to draw (solid fills take the face path).
   virtual bool generateShellFill(uint32_t faceListSize, const int32_t* faceList, const KvGeVector3d* normal);
+  // The silhouette edges of a shell (edge visibility kSilhouette) that lie on its outline as seen along the view
+  // direction: an edge whose two faces turn to opposite sides of that direction, or that borders one face only.
+  // Without a view direction every silhouette edge is drawn.
+  virtual void generateShellSilhouette(uint32_t faceListSize, const int32_t* faceList, const KvGiEdgeData* edgeData,
+                                       const KvGiFaceData* faceData);
+  // The direction the geometry is seen along, in the coordinates its vertices arrive in; zero when not known.
+  virtual KvGeVector3d silhouetteViewDirection() const { return {}; }
 
   // The vertices of the shell or mesh being simplified, and its vertex data.
   const KvGePoint3d* vertexDataList() const { return m_vertices; }
