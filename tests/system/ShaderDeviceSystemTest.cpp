@@ -134,7 +134,7 @@ TEST_F(ShaderWindow, AnUpdateRunsTheRenditionBracketOnceAndLeavesTheUpdateModeAt
   rendition.clear();
   update();
   EXPECT_EQ(among(rendition, kBracket), (std::vector<std::string>(kBracket.begin(), kBracket.end())));
-  EXPECT_EQ(rendition.count("setViewportVisible") + rendition.count("setViewportViewParams"), 0u)
+  EXPECT_EQ(rendition.count("setViewportVisibility") + rendition.count("setViewportParams"), 0u)
       << "a view sends only what changed since its last synchronisation";
   EXPECT_EQ(static_cast<KvGsBaseTrDevice*>(KvGsBaseDevice::cast(device))->stateWord2(), 0u);
 }

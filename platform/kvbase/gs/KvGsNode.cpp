@@ -4,6 +4,7 @@
 
 #include "kvbase/gi/KvGiDrawable.h"
 #include "kvbase/gs/vectorize/KvGsBaseVectorizeView.h"
+#include "kvbase/gs/vectorize/KvGsBaseMaterialVectorizer.h"
 #include "kvbase/gs/vectorize/KvGsBaseVectorizer.h"
 #include "kvbase/si/KvSiSpatialIndex.h"
 
@@ -366,4 +367,28 @@ void KvGsLayerNode::invalidate(uint32_t localViewportId) {
     m_slots[localViewportId].valid = false;
   if (!hasFlag(kPerViewportTraits))
     m_slots[0].valid = false;
+}
+
+namespace {
+
+bool isLightDrawable(const KvGiDrawable& drawable) {
+  switch (drawable.drawableType()) {
+    case KvGiDrawableType::kDistantLight:
+    case KvGiDrawableType::kPointLight:
+    case KvGiDrawableType::kSpotLight:
+    case KvGiDrawableType::kWebLight:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+void KvGsContainerNode::turnOnLights(KvGsBaseMaterialVectorizer& vectorizer) {
+  for (KvGsEntityNode* node = m_first; node; node = node->nextEntity()) {
+    const KvGiDrawable* drawable = node->underlyingDrawable();
+    if (drawable && !node->hasFlag(kHidden) && isLightDrawable(*drawable))
+      vectorizer.drawDirect(drawable);
+  }
 }

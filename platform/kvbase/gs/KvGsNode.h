@@ -20,6 +20,7 @@
 class KvGiDrawable;
 class KvGsBaseModel;
 class KvGsBaseVectorizer;
+class KvGsBaseMaterialVectorizer;
 class KvGsContainerNode;
 class KvSiSpatialIndex;
 
@@ -210,6 +211,9 @@ class KvGsContainerNode : public KvGsNode {
   // The union of the extents of the highlighted children in one view.
   bool getHLEntityExtents(uint32_t localViewportId, KvGeExtents3d& extents) const;
   void setHighlighted(KvGsEntityNode* node, bool on);
+  // Turns on the lights among the children for a vectorizer: each light drawable draws into it and so hands it
+  // its light.
+  void turnOnLights(KvGsBaseMaterialVectorizer& vectorizer);
 
   void invalidate(uint32_t localViewportId = kAllViews) override;
 

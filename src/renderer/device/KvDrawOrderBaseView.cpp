@@ -31,18 +31,6 @@ class DrawOrderOverlayDataAllocator : public KvGsViewOverlayDataAllocator {
 
 const DrawOrderOverlayDataAllocator kDrawOrderAllocator;
 
-bool isLight(const KvGiDrawable* drawable) {
-  switch (drawable->drawableType()) {
-    case KvGiDrawableType::kDistantLight:
-    case KvGiDrawableType::kPointLight:
-    case KvGiDrawableType::kSpotLight:
-    case KvGiDrawableType::kWebLight:
-      return true;
-    default:
-      return false;
-  }
-}
-
 }  // namespace
 
 void KvDrawOrderBaseView::DrawOrderOverlayData::setOverlayId(int overlay) {
@@ -276,17 +264,10 @@ void KvDrawOrderBaseView::turnOnLights() {
     vectorizer->turnOnLights();
 }
 
-void KvDrawOrderBaseView::turnOnContainerLights(KvDrawOrderBaseVectorizer* vectorizer) {
+void KvDrawOrderBaseView::turnOnRootLights(KvDrawOrderBaseVectorizer* vectorizer) {
   if (!vectorizer)
     return;
-  for (const RootDrawable& holder : rootDrawables()) {
-    auto* container = KvGsContainerNode::cast(nodeOf(holder));
-    if (!container)
-      continue;
-    for (KvGsEntityNode* node = container->firstEntityNode(); node; node = node->nextEntity()) {
-      const KvGiDrawable* drawable = node->underlyingDrawable();
-      if (drawable && isLight(drawable))
-        vectorizer->drawDirect(drawable);
-    }
-  }
+  for (const RootDrawable& holder : rootDrawables())
+    if (auto* container = KvGsContainerNode::cast(nodeOf(holder)))
+      container->turnOnLights(*vectorizer);
 }

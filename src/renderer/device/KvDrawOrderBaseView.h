@@ -82,8 +82,10 @@ class KvDrawOrderBaseView : public KvGsBaseTrView, private KvGsModelReactor {
   // The step after the vectorization; the renderer view supplies its own.
   virtual void updateDrawOrder() {}
   virtual void syncOverlayEntries();
+  // The per-update step that lets a borrowed vectorizer turn on the view's lights.
   virtual void turnOnLights();
-  virtual void turnOnContainerLights(KvDrawOrderBaseVectorizer* vectorizer);
+  // Turns on the lights of every root container of the view for a vectorizer.
+  virtual void turnOnRootLights(KvDrawOrderBaseVectorizer* vectorizer);
   // The renderer's depth normalisation factor; none here.
   virtual double depthScale(bool cached) { return 0.0; }
   // Raises the mark of the first entry of every overlay whose id0 is the id to at least kMarkRebuild.

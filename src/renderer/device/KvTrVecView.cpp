@@ -142,6 +142,8 @@ bool KvTrVecView::prepareViewForUpdate() {
   }
 
   if (!isValid()) {
+    // Everything is drawn again: the lights met inside other drawables are met again.
+    m_lightsAccumulation.clear();
     for (const RootDrawable& holder : rootDrawables()) {
       if (auto* model = kvrxCast<KvGsBaseModel>(holder.model); model && !nodeOf(holder))
         rootNode(*model, holder.drawable.get());

@@ -241,14 +241,18 @@ KvTrVecLightView KvTrVecView::lightView() {
   return view;
 }
 
+KvTrVecLightSource KvTrVecView::lightSource() const {
+  KvTrVecLightSource source;
+  if (const KvTrVecDevice* device = rendererDevice())
+    source.palette = device->getPalette();
+  return source;
+}
+
 void KvTrVecView::syncLights(KvTrVisRendition& rendition) {
   if (!rendererDevice())
     return;
-  // The lights pass: the view's lights are collected once more by one of its vectorizers.
   m_lights.clearUserLights();
   turnOnLights();
-  // The base library hands a vectorizer no light of the drawing: the view reads the drawing's lighting and, when
-  // the drawing is not lit by default lights, its model-space lights, as the classic views do.
   const KvGiContext* context = rendererDevice()->userGiContext();
   const auto* database = context ? static_cast<const KvDbDatabase*>(context->database()) : nullptr;
   if (!database) {
@@ -256,8 +260,6 @@ void KvTrVecView::syncLights(KvTrVisRendition& rendition) {
     return;
   }
   const KvGiViewportLighting lighting = kvTrVecDrawingLighting(*database);
-  if (!lighting.defaultLightsOn)
-    kvTrVecCollectDrawingLights(m_lights, *database, KvTrVecLightSource{rendererDevice()->getPalette()});
   m_lights.syncRenditionLights(lightView(), &lighting, rendition);
 }
 
@@ -274,7 +276,7 @@ void KvTrVecView::syncToRendition(KvTrVisRendition& rendition) {
   const uint16_t word = lightingWord();
   const bool onChanged = (word & kLightingOn) != (m_lightingWord & kLightingOn);
   if (onChanged || ((word & kLightingOn) && word != m_lightingWord)) {
-    rendition.setViewportFlags(viewportIdOf(this), word);
+    rendition.setViewportLightingFlags(viewportIdOf(this), word);
     m_lightingWord = word;
   }
 }
@@ -288,7 +290,7 @@ void KvTrVecView::syncViewport(KvTrVisRendition& rendition) {
   m_onScreen = onScreen;
   if (hasSyncFlag(kVisibility)) {
     KvTrVecDevice* device = rendererDevice();
-    rendition.setViewportVisible(viewport, device && device->supportPartialUpdate() ? m_onScreen != 0 : isVisible());
+    rendition.setViewportVisibility(viewport, device && device->supportPartialUpdate() ? m_onScreen != 0 : isVisible());
   }
   syncViewParams(rendition);
   syncContextFlags(rendition);
@@ -319,7 +321,7 @@ void KvTrVecView::syncViewParams(KvTrVisRendition& rendition) {
     }
   }
   if (hasSyncFlag(kViewportRect | kViewTransform))
-    rendition.setViewportViewParams(viewport, fillViewParams(projection));
+    rendition.setViewportParams(viewport, fillViewParams(projection));
   updateGridGeomData();
   const uint32_t mask = overlayMask();
   if (KvTrVecDevice* device = rendererDevice())
@@ -335,7 +337,7 @@ void KvTrVecView::syncViewParams(KvTrVisRendition& rendition) {
     if (!data || (!hasSyncFlag(kViewTransform) && overlayProjection.isEqualTo(data->projection, KvGeContext::gTol)))
       continue;
     const KvTrVisViewParams params = fillViewParams(overlayProjection);
-    rendition.setViewportOverlayViewParams(viewport, kvTrVisOverlayId(overlay), true, &params);
+    rendition.setOverlayViewParams(viewport, kvTrVisOverlayId(overlay), true, &params);
     // Kept, so that an unchanged overlay is not sent again at the next synchronisation.
     data->projection = overlayProjection;
   }
@@ -344,7 +346,7 @@ void KvTrVecView::syncViewParams(KvTrVisRendition& rendition) {
 void KvTrVecView::syncContextFlags(KvTrVisRendition& rendition) {
   const uint32_t flags = contextFlagsRecord();
   if (flags != m_contextFlags) {
-    rendition.setViewportLineweightConfig(viewportIdOf(this), flags);
+    rendition.setViewportContextFlags(viewportIdOf(this), flags);
     m_contextFlags = flags;
   }
   const uint32_t fading = fadingRecord();
@@ -471,7 +473,7 @@ void KvTrVecView::syncViewportRecord(KvTrVisRendition& rendition) {
   info.borderWeight = weight;
   info.borderCounts = m_borderCounts;
   info.borderPoints = m_borderPoints;
-  rendition.setViewportInfo(viewportIdOf(this), info, hasSyncFlag(kClipRegion), hasSyncFlag(kBorder));
+  rendition.modifyViewport(viewportIdOf(this), info, hasSyncFlag(kClipRegion), hasSyncFlag(kBorder));
 }
 
 // --- Per-overlay forwarding -------------------------------------------------------------------------------------
@@ -479,8 +481,8 @@ void KvTrVecView::syncViewportRecord(KvTrVisRendition& rendition) {
 void KvTrVecView::setOverlayMetafileOrder(int overlay, uint32_t first, int32_t removed, const uint64_t* items,
                                           uint32_t count) {
   if (KvTrVisRendition* target = rendition())
-    target->editViewportOverlayList(viewportIdOf(this), kvTrVisOverlayId(overlay), first, removed,
-                                    items ? std::span<const uint64_t>(items, count) : std::span<const uint64_t>());
+    target->setViewportOverlayMetafiles(viewportIdOf(this), kvTrVisOverlayId(overlay), first, removed,
+                                        items ? std::span<const uint64_t>(items, count) : std::span<const uint64_t>());
 }
 
 void KvTrVecView::setOverlayData(int overlay, const uint64_t* items, uint32_t count) {
@@ -489,13 +491,13 @@ void KvTrVecView::setOverlayData(int overlay, const uint64_t* items, uint32_t co
     return;
   device->viewModifications().recordOverlayData(this, overlay, static_cast<int32_t>(count));
   if (KvTrVisRendition* target = device->rendition())
-    target->setViewportOverlayList(viewportIdOf(this), kvTrVisOverlayId(overlay),
+    target->setViewportOverlayData(viewportIdOf(this), kvTrVisOverlayId(overlay),
                                    items ? std::span<const uint64_t>(items, count) : std::span<const uint64_t>());
 }
 
 void KvTrVecView::linkOverlay(int overlay, KvDrawOrderBaseView* other) {
   if (KvTrVisRendition* target = rendition())
-    target->refreshViewportOverlay(viewportIdOf(this), kvTrVisOverlayId(overlay), overlay == 0 ? nullptr : other);
+    target->attachViewportOverlay(viewportIdOf(this), kvTrVisOverlayId(overlay), overlay == 0 ? nullptr : other);
 }
 
 void KvTrVecView::onOverlayItemsSpliced(int overlay, uint32_t position, uint32_t removedCount, const uint64_t* items,

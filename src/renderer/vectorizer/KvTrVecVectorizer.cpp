@@ -175,15 +175,6 @@ void KvTrVecVectorizer::displayAllOverlays(KvGsBaseVectorizeView& view) {
   KvDrawOrderBaseVectorizer::displayAllOverlays(view);
 }
 
-void KvTrVecVectorizer::turnOnViewLights() {
-  updateRenderModeOverride(false);
-  KvScopeExit remove([this] { removeRenderModeOverride(); });
-  const uint32_t saved = m_flagsA;
-  setFlagA(kAViewLights, true);
-  KvScopeExit restore([&] { setFlagA(kAViewLights, (saved & kAViewLights) != 0); });
-  turnOnLights();
-}
-
 void KvTrVecVectorizer::beginViewVectorization() {
   updateRenderModeOverride(true);
   KvDrawOrderBaseVectorizer::beginViewVectorization();
@@ -209,6 +200,9 @@ void KvTrVecVectorizer::beginViewVectorization() {
   setFlagA(kATransparencyShown, !context || !context->isPlotGeneration());
   setFlagA(kAShellEdges, (m_flagsA & kAVisualStyles) && m_visualStyle.definition);
 
+  // The lights met inside other drawables are kept for the view's lights pass; a regenerated view has forgotten
+  // those of its earlier updates (KvTrVecView::prepareViewForUpdate).
+  beginLightsAccumulation(true, false, isViewRegenerated());
   querySelectionStyles();
   if ((m_flagsA & kAVisualStyles) && (m_flagsA & kAShellEdges))
     setFlagA(kAShellEdges, (m_flagsB & kBFacePass) || m_visualStyle.extraEdges);
@@ -223,6 +217,9 @@ void KvTrVecVectorizer::endViewVectorization() {
   if (m_device)
     m_device->onViewVectorized();
   KvDrawOrderBaseVectorizer::endViewVectorization();
+  if (KvTrVecView* renderer = rendererView(m_view))
+    renderer->lightsAccumulation().append(m_device && m_device->isMtUpdate(), accumulatedLights());
+  endLightsAccumulation();
   releaseMaterials();
   releaseShellStorage();
   bindDevice(false);

@@ -10,6 +10,7 @@
 //   KvTrVecVectorizerMetafile.cpp    device binding, draw / doDraw and the draw state stack, the metafile operations,
 //                                    by-layer traits
 //   KvTrVecVectorizerPrimitives.cpp  the simplifier's primitives, polygons and their tessellation, infinite lines
+//   KvTrVecVectorizerLights.cpp      the lights the drawables hand over, the view's lights pass
 //
 // Two 32-bit words of drawing state (flag words A and B below) carry what the operations tell each other; an
 // operation that sets a bit for its own duration puts it back on every exit, also when an exception passes.
@@ -131,6 +132,14 @@ class KvTrVecVectorizer : public KvDrawOrderBaseVectorizer,
   void removeRenderModeOverride();
   void displayAllOverlays(KvGsBaseVectorizeView& view) override;
   void turnOnViewLights();
+  void turnOnLights() override { turnOnViewLights(); }
+
+  // Lights (KvTrVecVectorizerLights.cpp): the base keeps the lights met inside other drawables while they are
+  // accumulated; inside the view's lights pass each light also becomes an entry of the view's user list.
+  void addPointLight(const KvGiPointLightTraitsData& light) override;
+  void addSpotLight(const KvGiSpotLightTraitsData& light) override;
+  void addDistantLight(const KvGiDistantLightTraitsData& light) override;
+  void addWebLight(const KvGiWebLightTraitsData& light) override;
   // Whether material processing may be skipped.
   bool skipMaterialProcess() const;
   void setAttributesFor(const KvGiDrawable* drawable);

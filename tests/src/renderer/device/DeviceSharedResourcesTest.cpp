@@ -31,13 +31,13 @@ class DatabaseContext : public KvGiContextEx {
 // Keeps the default lights and ambient light of the last viewport that sent them.
 class LightingRecorder : public RecordingRendition {
  public:
-  void setViewportLights(KvTrVisId viewport, bool enabled, std::span<const KvTrVisLightDef> lights) override {
-    RecordingRendition::setViewportLights(viewport, enabled, lights);
+  void setViewportDefaultLights(KvTrVisId viewport, bool enabled, std::span<const KvTrVisLightDef> lights) override {
+    RecordingRendition::setViewportDefaultLights(viewport, enabled, lights);
     defaultsEnabled = enabled;
     defaults.assign(lights.begin(), lights.end());
   }
-  void setViewportFloat4(KvTrVisId viewport, const std::array<float, 4>& values) override {
-    RecordingRendition::setViewportFloat4(viewport, values);
+  void setViewportAmbientLight(KvTrVisId viewport, const std::array<float, 4>& values) override {
+    RecordingRendition::setViewportAmbientLight(viewport, values);
     ambient = values;
   }
   bool defaultsEnabled = false;
@@ -77,17 +77,18 @@ TEST_F(DeviceSharedResources, TheDrawingsLightsAreSharedByTheViewsThatShowThem) 
   KvBaseTrVecView* second = shadedView();
   device->update();
   EXPECT_EQ(rendition->count("addLight"), 1u) << "one light record for both views";
-  EXPECT_EQ(rendition->count("addViewportLight"), 2u);
+  EXPECT_EQ(rendition->count("attachLightToViewport"), 2u);
   rendition->clear();
   device->update();
-  EXPECT_EQ(callsAmong({"addLight", "modifyLight", "removeLight", "addViewportLight", "removeViewportLight"}),
+  EXPECT_EQ(callsAmong({"addLight", "modifyLight", "removeLight", "attachLightToViewport", "detachLightFromViewport"}),
             std::vector<std::string>{})
       << "an unchanged light sends nothing";
   device->erase(first);
-  EXPECT_THAT(callsAmong({"removeViewportLight", "removeLight"}), ElementsAre("removeViewportLight"));
+  EXPECT_THAT(callsAmong({"detachLightFromViewport", "removeLight"}), ElementsAre("detachLightFromViewport"));
   rendition->clear();
   device->erase(second);
-  EXPECT_THAT(callsAmong({"removeViewportLight", "removeLight"}), ElementsAre("removeViewportLight", "removeLight"));
+  EXPECT_THAT(callsAmong({"detachLightFromViewport", "removeLight"}),
+              ElementsAre("detachLightFromViewport", "removeLight"));
 }
 
 TEST_F(DeviceSharedResources, ALightTurnedOffLeavesTheRendition) {
@@ -100,7 +101,8 @@ TEST_F(DeviceSharedResources, ALightTurnedOffLeavesTheRendition) {
   light->close();
   rendition->clear();
   device->update();
-  EXPECT_THAT(callsAmong({"removeViewportLight", "removeLight"}), ElementsAre("removeViewportLight", "removeLight"));
+  EXPECT_THAT(callsAmong({"detachLightFromViewport", "removeLight"}),
+              ElementsAre("detachLightFromViewport", "removeLight"));
 }
 
 TEST_F(DeviceSharedResources, ADrawingLitByDefaultLightsSendsThemInItsViewportsAmbientLight) {

@@ -318,7 +318,7 @@ class DirectRendition : public RecordingRendition {
     if (callback)
       callback(argument);
   }
-  uint32_t pixelScale() override { return scale; }
+  uint32_t outputScale() override { return scale; }
   uint32_t scale = 1;
 };
 
@@ -367,7 +367,7 @@ TEST_F(WindowDevice, AScaledRenderScalesTheViewsForItsDurationOnly) {
   scaled->clear();
   device->beginScaledOutput();
   EXPECT_DOUBLE_EQ(view->fieldWidth(), 8.0) << "the field grows with the scale";
-  EXPECT_GT(scaled->count("setViewportViewParams"), 0u) << "the rendition hears of the scaled view";
+  EXPECT_GT(scaled->count("setViewportParams"), 0u) << "the rendition hears of the scaled view";
   scaled->clear();
   device->endScaledOutput();
   EXPECT_DOUBLE_EQ(view->fieldWidth(), 4.0);
@@ -377,7 +377,7 @@ TEST_F(WindowDevice, AScaledRenderScalesTheViewsForItsDurationOnly) {
   view->getViewport(after);
   EXPECT_EQ(after.m_min, viewport.m_min);
   EXPECT_EQ(after.m_max, viewport.m_max);
-  EXPECT_GT(scaled->count("setViewportViewParams"), 0u) << "and of the view given back";
+  EXPECT_GT(scaled->count("setViewportParams"), 0u) << "and of the view given back";
 }
 
 }  // namespace
