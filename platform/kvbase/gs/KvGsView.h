@@ -147,4 +147,36 @@ class KvGsView : public KvRxObject {
   virtual bool pointInView(const KvGePoint3d& point) const = 0;
   // Whether the view is cleared with the device's background colour before it draws (0 no, 1 yes).
   virtual void setClearColor(int clearColor) = 0;
+  // Whether a device pixel lies in the viewport.
+  virtual bool isPointInViewport(int x, int y) const = 0;
+  // Zooms and pans so that the window between two eye-space corners fills the view.
+  virtual void zoomWindow(const KvGePoint2d& lowerLeft, const KvGePoint2d& upperRight) = 0;
+  // Copies the camera, viewport, clipping and mode into another view.
+  virtual void viewParameters(KvGsView* target) const = 0;
+
+  // Interactivity: while the host drags or orbits, a view asks for frames at a rate (frames per second).
+  virtual void beginInteractivity(double frameRate) = 0;
+  virtual void endInteractivity() = 0;
+  virtual bool isInInteractivity() const = 0;
+  virtual double interactivityFrameRate() const = 0;
+
+  // Display settings. A setter that changes its value invalidates the view; one that leaves it as it was does
+  // nothing.
+  virtual void setBackground(KvGiObjectId background) = 0;
+  virtual KvGiObjectId background() const = 0;
+  virtual void enableDefaultLighting(bool on) = 0;
+  virtual void enableAntiAliasing(bool on) = 0;
+  // Stereo viewing, with the pair's magnitude and parallax.
+  virtual void enableStereo(bool on) = 0;
+  virtual bool isStereoEnabled() const = 0;
+  virtual void setStereoParameters(double magnitude, double parallax) = 0;
+  virtual void getStereoParameters(double& magnitude, double& parallax) const = 0;
+  // The object that clips the view in three dimensions, held by the view; null when none does.
+  virtual void setViewport3dClipping(const KvRxObject* clipping) = 0;
+  virtual const KvRxObject* viewport3dClipping() const = 0;
+  // Multipliers of the linetype scale of what the view draws (the alternate one for paper-space scaling).
+  virtual void setLinetypeScaleMultiplier(double multiplier) = 0;
+  virtual double linetypeScaleMultiplier() const = 0;
+  virtual void setAlternateLinetypeScaleMultiplier(double multiplier) = 0;
+  virtual double linetypeAlternateScaleMultiplier() const = 0;
 };

@@ -3,6 +3,8 @@
 // that metafiles that outlive it see none.
 #pragma once
 
+#include <utility>
+
 #include "kvbase/rx/KvRxObject.h"
 #include "kvbase/rx/basics/KvSmartPtr.h"
 
@@ -25,9 +27,12 @@ class KvDrawOrderMetafileContext : public KvRxObject {
   // The device's callback; null once the device has gone.
   KvDrawOrderBaseDeviceMCCallback* callback() const { return m_callback; }
   void setCallback(KvDrawOrderBaseDeviceMCCallback* callback) { m_callback = callback; }
-  KvRxObjectPtr& attachment() { return m_attachment; }
+  // The pool of the device's metafile objects (the vectorizer's, counted), made by the first vectorizer bound to
+  // the device; every pooled metafile holds the context, so the pool outlives the metafiles.
+  const KvRxObjectPtr& metafilesPool() const { return m_metafilesPool; }
+  void setMetafilesPool(KvRxObjectPtr pool) { m_metafilesPool = std::move(pool); }
 
  private:
   KvDrawOrderBaseDeviceMCCallback* m_callback = nullptr;
-  KvRxObjectPtr m_attachment;
+  KvRxObjectPtr m_metafilesPool;
 };

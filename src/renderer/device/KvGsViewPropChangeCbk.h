@@ -197,19 +197,19 @@ class KvGsViewPropChangeCbk : public Base {
       propertyChanged(ViewPropChange::kBackground);
   }
   void enableStereo(bool on) override {
-    const bool before = Base::stereoEnabled();
+    const bool before = Base::isStereoEnabled();
     Base::enableStereo(on);
-    if (Base::stereoEnabled() != before)
+    if (Base::isStereoEnabled() != before)
       propertyChanged(ViewPropChange::kStereo);
   }
   void setStereoParameters(double magnitude, double parallax) override {
     double magnitudeBefore = 0.0;
     double parallaxBefore = 0.0;
-    Base::stereoParameters(magnitudeBefore, parallaxBefore);
+    Base::getStereoParameters(magnitudeBefore, parallaxBefore);
     Base::setStereoParameters(magnitude, parallax);
     double magnitudeAfter = 0.0;
     double parallaxAfter = 0.0;
-    Base::stereoParameters(magnitudeAfter, parallaxAfter);
+    Base::getStereoParameters(magnitudeAfter, parallaxAfter);
     // A NaN equals nothing, itself included: a NaN parameter counts as a change on every call.
     if (!(magnitudeAfter == magnitudeBefore) || !(parallaxAfter == parallaxBefore))
       propertyChanged(ViewPropChange::kStereo);

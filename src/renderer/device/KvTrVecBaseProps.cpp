@@ -39,13 +39,13 @@ KvTrVecBaseProps::~KvTrVecBaseProps() = default;
 
 void KvTrVecBaseProps::setPlatformDevice(KvTrPlatformDeviceInterface* device) { m_platformDevice = device; }
 
-int32_t KvTrVecBaseProps::extendedMaterialsMode() const {
+int32_t KvTrVecBaseProps::extendedMaterialsLevel() const {
   if (hasOption(kExtendedMaterials2))
     return 2;
   return hasOption(kExtendedMaterials1) ? 1 : 0;
 }
 
-void KvTrVecBaseProps::setExtendedMaterialsMode(int32_t mode) {
+void KvTrVecBaseProps::setExtendedMaterialsLevel(int32_t mode) {
   setOption(kExtendedMaterials1, mode >= 1);
   setOption(kExtendedMaterials2, mode > 1);
 }
@@ -79,7 +79,7 @@ void KvTrVecBaseProps::generateProperties(KvRxDictionary& dictionary) const {
           optionProperty<kUseOverlays>(L"UseOverlays"),
           kvTrProperty<P, uint32_t, &P::lutPalette, &P::setLutPalette>(L"UseLutPalette"),
           optionProperty<kLinesRepMode>(L"LinesRepMode"),
-          kvTrProperty<P, int32_t, &P::extendedMaterialsMode, &P::setExtendedMaterialsMode>(L"UseExtendedMaterials"),
+          kvTrProperty<P, int32_t, &P::extendedMaterialsLevel, &P::setExtendedMaterialsLevel>(L"UseExtendedMaterials"),
           optionProperty<kSingleOverlayMutation>(L"SingleOverlayMutation"),
           kvTrProperty<P, int32_t, &P::lightSourcesLimit, &P::setLightSourcesLimit>(L"LightSourcesLimit"),
           kvrxMakePropDesc(L"Rendition", renditionValue, setRenditionValue),

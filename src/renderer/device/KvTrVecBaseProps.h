@@ -67,9 +67,9 @@ class KvTrVecBaseProps : public KvCommonDeviceProps {
   bool singleOverlayMutation() const { return hasOption(kSingleOverlayMutation); }
   bool linesRepMode() const { return hasOption(kLinesRepMode); }
   // 0, 1 or 2: 2 when bit 7 is set, else bit 6.
-  int32_t extendedMaterialsMode() const;
+  int32_t extendedMaterialsLevel() const;
   // Values 1 and above set bit 6, above 1 also bit 7; values below 1 clear bit 6, values 1 and below bit 7.
-  void setExtendedMaterialsMode(int32_t mode);
+  void setExtendedMaterialsLevel(int32_t mode);
   bool lutPaletteBit0() const { return (m_lutPalette & kLutBit0) != 0; }
   bool lutPaletteBit1() const { return (m_lutPalette & kLutBit1) != 0; }
   uint32_t lutPalette() const { return m_lutPalette; }

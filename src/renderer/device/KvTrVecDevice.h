@@ -29,6 +29,7 @@
 #include "kvbase/gs/KvGsDCRect.h"
 #include "kvbase/rx/basics/KvSmartPtr.h"
 #include "renderer/device/KvDrawOrderBaseDevice.h"
+#include "renderer/device/KvTrVecEndVectorizationCallbacks.h"
 #include "renderer/device/KvTrVecViewModHandler.h"
 #include "renderer/device/KvTrVecBaseProps.h"
 #include "renderer/device/KvTrVisRenderClient.h"
@@ -192,6 +193,9 @@ class KvTrVecDevice : public KvDrawOrderBaseDevice, public KvTrVisRenderClient {
   void onDrawableDrawn();
   // A view's vectorization ended: one progress step when the progress advances per view.
   void onViewVectorized();
+  // What runs when a view's vectorization ends: the registered callbacks, then the hook when it is set and enabled.
+  KvTrVecEndVectorizationCallbacks& endVectorizationCallbacks() { return m_endVectorizationCallbacks; }
+  KvTrVecPostVectorizationHook& postVectorizationHook() { return m_postVectorizationHook; }
 
   // --- Palette, background, materials, textures (KvTrVecDeviceMaterials.cpp) --------------------------------
   void setLogicalPalette(const uint32_t* palette, int count) override;
@@ -268,7 +272,7 @@ class KvTrVecDevice : public KvDrawOrderBaseDevice, public KvTrVisRenderClient {
   virtual bool lutPaletteBit0() const { return true; }
   virtual bool lutPaletteBit1() const { return true; }
   virtual bool linesRepMode() const { return false; }
-  virtual int extendedMaterialsMode() const { return 0; }
+  virtual int extendedMaterialsLevel() const { return 0; }
   // Whether the raster-image cache makes palette textures of 4- and 8-bit images and of bitonal images (unless
   // the rendition decides). Palette textures keep the image's indices; the others are converted to RGB(A).
   virtual bool indexedAsPaletteTexture() const { return true; }
@@ -348,6 +352,8 @@ class KvTrVecDevice : public KvDrawOrderBaseDevice, public KvTrVisRenderClient {
   // What each view saved for a scaled render, as the step that gives it back after the render.
   std::vector<std::function<void()>> m_scaledRestores;
   std::mutex m_progressLock;
+  KvTrVecEndVectorizationCallbacks m_endVectorizationCallbacks;
+  KvTrVecPostVectorizationHook m_postVectorizationHook;
   CJnRegenProgress* m_progress = nullptr;
   uint32_t m_progressCounter = 0;
   bool m_progressPerView = false;
@@ -398,7 +404,7 @@ class KvBaseTrVecDevice : public KvTrVecDevice,
   bool lutPaletteBit0() const override { return KvTrVecBaseProps::lutPaletteBit0(); }
   bool lutPaletteBit1() const override { return KvTrVecBaseProps::lutPaletteBit1(); }
   bool linesRepMode() const override { return KvTrVecBaseProps::linesRepMode(); }
-  int extendedMaterialsMode() const override { return KvTrVecBaseProps::extendedMaterialsMode(); }
+  int extendedMaterialsLevel() const override { return KvTrVecBaseProps::extendedMaterialsLevel(); }
 
   // "BlocksCache" and "DynamicSubEntHlt" live in the device flag word.
   void setBlocksCache(bool on) override;

@@ -88,7 +88,28 @@
      (points, count, reactor, mode), , )                                                                             \
   OP(bool, viewExtents, (KvGeExtents3d & extents), (extents), false, const)                                          \
   OP(bool, pointInView, (const KvGePoint3d& point), (point), false, const)                                           \
-  OP(void, setClearColor, (int clearColor), (clearColor), , )
+  OP(void, setClearColor, (int clearColor), (clearColor), , )                                                        \
+  OP(bool, isPointInViewport, (int x, int y), (x, y), false, const)                                                  \
+  OP(void, zoomWindow, (const KvGePoint2d& lowerLeft, const KvGePoint2d& upperRight), (lowerLeft, upperRight), , )   \
+  OP(void, viewParameters, (KvGsView * target), (target), , const)                                                   \
+  OP(void, beginInteractivity, (double frameRate), (frameRate), , )                                                  \
+  OP(void, endInteractivity, (), (), , )                                                                             \
+  OP(bool, isInInteractivity, (), (), false, const)                                                                  \
+  OP(double, interactivityFrameRate, (), (), 0.0, const)                                                             \
+  OP(void, setBackground, (KvGiObjectId background), (background), , )                                               \
+  OP(KvGiObjectId, background, (), (), nullptr, const)                                                               \
+  OP(void, enableDefaultLighting, (bool on), (on), , )                                                               \
+  OP(void, enableAntiAliasing, (bool on), (on), , )                                                                  \
+  OP(void, enableStereo, (bool on), (on), , )                                                                        \
+  OP(bool, isStereoEnabled, (), (), false, const)                                                                    \
+  OP(void, setStereoParameters, (double magnitude, double parallax), (magnitude, parallax), , )                      \
+  OP(void, getStereoParameters, (double& magnitude, double& parallax), (magnitude, parallax), , const)               \
+  OP(void, setViewport3dClipping, (const KvRxObject* clipping), (clipping), , )                                      \
+  OP(const KvRxObject*, viewport3dClipping, (), (), nullptr, const)                                                  \
+  OP(void, setLinetypeScaleMultiplier, (double multiplier), (multiplier), , )                                        \
+  OP(double, linetypeScaleMultiplier, (), (), 1.0, const)                                                            \
+  OP(void, setAlternateLinetypeScaleMultiplier, (double multiplier), (multiplier), , )                               \
+  OP(double, linetypeAlternateScaleMultiplier, (), (), 1.0, const)
 
 class KvGsViewWrapper : public KvGsView {
  public:

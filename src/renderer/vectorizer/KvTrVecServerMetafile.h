@@ -2,13 +2,19 @@
 // geometry into the model's element storage, and at the end of the recording the package record that holds the
 // element handles is attached (the draw-order base keeps it). Resources whose lifetime must cover the metafile's
 // (material data, raster-image textures) are attached to it and released with it.
+//
+// It counts its own references: at the last release a metafile taken from its device's pool (KvTrVecMetafilesPool)
+// goes back to it, one made on its own deletes itself.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
 #include "kvbase/rx/basics/KvSmartPtr.h"
 #include "renderer/device/KvDrawOrderBaseMetafile.h"
+
+struct KvTrVisMetafilesBlockHeader;
 
 class KvTrVecServerMetafile : public KvDrawOrderBaseMetafile {
  public:
@@ -18,6 +24,11 @@ class KvTrVecServerMetafile : public KvDrawOrderBaseMetafile {
 
   explicit KvTrVecServerMetafile(KvDrawOrderMetafileContext* context = nullptr);
   ~KvTrVecServerMetafile() override;
+  KvTrVecServerMetafile(const KvTrVecServerMetafile&) = delete;
+  KvTrVecServerMetafile& operator=(const KvTrVecServerMetafile&) = delete;
+
+  // Adding and releasing references; other queries go to the base.
+  KvRxObject* subQueryX(const KvRxClass* protocol) const override;
 
   // The metafile as a renderer metafile, or null.
   static KvTrVecServerMetafile* cast(KvRxObject* object);
@@ -32,9 +43,15 @@ class KvTrVecServerMetafile : public KvDrawOrderBaseMetafile {
   const std::vector<KvRxObjectPtr>& attachments() const { return m_attachments; }
 
   // Before the metafile is used again: releases the attachments and the package (through the device when the
-  // recording ended and the device lives), the owner and the layer, and clears the flags.
+  // recording ended and the device lives), the owner and the layer, and clears the flags and the count.
   void reset();
 
+  // The pool block the metafile lives in; null for one made on its own, and while its pool slot is free.
+  KvTrVisMetafilesBlockHeader* block = nullptr;
+
  private:
+  void lastReleased();
+
   std::vector<KvRxObjectPtr> m_attachments;
+  mutable std::atomic<uint32_t> m_references{0};
 };

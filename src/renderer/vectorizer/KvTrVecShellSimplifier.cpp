@@ -185,7 +185,7 @@ uint32_t KvTrVecShellSimplifier::updateShellShading(const KvGiVertexData* vertex
   setTraitsNormalsSource(uint16_t(m_normalsSource));
   if (a & kVertexColors)
     setTraitsBooleanFlag(2, 0, true);
-  if (mode == 2 && !(a & (kDrawFlagMirror400 | kRasterTexture)))
+  if (mode == 2 && !(a & (kOverlayDrawable | kRasterTexture)))
     setTraitsBooleanFlag(2, 1, true);
   if (mode > 2 && (a & kShadedFaces))
     setTraitsBooleanFlag(1, 2, true);

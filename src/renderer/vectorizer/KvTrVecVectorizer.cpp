@@ -27,12 +27,16 @@ constexpr uint32_t kVisualStyleEdgeElementFlag = 8;
 constexpr uint32_t kStyleEntryUsed = 0x1;
 constexpr uint32_t kStyleEdgePass = 0x10;
 constexpr uint32_t kStyleFacePass = 0x20;
+// Draw-context bits of the base library that the renderer's output does not honour; cleared for every view.
+constexpr uint32_t kContextFlagsNotForRenderer = 0x140;
 // More selection styles than any context has; the loop stops at the first index without one.
 constexpr int kMaxSelectionStyles = 256;
 
 // The pass codes of drawInVisualStylePasses: bit 0 draws the first pass shaded with edges, bit 1 adds an edge pass,
 // 4 draws once with the edge element flag byte.
 enum PassCode : uint32_t { kPassPlain = 0, kPassShadedEdges = 1, kPassEdges = 2, kPassBoth = 3, kPassEdgeFlag = 4 };
+
+KvTrVecView* rendererView(KvGsBaseVectorizeView* view) { return dynamic_cast<KvTrVecView*>(view); }
 
 }  // namespace
 
@@ -63,11 +67,11 @@ void KvTrVecVectorizer::setUp(KvGsBaseVectorizeView& view) {
   KvGsBaseVectorizer::setUp(view, view);
   m_view = &view;
   const auto* device = dynamic_cast<const KvTrVecDevice*>(view.device());
-  const int level = device ? device->extendedMaterialsMode() : 0;
+  const int level = device ? device->extendedMaterialsLevel() : 0;
   if (level == 0)
     return;
-  setFlagA(kAExtendedMaterials, true);
-  setFlagB(kBExtendedMaterials2, level == 2);
+  setFlagA(KvTrVecFlagA::kExtendedMaterials, true);
+  setFlagB(KvTrVecFlagB::kExtendedMaterialsLevel2, level == 2);
 }
 
 KvGsView* KvTrVecVectorizer::gsView() const {
@@ -77,7 +81,7 @@ KvGsView* KvTrVecVectorizer::gsView() const {
 }
 
 KvGiRegenType KvTrVecVectorizer::regenType() const {
-  if (m_flagsA & kARenderModeOverride)
+  if (m_flagsA & KvTrVecFlagA::kRenderModeOverride)
     return m_forcedRegenType;
   return KvDrawOrderBaseVectorizer::regenType();
 }
@@ -96,7 +100,7 @@ bool KvTrVecVectorizer::isDragging() const {
 }
 
 bool KvTrVecVectorizer::skipMaterialProcess() const {
-  if (m_flagsB & kBMaterialCacheNodes)
+  if (m_flagsB & KvTrVecFlagB::kCollectMaterialNodes)
     return false;
   return m_renderMode <= KvGsView::kHiddenLine;
 }
@@ -118,8 +122,6 @@ void KvTrVecVectorizer::updateXlineNRayClipperField(double& first, double& secon
 }
 
 namespace {
-
-KvTrVecView* rendererView(KvGsBaseVectorizeView* view) { return dynamic_cast<KvTrVecView*>(view); }
 
 bool viewUsesVisualStyles(KvGsBaseVectorizeView* view) {
   const KvTrVecView* renderer = rendererView(view);
@@ -150,23 +152,23 @@ const KvTrVisVisualStyleProperty& styleProperty(const KvTrVisVisualStyle& style,
 // base library's questions about the view.
 void KvTrVecVectorizer::updateRenderModeOverride(bool checkVisualStyles) {
   if (checkVisualStyles)
-    setFlagA(kAVisualStyles, viewUsesVisualStyles(m_view));
-  if (!(m_flagsA & kAVisualStyles) || !m_view)
+    setFlagA(KvTrVecFlagA::kVisualStyles, viewUsesVisualStyles(m_view));
+  if (!(m_flagsA & KvTrVecFlagA::kVisualStyles) || !m_view)
     return;
   const KvGsView::RenderMode styleMode = visualStyleRenderMode();
   if (styleMode == m_view->mode())
     return;
   if (m_override->attach(*m_view, styleMode)) {
-    setFlagA(kARenderModeOverride, true);
+    setFlagA(KvTrVecFlagA::kRenderModeOverride, true);
     m_forcedRegenType = visualStyleRegenType();
   }
 }
 
 void KvTrVecVectorizer::removeRenderModeOverride() {
-  if (!(m_flagsA & kAVisualStyles) || !m_override->isAttached())
+  if (!(m_flagsA & KvTrVecFlagA::kVisualStyles) || !m_override->isAttached())
     return;
   m_override->reset();
-  setFlagA(kARenderModeOverride, false);
+  setFlagA(KvTrVecFlagA::kRenderModeOverride, false);
 }
 
 void KvTrVecVectorizer::displayAllOverlays(KvGsBaseVectorizeView& view) {
@@ -178,9 +180,16 @@ void KvTrVecVectorizer::displayAllOverlays(KvGsBaseVectorizeView& view) {
 void KvTrVecVectorizer::beginViewVectorization() {
   updateRenderModeOverride(true);
   KvDrawOrderBaseVectorizer::beginViewVectorization();
+  setDrawContextFlags(kContextFlagsNotForRenderer, false);
+  // The renderer's outputs (contours, shell faces and edges) set selection markers as they go: the packager must
+  // hear of each.
+  setDrawContextFlag(KvGiDrawContextFlag::kReportTraitsChanges, true);
+  // Far from the origin the view recentres its geometry at the camera: what this vectorizer packs is moved the same
+  // way, by a transform node between its conveyor and its own simplifier.
+  m_precisionFix.updateTransforms(this, static_cast<KvGiGeometrySimplifier*>(this), false, rendererView(m_view));
   const KvGsView* drawn = gsView();
   m_renderMode = drawn ? drawn->mode() : KvGsView::k2DOptimized;
-  setFlagA(kAMetafileAsGeometry, false);
+  setFlagA(KvTrVecFlagA::kMetafileAsGeometry, false);
   if (m_view)
     setEyeToOutputTransform(getEyeToWorldTransform());
   bindDevice(true);
@@ -192,38 +201,49 @@ void KvTrVecVectorizer::beginViewVectorization() {
   m_source.traits.setDefaultElementFlagByte(0);
 
   auto* device = m_device ? static_cast<KvGsBaseVectorizeDevice*>(m_device) : nullptr;
-  setFlagA(kASupportBlocks, device && device->supportBlocks());
-  setFlagA(kASupportDynamicSubhighlight, device && device->supportDynamicSubhighlight());
-  setFlagA(kASupportPartialUpdate, m_device && m_device->supportPartialUpdate());
-  setFlagA(kALinesRepMode, m_device && m_device->linesRepMode());
+  setFlagA(KvTrVecFlagA::kSupportBlocks, device && device->supportBlocks());
+  setFlagA(KvTrVecFlagA::kDynamicSubHighlight, device && device->supportDynamicSubhighlight());
+  setFlagA(KvTrVecFlagA::kPartialUpdate, m_device && m_device->supportPartialUpdate());
+  setFlagA(KvTrVecFlagA::kLinesRepMode, m_device && m_device->linesRepMode());
   const KvGiContext* context = giContext();
-  setFlagA(kATransparencyShown, !context || !context->isPlotGeneration());
-  setFlagA(kAShellEdges, (m_flagsA & kAVisualStyles) && m_visualStyle.definition);
+  setFlagA(KvTrVecFlagA::kShowTransparency, !context || !context->isPlotGeneration());
+  setFlagA(KvTrVecFlagA::kEdgeAdjacency, (m_flagsA & KvTrVecFlagA::kVisualStyles) && m_visualStyle.definition);
 
   // The lights met inside other drawables are kept for the view's lights pass; a regenerated view has forgotten
   // those of its earlier updates (KvTrVecView::prepareViewForUpdate).
   beginLightsAccumulation(true, false, isViewRegenerated());
   querySelectionStyles();
-  if ((m_flagsA & kAVisualStyles) && (m_flagsA & kAShellEdges))
-    setFlagA(kAShellEdges, (m_flagsB & kBFacePass) || m_visualStyle.extraEdges);
-  setFlagA(kAHighlighted, false);
+  if ((m_flagsA & KvTrVecFlagA::kVisualStyles) && (m_flagsA & KvTrVecFlagA::kEdgeAdjacency))
+    setFlagA(KvTrVecFlagA::kEdgeAdjacency, (m_flagsB & KvTrVecFlagB::kSelectionFacePass) || m_visualStyle.extraEdges);
+  setFlagA(KvTrVecFlagA::kHighlighted, false);
   m_forced.lastHighlightStyle = 0;
-  setFlagB(kBPerViewCleared, false);
+  setFlagB(KvTrVecFlagB::kPerViewCleared, false);
   while (m_drawStack)
     popDrawState();
 }
 
 void KvTrVecVectorizer::endViewVectorization() {
-  if (m_device)
-    m_device->onViewVectorized();
+  KvTrVecDevice* device = m_device;
+  if (device) {
+    device->endVectorizationCallbacks().run(*this);
+    device->onViewVectorized();
+  }
   KvDrawOrderBaseVectorizer::endViewVectorization();
   if (KvTrVecView* renderer = rendererView(m_view))
     renderer->lightsAccumulation().append(m_device && m_device->isMtUpdate(), accumulatedLights());
   endLightsAccumulation();
+  // Between view vectorizations primitives reach the simplifier unmoved.
+  m_precisionFix.detachOutput(output());
+  output().setDestinationGeometry(static_cast<KvGiGeometrySimplifier&>(*this));
   releaseMaterials();
   releaseShellStorage();
   bindDevice(false);
   removeRenderModeOverride();
+  if (device) {
+    const KvTrVecPostVectorizationHook& hook = device->postVectorizationHook();
+    if (hook.call && hook.enabled)
+      hook.call();
+  }
 }
 
 // The summary of the view's visual style that the drawing passes read; every property read checks that the value is
@@ -286,32 +306,34 @@ void KvTrVecVectorizer::querySelectionStyles() {
         facePass = true;
     }
   }
-  setFlagB(kBEdgePass, edgePass);
-  setFlagB(kBFacePass, facePass);
+  setFlagB(KvTrVecFlagB::kSelectionEdgePass, edgePass);
+  setFlagB(KvTrVecFlagB::kSelectionFacePass, facePass);
 }
 
 bool KvTrVecVectorizer::drawInVisualStylePasses(uint32_t drawableFlags, const KvGiDrawable* drawable) {
-  if ((m_flagsA & kAVisualStylePass) || !(m_flagsA & kAVisualStyles) || !(drawableFlags & kDrawableUsesVisualStyle))
+  if ((m_flagsA & KvTrVecFlagA::kVisualStylePass) || !(m_flagsA & KvTrVecFlagA::kVisualStyles) ||
+      !(drawableFlags & kDrawableUsesVisualStyle))
     return KvDrawOrderBaseVectorizer::doDraw(drawableFlags, drawable);
 
   const uint32_t savedA = m_flagsA;
   const KvGsView::RenderMode savedMode = m_renderMode;
   const KvGiRegenType savedRegen = m_forcedRegenType;
   KvScopeExit restore([&] {
-    setFlagA(kARenderModeOverride | kAVisualStylePass, false);
-    m_flagsA |= savedA & (kARenderModeOverride | kAVisualStylePass);
+    setFlagA(KvTrVecFlagA::kRenderModeOverride | KvTrVecFlagA::kVisualStylePass, false);
+    m_flagsA |= savedA & (KvTrVecFlagA::kRenderModeOverride | KvTrVecFlagA::kVisualStylePass);
     m_renderMode = savedMode;
     m_forcedRegenType = savedRegen;
   });
-  setFlagA(kAVisualStylePass, true);
+  setFlagA(KvTrVecFlagA::kVisualStylePass, true);
 
   uint32_t code = kPassPlain;
   if (m_renderMode < KvGsView::kHiddenLine)
     code = m_visualStyle.edgeMode == 2 ? kPassShadedEdges : kPassEdgeFlag;
   else if (m_visualStyle.edgeMode == 1)
     code = kPassBoth;
-  else if (m_flagsB & (kBEdgePass | kBFacePass))
-    code = ((m_flagsB & kBEdgePass) ? kPassEdges : 0) + ((m_flagsB & kBFacePass) ? kPassShadedEdges : 0);
+  else if (m_flagsB & (KvTrVecFlagB::kSelectionEdgePass | KvTrVecFlagB::kSelectionFacePass))
+    code = ((m_flagsB & KvTrVecFlagB::kSelectionEdgePass) ? kPassEdges : 0) +
+           ((m_flagsB & KvTrVecFlagB::kSelectionFacePass) ? kPassShadedEdges : 0);
 
   if (code == kPassEdgeFlag) {
     onTraitsModified();
@@ -322,7 +344,7 @@ bool KvTrVecVectorizer::drawInVisualStylePasses(uint32_t drawableFlags, const Kv
       releaseElementFlagByte();
   });
   if (code & kPassShadedEdges) {
-    setFlagA(kARenderModeOverride, true);
+    setFlagA(KvTrVecFlagA::kRenderModeOverride, true);
     m_forcedRegenType = KvGiRegenType::kHideOrShade;
     m_renderMode = KvGsView::kGouraudShadedWithWireframe;
   }
@@ -347,8 +369,8 @@ bool KvTrVecVectorizer::drawInVisualStylePasses(uint32_t drawableFlags, const Kv
       if (ownOverride)
         local.reset();
     });
-    setFlagB(kBEdgePassRunning, true);
-    setFlagA(kARenderModeOverride, true);
+    setFlagB(KvTrVecFlagB::kEdgePassRunning, true);
+    setFlagA(KvTrVecFlagA::kRenderModeOverride, true);
     m_forcedRegenType = KvGiRegenType::kStandardDisplay;
     m_renderMode = KvGsView::k2DOptimized;
     setAttributesFor(drawable);
@@ -358,7 +380,7 @@ bool KvTrVecVectorizer::drawInVisualStylePasses(uint32_t drawableFlags, const Kv
 }
 
 void KvTrVecVectorizer::setAttributesFor(const KvGiDrawable* drawable) {
-  setFlagA(kAFillAlways, false);
+  setFlagA(KvTrVecFlagA::kFillAlways, false);
   if (drawable)
     drawable->setAttributes(this);
   onTraitsModified();

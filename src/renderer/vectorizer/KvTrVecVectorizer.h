@@ -26,10 +26,13 @@
 #include "renderer/vectorizer/KvTrVecShellSimplifier.h"
 #include "kvbase/gs/KvGsView.h"
 #include "renderer/device/KvDrawOrderBaseVectorizer.h"
+#include "renderer/device/TrFPPrecisionFix.h"
 #include "renderer/vectorizer/KvGiPlineContour.h"
 #include "renderer/vectorizer/KvTrVecTraitsState.h"
+#include "renderer/vectorizer/KvTrVecVectorizerFlags.h"
 
 class KvGiTessellator;
+struct KvGiLayerTraits;
 class KvGsBaseVectorizeView;
 class KvGsEntityNode;
 class KvGsLayerNode;
@@ -40,6 +43,7 @@ class KvGiMaterialItem;
 class KvGiMapperItem;
 class KvTrVecLayerContainerLayer;
 class KvTrVecRenderModeOverride;
+class KvTrVecMetafilesPool;
 class KvTrVecServerMetafile;
 class KvTrVisMetafilesPool;
 class KvixGsModel3d;
@@ -52,45 +56,7 @@ class KvTrVecVectorizer : public KvDrawOrderBaseVectorizer,
                           public KvTrVecShellSimplifier,
                           public KvMfGeomDataPackagerOwner {
  public:
-  // Flag word A.
-  enum FlagA : uint32_t {
-    kAShellShading = 0x1000F,               // shading state of the current shell
-    kAImageAsFaces = 0x10,                  // a raster image is drawn as textured faces; polygons pack filled
-    kAViewLights = 0x20,                    // inside the view lights pass
-    kARenderTypeFlag = 0x40,                // the render type's overlay asks for the first boolean traits flag
-    kAHighlighted = 0x80,                   // the current drawable is highlighted
-    kASupportBlocks = 0x200,                // the device supports blocks
-    kADrawFlag100000 = 0x400,               // mirror of draw flag 0x100000; also held while TrueType text draws
-    kASupportDynamicSubhighlight = 0x1000,  // the device highlights sub-entities itself
-    kASupportPartialUpdate = 0x2000,        // the device's partial update
-    kAMetafileAsGeometry = 0x8000,          // answered by useMetafileAsGeometry
-    kAMaterialNode = 0x4000,                // a cached material node is processed again (nothing is attached)
-    kAFillAlways = 0x80000,                 // the current fill type fills always
-    kADrawFlag10 = 0x20000,                 // kADrawFlag100000 or draw flag 0x10; also held for TrueType text
-    kADrawFlag1000000 = 0x100000,           // mirror of draw flag 0x1000000
-    kALinesRepMode = 0x200000,              // the device's lines-representation mode
-    kATransparencyShown = 0x800000,         // transparency is shown
-    kAVisualStyles = 0x1000000,             // visual styles are in use for this view
-    kARenderModeOverride = 0x2000000,       // the render-mode override is active
-    kAShellEdges = 0x4000000,               // shell edges are collected for the visual style's edge output
-    kAShadedFaces = 0x8000000,              // the current shell is drawn as shaded faces
-    kAShellFill = 0x10000000,               // a shell fill is being generated
-    kAVisualStylePass = 0x40000000,         // a visual-style drawing pass is running
-    kAExtendedMaterials = 0x80000000,       // the device uses extended materials
-  };
-  // Flag word B.
-  enum FlagB : uint32_t {
-    kBMaterialCacheNodes = 0x10,  // material cache nodes are being collected
-    kBShadowCast = 0x20,          // shadow bit 0 of the traits is clear
-    kBShadowReceive = 0x40,       // shadow bit 1 of the traits is clear
-    kBOutputSuppressed = 0x80,    // polyline and polygon output is skipped
-    kBEdgePass = 0x100,           // a selection style asks for an edge pass
-    kBFacePass = 0x200,           // a selection style asks for a face pass
-    kBDrawFlag4000000 = 0x400,    // draw flag 0x4000000 was seen
-    kBEdgePassRunning = 0x800,    // the edge pass of drawInVisualStylePasses runs
-    kBPerViewCleared = 0xC,       // cleared at every view vectorization
-    kBExtendedMaterials2 = 0x100000,
-  };
+  // The bits of flag words A and B are named in KvTrVecVectorizerFlags.h.
   // The extents of an empty box, as the metafile side keeps it.
   static constexpr double kEmptyMin = 1e20;
   static constexpr double kEmptyMax = -1e20;
@@ -98,6 +64,8 @@ class KvTrVecVectorizer : public KvDrawOrderBaseVectorizer,
   static constexpr uint32_t kMaxTessellatedPoints = 10000;
   // Tessellations of more triangles than this become one indexed mesh.
   static constexpr uint32_t kMaxSeparateTriangles = 10;
+  // The drawable's marker word that holds its draw key (KvGiDrawableAccessory).
+  static constexpr int kDrawKeyWord = 1;
   // Top-level drawables between two polls of the device's abort callback (the low four bits of its counter).
   static constexpr uint32_t kAbortPollMask = 0xF;
 
@@ -153,15 +121,20 @@ class KvTrVecVectorizer : public KvDrawOrderBaseVectorizer,
   // Device binding and the metafile side.
   void bindDevice(bool bind);
   KvTrVecDevice* boundDevice() const { return m_device; }
+  KvTrVecMetafilesPool* metafilesPool() const { return m_metafilesPool; }
   KvRxObjectPtr newGsMetafile() override;
   void beginMetafile(KvRxObject* metafile, const KvGsEntityNode* node) override;
   void endMetafile(KvRxObject* metafile, const KvGsEntityNode* node) override;
   void playMetafile(const KvRxObject* metafile, const KvGsEntityNode* node) override;
   // Keeps a resource alive for as long as the metafile being recorded lives; nothing while none is recorded.
   void attachToMetafile(KvRxObject* resource);
-  bool useMetafileAsGeometry() const { return (m_flagsA & kAMetafileAsGeometry) != 0; }
+  bool useMetafileAsGeometry() const { return (m_flagsA & KvTrVecFlagA::kMetafileAsGeometry) != 0; }
   bool isRecording() const { return m_source.slot != nullptr; }
   bool draw(const KvGiDrawable* drawable) override;
+  bool drawDirect(const KvGiDrawable* drawable) override;
+  // The draw key of a drawable (0 without an accessory), and setting it.
+  static uint32_t drawKeyOf(const KvGiDrawable* drawable);
+  static void setDrawKey(const KvGiDrawable* drawable, uint32_t key);
   // Resolves the by-layer values of traits from the effective layer traits.
   void affectByLayerTraits(KvGiSubEntityTraitsData& traits) const;
 
@@ -273,6 +246,8 @@ class KvTrVecVectorizer : public KvDrawOrderBaseVectorizer,
   uint32_t drawStateDepth() const;
   uint16_t topDrawStateFlags() const;
   bool hasTessellator() const { return m_tessellator != nullptr; }
+  // The view's recentring as this vectorizer applies it to what it packs (copied at each view vectorization).
+  const TrFPPrecisionFix& precisionFix() const { return m_precisionFix; }
 
  protected:
   // The vectorizer's state as the shell path reads it (KvTrVecVectorizerShells.cpp).
@@ -325,13 +300,19 @@ class KvTrVecVectorizer : public KvDrawOrderBaseVectorizer,
   void freeDrawStates();
   uint32_t updateDrawStateFlags(bool entering, uint32_t flags, uint32_t mask);
   void resolveLayerRecord(KvGiObjectId layer);
+  const KvGiLayerTraits* layerTraitsInView(KvGsLayerNode& layer) const;
+  void refreshLayerRecord(KvGsLayerNode& layer, uint32_t layerFlags);
   void updateHighlightTraits(const KvGiSubEntityTraitsData& effective);
   // Polygons of the filled-polygon packing.
   void packFilledPolygon(uint32_t pointCount, const KvGePoint3d* points);
   void addInfiniteLine(const KvGePoint3d& first, const KvGePoint3d& second, bool isXline);
-  bool outputSuppressed() const { return (m_flagsB & kBOutputSuppressed) != 0; }
+  // Draws a top-level drawable: its draw key goes to the drawables it draws, and the device counts it.
+  template <class Draw>
+  bool drawTopLevel(const KvGiDrawable* drawable, Draw draw);
+  bool outputSuppressed() const { return (m_flagsB & KvTrVecFlagB::kSuppressOutput) != 0; }
 
   KvTrVecTraitsSource m_source;
+  TrFPPrecisionFix m_precisionFix;
   std::unique_ptr<KvMfGeomDataPackagerHelper> m_packager;
   std::unique_ptr<KvGiTessellator> m_tessellator;
   std::unique_ptr<KvTrVecRenderModeOverride> m_override;
@@ -339,6 +320,8 @@ class KvTrVecVectorizer : public KvDrawOrderBaseVectorizer,
   KvGsBaseVectorizeView* m_view = nullptr;
   KvTrVecDevice* m_device = nullptr;
   KvTrVisMetafilesPool* m_packagePool = nullptr;
+  // The device's pool of metafile objects (held by the device's metafile context).
+  KvTrVecMetafilesPool* m_metafilesPool = nullptr;
   KvSmartPtr<KvTrVecServerMetafile> m_recording;
   KvTrVisMetafileSlot* m_packageRecord = nullptr;
   KvixGsModel3d* m_model = nullptr;
@@ -350,6 +333,8 @@ class KvTrVecVectorizer : public KvDrawOrderBaseVectorizer,
   KvTrVecDrawState* m_drawStack = nullptr;
   KvTrVecDrawState* m_freeDrawStates = nullptr;
   uint32_t m_drawDepth = 0;
+  // The draw key of the top-level drawable being drawn, handed on to the drawables it draws.
+  uint32_t m_drawKey = 0;
   const void* m_displayXforms = nullptr;
   const std::vector<uint32_t>* m_displayXformIds = nullptr;
   KvGiRegenType m_forcedRegenType = KvGiRegenType::kStandardDisplay;

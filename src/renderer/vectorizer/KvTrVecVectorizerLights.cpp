@@ -18,8 +18,8 @@ void KvTrVecVectorizer::turnOnViewLights() {
   updateRenderModeOverride(false);
   KvScopeExit remove([this] { removeRenderModeOverride(); });
   const uint32_t saved = m_flagsA;
-  setFlagA(kAViewLights, true);
-  KvScopeExit restore([&] { setFlagA(kAViewLights, (saved & kAViewLights) != 0); });
+  setFlagA(KvTrVecFlagA::kViewLightsPass, true);
+  KvScopeExit restore([&] { setFlagA(KvTrVecFlagA::kViewLightsPass, (saved & KvTrVecFlagA::kViewLightsPass) != 0); });
   KvTrVecView* view = lightsView(m_view);
   if (!view)
     return;
@@ -29,25 +29,25 @@ void KvTrVecVectorizer::turnOnViewLights() {
 
 void KvTrVecVectorizer::addPointLight(const KvGiPointLightTraitsData& light) {
   KvDrawOrderBaseVectorizer::addPointLight(light);
-  if (KvTrVecView* view = (m_flagsA & kAViewLights) ? lightsView(m_view) : nullptr)
+  if (KvTrVecView* view = (m_flagsA & KvTrVecFlagA::kViewLightsPass) ? lightsView(m_view) : nullptr)
     view->addLightEntry(kvTrVecPointLightEntry(light, view->lightSource()));
 }
 
 void KvTrVecVectorizer::addSpotLight(const KvGiSpotLightTraitsData& light) {
   KvDrawOrderBaseVectorizer::addSpotLight(light);
-  if (KvTrVecView* view = (m_flagsA & kAViewLights) ? lightsView(m_view) : nullptr)
+  if (KvTrVecView* view = (m_flagsA & KvTrVecFlagA::kViewLightsPass) ? lightsView(m_view) : nullptr)
     view->addLightEntry(kvTrVecSpotLightEntry(light, view->lightSource()));
 }
 
 void KvTrVecVectorizer::addDistantLight(const KvGiDistantLightTraitsData& light) {
   KvDrawOrderBaseVectorizer::addDistantLight(light);
-  if (KvTrVecView* view = (m_flagsA & kAViewLights) ? lightsView(m_view) : nullptr)
+  if (KvTrVecView* view = (m_flagsA & KvTrVecFlagA::kViewLightsPass) ? lightsView(m_view) : nullptr)
     view->addLightEntry(kvTrVecDistantLightEntry(light, view->lightSource()));
 }
 
 void KvTrVecVectorizer::addWebLight(const KvGiWebLightTraitsData& light) {
   if (isLightsAccumulation())
     KvDrawOrderBaseVectorizer::addWebLight(light);
-  if (KvTrVecView* view = (m_flagsA & kAViewLights) ? lightsView(m_view) : nullptr)
+  if (KvTrVecView* view = (m_flagsA & KvTrVecFlagA::kViewLightsPass) ? lightsView(m_view) : nullptr)
     view->addLightEntry(kvTrVecWebLightEntry(light, view->lightSource()));
 }

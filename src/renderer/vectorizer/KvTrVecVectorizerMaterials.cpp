@@ -48,7 +48,7 @@ KvSmartPtr<KvGsRenderEnvironmentProperties> renderEnvironmentOf(const KvGiContex
 }  // namespace
 
 void KvTrVecVectorizer::processMaterial(KvGiObjectId material) {
-  if (!isRecording() && !(m_flagsB & kBMaterialCacheNodes))
+  if (!isRecording() && !(m_flagsB & KvTrVecFlagB::kCollectMaterialNodes))
     return;
   if (!m_materials)
     m_materials = std::make_shared<KvTrVecMaterialCache>();
@@ -58,9 +58,9 @@ void KvTrVecVectorizer::processMaterial(KvGiObjectId material) {
     if (!m_materials->find(id))
       if (const KvSmartPtr<KvDbMaterial> object = openMaterial(material)) {
         KvTrVecMaterialCache::Settings settings;
-        if (m_flagsA & kAExtendedMaterials)
-          settings.extendedLevel = (m_flagsB & kBExtendedMaterials2) ? 2 : 1;
-        settings.useVisualStyles = (m_flagsA & kAVisualStyles) != 0;
+        if (m_flagsA & KvTrVecFlagA::kExtendedMaterials)
+          settings.extendedLevel = (m_flagsB & KvTrVecFlagB::kExtendedMaterialsLevel2) ? 2 : 1;
+        settings.useVisualStyles = (m_flagsA & KvTrVecFlagA::kVisualStyles) != 0;
         settings.context = const_cast<KvGiContext*>(giContext());
         const KvSmartPtr<KvGsRenderEnvironmentProperties> environment = renderEnvironmentOf(giContext(), view());
         settings.environment = environment ? environment->environmentTexture() : nullptr;
@@ -76,12 +76,12 @@ void KvTrVecVectorizer::processMaterial(KvGiObjectId material) {
 void KvTrVecVectorizer::processMaterialNode(uint64_t materialId, KvGsNode* node) {
   if (skipsMaterials())
     return;
-  const bool held = (m_flagsA & kAMaterialNode) != 0;
-  setFlagA(kAMaterialNode, node != nullptr);
+  const bool held = (m_flagsA & KvTrVecFlagA::kMaterialNode) != 0;
+  setFlagA(KvTrVecFlagA::kMaterialNode, node != nullptr);
   struct Restore {
     KvTrVecVectorizer& vectorizer;
     bool held;
-    ~Restore() { vectorizer.setFlagA(kAMaterialNode, held); }
+    ~Restore() { vectorizer.setFlagA(KvTrVecFlagA::kMaterialNode, held); }
   } restore{*this, held};
   processMaterial(reinterpret_cast<KvGiObjectId>(materialId));
 }
@@ -92,7 +92,7 @@ void KvTrVecVectorizer::renderMaterialCache(KvGiMaterialItem* item) {
   KvTrVecTraitsState& state = m_source.traits;
   if (auto* container = item ? dynamic_cast<KvTrVecMaterialDataContainer*>(item->dataContainer()) : nullptr) {
     state.setMaterial(container->materialId());
-    if (!(m_flagsA & kAMaterialNode))
+    if (!(m_flagsA & KvTrVecFlagA::kMaterialNode))
       attachToMetafile(container);
     return;
   }

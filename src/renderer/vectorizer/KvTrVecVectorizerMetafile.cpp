@@ -6,13 +6,16 @@
 #include "kvbase/gi/KvGiDrawable.h"
 #include "kvbase/gi/KvGiDrawableDesc.h"
 #include "kvbase/gs/KvGsNode.h"
+#include "kvbase/gi/traits/KvGiLayerTraitsTaker.h"
 #include "kvbase/gs/vectorize/KvGsBaseVectorizeView.h"
 #include "kvbase/rx/basics/KvScopeExit.h"
 #include "renderer/device/KvTrVecDevice.h"
+#include "renderer/device/KvTrVecLayerContainer.h"
 #include "renderer/device/KvTrVisMetafilesPool.h"
 #include "renderer/rendition/KvTrVisRendition.h"
 #include "renderer/scenegraph/KvixGsModel3d.h"
 #include "renderer/vectorizer/KvMfGeomDataPackager.h"
+#include "renderer/vectorizer/KvTrVecMetafilesPool.h"
 #include "renderer/vectorizer/KvTrVecServerMetafile.h"
 #include "renderer/vectorizer/KvTrVecVectorizer.h"
 
@@ -59,14 +62,24 @@ void KvTrVecVectorizer::bindDevice(bool bind) {
   if (!bind) {
     m_device = nullptr;
     m_packagePool = nullptr;
+    m_metafilesPool = nullptr;
     m_source.materialIndices = nullptr;
     return;
   }
   m_device = m_view ? dynamic_cast<KvTrVecDevice*>(m_view->device()) : nullptr;
   if (!m_device)
     return;
-  m_device->ensureMetafileContext();
+  KvDrawOrderMetafileContext* context = m_device->ensureMetafileContext();
   m_packagePool = m_device->ensureMetafilesPool();
+  // The pool of metafile objects is made once per device, by the first vectorizer bound to it.
+  m_metafilesPool = dynamic_cast<KvTrVecMetafilesPool*>(context->metafilesPool().get());
+  if (!m_metafilesPool) {
+    KvTrVisMtContext* mtContext = m_device->mtContext();
+    KvSmartPtr<KvTrVecMetafilesPool> pool =
+        KvRxObjectImpl<KvTrVecMetafilesPool>::createObject(mtContext ? mtContext->defaultSubContext() : nullptr);
+    m_metafilesPool = pool.get();
+    context->setMetafilesPool(KvRxObjectPtr(pool.get()));
+  }
   const KvTrVisRendition* rendition = m_device->rendition();
   m_source.materialIndices = rendition ? rendition->materialIndexTable() : nullptr;
 }
@@ -149,15 +162,61 @@ uint32_t KvTrVecVectorizer::updateDrawStateFlags(bool entering, uint32_t flags, 
 
 // --- Drawing ---------------------------------------------------------------------------------------------------------
 
+// A drawable comes here when another draws it through its geometry; the view's walk then vectorizes it with
+// drawDirect. A drawable that the walk vectorizes at the top comes to drawDirect alone.
 bool KvTrVecVectorizer::draw(const KvGiDrawable* drawable) {
   if (!drawable)
     return false;
-  ++m_drawDepth;
-  KvScopeExit leave([this] { --m_drawDepth; });
-  const bool drawn = KvDrawOrderBaseVectorizer::draw(drawable);
-  if (m_drawDepth == 1 && m_device)
+  if (m_drawDepth == 0)
+    return drawTopLevel(drawable, [&] { return KvDrawOrderBaseVectorizer::draw(drawable); });
+  // A top-level drawable hands its draw key on to the drawables it draws, for the time they draw.
+  const bool keysNested = m_drawKey != 0;
+  if (keysNested)
+    setDrawKey(drawable, m_drawKey);
+  bool drawn = false;
+  {
+    ++m_drawDepth;
+    KvScopeExit leave([this] { --m_drawDepth; });
+    drawn = KvDrawOrderBaseVectorizer::draw(drawable);
+  }
+  if (keysNested)
+    setDrawKey(drawable, 0);
+  return drawn;
+}
+
+bool KvTrVecVectorizer::drawDirect(const KvGiDrawable* drawable) {
+  if (!drawable)
+    return false;
+  if (m_drawDepth > 0)
+    return KvDrawOrderBaseVectorizer::drawDirect(drawable);
+  return drawTopLevel(drawable, [&] { return KvDrawOrderBaseVectorizer::drawDirect(drawable); });
+}
+
+template <class Draw>
+bool KvTrVecVectorizer::drawTopLevel(const KvGiDrawable* drawable, Draw draw) {
+  m_drawKey = drawKeyOf(drawable);
+  bool drawn = false;
+  {
+    ++m_drawDepth;
+    KvScopeExit leave([this] {
+      --m_drawDepth;
+      m_drawKey = 0;
+    });
+    drawn = draw();
+  }
+  if (m_device)
     m_device->onDrawableDrawn();
   return drawn;
+}
+
+uint32_t KvTrVecVectorizer::drawKeyOf(const KvGiDrawable* drawable) {
+  const KvGiDrawableAccessory* accessory = KvGiDrawableAccessory::getImpl(drawable);
+  return accessory ? accessory->getUnknown(drawable, kDrawKeyWord) : 0;
+}
+
+void KvTrVecVectorizer::setDrawKey(const KvGiDrawable* drawable, uint32_t key) {
+  if (KvGiDrawableAccessory* accessory = KvGiDrawableAccessory::getImpl(drawable))
+    accessory->setUnknown(drawable, kDrawKeyWord, key);
 }
 
 bool KvTrVecVectorizer::doDraw(uint32_t drawableFlags, const KvGiDrawable* drawable) {
@@ -179,10 +238,10 @@ bool KvTrVecVectorizer::doDraw(uint32_t drawableFlags, const KvGiDrawable* drawa
   const bool merged = parent && parent->pickId == node->pickId && parent->pickId;
   if (merged)
     popDrawState();
-  const uint32_t mask = kAttrSubEntity | ((m_flagsA & kAVisualStyles) ? kAttrVisualStyle : 0);
+  const uint32_t mask = kAttrSubEntity | ((m_flagsA & KvTrVecFlagA::kVisualStyles) ? kAttrVisualStyle : 0);
   const uint32_t saved = updateDrawStateFlags(true, drawableFlags, mask);
 
-  setFlagA(kAHighlighted, isHighlighted());
+  setFlagA(KvTrVecFlagA::kHighlighted, isHighlighted());
   uint32_t style = 0;
   KvDrawOrderBaseVectorizer::highlightFlags(&style);
   m_forced.lastHighlightStyle = style;
@@ -215,8 +274,9 @@ void KvTrVecVectorizer::endDrawable(const KvGiDrawable* drawable) {
 
 KvRxObjectPtr KvTrVecVectorizer::newGsMetafile() {
   KvDrawOrderMetafileContext* context = m_device ? m_device->metafileContext() : nullptr;
-  KvSmartPtr<KvTrVecServerMetafile> metafile = KvRxObjectImpl<KvTrVecServerMetafile>::createObject(context);
-  return KvRxObjectPtr(metafile.get());
+  KvTrVecServerMetafile* metafile = m_metafilesPool ? m_metafilesPool->acquire() : new KvTrVecServerMetafile;
+  metafile->setOwner(context);
+  return KvRxObjectPtr(metafile);
 }
 
 void KvTrVecVectorizer::beginMetafile(KvRxObject* object, const KvGsEntityNode* node) {
@@ -224,8 +284,13 @@ void KvTrVecVectorizer::beginMetafile(KvRxObject* object, const KvGsEntityNode* 
   if (!metafile)
     return;
   m_model = node ? dynamic_cast<KvixGsModel3d*>(&node->model()) : nullptr;
+  // The layer the entity is drawn on, as its model keeps it; the metafile shows while the layer is on.
+  m_layerNode = nullptr;
+  if (m_model && node && node->underlyingDrawable())
+    m_layerNode = m_model->layerNodeOf(*node->underlyingDrawable());
   metafile->setLayer(m_layerNode);
-  metafile->setLayerShown(true);
+  const KvGiLayerTraits* layerTraits = m_layerNode ? layerTraitsInView(*m_layerNode) : nullptr;
+  metafile->setLayerShown(!layerTraits || !(layerTraits->flags & KvGiLayerTraitsTaker::kOff));
   m_recording = metafile;
   m_layerId = nullptr;
   m_layerEntry = nullptr;
@@ -253,7 +318,7 @@ void KvTrVecVectorizer::beginMetafile(KvRxObject* object, const KvGsEntityNode* 
     m_forced.elementFlag = forced.elementFlag;
     m_source.traits.setElementFlagByte(static_cast<uint8_t>(forced.elementFlag));
   }
-  if (m_flagsA & kARenderTypeFlag)
+  if (m_flagsA & KvTrVecFlagA::kRenderTypeFlag)
     m_source.traits.setFlag(KvTrVecTraitsFlag::kOverlayProperty, true);
 }
 
@@ -291,19 +356,55 @@ void KvTrVecVectorizer::releasePackageRecord() {
   }
 }
 
+// Playing draws nothing (the renderer draws from the element storage): it brings the renderer's layer record and
+// the metafile's shown bit in line with the layer as the model now keeps it.
 void KvTrVecVectorizer::playMetafile(const KvRxObject* object, const KvGsEntityNode*) {
-  const KvTrVecServerMetafile* metafile = KvTrVecServerMetafile::cast(object);
+  auto* metafile = const_cast<KvTrVecServerMetafile*>(KvTrVecServerMetafile::cast(object));
   if (!metafile)
     return;
-  bool shown = true;
-  if (KvGsLayerNode* layer = metafile->layer()) {
-    if (layer->isValidCache(0)) {
-      constexpr uint32_t kFrozenOrOff = 0x300000;
-      shown = (layer->layerTraits(0).flags & kFrozenOrOff) == 0;
-    }
-  }
+  KvGsLayerNode* layer = metafile->layer();
+  const KvGiLayerTraits* traits = layer ? layerTraitsInView(*layer) : nullptr;
+  if (traits && m_device)
+    refreshLayerRecord(*layer, traits->flags);
+  const bool shown = !traits || !(traits->flags & KvGiLayerTraitsTaker::kOff);
   if (metafile->isLayerShown() != shown)
-    const_cast<KvTrVecServerMetafile*>(metafile)->setLayerShown(shown);
+    metafile->setLayerShown(shown);
+}
+
+// The traits of a layer in this vectorizer's view: the view's own slot when the layer differs per viewport, else
+// the one for all views; null while the model has not cached them.
+const KvGiLayerTraits* KvTrVecVectorizer::layerTraitsInView(KvGsLayerNode& layer) const {
+  uint32_t slot = 0;
+  if (layer.hasFlag(KvGsLayerNode::kPerViewportTraits) && m_view) {
+    const uint32_t local = m_view->localViewportId(&layer.model());
+    if (local <= layer.numViewportSlots())
+      slot = local;
+  }
+  return layer.isValidCache(slot) ? &layer.layerTraits(slot) : nullptr;
+}
+
+// A renderer layer record whose visibility or plottability no longer matches the layer's flags is read again.
+void KvTrVecVectorizer::refreshLayerRecord(KvGsLayerNode& layer, uint32_t layerFlags) {
+  const KvGiDrawable* drawable = layer.underlyingDrawable();
+  if (!drawable)
+    return;
+  const bool shown = (layerFlags & (KvGiLayerTraitsTaker::kFrozen | KvGiLayerTraitsTaker::kOff)) == 0;
+  const bool notPlottable = (layerFlags & KvGiLayerTraitsTaker::kNotPlottable) != 0;
+  const auto lock = m_device->lockDevice(KvTrDeviceMutex::kLayers);
+  KvTrVecLayerContainer& layers = m_device->layerContainer();
+  const bool byId = drawable->isPersistent() && drawable->id();
+  const KvTrVecLayerContainer::EntryPtr entry =
+      byId ? layers.entryOf(drawable->id()) : layers.entryOfDrawable(drawable);
+  if (!entry)
+    return;
+  const uint32_t flags = entry->definition.flags;
+  if (((flags & KvTrVisLayerOverride::kVisible) != 0) == shown &&
+      ((flags & KvTrVisLayerOverride::kFlag1) != 0) == notPlottable)
+    return;
+  if (byId)
+    layers.modifyLocked(*m_device, drawable->id());
+  else
+    layers.modifyForDrawableLocked(*m_device, drawable);
 }
 
 void KvTrVecVectorizer::attachToMetafile(KvRxObject* resource) {

@@ -11,8 +11,6 @@ namespace {
 
 // A face drawn with this draw flag is output even while the outline is collected.
 constexpr uint32_t kDrawFlagKeepFaces = 0x100000;
-// The draw context asks to hear about trait changes made during output.
-constexpr uint32_t kContextReportsTraits = 0x80;
 
 class WidePolylineContext final : public KvTrVecWidePolylineContext {
  public:
@@ -46,7 +44,7 @@ class ContourOutput final : public KvGiPlineContourOutput {
   KvGsMarker currentSelectionMarker() const override { return m_vectorizer.selectionMarker(); }
   void setSelectionMarker(KvGsMarker marker) override {
     m_vectorizer.subEntityTraits().setSelectionMarker(marker);
-    if (m_vectorizer.drawContextFlags() & kContextReportsTraits)
+    if (m_vectorizer.drawContextFlags() & static_cast<uint32_t>(KvGiDrawContextFlag::kReportTraitsChanges))
       m_vectorizer.onTraitsModified();
   }
   void contourPolylineOut(std::span<const KvGePoint3d> points) override {

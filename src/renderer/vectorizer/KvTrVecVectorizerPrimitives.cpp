@@ -136,7 +136,8 @@ void KvTrVecVectorizer::polygonOut(uint32_t pointCount, const KvGePoint3d* point
     return;
   // An outline goes back to the platform, which closes it into a polyline. A filled polygon is packed here: the
   // platform would cut it into triangles that reach this operation again, and draws three points as an outline.
-  if (!(m_flagsA & (kAImageAsFaces | kARenderTypeFlag | kADrawFlag10)) && !fillMode()) {
+  if (!(m_flagsA & (KvTrVecFlagA::kRasterTexture | KvTrVecFlagA::kRenderTypeFlag | KvTrVecFlagA::kNoShading)) &&
+      !fillMode()) {
     KvGiGeometrySimplifier::polygonOut(pointCount, points, normal);
     return;
   }
@@ -509,7 +510,7 @@ void KvTrVecVectorizer::addInfiniteLine(const KvGePoint3d& first, const KvGePoin
     return;
   const auto* context = dynamic_cast<const KvGiDefaultContextEx*>(giContext());
   const bool hostDraws = context && (context->hostFlags() & KvGiDefaultContextEx::kDrawInfiniteLines) != 0;
-  const bool continuous = !effectiveTraits().lineType();
+  const bool continuous = isEffectiveLinetypeContinuous();
   if (hostDraws || !continuous) {
     if (isXline)
       KvDrawOrderBaseVectorizer::xline(first, second);
@@ -531,10 +532,11 @@ bool KvTrVecVectorizer::text(const KvGePoint3d& position, const KvGeVector3d& no
     return false;
   const uint32_t saved = m_flagsA;
   KvScopeExit restore([&] {
-    m_flagsA = (m_flagsA & ~uint32_t(kADrawFlag100000 | kADrawFlag10)) | (saved & (kADrawFlag100000 | kADrawFlag10));
+    m_flagsA = (m_flagsA & ~uint32_t(KvTrVecFlagA::kOverlayDrawable | KvTrVecFlagA::kNoShading)) |
+               (saved & (KvTrVecFlagA::kOverlayDrawable | KvTrVecFlagA::kNoShading));
   });
   const bool ttf = style.isTtfFont();
-  setFlagA(kADrawFlag100000 | kADrawFlag10, ttf);
+  setFlagA(KvTrVecFlagA::kOverlayDrawable | KvTrVecFlagA::kNoShading, ttf);
   return KvDrawOrderBaseVectorizer::text(position, normal, direction, message, length, raw, style);
 }
 

@@ -75,19 +75,13 @@ void KvTrVecVectorizer::onTraitsModified() {
   const KvGiSubEntityTraitsData& own = entityTraitsData();
   resolveLayerRecord(effective.layer());
   processMaterial(effective.material());
-  const bool transparencyShown = (m_flagsA & kATransparencyShown) != 0;
+  const bool transparencyShown = (m_flagsA & KvTrVecFlagA::kShowTransparency) != 0;
   const bool kindTwoSet = state.current().has(KvTrVecTraitsField::kLineweight) &&
                           state.current().lineweight.kind == KvMfGeomLineweight::kOverride &&
                           state.current().lineweight.integerValue() > 0;
 
-  const KvGiContextEx* context = KvGiContextEx::cast(giContext());
-  const bool plotStyles = context && context->plotStyleType() != KvGiPlotStyleType::kNone;
-  if (plotStyles) {
-    KvPsPlotStyleData style;
-    if (context->plotStyleType() == KvGiPlotStyleType::kByColor)
-      context->plotStyle(static_cast<int32_t>(effective.color()), style);
-    else
-      context->plotStyle(effective.plotStyleNameId(), style);
+  KvPsPlotStyleData style;
+  if (effectivePlotStyle(style)) {
     const KvCmEntityColor color = (style.flags & KvPsPlotStyleData::kOwnColor) ? style.color : effective.trueColor();
     if (transparencyShown && !effective.transparency().isSolid())
       setTransparentColor(color, effective.transparency());
@@ -101,12 +95,12 @@ void KvTrVecVectorizer::onTraitsModified() {
     state.setLinePattern(
         style.linetype >= 0 && style.linetype < kPlotStyleLinetypeLimit ? static_cast<uint8_t>(style.linetype) : 0);
     int fill = static_cast<int>(style.fillStyle);
-    if (fill > kPlotStyleFillLast || fill < kPlotStyleFillSolid || (m_flagsA & kADrawFlag100000))
+    if (fill > kPlotStyleFillLast || fill < kPlotStyleFillSolid || (m_flagsA & KvTrVecFlagA::kOverlayDrawable))
       fill = kPlotStyleFillSolid;
     state.setFillPattern(static_cast<uint8_t>(fill - kPlotStyleFillSolid));
     state.setEndJoin(
         KvTrVecEndJoin::make(static_cast<uint32_t>(style.endStyle), static_cast<uint32_t>(style.joinStyle)));
-    setFlagB(kBShadowCast | kBShadowReceive, false);
+    setFlagB(KvTrVecFlagB::kShadowCast | KvTrVecFlagB::kShadowReceive, false);
   } else {
     const bool withLayer = m_layerEntry != nullptr;
     // With a renderer layer record the renderer resolves by-layer values itself.
@@ -125,24 +119,24 @@ void KvTrVecVectorizer::onTraitsModified() {
       state.setLineweight(KvMfGeomLineweight::integer(number));
     state.setEndJoin(KvTrVecEndJoin::kDefault);
     const uint32_t drawFlags = effective.drawFlags();
-    setFlagA(kADrawFlag100000, (drawFlags & kDrawFlagA400) != 0);
-    setFlagA(kADrawFlag10, (m_flagsA & kADrawFlag100000) || (drawFlags & kDrawFlag10));
-    setFlagA(kADrawFlag1000000, (drawFlags & kDrawFlagA100000) != 0);
+    setFlagA(KvTrVecFlagA::kOverlayDrawable, (drawFlags & kDrawFlagA400) != 0);
+    setFlagA(KvTrVecFlagA::kNoShading, (m_flagsA & KvTrVecFlagA::kOverlayDrawable) || (drawFlags & kDrawFlag10));
+    setFlagA(KvTrVecFlagA::kDrawFlag1000000Mirror, (drawFlags & kDrawFlagA100000) != 0);
     if (drawFlags & kDrawFlagB400)
-      setFlagB(kBDrawFlag4000000, true);
-    setFlagB(kBShadowCast, !(effective.shadowFlags() & 0x1));
-    setFlagB(kBShadowReceive, !(effective.shadowFlags() & 0x2));
+      setFlagB(KvTrVecFlagB::kDrawFlag4000000, true);
+    setFlagB(KvTrVecFlagB::kShadowCast, !(effective.shadowFlags() & 0x1));
+    setFlagB(KvTrVecFlagB::kShadowReceive, !(effective.shadowFlags() & 0x2));
   }
   updateHighlightTraits(effective);
 }
 
 void KvTrVecVectorizer::updateHighlightTraits(const KvGiSubEntityTraitsData& effective) {
   KvTrVecTraitsState& state = m_source.traits;
-  if (!(m_flagsA & kASupportDynamicSubhighlight)) {
+  if (!(m_flagsA & KvTrVecFlagA::kDynamicSubHighlight)) {
     const bool highlighted = isHighlighted();
     uint32_t style = 0;
     KvDrawOrderBaseVectorizer::highlightFlags(&style);
-    if (highlighted != ((m_flagsA & kAHighlighted) != 0) || style != m_forced.lastHighlightStyle) {
+    if (highlighted != ((m_flagsA & KvTrVecFlagA::kHighlighted) != 0) || style != m_forced.lastHighlightStyle) {
       if (highlighted) {
         if (style == 0)
           state.setFlag(KvTrVecTraitsFlag::kHighlightNoStyle, true);
@@ -155,7 +149,7 @@ void KvTrVecVectorizer::updateHighlightTraits(const KvGiSubEntityTraitsData& eff
       } else if (!highlighted || style == 0) {
         state.setHighlightStyle(0);
       }
-      setFlagA(kAHighlighted, highlighted);
+      setFlagA(KvTrVecFlagA::kHighlighted, highlighted);
       m_forced.lastHighlightStyle = style;
     }
     return;
@@ -176,7 +170,7 @@ void KvTrVecVectorizer::updateHighlightTraits(const KvGiSubEntityTraitsData& eff
   const uint64_t marker = static_cast<uint64_t>(effective.selectionMarker());
   if (m_model && marker != m_forced.lastSelectionMarker) {
     uint64_t taken = marker;
-    if (!(m_flagsA & kASupportBlocks)) {
+    if (!(m_flagsA & KvTrVecFlagA::kSupportBlocks)) {
       for (const KvGiDrawableDesc* desc = currentDrawableDesc(); desc; desc = desc->parent) {
         if (desc->hasDescFlag(KvGiDescFlag::kSelectAsWhole) && desc->parent &&
             desc->parent->hasDescFlag(KvGiDescFlag::kSelectNested)) {
@@ -194,7 +188,7 @@ void KvTrVecVectorizer::renderTypeOnChange(int renderType) {
   // Render types weigh as their own number.
   const uint32_t weight = static_cast<uint32_t>(renderType);
   const bool first = (kvTrOverlayTraits(overlayOfWeight(weight)) & 0x1) != 0;
-  setFlagA(kARenderTypeFlag, first);
+  setFlagA(KvTrVecFlagA::kRenderTypeFlag, first);
   if (isRecording())
     m_source.traits.setFlag(KvTrVecTraitsFlag::kOverlayProperty, first);
 }
@@ -204,14 +198,14 @@ void KvTrVecVectorizer::setHighlightFlags(bool on, uint32_t flags) {
   m_highlightFlags = on ? static_cast<uint8_t>(flags) : 0;
   const bool highlighted = m_highlightFlags != 0;
   m_source.traits.setFlag(KvTrVecTraitsFlag::kHighlightNoStyle, highlighted);
-  setFlagA(kAHighlighted, highlighted);
+  setFlagA(KvTrVecFlagA::kHighlighted, highlighted);
   uint32_t style = 0;
   KvDrawOrderBaseVectorizer::highlightFlags(&style);
   m_forced.lastHighlightStyle = style;
 }
 
 bool KvTrVecVectorizer::highlightFlags(uint32_t* flags) const {
-  const bool highlighted = (m_flagsA & kAHighlighted) != 0;
+  const bool highlighted = (m_flagsA & KvTrVecFlagA::kHighlighted) != 0;
   if (flags)
     *flags = highlighted ? 1 : 0;
   return highlighted;

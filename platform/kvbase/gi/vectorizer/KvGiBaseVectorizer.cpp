@@ -296,9 +296,8 @@ void KvGiBaseVectorizer::markChanged(uint32_t change) {
   m_effectiveValid = false;
 }
 
-void KvGiBaseVectorizer::setDrawContextFlag(KvGiDrawContextFlag flag, bool on) {
-  const uint32_t bit = static_cast<uint32_t>(flag);
-  m_drawContextFlags = on ? (m_drawContextFlags | bit) : (m_drawContextFlags & ~bit);
+void KvGiBaseVectorizer::setDrawContextFlags(uint32_t flags, bool on) {
+  m_drawContextFlags = on ? (m_drawContextFlags | flags) : (m_drawContextFlags & ~flags);
 }
 
 const KvGiSubEntityTraitsData& KvGiBaseVectorizer::effectiveTraits() const {
@@ -367,6 +366,31 @@ void KvGiBaseVectorizer::applyLinetype() {
     m_linetyper->setPattern({}, scale);
   else
     m_linetyper->setPattern(linetype->dashes, scale);
+}
+
+bool KvGiBaseVectorizer::isEffectiveLinetypeContinuous() const {
+  const KvGiObjectId id = effectiveTraits().lineType();
+  if (!id)
+    return true;
+  const KvGiLinetypeCache::Entry& linetype = m_linetypes->find(id, m_context);
+  return linetype.kind != KvGiLinetypeTaker::Kind::kPattern || linetype.dashes.empty();
+}
+
+bool KvGiBaseVectorizer::effectivePlotStyle(KvPsPlotStyleData& style) const {
+  const KvGiContextEx* context = KvGiContextEx::cast(m_context);
+  if (!context)
+    return false;
+  const KvGiSubEntityTraitsData& traits = effectiveTraits();
+  switch (context->plotStyleType()) {
+    case KvGiPlotStyleType::kNone:
+      return false;
+    case KvGiPlotStyleType::kByColor:
+      context->plotStyle(static_cast<int32_t>(traits.color()), style);
+      return true;
+    default:
+      context->plotStyle(traits.plotStyleNameId(), style);
+      return true;
+  }
 }
 
 void KvGiBaseVectorizer::flushTraits() {

@@ -36,12 +36,16 @@ class KvGiViewport;
 class KvGiLayerTraitsCache;
 class KvGiLinetypeCache;
 class KvGiLinetyper;
+class KvPsPlotStyleData;
 
 // Flags of the draw-context word.
 enum class KvGiDrawContextFlag : uint32_t {
   kSpatialFilterSimplPline = 0x1,
   kSpatialFilterSimplNurbs = 0x2,
   kClipping = 0x4,
+  // The outputs report what they change of the traits while they output (a selection marker per face or segment)
+  // back through onTraitsModified.
+  kReportTraitsChanges = 0x80,
   kDrawingDirect = 0x1000,  // primitives go straight to an output geometry, not into a cache
   kHighlighted = 0x2000,
   kDisableLayerTraits = 0x4000,
@@ -105,6 +109,13 @@ class KvGiBaseVectorizer : public KvGiWorldDraw_,
   // Traits as the drawable set them and as they resolve.
   const KvGiSubEntityTraitsData& entityTraitsData() const { return m_entityTraits; }
   const KvGiSubEntityTraitsData& effectiveTraits() const override;
+  // Whether lines are drawn without dashes: no effective linetype, a linetype without a pattern, or one that defers
+  // to a layer or block it has not been resolved through.
+  bool isEffectiveLinetypeContinuous() const;
+  // The plot style of what is drawn, when the context plots with plot styles: the style of the effective colour's
+  // index in colour-dependent plotting, of the effective plot-style name in named plotting. False, and the style
+  // untouched, without plot styles.
+  bool effectivePlotStyle(KvPsPlotStyleData& style) const;
   // The traits ByBlock values resolve to (the enclosing block's effective traits), or null at the top level.
   const KvGiSubEntityTraitsData* byBlockTraits() const { return m_byBlock; }
   void setByBlockTraits(const KvGiSubEntityTraitsData* traits) { m_byBlock = traits; }
@@ -159,7 +170,9 @@ class KvGiBaseVectorizer : public KvGiWorldDraw_,
   const KvGiViewport* giViewport() const override { return m_viewport; }
   void onTraitsModified() override;
   uint32_t drawContextFlags() const override { return m_drawContextFlags; }
-  void setDrawContextFlag(KvGiDrawContextFlag flag, bool on);
+  void setDrawContextFlag(KvGiDrawContextFlag flag, bool on) { setDrawContextFlags(static_cast<uint32_t>(flag), on); }
+  // Sets or clears every bit of flags in the draw-context word.
+  void setDrawContextFlags(uint32_t flags, bool on);
 
   // KvGiGeometry
   bool circle(const KvGePoint3d& center, double radius, const KvGeVector3d& normal) override;

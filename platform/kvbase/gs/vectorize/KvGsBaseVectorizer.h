@@ -23,9 +23,10 @@ class KvGsBaseVectorizer : public KvGiBaseVectorizer, public KvGiViewport {
   void setUp(KvGsBaseVectorizeView& drawsFor, KvGsBaseVectorizeView& walksThrough);
   KvGsBaseVectorizeView* view() const { return m_view; }
 
-  // Nested draws go to the view's model walk; drawDirect runs the vectorizer itself on a drawable.
+  // Nested draws go to the view's model walk; drawDirect runs the vectorizer itself on a drawable (the view's walk
+  // calls it for the drawables it vectorizes, top-level and nested).
   bool draw(const KvGiDrawable* drawable) override;
-  bool drawDirect(const KvGiDrawable* drawable);
+  virtual bool drawDirect(const KvGiDrawable* drawable);
   // What the drawable of the last drawDirect answered to setAttributes (KvGiDrawableFlag bits).
   uint32_t drawnDrawableFlags() const { return m_drawnFlags; }
 

@@ -137,16 +137,16 @@ class KvGsViewImpl : public KvGsView {
   KvGsDCRect viewportOnDevice() const;
   // The viewport's lower-left and upper-right corners in fractional device pixels.
   void viewportDcCorners(KvGePoint2d& lowerLeft, KvGePoint2d& upperRight) const;
-  bool isPointInViewport(int x, int y) const;
+  bool isPointInViewport(int x, int y) const override;
   bool isViewportOnScreen() const;
   // Interactivity: while the host drags or orbits, a view asks for frames at a rate (frames per second).
-  void beginInteractivity(double frameRate) {
+  void beginInteractivity(double frameRate) override {
     m_interactive = true;
     m_interactivityFrameRate = frameRate;
   }
-  void endInteractivity() { m_interactive = false; }
-  bool isInInteractivity() const { return m_interactive; }
-  double interactivityFrameRate() const { return m_interactivityFrameRate; }
+  void endInteractivity() override { m_interactive = false; }
+  bool isInInteractivity() const override { return m_interactive; }
+  double interactivityFrameRate() const override { return m_interactivityFrameRate; }
   bool pointInView(const KvGePoint3d& point) const override;
   bool viewExtents(KvGeExtents3d& extents) const override;
   void setClearColor(int clearColor) override { m_clearColor = clearColor; }
@@ -159,34 +159,32 @@ class KvGsViewImpl : public KvGsView {
   // The viewport in fractional device pixels, rounded to whole ones.
   virtual void setViewport(const KvGsDCRectDouble& screenRect);
   // Zooms and pans so that the window between two eye-space corners fills the view.
-  virtual void zoomWindow(const KvGePoint2d& lowerLeft, const KvGePoint2d& upperRight);
+  void zoomWindow(const KvGePoint2d& lowerLeft, const KvGePoint2d& upperRight) override;
   // Display settings of the view. Each setter that changes its value invalidates the view; one that leaves it as it
   // was does nothing.
   virtual void setVisualStyle(KvGiObjectId visualStyle);
   KvGiObjectId visualStyle() const { return m_visualStyle; }
-  virtual void setBackground(KvGiObjectId background);
-  KvGiObjectId background() const { return m_background; }
+  void setBackground(KvGiObjectId background) override;
+  KvGiObjectId background() const override { return m_background; }
   virtual void setBackgroundColor(uint32_t color);
   uint32_t backgroundColor() const { return m_backgroundColor; }
-  virtual void enableDefaultLighting(bool on);
+  void enableDefaultLighting(bool on) override;
   bool defaultLightingEnabled() const { return m_defaultLighting; }
-  virtual void enableAntiAliasing(bool on);
+  void enableAntiAliasing(bool on) override;
   bool antiAliasingEnabled() const { return m_antiAliasing; }
-  virtual void enableStereo(bool on);
-  bool stereoEnabled() const { return m_stereo; }
-  // The stereo pair's magnitude and parallax.
-  virtual void setStereoParameters(double magnitude, double parallax);
-  void stereoParameters(double& magnitude, double& parallax) const {
+  void enableStereo(bool on) override;
+  bool isStereoEnabled() const override { return m_stereo; }
+  void setStereoParameters(double magnitude, double parallax) override;
+  void getStereoParameters(double& magnitude, double& parallax) const override {
     magnitude = m_stereoMagnitude;
     parallax = m_stereoParallax;
   }
-  // The object that clips the view in three dimensions, held by the view; null when none does.
-  virtual void setViewport3dClipping(const KvRxObject* clipping);
-  const KvRxObject* viewport3dClipping() const { return m_clipping3d.get(); }
-  virtual void setLinetypeScaleMultiplier(double multiplier);
-  double linetypeScaleMultiplier() const { return m_linetypeScale; }
-  virtual void setAlternateLinetypeScaleMultiplier(double multiplier);
-  double alternateLinetypeScaleMultiplier() const { return m_alternateLinetypeScale; }
+  void setViewport3dClipping(const KvRxObject* clipping) override;
+  const KvRxObject* viewport3dClipping() const override { return m_clipping3d.get(); }
+  void setLinetypeScaleMultiplier(double multiplier) override;
+  double linetypeScaleMultiplier() const override { return m_linetypeScale; }
+  void setAlternateLinetypeScaleMultiplier(double multiplier) override;
+  double linetypeAlternateScaleMultiplier() const override { return m_alternateLinetypeScale; }
 
   // The view's drawables and their models, in the order they were added.
   struct RootDrawable {
@@ -225,7 +223,7 @@ class KvGsViewImpl : public KvGsView {
   size_t viewStackSize() const { return m_viewStack.size(); }
 
   // Copies the camera, viewport, clipping and mode of another view.
-  void viewParameters(KvGsView* target) const;
+  void viewParameters(KvGsView* target) const override;
 
  protected:
   // Every camera change ends here. The base invalidates the view; subclasses that cache view-dependent data extend it.

@@ -170,3 +170,35 @@ TEST_F(Linetypes, DotsCurvesAreasAndTooFinePatterns) {
 }
 
 }  // namespace
+
+namespace {
+
+// Continuous is what draws without dashes: no linetype, one without a pattern, one that defers to a layer or block
+// it is not resolved through; a dashed one, also reached through the layer, is not.
+TEST_F(Linetypes, TheEffectiveLinetypeIsContinuousWhenItDrawsNoDashes) {
+  struct Case {
+    uintptr_t linetype;
+    uintptr_t layer;
+    bool continuous;
+  };
+  const Case cases[] = {
+      {0, 0, true},
+      {kContinuous, 0, true},
+      {kByBlockType, 0, true},
+      {kDashed, 0, false},
+      {kByLayerType, kGridLayer, false},
+  };
+  for (const Case& c : cases) {
+    bool continuous = !c.continuous;
+    vectorizer.draw(&entity(
+        c.linetype, 1.0,
+        [&](KvGiWorldDraw*) {
+          continuous = vectorizer.isEffectiveLinetypeContinuous();
+          return true;
+        },
+        c.layer));
+    EXPECT_EQ(continuous, c.continuous) << "linetype " << c.linetype << " on layer " << c.layer;
+  }
+}
+
+}  // namespace

@@ -127,7 +127,7 @@ TEST(RendererDeviceProperties, ValuesFoldIntoTheirBits) {
   for (const Case c : {Case{5, 2}, Case{1, 1}, Case{-3, 0}, Case{2, 2}, Case{0, 0}}) {
     device.put(L"UseExtendedMaterials", c.put);
     EXPECT_EQ(device.value(L"UseExtendedMaterials").getInt32(), c.readBack) << c.put;
-    EXPECT_EQ(device.extendedMaterialsMode(), c.readBack);
+    EXPECT_EQ(device.extendedMaterialsLevel(), c.readBack);
   }
   device.put(L"UseLutPalette", uint32_t(0x103));
   EXPECT_EQ(device.value(L"UseLutPalette").getUInt32(), 3u);

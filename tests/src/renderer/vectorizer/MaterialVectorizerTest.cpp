@@ -124,8 +124,8 @@ struct MaterialVectorizer : VectorizerFixtureT<MaterialRendition> {
   }
 
   void useExtendedMaterials(uint32_t level) {
-    vectorizer->setFlagA(KvTrVecVectorizer::kAExtendedMaterials, level > 0);
-    vectorizer->setFlagB(KvTrVecVectorizer::kBExtendedMaterials2, level == 2);
+    vectorizer->setFlagA(KvTrVecFlagA::kExtendedMaterials, level > 0);
+    vectorizer->setFlagB(KvTrVecFlagB::kExtendedMaterialsLevel2, level == 2);
   }
 
   KvDbDatabasePtr db = KvRxObjectImpl<KvDbDatabase>::createObject();

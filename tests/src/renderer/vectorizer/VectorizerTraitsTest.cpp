@@ -95,6 +95,12 @@ TEST_F(RenderModeOverrideTest, DetachedItAnswersTheNeutralView) {
   EXPECT_TRUE(override.viewingMatrix().isEqualTo(KvGeMatrix3d::kIdentity));
   EXPECT_TRUE(override.target().isEqualTo(KvGePoint3d(0, 0, 1)));
   EXPECT_EQ(override.device(), nullptr);
+  EXPECT_EQ(override.linetypeAlternateScaleMultiplier(), 1.0);
+  EXPECT_FALSE(override.isStereoEnabled());
+  double magnitude = 4.0, parallax = 5.0;
+  override.getStereoParameters(magnitude, parallax);
+  EXPECT_EQ(magnitude, 4.0) << "out-arguments stay untouched without a view";
+  EXPECT_EQ(parallax, 5.0);
 }
 
 TEST_F(RenderModeOverrideTest, AttachedItAnswersItsModeAndForwardsTheRest) {
@@ -116,6 +122,16 @@ TEST_F(RenderModeOverrideTest, AttachedItAnswersItsModeAndForwardsTheRest) {
   std::vector<KvGePoint2d> points;
   view->viewportClipRegion(counts, points);
   EXPECT_TRUE(counts.empty());
+
+  override.setLinetypeScaleMultiplier(2.5);
+  override.beginInteractivity(12.0);
+  override.setStereoParameters(1.5, 0.25);
+  EXPECT_EQ(view->linetypeScaleMultiplier(), 2.5);
+  EXPECT_TRUE(view->isInInteractivity());
+  double magnitude = 0.0, parallax = 0.0;
+  override.getStereoParameters(magnitude, parallax);
+  EXPECT_EQ(magnitude, 1.5);
+  EXPECT_EQ(parallax, 0.25);
   override.reset();
   EXPECT_EQ(static_cast<int>(override.mode()), 7);
 }
@@ -162,8 +178,8 @@ TEST_F(VectorizerState, WithoutVisualStylesADrawableIsDrawnOnce) {
   int draws = 0;
   record([&](KvGiWorldDraw&) { ++draws; });
   EXPECT_EQ(draws, 1);
-  EXPECT_FALSE(vectorizer->flagsA() & KvTrVecVectorizer::kAVisualStylePass);
-  EXPECT_FALSE(vectorizer->flagsA() & KvTrVecVectorizer::kARenderModeOverride);
+  EXPECT_FALSE(vectorizer->flagsA() & KvTrVecFlagA::kVisualStylePass);
+  EXPECT_FALSE(vectorizer->flagsA() & KvTrVecFlagA::kRenderModeOverride);
   EXPECT_EQ(vectorizer->gsView(), view);
   EXPECT_EQ(vectorizer->boundDevice(), nullptr);
 }
@@ -213,7 +229,7 @@ TEST_F(VectorizerState, RenderTypesPickTheirOverlaysProperty) {
   const Case cases[] = {{0, true}, {1, false}, {2, false}, {3, false}, {7, true}};
   for (const Case& c : cases) {
     vectorizer->renderTypeOnChange(c.renderType);
-    EXPECT_EQ((vectorizer->flagsA() & KvTrVecVectorizer::kARenderTypeFlag) != 0, c.flag) << c.renderType;
+    EXPECT_EQ((vectorizer->flagsA() & KvTrVecFlagA::kRenderTypeFlag) != 0, c.flag) << c.renderType;
   }
 }
 
