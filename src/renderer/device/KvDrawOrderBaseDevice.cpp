@@ -5,7 +5,11 @@
 #include "renderer/device/KvTrOverlayTraits.h"
 #include "renderer/device/KvTrVecLayerContainer.h"
 
-KvDrawOrderBaseDevice::KvDrawOrderBaseDevice() = default;
+KvDrawOrderBaseDevice::KvDrawOrderBaseDevice() {
+  // The renderer culls and hides layers itself: the views hand it every child and what lies on layers that are off.
+  disableSpatialIndex(true);
+  enableDisplayOffLayers(true);
+}
 
 KvDrawOrderBaseDevice::~KvDrawOrderBaseDevice() {
   // Metafiles that outlive the device keep the context; they must no longer call back.

@@ -18,7 +18,7 @@
 
 // Bits of the base library's device flag word that the renderer devices give a meaning.
 enum KvTrDeviceFlag : uint32_t {
-  kKvTrDeviceSortRenderTypes = 0x8,    // set at construction
+  kKvTrDeviceFlag3 = 0x8,              // set at construction
   kKvTrDeviceDynamicSubEntHlt = 0x10,  // "DynamicSubEntHlt"
   kKvTrDeviceBlocksCache = 0x20,       // "BlocksCache"
   kKvTrDeviceFlag17 = 0x20000,         // set at construction

@@ -79,7 +79,8 @@ void KvGsBaseTrView::collectExtents(KvGeExtents3d& extents, bool highlightedOnly
   extents = emptyExtents();
   for (const RootDrawable& root : rootDrawables()) {
     auto* model = kvrxCast<KvGsBaseModel>(root.model);
-    KvGsNode* node = model ? model->drawableGsNode(root.drawable.get()) : nullptr;
+    KvGsNode* node =
+        model && model->enableViewExtentsCalculation() ? model->drawableGsNode(root.drawable.get()) : nullptr;
     if (!node)
       continue;
     const uint32_t localId = localViewportId(model);

@@ -5,23 +5,13 @@
 
 #include "kvbase/gi/KvGiContext.h"
 #include "kvbase/gi/KvGiSelectionStyle.h"
+#include "kvbase/gs/KvGsDbRootLinkage.h"
 #include "kvbase/gs/vectorize/KvGsViewImpl.h"
 #include "kvbase/rx/basics/KvError.h"
 #include "renderer/device/KvTrVecDevice.h"
 #include "renderer/device/KvTrVecView.h"
 #include "renderer/rendition/KvTrVisRendition.h"
 #include "renderer/rendition/TrVisError.h"
-
-namespace {
-
-KvTrVecWarningHandler& warningHandler() {
-  static KvTrVecWarningHandler handler;
-  return handler;
-}
-
-}  // namespace
-
-void kvTrSetWarningHandler(KvTrVecWarningHandler handler) { warningHandler() = std::move(handler); }
 
 bool KvTrVecDevice::hasProperty(const wchar_t* name) const {
   const KvRxDictionary* dictionary = clientProperties();
@@ -70,8 +60,7 @@ bool KvTrVecDevice::selectionStyle(int index, KvGiSelectionStyle& style) const {
 void KvTrVecDevice::reportError(const KvAnsiString& text) { throwTrVisError(text.c_str()); }
 
 void KvTrVecDevice::reportWarning(const KvAnsiString& text) {
-  if (warningHandler())
-    warningHandler()(userGiContext() ? userGiContext()->database() : nullptr, KvString(text));
+  KvGsDbRootLinkage::displayWarning(userGiContext() ? userGiContext()->database() : nullptr, KvString(text));
 }
 
 bool KvTrVecDevice::beginScaledOutput() {

@@ -122,8 +122,23 @@ void KvGsBaseVectorizeView::updateViewport() {
   drawViewportFrame();
 }
 
+std::vector<const KvGsViewImpl::RootDrawable*> KvGsBaseVectorizeView::drawingOrder() const {
+  std::vector<const RootDrawable*> order;
+  order.reserve(rootDrawables().size());
+  for (const RootDrawable& root : rootDrawables())
+    order.push_back(&root);
+  const KvGsBaseVectorizeDevice* device = baseDevice();
+  if (device && device->sortRenderTypes()) {
+    auto typeOf = [](const RootDrawable* root) { return root->model ? root->model->renderType() : KvGsModel::kMain; };
+    std::stable_sort(order.begin(), order.end(),
+                     [&](const RootDrawable* a, const RootDrawable* b) { return typeOf(a) < typeOf(b); });
+  }
+  return order;
+}
+
 void KvGsBaseVectorizeView::display(bool update) {
-  for (const RootDrawable& root : rootDrawables()) {
+  for (const RootDrawable* held : drawingOrder()) {
+    const RootDrawable& root = *held;
     if (regenAbort())
       return;
     auto* model = kvrxCast<KvGsBaseModel>(root.model);
@@ -207,6 +222,8 @@ constexpr size_t kWalkPrefetchDistance = 8;
 
 bool KvGsBaseVectorizeView::displayVisibleChildren(KvGsContainerNode& container, uint32_t localId) {
   if (isPerspective())
+    return false;
+  if (const KvGsBaseVectorizeDevice* device = baseDevice(); device && device->isSpatialIndexDisabled())
     return false;
   // An update that recorded graphics does not build the index for the culling: a redraw later does, once.
   if (m_statistics.recorded > 0 && !container.indexTakesChanges(localId))

@@ -485,6 +485,9 @@ bool KvGsViewImpl::pointInView(const KvGePoint3d& point) const {
 bool KvGsViewImpl::viewExtents(KvGeExtents3d& extents) const {
   KvGeExtents3d all;
   for (const RootDrawable& root : m_drawables) {
+    const auto* model = kvrxCast<KvGsBaseModel>(root.model);
+    if (model && !model->enableViewExtentsCalculation())
+      continue;
     KvGeExtents3d box;
     if (root.drawable && root.drawable->bounds(box) && box.isValidExtents())
       all.addExt(box);

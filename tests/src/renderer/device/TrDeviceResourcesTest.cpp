@@ -291,10 +291,23 @@ TEST_F(WindowDevice, TheRenderAbortRunsOutAfterOneFrameOfTheInteractiveView) {
   EXPECT_FALSE(abort->isTimeExceeded());
   now += 0.1;
   EXPECT_TRUE(abort->isTimeExceeded());
+  // Asking again while the timer runs keeps its start.
+  EXPECT_EQ(device->renderAbort(nullptr, true), abort);
+  EXPECT_TRUE(abort->isTimeExceeded());
   abort->setSuspended(true);
   EXPECT_FALSE(abort->isTimeExceeded());
   abort->setSuspended(false);
   abort->stopTiming();
+  EXPECT_FALSE(abort->isTimeExceeded());
+  EXPECT_EQ(device->frameTimer(), nullptr);
+  // The next frame measures from its own start.
+  ASSERT_EQ(device->renderAbort(nullptr, true), abort);
+  EXPECT_FALSE(abort->isTimeExceeded());
+  abort->stopTiming();
+  // A view without a frame rate gives the frame no budget: it never runs out.
+  view->beginInteractivity(0.0);
+  ASSERT_EQ(device->renderAbort(nullptr, true), abort);
+  now += 1000.0;
   EXPECT_FALSE(abort->isTimeExceeded());
 }
 
@@ -302,6 +315,9 @@ TEST_F(WindowDevice, JigAndSharedStorageModels) {
   KvixGsModel3d* jig = device->getJigModel();
   EXPECT_EQ(device->getJigModel(), jig);
   EXPECT_EQ(static_cast<int>(jig->renderType()), 7);
+  // Neither the jig nor the highlight model counts towards a view's extents.
+  EXPECT_FALSE(jig->enableViewExtentsCalculation());
+  EXPECT_FALSE(device->getHighlightModel()->enableViewExtentsCalculation());
   EXPECT_EQ(device->getHighlightModel()->renderType(), KvGsModel::kHighlightSelection);
   KvSmartPtr<KvixGsModel3d> first(device->createModelWithSharedStorage(), kKvRxObjAttach);
   KvSmartPtr<KvixGsModel3d> second(device->createModelWithSharedStorage(), kKvRxObjAttach);

@@ -6,6 +6,8 @@
 
 #include "kvbase/rx/KvRxVariant.h"
 #include "kvbase/rx/basics/KvError.h"
+#include "kvcore/CJnSettings.h"
+#include "kvcore/CJnSystem.h"
 #include "kvdb/KvDbHostApplicationServices.h"
 #include "TrDeviceFixture.h"
 
@@ -18,6 +20,15 @@ using BitmapDevice = TrDeviceFixture<KvBitmapTrVecDevice>;
 
 const std::initializer_list<const char*> kBracket = {"hasPendingError", "beginUpdate", "displayTransientDrawables",
                                                      "endUpdate"};
+
+// The host's warning display for the length of a test: what the device reported, in order.
+class WarningCapture : public CJnWarningDisplay {
+ public:
+  WarningCapture() { CJnSystem::instance()->settings()->setWarningDisplay(this); }
+  ~WarningCapture() override { CJnSystem::instance()->settings()->setWarningDisplay(nullptr); }
+  void showWarning(const void*, const wchar_t* text) override { texts.push_back(KvAnsiString(KvString(text)).c_str()); }
+  std::vector<std::string> texts;
+};
 
 // Throws from the named rendition call, once.
 void throwOnce(RecordingRendition& rendition, const std::string& operation, bool asKvError) {
@@ -47,8 +58,7 @@ TEST_F(WindowDevice, AnUpdateRunsTheBracketInOrderAndRendersOnce) {
 
 TEST_F(WindowDevice, AFailureEndsTheUpdateOnceAndTheWindowLivesOn) {
   addView();
-  std::vector<std::string> warnings;
-  kvTrSetWarningHandler([&](void*, const KvString& text) { warnings.push_back(KvAnsiString(text).c_str()); });
+  WarningCapture warnings;
   for (bool asKvError : {true, false}) {
     rendition->clear();
     device->invalidate();
@@ -57,8 +67,7 @@ TEST_F(WindowDevice, AFailureEndsTheUpdateOnceAndTheWindowLivesOn) {
     EXPECT_EQ(rendition->count("beginUpdate"), 1u);
     EXPECT_EQ(rendition->count("endUpdate"), 1u);
   }
-  EXPECT_EQ(warnings.size(), 2u);
-  kvTrSetWarningHandler(nullptr);
+  EXPECT_THAT(warnings.texts, ElementsAre("view failed", "view failed"));
 }
 
 TEST_F(WindowDevice, AnErrorWhileEndingAFailedUpdateLeavesTheFirstOne) {
@@ -73,11 +82,9 @@ TEST_F(WindowDevice, AnErrorWhileEndingAFailedUpdateLeavesTheFirstOne) {
     if (operation == "endUpdate")
       throw KvError(KvixEx::eRendererError, "second");
   };
-  std::vector<std::string> warnings;
-  kvTrSetWarningHandler([&](void*, const KvString& text) { warnings.push_back(KvAnsiString(text).c_str()); });
+  WarningCapture warnings;
   device->update();
-  kvTrSetWarningHandler(nullptr);
-  EXPECT_THAT(warnings, ElementsAre("first"));
+  EXPECT_THAT(warnings.texts, ElementsAre("first"));
   EXPECT_EQ(view->mode(), KvGsView::kWireframe);  // restored also after an error that is no KvError
 }
 
@@ -118,12 +125,10 @@ TEST_F(BitmapDevice, APendingErrorThrowsBeforeTheUpdateBegins) {
 
 TEST_F(WindowDevice, APendingErrorLosesTheFrameAndIsReported) {
   rendition->pendingError = true;
-  int warnings = 0;
-  kvTrSetWarningHandler([&](void*, const KvString&) { ++warnings; });
+  WarningCapture warnings;
   EXPECT_NO_THROW(device->update());
   EXPECT_EQ(rendition->count("beginUpdate"), 0u);
-  EXPECT_EQ(warnings, 1);
-  kvTrSetWarningHandler(nullptr);
+  EXPECT_EQ(warnings.texts.size(), 1u);
 }
 
 void enableMultithread(KvBaseTrVecDevice& device) {
