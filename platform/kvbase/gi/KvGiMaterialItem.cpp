@@ -29,10 +29,14 @@ KVRX_DEFINE_MEMBERS(KvGiMaterialItem, KvRxObject, newMaterialItem)
 KVRX_DEFINE_MEMBERS(KvGiMaterialRenderItem, KvGiMaterialItem, newMaterialRenderItem)
 
 std::wstring KvGiMaterialTextureEntry::sharingKey(const KvRxClass* dataClass, const KvGiMaterialMap& source) {
-  // Copies of one map share its decoded image, so the image's address names the source even without a file name.
+  // Maps that name one file show one image, however often it was decoded; a map without a file name is named by
+  // its decoded image, which its copies share.
+  std::wstring key = std::wstring(dataClass->name()) + L"|";
+  if (!source.fileName().empty())
+    return key + L"file:" + source.fileName();
   wchar_t image[24];
   std::swprintf(image, 24, L"%p", static_cast<const void*>(source.image().get()));
-  return std::wstring(dataClass->name()) + L"|" + image + L"|" + source.fileName();
+  return key + L"image:" + image;
 }
 
 bool KvGiMaterialTextureEntry::load(const LoadOptions& options, const KvRxClass* dataClass, KvGiContext*,

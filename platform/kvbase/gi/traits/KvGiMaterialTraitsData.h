@@ -41,6 +41,7 @@ class KvGiMaterialColor {
 // A material colour with the share it has in its channel's blend with the channel's texture.
 class KvGiMaterialColorEx : public KvGiMaterialColor {
  public:
+  using KvGiMaterialColor::KvGiMaterialColor;
   KvGiMaterialColorEx() = default;
   KvGiMaterialColorEx(const KvGiMaterialColor& color, double blendFactor = 1.0)
       : KvGiMaterialColor(color), m_blendFactor(blendFactor) {}

@@ -29,13 +29,13 @@ class SizedTexture : public KvGiMaterialTextureData {
 KvRxObject* newSizedTexture() { return new KvRxObjectImpl<SizedTexture>(); }
 KvRxObject* newPlainObject() { return new KvRxObjectImpl<KvRxObject>(); }
 
-KvGiMaterialMap mapWithImage(uint32_t width) {
+KvGiMaterialMap mapWithImage(uint32_t width, const wchar_t* file = L"wood.png") {
   auto image = std::make_shared<KvGiImageBGRA32>();
   image->width = width;
   image->height = 1;
   image->pixels.assign(width, 0xFF808080u);
   KvGiMaterialMap map;
-  map.setImage(L"wood.png", image);
+  map.setImage(file, image);
   return map;
 }
 
@@ -94,12 +94,22 @@ TEST_F(MaterialItem, ATextureManagerSharesOneSourcesTextureAmongEntriesOfOneClas
   EXPECT_EQ(static_cast<SizedTexture*>(first->textureData())->loads, 1);
   ASSERT_TRUE(other->load({}, &kindClass, nullptr, wood, manager.get()));
   EXPECT_NE(other->textureData(), first->textureData()) << "another kind converts on its own";
+  // A map that names the same file shares it, though its image was decoded again; another file does not.
+  auto again = KvRxObjectImpl<KvGiMaterialTextureEntry>::createObject();
+  ASSERT_TRUE(again->load({}, &textureClass, nullptr, mapWithImage(4), manager.get()));
+  EXPECT_EQ(again->textureData(), first->textureData());
+  auto pine = KvRxObjectImpl<KvGiMaterialTextureEntry>::createObject();
+  ASSERT_TRUE(pine->load({}, &textureClass, nullptr, mapWithImage(4, L"pine.png"), manager.get()));
+  EXPECT_NE(pine->textureData(), first->textureData());
+  pine = nullptr;
+  again = nullptr;
   // Without sharing every load reads its source again.
   auto unshared = KvRxObjectImpl<KvGiMaterialTextureEntry>::createObject();
   ASSERT_TRUE(unshared->load({}, &textureClass, nullptr, mapWithImage(4), nullptr));
   EXPECT_NE(unshared->textureData(), first->textureData());
 
   // The manager lets go of what no entry holds any more, and keeps what one still does.
+  manager->releaseUnused();
   EXPECT_EQ(manager->numKept(), 2u);
   other = nullptr;
   first = nullptr;

@@ -67,13 +67,13 @@ class MaterialSquare : public FnDrawable {
   }
 };
 
-KvGiMaterialMap mapOf(uint32_t width, uint32_t height, double blend = 1.0) {
+KvGiMaterialMap mapOf(uint32_t width, uint32_t height, double blend = 1.0, const wchar_t* file = L"texture.png") {
   auto image = std::make_shared<KvGiImageBGRA32>();
   image->width = width;
   image->height = height;
   image->pixels.assign(size_t(width) * height, 0xFF336699u);
   KvGiMaterialMap map;
-  map.setImage(L"texture.png", image);
+  map.setImage(file, image);
   map.setBlendFactor(blend);
   return map;
 }
@@ -169,7 +169,7 @@ TEST_F(MaterialVectorizer, AShellWithATexturedMaterialSendsItsDefinitionOnceAndC
 TEST_F(MaterialVectorizer, MaterialsThatNameOneImageShareItsTextureUntilTheLastGoes) {
   Material oak, pine;
   oak.diffuseMap = mapOf(4, 4);
-  pine.diffuseMap = oak.diffuseMap;
+  pine.diffuseMap = mapOf(4, 4);  // the same file, decoded again
   pine.gloss = 0.0;
   auto first = drawWith(addMaterial(L"Oak", oak));
   auto second = drawWith(addMaterial(L"Pine", pine));
@@ -206,7 +206,7 @@ TEST_F(MaterialVectorizer, AReflectionMapIsASixFaceTextureAndMapAdjustmentsReach
   Material traits;
   traits.channelFlags |= Material::kUseReflection;
   traits.reflectivity = 0.5;
-  traits.reflectionMap = mapOf(8, 12);
+  traits.reflectionMap = mapOf(8, 12, 1.0, L"room.png");
   traits.diffuseMap = mapOf(4, 4);
   traits.diffuseMap.setBrightness(0.25);
   traits.diffuseMap.setInverted(true);
@@ -231,7 +231,7 @@ TEST_F(MaterialVectorizer, AReflectingMaterialWithoutAMapOfItsOwnShowsTheViewpor
   view->setUserGiContext(context.get());
   useExtendedMaterials(1);
   auto environment = KvRxObjectImpl<KvGsRenderEnvironmentProperties>::createObject();
-  environment->setEnvironmentImage(mapOf(8, 12));
+  environment->setEnvironmentImage(mapOf(8, 12, 1.0, L"sky.png"));
   {
     auto table = kvdbOpenObjectAs<KvDbViewportTable>(db->viewportTableId());
     auto record = kvdbOpenObjectAs<KvDbViewportTableRecord>(table->currentViewportId(), KvDb::OpenMode::kForWrite);
@@ -285,8 +285,8 @@ TEST_F(MaterialVectorizer, OnlyTheDiffuseChannelGetsATextureWithoutExtendedMater
   Material traits;
   traits.channelFlags = Material::kUseDiffuse | Material::kUseBump | Material::kUseOpacity;
   traits.diffuseMap = mapOf(4, 4);
-  traits.bumpMap = mapOf(4, 4, 0.75);
-  traits.opacityMap = mapOf(4, 4);
+  traits.bumpMap = mapOf(4, 4, 0.75, L"bump.png");
+  traits.opacityMap = mapOf(4, 4, 1.0, L"opacity.png");
   const KvDbObjectId id = addMaterial(L"Bumpy", traits);
 
   for (uint32_t level : {0u, 1u}) {
