@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <typeinfo>
 
 #include "kvbase/gs/KvGsDevice.h"
@@ -147,9 +148,17 @@ TEST_F(ShaderWindow, AFailingViewStillEndsTheUpdateOnce) {
     if (std::string(name) == "displayTransientDrawables")
       throw std::runtime_error("a view failed");
   };
+  // The lost frame is reported to the host's warning display, through the database linkage the host installed.
+  struct Warnings : CJnWarningDisplay {
+    std::vector<std::wstring> texts;
+    void showWarning(const void*, const wchar_t* text) override { texts.push_back(text); }
+  } warnings;
+  CJnSystem::instance()->settings()->setWarningDisplay(&warnings);
   EXPECT_NO_THROW(update()) << "the window lives on";
+  CJnSystem::instance()->settings()->setWarningDisplay(nullptr);
   EXPECT_EQ(rendition.count("beginUpdate"), 1u);
   EXPECT_EQ(rendition.count("endUpdate"), 1u);
+  EXPECT_THAT(warnings.texts, ElementsAre(L"a view failed"));
   rendition.hook = nullptr;
 }
 
