@@ -14,6 +14,7 @@
 #include "kvcore/CJnSystem.h"
 #include "kvcore/CJnSettings.h"
 #include "kvdb/KvDbObject.h"
+#include "kvdb/KvDbEntity.h"
 #include "kvdb/entities/KvDbMarkerEntities.h"
 #include "lib/KvHostModules.h"
 #include "scenes/KvSceneReader.h"
@@ -78,6 +79,8 @@ class RendererLights : public ::testing::Test {
     ASSERT_TRUE(device);
     kvhostPutDeviceProperty(*device, L"Rendition",
                             int64_t(reinterpret_cast<intptr_t>(static_cast<KvTrVisRendition*>(&rendition))));
+    // The view is drawn in its own render mode, not in one that a visual style asks for.
+    kvhostPutDeviceProperty(*device, L"UseVisualStyles", false);
     view = drawing->surface().activeView();
     ASSERT_TRUE(view);
     kvhostSetTopView(*view, *scene.database, 200, 100);
@@ -95,7 +98,7 @@ class RendererLights : public ::testing::Test {
   }
   void update() {
     device->invalidate();
-    drawing->surface().updateImmediately();
+    drawing->surface().update(nullptr, false);
   }
 
   std::unique_ptr<KvHostModule> module;
@@ -122,6 +125,13 @@ TEST_F(RendererLights, TopLevelLightsAndTheLightsOfEveryBlockReferenceReachTheRe
       << "an update that changes no light sends none";
 }
 
+TEST_F(RendererLights, AMultithreadedUpdateSendsTheLightsThatOneThreadSends) {
+  kvhostSetRegenThreads(*device, 4);
+  update();
+  EXPECT_THAT(rendition.positionsOf(KvTrVisLightDef::kPoint), ElementsAre("10,20,30"));
+  EXPECT_THAT(rendition.positionsOf(KvTrVisLightDef::kSpot), UnorderedElementsAre("100,40,5", "150,60,5"));
+}
+
 TEST_F(RendererLights, ALightSwitchedOffIsModifiedInPlace) {
   update();
   ASSERT_EQ(rendition.lights.size(), 3u);
@@ -136,6 +146,19 @@ TEST_F(RendererLights, ALightSwitchedOffIsModifiedInPlace) {
   EXPECT_EQ(rendition.count("addLight") + rendition.count("removeLight"), 0u);
   for (const auto& [id, def] : rendition.lights)
     EXPECT_EQ((def.flags & KvTrVisLightDef::kOn) != 0, def.kind != KvTrVisLightDef::kPoint);
+}
+
+TEST_F(RendererLights, TheLightsOfAnErasedBlockReferenceGoWithIt) {
+  update();
+  ASSERT_EQ(rendition.lights.size(), 3u);
+  {
+    auto reference = kvdbOpenObjectAs<KvDbEntity>(scene.entities[2], KvDb::OpenMode::kForWrite);
+    ASSERT_TRUE(reference);
+    reference->erase();
+  }
+  update();
+  EXPECT_THAT(rendition.positionsOf(KvTrVisLightDef::kSpot), ElementsAre("150,60,5"));
+  EXPECT_EQ(rendition.count("removeLight"), 1u);
 }
 
 TEST_F(RendererLights, AWireframeViewRemovesItsLights) {

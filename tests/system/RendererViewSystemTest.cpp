@@ -134,8 +134,9 @@ TEST_F(RendererViews, AViewSendsItsRecordsOnceAfterTheVectorizationAndThenOnlyWh
   KvGsView* zoomed = device->viewAt(0);
   zoomed->zoom(2.0);
   update();
-  EXPECT_GE(
-      std::count(rendition.paramsSentTo.begin(), rendition.paramsSentTo.end(), reinterpret_cast<KvTrVisId>(zoomed)), 1);
+  EXPECT_EQ(
+      std::count(rendition.paramsSentTo.begin(), rendition.paramsSentTo.end(), reinterpret_cast<KvTrVisId>(zoomed)), 1)
+      << "the zoomed camera goes out once, although the zoom's transient redraw sent it before the view heard of it";
   EXPECT_EQ(rendition.count("modifyViewport"), static_cast<size_t>(0));
   rendition.clear();
   update();

@@ -142,8 +142,6 @@ bool KvTrVecView::prepareViewForUpdate() {
   }
 
   if (!isValid()) {
-    // Everything is drawn again: the lights met inside other drawables are met again.
-    m_lightsAccumulation.clear();
     for (const RootDrawable& holder : rootDrawables()) {
       if (auto* model = kvrxCast<KvGsBaseModel>(holder.model); model && !nodeOf(holder))
         rootNode(*model, holder.drawable.get());
@@ -511,6 +509,7 @@ void KvTrVecView::resetForRegeneration() {
   });
   raiseSyncFlags(kRegenerationResend);
   m_firstSyncDone = 0;
+  m_sentViewParams.reset();
   if (isViewportBorderVisible())
     raiseSyncFlags(kBorder);
 }
@@ -518,6 +517,7 @@ void KvTrVecView::resetForRegeneration() {
 void KvTrVecView::forgetSentState() {
   raiseSyncFlags(kRegenerationResend | kVisibility | kBorder);
   m_firstSyncDone = 0;
+  m_sentViewParams.reset();
   m_lightingWord = 0;
   m_contextFlags = kUnsentContextFlags;
   m_fadingBytes = kUnsentFadingBytes;

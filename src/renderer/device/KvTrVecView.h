@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "kvbase/ge/KvGeExtents3d.h"
@@ -18,6 +19,7 @@
 #include "kvbase/gs/vectorize/KvGsLightsAccumulationContainter.h"
 #include "renderer/device/KvTrVecLight.h"
 #include "renderer/device/TrFPPrecisionFix.h"
+#include "renderer/rendition/KvTrVisCamera.h"
 #include "renderer/rendition/KvTrVisRenditionTypes.h"
 
 class KvTrVecDevice;
@@ -136,6 +138,7 @@ class KvTrVecView : public KvGsViewPropChangeCbk<KvDrawOrderBaseView>,
   // converts each into an entry of the user list (addLightEntry); the list is then completed with the default
   // lights and sent as it changed. releaseLights detaches them all when the view leaves its device.
   void syncLights(KvTrVisRendition& rendition);
+  void dropLightsOfLeftDrawables();
   void addLightEntry(KvTrVecLightEntry entry) { m_lights.addLightEntry(std::move(entry)); }
   KvTrVecViewLights& lights() { return m_lights; }
   const KvTrVecViewLights& lights() const { return m_lights; }
@@ -263,4 +266,7 @@ class KvTrVecView : public KvGsViewPropChangeCbk<KvDrawOrderBaseView>,
   uint8_t m_firstRegen = 1;
   KvTrVecViewLights m_lights;
   KvGsLightsAccumulationContainter m_lightsAccumulation;
+  // The camera block last sent, so that a camera already sent goes out once: a camera change runs the transient
+  // update, whose redraw sends the new camera, before the change is reported to the view (flag 0x8).
+  std::optional<KvTrVisViewParams> m_sentViewParams;
 };

@@ -4,9 +4,13 @@
 // id, and only when a synchronisation flag or a comparison with the value last sent says it changed.
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <unordered_set>
 
 #include "kvbase/gi/KvGiContext.h"
 #include "kvbase/gi/simplifier/KvGiTessellator.h"
+#include "kvbase/gs/KvGsNode.h"
+#include "kvbase/gs/vectorize/KvGsBaseModel.h"
 #include "kvbase/gs/vectorize/KvGsBaseVectorizeDevice.h"
 #include "kvdb/KvDbDatabase.h"
 #include "renderer/device/KvDrawOrderBaseVectorizer.h"
@@ -17,6 +21,19 @@
 #include "renderer/rendition/KvTrVisRendition.h"
 
 namespace {
+
+// Two camera blocks that the rendition could not tell apart.
+bool sameViewParams(const KvTrVisViewParams& a, const KvTrVisViewParams& b) {
+  const KvGeTol& tol = KvGeContext::gTol;
+  return a.viewportToOutput.isEqualTo(b.viewportToOutput, tol) && a.worldToEye.isEqualTo(b.worldToEye, tol) &&
+         a.projection.isEqualTo(b.projection, tol) && a.screen.isEqualTo(b.screen, tol) &&
+         a.eyeFromModel.isEqualTo(b.eyeFromModel, tol) && a.modelTransform.isEqualTo(b.modelTransform, tol) &&
+         a.xAxis.isEqualTo(b.xAxis, tol) && a.yAxis.isEqualTo(b.yAxis, tol) && a.zAxis.isEqualTo(b.zAxis, tol) &&
+         a.position.isEqualTo(b.position, tol) && a.target.isEqualTo(b.target, tol) && a.perspective == b.perspective &&
+         a.fieldWidth == b.fieldWidth && a.fieldHeight == b.fieldHeight && a.lensLength == b.lensLength &&
+         a.frontClipOn == b.frontClipOn && a.frontClip == b.frontClip && a.backClipOn == b.backClipOn &&
+         a.backClip == b.backClip;
+}
 
 constexpr double kZeroSpan = 1e-10;
 // The overlays other than the main one.
@@ -106,6 +123,8 @@ void KvTrVecView::normalizedViewportRect(double& x0, double& y0, double& x1, dou
 }
 
 KvTrVisViewportDef KvTrVecView::makeViewportDefinition() {
+  // The definition goes out with a new viewport record, which has no camera yet.
+  m_sentViewParams.reset();
   const uint32_t viewFlags = getClientViewInfo().viewportFlags;
   KvTrVisViewportDef def;
   if (viewFlags & KvGsClientViewInfo::kDependentGeometry)
@@ -248,19 +267,37 @@ KvTrVecLightSource KvTrVecView::lightSource() const {
   return source;
 }
 
+// The lights kept from drawables that no root container of the view holds any more (erased, or hidden) go with
+// them; the others stay, also when their drawables were not drawn again in this update.
+void KvTrVecView::dropLightsOfLeftDrawables() {
+  if (m_lightsAccumulation.isEmpty())
+    return;
+  std::unordered_set<const void*> owners;
+  for (const RootDrawable& holder : rootDrawables()) {
+    auto* model = kvrxCast<KvGsBaseModel>(holder.model);
+    const auto* container = model ? KvGsContainerNode::cast(model->drawableGsNode(holder.drawable.get())) : nullptr;
+    for (KvGsEntityNode* node = container ? container->firstEntityNode() : nullptr; node; node = node->nextEntity())
+      if (!node->hasFlag(KvGsNode::kHidden))
+        owners.insert(node->id() ? static_cast<const void*>(node->id())
+                                 : static_cast<const void*>(node->underlyingDrawable()));
+  }
+  m_lightsAccumulation.retainOwners(owners);
+}
+
 void KvTrVecView::syncLights(KvTrVisRendition& rendition) {
   if (!rendererDevice())
     return;
   m_lights.clearUserLights();
-  turnOnLights();
   const KvGiContext* context = rendererDevice()->userGiContext();
   const auto* database = context ? static_cast<const KvDbDatabase*>(context->database()) : nullptr;
-  if (!database) {
-    m_lights.syncRenditionLights(lightView(), nullptr, rendition);
-    return;
+  const std::optional<KvGiViewportLighting> lighting =
+      database ? std::optional(kvTrVecDrawingLighting(*database)) : std::nullopt;
+  // A drawing lit by its default lights shows none of its own, as the classic views do.
+  if (!lighting || !lighting->defaultLightsOn) {
+    dropLightsOfLeftDrawables();
+    turnOnLights();
   }
-  const KvGiViewportLighting lighting = kvTrVecDrawingLighting(*database);
-  m_lights.syncRenditionLights(lightView(), &lighting, rendition);
+  m_lights.syncRenditionLights(lightView(), lighting ? &*lighting : nullptr, rendition);
 }
 
 void KvTrVecView::releaseLights(KvTrVisRendition& rendition) {
@@ -320,8 +357,13 @@ void KvTrVecView::syncViewParams(KvTrVisRendition& rendition) {
       raiseSyncFlags(kViewTransform);
     }
   }
-  if (hasSyncFlag(kViewportRect | kViewTransform))
-    rendition.setViewportParams(viewport, fillViewParams(projection));
+  if (hasSyncFlag(kViewportRect | kViewTransform)) {
+    const KvTrVisViewParams params = fillViewParams(projection);
+    if (!m_sentViewParams || !sameViewParams(params, *m_sentViewParams)) {
+      rendition.setViewportParams(viewport, params);
+      m_sentViewParams = params;
+    }
+  }
   updateGridGeomData();
   const uint32_t mask = overlayMask();
   if (KvTrVecDevice* device = rendererDevice())

@@ -209,8 +209,7 @@ void KvTrVecVectorizer::beginViewVectorization() {
   setFlagA(KvTrVecFlagA::kShowTransparency, !context || !context->isPlotGeneration());
   setFlagA(KvTrVecFlagA::kEdgeAdjacency, (m_flagsA & KvTrVecFlagA::kVisualStyles) && m_visualStyle.definition);
 
-  // The lights met inside other drawables are kept for the view's lights pass; a regenerated view has forgotten
-  // those of its earlier updates (KvTrVecView::prepareViewForUpdate).
+  // The lights met inside other drawables are kept for the view's lights pass (endViewVectorization).
   beginLightsAccumulation(true, false, isViewRegenerated());
   querySelectionStyles();
   if ((m_flagsA & KvTrVecFlagA::kVisualStyles) && (m_flagsA & KvTrVecFlagA::kEdgeAdjacency))
@@ -229,7 +228,8 @@ void KvTrVecVectorizer::endViewVectorization() {
     device->onViewVectorized();
   }
   KvDrawOrderBaseVectorizer::endViewVectorization();
-  if (KvTrVecView* renderer = rendererView(m_view))
+  // A worker's clone of the view keeps no lights: they go to the view it was cloned from.
+  if (KvTrVecView* renderer = m_view ? rendererView(m_view->mainView()) : nullptr)
     renderer->lightsAccumulation().append(m_device && m_device->isMtUpdate(), accumulatedLights());
   endLightsAccumulation();
   // Between view vectorizations primitives reach the simplifier unmoved.

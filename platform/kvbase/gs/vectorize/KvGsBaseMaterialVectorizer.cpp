@@ -46,6 +46,11 @@ void KvGsLightsAccumulationContainter::appendUnlocked(std::span<const KvGsAccumu
   m_lights.insert(m_lights.end(), lights.begin(), lights.end());
 }
 
+void KvGsLightsAccumulationContainter::retainOwners(const std::unordered_set<const void*>& owners) {
+  std::lock_guard lock(m_mutex);
+  std::erase_if(m_lights, [&](const KvGsAccumulatedLight& kept) { return !owners.contains(kept.owner); });
+}
+
 void KvGsLightsAccumulationContainter::clear() {
   std::lock_guard lock(m_mutex);
   m_lights.clear();

@@ -6,6 +6,7 @@
 
 #include <mutex>
 #include <span>
+#include <unordered_set>
 #include <variant>
 #include <vector>
 
@@ -30,6 +31,8 @@ class KvGsLightsAccumulationContainter {
   // container is entered under its lock (the vectorizers of the view run on several threads).
   void append(bool locked, std::span<const KvGsAccumulatedLight> lights);
   void clear();
+  // Drops the lights of every owner that is not in the set (a drawable that left the view).
+  void retainOwners(const std::unordered_set<const void*>& owners);
   bool isEmpty() const { return m_lights.empty(); }
   const KvGsAccumulatedLights& lights() const { return m_lights; }
 

@@ -142,6 +142,9 @@ TEST_F(LightsAccumulation, DrawingADrawableAgainReplacesItsLightsInTheContainer)
   ASSERT_EQ(container.lights().size(), 2u) << "one light of each top-level drawable";
   EXPECT_EQ(container.lights()[0].owner, &other);
   EXPECT_EQ(container.lights()[1].owner, &outer);
+  container.retainOwners({&outer});
+  ASSERT_EQ(container.lights().size(), 1u) << "a drawable that left takes its lights along";
+  EXPECT_EQ(container.lights()[0].owner, &outer);
   container.clear();
   EXPECT_TRUE(container.isEmpty());
 }

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "kvbase/gi/KvGiContext.h"
+#include "kvbase/gs/vectorize/KvGsBaseModel.h"
 #include "kvdb/KvDbDatabase.h"
 #include "kvdb/entities/KvDbMarkerEntities.h"
 #include "kvdb/tables/KvDbBlockTableRecord.h"
@@ -11,6 +12,7 @@
 #include "kvcore/CJnSettings.h"
 #include "kvcore/CJnSystem.h"
 #include "TrDeviceFixture.h"
+#include "renderer/vectorizer/KvTrVecVectorizer.h"
 
 using ::testing::ElementsAre;
 
@@ -46,6 +48,15 @@ class LightingRecorder : public RecordingRendition {
 };
 
 struct DeviceSharedResources : TrDeviceFixture<KvFinalTrVecDevice, LightingRecorder> {
+  // The views hand out renderer vectorizers, which take the lights that the light entities hand them.
+  static void SetUpTestSuite() {
+    TrDeviceFixture::SetUpTestSuite();
+    KvBaseTrVecView::setVectorizerFactory(&kvTrCreateVectorizer);
+  }
+  static void TearDownTestSuite() {
+    KvBaseTrVecView::setVectorizerFactory(nullptr);
+    TrDeviceFixture::TearDownTestSuite();
+  }
   DeviceSharedResources() {
     device->setUserGiContext(&context);
     database->setDefaultLighting(false);
@@ -59,13 +70,17 @@ struct DeviceSharedResources : TrDeviceFixture<KvFinalTrVecDevice, LightingRecor
     space->close();
     return light;
   }
+  // A shaded view of the drawing's model space.
   KvBaseTrVecView* shadedView() {
     KvBaseTrVecView* view = addView();
     view->setMode(KvGsView::kGouraudShaded);
+    KvDbBlockTableRecordPtr space = kvdbOpenObjectAs<KvDbBlockTableRecord>(database->modelSpaceId());
+    view->add(space.get(), model.get());
     return view;
   }
 
   KvDbDatabasePtr database = KvRxObjectImpl<KvDbDatabase>::createObject();
+  KvSmartPtr<KvGsBaseModel> model = KvRxObjectImpl<KvGsBaseModel>::createObject();
   KvStaticRxObject<DatabaseContext> context{database.get()};
 };
 
@@ -91,7 +106,7 @@ TEST_F(DeviceSharedResources, TheDrawingsLightsAreSharedByTheViewsThatShowThem) 
               ElementsAre("detachLightFromViewport", "removeLight"));
 }
 
-TEST_F(DeviceSharedResources, ALightTurnedOffLeavesTheRendition) {
+TEST_F(DeviceSharedResources, ALightTurnedOffStaysARecordWithItsOnBitClear) {
   KvSmartPtr<KvDbLight> light = addLight(KvGePoint3d(0, 0, 5));
   shadedView();
   device->update();
@@ -101,8 +116,7 @@ TEST_F(DeviceSharedResources, ALightTurnedOffLeavesTheRendition) {
   light->close();
   rendition->clear();
   device->update();
-  EXPECT_THAT(callsAmong({"detachLightFromViewport", "removeLight"}),
-              ElementsAre("detachLightFromViewport", "removeLight"));
+  EXPECT_THAT(callsAmong({"modifyLight", "detachLightFromViewport", "removeLight"}), ElementsAre("modifyLight"));
 }
 
 TEST_F(DeviceSharedResources, ADrawingLitByDefaultLightsSendsThemInItsViewportsAmbientLight) {
