@@ -128,6 +128,10 @@ class KvGsView : public KvRxObject {
   virtual bool add(KvGiDrawable* drawable, KvGsModel* model) = 0;
   virtual bool erase(KvGiDrawable* drawable) = 0;
   virtual void eraseAll() = 0;
+  // The drawables shown, in the order they were added; out of range, null. The id is null for a transient drawable.
+  virtual int numRootDrawables() const = 0;
+  virtual KvGiDrawable* rootDrawableAt(int index) const = 0;
+  virtual KvGiObjectId rootDrawableIdAt(int index) const = 0;
 
   // World to eye, eye to normalized projection, projection to device pixels, and their products.
   virtual KvGeMatrix3d viewingMatrix() const = 0;

@@ -4,7 +4,7 @@
 // the wrapper answers itself (removeViewportClipRegion, update, mode) are declared apart.
 //
 // The renderer vectorizer hands one out in place of its view to draw in a render mode other than the view's own
-// (KvTrVecRenderModeOverride).
+// (KvTrVecVectorizer::RenderModeOverride).
 #pragma once
 
 #include <cstdint>
@@ -77,6 +77,9 @@
   OP(bool, add, (KvGiDrawable * drawable, KvGsModel * model), (drawable, model), false, )                            \
   OP(bool, erase, (KvGiDrawable * drawable), (drawable), false, )                                                    \
   OP(void, eraseAll, (), (), , )                                                                                     \
+  OP(int, numRootDrawables, (), (), 0, const)                                                                        \
+  OP(KvGiDrawable*, rootDrawableAt, (int index), (index), nullptr, const)                                            \
+  OP(KvGiObjectId, rootDrawableIdAt, (int index), (index), nullptr, const)                                           \
   OP(KvGeMatrix3d, viewingMatrix, (), (), KvGeMatrix3d(), const)                                                     \
   OP(KvGeMatrix3d, projectionMatrix, (), (), KvGeMatrix3d(), const)                                                  \
   OP(KvGeMatrix3d, screenMatrix, (), (), KvGeMatrix3d(), const)                                                      \

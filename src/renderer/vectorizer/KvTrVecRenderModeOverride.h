@@ -4,13 +4,14 @@
 #pragma once
 
 #include "renderer/vectorizer/KvGsViewWrapper.h"
+#include "renderer/vectorizer/KvTrVecVectorizer.h"
 
-class KvTrVecRenderModeOverride : public KvGsViewWrapper {
+class KvTrVecVectorizer::RenderModeOverride : public KvGsViewWrapper {
  public:
-  KvTrVecRenderModeOverride() = default;
-  ~KvTrVecRenderModeOverride() override { reset(); }
-  KvTrVecRenderModeOverride(const KvTrVecRenderModeOverride&) = delete;
-  KvTrVecRenderModeOverride& operator=(const KvTrVecRenderModeOverride&) = delete;
+  RenderModeOverride() = default;
+  ~RenderModeOverride() override { reset(); }
+  RenderModeOverride(const RenderModeOverride&) = delete;
+  RenderModeOverride& operator=(const RenderModeOverride&) = delete;
 
   RenderMode mode() const override { return m_overrideMode; }
 

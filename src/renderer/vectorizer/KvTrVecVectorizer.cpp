@@ -41,8 +41,7 @@ KvTrVecView* rendererView(KvGsBaseVectorizeView* view) { return dynamic_cast<KvT
 }  // namespace
 
 KvTrVecVectorizer::KvTrVecVectorizer()
-    : m_packager(std::make_unique<KvMfGeomDataPackagerHelper>()),
-      m_override(std::make_unique<KvTrVecRenderModeOverride>()) {
+    : m_packager(std::make_unique<KvMfGeomDataPackagerHelper>()), m_override(std::make_unique<RenderModeOverride>()) {
   m_source.traits.setDefaultElementFlagByte(0);
   m_packager->setTraitsSource(&m_source);
   m_packager->setOwner(this);
@@ -355,7 +354,7 @@ bool KvTrVecVectorizer::drawInVisualStylePasses(uint32_t drawableFlags, const Kv
     const uint32_t passB = m_flagsB;
     const KvGsView::RenderMode passMode = m_renderMode;
     const KvGiRegenType passRegen = m_forcedRegenType;
-    KvTrVecRenderModeOverride local;
+    RenderModeOverride local;
     const bool ownOverride = m_view && m_view->mode() != KvGsView::k2DOptimized && !m_override->isAttached() &&
                              local.attach(*m_view, KvGsView::k2DOptimized);
     const bool forced = forceElementFlagByte(kVisualStyleEdgeElementFlag);

@@ -42,7 +42,6 @@ class KvTrVecMaterialCache;
 class KvGiMaterialItem;
 class KvGiMapperItem;
 class KvTrVecLayerContainerLayer;
-class KvTrVecRenderModeOverride;
 class KvTrVecMetafilesPool;
 class KvTrVecServerMetafile;
 class KvTrVisMetafilesPool;
@@ -77,6 +76,9 @@ class KvTrVecVectorizer : public KvDrawOrderBaseVectorizer,
     bool extraEdges = false;
     bool flatShading = false;
   };
+
+  // The view handed out in place of the vectorizer's view to draw in another render mode (KvTrVecRenderModeOverride.h).
+  class RenderModeOverride;
 
   KvTrVecVectorizer();
   ~KvTrVecVectorizer() override;
@@ -315,7 +317,7 @@ class KvTrVecVectorizer : public KvDrawOrderBaseVectorizer,
   TrFPPrecisionFix m_precisionFix;
   std::unique_ptr<KvMfGeomDataPackagerHelper> m_packager;
   std::unique_ptr<KvGiTessellator> m_tessellator;
-  std::unique_ptr<KvTrVecRenderModeOverride> m_override;
+  std::unique_ptr<RenderModeOverride> m_override;
   KvGiPlineContourCollector m_contour;
   KvGsBaseVectorizeView* m_view = nullptr;
   KvTrVecDevice* m_device = nullptr;

@@ -2,6 +2,7 @@
 // packager which drawable owns the geometry, and the recording of metafiles whose geometry goes to the model's
 // element storage.
 #include <atomic>
+#include <mutex>
 
 #include "kvbase/gi/KvGiDrawable.h"
 #include "kvbase/gi/KvGiDrawableDesc.h"
@@ -71,7 +72,10 @@ void KvTrVecVectorizer::bindDevice(bool bind) {
     return;
   KvDrawOrderMetafileContext* context = m_device->ensureMetafileContext();
   m_packagePool = m_device->ensureMetafilesPool();
-  // The pool of metafile objects is made once per device, by the first vectorizer bound to it.
+  // The pool of metafile objects is made once per device, by the first vectorizer bound to it; the vectorizers of a
+  // multithreaded update bind at the same time.
+  static std::mutex poolCreation;
+  const std::lock_guard lock(poolCreation);
   m_metafilesPool = dynamic_cast<KvTrVecMetafilesPool*>(context->metafilesPool().get());
   if (!m_metafilesPool) {
     KvTrVisMtContext* mtContext = m_device->mtContext();

@@ -506,7 +506,7 @@ bool KvTrVecVectorizer::ray(const KvGePoint3d& base, const KvGePoint3d& through)
 // A construction line or ray with a continuous line type goes straight to the renderer's infinite-line element;
 // one with dashes goes through the platform's conveyor, which breaks it into the dashes of its visible piece.
 void KvTrVecVectorizer::addInfiniteLine(const KvGePoint3d& first, const KvGePoint3d& second, bool isXline) {
-  if (regenAbort() || first.isEqualTo(second))
+  if (!effectivelyVisible() || regenAbort() || first.isEqualTo(second))
     return;
   const auto* context = dynamic_cast<const KvGiDefaultContextEx*>(giContext());
   const bool hostDraws = context && (context->hostFlags() & KvGiDefaultContextEx::kDrawInfiniteLines) != 0;

@@ -170,6 +170,8 @@ class KvGiBaseVectorizer : public KvGiWorldDraw_,
   const KvGiViewport* giViewport() const override { return m_viewport; }
   void onTraitsModified() override;
   uint32_t drawContextFlags() const override { return m_drawContextFlags; }
+  // False while a drawable on a layer that is off or frozen draws its own geometry.
+  bool effectivelyVisible() const override { return !m_ownGeometryHidden; }
   void setDrawContextFlag(KvGiDrawContextFlag flag, bool on) { setDrawContextFlags(static_cast<uint32_t>(flag), on); }
   // Sets or clears every bit of flags in the draw-context word.
   void setDrawContextFlags(uint32_t flags, bool on);

@@ -532,6 +532,17 @@ void KvGsViewImpl::eraseAll() {
   invalidate();
 }
 
+KvGiDrawable* KvGsViewImpl::rootDrawableAt(int index) const {
+  if (index < 0 || index >= numRootDrawables())
+    return nullptr;
+  return m_drawables[static_cast<size_t>(index)].drawable.get();
+}
+
+KvGiObjectId KvGsViewImpl::rootDrawableIdAt(int index) const {
+  const KvGiDrawable* drawable = rootDrawableAt(index);
+  return drawable && drawable->isPersistent() ? drawable->id() : nullptr;
+}
+
 std::vector<KvGsModel*> KvGsViewImpl::models() const {
   std::vector<KvGsModel*> out;
   for (const RootDrawable& root : m_drawables) {

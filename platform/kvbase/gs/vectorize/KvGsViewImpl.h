@@ -195,6 +195,9 @@ class KvGsViewImpl : public KvGsView {
   bool erase(KvGiDrawable* drawable) override;
   void eraseAll() override;
   const std::vector<RootDrawable>& rootDrawables() const { return m_drawables; }
+  int numRootDrawables() const override { return static_cast<int>(m_drawables.size()); }
+  KvGiDrawable* rootDrawableAt(int index) const override;
+  KvGiObjectId rootDrawableIdAt(int index) const override;
   // The distinct models of the root drawables.
   std::vector<KvGsModel*> models() const;
   // A number of this view among the views of a model, kept by the model so that nodes store per-view data densely.

@@ -173,12 +173,14 @@ TEST_F(VectorizerLifecycle, ARecordedPooledMetafileReleasesItsPackage) {
 class LayeredLine : public FnDrawable {
  public:
   KvGiObjectId layer = nullptr;
+  // A compound object on a layer that is off still draws what it nests, but not its own geometry.
+  bool compound = false;
 
  protected:
   uint32_t subSetAttributes(KvGiSubEntityTraits* traits) const override {
     const uint32_t flags = FnDrawable::subSetAttributes(traits);
     traits->setLayer(layer);
-    return flags;
+    return compound ? flags | static_cast<uint32_t>(KvGiDrawableFlag::kIsCompoundObject) : flags;
   }
 };
 
@@ -188,8 +190,8 @@ KvSmartPtr<KvGiDrawable> openInDrawing(KvGiObjectId id) {
   return KvSmartPtr<KvGiDrawable>(g_drawingContext ? g_drawingContext->openDrawable(id) : nullptr, kKvRxObjAttach);
 }
 
-struct VectorizerLayers : VectorizerFixture {
-  VectorizerLayers() {
+struct VectorizerOnADrawing : VectorizerFixture {
+  VectorizerOnADrawing() {
     context->setDatabase(db.get());
     g_drawingContext = context.get();
     device->setUserGiContext(context.get());
@@ -203,7 +205,7 @@ struct VectorizerLayers : VectorizerFixture {
     const KvGePoint3d points[2] = {{0, 0, 0}, {5, 5, 0}};
     line->set([points](KvGiWorldDraw& draw) { draw.geometry().polyline(2, points, nullptr, kKvGiNoMarker); });
   }
-  ~VectorizerLayers() override { g_drawingContext = nullptr; }
+  ~VectorizerOnADrawing() override { g_drawingContext = nullptr; }
 
   KvSmartPtr<KvTrVecServerMetafile> recordLine(KvGsEntityNode& node) {
     vectorizer->beginViewVectorization();
@@ -236,7 +238,7 @@ struct VectorizerLayers : VectorizerFixture {
   KvSmartPtr<LayeredLine> line{new KvRxObjectImpl<LayeredLine>(), kKvRxObjAttach};
 };
 
-TEST_F(VectorizerLayers, AMetafileKeepsItsLayerAndPlayingRefreshesTheLayerRecord) {
+TEST_F(VectorizerOnADrawing, AMetafileKeepsItsLayerAndPlayingRefreshesTheLayerRecord) {
   KvGsEntityNode node(*model, line.get());
   auto metafile = recordLine(node);
   ASSERT_NE(metafile->layer(), nullptr);
@@ -262,6 +264,19 @@ TEST_F(VectorizerLayers, AMetafileKeepsItsLayerAndPlayingRefreshesTheLayerRecord
   switchLayer(true);
   KvGsEntityNode second(*model, line.get());
   EXPECT_FALSE(recordLine(second)->isLayerShown());
+}
+
+// A construction line goes straight to the renderer's element, past the conveyor; the own geometry of a compound
+// object on a layer that is off leaves it out all the same.
+TEST_F(VectorizerOnADrawing, AConstructionLineOfAHiddenCompoundObjectDrawsNothing) {
+  view->setUserGiContext(context.get());
+  line->compound = true;
+  line->set([](KvGiWorldDraw& draw) { draw.geometry().xline({0, 0, 0}, {1, 1, 0}); });
+  KvGsEntityNode node(*model, line.get());
+  EXPECT_EQ(codesOf(*recordLine(node)).size(), 1u);
+  switchLayer(true);
+  KvGsEntityNode hidden(*model, line.get());
+  EXPECT_TRUE(codesOf(*recordLine(hidden)).empty());
 }
 
 // The view recentres a drawing far from the origin at its camera; the vectorizer packs the geometry moved the same

@@ -89,7 +89,7 @@ TEST(TraitsState, BooleanFlagsFollowTheirDefaults) {
 struct RenderModeOverrideTest : VectorizerFixture {};
 
 TEST_F(RenderModeOverrideTest, DetachedItAnswersTheNeutralView) {
-  KvTrVecRenderModeOverride override;
+  KvTrVecVectorizer::RenderModeOverride override;
   EXPECT_EQ(static_cast<int>(override.mode()), 7);
   EXPECT_EQ(override.lensLength(), 50.0);
   EXPECT_TRUE(override.viewingMatrix().isEqualTo(KvGeMatrix3d::kIdentity));
@@ -105,7 +105,7 @@ TEST_F(RenderModeOverrideTest, DetachedItAnswersTheNeutralView) {
 
 TEST_F(RenderModeOverrideTest, AttachedItAnswersItsModeAndForwardsTheRest) {
   view->setMode(KvGsView::kWireframe);
-  KvTrVecRenderModeOverride override;
+  KvTrVecVectorizer::RenderModeOverride override;
   EXPECT_FALSE(override.attach(*view, KvGsView::kWireframe));
   EXPECT_FALSE(override.isAttached());
   ASSERT_TRUE(override.attach(*view, KvGsView::kGouraudShaded));
@@ -132,7 +132,15 @@ TEST_F(RenderModeOverrideTest, AttachedItAnswersItsModeAndForwardsTheRest) {
   override.getStereoParameters(magnitude, parallax);
   EXPECT_EQ(magnitude, 1.5);
   EXPECT_EQ(parallax, 0.25);
+
+  view->add(drawable.get(), model.get());
+  EXPECT_EQ(override.numRootDrawables(), 1);
+  EXPECT_EQ(override.rootDrawableAt(0), drawable.get());
+  EXPECT_EQ(override.rootDrawableIdAt(0), nullptr) << "a transient drawable has no id";
+  EXPECT_EQ(override.rootDrawableAt(1), nullptr);
   override.reset();
+  EXPECT_EQ(override.numRootDrawables(), 0);
+  view->eraseAll();
   EXPECT_EQ(static_cast<int>(override.mode()), 7);
 }
 
