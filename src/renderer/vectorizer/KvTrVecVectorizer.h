@@ -39,7 +39,8 @@ class KvGsLayerNode;
 class KvMfGeomDataPackagerHelper;
 class KvTrVecDevice;
 class KvTrVecMaterialCache;
-class KvTrVecMaterialItem;
+class KvGiMaterialItem;
+class KvGiMapperItem;
 class KvTrVecLayerContainerLayer;
 class KvTrVecMetafilesPool;
 class KvTrVecServerMetafile;
@@ -145,8 +146,8 @@ class KvTrVecVectorizer
   // the item's data container.
   void processMaterial(KvGiObjectId material);
   void processMaterialNode(uint64_t materialId, KvGsNode* node) override;
-  void renderMaterialCache(KvTrVecMaterialItem* item);
-  const KvTrVecMaterialItem* currentMaterialItem() const;
+  void renderMaterialCache(KvGiMaterialItem* item);
+  const KvGiMaterialItem* currentMaterialItem() const;
   size_t numCachedMaterials() const;
   // Forgets the materials met in this view vectorization (the metafiles keep their containers).
   void releaseMaterials();
@@ -264,8 +265,10 @@ class KvTrVecVectorizer
   void setTraitsBooleanFlag(uint32_t group, uint32_t flag, bool on) override;
   KvTrVecShellVisualStyle shellVisualStyle() const override;
   void markDrawStateShaded() override;
-  const KvTrVecMaterialChannelQuery* currentMaterialChannels() const override;
-  const KvTrVecChannelMapper* currentChannelMapper() const override;
+  KvGeVector3d silhouetteViewDirection() const override;
+  bool isMaterialAvailable() const override;
+  const KvGiMaterialItem* currentMaterial() const override;
+  const KvGiMapperItem* currentMapper() const override;
   uint8_t lastAlpha() const override { return m_forced.lastAlpha; }
   void placeRasterImage(const KvGePoint3d& origin, const KvGeVector3d& u, const KvGeVector3d& v,
                         const KvGiRasterImage& image, const KvGePoint2d* boundary, uint32_t boundaryCount,

@@ -154,6 +154,13 @@ class KvGiGeometrySimplifier : public KvGiConveyorGeometry {
   // A face filled with the traits' hatch pattern: its loops (face-list form over the vertex list) become the
   // pattern's dash lines. Answers false when there is no pattern to draw (solid fills take the face path).
   virtual bool generateShellFill(uint32_t faceListSize, const int32_t* faceList, const KvGeVector3d* normal);
+  // The silhouette edges of a shell (edge visibility kSilhouette) that lie on its outline as seen along the view
+  // direction: an edge whose two faces turn to opposite sides of that direction, or that borders one face only.
+  // Without a view direction every silhouette edge is drawn.
+  virtual void generateShellSilhouette(uint32_t faceListSize, const int32_t* faceList, const KvGiEdgeData* edgeData,
+                                       const KvGiFaceData* faceData);
+  // The direction the geometry is seen along, in the coordinates its vertices arrive in; zero when not known.
+  virtual KvGeVector3d silhouetteViewDirection() const { return {}; }
 
   // Band corners of a lightweight polyline's straight segments, in the polyline's plane, for geometries that build
   // the bands of wide polylines themselves. The four corners run: right of the start, left of the start, left of the

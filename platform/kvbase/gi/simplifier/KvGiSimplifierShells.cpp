@@ -7,6 +7,9 @@
 // faces and wires; fills of shells and solid loops; hatch loops and their pattern lines.
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <utility>
+#include <vector>
 
 #include "kvbase/cm/KvCmEntityColor.h"
 #include "kvbase/cm/KvCmTransparency.h"
@@ -252,6 +255,51 @@ void KvGiGeometrySimplifier::generateShellWires(uint32_t faceListSize, const int
       }
     }
   }
+}
+
+void KvGiGeometrySimplifier::generateShellSilhouette(uint32_t faceListSize, const int32_t* faceList,
+                                                     const KvGiEdgeData* edgeData, const KvGiFaceData* faceData) {
+  const uint8_t* visibility = edgeData ? edgeData->visibility() : nullptr;
+  if (!visibility)
+    return;
+  const std::vector<FaceSpan> faces = splitFaces(faceListSize, faceList, m_vertexCount);
+  // Which side of the view direction each face turns to (-1, 0 or 1), and the faces on each undirected edge.
+  const KvGeVector3d view = silhouetteViewDirection();
+  std::vector<int> sides(faces.size(), 0);
+  std::map<std::pair<uint32_t, uint32_t>, std::vector<uint32_t>> edgeFaces;
+  for (size_t f = 0; f < faces.size(); ++f) {
+    const std::vector<std::vector<uint32_t>> loops = faceLoops(faceList + faces[f].start, faces[f].size);
+    KvGeVector3d normal = faceData && faceData->normals() ? faceData->normals()[f] : KvGeVector3d();
+    if (normal.isZeroLength())
+      normal = faceNormal(loops.front(), m_vertices);
+    const double facing = normal.dotProduct(view);
+    sides[f] = facing > 0.0 ? 1 : facing < 0.0 ? -1 : 0;
+    for (const std::vector<uint32_t>& loop : loops)
+      for (size_t k = 0; k < loop.size(); ++k)
+        edgeFaces[std::minmax(loop[k], loop[(k + 1) % loop.size()])].push_back(uint32_t(f));
+  }
+  const auto onOutline = [&](const std::vector<uint32_t>& around) {
+    if (around.size() < 2 || view.isZeroLength())
+      return true;
+    for (uint32_t f : around)
+      if (sides[f] != sides[around.front()])
+        return true;
+    return false;
+  };
+  // An edge that two faces share is drawn once.
+  uint32_t edge = 0;
+  for (const FaceSpan& face : faces)
+    for (const std::vector<uint32_t>& loop : faceLoops(faceList + face.start, face.size))
+      for (size_t k = 0; k < loop.size(); ++k, ++edge) {
+        if (visibility[edge] != uint8_t(KvGiVisibility::kSilhouette))
+          continue;
+        const auto found = edgeFaces.find(std::minmax(loop[k], loop[(k + 1) % loop.size()]));
+        if (found == edgeFaces.end() || !onOutline(found->second))
+          continue;
+        const int32_t segment[2] = {int32_t(loop[k]), int32_t(loop[(k + 1) % loop.size()])};
+        polylineOut(2, segment);
+        edgeFaces.erase(found);
+      }
 }
 
 // The loops of a face, triangulated; triangles reach triangleOut with indices into the vertex list, which is
