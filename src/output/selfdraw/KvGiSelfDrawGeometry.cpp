@@ -80,6 +80,11 @@ void KvGiSelfDrawPixelOutput::polyPolygon(std::span<const KvddPoint> points, std
   }
   m_owner.m_render->fillPolyPolygon(std::span(points.data(), total), std::span<const int32_t>(sizes));
 }
+void KvGiSelfDrawPixelOutput::polyPolygonByRule(std::span<const KvddPointD> points, std::span<const int32_t> counts,
+                                                KvddFillRule rule) {
+  if (!counts.empty())
+    m_owner.m_render->fillPolyPolygonByRule(points, counts, rule);
+}
 KvddDeviceContext KvGiSelfDrawPixelOutput::dc() const { return m_owner.m_drawDC; }
 KvddColor KvGiSelfDrawPixelOutput::outputColor() const { return m_owner.m_outputColor; }
 KvddColor KvGiSelfDrawPixelOutput::drawColor() const { return m_owner.m_outputColor ^ m_owner.m_xorMask; }

@@ -53,6 +53,8 @@ class KvGiSelfDrawPixelOutput final : public KvGiGeometryPixelOutput {
   void segments(std::span<const KvddPoint> points) override;
   void segments(std::span<const KvddPointD> points) override;
   void polyPolygon(std::span<const KvddPoint> points, std::span<const int32_t> counts) override;
+  void polyPolygonByRule(std::span<const KvddPointD> points, std::span<const int32_t> counts,
+                         KvddFillRule rule) override;
   KvddDeviceContext dc() const override;
   KvddColor outputColor() const override;
   KvddColor drawColor() const override;
