@@ -228,8 +228,8 @@ class KvGiOpenGLGeometry : public KvGiMaterialGeometry, public KvGsDeviceGeometr
   void shellFaceOut(uint32_t faceListSize, const int32_t* faceList, const KvGeVector3d* normal) override;
   void meshFaceOut(const int32_t* quad, const KvGeVector3d* normal) override;
   void triangleOut(const int32_t* vertexIndices, const KvGeVector3d* normal) override;
-  // Faces that cross themselves too often to be tessellated are filled through the stencil, where the frame buffer
-  // has one and no other pass uses it (hidden lines) or needs triangles (textures).
+  // Faces that cross themselves too often to be tessellated are filled as spans of window rows by the odd rule
+  // (KvGiOpenGLGeometryLoops.cpp), unless they carry texture coordinates, which need triangles.
   bool fillsLoopsDirectly() const override;
   void filledLoopsOut(std::span<const std::vector<uint32_t>> loops, const KvGeVector3d* normal) override;
   // Whether shells and meshes draw their faces (first) and their edges (second) in the current render mode.
@@ -361,8 +361,6 @@ class KvGiOpenGLGeometry : public KvGiMaterialGeometry, public KvGsDeviceGeometr
   bool m_hiddenLineAttribs = false;
   // Between glBegin(GL_TRIANGLES) of a face pass and its glEnd.
   bool m_insideTriangles = false;
-  // The stencil bits of the frame buffer, read when a viewport begins.
-  int32_t m_stencilBits = 0;
   bool m_blendOn = false;
   // Per-vertex texture coordinates of the shell or mesh being drawn, while textureCoordinatesOn.
   std::vector<std::array<double, 2>> m_textureCoordinates;

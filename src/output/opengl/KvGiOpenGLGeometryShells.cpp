@@ -531,58 +531,6 @@ void KvGiOpenGLGeometry::texCoordElement(int32_t index) {
     glTexCoord2d(m_textureCoordinates[size_t(index)][0], m_textureCoordinates[size_t(index)][1]);
 }
 
-bool KvGiOpenGLGeometry::fillsLoopsDirectly() const {
-  return m_stencilBits > 0 && renderMode() != int32_t(KvGiRenderMode::kHiddenLine) && !m_textureCoordinatesOn;
-}
-
-// The odd rule through one stencil bit: each loop fanned from its first point flips the bit under every triangle
-// of its fan, which leaves it set exactly where a point lies inside an odd number of times; the fans drawn once more
-// paint where the bit is set and clear it as they go, so every pixel is painted once. The bit is cleared under the
-// fans first, because hidden-line passes count in the stencil and leave their counts behind.
-void KvGiOpenGLGeometry::filledLoopsOut(std::span<const std::vector<uint32_t>> loops, const KvGeVector3d* normal) {
-  constexpr int32_t kHighestStencilBit = 7;
-  const GLuint bit = 1u << std::min(m_stencilBits - 1, kHighestStencilBit);
-  const bool inside = m_insideTriangles;
-  if (inside)
-    glEnd();
-  const auto fans = [&] {
-    for (const std::vector<uint32_t>& loop : loops) {
-      if (loop.size() < 3)
-        continue;
-      glBegin(GL_TRIANGLE_FAN);
-      for (const uint32_t index : loop)
-        vertexElement(int32_t(index));
-      glEnd();
-    }
-  };
-  // The fans of a loop that crosses itself turn both ways: none may be culled.
-  glPushAttrib(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_ENABLE_BIT);
-  glDisable(GL_CULL_FACE);
-  glEnable(GL_STENCIL_TEST);
-  glStencilMask(bit);
-  glStencilFunc(GL_ALWAYS, 0, bit);
-  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-  glDepthMask(GL_FALSE);
-  glDisable(GL_DEPTH_TEST);
-  glStencilOp(GL_ZERO, GL_ZERO, GL_ZERO);
-  fans();
-  glStencilOp(GL_KEEP, GL_KEEP, GL_INVERT);
-  fans();
-  glPopAttrib();
-  glPushAttrib(GL_STENCIL_BUFFER_BIT | GL_ENABLE_BIT);
-  glDisable(GL_CULL_FACE);
-  glEnable(GL_STENCIL_TEST);
-  glStencilMask(bit);
-  glStencilFunc(GL_EQUAL, GLint(bit), bit);
-  glStencilOp(GL_ZERO, GL_ZERO, GL_ZERO);
-  if (normal)
-    glNormal(*normal);
-  fans();
-  glPopAttrib();
-  if (inside)
-    glBegin(GL_TRIANGLES);
-}
-
 // The face normal that lights a face: the given one turned to the right-hand side of the vertex order, or that side
 // itself.
 void KvGiOpenGLGeometry::shellFaceOut(uint32_t faceListSize, const int32_t* face, const KvGeVector3d* normal) {

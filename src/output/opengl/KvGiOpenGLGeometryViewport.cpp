@@ -197,9 +197,6 @@ void KvGiOpenGLGeometry::beginViewport(KvGsViewImpl* current, bool clearScreen, 
   KvddRect rect;
   computeProjection(m_projection, m_mirrored, rect);
   glViewport(rect.left, rect.bottom, rect.right - rect.left, rect.top - rect.bottom);
-  GLint stencilBits = 0;
-  glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
-  m_stencilBits = stencilBits;
   if (m_openGLDevice && m_openGLDevice->keepsViewBackgrounds()) {
     if (KvGsViewPixelRecord* record = kvgsViewPixelRecord(current, true)) {
       const KvddRect& out = deviceRect();

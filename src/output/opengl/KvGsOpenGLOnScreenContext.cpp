@@ -7,8 +7,6 @@ constexpr DWORD kWindowFormatFlags = PFD_DOUBLEBUFFER | PFD_DRAW_TO_WINDOW | PFD
 constexpr DWORD kBitmapFormatFlags = PFD_DRAW_TO_BITMAP | PFD_SUPPORT_OPENGL;
 constexpr BYTE kColorBits = 32;
 constexpr BYTE kDepthBits = 32;
-// Faces whose loops cross each other too often to be tessellated are filled by the odd rule through a stencil bit.
-constexpr BYTE kStencilBits = 8;
 // The format taken when the driver offers none that matches.
 constexpr int kFallbackFormat = 1;
 
@@ -20,7 +18,6 @@ PIXELFORMATDESCRIPTOR descriptorFor(KvGsPixelFormatUse use) {
   descriptor.iPixelType = PFD_TYPE_RGBA;
   descriptor.cColorBits = kColorBits;
   descriptor.cDepthBits = kDepthBits;
-  descriptor.cStencilBits = kStencilBits;
   return descriptor;
 }
 
