@@ -500,6 +500,20 @@ void KvGiSelfDrawGeometry::shellFaceOut(uint32_t faceListSize, const int32_t* fa
   KvGiGeometrySimplifier::shellFaceOut(faceListSize, faceList, normal);
 }
 
+void KvGiSelfDrawGeometry::filledLoopsOut(std::span<const std::vector<uint32_t>> loops, const KvGeVector3d*) {
+  const KvGePoint3d* vertices = vertexDataList();
+  if (!m_render || !vertices)
+    return;
+  std::vector<KvddPointD> points;
+  std::vector<int32_t> counts;
+  for (const std::vector<uint32_t>& loop : loops) {
+    for (const uint32_t index : loop)
+      points.push_back({vertices[index].x, vertices[index].y});
+    counts.push_back(int32_t(loop.size()));
+  }
+  m_render->fillPolyPolygonByRule(points, counts, KvddFillRule::kEvenOdd);
+}
+
 void KvGiSelfDrawGeometry::triangleOut(const int32_t* vertexIndices, const KvGeVector3d*) {
   if (m_collectingGradients) {
     for (int i = 0; i < 3; ++i)
