@@ -9,7 +9,7 @@
 //
 // Index of the operations:
 //   set-up: setDrawContext, setDeviation, fillMode, circleArcFillMode
-//   outputs: polylineOut (points, indices), polygonOut, triangleOut, meshFaceOut, shellFaceOut
+//   outputs: polylineOut (points, indices), polygonOut, triangleOut, meshFaceOut, shellFaceOut, filledLoopsOut
 //   shells and meshes: generateShellFaces, generateShellWires, generateMeshFaces, generateMeshWires
 #pragma once
 
@@ -133,6 +133,12 @@ class KvGiGeometrySimplifier : public KvGiConveyorGeometry {
   // with its holes, in the face-list form.
   virtual void meshFaceOut(const int32_t* quad, const KvGeVector3d* normal);
   virtual void shellFaceOut(uint32_t faceListSize, const int32_t* faceList, const KvGeVector3d* normal);
+  // Whether the output can fill a face by the odd winding rule itself. shellFaceOut then hands it the faces whose
+  // loops cross each other more often than they have edges (filledLoopsOut): a tessellator would add a vertex at
+  // every crossing, and a loop that wanders at random crosses itself about as often as the square of its edges.
+  virtual bool fillsLoopsDirectly() const { return false; }
+  // One face and its holes, loops of indices into vertexDataList, to be filled by the odd winding rule.
+  virtual void filledLoopsOut(std::span<const std::vector<uint32_t>> loops, const KvGeVector3d* normal) {}
   // A raster image that the output does not draw itself becomes a filled shell of its (clipped) outline between
   // initTexture and uninitTexture, so that outputs can texture its triangles: origin is the lower-left corner of
   // the image, u and v one pixel along a row and up a column. The outline is in world coordinates.

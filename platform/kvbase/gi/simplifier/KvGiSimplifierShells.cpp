@@ -17,6 +17,7 @@
 #include "kvbase/ge/KvGePoint2d.h"
 #include "kvbase/gi/simplifier/KvGiFill.h"
 #include "kvbase/gi/simplifier/KvGiGeometrySimplifier.h"
+#include "kvbase/gi/simplifier/KvGiLoopCrossings.h"
 #include "kvbase/gi/KvGiPrimitiveData.h"
 #include "kvbase/gi/KvGiViewport.h"
 #include "kvbase/gi/vectorizer/KvGiConveyorNode.h"
@@ -181,6 +182,34 @@ class PrimitiveTraits {
   KvGiObjectId m_material = nullptr;
 };
 
+// Faces of more edges than this are tessellated a cell at a time; below it a tessellator copes with any crossings.
+constexpr size_t kLeastDirectFillEdges = 256;
+
+// Whether the loops of a face cross each other at least as often as they have edges, in the plane of the normal.
+bool crossesTooOften(std::span<const std::vector<uint32_t>> loops, const KvGePoint3d* vertices,
+                     const KvGeVector3d& normal) {
+  size_t edges = 0;
+  for (const std::vector<uint32_t>& loop : loops)
+    edges += loop.size();
+  if (edges <= kLeastDirectFillEdges || normal.isZeroLength())
+    return false;
+  const KvGeVector3d n = normal.normal();
+  const KvGeVector3d seed = std::fabs(n.x) < 0.9 ? KvGeVector3d::kXAxis : KvGeVector3d::kYAxis;
+  const KvGeVector3d u = n.crossProduct(seed).normal();
+  const KvGeVector3d v = n.crossProduct(u);
+  std::vector<KvGePoint2d> points;
+  std::vector<uint32_t> sizes;
+  points.reserve(edges);
+  for (const std::vector<uint32_t>& loop : loops) {
+    sizes.push_back(uint32_t(loop.size()));
+    for (const uint32_t index : loop) {
+      const KvGeVector3d r(vertices[index].x, vertices[index].y, vertices[index].z);
+      points.emplace_back(r.dotProduct(u), r.dotProduct(v));
+    }
+  }
+  return kvgiCountLoopCrossings(points, sizes, edges).crossings >= edges;
+}
+
 bool hasPerEdgeData(const KvGiEdgeData* data) {
   return data && (data->visibility() || data->selectionMarkers() || data->colors() || data->trueColors() ||
                   data->layerIds() || data->linetypeIds());
@@ -315,6 +344,11 @@ void KvGiGeometrySimplifier::shellFaceOut(uint32_t faceListSize, const int32_t* 
   if (loops.size() == 1 && loops.front().size() == 3) {
     const int32_t triangle[3] = {int32_t(loops[0][0]), int32_t(loops[0][1]), int32_t(loops[0][2])};
     triangleOut(triangle, normal);
+    return;
+  }
+  if (fillsLoopsDirectly() && !loops.empty() &&
+      crossesTooOften(loops, m_vertices, normal ? *normal : faceNormal(loops.front(), m_vertices))) {
+    filledLoopsOut(loops, normal);
     return;
   }
   KvGiTessellator& tessellator = scratch().tessellator();
