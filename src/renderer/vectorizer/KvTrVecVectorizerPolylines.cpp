@@ -52,7 +52,7 @@ void KvTrVecVectorizer::polylineProc(const KvGiPolyline& polyline, const KvGeMat
     return;
   }
   WidePolylineContext context(
-      *this, KvTrVecMaterialChannels::queryMaterialChannels(shellRenderMode(), flagWordA(), currentMaterialChannels()));
+      *this, KvTrVecMaterialChannels::queryMaterialChannels(shellRenderMode(), flagWordA(), currentMaterial()));
   drawWidePolyline(context, KvGiPolylineEx(polyline), transform);
 }
 
