@@ -4,6 +4,7 @@
 #include "kvbase/gi/KvGiDrawTest.h"
 #include "kvbase/rx/KvRxRegistry.h"
 #include "kvcore/CJnApplication.h"
+#include "kvcore/CJnDbRootLinkage.h"
 #include "kvcore/CJnDecorationSettings.h"
 #include "kvcore/CJnDisplayColors.h"
 #include "kvcore/CJnDocumentManager.h"
@@ -48,6 +49,7 @@ struct HostServices {
   CJnPlotStyleFiles plotStyles;
   KvStaticRxObject<CJnRasterImageService> rasterImages;
   KvStaticRxObject<KvGiDrawTestService> drawTest;
+  CJnDbRootLinkage dbLinkage;
 };
 
 HostServices& services() {
@@ -99,6 +101,7 @@ void CJnSystem::installHostServices() {
   kvrxSetService(KvRxServiceId::kDrawTest, &s.drawTest);
   kvrxSetService(KvRxServiceId::kRasterImage, &s.rasterImages);
   kvdbSetHostApplicationServices(&s.database);
+  KvGsDbRootLinkage::install(&s.dbLinkage);
   // Plot-style tables and other files named by a drawing are looked for beside the host's working folder.
   if (s.database.searchFolders().empty())
     s.database.setSearchFolders({L"."});
@@ -122,6 +125,7 @@ void CJnSystem::removeHostServices() {
   kvrxSetService(KvRxServiceId::kPickBoxSize, nullptr);
   kvrxSetService(KvRxServiceId::kRasterImage, nullptr);
   kvdbSetHostApplicationServices(nullptr);
+  KvGsDbRootLinkage::install(nullptr);
   KvRxObjectPtr editor(kvrxSysRegistry()->remove(kKvEditorRegistryKey), kKvRxObjAttach);
 }
 

@@ -25,6 +25,13 @@ class CJnRegenProgress {
   virtual void step() = 0;
 };
 
+// The host's display of the warnings that the graphics system reports about a drawing (database may be null).
+class CJnWarningDisplay {
+ public:
+  virtual ~CJnWarningDisplay() = default;
+  virtual void showWarning(const void* database, const wchar_t* text) = 0;
+};
+
 // Which cached layouts a drawing surface keeps when another layout becomes current.
 enum class CJnLayoutCacheMode : int16_t {
   kNone = 0,         // only the current layout keeps its graphics
@@ -89,6 +96,10 @@ class CJnSettings {
   CJnRegenProgress* regenProgress() const { return m_regenProgress; }
   void setRegenProgress(CJnRegenProgress* progress) { m_regenProgress = progress; }
 
+  // Where warnings go; null (the default) drops them. Not owned.
+  CJnWarningDisplay* warningDisplay() const { return m_warningDisplay; }
+  void setWarningDisplay(CJnWarningDisplay* display) { m_warningDisplay = display; }
+
   uint32_t displayOptions() const { return m_displayOptions; }
   void setDisplayOptions(uint32_t word) { m_displayOptions = word; }
 
@@ -130,6 +141,7 @@ class CJnSettings {
   uint32_t m_regenFlags = kCJnRegenMultithreaded;
   int16_t m_regenThreadCount;  // the machine's hardware threads, see the constructor
   CJnRegenProgress* m_regenProgress = nullptr;
+  CJnWarningDisplay* m_warningDisplay = nullptr;
   uint32_t m_displayOptions = 0;
   CJnCursorDrawMode m_cursorDrawMode = CJnCursorDrawMode::kOverlay;
   int16_t m_obliqueTrueTypeText = 1;

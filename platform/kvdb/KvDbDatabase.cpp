@@ -1,6 +1,10 @@
 // The database: object ownership, the standard contents of a new drawing, and the header variables.
 #include "kvdb/KvDbDatabase.h"
 
+#include <algorithm>
+
+#include "kvbase/rx/KvRxPropDesc.h"
+
 #include "kvdb/layouts/KvDbAbstractViewPE.h"
 #include "kvdb/tables/KvDbBlockTableRecord.h"
 #include "kvdb/KvDbDatabaseSysVars.h"
@@ -142,8 +146,11 @@ Kvix::ErrorStatus KvDbDatabase::addKvDbObject(KvDbObjectId& id, KvDbObject* obje
   id = KvDbObjectId();
   if (!object || !object->isNewObject())
     return Kvix::eInvalidInput;
+  // Handles are never given out twice, so a database that ran out of them takes no further object.
+  if (m_nextHandle > KvDbStub::kMaxHandle)
+    return Kvix::eOutOfMemory;
   kvdbCountModification();
-  auto* impl = new KvDbStub(this, m_nextHandle++);
+  auto* impl = new KvDbStub(this, static_cast<uint32_t>(m_nextHandle++));
   impl->addRef();
   impl->m_object = object;
   m_ids.push_back(impl);
@@ -177,6 +184,25 @@ KvDbObjectId KvDbDatabase::currentSpaceId() const {
 
 void KvDbDatabase::notifyHeaderChange(const wchar_t* name) {
   notifyReactors([this, name](KvDbDatabaseReactor* reactor) { reactor->headerSysVarChanged(this, name); });
+}
+
+void KvDbDatabase::notePropertyChange(const KvDbObject* object, const KvRxPropDesc* property) {
+  const auto noted = std::find_if(m_propertyChanges.begin(), m_propertyChanges.end(), [&](const auto& change) {
+    return change.first == object && change.second.get() == property;
+  });
+  if (noted == m_propertyChanges.end())
+    m_propertyChanges.emplace_back(object, KvSmartPtr<KvRxPropDesc>(const_cast<KvRxPropDesc*>(property)));
+}
+
+std::vector<KvSmartPtr<KvRxPropDesc>> KvDbDatabase::takePropertyChanges(const KvDbObject* object) {
+  std::vector<KvSmartPtr<KvRxPropDesc>> taken;
+  std::erase_if(m_propertyChanges, [&](auto& change) {
+    if (change.first != object)
+      return false;
+    taken.push_back(std::move(change.second));
+    return true;
+  });
+  return taken;
 }
 
 void KvDbDatabase::addReactor(KvDbDatabaseReactor* reactor) {

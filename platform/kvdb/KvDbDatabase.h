@@ -20,6 +20,7 @@ class KvDbDatabaseSysVars;
 class KvDbLayoutManager;
 class KvDbObject;
 class KvGsNode;
+class KvRxPropDesc;
 
 namespace KvDb {
 
@@ -39,6 +40,10 @@ class KvDbDatabaseReactor : public KvRxObject {
   virtual void objectAppended(const KvDbDatabase* database, const KvDbObject* object) {}
   // Sent when an object opened for write is closed, before the object's own reactors hear of it.
   virtual void objectModified(const KvDbDatabase* database, const KvDbObject* object) {}
+  // A property of the object was set by its descriptor (KvDbObject::setProperty); sent once for each property set
+  // during a write open, by the close that ends it, before objectModified.
+  virtual void objectPropertyModified(const KvDbDatabase* database, const KvDbObject* object,
+                                      const KvRxPropDesc* property) {}
   virtual void objectErased(const KvDbDatabase* database, const KvDbObject* object, bool erased) {}
   // A header variable changed, by its system-variable name.
   virtual void headerSysVarChanged(const KvDbDatabase* database, const wchar_t* name) {}
@@ -56,7 +61,7 @@ class KvDbDatabase : public KvRxObject {
   KvDbDatabase& operator=(const KvDbDatabase&) = delete;
 
   // Makes the database own the object and gives it an id; ownerId becomes its owner. eInvalidInput for a null
-  // object or one that is already in a database.
+  // object or one that is already in a database, eOutOfMemory once every handle a record keeps was given out.
   Kvix::ErrorStatus addKvDbObject(KvDbObjectId& id, KvDbObject* object, const KvDbObjectId& ownerId = {});
   // The id of a handle; the null id when none.
   KvDbObjectId getKvDbObjectId(uint64_t handle) const;
@@ -159,6 +164,9 @@ class KvDbDatabase : public KvRxObject {
   }
   template <class Notify>
   void notifyReactors(Notify notify) const;
+  // The properties set on an object during its current write open, each once, in the order first set.
+  void notePropertyChange(const KvDbObject* object, const KvRxPropDesc* property);
+  std::vector<KvSmartPtr<KvRxPropDesc>> takePropertyChanges(const KvDbObject* object);
 
   uint64_t m_nextHandle = 1;
   std::vector<KvDbStub*> m_ids;  // each holds one reference for the database
@@ -183,6 +191,8 @@ class KvDbDatabase : public KvRxObject {
 
   std::vector<KvSmartPtr<KvDbDatabaseReactor>> m_reactors;
   KvGsNode* m_gsNode = nullptr;
+  // Kept here rather than in the objects: few objects are open for write at a time, and a drawing holds millions.
+  std::vector<std::pair<const KvDbObject*, KvSmartPtr<KvRxPropDesc>>> m_propertyChanges;
 };
 
 template <class Notify>

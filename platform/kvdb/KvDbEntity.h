@@ -79,6 +79,9 @@ class KvDbEntity : public KvDbObject {
   // Current layer, linetype and colour of the database; the entity keeps its own colour when it is not by layer.
   void setDatabaseDefaults(KvDbDatabase* database) override;
 
+  // "Color" (the colour index) and "Visible".
+  const KvRxPropDesc* findProperty(const wchar_t* name) const override;
+
   // Sub-entity paths of a graphics marker: the paths of the sub-entities of the given type that the marker
   // names, for a pick at pickPoint in a view whose world-to-eye transform is viewXform. containerIds is the id path
   // from the outermost block reference down to this entity. Entities without sub-entities answer eNotApplicable.

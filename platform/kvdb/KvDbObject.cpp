@@ -5,13 +5,16 @@
 #include <atomic>
 
 #include "kvbase/rx/KvRxClass.h"
+#include "kvbase/rx/KvRxPropDesc.h"
 #include "kvdb/KvDbDatabase.h"
 #include "kvdb/KvDbModifications.h"
 #include "kvdb/KvDbObjectReactor.h"
 
 const KvDbObjectId KvDbObjectId::kNull;
 
-KvDbStub::KvDbStub(KvDbDatabase* database, uint64_t handle) : m_database(database), m_handle(handle) {}
+static_assert(sizeof(KvDbStub) <= 24, "a database record has outgrown its heap block");
+
+KvDbStub::KvDbStub(KvDbDatabase* database, uint32_t handle) : m_database(database), m_handle(handle) {}
 
 KvDbStub::~KvDbStub() = default;
 
@@ -100,12 +103,28 @@ Kvix::ErrorStatus KvDbObject::close() {
     --m_writeOpens;
     if (m_writeOpens == 0) {
       kvdbCountModification();
-      if (KvDbDatabase* db = database())
+      if (KvDbDatabase* db = database()) {
+        for (const KvSmartPtr<KvRxPropDesc>& property : db->takePropertyChanges(this))
+          db->notifyReactors([this, db, &property](KvDbDatabaseReactor* reactor) {
+            reactor->objectPropertyModified(db, this, property.get());
+          });
         db->notifyReactors([this, db](KvDbDatabaseReactor* reactor) { reactor->objectModified(db, this); });
+      }
       notifyReactors([this](KvDbObjectReactor* reactor) { reactor->modified(this); });
     }
   }
   notifyReactors([this](KvDbObjectReactor* reactor) { reactor->objectClosed(this); });
+  return Kvix::eOk;
+}
+
+Kvix::ErrorStatus KvDbObject::setProperty(const wchar_t* name, const KvVariant& value) {
+  const KvRxPropDesc* property = name ? findProperty(name) : nullptr;
+  if (!property)
+    return Kvix::eKeyNotFound;
+  assertWriteEnabled();
+  property->set(this, makeRxVariant(value).get());
+  if (KvDbDatabase* db = isNewObject() ? nullptr : database())
+    db->notePropertyChange(this, property);
   return Kvix::eOk;
 }
 

@@ -21,6 +21,9 @@
 #include "kvdb/KvDbObjectId.h"
 #include "kvdb/KvDbObjectReactor.h"
 
+class KvRxPropDesc;
+class KvVariant;
+
 using KvDbObjectReactorPtr = KvSmartPtr<KvDbObjectReactor>;
 
 class KvDbObject : public KvGiDrawable {
@@ -61,6 +64,14 @@ class KvDbObject : public KvGiDrawable {
   void addReactor(KvDbObjectReactor* reactor);
   void removeReactor(KvDbObjectReactor* reactor);
   std::vector<KvDbObjectReactor*> reactors() const;
+
+  // Properties by name, as a properties palette sets them. setProperty writes one through its descriptor (the
+  // object must be open for write; a value the property refuses raises the descriptor's KvError and changes nothing)
+  // and has the close that ends the write open tell the database's reactors which properties changed. eKeyNotFound
+  // for a name the object's class has no property of.
+  Kvix::ErrorStatus setProperty(const wchar_t* name, const KvVariant& value);
+  // The descriptor of the class's property of that name; null when there is none.
+  virtual const KvRxPropDesc* findProperty(const wchar_t* name) const { return nullptr; }
 
   // Fills the object's properties from the database's current settings (current layer, linetype and so on).
   virtual void setDatabaseDefaults(KvDbDatabase* database) {}

@@ -32,7 +32,11 @@ enum class OpenErased : bool { kNo = false, kYes = true };
 // database; the database cuts it loose (database and object set to null) when it is destroyed.
 class KvDbStub {
  public:
-  KvDbStub(KvDbDatabase* database, uint64_t handle);
+  // The highest handle a record keeps: a database gives out no more (a record per object, so a drawing never
+  // comes near it).
+  static constexpr uint64_t kMaxHandle = UINT32_MAX;
+
+  KvDbStub(KvDbDatabase* database, uint32_t handle);
   KvDbStub(const KvDbStub&) = delete;
   KvDbStub& operator=(const KvDbStub&) = delete;
 
@@ -54,9 +58,10 @@ class KvDbStub {
   friend class KvDbDatabase;
   ~KvDbStub();
 
+  // A record per object: the handle and the count share one word, so that a record is 24 bytes.
   KvDbDatabase* m_database;
-  uint64_t m_handle;
   KvDbObjectPtr m_object;
+  uint32_t m_handle;
   mutable std::atomic<uint32_t> m_refs{0};
 };
 

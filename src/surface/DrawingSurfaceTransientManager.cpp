@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "kvbase/gs/vectorize/KvGsBaseDevice.h"
+#include "kvbase/gs/vectorize/KvGsTransientManagerImpl.h"
 #include "layouts/KvGsLayout.h"
 #include "surface/KvGsDrawingSurface.h"
 #include "views/KvGsBaseTraditionalView.h"
@@ -29,15 +30,26 @@ void KvGsDrawingSurface::allTransientViewportIds(KvVector<uint32_t>& ids) const 
   }
 }
 
-// A shader device keeps its transients by kind in this book too: it is the device's transient manager.
+// Classic devices draw the transients of this book. A shader device keeps its own book (the base library's), which
+// the host reaches through transientManager(); like this one, it has the window draw again after every change.
 void KvGsDrawingSurface::attachTransientManager(KvGsLayout* layout) {
-  if (layout && layout->device())
-    layout->device()->setTransientManager(&m_transients);
+  KvGsBaseDevice* device = layout ? layout->device() : nullptr;
+  if (!device)
+    return;
+  if (auto* book = dynamic_cast<KvGsTransientManagerImpl*>(device->transientManager()))
+    book->setChangeHandler([this] { onTransientsChanged(false); });
+  else if (!device->transientManager())
+    device->setTransientManager(&m_transients);
 }
 
 void KvGsDrawingSurface::detachTransientManager(KvGsLayout* layout) {
-  if (layout && layout->device() && layout->device()->transientManager() == &m_transients)
-    layout->device()->setTransientManager(nullptr);
+  KvGsBaseDevice* device = layout ? layout->device() : nullptr;
+  if (!device)
+    return;
+  if (auto* book = dynamic_cast<KvGsTransientManagerImpl*>(device->transientManager()))
+    book->setChangeHandler(nullptr);
+  else if (device->transientManager() == &m_transients)
+    device->setTransientManager(nullptr);
 }
 
 bool KvGsDrawingSurface::clearSingleDrawTransients() {

@@ -463,6 +463,47 @@ TEST(Pick, TrickyCasesHaveOneAnswerOnEveryRoute) {
   }
 }
 
+// A hatch loop of 1,200 vertices that wanders round (200, 150) crosses itself thousands of times; it is picked as
+// the devices fill it, whole and by the odd rule, on every route. Its middle, which no edge reaches, is inside: it
+// picks where the inside of filled geometry picks (3D and shaded views), and not in 2D views, where a solid fill
+// picks by its boundary and no inner edge of a tessellation is left to hit. A pick beyond its reach misses.
+TEST(Pick, AHatchLoopThatCrossesItselfThousandsOfTimesPicksByItsInside) {
+  uint32_t state = 2024;
+  const auto unit = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return double(state >> 8) / double(1u << 24);
+  };
+  std::string points;
+  for (int i = 0; i < 1200; ++i) {
+    const double a = 2 * std::numbers::pi * i / 1200 + (unit() - 0.5) * 0.34;
+    const double r = 40 + 100 * unit();
+    points +=
+        (i ? ", [" : "[") + std::to_string(200 + r * std::cos(a)) + ", " + std::to_string(150 + r * std::sin(a)) + "]";
+  }
+  const SceneFile file(R"({"settings": {"extents": {"min": [0, 0], "max": [400, 300]}}, "entities": [
+    {"kind": "hatch", "fill": {"type": "solid"}, "loops": [[)" +
+                       points + "]]}]}");
+  std::vector<Route> routes(std::begin(kRoutes), std::end(kRoutes));
+  routes.push_back({"shaded, vectorized", 6, kNoMetafiles});
+  for (const Route& route : routes) {
+    PickWindow window(file.path(), route.mode);
+    const KvGeMatrix3d toDevice = window.view->worldToDeviceMatrix();
+    auto pixel = [&](double wx, double wy) {
+      const KvGePoint3d d = toDevice * KvGePoint3d(wx, wy, 0);
+      return P2{std::round(d.x), kHeight - 1 - std::round(d.y)};
+    };
+    const std::vector<int64_t> inside = route.mode > 0 ? std::vector<int64_t>{0} : std::vector<int64_t>{};
+    EXPECT_EQ(indicesOf(window.pick(KvDb::SelectorType::kPoint, {pixel(200, 150)}, route.options)), inside)
+        << route.name;
+    EXPECT_EQ(indicesOf(window.pick(KvDb::SelectorType::kCrossing, {pixel(190, 140), pixel(210, 160)}, route.options)),
+              inside)
+        << route.name;
+    EXPECT_EQ(indicesOf(window.pick(KvDb::SelectorType::kPoint, {pixel(380, 20)}, route.options)),
+              std::vector<int64_t>{})
+        << route.name;
+  }
+}
+
 // Faces stacked at known depths: a point pick in a shaded view reports the nearest first; two faces at the same
 // depth keep the order they were drawn in.
 TEST(Pick, PointPicksReportTheNearestFirst) {

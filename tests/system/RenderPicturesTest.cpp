@@ -3,11 +3,14 @@
 // windows of unusual shapes and sizes. Every device must draw them alike.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cwchar>
 #include <numbers>
 #include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "support/process/RenderedPicture.h"
 
@@ -62,6 +65,60 @@ TEST_P(RenderedPictures, ASelfCrossingHatchLoopFillsBothLobes) {
     }
     EXPECT_FALSE(drawnNear(picture, 200, 185)) << "above the crossing";
     EXPECT_FALSE(drawnNear(picture, 200, 115)) << "below the crossing";
+  }
+}
+
+// A loop of 1,200 vertices that wanders round the centre at random crosses itself about 7,500 times, which no
+// tessellation should have to cut. It is filled by the hatch's odd rule: a pixel whose centre lies more than 1.5
+// pixels from the loop is drawn exactly when a ray from that centre crosses the loop an odd number of times.
+TEST_P(RenderedPictures, ALoopThatCrossesItselfThousandsOfTimesFillsByTheOddRule) {
+  constexpr int kVertices = 1200;
+  std::vector<std::pair<double, double>> loop;
+  uint32_t state = 2024;
+  const auto unit = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return double(state >> 8) / double(1u << 24);
+  };
+  std::string points;
+  for (int i = 0; i < kVertices; ++i) {
+    const double a = 2 * std::numbers::pi * i / kVertices + (unit() - 0.5) * 0.34;
+    const double r = 40 + 100 * unit();
+    loop.emplace_back(200 + r * std::cos(a), 150 + r * std::sin(a));
+    points += (i ? ", [" : "[") + std::to_string(loop.back().first) + ", " + std::to_string(loop.back().second) + "]";
+  }
+  const std::string scene = R"({"settings": {"background": [0, 0, 0], "extents": {"min": [0, 0], "max": [400, 300]}},
+    "entities": [{"kind": "hatch", "color": 7, "fill": {"type": "solid"}, "loops": [[)" +
+                            points + "]]}]}";
+  const auto insideByTheOddRule = [&loop](double x, double y, bool& nearTheLoop) {
+    bool inside = false;
+    nearTheLoop = false;
+    for (size_t i = 0; i < loop.size() && !nearTheLoop; ++i) {
+      const auto [ax, ay] = loop[i];
+      const auto [bx, by] = loop[(i + 1) % loop.size()];
+      if ((ay > y) != (by > y) && x < ax + (y - ay) * (bx - ax) / (by - ay))
+        inside = !inside;
+      const double dx = bx - ax, dy = by - ay;
+      const double t = std::clamp(((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+      nearTheLoop = std::hypot(x - ax - t * dx, y - ay - t * dy) <= 1.5;
+    }
+    return inside;
+  };
+  for (const wchar_t* options : {L"", L" --mode 6"}) {
+    SCOPED_TRACE(*options ? "shaded with edges" : "2D");
+    const RenderedPicture picture = render(scene, options);
+    int checked = 0, wrong = 0;
+    for (int row = 0; row < picture.height(); ++row)
+      for (int column = 0; column < picture.width(); ++column) {
+        bool nearTheLoop = false;
+        const bool inside = insideByTheOddRule(column + 0.5, picture.height() - row - 0.5, nearTheLoop);
+        if (nearTheLoop)
+          continue;
+        const Rgb c = picture.pixel(column, row);
+        ++checked;
+        wrong += inside != (c.r > 64 || c.g > 64 || c.b > 64);
+      }
+    EXPECT_GT(checked, 60000);
+    EXPECT_LE(wrong, 20) << wrong << " of " << checked << " pixels away from the loop differ from the odd rule";
   }
 }
 

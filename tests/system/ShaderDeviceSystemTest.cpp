@@ -6,10 +6,14 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <typeinfo>
 
+#include "kvbase/gi/KvGiDrawable.h"
+#include "kvbase/gi/KvGiTransientManager.h"
 #include "kvbase/gs/KvGsDevice.h"
 #include "kvbase/gs/KvGsView.h"
+#include "kvbase/gs/vectorize/KvGsViewImpl.h"
 #include "kvbase/rx/KvRxVariant.h"
 #include "kvcore/CJnDocumentManager.h"
 #include "kvcore/CJnSettings.h"
@@ -134,7 +138,7 @@ TEST_F(ShaderWindow, AnUpdateRunsTheRenditionBracketOnceAndLeavesTheUpdateModeAt
   rendition.clear();
   update();
   EXPECT_EQ(among(rendition, kBracket), (std::vector<std::string>(kBracket.begin(), kBracket.end())));
-  EXPECT_EQ(rendition.count("setViewportVisible") + rendition.count("setViewportViewParams"), 0u)
+  EXPECT_EQ(rendition.count("setViewportVisibility") + rendition.count("setViewportParams"), 0u)
       << "a view sends only what changed since its last synchronisation";
   EXPECT_EQ(static_cast<KvGsBaseTrDevice*>(KvGsBaseDevice::cast(device))->stateWord2(), 0u);
 }
@@ -147,9 +151,17 @@ TEST_F(ShaderWindow, AFailingViewStillEndsTheUpdateOnce) {
     if (std::string(name) == "displayTransientDrawables")
       throw std::runtime_error("a view failed");
   };
+  // The lost frame is reported to the host's warning display, through the database linkage the host installed.
+  struct Warnings : CJnWarningDisplay {
+    std::vector<std::wstring> texts;
+    void showWarning(const void*, const wchar_t* text) override { texts.push_back(text); }
+  } warnings;
+  CJnSystem::instance()->settings()->setWarningDisplay(&warnings);
   EXPECT_NO_THROW(update()) << "the window lives on";
+  CJnSystem::instance()->settings()->setWarningDisplay(nullptr);
   EXPECT_EQ(rendition.count("beginUpdate"), 1u);
   EXPECT_EQ(rendition.count("endUpdate"), 1u);
+  EXPECT_THAT(warnings.texts, ElementsAre(L"a view failed"));
   rendition.hook = nullptr;
 }
 
@@ -207,6 +219,42 @@ TEST_F(ShaderWindow, ViewsAddedToTheDeviceBecomeViewportsAtTheNextUpdate) {
   update();
   EXPECT_EQ(rendition.count("removeViewport"), 2u);
   EXPECT_EQ(rendition.count("addViewport"), 0u);
+}
+
+// The host's transients on a shader window are the device's own: its views draw each of them while it is listed.
+TEST_F(ShaderWindow, TheHostsTransientsAreDrawnByTheViewsUntilErased) {
+  class CountingDrawable : public KvGiDrawable {
+   public:
+    bool isPersistent() const override { return false; }
+    KvGiObjectId id() const override { return nullptr; }
+    mutable int draws = 0;
+
+   protected:
+    uint32_t subSetAttributes(KvGiSubEntityTraits*) const override { return 0; }
+    bool subWorldDraw(KvGiWorldDraw*) const override {
+      ++draws;
+      return true;
+    }
+    void subViewportDraw(KvGiViewportDraw*) const override {}
+  };
+  install(rendition);
+  // What the host gets for the window (the surface answers the current layout device's manager).
+  KvGiTransientManager* transients = static_cast<KvGsBaseTrDevice*>(device)->transientManager();
+  ASSERT_TRUE(transients);
+  KvStaticRxObject<CountingDrawable> band;
+  ASSERT_TRUE(transients->addTransient(&band, KvGiTransientDrawingMode::kDirectTopmost, 0, {}));
+  const auto shows = [this](const KvGiDrawable* drawable) {
+    const auto* view = dynamic_cast<const KvGsViewImpl*>(device->viewAt(0));
+    return view &&
+           std::any_of(view->rootDrawables().begin(), view->rootDrawables().end(),
+                       [drawable](const KvGsViewImpl::RootDrawable& root) { return root.drawable.get() == drawable; });
+  };
+  update();
+  EXPECT_TRUE(shows(&band));
+  EXPECT_GT(band.draws, 0) << "the renderer's vectorizer draws it";
+  EXPECT_TRUE(transients->eraseTransient(&band, {}));
+  update();
+  EXPECT_FALSE(shows(&band));
 }
 
 // The device asks the current document's view window for a redraw through that view's drawing surface: the surface

@@ -1,5 +1,7 @@
 #include "kvbase/gi/KvGiMaterialTextureManager.h"
 
+#include <vector>
+
 #include "kvbase/gi/raster/KvGiRasterImage.h"
 
 namespace {
@@ -35,6 +37,22 @@ void KvGiMaterialTextureManager::keep(const KvString& source, KvGiMaterialTextur
 void KvGiMaterialTextureManager::clear() {
   std::lock_guard lock(m_mutex);
   m_textures.clear();
+}
+
+void KvGiMaterialTextureManager::releaseUnused() {
+  // The data go after the lock is left: their destructors may call back into whoever registered their textures.
+  std::vector<KvSmartPtr<KvGiMaterialTextureData>> unused;
+  {
+    std::lock_guard lock(m_mutex);
+    for (auto it = m_textures.begin(); it != m_textures.end();) {
+      if (kvrxNumRefs(it->second.get()) == 1) {
+        unused.push_back(std::move(it->second));
+        it = m_textures.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
 }
 
 size_t KvGiMaterialTextureManager::numKept() const {

@@ -30,6 +30,8 @@ class KvGiMaterialTextureManager : public KvRxObject {
   // Keeps the data of a source (nothing without sharing); a later one for the same source replaces it.
   virtual void keep(const KvString& source, KvGiMaterialTextureData* data);
   virtual void clear();
+  // Lets go of the texture data that nobody but the manager holds any more (their holders unlink them as they go).
+  virtual void releaseUnused();
   size_t numKept() const;
 
  private:

@@ -79,3 +79,30 @@ class KvGsModelReactor {
   virtual bool onErased(KvGsModel* model, KvGiDrawable* erased, KvGiDrawable* parent) { return true; }
   virtual bool onPropertyModified(KvGsModel* model, KvGiObjectId object, const KvRxPropDesc* property) { return true; }
 };
+
+// The reactor of a view of the base library: the model's changes sorted by what they mean to the graphics the view
+// keeps of its root drawables. A root drawable that changed must be made again (onDrawableRebuild); a drawable that
+// joined a root (onModelFlag1), left it (onModelFlag2) or changed inside it (onModelFlag4) changes what the root
+// holds; a property of an object changed (onPropertyRebuild, whose descriptor says whether graphics must be made
+// again). Each answers whether to go on telling later reactors.
+class KvGsBaseModelReactor : public KvGsModelReactor {
+ public:
+  bool onAdded(KvGsModel* model, KvGiDrawable* added, KvGiDrawable* parent) override {
+    return onModelFlag1(model, added, parent);
+  }
+  bool onModified(KvGsModel* model, KvGiDrawable* modified, KvGiDrawable* parent) override {
+    return parent ? onModelFlag4(model, modified, parent) : onDrawableRebuild(model, modified);
+  }
+  bool onErased(KvGsModel* model, KvGiDrawable* erased, KvGiDrawable* parent) override {
+    return onModelFlag2(model, erased, parent);
+  }
+  bool onPropertyModified(KvGsModel* model, KvGiObjectId object, const KvRxPropDesc* property) override {
+    return onPropertyRebuild(model, object, property);
+  }
+
+  virtual bool onDrawableRebuild(KvGsModel* model, KvGiDrawable* drawable) { return true; }
+  virtual bool onModelFlag1(KvGsModel* model, KvGiDrawable* added, KvGiDrawable* parent) { return true; }
+  virtual bool onModelFlag2(KvGsModel* model, KvGiDrawable* erased, KvGiDrawable* parent) { return true; }
+  virtual bool onModelFlag4(KvGsModel* model, KvGiDrawable* modified, KvGiDrawable* parent) { return true; }
+  virtual bool onPropertyRebuild(KvGsModel* model, KvGiObjectId object, const KvRxPropDesc* property) { return true; }
+};

@@ -4,6 +4,7 @@
 
 #include "kvbase/gi/KvGiDrawable.h"
 #include "kvbase/gs/vectorize/KvGsBaseVectorizeView.h"
+#include "kvbase/gs/vectorize/KvGsBaseMaterialVectorizer.h"
 #include "kvbase/gs/vectorize/KvGsBaseVectorizer.h"
 #include "kvbase/si/KvSiSpatialIndex.h"
 
@@ -140,6 +141,7 @@ void KvGsContainerNode::remove(KvGsEntityNode* node) {
   for (ViewData& view : m_views) {
     view.index.reset();
     view.dirty = true;
+    ++view.erased;
     view.summaryKnown = false;
   }
 }
@@ -165,6 +167,7 @@ KvGsContainerNode::ViewData::ViewData() = default;
 KvGsContainerNode::ViewData::ViewData(ViewData&& other) noexcept
     : index(std::move(other.index)),
       dirty(other.dirty),
+      erased(other.erased),
       stale(other.stale),
       changes(other.changes.load()),
       summaryExtents(other.summaryExtents),
@@ -199,6 +202,7 @@ KvSiSpatialIndex* KvGsContainerNode::spatialIndex(uint32_t localViewportId) {
       view.index = std::make_unique<KvSiSpatialIndex>();
     view.index->clear();
     view.stale = 0;
+    view.erased = 0;
     for (KvGsEntityNode* node = m_first; node; node = node->m_next) {
       node->setIndexedView(localViewportId);
       if (localViewportId < node->m_slotCount)
@@ -280,6 +284,10 @@ bool KvGsContainerNode::indexTakesChanges(uint32_t localViewportId) const {
 bool KvGsContainerNode::allChildrenValid(uint32_t localViewportId) {
   spatialIndex(localViewportId);
   return viewData(localViewportId).stale == 0;
+}
+
+uint32_t KvGsContainerNode::numberOfChildrenErased(uint32_t localViewportId) const {
+  return localViewportId < m_views.size() ? m_views[localViewportId].erased : 0;
 }
 
 bool KvGsContainerNode::knownAllValid(uint32_t localViewportId) const {
@@ -366,4 +374,28 @@ void KvGsLayerNode::invalidate(uint32_t localViewportId) {
     m_slots[localViewportId].valid = false;
   if (!hasFlag(kPerViewportTraits))
     m_slots[0].valid = false;
+}
+
+namespace {
+
+bool isLightDrawable(const KvGiDrawable& drawable) {
+  switch (drawable.drawableType()) {
+    case KvGiDrawableType::kDistantLight:
+    case KvGiDrawableType::kPointLight:
+    case KvGiDrawableType::kSpotLight:
+    case KvGiDrawableType::kWebLight:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+void KvGsContainerNode::turnOnLights(KvGsBaseMaterialVectorizer& vectorizer) {
+  for (KvGsEntityNode* node = m_first; node; node = node->nextEntity()) {
+    const KvGiDrawable* drawable = node->underlyingDrawable();
+    if (drawable && !node->hasFlag(kHidden) && isLightDrawable(*drawable))
+      vectorizer.drawDirect(drawable);
+  }
 }

@@ -20,6 +20,7 @@
 class KvGiDrawable;
 class KvGsBaseModel;
 class KvGsBaseVectorizer;
+class KvGsBaseMaterialVectorizer;
 class KvGsContainerNode;
 class KvSiSpatialIndex;
 
@@ -188,6 +189,13 @@ class KvGsContainerNode : public KvGsNode {
   bool realExtents(uint32_t localViewportId, KvGeExtents3d& extents);
   // Whether every child has valid graphics in the view; brings its index up to date first.
   bool allChildrenValid(uint32_t localViewportId);
+  // What a view's cached graphics of the container still need: some child drawn again (childrenRegenDraw, which
+  // brings the index up to date), the whole container made again (needRegen: the kNeedsRegen flag, in every view),
+  // or the children that left since the view's index was last built from the children (numberOfChildrenErased;
+  // ask it before the other two, which may build the index).
+  bool childrenRegenDraw(uint32_t localViewportId) { return !allChildrenValid(localViewportId); }
+  bool needRegen(uint32_t /*localViewportId*/) const { return hasFlag(kNeedsRegen); }
+  uint32_t numberOfChildrenErased(uint32_t localViewportId) const;
   // Whether every child had valid graphics in the view when the container last looked (its index's update or
   // realExtents), and no child has changed nor joined or left since: an update then finds nothing stale without
   // walking the children.
@@ -210,14 +218,18 @@ class KvGsContainerNode : public KvGsNode {
   // The union of the extents of the highlighted children in one view.
   bool getHLEntityExtents(uint32_t localViewportId, KvGeExtents3d& extents) const;
   void setHighlighted(KvGsEntityNode* node, bool on);
+  // Turns on the lights among the children for a vectorizer: each light drawable draws into it and so hands it
+  // its light.
+  void turnOnLights(KvGsBaseMaterialVectorizer& vectorizer);
 
   void invalidate(uint32_t localViewportId = kAllViews) override;
 
  private:
   struct ViewData {
     std::unique_ptr<KvSiSpatialIndex> index;
-    bool dirty = true;  // the index is built again from the children
-    int stale = 0;      // children without valid graphics in the view, as of the index's last update
+    bool dirty = true;    // the index is built again from the children
+    uint32_t erased = 0;  // children that left since the index was last built from the children
+    int stale = 0;        // children without valid graphics in the view, as of the index's last update
     // Children changed since (ViewSlot::indexStale), counted by the threads that record them: a few are taken by
     // the index alone, many make it build again.
     std::atomic<uint32_t> changes{0};

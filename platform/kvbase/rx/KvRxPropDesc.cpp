@@ -9,8 +9,8 @@ namespace {
 
 class FunctionPropDesc : public KvRxPropDesc {
  public:
-  FunctionPropDesc(const wchar_t* key, KvRxPropGetter getter, KvRxPropSetter setter)
-      : m_name(key), m_getter(getter), m_setter(setter) {}
+  FunctionPropDesc(const wchar_t* key, KvRxPropGetter getter, KvRxPropSetter setter, uint32_t flags)
+      : m_name(key), m_getter(getter), m_setter(setter), m_flags(flags) {}
 
   KvString name() const override { return m_name; }
   KvRxObjectPtr get(const KvRxObject* object) const override { return makeRxVariant(m_getter(object)); }
@@ -20,17 +20,19 @@ class FunctionPropDesc : public KvRxPropDesc {
       throw KvError(Kvix::eNotApplicable, "the property is read-only");
     m_setter(object, variant);
   }
+  uint32_t flags() const override { return m_flags; }
 
  private:
   KvString m_name;
   KvRxPropGetter m_getter;
   KvRxPropSetter m_setter;
+  uint32_t m_flags;
 };
 
 }  // namespace
 
-KvRxPropDescPtr kvrxMakePropDesc(const wchar_t* key, KvRxPropGetter getter, KvRxPropSetter setter) {
-  return KvRxObjectImpl<FunctionPropDesc>::createObject(key, getter, setter);
+KvRxPropDescPtr kvrxMakePropDesc(const wchar_t* key, KvRxPropGetter getter, KvRxPropSetter setter, uint32_t flags) {
+  return KvRxObjectImpl<FunctionPropDesc>::createObject(key, getter, setter, flags);
 }
 
 void kvrxAddProperties(KvRxDictionary& map, std::initializer_list<KvRxPropDescPtr> descriptors) {

@@ -27,10 +27,10 @@ using KvRxPropDescPtr = KvSmartPtr<KvRxPropDesc>;
 
 // A descriptor made of two functions (a property table's entry). The getter answers the value; the setter receives
 // the variant already unpacked; a null setter makes the property read-only (setting it raises KvError with status
-// eNotApplicable).
+// eNotApplicable). The flags are the descriptor's Flag bits.
 using KvRxPropGetter = KvVariant (*)(const KvRxObject* object);
 using KvRxPropSetter = void (*)(KvRxObject* object, const KvVariant& value);
-KvRxPropDescPtr kvrxMakePropDesc(const wchar_t* key, KvRxPropGetter getter, KvRxPropSetter setter);
+KvRxPropDescPtr kvrxMakePropDesc(const wchar_t* key, KvRxPropGetter getter, KvRxPropSetter setter, uint32_t flags = 0);
 
 // Adds each descriptor to the map under its own name, in the order given.
 void kvrxAddProperties(KvRxDictionary& map, std::initializer_list<KvRxPropDescPtr> descriptors);

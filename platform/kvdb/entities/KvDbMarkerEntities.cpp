@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "kvbase/gi/KvGiCommonDraw.h"
 #include "kvdb/KvDbDatabase.h"
 #include "kvdb/tables/KvDbBlockTableRecord.h"
 
@@ -106,6 +107,24 @@ KvGiDistantLightTraitsData KvDbLight::distantTraits() const {
   traits.isOn = m_on;
   traits.direction = m_direction;
   return traits;
+}
+
+bool KvDbLight::subWorldDraw(KvGiWorldDraw* worldDraw) const {
+  KvGiLightTraits* lights = KvGiLightTraits::of(worldDraw);
+  if (!lights)
+    return true;
+  switch (m_kind) {
+    case Kind::kPoint:
+      lights->addPointLight(pointTraits());
+      break;
+    case Kind::kSpot:
+      lights->addSpotLight(spotTraits());
+      break;
+    case Kind::kDistant:
+      lights->addDistantLight(distantTraits());
+      break;
+  }
+  return true;
 }
 
 KvGiDrawableType KvDbLight::drawableType() const {

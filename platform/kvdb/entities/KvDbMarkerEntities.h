@@ -81,7 +81,8 @@ class KvDbLight : public KvDbEntity {
   KvGiDrawableType drawableType() const override;
 
  protected:
-  bool subWorldDraw(KvGiWorldDraw*) const override { return true; }
+  // A light draws no geometry: it hands itself to a draw context that takes lights.
+  bool subWorldDraw(KvGiWorldDraw* worldDraw) const override;
 
  private:
   Kind m_kind = Kind::kPoint;

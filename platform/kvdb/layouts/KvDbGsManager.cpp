@@ -53,6 +53,12 @@ class ModelLink : public KvDbDatabaseReactor {
     else
       m_model->onModified(drawable(object), parentOf(object));
   }
+  // A property set by name: the views decide by its descriptor what to draw again (an attribute's text, for one,
+  // rebuilds the block reference that owns it).
+  void objectPropertyModified(const KvDbDatabase*, const KvDbObject* object, const KvRxPropDesc* property) override {
+    if (m_model && !object->isErased())
+      m_model->onPropertyModified(object->objectId().impl(), property);
+  }
   // The drawing's linetype scales change the dashes of every line drawn in a linetype.
   void headerSysVarChanged(const KvDbDatabase*, const wchar_t* name) override {
     if (m_model && name && (std::wcscmp(name, L"LTSCALE") == 0 || std::wcscmp(name, L"PSLTSCALE") == 0))

@@ -84,3 +84,14 @@ bool KvDbBlockTableRecord::subWorldDraw(KvGiWorldDraw* worldDraw) const {
   }
   return true;
 }
+
+uint32_t kvdbEntCountInBlockTable(const KvDbObjectId& block) {
+  KvDbBlockTableRecordPtr record = kvdbOpenObjectAs<KvDbBlockTableRecord>(block);
+  if (!record)
+    return 0;
+  uint32_t count = 0;
+  for (const KvDbObjectId& id : record->entityIds())
+    count += id.isErased() ? 0 : 1;
+  record->close();
+  return count;
+}

@@ -77,4 +77,7 @@ class KvDbBlockTableRecord : public KvDbSymbolTableRecord {
 
 using KvDbBlockTableRecordPtr = KvSmartPtr<KvDbBlockTableRecord>;
 
+// The number of entities, not erased, that a block table record holds; 0 when the id opens no block table record.
+uint32_t kvdbEntCountInBlockTable(const KvDbObjectId& block);
+
 KVDB_DECLARE_SYMBOL_TABLE(KvDbBlockTable);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "kvbase/ge/KvGePoint2d.h"
+#include "kvbase/gs/KvGsRenderEnvironmentProperties.h"
 #include "kvdb/tables/KvDbSymbolTable.h"
 #include "kvdb/layouts/KvDbViewParams.h"
 
@@ -37,6 +38,13 @@ class KvDbViewportTableRecord : public KvDbSymbolTableRecord {
     m_visualStyleId = style;
   }
 
+  // The render environment the viewport shows its view in, or null for none.
+  KvGsRenderEnvironmentProperties* renderEnvironment() const { return m_renderEnvironment.get(); }
+  void setRenderEnvironment(KvGsRenderEnvironmentProperties* environment) {
+    assertWriteEnabled();
+    m_renderEnvironment = environment;
+  }
+
   // The graphics view that shows this viewport (not owned); set by the graphics manager when it makes the views.
   KvGsView* gsView() const { return m_gsView; }
   void setGsView(KvGsView* view) { m_gsView = view; }
@@ -49,6 +57,7 @@ class KvDbViewportTableRecord : public KvDbSymbolTableRecord {
   KvDbViewParams m_view;
   KvGsView* m_gsView = nullptr;
   KvDbObjectId m_visualStyleId;
+  KvSmartPtr<KvGsRenderEnvironmentProperties> m_renderEnvironment;
 };
 
 using KvDbViewportTableRecordPtr = KvSmartPtr<KvDbViewportTableRecord>;

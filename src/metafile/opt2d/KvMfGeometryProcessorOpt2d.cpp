@@ -702,11 +702,7 @@ void KvMfGeometryProcessorOpt2d::polygonOut(uint32_t pointCount, const KvGePoint
     appendRecord(std::move(outline));
     return;
   }
-  constexpr uint8_t kSolidFillSelection = 1;
-  const KvGiSubEntityTraitsData* traits = pendingTraits();
-  if (!traits && drawContext())
-    traits = &drawContext()->effectiveTraits();
-  const bool solidFill = traits && traits->selectionFlags() == kSolidFillSelection;
+  const bool solidFill = drawsSolidFill();
   if (pointCount == 3 && !solidFill) {
     auto triangle = std::make_unique<KvMfTriPolygonRecord2d>();
     std::copy(points, points + 3, triangle->points);
@@ -715,14 +711,47 @@ void KvMfGeometryProcessorOpt2d::polygonOut(uint32_t pointCount, const KvGePoint
   }
   if (solidFill) {
     auto record = newPointsRecord<KvMfPolygonRecordSI2d>(pointCount, points);
-    const KvMfGeoContainerOpt2d* target = opt2dContainer();
-    if (target && m_tailRecord && target->firstRecord() == m_tailHead &&
-        m_tailRecord->type() == KvMfRecordType2d::kAllTraits)
-      record->traits = static_cast<const KvMfAllTraitsRecord2d*>(m_tailRecord);
+    record->traits = precedingAllTraits();
     appendRecord(std::move(record));
     return;
   }
   appendRecord(newPointsRecord<KvMfPolygonRecord2d>(pointCount, points));
+}
+
+void KvMfGeometryProcessorOpt2d::filledLoopsOut(std::span<const std::vector<uint32_t>> loops, const KvGeVector3d*) {
+  const KvGePoint3d* vertices = vertexDataList();
+  auto record = std::make_unique<KvMfPolygonSetRecordSI2d>();
+  std::vector<KvGePoint3d> points;
+  for (const std::vector<uint32_t>& loop : loops) {
+    if (loop.empty())
+      continue;
+    record->counts.push_back(int32_t(loop.size()));
+    for (const uint32_t index : loop)
+      points.push_back(vertices[index]);
+  }
+  if (points.empty() || points.size() > size_t(INT32_MAX) / sizeof(KvGePoint3d))
+    return;
+  record->setPoints(int32_t(points.size()), points.data());
+  record->solidFill = drawsSolidFill();
+  if (record->solidFill)
+    record->traits = precedingAllTraits();
+  appendRecord(std::move(record));
+}
+
+bool KvMfGeometryProcessorOpt2d::drawsSolidFill() const {
+  constexpr uint8_t kSolidFillSelection = 1;
+  const KvGiSubEntityTraitsData* traits = pendingTraits();
+  if (!traits && drawContext())
+    traits = &drawContext()->effectiveTraits();
+  return traits && traits->selectionFlags() == kSolidFillSelection;
+}
+
+const KvMfAllTraitsRecord2d* KvMfGeometryProcessorOpt2d::precedingAllTraits() const {
+  const KvMfGeoContainerOpt2d* target = opt2dContainer();
+  if (target && m_tailRecord && target->firstRecord() == m_tailHead &&
+      m_tailRecord->type() == KvMfRecordType2d::kAllTraits)
+    return static_cast<const KvMfAllTraitsRecord2d*>(m_tailRecord);
+  return nullptr;
 }
 
 void KvMfGeometryProcessorOpt2d::triangleOut(const int32_t* vertexIndices, const KvGeVector3d* normal) {

@@ -17,6 +17,7 @@
 #include "util/KvVector.h"
 
 class KvGeExtents3d;
+class KvMfAllTraitsRecord2d;
 class KvMfGeoContainerOpt2d;
 class KvMfGeoRecord2d;
 class KvMfLineSegsRecordOpt2d;
@@ -153,6 +154,10 @@ class KvMfGeometryProcessorOpt2d : public KvMfGeometryProcessor {
   void polylineOut(uint32_t pointCount, const KvGePoint3d* points) override;
   void polygonOut(uint32_t pointCount, const KvGePoint3d* points, const KvGeVector3d* normal = nullptr) override;
   void triangleOut(const int32_t* vertexIndices, const KvGeVector3d* normal) override;
+  // Faces that cross themselves too often to be tessellated are recorded whole, filled by the even-odd rule when
+  // played; gradient shells need their triangles.
+  bool fillsLoopsDirectly() const override { return m_kind != KvMfPrimitiveKind::kGradientShell; }
+  void filledLoopsOut(std::span<const std::vector<uint32_t>> loops, const KvGeVector3d* normal) override;
 
   // Whether a circle or arc is kept as a curve record.
   bool dynCircleSample(double radius, const KvGeVector3d* extrusion) const;
@@ -173,6 +178,10 @@ class KvMfGeometryProcessorOpt2d : public KvMfGeometryProcessor {
                        const KvGiSelfGdiDrawable* object, bool deviceAligned, bool allowClipping, bool deviceSpace);
   bool wideRecord(const KvGiPolyline& polyline, const KvGeMatrix3d* transform);
   KvMfGeoContainerOpt2d* opt2dContainer() const;
+  // Whether the filled piece being recorded is a hatch's solid fill (by its traits' selection flags).
+  bool drawsSolidFill() const;
+  // The all-traits record just before the one to be appended in the same container, if there is one.
+  const KvMfAllTraitsRecord2d* precedingAllTraits() const;
 
   const KvMfTransformSet2d* m_transforms = nullptr;
   KvMfPrimitiveKind m_kind = KvMfPrimitiveKind::kNone;

@@ -159,6 +159,23 @@ void kvMfPlayPolygonOpt2d(KvMfGeoRecordPlayerOpt2d& player, int32_t count, const
     output->polygon(pixels);
 }
 
+void kvMfPlayPolygonSetOpt2d(KvMfGeoRecordPlayerOpt2d& player, std::span<const KvGePoint3d> points,
+                             std::span<const int32_t> counts) {
+  KvddPixelOutput2d* output = readyOutput(player);
+  size_t total = 0;
+  for (const int32_t count : counts) {
+    if (count < 1)
+      return;
+    total += size_t(count);
+  }
+  if (!output || total == 0 || total != points.size() || total > size_t(INT32_MAX))
+    return;
+  // Floating pixels: the output clips what reaches far off the device before it rounds.
+  const int32_t count = int32_t(total);
+  const KvddPointD* pixels = player.transforms()->active().toPixels(count, points.data(), player.doublePoints(count));
+  output->polyPolygonByRule(std::span<const KvddPointD>(pixels, total), counts, KvddFillRule::kEvenOdd);
+}
+
 void kvMfPlayPointsOpt2d(KvMfGeoRecordPlayerOpt2d& player, int32_t count, const KvGePoint3d* points) {
   KvddPixelOutput2d* output = readyOutput(player);
   if (!output || count < 1 || !points)

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
+#include "kvbase/ge/KvGePoint3d.h"
 #include "pixels/render/KvddSurfaceRender.h"
 #include "metafile/players/KvMfGeoRecordPlayer.h"
 #include "util/KvVector.h"
@@ -70,5 +72,8 @@ void kvMfPlayPolylineOpt2d(KvMfGeoRecordPlayerOpt2d& player, int32_t count, cons
                            KvMfClipMode mode);
 void kvMfPlayPolygonOpt2d(KvMfGeoRecordPlayerOpt2d& player, int32_t count, const KvGePoint3d* points);
 void kvMfPlayPointsOpt2d(KvMfGeoRecordPlayerOpt2d& player, int32_t count, const KvGePoint3d* points);
+// Closed contours (counts[i] points each, following each other) filled as one area by the even-odd rule.
+void kvMfPlayPolygonSetOpt2d(KvMfGeoRecordPlayerOpt2d& player, std::span<const KvGePoint3d> points,
+                             std::span<const int32_t> counts);
 // pairCount separate segments from 2 x pairCount points.
 void kvMfPlaySegmentsOpt2d(KvMfGeoRecordPlayerOpt2d& player, int32_t pairCount, const KvGePoint3d* points);

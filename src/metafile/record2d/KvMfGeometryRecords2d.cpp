@@ -75,9 +75,10 @@ class TextColorRestore {
   bool m_inUse;
 };
 
-}  // namespace
-
-void KvMfPolygonRecordSI2d::play(KvMfGeoRecordPlayerOpt2d& player) const {
+// Draws a hatch's solid fill: in the context's background text colour when the output has one, and unhighlighted
+// (with the traits that preceded it) unless the host asks for highlighting while filling.
+template <class Draw>
+void playSolidFill(KvMfGeoRecordPlayerOpt2d& player, const KvMfAllTraitsRecord2d* traits, Draw draw) {
   KvddPixelOutput2d* output = player.output();
   if (!output)
     return;
@@ -92,10 +93,30 @@ void KvMfPolygonRecordSI2d::play(KvMfGeoRecordPlayerOpt2d& player) const {
   if (output->paletteBackground(background) && output->textColorInUse()) {
     TextColorRestore restore(*output);
     output->setTextColor(int32_t(background), true);
-    kvMfPlayPolygonOpt2d(player, numPoints(), points());
+    draw();
     return;
   }
-  kvMfPlayPolygonOpt2d(player, numPoints(), points());
+  draw();
+}
+
+}  // namespace
+
+void KvMfPolygonRecordSI2d::play(KvMfGeoRecordPlayerOpt2d& player) const {
+  playSolidFill(player, traits, [&] { kvMfPlayPolygonOpt2d(player, numPoints(), points()); });
+}
+
+void KvMfPolygonSetRecordSI2d::play(KvMfGeoRecordPlayerOpt2d& player) const {
+  const auto draw = [&] {
+    kvMfPlayPolygonSetOpt2d(player, std::span<const KvGePoint3d>(points(), size_t(numPoints())), counts);
+  };
+  if (solidFill)
+    playSolidFill(player, traits, draw);
+  else
+    draw();
+}
+
+bool KvMfPolygonSetRecordSI2d::isPlayedInMode(KvMfPlayMode mode) const {
+  return solidFill ? KvMfPolygonRecordSI2d::isPlayedInMode(mode) : KvMfGeoRecord2d::isPlayedInMode(mode);
 }
 
 void KvMfLineSegsRecordOpt2d::addSegment(const KvGePoint3d& from, const KvGePoint3d& to) {

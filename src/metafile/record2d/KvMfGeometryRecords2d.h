@@ -94,12 +94,27 @@ class KvMfPolygonRecord2d : public KvMfGeometryRecord2d {
 
 // A solid fill of a hatch or a wipe-out: played in the fill pass, in the context's background text colour, and not
 // highlighted unless the host asks for highlighting while filling (then with the traits that preceded it).
-class KvMfPolygonRecordSI2d final : public KvMfPolygonRecord2d {
+class KvMfPolygonRecordSI2d : public KvMfPolygonRecord2d {
  public:
   void play(KvMfGeoRecordPlayerOpt2d& player) const override;
   bool isPlayedInMode(KvMfPlayMode mode) const override { return mode != KvMfPlayMode::kOtherPass; }
 
   const KvMfAllTraitsRecord2d* traits = nullptr;  // not owned
+};
+
+// A filled face whose contours cross each other too often to be cut into triangles (a hatch loop that wanders at
+// random): its contours one after the other, filled together by the even-odd rule. It plays as a polygon SI when
+// it is a hatch's solid fill, else as a plain polygon. It is never streamed: a points block would read back as
+// one polygon.
+class KvMfPolygonSetRecordSI2d final : public KvMfPolygonRecordSI2d {
+ public:
+  void play(KvMfGeoRecordPlayerOpt2d& player) const override;
+  bool isPlayedInMode(KvMfPlayMode mode) const override;
+  bool readFrom(KvMfByteStream&) override { return false; }
+  bool writeTo(KvMfByteStream&) const override { return false; }
+
+  std::vector<int32_t> counts;  // the points of each contour, in the order of the points
+  bool solidFill = true;
 };
 
 // A batch of separate segments, two points each.

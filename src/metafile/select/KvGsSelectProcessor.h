@@ -133,6 +133,10 @@ class KvGsSelectProcessor : public KvGiSelectProc, public KvGiGeometrySimplifier
   void polylineOut(uint32_t pointCount, const KvGePoint3d* points) override;
   void polygonOut(uint32_t pointCount, const KvGePoint3d* points, const KvGeVector3d* normal = nullptr) override;
   void triangleOut(const int32_t* vertexIndices, const KvGeVector3d* normal) override;
+  // A face whose loops cross each other too often to be tessellated is tested whole: its loops as its boundary and
+  // its inside by the odd rule, as the devices fill it.
+  bool fillsLoopsDirectly() const override { return true; }
+  void filledLoopsOut(std::span<const std::vector<uint32_t>> loops, const KvGeVector3d* normal) override;
 
   // Whether every point lies in the selection box; crossing modes then report the hit.
   bool allPointsInBox(uint32_t count, const KvGePoint3d* points);
@@ -169,6 +173,8 @@ class KvGsSelectProcessor : public KvGiSelectProc, public KvGiGeometrySimplifier
   bool pointInSelection(const KvGePoint2d& point) const;
   void testPointList(uint32_t count, const KvGePoint3d* points);
   void testInterior(uint32_t count, const KvGePoint3d* points);
+  // Whether the inside of filled geometry picks in this selection (see testInterior).
+  bool interiorPicks();
   double planeDepth(uint32_t count, const KvGePoint3d* points, const KvGePoint2d& at) const;
   void testInfinite(const KvGeLinearEnt2d& line, const KvGePoint3d& a, const KvGePoint3d& b);
   // True when the circle or arc was decided as a curve (see the tests' file).

@@ -283,15 +283,19 @@ void KvGsSelectProcessor::triangleOut(const int32_t* vertexIndices, const KvGeVe
 
 // The inside of filled geometry picks in shaded views, while the context selects solid fills, and for a top-level
 // hatch when the selection asks for area selection; a point pick passes through a wholly transparent face.
-void KvGsSelectProcessor::testInterior(uint32_t count, const KvGePoint3d* points) {
+bool KvGsSelectProcessor::interiorPicks() {
   KvGiDrawableDesc* desc = currentDesc();
-  if (isWindowMode() || m_mode == kFenceMode || count < 3 || (desc && desc->has(KvGiSelectionState::kDone)))
-    return;
+  if (isWindowMode() || m_mode == kFenceMode || (desc && desc->has(KvGiSelectionState::kDone)))
+    return false;
   if (viewRenderMode() == int32_t(KvGsView::k2DOptimized) && !isDrawingWideBand() &&
       !(m_areaSelection && kvgsIsAreaSelectable(desc)))
-    return;
-  if (isPointPick() && m_context && m_context->effectiveTraits().transparency().isClear() &&
-      !transparentFacesSelectable())
+    return false;
+  return !(isPointPick() && m_context && m_context->effectiveTraits().transparency().isClear() &&
+           !transparentFacesSelectable());
+}
+
+void KvGsSelectProcessor::testInterior(uint32_t count, const KvGePoint3d* points) {
+  if (count < 3 || !interiorPicks())
     return;
   std::vector<KvGePoint2d> polygon;
   polygon.reserve(count);
@@ -302,6 +306,41 @@ void KvGsSelectProcessor::testInterior(uint32_t count, const KvGePoint3d* points
       continue;
     reportOwnHit();
     addDepth(planeDepth(count, points, p));
+    return;
+  }
+}
+
+void KvGsSelectProcessor::filledLoopsOut(std::span<const std::vector<uint32_t>> loops, const KvGeVector3d*) {
+  const KvGePoint3d* vertices = vertexDataList();
+  if (!vertices)
+    return;
+  std::vector<KvGePoint3d> closed;
+  for (const std::vector<uint32_t>& loop : loops) {
+    closed.clear();
+    for (const uint32_t index : loop)
+      closed.push_back(vertices[index]);
+    if (closed.empty())
+      continue;
+    closed.push_back(closed.front());
+    polylineOut(uint32_t(closed.size()), closed.data());
+  }
+  if (loops.empty() || loops.front().size() < 3 || !interiorPicks())
+    return;
+  const KvGePoint3d plane[3] = {vertices[loops.front()[0]], vertices[loops.front()[1]], vertices[loops.front()[2]]};
+  for (const KvGePoint2d& p : m_points) {
+    // Inside by the odd rule: a ray from the point to +x crosses the loops an odd number of times.
+    bool inside = false;
+    for (const std::vector<uint32_t>& loop : loops)
+      for (size_t i = 0; i < loop.size(); ++i) {
+        const KvGePoint2d a = flat(vertices[loop[i]]);
+        const KvGePoint2d b = flat(vertices[loop[(i + 1) % loop.size()]]);
+        if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y))
+          inside = !inside;
+      }
+    if (!inside)
+      continue;
+    reportOwnHit();
+    addDepth(planeDepth(3, plane, p));
     return;
   }
 }

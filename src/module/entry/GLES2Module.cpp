@@ -1,8 +1,8 @@
 // The shader-renderer module's start-up and shut-down, its device and view creation, and its rasterisation bridge.
 #include "module/entry/GLES2Module.h"
 
+#include "kvbase/gi/KvGiPsStyles.h"
 #include "module/entry/KvGsModuleClassTables.h"
-#include "pixels/gdi/KvddPlotStyleTables.h"
 #include "renderer/core/KvTrGL2RenderFactory.h"
 #include "renderer/device/KvBaseTrVecView.h"
 #include "renderer/device/KvBitmapTrVecDevice.h"
@@ -12,10 +12,9 @@
 
 namespace {
 
-// Pixels a unit of a plot-style linetype's pattern.
+// The plot-style linetype set the renderer draws with, and the pixels a unit of its patterns.
+constexpr int32_t kPlotLinetypeSet = 0;
 constexpr uint32_t kLinetypeUnitPixels = 2;
-constexpr uint8_t kDrawn = 0xFF;
-constexpr uint32_t kFillPatternSize = 8;
 
 }  // namespace
 
@@ -88,31 +87,15 @@ KvBaseTrVecDevice* GLES2Module::createTrDevice(KvTrPlatformDevicePtr platform, i
 
 KvGsBaseVectorizeView* GLES2Module::createTrView() { return new KvRxObjectImpl<KvBaseTrVecView>(); }
 
-bool GLES2Module::rasterizeLinetype(uint32_t linetype, std::vector<uint8_t>& pattern, uint8_t) {
-  std::vector<uint8_t> made;
-  const std::span<const uint32_t> lengths = kvddPlotLinetypeDashes(static_cast<int32_t>(linetype));
-  for (size_t i = 0; i < lengths.size(); ++i) {
-    // Even entries are dashes, odd ones gaps.
-    const uint8_t value = i % 2 == 0 ? kDrawn : 0;
-    made.insert(made.end(), lengths[i] * kLinetypeUnitPixels, value);
-  }
-  pattern = std::move(made);
+bool GLES2Module::rasterizeLinetype(uint32_t linetype, std::vector<uint8_t>& pattern, uint8_t flag) {
+  pattern = kvgiGetPsLinetypesManager(kPlotLinetypeSet)
+                ->rasterizeLinetype(static_cast<int32_t>(linetype), kLinetypeUnitPixels, flag);
   return true;
 }
 
 bool GLES2Module::rasterizeFillstyle(uint32_t fillstyle, std::vector<uint8_t>& pattern, uint32_t first, uint32_t second,
-                                     uint8_t) {
-  const uint32_t width = first ? first : kFillPatternSize;
-  const uint32_t height = second ? second : kFillPatternSize;
-  const std::array<uint16_t, 8> rows = kvddPlotFillPattern(static_cast<int32_t>(fillstyle));
-  std::vector<uint8_t> made(static_cast<size_t>(width) * height);
-  for (uint32_t y = 0; y < height; ++y) {
-    for (uint32_t x = 0; x < width; ++x) {
-      // Bit 7 of a row's low byte is its leftmost pixel.
-      const bool set = (rows[y % kFillPatternSize] >> (7 - x % kFillPatternSize)) & 1;
-      made[static_cast<size_t>(y) * width + x] = set ? kDrawn : 0;
-    }
-  }
-  pattern = std::move(made);
+                                     uint8_t flag) {
+  pattern =
+      kvgiGetPsFillstylesManager()->rasterizeFillstyle(static_cast<int32_t>(fillstyle), 0, 0, first, second, flag);
   return true;
 }

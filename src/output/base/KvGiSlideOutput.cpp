@@ -87,6 +87,23 @@ void KvGiSlideOutput::polyPolygon(std::span<const KvddPoint> points, std::span<c
   }
 }
 
+void KvGiSlideOutput::polyPolygonByRule(std::span<const KvddPointD> points, std::span<const int32_t> counts,
+                                        KvddFillRule rule) {
+  m_inner->polyPolygonByRule(points, counts, rule);
+  // A slide holds filled polygons one by one: each contour goes in as one.
+  std::vector<KvddPoint> contour;
+  size_t first = 0;
+  for (const int32_t count : counts) {
+    if (count < 0 || size_t(count) > points.size() - first)
+      return;
+    contour.clear();
+    for (const KvddPointD& p : points.subspan(first, size_t(count)))
+      contour.push_back({kvddRound(p.x), kvddRound(p.y)});
+    m_sink->polygon(contour, true);
+    first += size_t(count);
+  }
+}
+
 void KvGiSlideOutput::textPolyPolygon(std::span<const KvddPoint> points, std::span<const int32_t> counts) {
   m_inner->polyPolygon(points, counts);
   size_t first = 0;

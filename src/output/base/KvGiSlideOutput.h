@@ -42,6 +42,8 @@ class KvGiSlideOutput final : public KvGiGeometryPixelOutput {
   void points(std::span<const KvddPoint> points) override;
   void segments(std::span<const KvddPoint> points) override;
   void polyPolygon(std::span<const KvddPoint> points, std::span<const int32_t> counts) override;
+  void polyPolygonByRule(std::span<const KvddPointD> points, std::span<const int32_t> counts,
+                         KvddFillRule rule) override;
   // Glyph outlines reach the slide as closed outlines, holes left out.
   void textPolyPolygon(std::span<const KvddPoint> points, std::span<const int32_t> counts) override;
   void directPolyline(std::span<const KvddPoint> points, const KvCmEntityColor& color,

@@ -67,6 +67,10 @@ void KvGiGDIPixelOutput::segments(std::span<const KvddPointD> points) {
 void KvGiGDIPixelOutput::polyPolygon(std::span<const KvddPoint> points, std::span<const int32_t> counts) {
   m_owner.fillPolygonSet(reinterpret_cast<const POINT*>(points.data()), counts.data(), int32_t(counts.size()));
 }
+void KvGiGDIPixelOutput::polyPolygonByRule(std::span<const KvddPointD> points, std::span<const int32_t> counts,
+                                           KvddFillRule rule) {
+  m_owner.fillPolygonSet(points, counts, rule);
+}
 KvddDeviceContext KvGiGDIPixelOutput::dc() const { return reinterpret_cast<KvddDeviceContext>(m_owner.m_dc); }
 KvddColor KvGiGDIPixelOutput::outputColor() const { return m_owner.m_outputColor; }
 KvddColor KvGiGDIPixelOutput::drawColor() const { return m_owner.drawColor(); }
@@ -392,7 +396,7 @@ void KvGiGDIGeometry::drawSegments(int32_t segmentCount, const POINT* points) {
     drawLine(points[2 * i], points[2 * i + 1]);
 }
 
-void KvGiGDIGeometry::fillPolygonSet(const POINT* points, const int32_t* counts, int32_t partCount) {
+void KvGiGDIGeometry::fillPolygonSet(const POINT* points, const int32_t* counts, int32_t partCount, KvddFillRule rule) {
   if (!m_dc || partCount < 1)
     return;
   const bool wasFilled = m_fillMode;
@@ -403,7 +407,7 @@ void KvGiGDIGeometry::fillPolygonSet(const POINT* points, const int32_t* counts,
   std::vector<INT> sizes(static_cast<size_t>(partCount));
   for (int32_t i = 0; i < partCount; ++i)
     sizes[i] = std::abs(counts[i]);
-  SetPolyFillMode(m_dc, WINDING);
+  SetPolyFillMode(m_dc, rule == KvddFillRule::kEvenOdd ? ALTERNATE : WINDING);
   PolyPolygon(m_dc, points, sizes.data(), partCount);
   SetPolyFillMode(m_dc, ALTERNATE);
   setFill(wasFilled);

@@ -53,6 +53,8 @@ class KvGiGDIPixelOutput final : public KvGiGeometryPixelOutput {
   void polygon(std::span<const KvddPointD> points) override;
   void segments(std::span<const KvddPointD> points) override;
   void polyPolygon(std::span<const KvddPoint> points, std::span<const int32_t> counts) override;
+  void polyPolygonByRule(std::span<const KvddPointD> points, std::span<const int32_t> counts,
+                         KvddFillRule rule) override;
   KvddDeviceContext dc() const override;
   KvddColor outputColor() const override;
   KvddColor drawColor() const override;
@@ -134,7 +136,11 @@ class KvGiGDIGeometry : public KvGiBaseGeometry, public KvGsDeviceGeometry {
   void drawPolygon(int32_t count, const POINT* points, bool filled);
   void drawPoints(int32_t count, const POINT* points);
   void drawSegments(int32_t segmentCount, const POINT* points);
-  void fillPolygonSet(const POINT* points, const int32_t* counts, int32_t partCount);
+  // The parts as one filled area by the rule (glyph outlines take the nonzero rule).
+  void fillPolygonSet(const POINT* points, const int32_t* counts, int32_t partCount,
+                      KvddFillRule rule = KvddFillRule::kNonZero);
+  // The same from floating pixels; parts that reach far off the device are clipped to farBox before rounding.
+  void fillPolygonSet(std::span<const KvddPointD> points, std::span<const int32_t> counts, KvddFillRule rule);
 
   // Writes a top-down 32-bit DIB (pixels bytes blue, green, red, unused) to dc as rectangles of one colour, skipping
   // pixels of `skip` (0x00BBGGRR). The DIB covers the target rectangle (left, top, width, height) and is stretched

@@ -88,6 +88,25 @@ bool KvGiGDIGeometry::drawFarPixels(std::span<const KvddPoint> pixels, bool poly
   return drawFarPixels(doubles, polygon, fill);
 }
 
+void KvGiGDIGeometry::fillPolygonSet(std::span<const KvddPointD> points, std::span<const int32_t> counts,
+                                     KvddFillRule rule) {
+  bool reaches = false;
+  for (size_t i = 0; i < points.size() && !reaches; ++i)
+    reaches = beyondReach(KvGePoint3d(points[i].x, points[i].y, 0.0));
+  std::vector<KvddPoint> pixels;
+  std::vector<int32_t> sizes;
+  if (reaches) {
+    kvddClipPolygonsToBox(farBox(), points, counts, pixels, sizes);
+  } else {
+    pixels.reserve(points.size());
+    for (const KvddPointD& p : points)
+      pixels.push_back({kvddRound(p.x), kvddRound(p.y)});
+    sizes.assign(counts.begin(), counts.end());
+  }
+  if (!sizes.empty())
+    fillPolygonSet(reinterpret_cast<const POINT*>(pixels.data()), sizes.data(), int32_t(sizes.size()), rule);
+}
+
 // The device's rectangle widened by the margin; without a rectangle, the box of the reach widened so.
 KvddClipBox KvGiGDIGeometry::farBox() const {
   const KvddRect& device = deviceRect();

@@ -11,6 +11,7 @@
 
 #include "output/base/KvGiBaseGeometry.h"
 #include "kvbase/ge/KvGeVector3d.h"
+#include "kvbase/gi/KvGiMaterialItem.h"
 #include "kvbase/gi/traits/KvGiMapper.h"
 #include "kvbase/gi/raster/KvGiRasterImage.h"
 #include "kvbase/gi/traits/KvGiMaterialTraitsData.h"
@@ -18,23 +19,6 @@
 
 class KvDbVisualStyle;
 
-// What a back end keeps of a material: its own record and the texture it loaded.
-class KvGiMaterialClientData {
- public:
-  virtual ~KvGiMaterialClientData() = default;
-};
-
-class KvGiMaterialItem {
- public:
-  // Null for the default item, the material of geometry that names none.
-  KvGiObjectId materialId = nullptr;
-  // The material's traits revision the item was built from.
-  uint32_t revision = 0;
-  std::unique_ptr<KvGiMaterialClientData> clientData;
-  // The diffuse map, or the opacity pattern, as the back end loaded it; null without one.
-  KvSmartPtr<KvGiMaterialTextureData> texture;
-  bool hasTexture() const { return texture != nullptr; }
-};
 using KvGiMaterialItemPtr = std::shared_ptr<KvGiMaterialItem>;
 
 // The mapper of the current material's diffuse channel (the entity's own mapper when its traits carry one, else

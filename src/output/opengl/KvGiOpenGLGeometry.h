@@ -228,6 +228,10 @@ class KvGiOpenGLGeometry : public KvGiMaterialGeometry, public KvGsDeviceGeometr
   void shellFaceOut(uint32_t faceListSize, const int32_t* faceList, const KvGeVector3d* normal) override;
   void meshFaceOut(const int32_t* quad, const KvGeVector3d* normal) override;
   void triangleOut(const int32_t* vertexIndices, const KvGeVector3d* normal) override;
+  // Faces that cross themselves too often to be tessellated are filled as spans of window rows by the odd rule
+  // (KvGiOpenGLGeometryLoops.cpp), unless they carry texture coordinates, which need triangles.
+  bool fillsLoopsDirectly() const override;
+  void filledLoopsOut(std::span<const std::vector<uint32_t>> loops, const KvGeVector3d* normal) override;
   // Whether shells and meshes draw their faces (first) and their edges (second) in the current render mode.
   bool shmFillMode(bool& first, bool& second) const;
 

@@ -80,6 +80,11 @@ void KvGiSelfDrawPixelOutput::polyPolygon(std::span<const KvddPoint> points, std
   }
   m_owner.m_render->fillPolyPolygon(std::span(points.data(), total), std::span<const int32_t>(sizes));
 }
+void KvGiSelfDrawPixelOutput::polyPolygonByRule(std::span<const KvddPointD> points, std::span<const int32_t> counts,
+                                                KvddFillRule rule) {
+  if (!counts.empty())
+    m_owner.m_render->fillPolyPolygonByRule(points, counts, rule);
+}
 KvddDeviceContext KvGiSelfDrawPixelOutput::dc() const { return m_owner.m_drawDC; }
 KvddColor KvGiSelfDrawPixelOutput::outputColor() const { return m_owner.m_outputColor; }
 KvddColor KvGiSelfDrawPixelOutput::drawColor() const { return m_owner.m_outputColor ^ m_owner.m_xorMask; }
@@ -493,6 +498,20 @@ void KvGiSelfDrawGeometry::shellFaceOut(uint32_t faceListSize, const int32_t* fa
   }
   switchForFill();
   KvGiGeometrySimplifier::shellFaceOut(faceListSize, faceList, normal);
+}
+
+void KvGiSelfDrawGeometry::filledLoopsOut(std::span<const std::vector<uint32_t>> loops, const KvGeVector3d*) {
+  const KvGePoint3d* vertices = vertexDataList();
+  if (!m_render || !vertices)
+    return;
+  std::vector<KvddPointD> points;
+  std::vector<int32_t> counts;
+  for (const std::vector<uint32_t>& loop : loops) {
+    for (const uint32_t index : loop)
+      points.push_back({vertices[index].x, vertices[index].y});
+    counts.push_back(int32_t(loop.size()));
+  }
+  m_render->fillPolyPolygonByRule(points, counts, KvddFillRule::kEvenOdd);
 }
 
 void KvGiSelfDrawGeometry::triangleOut(const int32_t* vertexIndices, const KvGeVector3d*) {

@@ -53,6 +53,8 @@ class KvGiSelfDrawPixelOutput final : public KvGiGeometryPixelOutput {
   void segments(std::span<const KvddPoint> points) override;
   void segments(std::span<const KvddPointD> points) override;
   void polyPolygon(std::span<const KvddPoint> points, std::span<const int32_t> counts) override;
+  void polyPolygonByRule(std::span<const KvddPointD> points, std::span<const int32_t> counts,
+                         KvddFillRule rule) override;
   KvddDeviceContext dc() const override;
   KvddColor outputColor() const override;
   KvddColor drawColor() const override;
@@ -133,6 +135,10 @@ class KvGiSelfDrawGeometry : public KvGiBaseGeometry, public KvGsDeviceGeometry 
   void triangleOut(const int32_t* vertexIndices, const KvGeVector3d* normal) override;
   void meshFaceOut(const int32_t* quad, const KvGeVector3d* normal) override;
   void shellFaceOut(uint32_t faceListSize, const int32_t* faceList, const KvGeVector3d* normal) override;
+  // A face with holes that crosses itself too often to be tessellated goes to the render whole, by the odd rule;
+  // gradients need their triangles.
+  bool fillsLoopsDirectly() const override { return !m_collectingGradients; }
+  void filledLoopsOut(std::span<const std::vector<uint32_t>> loops, const KvGeVector3d* normal) override;
   // In fill-exclusive-or mode, an extrusion that leaves the screen plane is drawn as a surface.
   bool generateExtrusionData(const KvGeVector3d* extrusion) const;
 

@@ -47,6 +47,10 @@ class KvddSelfDrawRenderWrapup : public KvddSurfaceRender {
   bool fillPolyPolygon(std::span<const KvddPoint> points, std::span<const int32_t> counts) override {
     return m_fillTarget->fillPolyPolygon(points, counts);
   }
+  bool fillPolyPolygonByRule(std::span<const KvddPointD> points, std::span<const int32_t> counts,
+                             KvddFillRule rule) override {
+    return m_fillTarget->fillPolyPolygonByRule(points, counts, rule);
+  }
 
   void setBackgroundColor(KvddColor color) override;
   void setColor(KvddColor drawColor, KvddColor plainColor) override;

@@ -391,6 +391,10 @@ bool KvddGDIRender::drawPolyPolyline(std::span<const KvddPointD> points, std::sp
 }
 
 bool KvddGDIRender::fillPolyPolygon(std::span<const KvddPoint> points, std::span<const int32_t> counts) {
+  return fillParts(points, counts, KvddFillRule::kNonZero);
+}
+
+bool KvddGDIRender::fillParts(std::span<const KvddPoint> points, std::span<const int32_t> counts, KvddFillRule rule) {
   const GdiParts parts = gdiParts(points.size(), counts);
   if (parts.empty())
     return true;
@@ -406,7 +410,7 @@ bool KvddGDIRender::fillPolyPolygon(std::span<const KvddPoint> points, std::span
     alphaBlendItem(m_dc, deviceRect(), static_cast<uint8_t>(m_transparency), item);
   } else {
     setBrush();
-    const int previousMode = SetPolyFillMode(m_dc, WINDING);
+    const int previousMode = SetPolyFillMode(m_dc, rule == KvddFillRule::kEvenOdd ? ALTERNATE : WINDING);
     PolyPolygon(m_dc, gdiPoints, parts.counts.data(), static_cast<int>(parts.counts.size()));
     SetPolyFillMode(m_dc, previousMode);
   }
@@ -423,6 +427,18 @@ bool KvddGDIRender::fillPolyPolygon(std::span<const KvddPointD> points, std::spa
     return fillPolyPolygon(std::span<const KvddPoint>(m_scratch), clippedCounts);
   }
   return fillPolyPolygon(toPixels(points), counts);
+}
+
+bool KvddGDIRender::fillPolyPolygonByRule(std::span<const KvddPointD> points, std::span<const int32_t> counts,
+                                          KvddFillRule rule) {
+  if (points.empty())
+    return true;
+  if (reachesFar(points)) {
+    kvddClipPolygonsToBox(reachBox(), points, counts, m_scratch, m_scratchCounts);
+    const std::vector<int32_t> clippedCounts = m_scratchCounts;
+    return fillParts(std::span<const KvddPoint>(m_scratch), clippedCounts, rule);
+  }
+  return fillParts(toPixels(points), counts, rule);
 }
 
 void KvddGDIRender::pushClipRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {

@@ -224,10 +224,10 @@ void kvddFillPolygonD(KvddRasterSurface& surface, std::span<const KvddPointD> po
 }
 
 void kvddFillPolyPolygonD(KvddRasterSurface& surface, std::span<const KvddPointD> points,
-                          std::span<const int32_t> counts, uint32_t color) {
+                          std::span<const int32_t> counts, uint32_t color, KvddFillRule rule) {
   kvddBuildFillPattern(surface, color);
   // Each polygon is clipped before rounding, so that huge coordinates cannot wrap; clipping keeps the winding of
-  // every point inside the clip rectangle, which is all that the nonzero rule reads.
+  // every point inside the clip rectangle, which is all that either rule reads.
   KvddClipBuffers buffers;
   KvddScratch<KvddPoint, kStackRounded> rounded;
   KvddScratch<int32_t, 64> clippedCounts;
@@ -251,7 +251,7 @@ void kvddFillPolyPolygonD(KvddRasterSurface& surface, std::span<const KvddPointD
   if (parts == 0)
     return;
   kvddFillPolygonScanline(surface, std::span<const KvddPoint>(rounded.data(), used),
-                          std::span<const int32_t>(clippedCounts.data(), parts), color, KvddFillRule::kNonZero);
+                          std::span<const int32_t>(clippedCounts.data(), parts), color, rule);
 }
 
 void kvddFillPolyPolygon(KvddRasterSurface& surface, std::span<const KvddPoint> points, std::span<const int32_t> counts,

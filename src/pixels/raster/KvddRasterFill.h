@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pixels/raster/KvddRasterSurface.h"
+#include "pixels/render/KvddSurfaceRender.h"
 #include "pixels/raster/KvddScratch.h"
 
 // Outcomes of the scan-line and triangle fills.
@@ -22,14 +23,13 @@ enum class KvddFillResult : int32_t {
   kTooLarge = -999,  // an edge too tall or too wide for the 32-bit edge stepping
 };
 
-enum class KvddFillRule : int32_t { kEvenOdd = 1, kNonZero = 2 };
-
 KvddFillResult kvddFillPolygonScanline(KvddRasterSurface& surface, std::span<const KvddPoint> points,
                                        std::span<const int32_t> counts, uint32_t color, KvddFillRule rule);
 void kvddFillPolygon(KvddRasterSurface& surface, std::span<const KvddPoint> points, uint32_t color);
 void kvddFillPolygonD(KvddRasterSurface& surface, std::span<const KvddPointD> points, uint32_t color);
+// Fills a polygon set by the rule (nonzero unless given), each polygon clipped in doubles before it is rounded.
 void kvddFillPolyPolygonD(KvddRasterSurface& surface, std::span<const KvddPointD> points,
-                          std::span<const int32_t> counts, uint32_t color);
+                          std::span<const int32_t> counts, uint32_t color, KvddFillRule rule = KvddFillRule::kNonZero);
 // Fills a polygon set by the nonzero rule; polygons reaching far beyond the clip are clipped in doubles first.
 void kvddFillPolyPolygon(KvddRasterSurface& surface, std::span<const KvddPoint> points, std::span<const int32_t> counts,
                          uint32_t color);

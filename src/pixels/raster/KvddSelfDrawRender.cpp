@@ -110,6 +110,12 @@ bool KvddSelfDrawRender::fillPolyPolygon(std::span<const KvddPoint> points, std:
   return true;
 }
 
+bool KvddSelfDrawRender::fillPolyPolygonByRule(std::span<const KvddPointD> points, std::span<const int32_t> counts,
+                                               KvddFillRule rule) {
+  kvddFillPolyPolygonD(*surface_, points, counts, colorPixel_, rule);
+  return true;
+}
+
 void KvddSelfDrawRender::setBackgroundColor(KvddColor color) {
   backgroundColor_ = color;
   surface_->backgroundPixel = kvddPixelFromColor(color);

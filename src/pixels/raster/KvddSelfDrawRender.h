@@ -33,6 +33,8 @@ class KvddSelfDrawRender : public KvddSurfaceRender {
   bool fillTriangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3) override;
   bool fillPolyPolygon(std::span<const KvddPointD> points, std::span<const int32_t> counts) override;
   bool fillPolyPolygon(std::span<const KvddPoint> points, std::span<const int32_t> counts) override;
+  bool fillPolyPolygonByRule(std::span<const KvddPointD> points, std::span<const int32_t> counts,
+                             KvddFillRule rule) override;
 
   void setBackgroundColor(KvddColor color) override;
   void setColor(KvddColor drawColor, KvddColor plainColor) override;

@@ -159,6 +159,10 @@ bool KvddSelfDrawRenderLine::fillPolyPolygon(std::span<const KvddPointD> points,
 bool KvddSelfDrawRenderLine::fillPolyPolygon(std::span<const KvddPoint> points, std::span<const int32_t> counts) {
   return target_->fillPolyPolygon(points, counts);
 }
+bool KvddSelfDrawRenderLine::fillPolyPolygonByRule(std::span<const KvddPointD> points, std::span<const int32_t> counts,
+                                                   KvddFillRule rule) {
+  return target_->fillPolyPolygonByRule(points, counts, rule);
+}
 
 void KvddSelfDrawRenderLine::setBackgroundColor(KvddColor color) { target_->setBackgroundColor(color); }
 void KvddSelfDrawRenderLine::setColor(KvddColor drawColor, KvddColor plainColor) {

@@ -35,6 +35,8 @@ class KvddSelfDrawRenderLine : public KvddSurfaceRender {
   bool drawPolyPolyline(std::span<const KvddPoint> points, std::span<const int32_t> counts) override;
   bool fillPolyPolygon(std::span<const KvddPointD> points, std::span<const int32_t> counts) override;
   bool fillPolyPolygon(std::span<const KvddPoint> points, std::span<const int32_t> counts) override;
+  bool fillPolyPolygonByRule(std::span<const KvddPointD> points, std::span<const int32_t> counts,
+                             KvddFillRule rule) override;
 
   void setBackgroundColor(KvddColor color) override;
   void setColor(KvddColor drawColor, KvddColor plainColor) override;

@@ -57,6 +57,12 @@ void KvddPixelOutput2d::polygon(std::span<const KvddPointD> points) {
     polygon(rounded(points));
 }
 
+void KvddPixelOutput2d::polyPolygonByRule(std::span<const KvddPointD> points, std::span<const int32_t> counts,
+                                          KvddFillRule) {
+  if (!points.empty())
+    polyPolygon(rounded(points), counts);
+}
+
 void KvddPixelOutput2d::points(std::span<const KvddPointD> points) {
   if (!points.empty())
     this->points(rounded(points));

@@ -111,6 +111,10 @@ class KvddPixelOutput2d {
   virtual void segments(std::span<const KvddPointD> points);
   // Filled contours, consecutive points per contour; counts[i] points (a negative count, a hole, takes |counts[i]|).
   virtual void polyPolygon(std::span<const KvddPoint> points, std::span<const int32_t> counts) = 0;
+  // Filled contours (counts[i] points each) as one area by the rule, in floating pixels. By default they are
+  // rounded and filled as polyPolygon fills; outputs that fill by a rule of their own override it.
+  virtual void polyPolygonByRule(std::span<const KvddPointD> points, std::span<const int32_t> counts,
+                                 KvddFillRule rule);
   // Glyph outlines of text drawn as geometry; plain filled contours by default.
   virtual void textPolyPolygon(std::span<const KvddPoint> points, std::span<const int32_t> counts) {
     polyPolygon(points, counts);

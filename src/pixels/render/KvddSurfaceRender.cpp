@@ -126,4 +126,10 @@ bool KvddSurfaceRender::fillPolyPolygon(std::span<const KvddPoint> points, std::
   return true;
 }
 
+// A render without a fill of its own by the even-odd rule fills by the nonzero one, as its fillPolyPolygon does.
+bool KvddSurfaceRender::fillPolyPolygonByRule(std::span<const KvddPointD> points, std::span<const int32_t> counts,
+                                              KvddFillRule) {
+  return fillPolyPolygon(points, counts);
+}
+
 void KvddSurfaceRender::setXorMode(bool) {}

@@ -9,6 +9,10 @@
 
 class KvddDrawDevice;
 
+// Which points a set of closed parts encloses: those that a ray from them crosses the parts an odd number of times
+// (even-odd), or those about which the parts wind a nonzero number of times (nonzero).
+enum class KvddFillRule : int32_t { kEvenOdd = 1, kNonZero = 2 };
+
 // A point in device pixels, floating form; the twin operations round it to the nearest integer, ties to even.
 struct KvddPointD {
   double x = 0.0;
@@ -102,6 +106,10 @@ class KvddSurfaceRender {
   virtual bool drawPolyPolyline(std::span<const KvddPoint> points, std::span<const int32_t> counts);
   virtual bool fillPolyPolygon(std::span<const KvddPointD> points, std::span<const int32_t> counts);
   virtual bool fillPolyPolygon(std::span<const KvddPoint> points, std::span<const int32_t> counts);
+  // The parts filled as one area by the rule (fillPolyPolygon fills by the nonzero rule). Points far off the device
+  // are clipped in doubles before they are narrowed to pixels.
+  virtual bool fillPolyPolygonByRule(std::span<const KvddPointD> points, std::span<const int32_t> counts,
+                                     KvddFillRule rule);
 
   virtual void setBackgroundColor(KvddColor color) = 0;
   // `drawColor` is what lines and opaque fills are made with (already combined with the exclusive-or mask when the

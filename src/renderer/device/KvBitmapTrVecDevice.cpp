@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int kNoDeviceImage = 506;
 constexpr uint32_t kMinimumDepth = 24;
 
 // The renderer's output formats, as outputBuffer hands them over.
@@ -133,7 +132,7 @@ void KvBitmapTrVecDevice::scanLines(uint8_t* buffer, uint32_t firstRow, uint32_t
 
 int32_t KvBitmapTrVecDevice::bitPerPixel() const {
   if (pixelWidth() == 0 || pixelHeight() == 0)
-    throw KvError(kNoDeviceImage, "the bitmap device has no image");
+    throw KvError(Kvix::eNoRasterImage, "the bitmap device has no image");
   if (!m_pixelsReady)
     return static_cast<int32_t>(colorDepth());
   return m_bitPerPixel;
@@ -145,7 +144,7 @@ KvSmartPtr<KvGiRasterImage> KvBitmapTrVecDevice::rasterImage() {
   if (m_external)
     return m_external;
   if (pixelWidth() == 0 || pixelHeight() == 0)
-    throw KvError(kNoDeviceImage, "the bitmap device has no image");
+    throw KvError(Kvix::eNoRasterImage, "the bitmap device has no image");
   return convertedImage(getBackgroundColor());
 }
 

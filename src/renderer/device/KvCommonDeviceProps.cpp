@@ -1,20 +1,17 @@
 #include "renderer/device/KvCommonDeviceProps.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "kvbase/gi/KvGiContext.h"
-#include "kvcore/CJnSettings.h"
-#include "kvcore/CJnSystem.h"
+#include "kvbase/gs/KvGsDbRootLinkage.h"
 #include "renderer/device/KvTrPropertyTable.h"
 
 namespace {
 
-// The host's regeneration settings for the context's database: none without a context, a database or a host.
-const CJnSettings* hostServicesFor(const KvGiContext* context) {
-  if (!context || !context->database())
-    return nullptr;
-  const CJnSystem* host = CJnSystem::instance();
-  return host ? host->settings() : nullptr;
+// The host's settings for the context's database: none without a context, a database or a host.
+const KvGsDbBaseHostAppServices* hostServicesFor(const KvGiContext* context) {
+  return context ? KvGsDbRootLinkage::getDatabaseDbBaseHostAppServices(context->database()) : nullptr;
 }
 
 }  // namespace
@@ -58,15 +55,16 @@ void KvCommonDeviceProps::setForcePartialUpdate(bool on) {
 bool KvCommonDeviceProps::isMultithreadEnabled(const KvGiContext* context) const {
   if (enableMultithread())
     return true;
-  const CJnSettings* services = hostServicesFor(context);
-  return services && (services->regenFlags() & kCJnRegenMultithreaded) != 0;
+  const KvGsDbBaseHostAppServices* services = hostServicesFor(context);
+  return services && (services->mtRegenFlags() & KvGsDbBaseHostAppServices::kMtRegenAllowed) != 0;
 }
 
 uint16_t KvCommonDeviceProps::maxRegenThreads(const KvGiContext* context) const {
   if (enableMultithread())
     return maxRegenThreadsValue();
-  const CJnSettings* services = hostServicesFor(context);
+  const KvGsDbBaseHostAppServices* services = hostServicesFor(context);
   if (!services)
     return 1;
-  return static_cast<uint16_t>(std::max<int16_t>(services->regenThreadCount(), 1));
+  const int32_t count = services->regenSetting(KvGsDbBaseHostAppServices::kRegenThreadCount);
+  return static_cast<uint16_t>(std::clamp<int32_t>(count, 1, UINT16_MAX));
 }

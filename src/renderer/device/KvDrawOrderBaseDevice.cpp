@@ -5,7 +5,11 @@
 #include "renderer/device/KvTrOverlayTraits.h"
 #include "renderer/device/KvTrVecLayerContainer.h"
 
-KvDrawOrderBaseDevice::KvDrawOrderBaseDevice() = default;
+KvDrawOrderBaseDevice::KvDrawOrderBaseDevice() {
+  // The renderer culls and hides layers itself: the views hand it every child and what lies on layers that are off.
+  disableSpatialIndex(true);
+  enableDisplayOffLayers(true);
+}
 
 KvDrawOrderBaseDevice::~KvDrawOrderBaseDevice() {
   // Metafiles that outlive the device keep the context; they must no longer call back.
@@ -36,6 +40,8 @@ KvDrawOrderBaseView* KvDrawOrderBaseDevice::drawOrderViewAt(int index) const {
 void KvDrawOrderBaseDevice::update(KvGsDCRect* updatedRect) {
   ensureMetafileContext();
   setFlags(flags() & ~kKvTrDeviceResyncLayers);
+  // Transients join the views first, so that the views' entry lists take them in.
+  updateTransientModels();
   syncInvalidViews();
   // A failure of the vectorization leaves the device invalid, so that the next update does the work again.
   KvGsBaseTrDevice::update(updatedRect);

@@ -16,7 +16,7 @@ void KvDrawOrderBaseVectorizer::displayAllOverlays(KvGsBaseVectorizeView& view) 
 }
 
 void KvDrawOrderBaseVectorizer::beginViewVectorization() {
-  KvGsBaseVectorizer::beginViewVectorization();
+  KvGsBaseMaterialVectorizer::beginViewVectorization();
   KvGsBaseVectorizeView* drawsFor = view();
   if (auto* device = drawsFor ? dynamic_cast<KvTrVecDevice*>(drawsFor->baseDevice()) : nullptr)
     device->collectMaterialCacheNodes(*this);

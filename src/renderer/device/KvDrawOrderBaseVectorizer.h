@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "kvbase/gs/vectorize/KvGsBaseVectorizer.h"
+#include "kvbase/gs/vectorize/KvGsBaseMaterialVectorizer.h"
 #include "kvbase/rx/basics/KvSmartPtr.h"
 
 class KvDrawOrderBaseMetafile;
@@ -13,7 +13,7 @@ class KvGsBaseVectorizeView;
 class KvGsEntityNode;
 class KvGsNode;
 
-class KvDrawOrderBaseVectorizer : public KvGsBaseVectorizer {
+class KvDrawOrderBaseVectorizer : public KvGsBaseMaterialVectorizer {
  public:
   // Values of the mode word while which material processing is skipped.
   static constexpr uint32_t kModeSelection = 4;
@@ -29,6 +29,7 @@ class KvDrawOrderBaseVectorizer : public KvGsBaseVectorizer {
   // Displays every drawable of the view in the current overlay, with the vectorizing flags set to
   // kDisplayAllOverlaysFlags for the display and put back afterwards, also when it throws.
   virtual void displayAllOverlays(KvGsBaseVectorizeView& view);
+  // The view's lights pass: the renderer vectorizer turns on the view's lights.
   virtual void turnOnLights() {}
   // At the start of each view vectorization a renderer device has the materials released since the last one that
   // are still cached processed again by this vectorizer (KvTrVecDevice::collectMaterialCacheNodes).

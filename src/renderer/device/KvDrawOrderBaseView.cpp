@@ -31,18 +31,6 @@ class DrawOrderOverlayDataAllocator : public KvGsViewOverlayDataAllocator {
 
 const DrawOrderOverlayDataAllocator kDrawOrderAllocator;
 
-bool isLight(const KvGiDrawable* drawable) {
-  switch (drawable->drawableType()) {
-    case KvGiDrawableType::kDistantLight:
-    case KvGiDrawableType::kPointLight:
-    case KvGiDrawableType::kSpotLight:
-    case KvGiDrawableType::kWebLight:
-      return true;
-    default:
-      return false;
-  }
-}
-
 }  // namespace
 
 void KvDrawOrderBaseView::DrawOrderOverlayData::setOverlayId(int overlay) {
@@ -73,11 +61,6 @@ KvGiObjectId KvDrawOrderBaseView::idOf(const KvGiDrawable* drawable) {
   return drawable && drawable->isPersistent() ? drawable->id() : nullptr;
 }
 
-KvGsNode* KvDrawOrderBaseView::nodeOf(const RootDrawable& holder) {
-  auto* model = kvrxCast<KvGsBaseModel>(holder.model);
-  return model ? model->drawableGsNode(holder.drawable.get()) : nullptr;
-}
-
 // --- Drawables and model counts ----------------------------------------------------------------------------------
 
 bool KvDrawOrderBaseView::add(KvGiDrawable* drawable, KvGsModel* model) {
@@ -95,8 +78,9 @@ bool KvDrawOrderBaseView::add(KvGiDrawable* drawable, KvGsModel* model) {
 
 bool KvDrawOrderBaseView::erase(KvGiDrawable* drawable) {
   const KvGiObjectId id = idOf(drawable);
-  for (const RootDrawable& holder : rootDrawables()) {
-    const bool matches = id ? idOf(holder.drawable.get()) == id : holder.drawable.get() == drawable;
+  for (size_t i = 0; i < rootDrawables().size(); ++i) {
+    const RootDrawable& holder = rootDrawables()[i];
+    const bool matches = id ? idOf(holder.drawable.get()) == id : drawableAt(i) == drawable;
     if (!matches)
       continue;
     if (KvGsModel* model = holder.model) {
@@ -124,38 +108,34 @@ void KvDrawOrderBaseView::eraseAll() {
   KvGsBaseTrView::eraseAll();
 }
 
-void KvDrawOrderBaseView::attachModelReactor(KvGsModel* model) { model->addModelReactor(this); }
+void KvDrawOrderBaseView::attachModelReactor(KvGsModel* model) { model->addModelReactor(modelReactor()); }
 
 void KvDrawOrderBaseView::detachModelReactor(KvGsModel* model) {
-  model->removeModelReactor(this);
+  model->removeModelReactor(modelReactor());
   m_modelCounts.erase(model);
 }
 
-bool KvDrawOrderBaseView::onAdded(KvGsModel* model, KvGiDrawable*, KvGiDrawable*) {
+bool KvDrawOrderBaseView::onModelFlag1(KvGsModel* model, KvGiDrawable*, KvGiDrawable*) {
   m_modelCounts[model].changes |= kModelAdded;
   return true;
 }
 
-bool KvDrawOrderBaseView::onErased(KvGsModel* model, KvGiDrawable*, KvGiDrawable*) {
+bool KvDrawOrderBaseView::onModelFlag2(KvGsModel* model, KvGiDrawable*, KvGiDrawable*) {
   m_modelCounts[model].changes |= kModelErased;
   return true;
 }
 
-// A root drawable that changed is rebuilt; a change inside a root (a block's child) only changes the contents of
-// the root's container.
-bool KvDrawOrderBaseView::onModified(KvGsModel* model, KvGiDrawable* modified, KvGiDrawable* parent) {
-  if (parent)
-    m_modelCounts[model].changes |= kModelModified;
-  else
-    markDrawableForRebuild(idOf(modified));
+// A change inside a root (a block's child) only changes the contents of the root's container.
+bool KvDrawOrderBaseView::onModelFlag4(KvGsModel* model, KvGiDrawable*, KvGiDrawable*) {
+  m_modelCounts[model].changes |= kModelModified;
   return true;
 }
 
-bool KvDrawOrderBaseView::onPropertyModified(KvGsModel*, KvGiObjectId object, const KvRxPropDesc* property) {
-  return onPropertyRebuild(object, property);
+bool KvDrawOrderBaseView::onDrawableRebuild(KvGsModel*, KvGiDrawable* drawable) {
+  return markDrawableForRebuild(idOf(drawable));
 }
 
-bool KvDrawOrderBaseView::onPropertyRebuild(KvGiObjectId object, const KvRxPropDesc* property) {
+bool KvDrawOrderBaseView::onPropertyRebuild(KvGsModel*, KvGiObjectId object, const KvRxPropDesc* property) {
   if (!object || !property || !(property->flags() & KvRxPropDesc::kRebuildsGraphics))
     return true;
   // An attribute's change rebuilds the block reference that owns it.
@@ -232,7 +212,7 @@ bool KvDrawOrderBaseView::canShareOverlay(int overlay, const KvDrawOrderBaseView
   for (const RootDrawable& holder : rootDrawables()) {
     if (overlayOf(holder.model) != overlay)
       continue;
-    if (!nodeOf(holder) || !drawAlike)
+    if (!getRootNode(holder) || !drawAlike)
       return false;
   }
   return true;
@@ -276,17 +256,10 @@ void KvDrawOrderBaseView::turnOnLights() {
     vectorizer->turnOnLights();
 }
 
-void KvDrawOrderBaseView::turnOnContainerLights(KvDrawOrderBaseVectorizer* vectorizer) {
+void KvDrawOrderBaseView::turnOnRootLights(KvDrawOrderBaseVectorizer* vectorizer) {
   if (!vectorizer)
     return;
-  for (const RootDrawable& holder : rootDrawables()) {
-    auto* container = KvGsContainerNode::cast(nodeOf(holder));
-    if (!container)
-      continue;
-    for (KvGsEntityNode* node = container->firstEntityNode(); node; node = node->nextEntity()) {
-      const KvGiDrawable* drawable = node->underlyingDrawable();
-      if (drawable && isLight(drawable))
-        vectorizer->drawDirect(drawable);
-    }
-  }
+  for (const RootDrawable& holder : rootDrawables())
+    if (auto* container = KvGsContainerNode::cast(getRootNode(holder)))
+      container->turnOnLights(*vectorizer);
 }

@@ -19,7 +19,7 @@ class KvDrawOrderBaseDevice;
 class KvDrawOrderBaseVectorizer;
 class KvGsNode;
 
-class KvDrawOrderBaseView : public KvGsBaseTrView, private KvGsModelReactor {
+class KvDrawOrderBaseView : public KvGsBaseTrView, private KvGsBaseModelReactor {
  public:
   // How much of a drawable must be rebuilt.
   enum Mark : uint32_t {
@@ -31,7 +31,7 @@ class KvDrawOrderBaseView : public KvGsBaseTrView, private KvGsModelReactor {
   };
   // What an entry's drawable is cached as.
   enum EntryKind : uint32_t { kKindUnknown = 0, kKindContainer = 1, kKindOther = 2 };
-  // Change flags of a model, or-ed by its notifications.
+  // Change flags of a model, or-ed by its notifications (onModelFlag1, onModelFlag2, onModelFlag4).
   enum ModelChange : uint32_t { kModelAdded = 1, kModelErased = 2, kModelModified = 4 };
 
   struct DrawOrderEntry {
@@ -82,8 +82,10 @@ class KvDrawOrderBaseView : public KvGsBaseTrView, private KvGsModelReactor {
   // The step after the vectorization; the renderer view supplies its own.
   virtual void updateDrawOrder() {}
   virtual void syncOverlayEntries();
+  // The per-update step that lets a borrowed vectorizer turn on the view's lights.
   virtual void turnOnLights();
-  virtual void turnOnContainerLights(KvDrawOrderBaseVectorizer* vectorizer);
+  // Turns on the lights of every root container of the view for a vectorizer.
+  virtual void turnOnRootLights(KvDrawOrderBaseVectorizer* vectorizer);
   // The renderer's depth normalisation factor; none here.
   virtual double depthScale(bool cached) { return 0.0; }
   // Raises the mark of the first entry of every overlay whose id0 is the id to at least kMarkRebuild.
@@ -105,7 +107,7 @@ class KvDrawOrderBaseView : public KvGsBaseTrView, private KvGsModelReactor {
 
   const std::map<KvGsModel*, ModelCount>& modelCounts() const { return m_modelCounts; }
   // The model reactor this view registers with the models it shows.
-  KvGsModelReactor* modelReactor() { return this; }
+  KvGsModelReactor* modelReactor() { return static_cast<KvGsBaseModelReactor*>(this); }
 
   // The view's secondary flag word; kQuietSync keeps its synchronisation from flagging the device.
   enum SecondaryFlag : uint32_t { kQuietSync = 0x2 };
@@ -113,21 +115,24 @@ class KvDrawOrderBaseView : public KvGsBaseTrView, private KvGsModelReactor {
   void setSecondaryFlags(uint32_t flags) { m_secondaryFlags = flags; }
 
  protected:
-  // Model-reactor notifications.
-  bool onAdded(KvGsModel* model, KvGiDrawable* added, KvGiDrawable* parent) override;
-  bool onModified(KvGsModel* model, KvGiDrawable* modified, KvGiDrawable* parent) override;
-  bool onErased(KvGsModel* model, KvGiDrawable* erased, KvGiDrawable* parent) override;
+  // Model-reactor notifications. The generic ones stay reachable for a derived view that answers some itself.
+  using KvGsBaseModelReactor::onAdded;
+  using KvGsBaseModelReactor::onErased;
+  using KvGsBaseModelReactor::onModified;
+  using KvGsBaseModelReactor::onPropertyModified;
+  // A root drawable that changed is marked for rebuilding.
+  bool onDrawableRebuild(KvGsModel* model, KvGiDrawable* drawable) override;
+  bool onModelFlag1(KvGsModel* model, KvGiDrawable* added, KvGiDrawable* parent) override;
+  bool onModelFlag2(KvGsModel* model, KvGiDrawable* erased, KvGiDrawable* parent) override;
+  bool onModelFlag4(KvGsModel* model, KvGiDrawable* modified, KvGiDrawable* parent) override;
   // A property whose change rebuilds graphics (KvRxPropDesc::kRebuildsGraphics): the first entry of every overlay
-  // whose id0 is the object or its owner is marked for rebuilding (onPropertyRebuild).
-  bool onPropertyModified(KvGsModel* model, KvGiObjectId object, const KvRxPropDesc* property) override;
-  bool onPropertyRebuild(KvGiObjectId object, const KvRxPropDesc* property);
+  // whose id0 is the object or its owner is marked for rebuilding.
+  bool onPropertyRebuild(KvGsModel* model, KvGiObjectId object, const KvRxPropDesc* property) override;
 
   // The overlay the device assigns to a model's drawables (0 without a device).
   int overlayOf(const KvGsModel* model) const;
   // The persistent id of a drawable, null for a non-persistent one.
   static KvGiObjectId idOf(const KvGiDrawable* drawable);
-  // The cache node of a root drawable in its model, or null.
-  static KvGsNode* nodeOf(const RootDrawable& holder);
 
  private:
   struct SyncState;

@@ -53,7 +53,7 @@ void KvDrawOrderBaseView::syncOverlay(DrawOrderOverlayData& data, int overlay, S
       continue;
     const KvGiObjectId id0 = idOf(holder.drawable.get());
     const KvGiDrawable* id1 = holder.drawable.get();
-    const KvGsNode* node = nodeOf(holder);
+    const KvGsNode* node = getRootNode(holder);
     const uint32_t kindOfNode = !node                                 ? kKindUnknown
                                 : node->hasFlag(KvGsNode::kContainer) ? kKindContainer
                                                                       : kKindOther;
@@ -99,7 +99,7 @@ void KvDrawOrderBaseView::syncOverlay(DrawOrderOverlayData& data, int overlay, S
 }
 
 uint32_t KvDrawOrderBaseView::containerMark(const RootDrawable& holder, DrawOrderEntry& entry, SyncState& state) {
-  auto* container = KvGsContainerNode::cast(nodeOf(holder));
+  auto* container = KvGsContainerNode::cast(getRootNode(holder));
   const uint32_t vp = localViewportId(holder.model);
   const bool reusable = container && container->firstEntityNode() && container->childrenUpToDate() &&
                         entry.mark != kMarkNew && state.frozenUnchanged;
@@ -108,8 +108,11 @@ uint32_t KvDrawOrderBaseView::containerMark(const RootDrawable& holder, DrawOrde
     return kMarkNew;
   }
   uint32_t mark = entry.mark;
-  if (!container->allChildrenValid(vp) || container->hasFlag(KvGsNode::kNeedsRegen) || state.changed ||
-      mark == kMarkRebuild) {
+  // The erased count is read first and the children's state always after it: that query builds the view's index
+  // again when children left, which starts the count anew, so a departure rebuilds the entry once.
+  const bool childrenLeft = container->numberOfChildrenErased(vp) != 0;
+  const bool childrenStale = container->childrenRegenDraw(vp);
+  if (childrenLeft || childrenStale || container->needRegen(vp) || state.changed || mark == kMarkRebuild) {
     mark = kMarkRebuild;
     flagDevice(state.quiet);
   } else {

@@ -5,10 +5,10 @@
 
 #include "kvbase/gi/KvGiContext.h"
 #include "kvbase/gi/KvGiDrawable.h"
-#include "kvbase/gi/traits/KvGiSubEntityTraits.h"
+#include "kvbase/gs/vectorize/KvGiSingleDrawDrawableCache.h"
+#include "kvbase/gs/vectorize/KvGsTransientManagerImpl.h"
 #include "kvbase/gs/vectorize/KvGsViewImpl.h"
 #include "kvdb/KvDbObject.h"
-#include "util/KvGiDrawableImpl.h"
 
 KVGS_DEFINE_MEMBERS(KvGsBaseTrDevice)
 
@@ -54,45 +54,16 @@ constexpr TransientRow kTransientRows[] = {
     {10000, 10000, {Mode::kDirectShortTerm, 127}},
 };
 
-// Built once; never changed afterwards, so readers need no lock.
-const std::unordered_map<int32_t, KvGsTransientModeRow>& transientModeTable() {
-  static const auto table = [] {
-    std::unordered_map<int32_t, KvGsTransientModeRow> map;
-    for (const TransientRow& row : kTransientRows)
-      for (int32_t kind = row.first; kind <= row.last; ++kind)
-        map.emplace(kind, row.mode);
-    return map;
-  }();
+// The table of host transient kinds; built once at start-up and never changed afterwards, so readers need no lock.
+std::unordered_map<int32_t, KvGsTransientModeRow> initSingleDrawCacheTable() {
+  std::unordered_map<int32_t, KvGsTransientModeRow> table;
+  for (const TransientRow& row : kTransientRows)
+    for (int32_t kind = row.first; kind <= row.last; ++kind)
+      table.emplace(kind, row.mode);
   return table;
 }
 
-// Drawing codes of a single-draw wrapper; 7 draws with the highlight line type.
-enum SingleDrawCode : uint32_t {
-  kCodePlain = 1,
-  kCodeHighlightLinetype = 7,
-};
-
-// A drawable drawn by the transient manager for one draw only: it forwards to the wrapped drawable, marking its
-// traits as those of a transient, and with drawing code 7 draws it with the highlight line type.
-class KvGiSingleDrawDrawableCache : public KvGiDrawableImpl {
- public:
-  KvGiSingleDrawDrawableCache(KvGiDrawable* drawable, uint32_t code) : m_drawable(drawable), m_code(code) {}
-  bool isPersistent() const override { return false; }
-
- protected:
-  uint32_t subSetAttributes(KvGiSubEntityTraits* traits) const override {
-    if (m_code == kCodeHighlightLinetype)
-      if (KvGiSubEntityTraitsEx* ex = KvGiSubEntityTraitsEx::safeCast(traits))
-        ex->setLineType2(2);
-    return m_drawable->setAttributes(traits) | 1u;
-  }
-  bool subWorldDraw(KvGiWorldDraw* worldDraw) const override { return m_drawable->worldDraw(worldDraw); }
-  void subViewportDraw(KvGiViewportDraw* viewportDraw) const override { m_drawable->viewportDraw(viewportDraw); }
-
- private:
-  KvSmartPtr<KvGiDrawable> m_drawable;
-  uint32_t m_code;
-};
+const std::unordered_map<int32_t, KvGsTransientModeRow> transientModeTable = initSingleDrawCacheTable();
 
 bool isErasedDatabaseObject(const KvGiDrawable* drawable) {
   const auto* object = dynamic_cast<const KvDbObject*>(drawable);
@@ -102,9 +73,8 @@ bool isErasedDatabaseObject(const KvGiDrawable* drawable) {
 }  // namespace
 
 std::optional<KvGsTransientModeRow> kvgsTransientModeOf(int32_t kind) {
-  const auto& table = transientModeTable();
-  const auto found = table.find(kind);
-  if (found == table.end())
+  const auto found = transientModeTable.find(kind);
+  if (found == transientModeTable.end())
     return std::nullopt;
   return found->second;
 }
@@ -151,8 +121,16 @@ KvGsSingleDrawKind kvgsSingleDrawKindOf(int32_t kind) {
   }
 }
 
-KvGsBaseTrDevice::KvGsBaseTrDevice() = default;
-KvGsBaseTrDevice::~KvGsBaseTrDevice() = default;
+KvGsBaseTrDevice::KvGsBaseTrDevice() : m_transients(std::make_unique<KvGsTransientManagerImpl>(this)) {
+  setTransientManager(m_transients.get());
+}
+
+KvGsBaseTrDevice::~KvGsBaseTrDevice() {
+  // The transient models go while the book still holds the drawables their nodes point at.
+  releaseTransientModels();
+  if (transientManager() == m_transients.get())
+    setTransientManager(nullptr);
+}
 
 int32_t KvGsBaseTrDevice::viewportNumberOf(const KvGsView* view) {
   const auto* impl = dynamic_cast<const KvGsViewImpl*>(view);
@@ -200,8 +178,9 @@ bool KvGsBaseTrDevice::drawTransientDrawable(KvGiDrawable* drawable, int32_t kin
     if (drawable->isPersistent())
       if (auto* copy = dynamic_cast<KvGiDrawable*>(drawable->clone()))
         source = KvSmartPtr<KvGiDrawable>(copy, kKvRxObjAttach);
-    KvSmartPtr<KvGiDrawable> wrapper(new KvRxObjectImpl<KvGiSingleDrawDrawableCache>(source.get(), drawKind.code),
-                                     kKvRxObjAttach);
+    // The manager keeps the wrapper until the single-draw transients are cleared after the update.
+    KvSmartPtr<KvGiSingleDrawDrawableCache> wrapper = KvRxObjectImpl<KvGiSingleDrawDrawableCache>::createObject();
+    wrapper->set(source.get(), drawKind.code);
     const uint32_t number = static_cast<uint32_t>(viewportNumberOf(view));
     if (manager)
       manager->addTransient(wrapper.get(), mode.mode, mode.subMode, std::span(&number, 1));

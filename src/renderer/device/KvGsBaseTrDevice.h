@@ -2,11 +2,13 @@
 // draw-order device keep on it (the drawing surface, the layout's model, the update mode), and the transient
 // drawables of a shader window. A host transient kind is translated through a fixed table into the base library's
 // drawing mode and sub-mode; the device remembers per drawable the viewports it was added to, so that later updates
-// and removals reach the same viewports.
+// and removals reach the same viewports. The device's transient manager is the base library's book
+// (KvGsTransientManagerImpl), which the device owns, unless the host installs another.
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -18,7 +20,7 @@
 
 // Bits of the base library's device flag word that the renderer devices give a meaning.
 enum KvTrDeviceFlag : uint32_t {
-  kKvTrDeviceSortRenderTypes = 0x8,    // set at construction
+  kKvTrDeviceFlag3 = 0x8,              // set at construction
   kKvTrDeviceDynamicSubEntHlt = 0x10,  // "DynamicSubEntHlt"
   kKvTrDeviceBlocksCache = 0x20,       // "BlocksCache"
   kKvTrDeviceFlag17 = 0x20000,         // set at construction
@@ -31,6 +33,7 @@ enum KvTrDeviceFlag : uint32_t {
 };
 
 class KvGiDrawable;
+class KvGsTransientManagerImpl;
 class KvGsView;
 
 // Where a transient of one host kind goes: the transient manager's drawing mode and the sub-mode within it.
@@ -111,5 +114,6 @@ class KvGsBaseTrDevice : public KvGsBaseDevice, public KvGsTransientDevice {
   uint32_t m_updateMode = 0;
   // Keys are only compared, never followed: an entry goes with removeTransient.
   std::map<const KvGiDrawable*, std::vector<uint32_t>> m_transientViewports;
+  std::unique_ptr<KvGsTransientManagerImpl> m_transients;
   uint32_t m_modeValue = 0;
 };

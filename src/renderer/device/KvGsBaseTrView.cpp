@@ -79,10 +79,10 @@ void KvGsBaseTrView::collectExtents(KvGeExtents3d& extents, bool highlightedOnly
   extents = emptyExtents();
   for (const RootDrawable& root : rootDrawables()) {
     auto* model = kvrxCast<KvGsBaseModel>(root.model);
-    KvGsNode* node = model ? model->drawableGsNode(root.drawable.get()) : nullptr;
+    KvGsNode* node = model && model->enableViewExtentsCalculation() ? getRootNode(root) : nullptr;
     if (!node)
       continue;
-    const uint32_t localId = localViewportId(model);
+    const uint32_t localId = localViewportId(root.model);
     KvGeExtents3d part;
     if (auto* container = KvGsContainerNode::cast(node)) {
       const bool answered =

@@ -172,6 +172,9 @@ class KvGsViewPropChangeCbk : public Base {
   void zoomWindow(const KvGePoint2d& lowerLeft, const KvGePoint2d& upperRight) override {
     reportIfInvalidated(ViewPropChange::kView, [&] { Base::zoomWindow(lowerLeft, upperRight); });
   }
+  void setVisualStyle(const KvGiVisualStyle& visualStyle) override {
+    reportIfInvalidated(ViewPropChange::kVisualStyle, [&] { Base::setVisualStyle(visualStyle); });
+  }
   void setVisualStyle(KvGiObjectId visualStyle) override {
     reportIfInvalidated(ViewPropChange::kVisualStyle, [&] { Base::setVisualStyle(visualStyle); });
   }

@@ -2,7 +2,7 @@
 // window device's property set, platform device and render abort.
 #include "renderer/device/KvTrVecDevice.h"
 
-#include <chrono>
+#include <limits>
 
 #include "kvbase/gi/KvGiMaterialTextureManager.h"
 #include "kvbase/gs/vectorize/KvGsViewImpl.h"
@@ -30,7 +30,8 @@ KvTrVecDevice::KvTrVecDevice()
     : m_rendition(KvTrVisRenditionDef::create()),
       m_rasterImages(std::make_unique<RasterImageCache>()),
       m_lights(std::make_unique<KvTrVecLightRegistry>()) {
-  setFlags(flags() | kKvTrDeviceSortRenderTypes | kKvTrDeviceFlag17 | kKvTrDeviceFlag18);
+  setFlags(flags() | kKvTrDeviceFlag3 | kKvTrDeviceFlag17 | kKvTrDeviceFlag18);
+  setSortRenderTypes(true);
   overlayDataContainer().substituteAllocator(&m_overlayDataAllocator);
   m_textureManager = KvSmartPtr<KvGiMaterialTextureManager>(
       static_cast<KvGiMaterialTextureManager*>(KvGiMaterialTextureManager::desc()->create()), kKvRxObjAttach);
@@ -44,6 +45,7 @@ KvTrVecDevice::~KvTrVecDevice() {
   // The base library's container outlives this part of the device: its data goes back to the plain kind first.
   overlayDataContainer().substituteAllocator(nullptr);
   // Views may still hold the models; the device's own go first, the rendition last.
+  releaseTransientModels();
   m_jigModel.reset();
   m_highlightModel.reset();
   m_sharedStorage.release();
@@ -71,7 +73,7 @@ KvTrVecVisualStyleContainer& KvTrVecDevice::visualStyleContainer() {
   return *m_visualStyles;
 }
 
-KvTrVecPuDataStorage& KvTrVecDevice::puData(int overlay) {
+KvTrVecDevice::PuDataStorage& KvTrVecDevice::puData(int overlay) {
   return static_cast<TrVecDeviceOverlayData*>(overlayDataContainer().data(overlay))->puData;
 }
 
@@ -131,6 +133,7 @@ KvixGsModel3d* ownedModel(KvTrVecDevice& device, std::unique_ptr<KvixGsModel3d>&
   if (!slot) {
     slot.reset(static_cast<KvixGsModel3d*>(device.createModel()));
     slot->setRenderType(type);
+    slot->setEnableViewExtentsCalculation(false);
   }
   return slot.get();
 }
@@ -258,28 +261,28 @@ void* KvBaseTrVecDevice::outputBuffer(uint32_t* width, uint32_t* height, uint32_
 
 // --- Render abort -----------------------------------------------------------------------------------------------
 
-double KvBaseTrVecDevice::now() const {
-  if (m_clock)
-    return m_clock();
-  using Seconds = std::chrono::duration<double>;
-  return std::chrono::duration_cast<Seconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
 bool KvBaseTrVecDevice::startTiming() {
-  // A timer that already runs keeps its start.
-  if (!(m_abortBits & kAbortTiming))
-    m_timerStart = now();
   m_abortBits |= kAbortTiming;
+  // A timer that already runs keeps its start.
+  if (!m_frameTimer) {
+    m_frameTimer = KvPerfTimerBase::createTiming(m_clock);
+    m_frameTimer->start();
+  }
   return true;
 }
 
 bool KvBaseTrVecDevice::isTimeExceeded() const {
-  if (!(m_abortBits & kAbortTiming) || (m_abortBits & kAbortSuspended))
+  if (!(m_abortBits & kAbortTiming) || (m_abortBits & kAbortSuspended) || !m_frameTimer)
     return false;
-  return now() - m_timerStart > m_abortThreshold;
+  return m_frameTimer->countedSec() > m_abortThreshold;
 }
 
-void KvBaseTrVecDevice::stopTiming() { m_abortBits &= ~uint32_t(kAbortTiming); }
+void KvBaseTrVecDevice::stopTiming() {
+  if (!(m_abortBits & kAbortTiming))
+    return;
+  m_abortBits &= ~uint32_t(kAbortTiming);
+  m_frameTimer.reset();
+}
 
 void KvBaseTrVecDevice::setSuspended(bool suspended) {
   if (suspended)
@@ -298,7 +301,8 @@ KvTrVisRenderAbort* KvBaseTrVecDevice::renderAbort(const KvGsView* target, bool 
   if (!chosen)
     return nullptr;
   const double rate = chosen->interactivityFrameRate();
-  m_abortThreshold = rate > 0.0 ? 1.0 / rate : 0.0;
+  // A view that asks for no frame rate gives the frame no time budget (1 / 0), rather than none at all.
+  m_abortThreshold = rate > 0.0 ? 1.0 / rate : std::numeric_limits<double>::infinity();
   if (start && !startTiming())
     return nullptr;
   return this;

@@ -27,6 +27,7 @@
 
 #include "kvbase/ge/KvGeMatrix3d.h"
 #include "kvbase/gs/KvGsDCRect.h"
+#include "kvbase/rx/basics/KvPerfTimer.h"
 #include "kvbase/rx/basics/KvSmartPtr.h"
 #include "renderer/device/KvDrawOrderBaseDevice.h"
 #include "renderer/device/KvTrVecEndVectorizationCallbacks.h"
@@ -97,18 +98,6 @@ struct KvTrPendingMaterialRemoval {
   uint32_t vTiling = 0;
 };
 
-// The partial-update copy of one overlay's invalid area, taken after the screen update and restored before the next
-// draw-order step.
-struct KvTrVecPuDataStorage {
-  std::vector<KvGsDCRect> invalidRects;
-  bool invalid = false;
-};
-
-// Where a renderer device's warnings go (the host's warning display): the database of the device's context, or
-// null, and the text. Without a handler warnings are dropped.
-using KvTrVecWarningHandler = std::function<void(void* database, const KvString& text)>;
-void kvTrSetWarningHandler(KvTrVecWarningHandler handler);
-
 class KvTrVecDevice : public KvDrawOrderBaseDevice, public KvTrVisRenderClient {
  public:
   KvTrVecDevice();
@@ -157,15 +146,21 @@ class KvTrVecDevice : public KvDrawOrderBaseDevice, public KvTrVisRenderClient {
   virtual void onOverlayModelRegistered(KvixGsModel3d* model);
   // The device's data of one overlay: the base library's invalid area and the partial-update copy beside it. The
   // device substitutes the allocator below into the base library's container, so every overlay's data is one.
+  // The partial-update copy of one overlay's invalid area, taken after the screen update and restored before the
+  // next draw-order step.
+  struct PuDataStorage {
+    std::vector<KvGsDCRect> invalidRects;
+    bool invalid = false;
+  };
   struct TrVecDeviceOverlayData : GsDeviceOverlayData {
-    KvTrVecPuDataStorage puData;
+    PuDataStorage puData;
   };
   class TrVecViewOverlayDataAllocator : public KvGsOverlayDataAllocator<GsDeviceOverlayData> {
    public:
     std::unique_ptr<GsDeviceOverlayData> create() const override { return std::make_unique<TrVecDeviceOverlayData>(); }
   };
   // The partial-update copy of an overlay's invalid area.
-  KvTrVecPuDataStorage& puData(int overlay);
+  PuDataStorage& puData(int overlay);
 
   // --- Synchronisation and screen steps (KvTrVecDeviceSync.cpp) ---------------------------------------------
   void syncVisualStyles();
@@ -200,8 +195,8 @@ class KvTrVecDevice : public KvDrawOrderBaseDevice, public KvTrVisRenderClient {
   // --- Palette, background, materials, textures (KvTrVecDeviceMaterials.cpp) --------------------------------
   void setLogicalPalette(const uint32_t* palette, int count) override;
   bool setBackgroundColor(uint32_t color) override;
-  void addMaterialReference(uint64_t materialId, const KvTrVisMaterialDef& definition);
-  void releaseMaterialReference(uint64_t materialId, const KvGiMapper* mapper);
+  void addMaterialRef(uint64_t materialId, const KvTrVisMaterialDef& definition);
+  void releaseMaterialRef(uint64_t materialId, const KvGiMapper* mapper);
   // The reference count of a material; 0 when it is not in the rendition.
   uint32_t materialReferences(uint64_t materialId) const;
   const std::vector<KvTrPendingMaterialRemoval>& pendingMaterialRemovals() const { return m_pendingRemovals; }
@@ -374,7 +369,7 @@ class KvBaseTrVecDevice : public KvTrVecDevice,
                           public KvTrVisRenderAbort {
  public:
   // The clock behind the render abort's frame timer: seconds since any fixed moment.
-  using Clock = std::function<double()>;
+  using Clock = KvPerfTimerBase::Clock;
   // Bits of the option word that the render abort keeps.
   enum AbortBit : uint32_t {
     kAbortTiming = 0x200,
@@ -427,19 +422,19 @@ class KvBaseTrVecDevice : public KvTrVecDevice,
   bool isTiming() const override { return (m_abortBits & kAbortTiming) != 0; }
   void setSuspended(bool suspended) override;
   double abortThreshold() const { return m_abortThreshold; }
-  // Replaces the clock of the frame timer (tests); the default is the system's monotonic clock.
+  // The clock of the frame timers made from now on (tests); the default is the system's monotonic clock.
   void setClock(Clock clock) { m_clock = std::move(clock); }
+  // The frame timer while the render abort is timing, else null.
+  const KvPerfTimerBase* frameTimer() const { return m_frameTimer.get(); }
 
  protected:
   KvRxDictionary* clientProperties() const override;
 
  private:
-  double now() const;
-
   uint32_t m_abortBits = 0;
   double m_abortThreshold = 0.0;
-  // The moment the frame timer started; timing runs while kAbortTiming is set.
-  double m_timerStart = 0.0;
+  // Made when timing starts and dropped when it stops.
+  std::unique_ptr<KvPerfTimerBase> m_frameTimer;
   Clock m_clock;
 };
 

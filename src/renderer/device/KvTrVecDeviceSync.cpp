@@ -3,11 +3,10 @@
 // the draw-order step with the overlays' invalid areas and partial update, the screen update that keeps those areas
 // for the next frame, invalidation, the redraw request to the host, and the immediate frame of a tracking splitter.
 #include "kvbase/gi/KvGiContext.h"
+#include "kvbase/gs/KvGsDbRootLinkage.h"
 #include "kvbase/gs/vectorize/KvGsViewImpl.h"
 #include "kvbase/rx/basics/KvError.h"
 #include "kvdb/KvDbDatabase.h"
-#include "kvdb/KvDbObject.h"
-#include "kvdb/tables/KvDbSymbolTable.h"
 #include "kvcore/CJnDocumentManager.h"
 #include "kvcore/CJnSettings.h"
 #include "kvcore/CJnSystem.h"
@@ -22,8 +21,6 @@
 #include "renderer/rendition/KvTrVisRendition.h"
 
 namespace {
-
-constexpr int kPendingRenditionError = 20051;
 
 // The level of the redraw that the device asks the host window for.
 constexpr int32_t kDeviceRedrawLevel = 2;
@@ -82,13 +79,14 @@ void KvTrVecDevice::syncLayers() {
   // The views asked for every layer record again: each layer of the drawing that the container holds is updated,
   // one lock at a time. A missing database or table ends the walk; the request is consumed in any case.
   const KvGiContext* context = userGiContext();
-  const auto* database = context ? static_cast<const KvDbDatabase*>(context->database()) : nullptr;
-  const auto* table = database ? kvdbPeekObject<KvDbSymbolTable>(database->layerTableId()) : nullptr;
-  if (table && hasLayerContainer()) {
-    for (const KvDbObjectId& id : table->recordIds()) {
+  const void* database = context ? context->database() : nullptr;
+  const KvGsDbBaseDatabasePE* databasePE = KvGsDbRootLinkage::getDbBaseDatabasePE(database);
+  std::vector<KvGiObjectId> layers;
+  if (databasePE && databasePE->layerIds(database, layers) && hasLayerContainer()) {
+    for (KvGiObjectId layer : layers) {
       const auto lock = lockDevice(KvTrDeviceMutex::kLayers);
-      if (layerContainer().entryOf(id.impl()))
-        layerContainer().modify(*this, id.impl());
+      if (layerContainer().entryOf(layer))
+        layerContainer().modify(*this, layer);
     }
   }
   setFlags(flags() & ~uint32_t(kKvTrDeviceResyncLayers));
@@ -144,7 +142,7 @@ void KvTrVecDevice::updateViewsDrawOrder() {
   // With partial update the rendition keeps the last picture: the overlays get back the areas the last screen
   // update left invalid, which is what the rendition must redraw.
   for (int overlay = 0; overlay < kKvTrNumOverlays; ++overlay) {
-    const KvTrVecPuDataStorage& saved = puData(overlay);
+    const PuDataStorage& saved = puData(overlay);
     GsDeviceOverlayData data;
     data.invalid = saved.invalid;
     for (const KvGsDCRect& rect : saved.invalidRects)
@@ -169,7 +167,7 @@ void KvTrVecDevice::updateScreen() {
     return;
   for (int overlay = 0; overlay < kKvTrNumOverlays; ++overlay) {
     const GsDeviceOverlayData& data = overlayData(overlayAt(overlay));
-    KvTrVecPuDataStorage& saved = puData(overlay);
+    PuDataStorage& saved = puData(overlay);
     saved.invalidRects = invalidRects(data);
     saved.invalid = data.invalid;
   }
@@ -230,7 +228,7 @@ void KvTrVecDevice::invalidate() {
 void KvTrVecDevice::drawTrackingSplitter(const KvGsDCRect& first, const KvGsDCRect& second, uint32_t color, bool flag) {
   m_rendition->drawTrackingSplitter(first, second, color, flag);
   if (m_rendition->hasPendingError())
-    throw KvError(kPendingRenditionError, "the renderer holds an unreported error");
+    throw KvError(Kvix::ePendingRenditionError, "the renderer holds an unreported error");
   m_rendition->beginUpdate(this);
   m_rendition->endUpdate(this, true);
 }
@@ -238,7 +236,7 @@ void KvTrVecDevice::drawTrackingSplitter(const KvGsDCRect& first, const KvGsDCRe
 void KvTrVecDevice::drawTrackingSplitter(const KvGsDCRect& rect, uint32_t color, bool flag) {
   m_rendition->drawTrackingSplitter(rect, color, flag);
   if (m_rendition->hasPendingError())
-    throw KvError(kPendingRenditionError, "the renderer holds an unreported error");
+    throw KvError(Kvix::ePendingRenditionError, "the renderer holds an unreported error");
   m_rendition->beginUpdate(this);
   m_rendition->endUpdate(this, true);
 }

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr int kPendingRenditionError = 20051;
 // Bits of the host's display options that display values 7 and 8 carry.
 constexpr uint32_t kDisplayOptionBit2 = 0x4;
 constexpr uint32_t kDisplayOptionBit4 = 0x10;
@@ -150,7 +149,7 @@ void KvTrVecDevice::runUpdate(KvGsDCRect* updatedRect, bool renditionOnly, bool 
   if (renditionOnly)
     m_rendition->setTransientsHidden(true);
   if (m_rendition->hasPendingError())
-    throw KvError(kPendingRenditionError, "the renderer holds an unreported error");
+    throw KvError(Kvix::ePendingRenditionError, "the renderer holds an unreported error");
   saveViewRenderModes();
   scope.begin();
   m_rendition->displayTransientDrawables(renditionOnly ? displayTransients : m_displayTransients);

@@ -60,14 +60,43 @@ void sendOverride(KvTrVisRendition& rendition, const Layer& entry, const KvTrVis
   rendition.setLayerViewportOverride(entry.rendererId, entryOverride.viewport, true, &entryOverride.values);
 }
 
-// Sends the whole-layer changes named by the entry's change mask, then the per-view overrides that came, changed
-// or went between the two override lists.
-void applyLayerChanges(KvDrawOrderBaseDevice& device, void* argument) {
-  struct Changes {
-    Layer* entry;
-    const std::vector<KvTrVisLayerViewportOverride>* previous;
+// How a view's override differs between the override list a layer had and the one it has now.
+enum class ViewportEntryChange : uint32_t { kAdded = 1, kRemoved = 2, kModified = 4 };
+
+struct ViewportEntryDiff {
+  ViewportEntryChange kind;
+  KvTrVisLayerViewportOverride entry;  // the new entry; the old one for a removal
+};
+
+// Additions and modifications in the order of the new list, then removals in the order of the old one.
+std::vector<ViewportEntryDiff> diffViewportEntries(const std::vector<KvTrVisLayerViewportOverride>& before,
+                                                   const std::vector<KvTrVisLayerViewportOverride>& now) {
+  const auto sameView = [](KvTrVisId view) {
+    return [view](const KvTrVisLayerViewportOverride& o) { return o.viewport == view; };
   };
-  const auto& changes = *static_cast<Changes*>(argument);
+  std::vector<ViewportEntryDiff> diffs;
+  for (const KvTrVisLayerViewportOverride& entry : now) {
+    const auto old = std::find_if(before.begin(), before.end(), sameView(entry.viewport));
+    if (old == before.end())
+      diffs.push_back({ViewportEntryChange::kAdded, entry});
+    else if (!sameValues(old->values, entry.values))
+      diffs.push_back({ViewportEntryChange::kModified, entry});
+  }
+  for (const KvTrVisLayerViewportOverride& entry : before)
+    if (std::none_of(now.begin(), now.end(), sameView(entry.viewport)))
+      diffs.push_back({ViewportEntryChange::kRemoved, entry});
+  return diffs;
+}
+
+struct LayerChanges {
+  Layer* entry;
+  const std::vector<ViewportEntryDiff>* overrides;
+};
+
+// Sends the whole-layer changes named by the entry's change mask, then the per-view overrides that came, changed
+// or went.
+void applyLayerChanges(KvDrawOrderBaseDevice& device, void* argument) {
+  const auto& changes = *static_cast<LayerChanges*>(argument);
   KvTrVisRendition* rendition = renditionOf(device);
   if (!rendition)
     return;
@@ -84,19 +113,13 @@ void applyLayerChanges(KvDrawOrderBaseDevice& device, void* argument) {
     rendition->setLayerColor(id, def.color);
   if (def.modified & KvTrVisLayerDef::kModifiedAlpha)
     rendition->setLayerAlpha(id, def.alpha);
-  if (!changes.previous)
+  if (!changes.overrides)
     return;
-  for (const KvTrVisLayerViewportOverride& now : def.overrides) {
-    auto before = std::find_if(changes.previous->begin(), changes.previous->end(),
-                               [&](const KvTrVisLayerViewportOverride& o) { return o.viewport == now.viewport; });
-    if (before == changes.previous->end() || !sameValues(before->values, now.values))
-      sendOverride(*rendition, entry, now);
-  }
-  for (const KvTrVisLayerViewportOverride& before : *changes.previous) {
-    const bool kept = std::any_of(def.overrides.begin(), def.overrides.end(),
-                                  [&](const KvTrVisLayerViewportOverride& o) { return o.viewport == before.viewport; });
-    if (!kept)
-      rendition->setLayerViewportOverride(id, before.viewport, false, nullptr);
+  for (const ViewportEntryDiff& diff : *changes.overrides) {
+    if (diff.kind == ViewportEntryChange::kRemoved)
+      rendition->setLayerViewportOverride(id, diff.entry.viewport, false, nullptr);
+    else
+      sendOverride(*rendition, entry, diff.entry);
   }
 }
 
@@ -228,21 +251,10 @@ void KvTrVecLayerContainer::updateInRendition(KvTrVecDevice& device, Layer& entr
     def.color = now.color;
     def.alpha = now.alpha;
   }
-  const auto sameOverride = [](const KvTrVisLayerViewportOverride& a, const KvTrVisLayerViewportOverride& b) {
-    return a.viewport == b.viewport && sameValues(a.values, b.values);
-  };
-  const bool overridesDiffer =
-      now.overrides.size() != def.overrides.size() ||
-      !std::equal(now.overrides.begin(), now.overrides.end(), def.overrides.begin(), sameOverride);
-  std::vector<KvTrVisLayerViewportOverride> previous;
-  if (overridesDiffer) {
-    previous = std::move(def.overrides);
+  const std::vector<ViewportEntryDiff> overrides = diffViewportEntries(def.overrides, now.overrides);
+  if (!overrides.empty())
     def.overrides = now.overrides;
-  }
-  struct {
-    Layer* entry;
-    const std::vector<KvTrVisLayerViewportOverride>* previous;
-  } changes{&entry, overridesDiffer ? &previous : nullptr};
+  LayerChanges changes{&entry, overrides.empty() ? nullptr : &overrides};
   device.metafileCallback().invoke(&applyLayerChanges, &changes, nullptr);
 }
 

@@ -9,8 +9,6 @@
 #include "kvbase/rx/basics/KvError.h"
 #include "kvdb/KvDbDatabase.h"
 #include "kvdb/KvDbHostApplicationServices.h"
-#include "kvdb/entities/KvDbMarkerEntities.h"
-#include "kvdb/tables/KvDbBlockTableRecord.h"
 #include "kvdb/tables/KvDbViewportTableRecord.h"
 #include "renderer/device/KvTrVecDevice.h"
 #include "renderer/rendition/KvTrVisRendition.h"
@@ -18,6 +16,9 @@
 namespace {
 
 using Def = KvTrVisLightDef;
+
+// What a light joins a viewport with: every field zero but the colour's alpha.
+const Def kInitialLightDef{};
 
 // Components of colours, attenuations, cones and scales closer than this are the same.
 constexpr float kSameFloat = 1e-8f;
@@ -312,23 +313,6 @@ KvTrVecLightEntry kvTrVecWebLightEntry(const KvGiWebLightTraitsData& light, cons
   return entry;
 }
 
-void kvTrVecCollectDrawingLights(KvTrVecViewLights& lights, const KvDbDatabase& database,
-                                 const KvTrVecLightSource& source) {
-  kvdbForEachLightOn(database, [&](const KvDbLight& light) {
-    switch (light.kind()) {
-      case KvDbLight::Kind::kPoint:
-        lights.addLightEntry(kvTrVecPointLightEntry(light.pointTraits(), source));
-        break;
-      case KvDbLight::Kind::kSpot:
-        lights.addLightEntry(kvTrVecSpotLightEntry(light.spotTraits(), source));
-        break;
-      case KvDbLight::Kind::kDistant:
-        lights.addLightEntry(kvTrVecDistantLightEntry(light.distantTraits(), source));
-        break;
-    }
-  });
-}
-
 KvGiViewportLighting kvTrVecDrawingLighting(const KvDbDatabase& database) {
   // The brightness at which default lights shine at full intensity.
   constexpr double kFullBrightness = 120.0;
@@ -467,7 +451,7 @@ void KvTrVecViewLights::syncRenditionLights(const KvTrVecLightView& view, const 
     }
     enabled = lighting ? lighting->defaultLightsOn : m_user.empty();
   }
-  rendition.setViewportFloat4(view.viewport, m_ambient);
+  rendition.setViewportAmbientLight(view.viewport, m_ambient);
   if (enabled != m_defaultsEnabled || !sameDefaultLights()) {
     m_defaultsEnabled = enabled;
     const size_t count = leadingDefaults(m_effective);
@@ -475,7 +459,7 @@ void KvTrVecViewLights::syncRenditionLights(const KvTrVecLightView& view, const 
     descriptions.reserve(count);
     for (size_t i = 0; i < count; ++i)
       descriptions.push_back(m_effective[i].desc);
-    rendition.setViewportLights(view.viewport, enabled, descriptions);
+    rendition.setViewportDefaultLights(view.viewport, enabled, descriptions);
   }
   buildLightReferences(view, rendition);
 }
@@ -566,7 +550,7 @@ void KvTrVecViewLights::buildLightReferences(const KvTrVecLightView& view, KvTrV
       rendition.addLight(shared->id(), shared->entry.desc);
     }
     ++shared->viewUses;
-    rendition.addViewportLight(view.viewport, shared->id(), 0, 0);
+    rendition.attachLightToViewport(view.viewport, shared->id(), 0, kInitialLightDef);
     references.push_back(shared);
   }
 
@@ -574,7 +558,7 @@ void KvTrVecViewLights::buildLightReferences(const KvTrVecLightView& view, KvTrV
     if (oldMatched[o])
       continue;
     KvTrVecLightReferencePtr reference(&oldReference(o));
-    rendition.removeViewportLight(view.viewport, reference->id());
+    rendition.detachLightFromViewport(view.viewport, reference->id());
     if (--reference->viewUses == 0) {
       releaseResource(*view.device, rendition, *reference);
       rendition.removeLight(reference->id());

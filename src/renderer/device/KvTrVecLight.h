@@ -57,10 +57,6 @@ KvTrVecLightEntry kvTrVecSpotLightEntry(const KvGiSpotLightTraitsData& light, co
 KvTrVecLightEntry kvTrVecDistantLightEntry(const KvGiDistantLightTraitsData& light, const KvTrVecLightSource& source);
 KvTrVecLightEntry kvTrVecWebLightEntry(const KvGiWebLightTraitsData& light, const KvTrVecLightSource& source);
 
-class KvTrVecViewLights;
-// Adds the lights of the drawing's model space that are on and visible to a view's user list, in drawing order.
-void kvTrVecCollectDrawingLights(KvTrVecViewLights& lights, const KvDbDatabase& database,
-                                 const KvTrVecLightSource& source);
 // The lighting record of a drawing's current viewport: its default lights are on while the drawing uses default
 // lighting (otherwise its own lights light it); with lighting traits they shine at brightness / 120 in the traits'
 // ambient light, without them at full intensity in black ambient light.

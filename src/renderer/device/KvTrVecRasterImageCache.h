@@ -28,6 +28,7 @@
 class KvCmEntityColor;
 class KvGiSubEntityTraitsData;
 class KvGsViewImpl;
+class KvMemoryStream;
 class KvTrVecDevice;
 
 // The identity of an entry: its address is the identifier of the texture or raster image in the rendition.
@@ -189,4 +190,4 @@ void purgeRasterImageCache(KvTrVecDevice& device);
 // base library's own copy; null when neither can copy it.
 KvSmartPtr<KvGiRasterImage> makeStandaloneRasterImage(const KvGiRasterImage& image);
 // The image as a 32-bit BMP file (54-byte headers, then its rows as the image keeps them).
-std::vector<uint8_t> writeRasterImageBmp32(const KvGiRasterImage& image);
+void writeRasterImageBmp32(const KvGiRasterImage& image, KvMemoryStream& out);

@@ -5,23 +5,13 @@
 
 #include "kvbase/gi/KvGiContext.h"
 #include "kvbase/gi/KvGiSelectionStyle.h"
+#include "kvbase/gs/KvGsDbRootLinkage.h"
 #include "kvbase/gs/vectorize/KvGsViewImpl.h"
 #include "kvbase/rx/basics/KvError.h"
 #include "renderer/device/KvTrVecDevice.h"
 #include "renderer/device/KvTrVecView.h"
 #include "renderer/rendition/KvTrVisRendition.h"
 #include "renderer/rendition/TrVisError.h"
-
-namespace {
-
-KvTrVecWarningHandler& warningHandler() {
-  static KvTrVecWarningHandler handler;
-  return handler;
-}
-
-}  // namespace
-
-void kvTrSetWarningHandler(KvTrVecWarningHandler handler) { warningHandler() = std::move(handler); }
 
 bool KvTrVecDevice::hasProperty(const wchar_t* name) const {
   const KvRxDictionary* dictionary = clientProperties();
@@ -70,12 +60,11 @@ bool KvTrVecDevice::selectionStyle(int index, KvGiSelectionStyle& style) const {
 void KvTrVecDevice::reportError(const KvAnsiString& text) { throwTrVisError(text.c_str()); }
 
 void KvTrVecDevice::reportWarning(const KvAnsiString& text) {
-  if (warningHandler())
-    warningHandler()(userGiContext() ? userGiContext()->database() : nullptr, KvString(text));
+  KvGsDbRootLinkage::displayWarning(userGiContext() ? userGiContext()->database() : nullptr, KvString(text));
 }
 
 bool KvTrVecDevice::beginScaledOutput() {
-  const int32_t scale = std::max<int32_t>(static_cast<int32_t>(m_rendition->pixelScale()), 1);
+  const int32_t scale = std::max<int32_t>(static_cast<int32_t>(m_rendition->outputScale()), 1);
   const KvGsDCRect& output = outputRect();
   KvDrawOrderBaseDevice::onSize(
       KvGsDCRect(output.m_min.x * scale, output.m_max.x * scale, output.m_min.y * scale, output.m_max.y * scale));
@@ -101,7 +90,7 @@ bool KvTrVecDevice::beginScaledOutput() {
 
 bool KvTrVecDevice::endScaledOutput() {
   // Signed division, and a scale of 0 taken as 1: an output rectangle may lie left of or above the origin.
-  const int32_t scale = std::max<int32_t>(static_cast<int32_t>(m_rendition->pixelScale()), 1);
+  const int32_t scale = std::max<int32_t>(static_cast<int32_t>(m_rendition->outputScale()), 1);
   const KvGsDCRect& output = outputRect();
   KvDrawOrderBaseDevice::onSize(
       KvGsDCRect(output.m_min.x / scale, output.m_max.x / scale, output.m_min.y / scale, output.m_max.y / scale));

@@ -143,7 +143,7 @@ bool KvTrVecView::prepareViewForUpdate() {
 
   if (!isValid()) {
     for (const RootDrawable& holder : rootDrawables()) {
-      if (auto* model = kvrxCast<KvGsBaseModel>(holder.model); model && !nodeOf(holder))
+      if (auto* model = kvrxCast<KvGsBaseModel>(holder.model); model && !getRootNode(holder))
         rootNode(*model, holder.drawable.get());
     }
   }
@@ -509,6 +509,7 @@ void KvTrVecView::resetForRegeneration() {
   });
   raiseSyncFlags(kRegenerationResend);
   m_firstSyncDone = 0;
+  m_sentViewParams.reset();
   if (isViewportBorderVisible())
     raiseSyncFlags(kBorder);
 }
@@ -516,6 +517,7 @@ void KvTrVecView::resetForRegeneration() {
 void KvTrVecView::forgetSentState() {
   raiseSyncFlags(kRegenerationResend | kVisibility | kBorder);
   m_firstSyncDone = 0;
+  m_sentViewParams.reset();
   m_lightingWord = 0;
   m_contextFlags = kUnsentContextFlags;
   m_fadingBytes = kUnsentFadingBytes;

@@ -9,14 +9,17 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "kvbase/ge/KvGeExtents3d.h"
 #include "kvbase/ge/KvGeMatrix3d.h"
 #include "renderer/device/KvDrawOrderBaseView.h"
 #include "renderer/device/KvGsViewPropChangeCbk.h"
+#include "kvbase/gs/vectorize/KvGsLightsAccumulationContainter.h"
 #include "renderer/device/KvTrVecLight.h"
 #include "renderer/device/TrFPPrecisionFix.h"
+#include "renderer/rendition/KvTrVisCamera.h"
 #include "renderer/rendition/KvTrVisRenditionTypes.h"
 
 class KvTrVecDevice;
@@ -130,12 +133,18 @@ class KvTrVecView : public KvGsViewPropChangeCbk<KvDrawOrderBaseView>,
   virtual void syncToRendition(KvTrVisRendition& rendition);
   virtual void syncViewport(KvTrVisRendition& rendition);
   void syncViewParams(KvTrVisRendition& rendition);
-  // The view's lights: collected during the vectorization, completed with its default lights and sent as they
-  // changed. The vectorizers append the lights they meet to lights(); releaseLights detaches them all when the view
-  // leaves its device.
+  // The view's lights: after the vectorization a borrowed vectorizer turns on the lights of the view's root
+  // containers and those its vectorizers met inside other drawables (the lights accumulation container), and
+  // converts each into an entry of the user list (addLightEntry); the list is then completed with the default
+  // lights and sent as it changed. releaseLights detaches them all when the view leaves its device.
   void syncLights(KvTrVisRendition& rendition);
+  void dropLightsOfLeftDrawables();
+  void addLightEntry(KvTrVecLightEntry entry) { m_lights.addLightEntry(std::move(entry)); }
   KvTrVecViewLights& lights() { return m_lights; }
   const KvTrVecViewLights& lights() const { return m_lights; }
+  KvGsLightsAccumulationContainter& lightsAccumulation() { return m_lightsAccumulation; }
+  // What a light is converted against: the device palette and the view's light transform (none).
+  KvTrVecLightSource lightSource() const;
   void releaseLights(KvTrVisRendition& rendition);
   // What the light code needs of the view.
   KvTrVecLightView lightView();
@@ -256,4 +265,8 @@ class KvTrVecView : public KvGsViewPropChangeCbk<KvDrawOrderBaseView>,
   uint8_t m_forceChangeMode = 0;
   uint8_t m_firstRegen = 1;
   KvTrVecViewLights m_lights;
+  KvGsLightsAccumulationContainter m_lightsAccumulation;
+  // The camera block last sent, so that a camera already sent goes out once: a camera change runs the transient
+  // update, whose redraw sends the new camera, before the change is reported to the view (flag 0x8).
+  std::optional<KvTrVisViewParams> m_sentViewParams;
 };

@@ -4,9 +4,13 @@
 // id, and only when a synchronisation flag or a comparison with the value last sent says it changed.
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <unordered_set>
 
 #include "kvbase/gi/KvGiContext.h"
 #include "kvbase/gi/simplifier/KvGiTessellator.h"
+#include "kvbase/gs/KvGsNode.h"
+#include "kvbase/gs/vectorize/KvGsBaseModel.h"
 #include "kvbase/gs/vectorize/KvGsBaseVectorizeDevice.h"
 #include "kvdb/KvDbDatabase.h"
 #include "renderer/device/KvDrawOrderBaseVectorizer.h"
@@ -17,6 +21,19 @@
 #include "renderer/rendition/KvTrVisRendition.h"
 
 namespace {
+
+// Two camera blocks that the rendition could not tell apart.
+bool sameViewParams(const KvTrVisViewParams& a, const KvTrVisViewParams& b) {
+  const KvGeTol& tol = KvGeContext::gTol;
+  return a.viewportToOutput.isEqualTo(b.viewportToOutput, tol) && a.worldToEye.isEqualTo(b.worldToEye, tol) &&
+         a.projection.isEqualTo(b.projection, tol) && a.screen.isEqualTo(b.screen, tol) &&
+         a.eyeFromModel.isEqualTo(b.eyeFromModel, tol) && a.modelTransform.isEqualTo(b.modelTransform, tol) &&
+         a.xAxis.isEqualTo(b.xAxis, tol) && a.yAxis.isEqualTo(b.yAxis, tol) && a.zAxis.isEqualTo(b.zAxis, tol) &&
+         a.position.isEqualTo(b.position, tol) && a.target.isEqualTo(b.target, tol) && a.perspective == b.perspective &&
+         a.fieldWidth == b.fieldWidth && a.fieldHeight == b.fieldHeight && a.lensLength == b.lensLength &&
+         a.frontClipOn == b.frontClipOn && a.frontClip == b.frontClip && a.backClipOn == b.backClipOn &&
+         a.backClip == b.backClip;
+}
 
 constexpr double kZeroSpan = 1e-10;
 // The overlays other than the main one.
@@ -106,6 +123,8 @@ void KvTrVecView::normalizedViewportRect(double& x0, double& y0, double& x1, dou
 }
 
 KvTrVisViewportDef KvTrVecView::makeViewportDefinition() {
+  // The definition goes out with a new viewport record, which has no camera yet.
+  m_sentViewParams.reset();
   const uint32_t viewFlags = getClientViewInfo().viewportFlags;
   KvTrVisViewportDef def;
   if (viewFlags & KvGsClientViewInfo::kDependentGeometry)
@@ -241,24 +260,44 @@ KvTrVecLightView KvTrVecView::lightView() {
   return view;
 }
 
+KvTrVecLightSource KvTrVecView::lightSource() const {
+  KvTrVecLightSource source;
+  if (const KvTrVecDevice* device = rendererDevice())
+    source.palette = device->getPalette();
+  return source;
+}
+
+// The lights kept from drawables that no root container of the view holds any more (erased, or hidden) go with
+// them; the others stay, also when their drawables were not drawn again in this update.
+void KvTrVecView::dropLightsOfLeftDrawables() {
+  if (m_lightsAccumulation.isEmpty())
+    return;
+  std::unordered_set<const void*> owners;
+  for (const RootDrawable& holder : rootDrawables()) {
+    auto* model = kvrxCast<KvGsBaseModel>(holder.model);
+    const auto* container = model ? KvGsContainerNode::cast(model->drawableGsNode(holder.drawable.get())) : nullptr;
+    for (KvGsEntityNode* node = container ? container->firstEntityNode() : nullptr; node; node = node->nextEntity())
+      if (!node->hasFlag(KvGsNode::kHidden))
+        owners.insert(node->id() ? static_cast<const void*>(node->id())
+                                 : static_cast<const void*>(node->underlyingDrawable()));
+  }
+  m_lightsAccumulation.retainOwners(owners);
+}
+
 void KvTrVecView::syncLights(KvTrVisRendition& rendition) {
   if (!rendererDevice())
     return;
-  // The lights pass: the view's lights are collected once more by one of its vectorizers.
   m_lights.clearUserLights();
-  turnOnLights();
-  // The base library hands a vectorizer no light of the drawing: the view reads the drawing's lighting and, when
-  // the drawing is not lit by default lights, its model-space lights, as the classic views do.
   const KvGiContext* context = rendererDevice()->userGiContext();
   const auto* database = context ? static_cast<const KvDbDatabase*>(context->database()) : nullptr;
-  if (!database) {
-    m_lights.syncRenditionLights(lightView(), nullptr, rendition);
-    return;
+  const std::optional<KvGiViewportLighting> lighting =
+      database ? std::optional(kvTrVecDrawingLighting(*database)) : std::nullopt;
+  // A drawing lit by its default lights shows none of its own, as the classic views do.
+  if (!lighting || !lighting->defaultLightsOn) {
+    dropLightsOfLeftDrawables();
+    turnOnLights();
   }
-  const KvGiViewportLighting lighting = kvTrVecDrawingLighting(*database);
-  if (!lighting.defaultLightsOn)
-    kvTrVecCollectDrawingLights(m_lights, *database, KvTrVecLightSource{rendererDevice()->getPalette()});
-  m_lights.syncRenditionLights(lightView(), &lighting, rendition);
+  m_lights.syncRenditionLights(lightView(), lighting ? &*lighting : nullptr, rendition);
 }
 
 void KvTrVecView::releaseLights(KvTrVisRendition& rendition) {
@@ -274,7 +313,7 @@ void KvTrVecView::syncToRendition(KvTrVisRendition& rendition) {
   const uint16_t word = lightingWord();
   const bool onChanged = (word & kLightingOn) != (m_lightingWord & kLightingOn);
   if (onChanged || ((word & kLightingOn) && word != m_lightingWord)) {
-    rendition.setViewportFlags(viewportIdOf(this), word);
+    rendition.setViewportLightingFlags(viewportIdOf(this), word);
     m_lightingWord = word;
   }
 }
@@ -288,7 +327,7 @@ void KvTrVecView::syncViewport(KvTrVisRendition& rendition) {
   m_onScreen = onScreen;
   if (hasSyncFlag(kVisibility)) {
     KvTrVecDevice* device = rendererDevice();
-    rendition.setViewportVisible(viewport, device && device->supportPartialUpdate() ? m_onScreen != 0 : isVisible());
+    rendition.setViewportVisibility(viewport, device && device->supportPartialUpdate() ? m_onScreen != 0 : isVisible());
   }
   syncViewParams(rendition);
   syncContextFlags(rendition);
@@ -318,8 +357,13 @@ void KvTrVecView::syncViewParams(KvTrVisRendition& rendition) {
       raiseSyncFlags(kViewTransform);
     }
   }
-  if (hasSyncFlag(kViewportRect | kViewTransform))
-    rendition.setViewportViewParams(viewport, fillViewParams(projection));
+  if (hasSyncFlag(kViewportRect | kViewTransform)) {
+    const KvTrVisViewParams params = fillViewParams(projection);
+    if (!m_sentViewParams || !sameViewParams(params, *m_sentViewParams)) {
+      rendition.setViewportParams(viewport, params);
+      m_sentViewParams = params;
+    }
+  }
   updateGridGeomData();
   const uint32_t mask = overlayMask();
   if (KvTrVecDevice* device = rendererDevice())
@@ -335,7 +379,7 @@ void KvTrVecView::syncViewParams(KvTrVisRendition& rendition) {
     if (!data || (!hasSyncFlag(kViewTransform) && overlayProjection.isEqualTo(data->projection, KvGeContext::gTol)))
       continue;
     const KvTrVisViewParams params = fillViewParams(overlayProjection);
-    rendition.setViewportOverlayViewParams(viewport, kvTrVisOverlayId(overlay), true, &params);
+    rendition.setOverlayViewParams(viewport, kvTrVisOverlayId(overlay), true, &params);
     // Kept, so that an unchanged overlay is not sent again at the next synchronisation.
     data->projection = overlayProjection;
   }
@@ -344,7 +388,7 @@ void KvTrVecView::syncViewParams(KvTrVisRendition& rendition) {
 void KvTrVecView::syncContextFlags(KvTrVisRendition& rendition) {
   const uint32_t flags = contextFlagsRecord();
   if (flags != m_contextFlags) {
-    rendition.setViewportLineweightConfig(viewportIdOf(this), flags);
+    rendition.setViewportContextFlags(viewportIdOf(this), flags);
     m_contextFlags = flags;
   }
   const uint32_t fading = fadingRecord();
@@ -471,7 +515,7 @@ void KvTrVecView::syncViewportRecord(KvTrVisRendition& rendition) {
   info.borderWeight = weight;
   info.borderCounts = m_borderCounts;
   info.borderPoints = m_borderPoints;
-  rendition.setViewportInfo(viewportIdOf(this), info, hasSyncFlag(kClipRegion), hasSyncFlag(kBorder));
+  rendition.modifyViewport(viewportIdOf(this), info, hasSyncFlag(kClipRegion), hasSyncFlag(kBorder));
 }
 
 // --- Per-overlay forwarding -------------------------------------------------------------------------------------
@@ -479,8 +523,8 @@ void KvTrVecView::syncViewportRecord(KvTrVisRendition& rendition) {
 void KvTrVecView::setOverlayMetafileOrder(int overlay, uint32_t first, int32_t removed, const uint64_t* items,
                                           uint32_t count) {
   if (KvTrVisRendition* target = rendition())
-    target->editViewportOverlayList(viewportIdOf(this), kvTrVisOverlayId(overlay), first, removed,
-                                    items ? std::span<const uint64_t>(items, count) : std::span<const uint64_t>());
+    target->setViewportOverlayMetafiles(viewportIdOf(this), kvTrVisOverlayId(overlay), first, removed,
+                                        items ? std::span<const uint64_t>(items, count) : std::span<const uint64_t>());
 }
 
 void KvTrVecView::setOverlayData(int overlay, const uint64_t* items, uint32_t count) {
@@ -489,13 +533,13 @@ void KvTrVecView::setOverlayData(int overlay, const uint64_t* items, uint32_t co
     return;
   device->viewModifications().recordOverlayData(this, overlay, static_cast<int32_t>(count));
   if (KvTrVisRendition* target = device->rendition())
-    target->setViewportOverlayList(viewportIdOf(this), kvTrVisOverlayId(overlay),
+    target->setViewportOverlayData(viewportIdOf(this), kvTrVisOverlayId(overlay),
                                    items ? std::span<const uint64_t>(items, count) : std::span<const uint64_t>());
 }
 
 void KvTrVecView::linkOverlay(int overlay, KvDrawOrderBaseView* other) {
   if (KvTrVisRendition* target = rendition())
-    target->refreshViewportOverlay(viewportIdOf(this), kvTrVisOverlayId(overlay), overlay == 0 ? nullptr : other);
+    target->attachViewportOverlay(viewportIdOf(this), kvTrVisOverlayId(overlay), overlay == 0 ? nullptr : other);
 }
 
 void KvTrVecView::onOverlayItemsSpliced(int overlay, uint32_t position, uint32_t removedCount, const uint64_t* items,

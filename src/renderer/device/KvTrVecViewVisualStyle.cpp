@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "kvbase/gi/KvGiContext.h"
+#include "kvbase/gi/traits/KvGiVisualStyle.h"
 #include "kvbase/gs/vectorize/KvGsBaseVectorizeDevice.h"
 #include "kvbase/rx/basics/KvString.h"
 #include "kvdb/tables/KvDbVisualStyle.h"
@@ -35,13 +36,30 @@ void KvTrVecView::computeUpdateMargin(KvTrVisVisualStyle* style) {
   m_updateMargin = kvTrVisVisualStyleUpdateMargin(*style);
 }
 
+namespace {
+
+// The values of a style the view was given as an object; none when it was given only an id.
+class ViewVisualStyleProvider : public KvTrVecVisualStyleProvider {
+ public:
+  explicit ViewVisualStyleProvider(const KvGsViewImpl& view) : m_view(view) {}
+  const KvGiVisualStyle* visualStyle(KvGiVisualStyle& style) const override {
+    return m_view.visualStyle(style) ? &style : nullptr;
+  }
+
+ private:
+  const KvGsViewImpl& m_view;
+};
+
+}  // namespace
+
 int64_t KvTrVecView::resolveVisualStyleId(KvTrVisVisualStyle** out) {
   if (!useVisualStyles())
     return -1;
   KvTrVecDevice* device = rendererDevice();
   KvTrVecVisualStyleContainer::EntryPtr entry;
+  const ViewVisualStyleProvider provider(*this);
   const uint64_t id =
-      device->visualStyleContainer().findOrCreateLocked(*device, visualStyleObjectId(), nullptr, &entry);
+      device->visualStyleContainer().findOrCreateLocked(*device, visualStyleObjectId(), &provider, &entry);
   const bool found = id != kKvTrNoRenditionId && entry;
   if (out)
     *out = found ? &entry->properties : nullptr;

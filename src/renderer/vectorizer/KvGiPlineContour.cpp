@@ -64,6 +64,10 @@ void KvGiPlineContourCollector::beginPolyline() {
 void KvGiPlineContourCollector::endPolyline(KvGiPlineContourOutput& output) {
   if ((m_flags & kEdgesCollected) && !m_segments.empty())
     outputContour(output, (m_flags & kChainContour) != 0);
+  endCollecting();
+}
+
+void KvGiPlineContourCollector::endCollecting() {
   m_flags &= ~(kCollecting | kEdgesCollected);
   clear();
 }

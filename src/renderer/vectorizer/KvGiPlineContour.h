@@ -16,7 +16,13 @@
 #include <vector>
 
 #include "kvbase/ge/KvGePoint3d.h"
+#include "kvbase/gi/KvGiPrimitiveData.h"
 #include "kvbase/gi/KvGiTypes.h"
+#include "kvbase/gi/simplifier/KvGiGeometrySimplifier.h"
+#include "kvbase/gi/traits/KvGiSubEntityTraits.h"
+#include "kvbase/gi/vectorizer/KvGiBaseVectorizer.h"
+
+class KvGiPolyline;
 
 // Where the collected contour goes: the conveyor's polyline output and the selection marker of the traits.
 class KvGiPlineContourOutput {
@@ -53,6 +59,8 @@ class KvGiPlineContourCollector {
   // outputs what was collected and stops collecting.
   void beginPolyline();
   void endPolyline(KvGiPlineContourOutput& output);
+  // Stops collecting and forgets what was collected.
+  void endCollecting();
 
   // Collects the edges of a shell's faces: each face is a vertex count (negative for a hole) and that many indices
   // into vertices. Edge visibility, when given, is one byte an edge in face order; an invisible edge is skipped.
@@ -95,4 +103,110 @@ class KvGiPlineContourCollector {
   std::unordered_map<CellKey, std::vector<uint32_t>, CellHash> m_cells;
   std::map<Key, KvGsMarker, KeyLess> m_segments{KeyLess{this}};
   std::vector<KvGePoint3d> m_points;
+};
+
+// The contour's two operations that a vectorizer overrides: one face of the shells that the base library makes of a
+// polyline with width, and the output of the collected contour (chained into polylines or not).
+class KvGiPlineContourCalcSimplifierInterface {
+ public:
+  virtual void plineShellFaceOut(uint32_t faceListSize, const int32_t* faceList, const KvGiEdgeData* edgeData,
+                                 const KvGiFaceData* faceData) = 0;
+  virtual void plineContourOut(bool chain) = 0;
+
+ protected:
+  ~KvGiPlineContourCalcSimplifierInterface() = default;
+};
+
+// The contour calculator is not itself the geometry simplifier that receives faces and the contour: it reaches that
+// one, its conveyor, through a pointer set by the class that embeds it.
+class KvGiPlineContourCalcNonSimplifierInheritance {
+ public:
+  KvGiGeometrySimplifier* conveyor() const { return m_conveyor; }
+  void setConveyor(KvGiGeometrySimplifier* conveyor) { m_conveyor = conveyor; }
+
+ private:
+  KvGiGeometrySimplifier* m_conveyor = nullptr;
+};
+
+// Adds the wide-polyline contour to a vectorizer: while `pline` runs with collection enabled, the faces that arrive at
+// plineShellFaceOut are collected as edges instead of being output, and the contour is output through the conveyor
+// when the polyline is done. Base is the vectorizer's base class; Inheritance says how the conveyor is reached.
+template <class Base, class Inheritance>
+class KvGiPlineContourCalc : public Base, public KvGiPlineContourCalcSimplifierInterface, public Inheritance {
+ public:
+  using Base::Base;
+
+  bool pline(const KvGiPolyline& polyline, uint32_t fromIndex = 0, uint32_t segmentCount = 0) override {
+    m_contour.beginPolyline();
+    // Collecting ends with the polyline, also when drawing it throws.
+    struct EndCollecting {
+      KvGiPlineContourCollector& contour;
+      ~EndCollecting() { contour.endCollecting(); }
+    } end{m_contour};
+    Base::pline(polyline, fromIndex, segmentCount);
+    const uint32_t flags = m_contour.flags();
+    if ((flags & KvGiPlineContourCollector::kEdgesCollected) && m_contour.segmentCount() != 0)
+      plineContourOut((flags & KvGiPlineContourCollector::kChainContour) != 0);
+    return true;
+  }
+
+  // Collects the face's visible edges while a polyline is collected, unless the traits ask for real faces; otherwise
+  // the face goes to the conveyor's own face output.
+  void plineShellFaceOut(uint32_t faceListSize, const int32_t* faceList, const KvGiEdgeData* edgeData,
+                         const KvGiFaceData*) override {
+    KvGiGeometrySimplifier* conveyor = this->conveyor();
+    KvGiConveyorContext* context = conveyor ? conveyor->drawContext() : nullptr;
+    if (!conveyor)
+      return;
+    // Without a draw context nothing can be collected; the plain face output needs none.
+    if (!context) {
+      conveyor->KvGiGeometrySimplifier::shellFaceOut(faceListSize, faceList, nullptr);
+      return;
+    }
+    if (!m_contour.isCollecting() || keepsFaces(context->subEntityTraits())) {
+      conveyor->shellFaceOut(faceListSize, faceList, nullptr);
+      return;
+    }
+    const uint8_t* visibility = edgeData ? edgeData->visibility() : nullptr;
+    m_contour.collectFaces({conveyor->vertexDataList(), conveyor->vertexDataCount()}, {faceList, faceListSize},
+                           visibility, context->subEntityTraits().selectionMarker());
+  }
+
+  void plineContourOut(bool chain) override {
+    if (KvGiGeometrySimplifier* conveyor = this->conveyor()) {
+      ConveyorOutput output{*conveyor};
+      m_contour.outputContour(output, chain);
+    }
+  }
+
+  KvGiPlineContourCollector& contourCollector() { return m_contour; }
+
+ protected:
+  // Faces of furniture drawn over the drawing are output even while an outline is collected.
+  static bool keepsFaces(const KvGiSubEntityTraits& traits) {
+    return (traits.drawFlags() & static_cast<uint32_t>(KvGiDrawFlag::kDrawOverlay)) != 0;
+  }
+
+ private:
+  struct ConveyorOutput final : KvGiPlineContourOutput {
+    explicit ConveyorOutput(KvGiGeometrySimplifier& conveyor) : conveyor(conveyor) {}
+    KvGsMarker currentSelectionMarker() const override {
+      KvGiConveyorContext* context = conveyor.drawContext();
+      return context ? context->subEntityTraits().selectionMarker() : kKvGiNoMarker;
+    }
+    void setSelectionMarker(KvGsMarker marker) override {
+      KvGiConveyorContext* context = conveyor.drawContext();
+      if (!context)
+        return;
+      context->subEntityTraits().setSelectionMarker(marker);
+      if (context->drawContextFlags() & static_cast<uint32_t>(KvGiDrawContextFlag::kReportTraitsChanges))
+        context->onTraitsModified();
+    }
+    void contourPolylineOut(std::span<const KvGePoint3d> points) override {
+      conveyor.polylineOut(static_cast<uint32_t>(points.size()), points.data());
+    }
+    KvGiGeometrySimplifier& conveyor;
+  };
+
+  KvGiPlineContourCollector m_contour;
 };

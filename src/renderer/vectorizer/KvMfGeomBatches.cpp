@@ -43,7 +43,7 @@ size_t makeRoom(KvMfGeomDataPackagerHelper& packager, const Key& key, Mesh& mesh
 
 }  // namespace
 
-void KvMfGeomBatches::flush(KvMfGeomDataPackagerHelper& packager) {
+void KvMfGeomBatches::flushGeomBatches(KvMfGeomDataPackagerHelper& packager) {
   for (auto& [flags, points] : points2d)
     if (!points.empty()) {
       packager.addPointArray2d(points, flags);
@@ -141,7 +141,7 @@ void KvMfGeomBatches::emit(KvMfGeomDataPackagerHelper& packager, const PairKey& 
 
 // Batching operations of the packager.
 
-void KvMfGeomDataPackagerHelper::flush() { m_batches->flush(*this); }
+void KvMfGeomDataPackagerHelper::flush() { m_batches->flushGeomBatches(*this); }
 
 void KvMfGeomDataPackagerHelper::addPoint(const KvGePoint3d& point) {
   syncAttributes();

@@ -61,7 +61,7 @@ struct KvMfGeomBatches {
   std::map<PairKey, MeshPairWithData> meshPairsWithData;
 
   // Packs every non-empty batch into the packager's current list, in the fixed order of the kinds.
-  void flush(KvMfGeomDataPackagerHelper& packager);
+  void flushGeomBatches(KvMfGeomDataPackagerHelper& packager);
 
   // The emit steps of the mesh batches: one level-of-detail record each, two handles for the pair forms.
   static void emit(KvMfGeomDataPackagerHelper& packager, const MeshKey& key, IndexedMesh& mesh);

@@ -5,7 +5,7 @@
 #include <numbers>
 
 #include "kvbase/ge/KvGeTol.h"
-#include "kvbase/gi/traits/KvGiMapper.h"
+#include "kvbase/gi/KvGiMaterialItem.h"
 #include "renderer/vectorizer/KvTrVecShellInput.h"
 #include "renderer/vectorizer/KvTrVecVectorizerFlags.h"
 
@@ -22,84 +22,12 @@ bool anyChannelActive(uint32_t flagsA, uint32_t flagsB) {
   return (flagsA & KvTrVecFlagA::kChannel0) || (flagsB & KvTrVecFlagB::kChannels1To9);
 }
 
-KvGePoint3d transformed(const std::array<double, 16>& m, double x, double y, double z) {
-  return {m[0] * x + m[1] * y + m[2] * z + m[3], m[4] * x + m[5] * y + m[6] * z + m[7],
-          m[8] * x + m[9] * y + m[10] * z + m[11]};
-}
-
-// Calls fn(vertex index) for every vertex a face lists.
-template <class Fn>
-void forEachFaceVertex(std::span<const int32_t> face, KvTrVecFaceListMode mode, Fn fn) {
-  if (mode == KvTrVecFaceListMode::kIndices) {
-    for (int32_t index : face)
-      fn(index);
-    return;
-  }
-  for (size_t i = 0; i < face.size();) {
-    const size_t count = size_t(std::abs(int64_t(face[i])));
-    for (size_t k = 1; k <= count && i + k < face.size(); ++k)
-      fn(face[i + k]);
-    i += 1 + count;
-  }
-}
-
 }  // namespace
-
-KvTrVecMapperChannelEntry::KvTrVecMapperChannelEntry(const KvGiMapper& mapper)
-    : m_transform(mapper.transform()), m_projection(int32_t(mapper.projection())) {}
-
-void KvTrVecMapperChannelEntry::mapVertices(std::span<const KvGiVertexData::TexCoord> mapping,
-                                            std::span<KvTrVecTexCoord> out) const {
-  const size_t count = std::min(mapping.size(), out.size());
-  for (size_t i = 0; i < count; ++i) {
-    const KvGePoint3d p = transformed(m_transform, mapping[i].u, mapping[i].v, mapping[i].w);
-    out[i] = {p.x, p.y};
-  }
-}
-
-// Positions are taken into texture space by the mapper's transform and projected there: planar along z, box onto
-// the side the face turns most towards, cylinder and sphere around the z axis (u the angle over a full turn).
-void KvTrVecMapperChannelEntry::mapFace(std::span<const KvGePoint3d> vertices, std::span<KvTrVecTexCoord> out,
-                                        std::span<const int32_t> face, KvTrVecFaceListMode mode,
-                                        const KvGeVector3d& normal, const KvGeVector3d*, KvGiOrientation) const {
-  const auto projection = KvGiMapper::Projection(m_projection);
-  const KvGePoint3d origin = transformed(m_transform, 0, 0, 0);
-  const KvGePoint3d tip = transformed(m_transform, normal.x, normal.y, normal.z);
-  const KvGeVector3d n = tip - origin;
-  const double ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
-  forEachFaceVertex(face, mode, [&](int32_t index) {
-    if (index < 0 || size_t(index) >= vertices.size() || size_t(index) >= out.size())
-      return;
-    const KvGePoint3d& v = vertices[size_t(index)];
-    const KvGePoint3d p = transformed(m_transform, v.x, v.y, v.z);
-    KvTrVecTexCoord uv{p.x, p.y};
-    switch (projection) {
-      case KvGiMapper::Projection::kBox:
-        if (ax >= ay && ax >= az)
-          uv = {p.y, p.z};
-        else if (ay >= az)
-          uv = {p.x, p.z};
-        break;
-      case KvGiMapper::Projection::kCylinder:
-        uv = {std::atan2(p.y, p.x) / (2.0 * std::numbers::pi) + 0.5, p.z};
-        break;
-      case KvGiMapper::Projection::kSphere: {
-        const double r = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
-        uv = {std::atan2(p.y, p.x) / (2.0 * std::numbers::pi) + 0.5,
-              r > 0.0 ? std::acos(std::clamp(p.z / r, -1.0, 1.0)) / std::numbers::pi : 0.0};
-        break;
-      }
-      default:
-        break;
-    }
-    out[size_t(index)] = uv;
-  });
-}
 
 KvTrVecMaterialChannels::KvTrVecMaterialChannels() = default;
 
 uint32_t KvTrVecMaterialChannels::queryMaterialChannels(int renderMode, uint32_t flagsA,
-                                                        const KvTrVecMaterialChannelQuery* material) {
+                                                        const KvGiMaterialItem* material) {
   if (renderMode < 3 || (flagsA & KvTrVecFlagA::kNoShading) || !material)
     return 0;
   const std::string_view codes =
@@ -108,8 +36,7 @@ uint32_t KvTrVecMaterialChannels::queryMaterialChannels(int renderMode, uint32_t
   return material->queryChannels(codes, 0) & known;
 }
 
-const KvTrVecChannelMapperEntry* KvTrVecMaterialChannels::channelMapperEntry(uint32_t channel,
-                                                                             const KvTrVecChannelMapper* mapper) {
+const KvGiMapperItemEntry* KvTrVecMaterialChannels::channelMapperEntry(uint32_t channel, const KvGiMapperItem* mapper) {
   if (channel >= kKvTrVecChannelCount || !mapper)
     return nullptr;
   return mapper->channelEntry(channel);
@@ -120,7 +47,7 @@ void KvTrVecMaterialChannels::ensureSize(uint32_t channel, uint32_t vertexCount)
     m_coords[channel].resize(vertexCount);
 }
 
-void KvTrVecMaterialChannels::mapVertexTextureCoords(const KvTrVecShellInput& input, const KvTrVecChannelMapper* mapper,
+void KvTrVecMaterialChannels::mapVertexTextureCoords(const KvTrVecShellInput& input, const KvGiMapperItem* mapper,
                                                      const KvTrVecRasterRows* raster) {
   const uint32_t vertexCount = uint32_t(input.vertices.size());
   if (input.flagsA & KvTrVecFlagA::kRasterTexture) {
@@ -145,12 +72,12 @@ void KvTrVecMaterialChannels::mapVertexTextureCoords(const KvTrVecShellInput& in
     ensureSize(c, vertexCount);
     if (!(input.flagsA & KvTrVecFlagA::kMappingCoords) || !mapping)
       continue;
-    if (const KvTrVecChannelMapperEntry* entry = channelMapperEntry(c, mapper))
-      entry->mapVertices({mapping, vertexCount}, std::span(m_coords[c]).first(vertexCount));
+    if (const KvGiMapperItemEntry* entry = channelMapperEntry(c, mapper))
+      entry->mapCoords({mapping, vertexCount}, std::span(m_coords[c]).first(vertexCount));
   }
 }
 
-void KvTrVecMaterialChannels::mapFaceTextureCoords(const KvTrVecShellInput& input, const KvTrVecChannelMapper* mapper,
+void KvTrVecMaterialChannels::mapFaceTextureCoords(const KvTrVecShellInput& input, const KvGiMapperItem* mapper,
                                                    std::span<const int32_t> face, KvTrVecFaceListMode mode,
                                                    const KvGeVector3d& normal) {
   if (input.flagsA & KvTrVecFlagA::kMappingCoords)
@@ -163,8 +90,8 @@ void KvTrVecMaterialChannels::mapFaceTextureCoords(const KvTrVecShellInput& inpu
     if (!channelActive(c, input.flagsA, input.flagsB))
       continue;
     ensureSize(c, vertexCount);
-    if (const KvTrVecChannelMapperEntry* entry = channelMapperEntry(c, mapper))
-      entry->mapFace(input.vertices, m_coords[c], face, mode, normal, vertexNormals, orientation);
+    if (const KvGiMapperItemEntry* entry = channelMapperEntry(c, mapper))
+      entry->mapCoords(input.vertices, m_coords[c], face, mode, normal, vertexNormals, orientation);
   }
 }
 
@@ -189,7 +116,7 @@ void KvTrVecMaterialChannels::computeChannelTangents(const KvTrVecShellInput& in
     }
   }
   KvGeVector3d tangents[3], binormals[3];
-  kvTrVecMakePerpendicularFrame(positions, coords, normals, tangents, binormals);
+  makePerpendicularFrame(positions, coords, normals, tangents, binormals);
   const uint32_t first = base(channel);
   for (int k = 0; k < 3; ++k) {
     m_tangents[first + k] = tangents[k];
@@ -197,7 +124,8 @@ void KvTrVecMaterialChannels::computeChannelTangents(const KvTrVecShellInput& in
   }
 }
 
-KvGeVector3d kvTrVecTextureSpaceAxes(const KvGePoint3d positions[3], const KvTrVecTexCoord coords[3]) {
+KvGeVector3d KvTrVecMaterialChannels::textureSpaceAxes(const KvGePoint3d positions[3],
+                                                       const KvTrVecTexCoord coords[3]) {
   const KvGeVector3d fallback(0.0, 1.0, 0.0);
   const double ds1 = coords[0].u - coords[2].u, dt1 = coords[0].v - coords[2].v;
   const double ds2 = coords[1].u - coords[2].u, dt2 = coords[1].v - coords[2].v;
@@ -215,7 +143,8 @@ KvGeVector3d kvTrVecTextureSpaceAxes(const KvGePoint3d positions[3], const KvTrV
   return axis.normal();
 }
 
-void kvTrVecOrthonormalizeFrame(KvGeVector3d& tangent, KvGeVector3d& binormal, const KvGeVector3d& normal) {
+void KvTrVecMaterialChannels::orthonormalizeFrame(KvGeVector3d& tangent, KvGeVector3d& binormal,
+                                                  const KvGeVector3d& normal) {
   KvGeVector3d t = binormal.crossProduct(normal);
   if (!t.isZeroLength()) {
     t = t.normal();
@@ -230,11 +159,12 @@ void kvTrVecOrthonormalizeFrame(KvGeVector3d& tangent, KvGeVector3d& binormal, c
   binormal = normal.crossProduct(tangent).normal();
 }
 
-void kvTrVecMakePerpendicularFrame(const KvGePoint3d positions[3], const KvTrVecTexCoord coords[3],
-                                   const KvGeVector3d normals[3], KvGeVector3d tangents[3], KvGeVector3d binormals[3]) {
-  const KvGeVector3d axis = kvTrVecTextureSpaceAxes(positions, coords);
+void KvTrVecMaterialChannels::makePerpendicularFrame(const KvGePoint3d positions[3], const KvTrVecTexCoord coords[3],
+                                                     const KvGeVector3d normals[3], KvGeVector3d tangents[3],
+                                                     KvGeVector3d binormals[3]) {
+  const KvGeVector3d axis = textureSpaceAxes(positions, coords);
   for (int k = 0; k < 3; ++k) {
     binormals[k] = axis;
-    kvTrVecOrthonormalizeFrame(tangents[k], binormals[k], normals[k]);
+    orthonormalizeFrame(tangents[k], binormals[k], normals[k]);
   }
 }

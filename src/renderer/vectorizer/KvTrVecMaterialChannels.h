@@ -15,9 +15,10 @@
 
 #include "kvbase/ge/KvGePoint3d.h"
 #include "kvbase/ge/KvGeVector3d.h"
+#include "kvbase/gi/KvGiMapperItem.h"
 #include "kvbase/gi/KvGiPrimitiveData.h"
 
-class KvGiMapper;
+class KvGiMaterialItem;
 struct KvTrVecShellInput;
 
 inline constexpr std::string_view kKvTrVecChannelCodes = "dfocbmscrfesnmrhcorl";
@@ -26,54 +27,8 @@ inline constexpr uint32_t kKvTrVecChannelCount = 10;
 inline constexpr uint32_t kKvTrVecBumpChannel = 2;
 inline constexpr uint32_t kKvTrVecNormalMapChannel = 6;
 
-struct KvTrVecTexCoord {
-  double u = 0.0;
-  double v = 0.0;
-};
-
-// How a face's vertices are listed for face mapping: a face list with counts (holes negative), or plain indices.
-enum class KvTrVecFaceListMode : uint32_t { kFaceList = 0, kIndices = 2 };
-
-// One channel's mapping, as the material's mapper gives it: from the vertex data's mapping coordinates, or from
-// the positions of one face's vertices.
-class KvTrVecChannelMapperEntry {
- public:
-  virtual ~KvTrVecChannelMapperEntry() = default;
-  virtual void mapVertices(std::span<const KvGiVertexData::TexCoord> mapping, std::span<KvTrVecTexCoord> out) const = 0;
-  // Fills out[i] for every vertex i the face lists.
-  virtual void mapFace(std::span<const KvGePoint3d> vertices, std::span<KvTrVecTexCoord> out,
-                       std::span<const int32_t> face, KvTrVecFaceListMode mode, const KvGeVector3d& normal,
-                       const KvGeVector3d* vertexNormals, KvGiOrientation orientation) const = 0;
-};
-
-// The entries of the current material's mapper, one per channel; null for a channel without one.
-class KvTrVecChannelMapper {
- public:
-  virtual ~KvTrVecChannelMapper() = default;
-  virtual const KvTrVecChannelMapperEntry* channelEntry(uint32_t channel) const = 0;
-};
-
-// The current material's answer to which of the named channels it has textures for (bit c for the c-th code).
-class KvTrVecMaterialChannelQuery {
- public:
-  virtual ~KvTrVecMaterialChannelQuery() = default;
-  virtual uint32_t queryChannels(std::string_view codes, uint32_t options) const = 0;
-};
-
-// A mapper entry that lays a texture by a KvGiMapper: vertex mapping takes the mapping coordinates through the
-// mapper's transform; face mapping projects the face's positions (planar, box, cylinder or sphere) after it.
-class KvTrVecMapperChannelEntry final : public KvTrVecChannelMapperEntry {
- public:
-  explicit KvTrVecMapperChannelEntry(const KvGiMapper& mapper);
-  void mapVertices(std::span<const KvGiVertexData::TexCoord> mapping, std::span<KvTrVecTexCoord> out) const override;
-  void mapFace(std::span<const KvGePoint3d> vertices, std::span<KvTrVecTexCoord> out, std::span<const int32_t> face,
-               KvTrVecFaceListMode mode, const KvGeVector3d& normal, const KvGeVector3d* vertexNormals,
-               KvGiOrientation orientation) const override;
-
- private:
-  std::array<double, 16> m_transform;
-  int32_t m_projection;
-};
+using KvTrVecTexCoord = KvGiMapperItemEntry::TexCoord;
+using KvTrVecFaceListMode = KvGiMapperItemEntry::FaceListMode;
 
 // The rows of a raster image's texture transform: u = P . (a1, a2, a3) + a4, v = 1 - (P . (b1, b2, b3) + b4).
 struct KvTrVecRasterRows {
@@ -87,17 +42,17 @@ class KvTrVecMaterialChannels {
 
   // The mask of active channels for a shell in the given render mode: none below render mode 3, without shading,
   // or without a material; otherwise the material's answer for all ten codes (extended materials) or for "df".
-  static uint32_t queryMaterialChannels(int renderMode, uint32_t flagsA, const KvTrVecMaterialChannelQuery* material);
-  // The mapper's entry for a channel; null outside 0-9 or without a mapper.
-  static const KvTrVecChannelMapperEntry* channelMapperEntry(uint32_t channel, const KvTrVecChannelMapper* mapper);
+  static uint32_t queryMaterialChannels(int renderMode, uint32_t flagsA, const KvGiMaterialItem* material);
+  // The mapper item's entry for a channel; null outside 0-9 or without a mapper item.
+  static const KvGiMapperItemEntry* channelMapperEntry(uint32_t channel, const KvGiMapperItem* mapper);
 
   // Fills the active channels' coordinates for the whole shell where that can be done before its faces are walked:
   // a raster image's placement for channel 0, or the vertex data's mapping coordinates through each channel's entry.
-  void mapVertexTextureCoords(const KvTrVecShellInput& input, const KvTrVecChannelMapper* mapper,
+  void mapVertexTextureCoords(const KvTrVecShellInput& input, const KvGiMapperItem* mapper,
                               const KvTrVecRasterRows* raster);
   // Fills the active channels' coordinates of one face's vertices from their positions.
-  void mapFaceTextureCoords(const KvTrVecShellInput& input, const KvTrVecChannelMapper* mapper,
-                            std::span<const int32_t> face, KvTrVecFaceListMode mode, const KvGeVector3d& normal);
+  void mapFaceTextureCoords(const KvTrVecShellInput& input, const KvGiMapperItem* mapper, std::span<const int32_t> face,
+                            KvTrVecFaceListMode mode, const KvGeVector3d& normal);
 
   // The coordinates of channel c (at least as many as the shell's vertices once mapped).
   std::span<const KvTrVecTexCoord> coords(uint32_t channel) const { return m_coords[channel]; }
@@ -107,6 +62,16 @@ class KvTrVecMaterialChannels {
   // Computes the tangent frames of one triangle for channel 2 or 6 into the tangent scratch.
   void computeChannelTangents(const KvTrVecShellInput& input, const int32_t indices[3], const KvGeVector3d& normal,
                               uint32_t channel);
+  // The axis from which a triangle's tangent frames are built: from its positions and texture coordinates, or
+  // (0, 1, 0) when the coordinates or the frame degenerate.
+  static KvGeVector3d textureSpaceAxes(const KvGePoint3d positions[3], const KvTrVecTexCoord coords[3]);
+  // Rebuilds a tangent and binormal around a normal, starting from the binormal.
+  static void orthonormalizeFrame(KvGeVector3d& tangent, KvGeVector3d& binormal, const KvGeVector3d& normal);
+  // One tangent and binormal per corner.
+  static void makePerpendicularFrame(const KvGePoint3d positions[3], const KvTrVecTexCoord coords[3],
+                                     const KvGeVector3d normals[3], KvGeVector3d tangents[3],
+                                     KvGeVector3d binormals[3]);
+
   // Corner k's tangent and binormal of the last computation for the channel.
   const KvGeVector3d& tangent(uint32_t channel, uint32_t corner) const { return m_tangents[base(channel) + corner]; }
   const KvGeVector3d& binormal(uint32_t channel, uint32_t corner) const {
@@ -119,12 +84,3 @@ class KvTrVecMaterialChannels {
   std::array<std::vector<KvTrVecTexCoord>, kKvTrVecChannelCount> m_coords;
   std::array<KvGeVector3d, 12> m_tangents;
 };
-
-// The axis from which a triangle's tangent frames are built: from its positions and texture coordinates, or
-// (0, 1, 0) when the coordinates or the frame degenerate.
-KvGeVector3d kvTrVecTextureSpaceAxes(const KvGePoint3d positions[3], const KvTrVecTexCoord coords[3]);
-// Rebuilds a tangent and binormal around a normal, starting from the binormal.
-void kvTrVecOrthonormalizeFrame(KvGeVector3d& tangent, KvGeVector3d& binormal, const KvGeVector3d& normal);
-// One tangent and binormal per corner.
-void kvTrVecMakePerpendicularFrame(const KvGePoint3d positions[3], const KvTrVecTexCoord coords[3],
-                                   const KvGeVector3d normals[3], KvGeVector3d tangents[3], KvGeVector3d binormals[3]);

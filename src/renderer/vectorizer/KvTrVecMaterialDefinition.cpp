@@ -17,14 +17,19 @@ constexpr double kGlossTolerance = 1e-10;
 constexpr uint8_t kPaletteMethods[] = {uint8_t(KvCmColorMethod::kByACI), 0xC9};
 // Record 24's a when the reflection does not load.
 constexpr float kNoReflectionTexture = 3.0f;
+// Below this the material does not reflect.
+constexpr double kReflectivityTolerance = 1e-8;
 
 // The specular exponent of a gloss, 1 (mirror) to 128 (dull).
 float specularExponent(double gloss) { return float(1.0 + 127.0 * (1.0 - gloss)); }
 
-void setColor(KvTrVisMaterialChannel& record, const KvGiMaterialColor& color, std::span<const uint32_t> palette) {
-  record.color = kvTrVecMaterialColorToRgb(color, palette);
-  record.colorBlend = float(color.factor());
+void setColor(KvTrVisMaterialChannel& record, const KvGiMaterialColorEx& color, std::span<const uint32_t> palette) {
+  record.color = materialColorToRgb(color, palette);
+  record.colorBlend = float(color.blendFactor());
 }
+
+// A reflection map that names no image of its own.
+bool unusable(const KvGiMaterialMapEx& map) { return !map.hasImage(); }
 
 // Channel records reset to no colour and no texture; a is kept.
 void resetRecord(KvTrVisMaterialChannel& record) {
@@ -39,7 +44,7 @@ void resetRecord(KvTrVisMaterialChannel& record) {
 // One texture channel of the table: where its source comes from, its guard bit, its kind and its level.
 struct TextureChannel {
   uint32_t channel;
-  const KvGiMaterialMap Material::*source;
+  const KvGiMaterialMapEx Material::*source;
   uint32_t guard;
   KvTrVecTextureKind kind;
   uint32_t level;
@@ -52,7 +57,7 @@ class Filler {
       : m(material), o(options), loader(loader), d(definition), capture(capture) {}
 
   // Loads a channel's texture into its primary record; false when the guard fails or the source does not load.
-  bool load(uint32_t channel, const KvGiMaterialMap& source, uint32_t guard, KvTrVecTextureKind kind, bool extra) {
+  bool load(uint32_t channel, const KvGiMaterialMapEx& source, uint32_t guard, KvTrVecTextureKind kind, bool extra) {
     if (!(m.channelFlags & guard) || !extra || !loader || !source.hasImage())
       return false;
     const uint64_t texture = loader->loadTexture(channel, source, kind);
@@ -60,7 +65,9 @@ class Filler {
       return false;
     KvTrVisMaterialChannel& record = d.primary(channel);
     record.sourceBlend = float(source.blendFactor());
-    record.brightness = 1.0f;
+    record.brightness = float(source.brightness());
+    record.sourceFlags = (source.isInverted() ? KvTrVisMaterialChannel::kSourceInverted : 0u) |
+                         (source.isBrightnessInverted() ? KvTrVisMaterialChannel::kBrightnessInverted : 0u);
     record.uTiling = kvTrVecTilingCode(source.mapper().uTiling(), record.uTiling);
     record.vTiling = kvTrVecTilingCode(source.mapper().vTiling(), record.vTiling);
     record.texture = texture;
@@ -119,7 +126,7 @@ uint32_t kvTrVecTilingCode(KvGiMapper::Tiling host, uint32_t current) {
   }
 }
 
-std::array<float, 3> kvTrVecMaterialColorToRgb(const KvGiMaterialColor& color, std::span<const uint32_t> palette) {
+std::array<float, 3> materialColorToRgb(const KvGiMaterialColor& color, std::span<const uint32_t> palette) {
   const KvCmEntityColor& entity = color.color();
   const uint8_t method = uint8_t(entity.colorMethod());
   uint8_t red = 0, green = 0, blue = 0;
@@ -212,11 +219,20 @@ void kvTrVecFillMaterialDefinition(const KvGiMaterialTraitsData& material, const
       bump.c = float(2.0 * (material.bumpMap.blendFactor() - 0.5));
       bump.sourceBlend = 1.0f;
     }
+    // A reflecting material without a map of its own (or that reflects no map) shows the render environment.
     const double r = material.reflectivity;
-    const bool reflects = material.reflectionMode != Material::ReflectionMode::kNone;
+    Material::ReflectionMode mode = material.reflectionMode;
+    KvGiMaterialMapEx reflection = material.reflectionMap;
+    if (std::fabs(r) > kReflectivityTolerance && (unusable(reflection) || mode == Material::ReflectionMode::kNone)) {
+      reflection = KvGiMaterialMapEx();
+      if (options.environment)
+        reflection = *options.environment;
+      if (!unusable(reflection))
+        mode = Material::ReflectionMode::kEnvironment;
+    }
     const bool reflectionLoaded =
-        reflects && fill.load(Def::kReflection, material.reflectionMap, Material::kUseReflection,
-                              KvTrVecTextureKind::kReflection, true);
+        mode != Material::ReflectionMode::kNone &&
+        fill.load(Def::kReflection, reflection, Material::kUseReflection, KvTrVecTextureKind::kReflection, true);
     d.primary(Def::kReflection).c = float(r);
     if (!reflectionLoaded)
       d.primary(Def::kReflection).a = kNoReflectionTexture;
@@ -234,8 +250,7 @@ void kvTrVecFillMaterialDefinition(const KvGiMaterialTraitsData& material, const
       d.primary(Def::kChannel11).c = 1.0f;
     const bool level2 = fill.atLevel(2);
     if (fill.load(Def::kReflectionIntensity, material.reflectionMap, Material::kUseReflection,
-                  KvTrVecTextureKind::kOpacity,
-                  level2 && material.reflectionMode != Material::ReflectionMode::kEnvironment))
+                  KvTrVecTextureKind::kOpacity, level2 && mode != Material::ReflectionMode::kEnvironment))
       d.primary(Def::kReflectionIntensity).c = float(r);
     if (fill.load(Def::kChannel10, material.translucenceMap, Material::kUseTranslucence, KvTrVecTextureKind::kOpacity,
                   level2))

@@ -11,9 +11,9 @@
 #include "kvbase/gi/traits/KvGiMapper.h"
 #include "renderer/rendition/KvTrVisRenditionTypes.h"
 
-class KvCmEntityColor;
 class KvGiMaterialColor;
-class KvGiMaterialMap;
+class KvGiMaterialColorEx;
+class KvGiMaterialMapEx;
 class KvGiMaterialTraitsData;
 
 // The kind of texture data a channel's texture source becomes.
@@ -25,7 +25,7 @@ enum class KvTrVecTextureKind : uint32_t { kGeneric = 0, kOpacity = 1, kReflecti
 class KvTrVecMaterialTextureLoader {
  public:
   virtual ~KvTrVecMaterialTextureLoader() = default;
-  virtual uint64_t loadTexture(uint32_t channel, const KvGiMaterialMap& source, KvTrVecTextureKind kind) = 0;
+  virtual uint64_t loadTexture(uint32_t channel, const KvGiMaterialMapEx& source, KvTrVecTextureKind kind) = 0;
 };
 
 struct KvTrVecMaterialOptions {
@@ -35,6 +35,9 @@ struct KvTrVecMaterialOptions {
   bool useVisualStyles = false;
   // The device's palette (host colours 0x00BBGGRR by index); empty when the device has none.
   std::span<const uint32_t> palette;
+  // The render environment's texture (null without one), which a reflecting material without a usable reflection
+  // map shows instead.
+  const KvGiMaterialMapEx* environment = nullptr;
 };
 
 // What the conversion captured besides the definition: the tiling of the last channel mapper it read.
@@ -48,7 +51,7 @@ struct KvTrVecMaterialCapture {
 uint32_t kvTrVecTilingCode(KvGiMapper::Tiling host, uint32_t current);
 // A material colour as 0-1 components: its entity colour's RGB (own colour, or the palette entry of its index, from
 // the standard palette when the device has none) scaled by its factor.
-std::array<float, 3> kvTrVecMaterialColorToRgb(const KvGiMaterialColor& color, std::span<const uint32_t> palette);
+std::array<float, 3> materialColorToRgb(const KvGiMaterialColor& color, std::span<const uint32_t> palette);
 
 // Fills a definition from a host material (the definition is reset and defaulted first).
 void kvTrVecFillMaterialDefinition(const KvGiMaterialTraitsData& material, const KvTrVecMaterialOptions& options,

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "kvbase/gi/KvGiMaterialItem.h"
 #include "renderer/device/KvDrawOrderMetafileContext.h"
 #include "renderer/device/KvTrVecDevice.h"
 #include "renderer/rendition/KvTrVisRendition.h"
@@ -33,23 +34,7 @@ void renditionLimits(KvTrVecDevice& device, uint32_t& options, uint32_t& maxSize
   maxSize = copy.settings1 ? copy.settings1 : 2048;
 }
 
-// Makes the texture again from the texture data's kept image. The texture data outlives its entry in the rendition
-// (it takes the texture out when it goes), so the resolver does not count it.
-class MaterialTextureResolver : public KvTrVisTextureResolver {
- public:
-  void init(const KvTrVecMaterialTextureData* data, KvTrVecDevice* device) {
-    m_data = data;
-    m_device = device;
-  }
-  KvTrVisTexturePtr& resolveTexture(KvTrVisTexturePtr& texture) override {
-    texture = m_device && m_data ? m_data->convert(*m_device).texture : KvTrVisTexturePtr();
-    return texture;
-  }
-
- private:
-  const KvTrVecMaterialTextureData* m_data = nullptr;
-  KvTrVecDevice* m_device = nullptr;
-};
+KvRxObject* newExtractor() { return new KvRxObjectImpl<KvTrVecMaterialTextureDataExtractor>(); }
 
 void removeTexture(KvDrawOrderBaseDevice& device, void* id) {
   if (auto* renderer = dynamic_cast<KvTrVecDevice*>(&device); renderer && renderer->rendition())
@@ -90,18 +75,24 @@ KvRxObject* KvTrVecMaterialTextureData::pseudoConstructor() { return new KvRxObj
 
 KvTrVecMaterialTextureData::~KvTrVecMaterialTextureData() { textureDataUnlinked(); }
 
+KvTrVecConvertedTexture KvTrVecMaterialTextureData::extractTexture(KvTrVecDevice& device, const KvGiRasterImage& image,
+                                                                   uint32_t kindFlags) {
+  uint32_t options = 0, maxSize = 0;
+  renditionLimits(device, options, maxSize);
+  return kvTrVecConvertMaterialTexture(image, kindFlags, options, maxSize);
+}
+
 void KvTrVecMaterialTextureData::setTextureData(void* device, const KvGiRasterImage* image) {
-  m_image = image ? KvGiRasterImageBGRA32Copy::createObject(image) : nullptr;
   auto* trDevice = static_cast<KvTrVecDevice*>(device);
-  if (!trDevice || !m_image || !trDevice->rendition())
+  if (!trDevice || !image || !trDevice->rendition())
     return;
   m_context = trDevice->ensureMetafileContext();
-  const KvTrVecConvertedTexture converted = convert(*trDevice);
+  const KvTrVecConvertedTexture converted = extractTexture(*trDevice, *image, m_kindFlags);
   if (!converted.texture)
     return;
   m_texture = converted.texture;
   m_textureFlags = converted.flags;
-  auto resolver = KvRxObjectImpl<MaterialTextureResolver>::createObject();
+  auto resolver = KvRxObjectImpl<KvTrVecMaterialTextureResolver>::createObject();
   resolver->init(this, trDevice);
   KvTrVisTextureDef def;
   def.flags = uint16_t(converted.flags);
@@ -110,12 +101,14 @@ void KvTrVecMaterialTextureData::setTextureData(void* device, const KvGiRasterIm
   trDevice->rendition()->addTexture(textureId(this), def);
 }
 
-KvTrVecConvertedTexture KvTrVecMaterialTextureData::convert(KvTrVecDevice& device) const {
-  if (!m_image)
-    return {};
-  uint32_t options = 0, maxSize = 0;
-  renditionLimits(device, options, maxSize);
-  return kvTrVecConvertMaterialTexture(*m_image, m_kindFlags, options, maxSize);
+void KvTrVecMaterialTextureData::textureSize(uint32_t& width, uint32_t& height) const {
+  width = 0;
+  height = 0;
+}
+
+void KvTrVecMaterialTextureData::setKindClass(const KvRxClass* kind) {
+  m_kindFlags =
+      dynamic_cast<const KvTrVecMaterialTextureDataForReflection::Desc*>(kind) ? uint32_t(kKvTrVecSixFaceTexture) : 0u;
 }
 
 void KvTrVecMaterialTextureData::textureDataUnlinked() {
@@ -126,4 +119,46 @@ void KvTrVecMaterialTextureData::textureDataUnlinked() {
       callback->invoke(&removeTexture, reinterpret_cast<void*>(textureId(this)), nullptr);
   m_context = nullptr;
   m_texture = nullptr;
+}
+
+// The kinds' descriptors stand below the generic kind, whose constructor makes their objects.
+KvTrVecMaterialTextureDataForOpacity::Desc::Desc()
+    : KvRxClass(L"KvTrVecMaterialTextureDataForOpacity", KvTrVecMaterialTextureData::desc(), nullptr, L"") {}
+
+KvTrVecMaterialTextureDataForReflection::Desc::Desc()
+    : KvRxClass(L"KvTrVecMaterialTextureDataForReflection", KvTrVecMaterialTextureData::desc(), nullptr, L"") {}
+
+KvTrVecMaterialTextureDataExtractor::Desc::Desc(KvTrVecDevice* device, uint32_t kindFlags)
+    : KvRxClass(L"KvTrVecMaterialTextureDataExtractor", KvGiMaterialTextureData::desc(), newExtractor, L""),
+      m_device(device),
+      m_kindFlags(kindFlags) {}
+
+void KvTrVecMaterialTextureDataExtractor::setKindClass(const KvRxClass* kind) {
+  m_desc = dynamic_cast<const Desc*>(kind);
+}
+
+void KvTrVecMaterialTextureDataExtractor::setTextureData(void*, const KvGiRasterImage* image) {
+  m_converted = {};
+  if (m_desc && m_desc->device() && image)
+    m_converted = KvTrVecMaterialTextureData::extractTexture(*m_desc->device(), *image, m_desc->kindFlags());
+}
+
+void KvTrVecMaterialTextureResolver::init(const KvTrVecMaterialTextureData* data, KvTrVecDevice* device) {
+  m_data = data;
+  m_device = device;
+}
+
+KvTrVisTexturePtr& KvTrVecMaterialTextureResolver::resolveTexture(KvTrVisTexturePtr& texture) {
+  texture = nullptr;
+  m_flags = 0;
+  if (!m_data || !m_device)
+    return texture;
+  auto entry = KvRxObjectImpl<KvGiMaterialTextureEntry>::createObject();
+  const KvTrVecMaterialTextureDataExtractor::Desc extractor(m_device, m_data->kindFlags());
+  if (entry->load({KvGiMaterialTextureEntry::kLoadImage, m_device}, &extractor, nullptr, m_data->textureSource()))
+    if (auto* extracted = dynamic_cast<KvTrVecMaterialTextureDataExtractor*>(entry->textureData())) {
+      texture = extracted->converted().texture;
+      m_flags = extracted->converted().flags;
+    }
+  return texture;
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "kvbase/gi/KvGiContext.h"
 #include "kvbase/gi/KvGiPrimitiveData.h"
 #include "kvbase/gi/raster/KvGiRasterImage.h"
 #include "kvbase/gi/simplifier/KvGiFill.h"
@@ -172,7 +173,8 @@ uint32_t KvTrVecShellSimplifier::updateShellShading(const KvGiVertexData* vertex
               !perFaceLighting));
   else
     a &= ~kFaceNormals;
-  const uint32_t channels = KvTrVecMaterialChannels::queryMaterialChannels(mode, a, currentMaterialChannels());
+  const uint32_t channels =
+      KvTrVecMaterialChannels::queryMaterialChannels(mode, a, isMaterialAvailable() ? currentMaterial() : nullptr);
   for (uint32_t c = 0; c < kKvTrVecChannelCount; ++c)
     setBits(c == 0 ? a : b, kKvTrVecChannelBits[c], (channels >> c) & 1);
   const bool anyChannel = (a & kChannel0) || (b & FlagB::kChannels1To9);
@@ -283,7 +285,7 @@ void KvTrVecShellSimplifier::generateShellFaces(uint32_t faceListSize, const int
     b &= ~FlagB::kSolidHatchMet;
     updateShellShading(vertexData());
   }
-  m_channels.mapVertexTextureCoords(shellInput(), currentChannelMapper(),
+  m_channels.mapVertexTextureCoords(shellInput(), currentMapper(),
                                     m_rasterTexture ? &m_rasterTexture->rows() : nullptr);
   const KvGeVector3d* normals = faceData ? faceData->normals() : nullptr;
   KvTrVecFaceTraits faces(faceData, traits(), m_context, shellRenderMode(), false, false);
@@ -311,7 +313,7 @@ void KvTrVecShellSimplifier::generateShellFaces(uint32_t faceListSize, const int
 }
 
 void KvTrVecShellSimplifier::generateMeshFaces(uint32_t rows, uint32_t columns, const KvGiFaceData* faceData) {
-  m_channels.mapVertexTextureCoords(shellInput(), currentChannelMapper(),
+  m_channels.mapVertexTextureCoords(shellInput(), currentMapper(),
                                     m_rasterTexture ? &m_rasterTexture->rows() : nullptr);
   const bool rasterFaces = isRecordingMetafile() && (flagWordA() & kRasterTexture);
   const int savedMode = shellRenderMode();
@@ -408,10 +410,10 @@ void KvTrVecShellSimplifier::shellFaceOut(uint32_t faceListSize, const int32_t* 
   if (isTextured && !(a & kMappingCoords) && out) {
     const bool withoutHoles = loopCount(faceList[0]) == faceListSize - 1;
     if (withoutHoles)
-      m_channels.mapFaceTextureCoords(shellInput(), currentChannelMapper(), {faceList + 1, faceListSize - 1},
+      m_channels.mapFaceTextureCoords(shellInput(), currentMapper(), {faceList + 1, faceListSize - 1},
                                       KvTrVecFaceListMode::kIndices, *out);
     else
-      m_channels.mapFaceTextureCoords(shellInput(), currentChannelMapper(), {faceList, faceListSize},
+      m_channels.mapFaceTextureCoords(shellInput(), currentMapper(), {faceList, faceListSize},
                                       KvTrVecFaceListMode::kFaceList, *out);
   }
   KvGiGeometrySimplifier::shellFaceOut(faceListSize, faceList, out);
@@ -438,8 +440,7 @@ void KvTrVecShellSimplifier::meshFaceOut(const int32_t* quad, const KvGeVector3d
     out = &chosen;
   }
   if (isTextured && !(a & kMappingCoords) && out)
-    m_channels.mapFaceTextureCoords(shellInput(), currentChannelMapper(), {quad, 4}, KvTrVecFaceListMode::kIndices,
-                                    *out);
+    m_channels.mapFaceTextureCoords(shellInput(), currentMapper(), {quad, 4}, KvTrVecFaceListMode::kIndices, *out);
   triangleOut(first, out);
   triangleOut(second, out);
 }
@@ -451,8 +452,10 @@ void KvTrVecShellSimplifier::generateShellWires(uint32_t faceListSize, const int
   KvScopedValue state(m_state, visibility ? (m_state | kStateWireWalkWithEdges) : m_state);
   const int mode = shellRenderMode();
   KvGiSubEntityTraits* shellTraits = traits();
-  // Silhouette edges go with the others unless the platform draws the mesh silhouettes itself, which it does not:
-  // they are drawn like every edge.
+  // Silhouette edges go with the others, unless selection geometry, a plot or a hidden-line view that shows mesh
+  // silhouettes asks for the outline alone: then they wait for the silhouette generation after the walk.
+  const bool deferSilhouettes = silhouettesDeferred(edgeData, shellTraits, mode);
+  bool silhouettesPending = false;
   KvGiLineWeight savedWeight = KvGiLineWeight(0);
   if (mode == 0 && shellTraits && (shellTraits->drawFlags() & kDrawFlagThinWires) &&
       shellTraits->lineWeight() != KvGiLineWeight(0)) {
@@ -494,6 +497,10 @@ void KvTrVecShellSimplifier::generateShellWires(uint32_t faceListSize, const int
         for (uint32_t k = 0; k < n; ++k, ++edge) {
           if (m_context && m_context->regenAbort())
             break;
+          if (deferSilhouettes && visibility[edge] == uint8_t(KvGiVisibility::kSilhouette)) {
+            silhouettesPending = true;
+            continue;
+          }
           if (wires.applyEdge(edge)) {
             const int32_t segment[2] = {loop[k], loop[(k + 1) % n]};
             edgeOut(segment, perEdge);
@@ -504,6 +511,25 @@ void KvTrVecShellSimplifier::generateShellWires(uint32_t faceListSize, const int
     }
     i += extent;
   }
+  if (silhouettesPending)
+    generateShellSilhouette(faceListSize, faceList, edgeData, faceData);
+}
+
+// The render mode in which a view hides what lies behind faces and draws their edges only.
+constexpr int kHiddenLineMode = 2;
+
+bool KvTrVecShellSimplifier::silhouettesDeferred(const KvGiEdgeData* edgeData, const KvGiSubEntityTraits* traits,
+                                                 int mode) {
+  int32_t drawnLikeEdges = 0;
+  drawOperatorProc(KvGiDrawOperator::kQuerySilhouettes, &drawnLikeEdges);
+  if (drawnLikeEdges >= 1 || !edgeData || !edgeData->visibility())
+    return false;
+  const KvGiContext* context = m_context ? m_context->giContext() : nullptr;
+  const KvGiContextEx* contextEx = KvGiContextEx::cast(context);
+  const bool outlineWanted = (traits && traits->selectionGeom()) || !m_context ||
+                             (context && context->isPlotGeneration()) ||
+                             (mode == kHiddenLineMode && (!contextEx || contextEx->displayMeshSilhouettes()));
+  return outlineWanted;
 }
 
 // Mesh edges are numbered along the rows first (row by row), then along the columns (column by column).

@@ -93,6 +93,9 @@ class KvTrVecShellSimplifier : public KvGiGeometrySimplifier {
   // The render mode the primitives are drawn in (0 to 6, as the view's render modes); raster faces are drawn flat
   // shaded for their duration.
   virtual int shellRenderMode() const = 0;
+  // Whether the silhouette edges of the shell being walked wait for the silhouette generation instead of going out
+  // with the other edges.
+  bool silhouettesDeferred(const KvGiEdgeData* edgeData, const KvGiSubEntityTraits* traits, int mode);
   virtual void setShellRenderMode(int mode) = 0;
   virtual uint32_t& flagWordA() = 0;
   virtual uint32_t& flagWordB() = 0;
@@ -111,9 +114,11 @@ class KvTrVecShellSimplifier : public KvGiGeometrySimplifier {
   virtual KvTrVecShellVisualStyle shellVisualStyle() const = 0;
   // Gives the current draw state node the shaded-faces flag, unless it has it or its 0x04 flag.
   virtual void markDrawStateShaded() = 0;
-  // The current material's channel query and mapper, or null.
-  virtual const KvTrVecMaterialChannelQuery* currentMaterialChannels() const = 0;
-  virtual const KvTrVecChannelMapper* currentChannelMapper() const = 0;
+  // Whether a material is being drawn with, its item (which channels carry a texture) and the mapper item that lays
+  // its channels; the item and the mapper are null when there is none.
+  virtual bool isMaterialAvailable() const { return currentMaterial() != nullptr; }
+  virtual const KvGiMaterialItem* currentMaterial() const = 0;
+  virtual const KvGiMapperItem* currentMapper() const = 0;
   // The alpha byte of the traits last handed to the packager.
   virtual uint8_t lastAlpha() const = 0;
   // A placed raster image while a metafile is recorded: converted once per device, registered with the rendition,

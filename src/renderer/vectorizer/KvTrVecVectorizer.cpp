@@ -48,6 +48,7 @@ KvTrVecVectorizer::KvTrVecVectorizer()
   m_shellSink.setPackager(m_packager.get());
   // The conveyor ends at the vectorizer's own simplifier: every primitive reaches the operations below.
   output().setDestinationGeometry(static_cast<KvGiGeometrySimplifier&>(*this));
+  setConveyor(static_cast<KvGiGeometrySimplifier*>(this));
   KvGiGeometrySimplifier::setDrawContext(this);
   KvGiGeometrySimplifier::setDeviation(static_cast<const KvGiDeviation*>(this));
   // Without a tessellator polygons of five or more points go to the platform's polygon output.
@@ -176,15 +177,6 @@ void KvTrVecVectorizer::displayAllOverlays(KvGsBaseVectorizeView& view) {
   KvDrawOrderBaseVectorizer::displayAllOverlays(view);
 }
 
-void KvTrVecVectorizer::turnOnViewLights() {
-  updateRenderModeOverride(false);
-  KvScopeExit remove([this] { removeRenderModeOverride(); });
-  const uint32_t saved = m_flagsA;
-  setFlagA(KvTrVecFlagA::kViewLightsPass, true);
-  KvScopeExit restore([&] { setFlagA(KvTrVecFlagA::kViewLightsPass, (saved & KvTrVecFlagA::kViewLightsPass) != 0); });
-  turnOnLights();
-}
-
 void KvTrVecVectorizer::beginViewVectorization() {
   updateRenderModeOverride(true);
   KvDrawOrderBaseVectorizer::beginViewVectorization();
@@ -218,6 +210,8 @@ void KvTrVecVectorizer::beginViewVectorization() {
            (m_view && m_view->isPlotTransparency()) || !context || !context->isPlotGeneration());
   setFlagA(KvTrVecFlagA::kEdgeAdjacency, (m_flagsA & KvTrVecFlagA::kVisualStyles) && m_visualStyle.definition);
 
+  // The lights met inside other drawables are kept for the view's lights pass (endViewVectorization).
+  beginLightsAccumulation(true, false, isViewRegenerated());
   querySelectionStyles();
   if ((m_flagsA & KvTrVecFlagA::kVisualStyles) && (m_flagsA & KvTrVecFlagA::kEdgeAdjacency))
     setFlagA(KvTrVecFlagA::kEdgeAdjacency, (m_flagsB & KvTrVecFlagB::kSelectionFacePass) || m_visualStyle.extraEdges);
@@ -235,6 +229,10 @@ void KvTrVecVectorizer::endViewVectorization() {
     device->onViewVectorized();
   }
   KvDrawOrderBaseVectorizer::endViewVectorization();
+  // A worker's clone of the view keeps no lights: they go to the view it was cloned from.
+  if (KvTrVecView* renderer = m_view ? rendererView(m_view->mainView()) : nullptr)
+    renderer->lightsAccumulation().append(m_device && m_device->isMtUpdate(), accumulatedLights());
+  endLightsAccumulation();
   // Between view vectorizations primitives reach the simplifier unmoved.
   m_precisionFix.detachOutput(output());
   output().setDestinationGeometry(static_cast<KvGiGeometrySimplifier&>(*this));

@@ -10,6 +10,7 @@
 //   KvTrVecVectorizerMetafile.cpp    device binding, draw / doDraw and the draw state stack, the metafile operations,
 //                                    by-layer traits
 //   KvTrVecVectorizerPrimitives.cpp  the simplifier's primitives, polygons and their tessellation, infinite lines
+//   KvTrVecVectorizerLights.cpp      the lights the drawables hand over, the view's lights pass
 //
 // Two 32-bit words of drawing state (flag words A and B below) carry what the operations tell each other; an
 // operation that sets a bit for its own duration puts it back on every exit, also when an exception passes.
@@ -38,7 +39,8 @@ class KvGsLayerNode;
 class KvMfGeomDataPackagerHelper;
 class KvTrVecDevice;
 class KvTrVecMaterialCache;
-class KvTrVecMaterialItem;
+class KvGiMaterialItem;
+class KvGiMapperItem;
 class KvTrVecLayerContainerLayer;
 class KvTrVecMetafilesPool;
 class KvTrVecServerMetafile;
@@ -49,9 +51,10 @@ struct KvTrVisMetafileSlot;
 
 class KvBaseTrVecView;
 
-class KvTrVecVectorizer : public KvDrawOrderBaseVectorizer,
-                          public KvTrVecShellSimplifier,
-                          public KvMfGeomDataPackagerOwner {
+class KvTrVecVectorizer
+    : public KvGiPlineContourCalc<KvDrawOrderBaseVectorizer, KvGiPlineContourCalcNonSimplifierInheritance>,
+      public KvTrVecShellSimplifier,
+      public KvMfGeomDataPackagerOwner {
  public:
   // The bits of flag words A and B are named in KvTrVecVectorizerFlags.h.
   // The extents of an empty box, as the metafile side keeps it.
@@ -100,6 +103,14 @@ class KvTrVecVectorizer : public KvDrawOrderBaseVectorizer,
   void removeRenderModeOverride();
   void displayAllOverlays(KvGsBaseVectorizeView& view) override;
   void turnOnViewLights();
+  void turnOnLights() override { turnOnViewLights(); }
+
+  // Lights (KvTrVecVectorizerLights.cpp): the base keeps the lights met inside other drawables while they are
+  // accumulated; inside the view's lights pass each light also becomes an entry of the view's user list.
+  void addPointLight(const KvGiPointLightTraitsData& light) override;
+  void addSpotLight(const KvGiSpotLightTraitsData& light) override;
+  void addDistantLight(const KvGiDistantLightTraitsData& light) override;
+  void addWebLight(const KvGiWebLightTraitsData& light) override;
   // Whether material processing may be skipped.
   bool skipMaterialProcess() const;
   void setAttributesFor(const KvGiDrawable* drawable);
@@ -135,8 +146,8 @@ class KvTrVecVectorizer : public KvDrawOrderBaseVectorizer,
   // the item's data container.
   void processMaterial(KvGiObjectId material);
   void processMaterialNode(uint64_t materialId, KvGsNode* node) override;
-  void renderMaterialCache(KvTrVecMaterialItem* item);
-  const KvTrVecMaterialItem* currentMaterialItem() const;
+  void renderMaterialCache(KvGiMaterialItem* item);
+  const KvGiMaterialItem* currentMaterialItem() const;
   size_t numCachedMaterials() const;
   // Forgets the materials met in this view vectorization (the metafiles keep their containers).
   void releaseMaterials();
@@ -199,12 +210,12 @@ class KvTrVecVectorizer : public KvDrawOrderBaseVectorizer,
   void setFillType(KvGiFillType fillType) override;
 
   // Lightweight polylines (KvTrVecVectorizerPolylines.cpp): wide ones are built as bands; while one is drawn, the
-  // outline of any faces the base library makes of it is collected in place of the faces.
-  bool pline(const KvGiPolyline& polyline, uint32_t fromIndex = 0, uint32_t segmentCount = 0) override;
+  // outline of any faces the base library makes of it is collected in place of the faces (the contour base's pline).
   void polylineProc(const KvGiPolyline& polyline, const KvGeMatrix3d* transform = nullptr, uint32_t fromIndex = 0,
                     uint32_t segmentCount = 0) override;
   void shellFaceOut(uint32_t faceListSize, const int32_t* faceList, const KvGeVector3d* normal) override;
-  KvGiPlineContourCollector& contourCollector() { return m_contour; }
+  // The contour goes out without line weight in 2D-optimized mode.
+  void plineContourOut(bool chain) override;
 
   // The world and viewport geometry of drawables.
   bool xline(const KvGePoint3d& first, const KvGePoint3d& second) override;
@@ -264,8 +275,10 @@ class KvTrVecVectorizer : public KvDrawOrderBaseVectorizer,
   void setTraitsBooleanFlag(uint32_t group, uint32_t flag, bool on) override;
   KvTrVecShellVisualStyle shellVisualStyle() const override;
   void markDrawStateShaded() override;
-  const KvTrVecMaterialChannelQuery* currentMaterialChannels() const override;
-  const KvTrVecChannelMapper* currentChannelMapper() const override;
+  KvGeVector3d silhouetteViewDirection() const override;
+  bool isMaterialAvailable() const override;
+  const KvGiMaterialItem* currentMaterial() const override;
+  const KvGiMapperItem* currentMapper() const override;
   uint8_t lastAlpha() const override { return m_forced.lastAlpha; }
   void placeRasterImage(const KvGePoint3d& origin, const KvGeVector3d& u, const KvGeVector3d& v,
                         const KvGiRasterImage& image, const KvGePoint2d* boundary, uint32_t boundaryCount,
@@ -318,7 +331,6 @@ class KvTrVecVectorizer : public KvDrawOrderBaseVectorizer,
   std::unique_ptr<KvMfGeomDataPackagerHelper> m_packager;
   std::unique_ptr<KvGiTessellator> m_tessellator;
   std::unique_ptr<RenderModeOverride> m_override;
-  KvGiPlineContourCollector m_contour;
   KvGsBaseVectorizeView* m_view = nullptr;
   KvTrVecDevice* m_device = nullptr;
   KvTrVisMetafilesPool* m_packagePool = nullptr;

@@ -2,10 +2,15 @@
 // and registered with the device once per view vectorization), the traits state takes its id, and the metafile being
 // recorded keeps the item's data container.
 #include "kvbase/gi/traits/KvGiMaterialTraitsData.h"
+#include "kvbase/gs/KvGsRenderEnvironmentProperties.h"
+#include "kvbase/gs/vectorize/KvGsBaseVectorizeView.h"
+#include "kvdb/KvDbDatabase.h"
 #include "kvdb/KvDbObject.h"
+#include "kvdb/tables/KvDbViewportTableRecord.h"
 #include "kvdb/tables/KvDbMaterial.h"
 #include "renderer/device/KvTrVecDevice.h"
-#include "renderer/vectorizer/KvTrVecMaterialItem.h"
+#include "kvbase/gi/KvGiContext.h"
+#include "renderer/vectorizer/KvTrVecMaterialCache.h"
 #include "renderer/vectorizer/KvTrVecVectorizer.h"
 
 namespace {
@@ -21,6 +26,25 @@ KvSmartPtr<KvDbMaterial> openMaterial(KvGiObjectId id) {
   return KvSmartPtr<KvDbMaterial>::cast(object.get());
 }
 
+// The render environment of the viewport that the view shows (the drawing's current viewport when no viewport
+// record names the view), or null.
+KvSmartPtr<KvGsRenderEnvironmentProperties> renderEnvironmentOf(const KvGiContext* context, const KvGsView* view) {
+  const auto* database = context ? static_cast<const KvDbDatabase*>(context->database()) : nullptr;
+  auto table = database ? kvdbOpenObjectAs<KvDbViewportTable>(database->viewportTableId()) : nullptr;
+  if (!table)
+    return nullptr;
+  KvDbObjectId shown = table->currentViewportId();
+  for (const KvDbObjectId& id : table->recordIds()) {
+    auto record = kvdbOpenObjectAs<KvDbViewportTableRecord>(id);
+    if (record && !record->isErased() && view && record->gsView() == view) {
+      shown = id;
+      break;
+    }
+  }
+  auto record = kvdbOpenObjectAs<KvDbViewportTableRecord>(shown);
+  return record ? KvSmartPtr<KvGsRenderEnvironmentProperties>(record->renderEnvironment()) : nullptr;
+}
+
 }  // namespace
 
 void KvTrVecVectorizer::processMaterial(KvGiObjectId material) {
@@ -28,22 +52,24 @@ void KvTrVecVectorizer::processMaterial(KvGiObjectId material) {
     return;
   if (!m_materials)
     m_materials = std::make_shared<KvTrVecMaterialCache>();
-  KvTrVecMaterialItem* item = nullptr;
+  KvGiMaterialItem* item = nullptr;
   if (material && m_device && !skipMaterialProcess() && !skipsMaterials()) {
     const uint64_t id = reinterpret_cast<uint64_t>(material);
-    item = m_materials->find(id);
-    if (!item)
+    if (!m_materials->find(id))
       if (const KvSmartPtr<KvDbMaterial> object = openMaterial(material)) {
         KvTrVecMaterialCache::Settings settings;
         if (m_flagsA & KvTrVecFlagA::kExtendedMaterials)
           settings.extendedLevel = (m_flagsB & KvTrVecFlagB::kExtendedMaterialsLevel2) ? 2 : 1;
         settings.useVisualStyles = (m_flagsA & KvTrVecFlagA::kVisualStyles) != 0;
-        item = &m_materials->fillMaterialCache(*m_device, id, object->traits(), settings);
+        settings.context = const_cast<KvGiContext*>(giContext());
+        const KvSmartPtr<KvGsRenderEnvironmentProperties> environment = renderEnvironmentOf(giContext(), view());
+        settings.environment = environment ? environment->environmentTexture() : nullptr;
+        m_materials->fillMaterialCache(*m_device, id, object->traits(), settings);
       }
-    if (item)
-      item->setEntityMapper(mapper());
+    item = m_materials->setCurrent(id, mapper());
+  } else {
+    m_materials->setCurrent(0, nullptr);
   }
-  m_materials->setCurrent(item);
   renderMaterialCache(item);
 }
 
@@ -60,14 +86,14 @@ void KvTrVecVectorizer::processMaterialNode(uint64_t materialId, KvGsNode* node)
   processMaterial(reinterpret_cast<KvGiObjectId>(materialId));
 }
 
-void KvTrVecVectorizer::renderMaterialCache(KvTrVecMaterialItem* item) {
+void KvTrVecVectorizer::renderMaterialCache(KvGiMaterialItem* item) {
   if (!isRecording())
     return;
   KvTrVecTraitsState& state = m_source.traits;
-  if (item && item->dataContainer()) {
-    state.setMaterial(item->materialId());
+  if (auto* container = item ? dynamic_cast<KvTrVecMaterialDataContainer*>(item->dataContainer()) : nullptr) {
+    state.setMaterial(container->materialId());
     if (!(m_flagsA & KvTrVecFlagA::kMaterialNode))
-      attachToMetafile(item->dataContainer());
+      attachToMetafile(container);
     return;
   }
   // Without a material: the traits say material 0, unless they do so already.
@@ -80,8 +106,16 @@ void KvTrVecVectorizer::renderMaterialCache(KvTrVecMaterialItem* item) {
   state.setMaterial(0);
 }
 
-const KvTrVecMaterialItem* KvTrVecVectorizer::currentMaterialItem() const {
+const KvGiMaterialItem* KvTrVecVectorizer::currentMaterialItem() const {
   return m_materials ? m_materials->current() : nullptr;
+}
+
+bool KvTrVecVectorizer::isMaterialAvailable() const { return currentMaterialItem() != nullptr; }
+
+const KvGiMaterialItem* KvTrVecVectorizer::currentMaterial() const { return currentMaterialItem(); }
+
+const KvGiMapperItem* KvTrVecVectorizer::currentMapper() const {
+  return m_materials ? m_materials->currentMapper() : nullptr;
 }
 
 size_t KvTrVecVectorizer::numCachedMaterials() const { return m_materials ? m_materials->size() : 0; }
@@ -90,7 +124,3 @@ void KvTrVecVectorizer::releaseMaterials() {
   if (m_materials)
     m_materials->clear();
 }
-
-const KvTrVecMaterialChannelQuery* KvTrVecVectorizer::currentMaterialChannels() const { return currentMaterialItem(); }
-
-const KvTrVecChannelMapper* KvTrVecVectorizer::currentChannelMapper() const { return currentMaterialItem(); }

@@ -2,19 +2,19 @@
 // ones, and the contour collector stands in for the faces of a polyline while one is drawn.
 #include "kvbase/gi/KvGiViewport.h"
 #include "kvbase/gi/simplifier/KvGiPolyline.h"
+#include "kvbase/gi/simplifier/KvGiPolylineEx.h"
 #include "kvbase/gi/traits/KvGiSubEntityTraits.h"
 #include "renderer/vectorizer/KvMfGeomDataPackager.h"
+#include "renderer/vectorizer/KvTrVecMaterialChannels.h"
 #include "renderer/vectorizer/KvTrVecVectorizer.h"
 #include "renderer/vectorizer/KvTrVecWidePolyline.h"
 
 namespace {
 
-// A face drawn with this draw flag is output even while the outline is collected.
-constexpr uint32_t kDrawFlagKeepFaces = 0x100000;
-
 class WidePolylineContext final : public KvTrVecWidePolylineContext {
  public:
-  explicit WidePolylineContext(KvTrVecVectorizer& vectorizer) : m_vectorizer(vectorizer) {}
+  WidePolylineContext(KvTrVecVectorizer& vectorizer, uint32_t materialChannels)
+      : m_vectorizer(vectorizer), m_materialChannels(materialChannels) {}
 
   KvMfGeomDataPackagerHelper& packager() override { return m_vectorizer.packager(); }
   double pixelsPerUnit() const override {
@@ -26,44 +26,23 @@ class WidePolylineContext final : public KvTrVecWidePolylineContext {
     viewport->getNumPixelsInUnitSquare(&origin, pixels, true);
     return pixels.x;
   }
-  // Thick bands of a material with mapped channels would need real faces; the bands built here carry no
-  // texture coordinates.
-  bool needsMaterialFaces() const override { return false; }
+  double curveDeviation(const KvGePoint3d& at) const override {
+    return m_vectorizer.KvGiGeometrySimplifier::deviation(KvGiDeviationType::kMaxDevForCurve, at);
+  }
+  // Thick bands of a material with mapped channels need real faces: the bands built here carry no texture
+  // coordinates.
+  bool needsMaterialFaces() const override { return (m_materialChannels & kAllChannels) != 0; }
   void drawPolylineByBase(const KvGiPolyline& polyline, const KvGeMatrix3d* transform) override {
     m_vectorizer.KvGiGeometrySimplifier::polylineProc(polyline, transform, 0, 0);
   }
 
  private:
+  static constexpr uint32_t kAllChannels = (1u << kKvTrVecChannelCount) - 1;
   KvTrVecVectorizer& m_vectorizer;
-};
-
-class ContourOutput final : public KvGiPlineContourOutput {
- public:
-  explicit ContourOutput(KvTrVecVectorizer& vectorizer) : m_vectorizer(vectorizer) {}
-
-  KvGsMarker currentSelectionMarker() const override { return m_vectorizer.selectionMarker(); }
-  void setSelectionMarker(KvGsMarker marker) override {
-    m_vectorizer.subEntityTraits().setSelectionMarker(marker);
-    if (m_vectorizer.drawContextFlags() & static_cast<uint32_t>(KvGiDrawContextFlag::kReportTraitsChanges))
-      m_vectorizer.onTraitsModified();
-  }
-  void contourPolylineOut(std::span<const KvGePoint3d> points) override {
-    m_vectorizer.polylineOut(static_cast<uint32_t>(points.size()), points.data());
-  }
-
- private:
-  KvTrVecVectorizer& m_vectorizer;
+  uint32_t m_materialChannels;
 };
 
 }  // namespace
-
-bool KvTrVecVectorizer::pline(const KvGiPolyline& polyline, uint32_t fromIndex, uint32_t segmentCount) {
-  m_contour.beginPolyline();
-  KvDrawOrderBaseVectorizer::pline(polyline, fromIndex, segmentCount);
-  ContourOutput output(*this);
-  m_contour.endPolyline(output);
-  return true;
-}
 
 void KvTrVecVectorizer::polylineProc(const KvGiPolyline& polyline, const KvGeMatrix3d* transform, uint32_t fromIndex,
                                      uint32_t segmentCount) {
@@ -72,14 +51,36 @@ void KvTrVecVectorizer::polylineProc(const KvGiPolyline& polyline, const KvGeMat
     KvGiGeometrySimplifier::polylineProc(polyline, transform, fromIndex, segmentCount);
     return;
   }
-  WidePolylineContext context(*this);
-  drawWidePolyline(context, polyline, transform);
+  WidePolylineContext context(
+      *this, KvTrVecMaterialChannels::queryMaterialChannels(shellRenderMode(), flagWordA(), currentMaterial()));
+  drawWidePolyline(context, KvGiPolylineEx(polyline), transform);
 }
 
 void KvTrVecVectorizer::shellFaceOut(uint32_t faceListSize, const int32_t* faceList, const KvGeVector3d* normal) {
-  if (!m_contour.isCollecting() || (subEntityTraits().drawFlags() & kDrawFlagKeepFaces) || !faceList) {
+  // Outside a collected polyline faces are the shell path's; inside one the contour base decides.
+  if (!contourCollector().isCollecting() || !faceList || keepsFaces(subEntityTraits())) {
     KvTrVecShellSimplifier::shellFaceOut(faceListSize, faceList, normal);
     return;
   }
-  m_contour.collectFaces({vertexDataList(), vertexDataCount()}, {faceList, faceListSize}, nullptr, selectionMarker());
+  plineShellFaceOut(faceListSize, faceList, nullptr, nullptr);
+}
+
+void KvTrVecVectorizer::plineContourOut(bool chain) {
+  using Base = KvGiPlineContourCalc<KvDrawOrderBaseVectorizer, KvGiPlineContourCalcNonSimplifierInheritance>;
+  KvGiSubEntityTraits& traits = subEntityTraits();
+  const KvGiLineWeight weight = traits.lineWeight();
+  if (m_renderMode != KvGsView::k2DOptimized || weight == KvGiLineWeight::k000) {
+    Base::plineContourOut(chain);
+    return;
+  }
+  // The outline stands for the band's edges: it is drawn thin, and the traits get their weight back afterwards
+  // without a further notification.
+  traits.setLineWeight(KvGiLineWeight::k000);
+  onTraitsModified();
+  struct Restore {
+    KvGiSubEntityTraits& traits;
+    KvGiLineWeight weight;
+    ~Restore() { traits.setLineWeight(weight); }
+  } restore{traits, weight};
+  Base::plineContourOut(chain);
 }

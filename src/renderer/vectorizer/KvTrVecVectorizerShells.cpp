@@ -9,6 +9,15 @@
 #include "renderer/vectorizer/KvTrVecVectorizer.h"
 #include "kvbase/rx/basics/KvScopeExit.h"
 
+// The eye looks along its z axis; only the side each face turns to matters, not the direction's sign.
+KvGeVector3d KvTrVecVectorizer::silhouetteViewDirection() const {
+  if (!view())
+    return {};
+  KvGeVector3d direction = KvGeVector3d::kZAxis;
+  direction.transformBy(getEyeToModelTransform());
+  return direction;
+}
+
 bool KvTrVecVectorizer::shell(uint32_t vertexCount, const KvGePoint3d* vertices, uint32_t faceListSize,
                               const int32_t* faceList, const KvGiEdgeData* edgeData, const KvGiFaceData* faceData,
                               const KvGiVertexData* vertexData) {

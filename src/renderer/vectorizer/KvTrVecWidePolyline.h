@@ -14,7 +14,7 @@
 #include "kvbase/ge/KvGeMatrix3d.h"
 #include "kvbase/ge/KvGePoint2d.h"
 #include "kvbase/ge/KvGePoint3d.h"
-#include "kvbase/ge/KvGeVector2d.h"
+#include "kvbase/gi/simplifier/KvGiPolylineEx.h"
 
 class KvGiPolyline;
 class KvMfGeomDataPackagerHelper;
@@ -25,6 +25,8 @@ class KvTrVecWidePolylineContext {
   virtual KvMfGeomDataPackagerHelper& packager() = 0;
   // Pixels per drawing unit at the origin of the current viewport (perspective included); 0 when unknown.
   virtual double pixelsPerUnit() const = 0;
+  // The simplifier's largest chord error for curves at a world point, in world units.
+  virtual double curveDeviation(const KvGePoint3d& at) const = 0;
   // Whether the current material maps any of its channels, so that a thick band needs real faces.
   virtual bool needsMaterialFaces() const = 0;
   // The base library's own drawing of the polyline, for what is not built here.
@@ -34,21 +36,6 @@ class KvTrVecWidePolylineContext {
   ~KvTrVecWidePolylineContext() = default;
 };
 
-// One segment of the polyline in its plane.
-struct KvTrVecPlineSegment {
-  enum Type : uint8_t { kStraight = 0, kArc = 1, kBreak = 2 };
-  Type type = kStraight;
-  KvGePoint2d start;
-  KvGePoint2d end;
-  double startWidth = 0.0;
-  double endWidth = 0.0;
-  // Arcs: centre, radius, start angle and signed sweep (positive counter-clockwise).
-  KvGePoint2d center;
-  double radius = 0.0;
-  double startAngle = 0.0;
-  double sweep = 0.0;
-};
-
 // The band corners of a straight segment s -> e of widths w0 at s and w1 at e: right of s, left of s, left of e,
 // right of e.
 struct KvTrVecBandQuad {
@@ -56,23 +43,21 @@ struct KvTrVecBandQuad {
 };
 KvTrVecBandQuad segmentQuad(const KvGePoint2d& s, const KvGePoint2d& e, double w0, double w1);
 
-// Mitres the end of straight segment i against the start of straight segment j, replacing corners 2 and 3 of i's
-// quad; false (quad unchanged) when the joint is too sharp or the widths at the joint are zero. Constant width
-// mitres when the angle between i and the reverse of j exceeds 2 asin(1/4); variable width when both edge
-// intersections lie within twice the larger joint width of the vertex.
-bool jointLineWithLine(const KvTrVecPlineSegment& i, const KvTrVecPlineSegment& j, bool constantWidth,
+// The corners of straight segment i, mitred at its end against straight segment j: corners 2 and 3 become the mitre
+// corners when the joint allows one (the answer), else they stay the plain corners. No mitre where a width at the
+// joint is zero. Constant width mitres when the angle between i and the reverse of j exceeds 2 asin(1/4); per-segment
+// widths when both edge intersections lie within twice the larger joint width of the vertex.
+bool jointLineWithLine(const KvGiPolylineEx& polyline, uint32_t i, uint32_t j, bool perSegmentWidths,
                        KvTrVecBandQuad& quad);
 
 // Sample points of an arc for a pixel size k in plane units: about half a pixel of chord deviation and never
 // fewer than 49.665 segments a full circle; the end point is always the last.
-std::vector<KvGePoint2d> sampleArc(const KvTrVecPlineSegment& arc, double k);
+std::vector<KvGePoint2d> sampleArc(const KvGiPolylineEx::Arc& arc, double k);
 
 // Band pairs (left, right) along arc samples, the width going from w0 to w1.
 std::vector<KvGePoint2d> arcBand(const std::vector<KvGePoint2d>& samples, double w0, double w1,
-                                 const KvTrVecPlineSegment& arc);
-
-// The segments of a polyline in its plane (closing segment included for a closed polyline).
-std::vector<KvTrVecPlineSegment> plineSegments(const KvGiPolyline& polyline);
+                                 const KvGiPolylineEx::Arc& arc);
 
 // Builds and packs a polyline with the packager of the context.
-void drawWidePolyline(KvTrVecWidePolylineContext& context, const KvGiPolyline& polyline, const KvGeMatrix3d* transform);
+void drawWidePolyline(KvTrVecWidePolylineContext& context, const KvGiPolylineEx& polyline,
+                      const KvGeMatrix3d* transform);

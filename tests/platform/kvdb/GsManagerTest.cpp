@@ -10,6 +10,7 @@
 #include "kvbase/gs/KvGsLayoutHelper.h"
 #include "kvbase/gs/KvGsModel.h"
 #include "kvbase/gs/vectorize/KvGsViewImpl.h"
+#include "kvbase/rx/KvRxPropDesc.h"
 #include "kvdb/layouts/KvDbGsManager.h"
 #include "kvdb/layouts/KvDbLayout.h"
 #include "kvdb/layouts/KvDbLayoutManager.h"
@@ -45,6 +46,13 @@ class ModelLog : public KvGsModelReactor {
   bool onErased(KvGsModel*, KvGiDrawable* erased, KvGiDrawable* parent) override {
     return note("erased", erased, parent);
   }
+  bool onPropertyModified(KvGsModel*, KvGiObjectId object, const KvRxPropDesc* property) override {
+    log.push_back("property " + KvAnsiString(property->name()).str() +
+                  ((property->flags() & KvRxPropDesc::kRebuildsGraphics) ? " rebuilds" : ""));
+    objects.push_back(object);
+    return true;
+  }
+  std::vector<KvGiObjectId> objects;
   std::vector<std::string> log;
   std::vector<KvGiDrawable*> parents;
 
@@ -148,6 +156,35 @@ TEST_F(GsManager, TheModelHearsOfEntitiesWhileTheHelperLives) {
   helper->gsModel()->removeModelReactor(&log);
   helper.reset();
   addEntity(*db, 3);  // the helper is gone: nothing may reach its model
+}
+
+// A property set by name reaches the model with its descriptor, once, before the change itself; a property the
+// entity lacks or a value it refuses tells nothing and changes nothing.
+TEST_F(GsManager, ThePropertiesSetByNameReachTheModelWithTheirDescriptors) {
+  auto helper = setup();
+  const KvDbObjectId id = addEntity(*db, 1);
+  ModelLog log;
+  helper->gsModel()->addModelReactor(&log);
+  {
+    auto entity = kvdbOpenObjectAs<TestEntity>(id, KvDb::OpenMode::kForWrite);
+    EXPECT_EQ(entity->setProperty(L"Color", KvVariant(uint16_t{3})), Kvix::eOk);
+    EXPECT_EQ(entity->setProperty(L"Color", KvVariant(uint16_t{4})), Kvix::eOk);
+    EXPECT_EQ(entity->setProperty(L"Elevation", KvVariant(2.0)), Kvix::eKeyNotFound);
+    EXPECT_THROW(entity->setProperty(L"Visible", KvVariant(KvString(L"no"))), KvError);
+    EXPECT_THROW(entity->setProperty(L"Color", KvVariant(uint16_t{300})), KvError);
+    EXPECT_TRUE(log.log.empty()) << "nothing is told before the close";
+    entity->close();
+    EXPECT_EQ(entity->colorIndex(), 4);
+    EXPECT_TRUE(entity->visibility());
+  }
+  EXPECT_THAT(log.log, ElementsAre("property Color rebuilds", "modified 1"));
+  EXPECT_THAT(log.objects, ElementsAre(id.impl()));
+  {
+    auto entity = kvdbOpenObjectAs<TestEntity>(id, KvDb::OpenMode::kForWrite);
+    entity->close();
+  }
+  EXPECT_EQ(log.log.size(), 3u) << "a later write open has no property changes of its own";
+  helper->gsModel()->removeModelReactor(&log);
 }
 
 // A layout empties its views, lets its helper go and then its device with the views; whoever still holds the model

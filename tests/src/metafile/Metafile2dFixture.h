@@ -108,6 +108,9 @@ class RecordingOutput : public KvddPixelOutput2d {
       total += count;
     add("polypolygon", p.first(size_t(total)));
   }
+  void polyPolygonByRule(std::span<const KvddPointD> p, std::span<const int32_t>, KvddFillRule rule) override {
+    addDoubles(rule == KvddFillRule::kEvenOdd ? "polypolygon even-odd" : "polypolygon nonzero", p);
+  }
   void directPolyline(std::span<const KvddPoint> p, const KvCmEntityColor& c, KvGiLineWeight) override {
     add("direct", p);
     calls.back().value = c.color();

@@ -267,4 +267,59 @@ TEST(Opt2dRecording, ColouredShellsBecomeGradientsWithExtentsFrom65Vertices) {
   }
 }
 
+// A loop that wanders round a centre at random crosses itself about n^2 / 190 times; a tessellator would add a
+// vertex at every crossing. The loop is recorded whole and played as one fill by the even-odd rule. A loop of as
+// many vertices that crosses itself once (a long bow-tie) is still cut into triangles.
+TEST(Opt2dRecording, AFaceThatCrossesItselfThousandsOfTimesIsRecordedWhole) {
+  constexpr int kVertices = 1000;
+  std::vector<KvGePoint3d> wandering;
+  uint32_t state = 12345;
+  const auto unit = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return double(state >> 8) / double(1u << 24);
+  };
+  for (int i = 0; i < kVertices; ++i) {
+    const double a = 2 * std::numbers::pi * i / kVertices + (unit() - 0.5) * 0.34;
+    const double r = 50 + 100 * unit();
+    wandering.emplace_back(r * std::cos(a), r * std::sin(a), 0.0);
+  }
+  std::vector<KvGePoint3d> bowTie;
+  for (int i = 0; i < kVertices / 2; ++i)
+    bowTie.emplace_back(i, 10.0 + 0.02 * i, 0.0);
+  for (int i = kVertices / 2 - 1; i >= 0; --i)
+    bowTie.emplace_back(i, 20.0 - 0.02 * i, 0.0);
+  std::vector<int32_t> faceList = {kVertices};
+  for (int i = 0; i < kVertices; ++i)
+    faceList.push_back(i);
+  KvGiSubEntityTraitsData solid;
+  solid.setFillType(KvGiFillType::kFillAlways);
+  solid.setSelectionFlags(1);
+  const auto shell = [&](const std::vector<KvGePoint3d>& points) {
+    return [&](KvMfGeometryProcessorOpt2d& p) {
+      p.shellProc(uint32_t(points.size()), points.data(), uint32_t(faceList.size()), faceList.data(), nullptr, nullptr,
+                  nullptr);
+    };
+  };
+
+  Opt2dBench bench;
+  auto container = bench.record(shell(wandering), solid);
+  ASSERT_EQ(Opt2dBench::types(*container), (Types{1, 1003}));
+  const auto* fill = dynamic_cast<const KvMfPolygonSetRecordSI2d*>(container->firstRecord()->next);
+  ASSERT_TRUE(fill);
+  EXPECT_EQ(fill->counts, std::vector<int32_t>{kVertices});
+  EXPECT_TRUE(fill->solidFill);
+  EXPECT_EQ(fill->traits, container->firstRecord());
+  int fills = 0;
+  for (const mftest::OutputCall& call : bench.play(*container))
+    if (call.what.starts_with("polypolygon")) {
+      EXPECT_EQ(call.what, "polypolygon even-odd");
+      EXPECT_EQ(call.doubles.size(), size_t(kVertices));
+      ++fills;
+    }
+  EXPECT_EQ(fills, 1);
+
+  auto triangles = bench.record(shell(bowTie), solid);
+  EXPECT_GT(Opt2dBench::types(*triangles).size(), size_t(kVertices / 2));
+}
+
 }  // namespace

@@ -223,4 +223,14 @@ class KvGiMaterialTextureData : public KvRxObject {
   // Takes the pixels of an image as the texture's data.
   virtual void setTextureData(void* device, const KvGiRasterImage* image) = 0;
   virtual bool haveData() const = 0;
+  // The size of the texture in pixels as the back end holds it; 0 x 0 when it does not say.
+  virtual void textureSize(uint32_t& width, uint32_t& height) const {
+    width = 0;
+    height = 0;
+  }
+  // The class a texture entry made this object for: its own, or one without a constructor that this object stands
+  // in for (a kind of texture data told apart by its class alone).
+  virtual void setKindClass(const KvRxClass* kind) { (void)kind; }
+  // The last holder let go of the data: a back end takes its texture out of wherever it registered it.
+  virtual void textureDataUnlinked() {}
 };

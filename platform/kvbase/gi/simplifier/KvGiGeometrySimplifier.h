@@ -9,7 +9,7 @@
 //
 // Index of the operations:
 //   set-up: setDrawContext, setDeviation, fillMode, circleArcFillMode
-//   outputs: polylineOut (points, indices), polygonOut, triangleOut, meshFaceOut, shellFaceOut
+//   outputs: polylineOut (points, indices), polygonOut, triangleOut, meshFaceOut, shellFaceOut, filledLoopsOut
 //   shells and meshes: generateShellFaces, generateShellWires, generateMeshFaces, generateMeshWires
 #pragma once
 
@@ -26,6 +26,7 @@
 #include "kvbase/gi/vectorizer/KvGiConveyorGeometry.h"
 #include "kvbase/gi/vectorizer/KvGiConveyorNode.h"
 
+class KvGiPolylineEx;
 class KvGiSimplifierScratch;
 
 class KvGiGeometrySimplifier : public KvGiConveyorGeometry {
@@ -132,6 +133,12 @@ class KvGiGeometrySimplifier : public KvGiConveyorGeometry {
   // with its holes, in the face-list form.
   virtual void meshFaceOut(const int32_t* quad, const KvGeVector3d* normal);
   virtual void shellFaceOut(uint32_t faceListSize, const int32_t* faceList, const KvGeVector3d* normal);
+  // Whether the output can fill a face by the odd winding rule itself. shellFaceOut then hands it the faces whose
+  // loops cross each other more often than they have edges (filledLoopsOut): a tessellator would add a vertex at
+  // every crossing, and a loop that wanders at random crosses itself about as often as the square of its edges.
+  virtual bool fillsLoopsDirectly() const { return false; }
+  // One face and its holes, loops of indices into vertexDataList, to be filled by the odd winding rule.
+  virtual void filledLoopsOut(std::span<const std::vector<uint32_t>> loops, const KvGeVector3d* normal) {}
   // A raster image that the output does not draw itself becomes a filled shell of its (clipped) outline between
   // initTexture and uninitTexture, so that outputs can texture its triangles: origin is the lower-left corner of
   // the image, u and v one pixel along a row and up a column. The outline is in world coordinates.
@@ -153,6 +160,27 @@ class KvGiGeometrySimplifier : public KvGiConveyorGeometry {
   // A face filled with the traits' hatch pattern: its loops (face-list form over the vertex list) become the
   // pattern's dash lines. Answers false when there is no pattern to draw (solid fills take the face path).
   virtual bool generateShellFill(uint32_t faceListSize, const int32_t* faceList, const KvGeVector3d* normal);
+  // The silhouette edges of a shell (edge visibility kSilhouette) that lie on its outline as seen along the view
+  // direction: an edge whose two faces turn to opposite sides of that direction, or that borders one face only.
+  // Without a view direction every silhouette edge is drawn.
+  virtual void generateShellSilhouette(uint32_t faceListSize, const int32_t* faceList, const KvGiEdgeData* edgeData,
+                                       const KvGiFaceData* faceData);
+  // The direction the geometry is seen along, in the coordinates its vertices arrive in; zero when not known.
+  virtual KvGeVector3d silhouetteViewDirection() const { return {}; }
+
+  // Band corners of a lightweight polyline's straight segments, in the polyline's plane, for geometries that build
+  // the bands of wide polylines themselves. The four corners run: right of the start, left of the start, left of the
+  // end, right of the end (left and right of the direction of travel); the widths are those at the start and end.
+  static void getPlineSegmentPoints(const KvGiPolylineEx& polyline, uint32_t index, double startWidth, double endWidth,
+                                    KvGePoint2d corners[4]);
+  // Straight segment `line` followed by arc segment `arc`: the end corners lie on the arc's radius through the
+  // joint, where the arc's band starts.
+  static void jointLineWithArc(const KvGiPolylineEx& polyline, uint32_t line, uint32_t arc, double startWidth,
+                               double endWidth, KvGePoint2d corners[4]);
+  // Arc segment `arc` followed by straight segment `line`: the line's corners, the start corners on the arc's
+  // radius through the joint, where the arc's band ends.
+  static void jointArcWithLine(const KvGiPolylineEx& polyline, uint32_t arc, uint32_t line, double startWidth,
+                               double endWidth, KvGePoint2d corners[4]);
 
   // The vertices of the shell or mesh being simplified, and its vertex data.
   const KvGePoint3d* vertexDataList() const { return m_vertices; }

@@ -7,6 +7,9 @@
 // faces and wires; fills of shells and solid loops; hatch loops and their pattern lines.
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <utility>
+#include <vector>
 
 #include "kvbase/cm/KvCmEntityColor.h"
 #include "kvbase/cm/KvCmTransparency.h"
@@ -14,6 +17,7 @@
 #include "kvbase/ge/KvGePoint2d.h"
 #include "kvbase/gi/simplifier/KvGiFill.h"
 #include "kvbase/gi/simplifier/KvGiGeometrySimplifier.h"
+#include "kvbase/gi/simplifier/KvGiLoopCrossings.h"
 #include "kvbase/gi/KvGiPrimitiveData.h"
 #include "kvbase/gi/KvGiViewport.h"
 #include "kvbase/gi/vectorizer/KvGiConveyorNode.h"
@@ -178,6 +182,34 @@ class PrimitiveTraits {
   KvGiObjectId m_material = nullptr;
 };
 
+// Faces of more edges than this are tessellated a cell at a time; below it a tessellator copes with any crossings.
+constexpr size_t kLeastDirectFillEdges = 256;
+
+// Whether the loops of a face cross each other at least as often as they have edges, in the plane of the normal.
+bool crossesTooOften(std::span<const std::vector<uint32_t>> loops, const KvGePoint3d* vertices,
+                     const KvGeVector3d& normal) {
+  size_t edges = 0;
+  for (const std::vector<uint32_t>& loop : loops)
+    edges += loop.size();
+  if (edges <= kLeastDirectFillEdges || normal.isZeroLength())
+    return false;
+  const KvGeVector3d n = normal.normal();
+  const KvGeVector3d seed = std::fabs(n.x) < 0.9 ? KvGeVector3d::kXAxis : KvGeVector3d::kYAxis;
+  const KvGeVector3d u = n.crossProduct(seed).normal();
+  const KvGeVector3d v = n.crossProduct(u);
+  std::vector<KvGePoint2d> points;
+  std::vector<uint32_t> sizes;
+  points.reserve(edges);
+  for (const std::vector<uint32_t>& loop : loops) {
+    sizes.push_back(uint32_t(loop.size()));
+    for (const uint32_t index : loop) {
+      const KvGeVector3d r(vertices[index].x, vertices[index].y, vertices[index].z);
+      points.emplace_back(r.dotProduct(u), r.dotProduct(v));
+    }
+  }
+  return kvgiCountLoopCrossings(points, sizes, edges).crossings >= edges;
+}
+
 bool hasPerEdgeData(const KvGiEdgeData* data) {
   return data && (data->visibility() || data->selectionMarkers() || data->colors() || data->trueColors() ||
                   data->layerIds() || data->linetypeIds());
@@ -254,6 +286,51 @@ void KvGiGeometrySimplifier::generateShellWires(uint32_t faceListSize, const int
   }
 }
 
+void KvGiGeometrySimplifier::generateShellSilhouette(uint32_t faceListSize, const int32_t* faceList,
+                                                     const KvGiEdgeData* edgeData, const KvGiFaceData* faceData) {
+  const uint8_t* visibility = edgeData ? edgeData->visibility() : nullptr;
+  if (!visibility)
+    return;
+  const std::vector<FaceSpan> faces = splitFaces(faceListSize, faceList, m_vertexCount);
+  // Which side of the view direction each face turns to (-1, 0 or 1), and the faces on each undirected edge.
+  const KvGeVector3d view = silhouetteViewDirection();
+  std::vector<int> sides(faces.size(), 0);
+  std::map<std::pair<uint32_t, uint32_t>, std::vector<uint32_t>> edgeFaces;
+  for (size_t f = 0; f < faces.size(); ++f) {
+    const std::vector<std::vector<uint32_t>> loops = faceLoops(faceList + faces[f].start, faces[f].size);
+    KvGeVector3d normal = faceData && faceData->normals() ? faceData->normals()[f] : KvGeVector3d();
+    if (normal.isZeroLength())
+      normal = faceNormal(loops.front(), m_vertices);
+    const double facing = normal.dotProduct(view);
+    sides[f] = facing > 0.0 ? 1 : facing < 0.0 ? -1 : 0;
+    for (const std::vector<uint32_t>& loop : loops)
+      for (size_t k = 0; k < loop.size(); ++k)
+        edgeFaces[std::minmax(loop[k], loop[(k + 1) % loop.size()])].push_back(uint32_t(f));
+  }
+  const auto onOutline = [&](const std::vector<uint32_t>& around) {
+    if (around.size() < 2 || view.isZeroLength())
+      return true;
+    for (uint32_t f : around)
+      if (sides[f] != sides[around.front()])
+        return true;
+    return false;
+  };
+  // An edge that two faces share is drawn once.
+  uint32_t edge = 0;
+  for (const FaceSpan& face : faces)
+    for (const std::vector<uint32_t>& loop : faceLoops(faceList + face.start, face.size))
+      for (size_t k = 0; k < loop.size(); ++k, ++edge) {
+        if (visibility[edge] != uint8_t(KvGiVisibility::kSilhouette))
+          continue;
+        const auto found = edgeFaces.find(std::minmax(loop[k], loop[(k + 1) % loop.size()]));
+        if (found == edgeFaces.end() || !onOutline(found->second))
+          continue;
+        const int32_t segment[2] = {int32_t(loop[k]), int32_t(loop[(k + 1) % loop.size()])};
+        polylineOut(2, segment);
+        edgeFaces.erase(found);
+      }
+}
+
 // The loops of a face, triangulated; triangles reach triangleOut with indices into the vertex list, which is
 // extended for the duration by any vertices the tessellator added.
 void KvGiGeometrySimplifier::shellFaceOut(uint32_t faceListSize, const int32_t* faceList, const KvGeVector3d* normal) {
@@ -267,6 +344,11 @@ void KvGiGeometrySimplifier::shellFaceOut(uint32_t faceListSize, const int32_t* 
   if (loops.size() == 1 && loops.front().size() == 3) {
     const int32_t triangle[3] = {int32_t(loops[0][0]), int32_t(loops[0][1]), int32_t(loops[0][2])};
     triangleOut(triangle, normal);
+    return;
+  }
+  if (fillsLoopsDirectly() && !loops.empty() &&
+      crossesTooOften(loops, m_vertices, normal ? *normal : faceNormal(loops.front(), m_vertices))) {
+    filledLoopsOut(loops, normal);
     return;
   }
   KvGiTessellator& tessellator = scratch().tessellator();

@@ -83,3 +83,20 @@ struct KvGiViewportLighting {
   KvCmEntityColor color{255, 255, 255};
   KvCmEntityColor ambient{0, 0, 0};
 };
+
+class KvGiCommonDraw;
+
+// What a light drawable hands its light to while it draws. Vectorizers that light what they draw implement it; a
+// light drawn into any other draw context draws nothing.
+class KvGiLightTraits {
+ public:
+  virtual ~KvGiLightTraits();
+
+  virtual void addPointLight(const KvGiPointLightTraitsData& light) = 0;
+  virtual void addSpotLight(const KvGiSpotLightTraitsData& light) = 0;
+  virtual void addDistantLight(const KvGiDistantLightTraitsData& light) = 0;
+  virtual void addWebLight(const KvGiWebLightTraitsData& light) = 0;
+
+  // The light traits of a draw context, or null when it takes no lights.
+  static KvGiLightTraits* of(KvGiCommonDraw* draw);
+};

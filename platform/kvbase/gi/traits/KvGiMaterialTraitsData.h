@@ -38,6 +38,20 @@ class KvGiMaterialColor {
   KvCmEntityColor m_color;
 };
 
+// A material colour with the share it has in its channel's blend with the channel's texture.
+class KvGiMaterialColorEx : public KvGiMaterialColor {
+ public:
+  using KvGiMaterialColor::KvGiMaterialColor;
+  KvGiMaterialColorEx() = default;
+  KvGiMaterialColorEx(const KvGiMaterialColor& color, double blendFactor = 1.0)
+      : KvGiMaterialColor(color), m_blendFactor(blendFactor) {}
+  double blendFactor() const { return m_blendFactor; }
+  void setBlendFactor(double factor) { m_blendFactor = factor; }
+
+ private:
+  double m_blendFactor = 1.0;
+};
+
 class KvGiMaterialMap {
  public:
   // The file the image came from, for messages; the image itself is shared by every copy of the map.
@@ -59,6 +73,25 @@ class KvGiMaterialMap {
   std::shared_ptr<const KvGiImageBGRA32> m_image;
   double m_blendFactor = 1.0;
   KvGiMapper m_mapper;
+};
+
+// A material map with the adjustments of its image: its brightness and whether the image, or its brightness, is
+// inverted.
+class KvGiMaterialMapEx : public KvGiMaterialMap {
+ public:
+  KvGiMaterialMapEx() = default;
+  KvGiMaterialMapEx(const KvGiMaterialMap& map) : KvGiMaterialMap(map) {}
+  double brightness() const { return m_brightness; }
+  void setBrightness(double brightness) { m_brightness = brightness; }
+  bool isInverted() const { return m_inverted; }
+  void setInverted(bool inverted) { m_inverted = inverted; }
+  bool isBrightnessInverted() const { return m_brightnessInverted; }
+  void setBrightnessInverted(bool inverted) { m_brightnessInverted = inverted; }
+
+ private:
+  double m_brightness = 1.0;
+  bool m_inverted = false;
+  bool m_brightnessInverted = false;
 };
 
 class KvGiMaterialTraitsData {
@@ -84,29 +117,29 @@ class KvGiMaterialTraitsData {
   // How reflections are made: not at all, from the material's map or the environment.
   enum class ReflectionMode : int32_t { kNone = 0, kEnvironment = 1, kMap = 2 };
 
-  KvGiMaterialColor ambient, diffuse, specular;
+  KvGiMaterialColorEx ambient, diffuse, specular;
   // 0 dull to 1 mirror-like.
   double gloss = 0.5;
   // 1 opaque to 0 invisible.
   double opacity = 1.0;
-  KvGiMaterialMap diffuseMap, opacityMap;
+  KvGiMaterialMapEx diffuseMap, opacityMap;
   uint32_t channelFlags = kUseDiffuse | kUseSpecular;
 
   // The channels of realistic materials.
   Illumination illumination = Illumination::kStandard;
-  KvGiMaterialColor selfIllumination;
-  KvGiMaterialMap selfIlluminationMap, specularMap, bumpMap, reflectionMap;
+  KvGiMaterialColorEx selfIllumination;
+  KvGiMaterialMapEx selfIlluminationMap, specularMap, bumpMap, reflectionMap;
   double reflectivity = 0.0;
   ReflectionMode reflectionMode = ReflectionMode::kMap;
   AlternateMode alternateMode = AlternateMode::kNone;
-  KvGiMaterialColor alternateAmbient, alternateDiffuse, alternateSpecular;
+  KvGiMaterialColorEx alternateAmbient, alternateDiffuse, alternateSpecular;
   double alternateOpacity = 1.0;
   double alternateGloss = 0.0;
   // How transparency and translucence mix, two values 0 to 1.
   double opacityMix = 1.0, opacityScale = 1.0;
   double refractionIndex = 1.0, translucence = 0.0, normalMapStrength = 1.0;
-  KvGiMaterialColor tint;
-  KvGiMaterialMap refractionMap, normalMap, translucenceMap, cutoutMap;
+  KvGiMaterialColorEx tint;
+  KvGiMaterialMapEx refractionMap, normalMap, translucenceMap, cutoutMap;
   // Whether the material is two-sided.
   bool twoSided = false;
 };

@@ -26,6 +26,7 @@ struct KvGiVisualStyleValue {
   static KvGiVisualStyleValue ofDouble(double v) { return {.type = kDouble, .doubleValue = v}; }
   static KvGiVisualStyleValue ofColor(KvCmEntityColor v) { return {.type = kColor, .colorValue = v}; }
   static KvGiVisualStyleValue ofString(KvString v) { return {.type = kString, .stringValue = std::move(v)}; }
+  bool operator==(const KvGiVisualStyleValue&) const = default;
 };
 
 enum class KvGiVisualStyleOperation : int32_t { kInherit = 0, kSet = 1 };
@@ -39,11 +40,13 @@ class KvGiVisualStyle {
   // False for an index outside the list.
   bool setTrait(int32_t index, KvGiVisualStyleValue value,
                 KvGiVisualStyleOperation operation = KvGiVisualStyleOperation::kSet);
+  bool operator==(const KvGiVisualStyle&) const = default;
 
  private:
   struct Slot {
     KvGiVisualStyleValue value;
     KvGiVisualStyleOperation operation = KvGiVisualStyleOperation::kInherit;
+    bool operator==(const Slot&) const = default;
   };
   std::array<Slot, kPropertyCount> m_slots;
 };

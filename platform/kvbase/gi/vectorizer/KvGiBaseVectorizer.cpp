@@ -221,7 +221,8 @@ bool KvGiBaseVectorizer::draw(const KvGiDrawable* drawable) {
       m_entityTraits.layer() ? &m_layers->find(m_entityTraits.layer(), m_context) : nullptr;
   // A layer frozen in the viewport being drawn (a paper-space viewport's own frozen layers) counts as frozen.
   const bool frozenInViewport = layer && m_viewport && !m_viewport->layerVisible(m_entityTraits.layer());
-  const bool layerHidden = layer && (!layer->visible || frozenInViewport);
+  const bool offShown = layer && !layer->frozen && displayOffLayers();
+  const bool layerHidden = layer && ((!layer->visible && !offShown) || frozenInViewport);
   const bool compound = kvgiHasFlag(desc.drawableFlags, KvGiDrawableFlag::kIsCompoundObject);
   // What a compound object draws is picked as part of it: a window selects the object when all of it is inside,
   // and the processor decides that at the object's end, not at each nested drawable's.

@@ -304,6 +304,9 @@ class KvGiBaseVectorizer : public KvGiWorldDraw_,
   // Draws the drawable's geometry once its attributes are set: world draw, then viewport draw when that answers
   // false. Views override it to play or record a cache instead.
   virtual bool doDraw(uint32_t drawableFlags, const KvGiDrawable* drawable);
+  // Whether drawables on layers that are off are drawn all the same (those on frozen layers never are); the graphics
+  // system answers its device's setting.
+  virtual bool displayOffLayers() const { return false; }
   // Resolves the entity traits into effective traits; called lazily when traits changed.
   virtual void updateEffectiveTraits() const;
   // The viewport this vectorizer draws in (set by the view), null for world-only vectorization.

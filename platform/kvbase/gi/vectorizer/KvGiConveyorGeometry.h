@@ -30,7 +30,8 @@ class KvGiTextStyle;
 enum class KvGiDrawOperator : int32_t {
   kFrameBegin = 7,  // two-point pieces until kFrameEnd are viewport frames
   kFrameEnd = 8,
-  kQueryEdges = 9,  // answers 1 when the geometry draws edges
+  kQueryEdges = 9,         // answers 1 when the geometry draws edges
+  kQuerySilhouettes = 12,  // answers 1 or more when silhouette edges are to be drawn like any other edge
   kQueryFill = 15,
   kSegmentsBegin = 17,  // a batch of the given number of two-point segments follows
   kSegmentsEnd = 18,

@@ -3,7 +3,10 @@
 #include <algorithm>
 
 #include "kvbase/gi/KvGiTransientManager.h"
+#include "kvbase/gs/vectorize/KvGsBaseModel.h"
 #include "kvbase/gs/vectorize/KvGsBaseVectorizeView.h"
+#include "kvbase/gs/vectorize/KvGsTransientManagerImpl.h"
+#include "kvbase/gs/vectorize/KvGsViewImpl.h"
 #include "kvbase/gs/KvGsModel.h"
 #include "kvbase/rx/KvRxClass.h"
 
@@ -58,6 +61,98 @@ void KvGsBaseDevice::updateTransient(KvGiDrawable* drawable, std::span<const uin
                                                          static_cast<uint32_t>(id)) != viewportIds.end();
     if (listed)
       view->invalidate();
+  }
+}
+
+namespace {
+
+// The render type that puts a drawing mode's transients into the mode's overlay.
+KvGsModel::RenderType renderTypeOf(KvGiTransientDrawingMode mode) {
+  switch (mode) {
+    case KvGiTransientDrawingMode::kSprite:
+      return KvGsModel::kSprite;
+    case KvGiTransientDrawingMode::kDirectShortTerm:
+      return KvGsModel::kDirect;
+    case KvGiTransientDrawingMode::kHighlight:
+      return KvGsModel::kHighlight;
+    case KvGiTransientDrawingMode::kDirectTopmost:
+      return KvGsModel::kDirectTopmost;
+    case KvGiTransientDrawingMode::kContrast:
+      return KvGsModel::kContrast;
+    default:
+      return KvGsModel::kMain;
+  }
+}
+
+}  // namespace
+
+KvGsModel* KvGsBaseDevice::transientModel(KvGiTransientDrawingMode mode) const {
+  const int index = static_cast<int>(mode);
+  return index >= 0 && index < kTransientModes ? m_transientModels[index].get() : nullptr;
+}
+
+void KvGsBaseDevice::releaseTransientModels() {
+  for (KvSmartPtr<KvGsModel>& model : m_transientModels)
+    model.release();
+}
+
+void KvGsBaseDevice::updateTransientModels() {
+  const auto* book = dynamic_cast<const KvGsTransientManagerImpl*>(transientManager());
+  if (!book)
+    return;
+  // Drawn by mode, then by sub-mode; entries of one sub-mode keep the order they were added in.
+  std::vector<const KvGsTransientManagerImpl::Entry*> order;
+  for (const KvGsTransientManagerImpl::Entry& entry : book->entries())
+    order.push_back(&entry);
+  std::stable_sort(order.begin(), order.end(), [](const auto* a, const auto* b) {
+    return a->mode != b->mode ? a->mode < b->mode : a->subMode < b->subMode;
+  });
+  for (const auto* entry : order) {
+    KvSmartPtr<KvGsModel>& model = m_transientModels[static_cast<int>(entry->mode)];
+    if (model)
+      continue;
+    model = KvSmartPtr<KvGsModel>(createModel(), kKvRxObjAttach);
+    if (!model)
+      model = KvRxObjectImpl<KvGsBaseModel>::createObject();
+    model->setRenderType(renderTypeOf(entry->mode));
+    // Transients add nothing to a view's extents, as jigs and highlights do not.
+    if (auto* base = kvrxCast<KvGsBaseModel>(model.get()))
+      base->setEnableViewExtentsCalculation(false);
+  }
+  const auto isTransientModel = [this](const KvGsModel* model) {
+    return model && std::any_of(std::begin(m_transientModels), std::end(m_transientModels),
+                                [model](const KvSmartPtr<KvGsModel>& own) { return own.get() == model; });
+  };
+
+  for (const KvSmartPtr<KvGsViewImpl>& view : m_views) {
+    KvGsViewImpl* impl = view.get();
+    using Shown = std::pair<KvGiDrawable*, KvGsModel*>;
+    std::vector<Shown> wanted;
+    const int32_t viewportId = impl->getClientViewInfo().viewportId;
+    for (const auto* entry : order) {
+      if (!KvGsTransientManagerImpl::showsIn(*entry, viewportId))
+        continue;
+      KvGsModel* model = m_transientModels[static_cast<int>(entry->mode)].get();
+      // A view shows a drawable once, so a drawable listed twice is drawn where it first comes.
+      const auto want = [&wanted, model](KvGiDrawable* drawable) {
+        if (std::none_of(wanted.begin(), wanted.end(), [drawable](const Shown& w) { return w.first == drawable; }))
+          wanted.emplace_back(drawable, model);
+      };
+      want(entry->drawable.get());
+      for (const KvSmartPtr<KvGiDrawable>& child : entry->children)
+        want(child.get());
+    }
+    std::vector<Shown> shown;
+    for (const KvGsViewImpl::RootDrawable& root : impl->rootDrawables())
+      if (isTransientModel(root.model))
+        shown.emplace_back(root.drawable.get(), root.model);
+    if (shown == wanted)
+      continue;
+    // Shown again from the start in the book's order: the view draws transients after its other drawables.
+    for (const Shown& drawable : shown)
+      impl->erase(drawable.first);
+    for (const Shown& drawable : wanted)
+      impl->add(drawable.first, drawable.second);
   }
 }
 

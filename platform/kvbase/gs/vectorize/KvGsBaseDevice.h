@@ -11,7 +11,10 @@
 #include "kvbase/ge/KvGePoint3d.h"
 #include "kvbase/gs/KvGsDCRect.h"
 #include "kvbase/rx/KvRxClass.h"
+#include "kvbase/gi/KvGiTransientManager.h"
 #include "kvbase/gi/KvGiTypes.h"
+#include "kvbase/gs/KvGsModel.h"
+#include "kvbase/rx/basics/KvSmartPtr.h"
 #include "kvbase/gs/vectorize/KvGsBaseVectorizeDevice.h"
 
 class KvGiDrawable;
@@ -42,6 +45,16 @@ class KvGsBaseDevice : public KvGsBaseVectorizeDevice {
   // Drop the transients kept for one draw or for one redraw only; true when any went. The base device keeps none.
   virtual bool clearSingleDrawTransients() { return false; }
   virtual bool clearSingleRedrawTransients() { return false; }
+  // Brings the book of a KvGsTransientManagerImpl (the device's transient manager) into the views, before they are
+  // drawn: each view shows, as root drawables of the model of their drawing mode, the entries that list its client
+  // viewport number, ordered by mode and sub-mode and each followed by its children; drawables that left the book
+  // leave the views. Nothing with a manager of another kind.
+  virtual void updateTransientModels();
+  // The model a drawing mode's transients are drawn from, made by createModel on first use with the mode's render
+  // type; null for a mode that was never shown.
+  KvGsModel* transientModel(KvGiTransientDrawingMode mode) const;
+  // Lets the transient models go; a device whose models need its own members calls it before they go.
+  void releaseTransientModels();
   // A layer changed, named by its database id or, for a layer without one, by its drawable: every view that shows it
   // is regenerated.
   virtual void modifyLayer(KvGiObjectId layer);
@@ -91,6 +104,8 @@ class KvGsBaseDevice : public KvGsBaseVectorizeDevice {
 
  private:
   std::vector<DrawHook> m_drawHooks;
+  static constexpr int kTransientModes = static_cast<int>(KvGiTransientDrawingMode::kAllDrawingModes);
+  KvSmartPtr<KvGsModel> m_transientModels[kTransientModes];
   KvGiDrawable* m_cursor = nullptr;
   KvGsView* m_cursorView = nullptr;
   bool m_cursorShown = true;

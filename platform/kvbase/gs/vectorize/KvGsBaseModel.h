@@ -64,6 +64,10 @@ class KvGsBaseModel : public KvGsModel {
   void highlight(const KvGiDrawable* drawable, bool on);
   void setRenderType(RenderType type) override { m_renderType = type; }
   RenderType renderType() const override { return m_renderType; }
+  // Whether what the model shows counts towards the extents of the views that show it (zoom extents); models of
+  // temporary graphics (jigs, highlighting) switch it off.
+  void setEnableViewExtentsCalculation(bool on) { m_viewExtentsCalculation = on; }
+  bool enableViewExtentsCalculation() const { return m_viewExtentsCalculation; }
   void addModelReactor(KvGsModelReactor* reactor) override;
   void removeModelReactor(KvGsModelReactor* reactor) override;
 
@@ -156,5 +160,6 @@ class KvGsBaseModel : public KvGsModel {
   OpenDrawableFn m_openDrawable = nullptr;
   KvGeMatrix3d m_transform;
   RenderType m_renderType = kMain;
+  bool m_viewExtentsCalculation = true;
   bool m_sectionChanged = false;
 };

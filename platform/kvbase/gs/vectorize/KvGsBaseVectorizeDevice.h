@@ -125,6 +125,20 @@ class KvGsBaseVectorizeDevice : public KvGsDevice {
   bool supportDynamicSubhighlight() const { return (m_capabilities & kSupportDynamicSubhighlight) != 0; }
   void setSupportOverlays(bool on);
 
+  // Switches a device sets once, at construction, for how its views draw.
+  // Sorting by render type: each view draws its root drawables ordered by their models' render types (main first,
+  // then sprite, direct, highlight and the rest), those of one type in the order they were added.
+  void setSortRenderTypes(bool on) { m_sortRenderTypes = on; }
+  bool sortRenderTypes() const { return m_sortRenderTypes; }
+  // Without the spatial index a view draws every child of a container in drawing order instead of culling them to
+  // the viewport through the container's index; for devices whose renderer culls by itself.
+  void disableSpatialIndex(bool disable) { m_spatialIndexDisabled = disable; }
+  bool isSpatialIndexDisabled() const { return m_spatialIndexDisabled; }
+  // With off layers displayed, what lies on a layer that is off is still vectorized (frozen layers stay out), so
+  // that a device that hides layers by itself shows it again without a regeneration when the layer goes on.
+  void enableDisplayOffLayers(bool on) { m_displayOffLayers = on; }
+  bool displayOffLayers() const { return m_displayOffLayers; }
+
   // The union of the invalid areas of the overlays in the mask; false when none of them is invalid.
   bool mergeInvalidRects(uint32_t overlayMask, KvGsDCRect& merged) const;
   const GsDeviceOverlayData& overlayData(KvGsOverlayId overlay) const;
@@ -181,5 +195,8 @@ class KvGsBaseVectorizeDevice : public KvGsDevice {
   KvSmartPtr<KvGsBaseModule> m_module;
   KvGiTransientManager* m_transientManager = nullptr;
   bool m_fadingEntity = false;
+  bool m_sortRenderTypes = false;
+  bool m_spatialIndexDisabled = false;
+  bool m_displayOffLayers = false;
   double m_updateMeasure = 0.0;
 };

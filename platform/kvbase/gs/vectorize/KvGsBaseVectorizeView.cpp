@@ -122,10 +122,22 @@ void KvGsBaseVectorizeView::updateViewport() {
   drawViewportFrame();
 }
 
+std::vector<const KvGsViewImpl::RootDrawable*> KvGsBaseVectorizeView::drawingOrder() const {
+  std::vector<const RootDrawable*> order;
+  order.reserve(rootDrawables().size());
+  for (const RootDrawable& root : rootDrawables())
+    order.push_back(&root);
+  const KvGsBaseVectorizeDevice* device = baseDevice();
+  if (device && device->sortRenderTypes()) {
+    auto typeOf = [](const RootDrawable* root) { return root->model ? root->model->renderType() : KvGsModel::kMain; };
+    std::stable_sort(order.begin(), order.end(),
+                     [&](const RootDrawable* a, const RootDrawable* b) { return typeOf(a) < typeOf(b); });
+  }
+  return order;
+}
+
 void KvGsBaseVectorizeView::display(bool update) {
-  for (const RootDrawable& root : rootDrawables()) {
-    if (regenAbort())
-      return;
+  auto displayRoot = [this](const RootDrawable& root) {
     auto* model = kvrxCast<KvGsBaseModel>(root.model);
     KvGsNode* node = model && m_useMetafiles ? rootNode(*model, root.drawable.get()) : nullptr;
     if (KvGsContainerNode* container = KvGsContainerNode::cast(node)) {
@@ -139,6 +151,21 @@ void KvGsBaseVectorizeView::display(bool update) {
       vectorizeDrawable(root.drawable.get());
       ++m_statistics.direct;
     }
+  };
+  // The order is made only when the device sorts: the plain walk allocates nothing.
+  const KvGsBaseVectorizeDevice* device = baseDevice();
+  if (device && device->sortRenderTypes()) {
+    for (const RootDrawable* root : drawingOrder()) {
+      if (regenAbort())
+        return;
+      displayRoot(*root);
+    }
+    return;
+  }
+  for (const RootDrawable& root : rootDrawables()) {
+    if (regenAbort())
+      return;
+    displayRoot(root);
   }
 }
 
@@ -207,6 +234,8 @@ constexpr size_t kWalkPrefetchDistance = 8;
 
 bool KvGsBaseVectorizeView::displayVisibleChildren(KvGsContainerNode& container, uint32_t localId) {
   if (isPerspective())
+    return false;
+  if (const KvGsBaseVectorizeDevice* device = baseDevice(); device && device->isSpatialIndexDisabled())
     return false;
   // An update that recorded graphics does not build the index for the culling: a redraw later does, once.
   if (m_statistics.recorded > 0 && !container.indexTakesChanges(localId))
@@ -495,14 +524,35 @@ void KvGsBaseVectorizeView::onWorldToEyeChanged() {
 namespace {
 
 // Reports the entities that a pick's spatial query finds.
+// Whether a drawable that is not a compound object lies on a layer that is off. A device that displays off layers
+// has what lies on them recorded, with extents, but a pick must not find what the user does not see; a compound
+// object (a block reference) may still show what it holds on other layers, and stays pickable.
+bool onLayerThatIsOff(const KvGiDrawable& drawable, const KvGiContext& context) {
+  KvGiLayerTraitsTaker traits;
+  const uint32_t flags = drawable.setAttributes(&traits);
+  if (kvgiHasFlag(flags, KvGiDrawableFlag::kIsCompoundObject) || !traits.layer())
+    return false;
+  KvGiDrawable* layer = context.openDrawable(traits.layer());
+  if (!layer)
+    return false;
+  KvGiLayerTraitsTaker layerTraits;
+  layer->setAttributes(&layerTraits);
+  kvrxRelease(layer);
+  return (layerTraits.layerFlags() & KvGiLayerTraitsTaker::kOff) != 0;
+}
+
 class ExtentsSelectVisitor : public KvSiRecursiveVisitor {
  public:
-  ExtentsSelectVisitor(KvGsSelectionReactor& reactor, bool wholeOnly) : m_reactor(reactor), m_wholeOnly(wholeOnly) {}
+  // With a context, entities on layers that are off are passed over (devices that display off layers).
+  ExtentsSelectVisitor(KvGsSelectionReactor& reactor, bool wholeOnly, const KvGiContext* offLayers)
+      : m_reactor(reactor), m_wholeOnly(wholeOnly), m_offLayers(offLayers) {}
   void visit(KvSiEntity* entity, bool completelyInside) override {
     if (m_stopped || (m_wholeOnly && !completelyInside))
       return;
     auto* node = static_cast<KvGsEntityNode*>(entity);
     if (node->hasFlag(KvGsNode::kHidden) || !node->underlyingDrawable())
+      return;
+    if (m_offLayers && onLayerThatIsOff(*node->underlyingDrawable(), *m_offLayers))
       return;
     KvGiDrawableDesc desc;
     desc.persistId = node->id();
@@ -516,6 +566,7 @@ class ExtentsSelectVisitor : public KvSiRecursiveVisitor {
  private:
   KvGsSelectionReactor& m_reactor;
   bool m_wholeOnly;
+  const KvGiContext* m_offLayers;
   bool m_stopped = false;
 };
 
@@ -551,7 +602,9 @@ void KvGsBaseVectorizeView::select(const KvGsDCPoint* points, int count, KvGsSel
     return;
   const KvGsSpatialQuery shape(kind, viewingMatrix(), eye);
   const bool wholeOnly = mode == kWindow || mode == kWPoly;
-  ExtentsSelectVisitor visitor(*reactor, wholeOnly);
+  const KvGsBaseVectorizeDevice* device = baseDevice();
+  const KvGiContext* offLayers = device && device->displayOffLayers() ? userGiContext() : nullptr;
+  ExtentsSelectVisitor visitor(*reactor, wholeOnly, offLayers);
   for (const RootDrawable& root : rootDrawables()) {
     auto* model = kvrxCast<KvGsBaseModel>(root.model);
     KvGsNode* node = model ? model->drawableGsNode(root.drawable.get()) : nullptr;

@@ -45,6 +45,9 @@ class KvGsBaseVectorizeView : public KvGsViewImpl {
   virtual void drawViewportFrame() {}
   // Draws every root drawable; update is true when the pass may regenerate.
   virtual void display(bool update);
+  // The root drawables in the order display draws them: as added, or by their models' render types when the device
+  // sorts by render type.
+  std::vector<const RootDrawable*> drawingOrder() const;
 
   // The draw entry for nested drawables: the join routes the vectorizer's nested draws here. While the model lists a
   // container's children, the drawable is collected instead of drawn.

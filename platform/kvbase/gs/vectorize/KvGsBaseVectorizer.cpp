@@ -1,6 +1,7 @@
 #include "kvbase/gs/vectorize/KvGsBaseVectorizer.h"
 
 #include "kvbase/gi/KvGiDrawable.h"
+#include "kvbase/gs/vectorize/KvGsBaseVectorizeDevice.h"
 #include "kvbase/gs/vectorize/KvGsBaseVectorizeView.h"
 #include "kvbase/rx/KvRxClass.h"
 
@@ -182,3 +183,8 @@ bool KvGsBaseVectorizer::getEyeToDeviceTransform(KvGeMatrix3d& transform) const 
 }
 
 bool KvGsBaseVectorizer::layerVisible(KvGiObjectId layer) const { return !m_view || m_view->isLayerVisible(layer); }
+
+bool KvGsBaseVectorizer::displayOffLayers() const {
+  const KvGsBaseVectorizeDevice* device = m_view ? m_view->baseDevice() : nullptr;
+  return device && device->displayOffLayers();
+}

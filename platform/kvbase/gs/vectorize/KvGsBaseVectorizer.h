@@ -79,6 +79,7 @@ class KvGsBaseVectorizer : public KvGiBaseVectorizer, public KvGiViewport {
 
  protected:
   bool doDraw(uint32_t drawableFlags, const KvGiDrawable* drawable) override;
+  bool displayOffLayers() const override;
 
  private:
   KvGsBaseVectorizeView* m_view = nullptr;

@@ -12,6 +12,7 @@
 
 #include "kvbase/ge/KvGeExtents3d.h"
 #include "kvbase/gi/KvGiDrawable.h"
+#include "kvbase/gi/traits/KvGiVisualStyle.h"
 #include "kvbase/gs/vectorize/KvGsBaseModel.h"
 #include "kvbase/gs/KvGsBaseModule.h"
 #include "kvbase/gs/vectorize/KvGsBaseVectorizeDevice.h"
@@ -485,6 +486,9 @@ bool KvGsViewImpl::pointInView(const KvGePoint3d& point) const {
 bool KvGsViewImpl::viewExtents(KvGeExtents3d& extents) const {
   KvGeExtents3d all;
   for (const RootDrawable& root : m_drawables) {
+    const auto* model = kvrxCast<KvGsBaseModel>(root.model);
+    if (model && !model->enableViewExtentsCalculation())
+      continue;
     KvGeExtents3d box;
     if (root.drawable && root.drawable->bounds(box) && box.isValidExtents())
       all.addExt(box);
@@ -538,6 +542,17 @@ KvGiDrawable* KvGsViewImpl::rootDrawableAt(int index) const {
 KvGiObjectId KvGsViewImpl::rootDrawableIdAt(int index) const {
   const KvGiDrawable* drawable = rootDrawableAt(index);
   return drawable && drawable->isPersistent() ? drawable->id() : nullptr;
+}
+
+KvGiDrawable* KvGsViewImpl::drawableAt(size_t index) const {
+  if (index >= m_drawables.size())
+    throw KvError(Kvix::eInvalidIndex, "no root drawable at that index");
+  return m_drawables[index].drawable.get();
+}
+
+KvGsNode* KvGsViewImpl::getRootNode(const RootDrawable& root) {
+  auto* model = kvrxCast<KvGsBaseModel>(root.model);
+  return model ? model->drawableGsNode(root.drawable.get()) : nullptr;
 }
 
 std::vector<KvGsModel*> KvGsViewImpl::models() const {
@@ -670,6 +685,20 @@ bool store(T& field, const T& value) {
 void KvGsViewImpl::setVisualStyle(KvGiObjectId visualStyle) {
   if (store(m_visualStyle, visualStyle))
     invalidate();
+}
+
+void KvGsViewImpl::setVisualStyle(const KvGiVisualStyle& visualStyle) {
+  if (m_visualStyleObject && *m_visualStyleObject == visualStyle)
+    return;
+  m_visualStyleObject = std::make_unique<KvGiVisualStyle>(visualStyle);
+  invalidate();
+}
+
+bool KvGsViewImpl::visualStyle(KvGiVisualStyle& visualStyle) const {
+  if (!m_visualStyleObject)
+    return false;
+  visualStyle = *m_visualStyleObject;
+  return true;
 }
 
 void KvGsViewImpl::setBackground(KvGiObjectId background) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -20,6 +21,8 @@
 #include "kvbase/gs/vectorize/KvGsViewOverlayData.h"
 #include "kvbase/rx/basics/KvSmartPtr.h"
 
+class KvGiVisualStyle;
+class KvGsNode;
 class KvGsBaseModule;
 class KvGsBaseVectorizeDevice;
 
@@ -164,6 +167,11 @@ class KvGsViewImpl : public KvGsView {
   // was does nothing.
   virtual void setVisualStyle(KvGiObjectId visualStyle);
   KvGiObjectId visualStyle() const { return m_visualStyle; }
+  // The style's values given as an object (a style the host made up, or its own copy of one): they stand for the
+  // values behind the id wherever the view's style is read. visualStyle(out) copies them and answers true, or
+  // answers false when the view was given no such object.
+  virtual void setVisualStyle(const KvGiVisualStyle& visualStyle);
+  bool visualStyle(KvGiVisualStyle& visualStyle) const;
   void setBackground(KvGiObjectId background) override;
   KvGiObjectId background() const override { return m_background; }
   virtual void setBackgroundColor(uint32_t color);
@@ -202,6 +210,10 @@ class KvGsViewImpl : public KvGsView {
   int numRootDrawables() const override { return static_cast<int>(m_drawables.size()); }
   KvGiDrawable* rootDrawableAt(int index) const override;
   KvGiObjectId rootDrawableIdAt(int index) const override;
+  // The drawable of the root at an index; KvError eInvalidIndex for an index outside the array.
+  KvGiDrawable* drawableAt(size_t index) const;
+  // The cache node of a root drawable in its model (a base-library model), or null.
+  static KvGsNode* getRootNode(const RootDrawable& root);
   // The distinct models of the root drawables.
   std::vector<KvGsModel*> models() const;
   // A number of this view among the views of a model, kept by the model so that nodes store per-view data densely.
@@ -280,6 +292,7 @@ class KvGsViewImpl : public KvGsView {
   int m_clearColor = 1;
   uint32_t m_holdValue = 0;
   KvGiObjectId m_visualStyle = nullptr;
+  std::unique_ptr<KvGiVisualStyle> m_visualStyleObject;
   KvGiObjectId m_background = nullptr;
   uint32_t m_backgroundColor = 0;
   bool m_defaultLighting = false;

@@ -16,7 +16,9 @@ enum ErrorStatus : int {
   eInvalidContext = 9,
   eDuplicateKey = 10,
   eInvalidIndex = 24,
-  eNotOpenForWrite = 250,  // a write outside the object's edit bracket
+  eNotOpenForWrite = 250,          // a write outside the object's edit bracket
+  eNoRasterImage = 506,            // an image was asked of an object that holds none
+  ePendingRenditionError = 20051,  // the renderer holds an error not yet reported when an update starts
 };
 
 }  // namespace Kvix

@@ -36,6 +36,8 @@ class KvDbText : public KvDbEntity {
   Kvix::ErrorStatus setRotation(double rotation);
   Kvix::ErrorStatus setWidthFactor(double factor);
   Kvix::ErrorStatus setTextString(std::wstring text);
+  // "TextString" beside the entity's properties.
+  const KvRxPropDesc* findProperty(const wchar_t* name) const override;
   Kvix::ErrorStatus setTextStyle(const KvDbObjectId& style);
   Kvix::ErrorStatus setHorizontalMode(KvDbTextAlign::Horizontal mode);
 

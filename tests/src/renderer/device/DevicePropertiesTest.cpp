@@ -3,7 +3,13 @@
 // device writes, and the dictionaries that devices of one platform class share.
 #include <gmock/gmock.h>
 
+#include "kvbase/gi/KvGiDefaultContext.h"
+#include "kvbase/gs/KvGsDbRootLinkage.h"
 #include "kvbase/rx/basics/KvError.h"
+#include "kvbase/rx/basics/KvScopeExit.h"
+#include "kvcore/CJnSettings.h"
+#include "kvcore/CJnSystem.h"
+#include "kvdb/KvDbDatabase.h"
 #include "renderer/device/KvGLES2PlatformDevices.h"
 #include "renderer/device/KvTrVecBaseProps.h"
 #include "renderer/device/KvTrVisRenderClient.h"
@@ -188,6 +194,40 @@ TEST(RendererDeviceProperties, MultithreadingWithoutContextIsOffWithOneThread) {
   device.put(L"MaxRegenThreads", uint16_t(6));
   EXPECT_TRUE(device.isMultithreadEnabled(nullptr));
   EXPECT_EQ(device.maxRegenThreads(nullptr), 6);
+}
+
+// Without "EnableMultithread" the host decides for the context's database, through the linkage it installed.
+TEST(RendererDeviceProperties, TheHostDecidesMultithreadingForTheContextsDatabase) {
+  KvStaticRxObject<PropsDevice> device;
+  KvDbDatabasePtr database = KvRxObjectImpl<KvDbDatabase>::createObject();
+  KvStaticRxObject<KvGiContextForDbDatabase> context;
+  context.setDatabase(database.get());
+  CJnSettings& settings = *CJnSystem::instance()->settings();
+  const uint32_t flags = settings.regenFlags();
+  const int16_t threads = settings.regenThreadCount();
+  KvGsDbRootLinkage* const linkage = KvGsDbRootLinkage::installed();
+  ASSERT_NE(linkage, nullptr) << "the host installs its linkage when it loads";
+  KvScopeExit restore([&] {
+    KvGsDbRootLinkage::install(linkage);
+    settings.setRegenFlags(flags);
+    settings.setRegenThreadCount(threads);
+  });
+  settings.setRegenThreadCount(3);
+  settings.setRegenFlags(kCJnRegenMultithreaded);
+  EXPECT_TRUE(device.isMultithreadEnabled(&context));
+  EXPECT_EQ(device.maxRegenThreads(&context), 3);
+  settings.setRegenFlags(0);
+  EXPECT_FALSE(device.isMultithreadEnabled(&context));
+  EXPECT_EQ(device.maxRegenThreads(&context), 3) << "the host's thread count stands on its own";
+
+  context.setDatabase(nullptr);
+  settings.setRegenFlags(kCJnRegenMultithreaded);
+  EXPECT_FALSE(device.isMultithreadEnabled(&context)) << "no database, no host settings";
+  EXPECT_EQ(device.maxRegenThreads(&context), 1);
+  context.setDatabase(database.get());
+  KvGsDbRootLinkage::install(nullptr);
+  EXPECT_FALSE(device.isMultithreadEnabled(&context)) << "no linkage, no host settings";
+  EXPECT_EQ(device.maxRegenThreads(&context), 1);
 }
 
 TEST(GLES2PlatformDevices, WindowDeviceAddsItsSixteenPropertiesWithTheirStartValues) {

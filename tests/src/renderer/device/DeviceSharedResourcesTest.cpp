@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "kvbase/gi/KvGiContext.h"
+#include "kvbase/gs/vectorize/KvGsBaseModel.h"
 #include "kvdb/KvDbDatabase.h"
 #include "kvdb/entities/KvDbMarkerEntities.h"
 #include "kvdb/tables/KvDbBlockTableRecord.h"
@@ -11,6 +12,7 @@
 #include "kvcore/CJnSettings.h"
 #include "kvcore/CJnSystem.h"
 #include "TrDeviceFixture.h"
+#include "renderer/vectorizer/KvTrVecVectorizer.h"
 
 using ::testing::ElementsAre;
 
@@ -31,13 +33,13 @@ class DatabaseContext : public KvGiContextEx {
 // Keeps the default lights and ambient light of the last viewport that sent them.
 class LightingRecorder : public RecordingRendition {
  public:
-  void setViewportLights(KvTrVisId viewport, bool enabled, std::span<const KvTrVisLightDef> lights) override {
-    RecordingRendition::setViewportLights(viewport, enabled, lights);
+  void setViewportDefaultLights(KvTrVisId viewport, bool enabled, std::span<const KvTrVisLightDef> lights) override {
+    RecordingRendition::setViewportDefaultLights(viewport, enabled, lights);
     defaultsEnabled = enabled;
     defaults.assign(lights.begin(), lights.end());
   }
-  void setViewportFloat4(KvTrVisId viewport, const std::array<float, 4>& values) override {
-    RecordingRendition::setViewportFloat4(viewport, values);
+  void setViewportAmbientLight(KvTrVisId viewport, const std::array<float, 4>& values) override {
+    RecordingRendition::setViewportAmbientLight(viewport, values);
     ambient = values;
   }
   bool defaultsEnabled = false;
@@ -46,6 +48,15 @@ class LightingRecorder : public RecordingRendition {
 };
 
 struct DeviceSharedResources : TrDeviceFixture<KvFinalTrVecDevice, LightingRecorder> {
+  // The views hand out renderer vectorizers, which take the lights that the light entities hand them.
+  static void SetUpTestSuite() {
+    TrDeviceFixture::SetUpTestSuite();
+    KvBaseTrVecView::setVectorizerFactory(&kvTrCreateVectorizer);
+  }
+  static void TearDownTestSuite() {
+    KvBaseTrVecView::setVectorizerFactory(nullptr);
+    TrDeviceFixture::TearDownTestSuite();
+  }
   DeviceSharedResources() {
     device->setUserGiContext(&context);
     database->setDefaultLighting(false);
@@ -59,13 +70,17 @@ struct DeviceSharedResources : TrDeviceFixture<KvFinalTrVecDevice, LightingRecor
     space->close();
     return light;
   }
+  // A shaded view of the drawing's model space.
   KvBaseTrVecView* shadedView() {
     KvBaseTrVecView* view = addView();
     view->setMode(KvGsView::kGouraudShaded);
+    KvDbBlockTableRecordPtr space = kvdbOpenObjectAs<KvDbBlockTableRecord>(database->modelSpaceId());
+    view->add(space.get(), model.get());
     return view;
   }
 
   KvDbDatabasePtr database = KvRxObjectImpl<KvDbDatabase>::createObject();
+  KvSmartPtr<KvGsBaseModel> model = KvRxObjectImpl<KvGsBaseModel>::createObject();
   KvStaticRxObject<DatabaseContext> context{database.get()};
 };
 
@@ -77,20 +92,21 @@ TEST_F(DeviceSharedResources, TheDrawingsLightsAreSharedByTheViewsThatShowThem) 
   KvBaseTrVecView* second = shadedView();
   device->update();
   EXPECT_EQ(rendition->count("addLight"), 1u) << "one light record for both views";
-  EXPECT_EQ(rendition->count("addViewportLight"), 2u);
+  EXPECT_EQ(rendition->count("attachLightToViewport"), 2u);
   rendition->clear();
   device->update();
-  EXPECT_EQ(callsAmong({"addLight", "modifyLight", "removeLight", "addViewportLight", "removeViewportLight"}),
+  EXPECT_EQ(callsAmong({"addLight", "modifyLight", "removeLight", "attachLightToViewport", "detachLightFromViewport"}),
             std::vector<std::string>{})
       << "an unchanged light sends nothing";
   device->erase(first);
-  EXPECT_THAT(callsAmong({"removeViewportLight", "removeLight"}), ElementsAre("removeViewportLight"));
+  EXPECT_THAT(callsAmong({"detachLightFromViewport", "removeLight"}), ElementsAre("detachLightFromViewport"));
   rendition->clear();
   device->erase(second);
-  EXPECT_THAT(callsAmong({"removeViewportLight", "removeLight"}), ElementsAre("removeViewportLight", "removeLight"));
+  EXPECT_THAT(callsAmong({"detachLightFromViewport", "removeLight"}),
+              ElementsAre("detachLightFromViewport", "removeLight"));
 }
 
-TEST_F(DeviceSharedResources, ALightTurnedOffLeavesTheRendition) {
+TEST_F(DeviceSharedResources, ALightTurnedOffStaysARecordWithItsOnBitClear) {
   KvSmartPtr<KvDbLight> light = addLight(KvGePoint3d(0, 0, 5));
   shadedView();
   device->update();
@@ -100,7 +116,7 @@ TEST_F(DeviceSharedResources, ALightTurnedOffLeavesTheRendition) {
   light->close();
   rendition->clear();
   device->update();
-  EXPECT_THAT(callsAmong({"removeViewportLight", "removeLight"}), ElementsAre("removeViewportLight", "removeLight"));
+  EXPECT_THAT(callsAmong({"modifyLight", "detachLightFromViewport", "removeLight"}), ElementsAre("modifyLight"));
 }
 
 TEST_F(DeviceSharedResources, ADrawingLitByDefaultLightsSendsThemInItsViewportsAmbientLight) {

@@ -5,7 +5,11 @@
 
 #include "DrawOrderFixture.h"
 #include "kvbase/rx/KvRxPropDesc.h"
+#include "kvdb/KvDbDatabase.h"
 #include "kvdb/KvDbObjectId.h"
+#include "kvdb/entities/KvDbBlockReference.h"
+#include "kvdb/entities/annotations/KvDbTextEntities.h"
+#include "kvdb/tables/KvDbBlockTableRecord.h"
 #include "renderer/device/KvTrOverlayTraits.h"
 
 namespace {
@@ -177,6 +181,24 @@ TEST_F(ContainerEntries, ChangesDecideHowMuchOfAContainerIsRebuilt) {
   EXPECT_EQ(syncedMark(), View::kMarkRebuild) << "the model dropped the child's graphics";
 }
 
+// A child that leaves the container is no change the model's flags show: the container counts it for the view.
+TEST_F(ContainerEntries, AChildThatLeftTheContainerRebuildsItsEntry) {
+  KvGsContainerNode* container = model->containerNode(root.get(), false);
+  KvSmartPtr<TestShape> second = makeObject<TestShape>();
+  KvGsEntityNode* node = model->entityNode(second.get(), true);
+  const uint32_t localId = view->localViewportId(model.get());
+  node->reserveSlots(localId + 1);
+  node->setMetafile(localId, nullptr, KvGeExtents3d());
+  container->append(node);
+  EXPECT_EQ(syncedMark(), View::kMarkClean);
+  container->remove(node);
+  EXPECT_EQ(container->numberOfChildrenErased(localId), 1u);
+  EXPECT_EQ(syncedMark(), View::kMarkRebuild);
+  EXPECT_EQ(container->numberOfChildrenErased(localId), 0u) << "the view's index was built again";
+  EXPECT_EQ(syncedMark(), View::kMarkClean);
+  model->detach(node);
+}
+
 TEST_F(DrawOrderView, ARebuildMarkGoesOnlyToTheDrawableWithThatId) {
   KvSmartPtr<TestPersistentShape> persistent = makeObject<TestPersistentShape>(42);
   view->add(persistent.get(), model.get());
@@ -216,6 +238,30 @@ TEST_F(DrawOrderView, APropertyThatRebuildsGraphicsMarksItsObjectForRebuilding) 
   model->onPropertyModified(id, rebuilding.get());
   EXPECT_EQ(mark(3), View::kMarkRebuild);
   EXPECT_EQ(mark(0), View::kMarkClean);
+}
+
+// An attribute is no root drawable of the view: a change of its text rebuilds the block reference that owns it.
+TEST_F(DrawOrderView, AnAttributesTextRebuildsTheBlockReferenceThatOwnsIt) {
+  KvDbDatabasePtr db = KvRxObjectImpl<KvDbDatabase>::createObject();
+  auto space = kvdbOpenObjectAs<KvDbBlockTableRecord>(db->modelSpaceId(), KvDb::OpenMode::kForWrite);
+  KvDbObjectId referenceId;
+  ASSERT_EQ(space->appendKvDbEntity(referenceId, KvRxObjectImpl<KvDbBlockReference>::createObject().get()), Kvix::eOk);
+  space->close();
+  auto reference = kvdbOpenObjectAs<KvDbBlockReference>(referenceId, KvDb::OpenMode::kForWrite);
+  KvDbObjectId attributeId;
+  auto attribute = KvRxObjectImpl<KvDbAttribute>::createObject();
+  ASSERT_EQ(reference->appendAttribute(attributeId, attribute.get()), Kvix::eOk);
+  reference->close();
+
+  view->add(reference.get(), model.get());
+  view->syncOverlayEntries();
+  view->commitItems(0);
+  const KvRxPropDesc* text = attribute->findProperty(L"TextString");
+  ASSERT_TRUE(text);
+  model->onPropertyModified(attributeId.impl(), text);
+  EXPECT_EQ(mark(3), View::kMarkRebuild);
+  EXPECT_EQ(mark(0), View::kMarkClean);
+  view->eraseAll();
 }
 
 TEST_F(DrawOrderView, ViewsHaveTheSameEntriesOnlyWithTheSameDrawables) {

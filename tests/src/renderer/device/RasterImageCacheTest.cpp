@@ -9,6 +9,8 @@
 #include "DrawOrderFixture.h"
 #include "kvbase/gi/traits/KvGiSubEntityTraitsData.h"
 #include "kvbase/gs/vectorize/KvGsViewImpl.h"
+#include "kvbase/rx/basics/KvError.h"
+#include "kvbase/rx/basics/KvMemoryStream.h"
 #include "kvdb/entities/images/KvRasterImageBGRA.h"
 #include "renderer/device/KvTrVecDevice.h"
 #include "renderer/device/KvTrVecRasterImageCache.h"
@@ -268,7 +270,13 @@ TEST_F(RasterImageCacheTest, ImagesOverCallerMemoryAreCopiedFirst) {
   EXPECT_NE(kept->imageSource(), Source::kFromBGRA32Memory);
   EXPECT_TRUE(result.texture.texture || kept->processedData());
 
-  const std::vector<uint8_t> bmp = writeRasterImageBmp32(*borrowed);
+  KvMemoryStream stream(2048);
+  writeRasterImageBmp32(*borrowed, stream);
+  std::vector<uint8_t> bmp(static_cast<size_t>(stream.length()));
+  stream.rewind();
+  stream.getBytes(bmp);
+  EXPECT_TRUE(stream.isEof());
+  EXPECT_THROW(stream.getBytes(std::span<uint8_t>(bmp.data(), 1)), KvError) << "nothing is left to read";
   ASSERT_EQ(bmp.size(), 54u + 8u);
   EXPECT_EQ(bmp[0], 'B');
   EXPECT_EQ(bmp[1], 'M');

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "DrawOrderFixture.h"
+#include "kvbase/gi/traits/KvGiVisualStyle.h"
 #include "kvbase/gs/KvRxThreadPoolService.h"
 #include "renderer/device/KvDrawOrderBaseMetafile.h"
 #include "renderer/device/KvDrawOrderBaseVectorizer.h"
@@ -70,6 +71,8 @@ TEST_F(PropertyChanges, DisplaySettingsReportTheirKindOnlyWhenTheyChange) {
   using View = ChangeRecordingView;
   const KvGiObjectId style = reinterpret_cast<KvGiObjectId>(0x51);
   const KvSmartPtr<TestShape> clipping = makeObject<TestShape>();
+  KvGiVisualStyle styleObject;
+  styleObject.setTrait(3, KvGiVisualStyleValue::ofInt(2));
   struct Case {
     const char* name;
     uint32_t kind;
@@ -77,6 +80,7 @@ TEST_F(PropertyChanges, DisplaySettingsReportTheirKindOnlyWhenTheyChange) {
   };
   const Case cases[] = {
       {"visual style", 15, [&](View& v) { v.setVisualStyle(style); }},
+      {"visual-style object", 15, [&](View& v) { v.setVisualStyle(styleObject); }},
       {"background", 14, [&](View& v) { v.setBackground(style); }},
       {"background colour", 20, [](View& v) { v.setBackgroundColor(0x123456); }},
       {"default lighting", 18, [](View& v) { v.enableDefaultLighting(true); }},
@@ -95,6 +99,10 @@ TEST_F(PropertyChanges, DisplaySettingsReportTheirKindOnlyWhenTheyChange) {
   }
   view->setViewport3dClipping(nullptr);
   EXPECT_THAT(take(), ElementsAre(11u)) << "the clipping object went";
+  KvGiVisualStyle held;
+  ASSERT_TRUE(view->visualStyle(held));
+  EXPECT_TRUE(held == styleObject) << "the view keeps the object's values";
+  EXPECT_EQ(view->visualStyle(), style) << "beside the id it was given";
   view->setStereoParameters(2.0, std::nan(""));
   view->setStereoParameters(2.0, std::nan(""));
   EXPECT_THAT(take(), ElementsAre(16u, 16u)) << "a NaN parameter is a change every time";

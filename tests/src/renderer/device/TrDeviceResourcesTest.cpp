@@ -25,20 +25,20 @@ using BitmapDevice = TrDeviceFixture<KvBitmapTrVecDevice>;
 
 TEST_F(WindowDevice, AMaterialStaysInTheRenditionWhileReferenced) {
   const KvTrVisMaterialDef material;
-  device->addMaterialReference(42, material);
-  device->addMaterialReference(42, material);
-  device->releaseMaterialReference(42, nullptr);
+  device->addMaterialRef(42, material);
+  device->addMaterialRef(42, material);
+  device->releaseMaterialRef(42, nullptr);
   EXPECT_EQ(rendition->count("addMaterial"), 1u);
   EXPECT_EQ(rendition->count("removeMaterial"), 0u);
   KvGiMapper mapper;
   mapper.setUTiling(KvGiMapper::Tiling::kClamp);
-  device->releaseMaterialReference(42, &mapper);
+  device->releaseMaterialRef(42, &mapper);
   EXPECT_EQ(rendition->count("removeMaterial"), 1u);
   ASSERT_EQ(device->pendingMaterialRemovals().size(), 1u);
   EXPECT_EQ(device->pendingMaterialRemovals()[0].uTiling, 3u);
-  device->releaseMaterialReference(42, nullptr);  // no entry: ignored
+  device->releaseMaterialRef(42, nullptr);  // no entry: ignored
   EXPECT_EQ(rendition->count("removeMaterial"), 1u);
-  device->addMaterialReference(42, material);  // referenced again before any view vectorized
+  device->addMaterialRef(42, material);  // referenced again before any view vectorized
   EXPECT_TRUE(device->pendingMaterialRemovals().empty());
   EXPECT_EQ(rendition->count("addMaterial"), 2u);
   EXPECT_EQ(device->materialReferences(42), 1u);
@@ -98,11 +98,11 @@ TEST_F(WindowDevice, ReleasedMaterialsThatModelsStillCacheAreProcessedAgainOnce)
   const KvTrVisMaterialDef material;
   KvGiMapper clamped;
   clamped.setUTiling(KvGiMapper::Tiling::kClamp);
-  device->addMaterialReference(0x42, material);
-  device->addMaterialReference(0x43, material);
-  device->releaseMaterialReference(0x42, &clamped);
-  device->releaseMaterialReference(0x43, nullptr);
-  device->addMaterialReference(0x43, material);
+  device->addMaterialRef(0x42, material);
+  device->addMaterialRef(0x43, material);
+  device->releaseMaterialRef(0x42, &clamped);
+  device->releaseMaterialRef(0x43, nullptr);
+  device->addMaterialRef(0x43, material);
   ASSERT_EQ(device->pendingMaterialRemovals().size(), 1u);
 
   MaterialVectorizer vectorizer;
@@ -115,10 +115,10 @@ TEST_F(WindowDevice, ReleasedMaterialsThatModelsStillCacheAreProcessedAgainOnce)
   EXPECT_EQ(vectorizer.processed.size(), 1u) << "a collected material is not processed again";
 
   // A material that its processing references again leaves the pending array during the walk.
-  device->addMaterialReference(0x42, material);
-  device->releaseMaterialReference(0x42, nullptr);
-  device->releaseMaterialReference(0x43, nullptr);
-  vectorizer.onProcess = [&] { device->addMaterialReference(vectorizer.processed.back().id, material); };
+  device->addMaterialRef(0x42, material);
+  device->releaseMaterialRef(0x42, nullptr);
+  device->releaseMaterialRef(0x43, nullptr);
+  vectorizer.onProcess = [&] { device->addMaterialRef(vectorizer.processed.back().id, material); };
   device->collectMaterialCacheNodes(vectorizer);
   EXPECT_EQ(vectorizer.processed.size(), 3u);
   EXPECT_TRUE(device->pendingMaterialRemovals().empty());
@@ -291,10 +291,23 @@ TEST_F(WindowDevice, TheRenderAbortRunsOutAfterOneFrameOfTheInteractiveView) {
   EXPECT_FALSE(abort->isTimeExceeded());
   now += 0.1;
   EXPECT_TRUE(abort->isTimeExceeded());
+  // Asking again while the timer runs keeps its start.
+  EXPECT_EQ(device->renderAbort(nullptr, true), abort);
+  EXPECT_TRUE(abort->isTimeExceeded());
   abort->setSuspended(true);
   EXPECT_FALSE(abort->isTimeExceeded());
   abort->setSuspended(false);
   abort->stopTiming();
+  EXPECT_FALSE(abort->isTimeExceeded());
+  EXPECT_EQ(device->frameTimer(), nullptr);
+  // The next frame measures from its own start.
+  ASSERT_EQ(device->renderAbort(nullptr, true), abort);
+  EXPECT_FALSE(abort->isTimeExceeded());
+  abort->stopTiming();
+  // A view without a frame rate gives the frame no budget: it never runs out.
+  view->beginInteractivity(0.0);
+  ASSERT_EQ(device->renderAbort(nullptr, true), abort);
+  now += 1000.0;
   EXPECT_FALSE(abort->isTimeExceeded());
 }
 
@@ -302,6 +315,9 @@ TEST_F(WindowDevice, JigAndSharedStorageModels) {
   KvixGsModel3d* jig = device->getJigModel();
   EXPECT_EQ(device->getJigModel(), jig);
   EXPECT_EQ(static_cast<int>(jig->renderType()), 7);
+  // Neither the jig nor the highlight model counts towards a view's extents.
+  EXPECT_FALSE(jig->enableViewExtentsCalculation());
+  EXPECT_FALSE(device->getHighlightModel()->enableViewExtentsCalculation());
   EXPECT_EQ(device->getHighlightModel()->renderType(), KvGsModel::kHighlightSelection);
   KvSmartPtr<KvixGsModel3d> first(device->createModelWithSharedStorage(), kKvRxObjAttach);
   KvSmartPtr<KvixGsModel3d> second(device->createModelWithSharedStorage(), kKvRxObjAttach);
@@ -318,7 +334,7 @@ class DirectRendition : public RecordingRendition {
     if (callback)
       callback(argument);
   }
-  uint32_t pixelScale() override { return scale; }
+  uint32_t outputScale() override { return scale; }
   uint32_t scale = 1;
 };
 
@@ -367,7 +383,7 @@ TEST_F(WindowDevice, AScaledRenderScalesTheViewsForItsDurationOnly) {
   scaled->clear();
   device->beginScaledOutput();
   EXPECT_DOUBLE_EQ(view->fieldWidth(), 8.0) << "the field grows with the scale";
-  EXPECT_GT(scaled->count("setViewportViewParams"), 0u) << "the rendition hears of the scaled view";
+  EXPECT_GT(scaled->count("setViewportParams"), 0u) << "the rendition hears of the scaled view";
   scaled->clear();
   device->endScaledOutput();
   EXPECT_DOUBLE_EQ(view->fieldWidth(), 4.0);
@@ -377,7 +393,7 @@ TEST_F(WindowDevice, AScaledRenderScalesTheViewsForItsDurationOnly) {
   view->getViewport(after);
   EXPECT_EQ(after.m_min, viewport.m_min);
   EXPECT_EQ(after.m_max, viewport.m_max);
-  EXPECT_GT(scaled->count("setViewportViewParams"), 0u) << "and of the view given back";
+  EXPECT_GT(scaled->count("setViewportParams"), 0u) << "and of the view given back";
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include "kvbase/rx/KvRxVariant.h"
 #include "kvbase/rx/basics/KvError.h"
+#include "kvcore/CJnSettings.h"
+#include "kvcore/CJnSystem.h"
 #include "kvdb/KvDbHostApplicationServices.h"
 #include "TrDeviceFixture.h"
 
@@ -18,6 +20,15 @@ using BitmapDevice = TrDeviceFixture<KvBitmapTrVecDevice>;
 
 const std::initializer_list<const char*> kBracket = {"hasPendingError", "beginUpdate", "displayTransientDrawables",
                                                      "endUpdate"};
+
+// The host's warning display for the length of a test: what the device reported, in order.
+class WarningCapture : public CJnWarningDisplay {
+ public:
+  WarningCapture() { CJnSystem::instance()->settings()->setWarningDisplay(this); }
+  ~WarningCapture() override { CJnSystem::instance()->settings()->setWarningDisplay(nullptr); }
+  void showWarning(const void*, const wchar_t* text) override { texts.push_back(KvAnsiString(KvString(text)).c_str()); }
+  std::vector<std::string> texts;
+};
 
 // Throws from the named rendition call, once.
 void throwOnce(RecordingRendition& rendition, const std::string& operation, bool asKvError) {
@@ -41,14 +52,13 @@ TEST_F(WindowDevice, AnUpdateRunsTheBracketInOrderAndRendersOnce) {
   EXPECT_EQ(device->stateWord2(), 0u);
   // The new view reached the rendition as a viewport, its visibility in the viewport's definition.
   EXPECT_EQ(rendition->count("addViewport"), 1u);
-  EXPECT_EQ(rendition->count("setViewportVisible"), 0u);
-  EXPECT_EQ(rendition->count("setViewportViewParams"), 1u);
+  EXPECT_EQ(rendition->count("setViewportVisibility"), 0u);
+  EXPECT_EQ(rendition->count("setViewportParams"), 1u);
 }
 
 TEST_F(WindowDevice, AFailureEndsTheUpdateOnceAndTheWindowLivesOn) {
   addView();
-  std::vector<std::string> warnings;
-  kvTrSetWarningHandler([&](void*, const KvString& text) { warnings.push_back(KvAnsiString(text).c_str()); });
+  WarningCapture warnings;
   for (bool asKvError : {true, false}) {
     rendition->clear();
     device->invalidate();
@@ -57,8 +67,7 @@ TEST_F(WindowDevice, AFailureEndsTheUpdateOnceAndTheWindowLivesOn) {
     EXPECT_EQ(rendition->count("beginUpdate"), 1u);
     EXPECT_EQ(rendition->count("endUpdate"), 1u);
   }
-  EXPECT_EQ(warnings.size(), 2u);
-  kvTrSetWarningHandler(nullptr);
+  EXPECT_THAT(warnings.texts, ElementsAre("view failed", "view failed"));
 }
 
 TEST_F(WindowDevice, AnErrorWhileEndingAFailedUpdateLeavesTheFirstOne) {
@@ -73,11 +82,9 @@ TEST_F(WindowDevice, AnErrorWhileEndingAFailedUpdateLeavesTheFirstOne) {
     if (operation == "endUpdate")
       throw KvError(KvixEx::eRendererError, "second");
   };
-  std::vector<std::string> warnings;
-  kvTrSetWarningHandler([&](void*, const KvString& text) { warnings.push_back(KvAnsiString(text).c_str()); });
+  WarningCapture warnings;
   device->update();
-  kvTrSetWarningHandler(nullptr);
-  EXPECT_THAT(warnings, ElementsAre("first"));
+  EXPECT_THAT(warnings.texts, ElementsAre("first"));
   EXPECT_EQ(view->mode(), KvGsView::kWireframe);  // restored also after an error that is no KvError
 }
 
@@ -118,12 +125,10 @@ TEST_F(BitmapDevice, APendingErrorThrowsBeforeTheUpdateBegins) {
 
 TEST_F(WindowDevice, APendingErrorLosesTheFrameAndIsReported) {
   rendition->pendingError = true;
-  int warnings = 0;
-  kvTrSetWarningHandler([&](void*, const KvString&) { ++warnings; });
+  WarningCapture warnings;
   EXPECT_NO_THROW(device->update());
   EXPECT_EQ(rendition->count("beginUpdate"), 0u);
-  EXPECT_EQ(warnings, 1);
-  kvTrSetWarningHandler(nullptr);
+  EXPECT_EQ(warnings.texts.size(), 1u);
 }
 
 void enableMultithread(KvBaseTrVecDevice& device) {
@@ -236,7 +241,7 @@ TEST_F(WindowDevice, ARenditionPutInPlaceOfAnotherLearnsTheViewsAtTheNextUpdate)
   device->update();
   EXPECT_EQ(fresh->count("addViewport"), 2u);
   EXPECT_EQ(fresh->count("setDeviceInfo"), 1u);
-  EXPECT_EQ(fresh->count("setViewportViewParams"), 2u);
+  EXPECT_EQ(fresh->count("setViewportParams"), 2u);
   // The lock wrapper of a multithreaded update is no new rendition.
   enableMultithread(*device);
   fresh->useCoreDescriptors();

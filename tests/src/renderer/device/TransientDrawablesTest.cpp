@@ -8,6 +8,8 @@
 
 #include "kvbase/gi/KvGiContext.h"
 #include "kvbase/gi/KvGiDrawable.h"
+#include "kvbase/gs/vectorize/KvGiSingleDrawDrawableCache.h"
+#include "kvbase/gs/vectorize/KvGsTransientManagerImpl.h"
 #include "renderer/device/KvGsBaseTrDevice.h"
 #include "../scenegraph/TestView.h"
 
@@ -204,6 +206,82 @@ TEST_F(TransientDrawables, WithoutAManagerNothingIsAddedOrCleared) {
   device.setTransientManager(&manager);
   EXPECT_TRUE(device.clearSingleDrawTransients());
   EXPECT_EQ(manager.singleDrawClears, 1);
+}
+
+// The device's own book: what the views show of it and how long single-draw wrappers live.
+class TransientBook : public ::testing::Test {
+ protected:
+  TransientBook() { device.onSize(KvGsDCRect(0, 100, 0, 100)); }
+  KvGsViewImpl* addView(int32_t number) {
+    KvSmartPtr<KvGsViewImpl> view = newTestView();
+    KvGsClientViewInfo info;
+    info.viewportId = number;
+    view->setClientViewInfo(info);
+    device.add(view.get());
+    view->setViewport(KvGePoint2d(0, 0), KvGePoint2d(1, 1));
+    return view.get();
+  }
+  KvGsTransientManagerImpl& book() { return *dynamic_cast<KvGsTransientManagerImpl*>(device.transientManager()); }
+  // The view's transient root drawables with the render types of their models.
+  static std::vector<std::pair<const KvGiDrawable*, int>> shown(const KvGsViewImpl& view) {
+    std::vector<std::pair<const KvGiDrawable*, int>> out;
+    for (const KvGsViewImpl::RootDrawable& root : view.rootDrawables())
+      out.emplace_back(root.drawable.get(), root.model ? int(root.model->renderType()) : -1);
+    return out;
+  }
+  static KvSmartPtr<Marker> marker() { return KvRxObjectImpl<Marker>::createObject(); }
+
+  KvRxObjectImpl<TrDevice> device;
+};
+
+TEST_F(TransientBook, ViewsShowTheEntriesOfTheirViewportByModeAndSubModeWithTheirChildren) {
+  ASSERT_TRUE(dynamic_cast<KvGsTransientManagerImpl*>(device.transientManager())) << "the device keeps its own book";
+  KvGsViewImpl* one = addView(1);
+  KvGsViewImpl* two = addView(2);
+  const KvSmartPtr<Marker> grip = marker(), preview = marker(), band = marker(), child = marker();
+  KvGsView* second = two;
+  ASSERT_TRUE(device.addTransientDrawable(grip.get(), nullptr, 10, nullptr, 0));    // direct, 127, both views
+  ASSERT_TRUE(device.addTransientDrawable(preview.get(), nullptr, 2, nullptr, 0));  // highlight, both views
+  ASSERT_TRUE(device.addTransientDrawable(band.get(), nullptr, 16, &second, 1));    // direct, 1, view 2 only
+  ASSERT_TRUE(book().addChildDrawable(child.get(), grip.get()));
+  device.updateTransientModels();
+  using Shown = std::vector<std::pair<const KvGiDrawable*, int>>;
+  const int direct = KvGsModel::kDirect, highlight = KvGsModel::kHighlight;
+  EXPECT_EQ(shown(*one), (Shown{{grip.get(), direct}, {child.get(), direct}, {preview.get(), highlight}}));
+  EXPECT_EQ(shown(*two),
+            (Shown{{band.get(), direct}, {grip.get(), direct}, {child.get(), direct}, {preview.get(), highlight}}));
+
+  EXPECT_TRUE(device.removeTransient(grip.get()));
+  EXPECT_TRUE(book().eraseTransient(preview.get(), std::vector<uint32_t>{2}));
+  device.updateTransientModels();
+  EXPECT_EQ(shown(*one), (Shown{{preview.get(), highlight}}));
+  EXPECT_EQ(shown(*two), (Shown{{band.get(), direct}}));
+  EXPECT_FALSE(book().eraseTransient(grip.get(), {})) << "the entry went with its last viewport";
+}
+
+// A wrapper for one draw used to go when the call that made it returned, leaving the book with a gone drawable.
+TEST_F(TransientBook, ASingleDrawWrapperLivesUntilTheSingleDrawTransientsAreCleared) {
+  KvGsViewImpl* view = addView(3);
+  ContextEx context;
+  device.setUserGiContext(&context);
+  const KvSmartPtr<Marker> shape = marker(), kept = marker();
+  ASSERT_TRUE(device.addTransientDrawable(kept.get(), nullptr, 10, nullptr, 0));
+  ASSERT_TRUE(device.drawTransientDrawable(shape.get(), 12, nullptr, 0));
+  ASSERT_EQ(book().entries().size(), 2u);
+  auto* wrapper = kvrxCast<KvGiSingleDrawDrawableCache>(book().entries()[1].drawable.get());
+  ASSERT_TRUE(wrapper);
+  EXPECT_EQ(wrapper->drawable(), shape.get());
+  EXPECT_EQ(wrapper->code(), 7u);
+  device.updateTransientModels();
+  ASSERT_EQ(view->rootDrawables().size(), 2u);
+  EXPECT_EQ(view->rootDrawables()[1].drawable.get(), wrapper);
+
+  EXPECT_TRUE(device.clearSingleDrawTransients());
+  EXPECT_FALSE(device.clearSingleDrawTransients()) << "nothing left to clear";
+  device.updateTransientModels();
+  ASSERT_EQ(view->rootDrawables().size(), 1u);
+  EXPECT_EQ(view->rootDrawables()[0].drawable.get(), kept.get());
+  device.setUserGiContext(nullptr);
 }
 
 }  // namespace

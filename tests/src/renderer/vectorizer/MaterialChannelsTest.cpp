@@ -6,42 +6,52 @@
 #include <string>
 #include <utility>
 
+#include "kvbase/gi/KvGiMaterialItem.h"
+#include "kvbase/rx/basics/KvSmartPtr.h"
 #include "renderer/vectorizer/KvTrVecMaterialChannels.h"
 #include "renderer/vectorizer/KvTrVecShellInput.h"
 #include "renderer/vectorizer/KvTrVecVectorizerFlags.h"
 
 namespace {
 
-// A material with textures for every channel it is asked about; it remembers the codes.
-class AllChannels : public KvTrVecMaterialChannelQuery {
+// Texture data that holds data from the start.
+class Texture : public KvGiMaterialTextureData {
  public:
-  mutable std::string asked;
-  uint32_t queryChannels(std::string_view codes, uint32_t) const override {
-    asked = codes;
-    return 0x3FF;
-  }
+  void setTextureData(void*, const KvGiRasterImage*) override {}
+  bool haveData() const override { return true; }
 };
 
+// A render item with a texture for every one of the ten channels, and one with only the diffuse texture.
+KvSmartPtr<KvGiMaterialItem> itemWithTextures(std::string_view codes) {
+  KvSmartPtr<KvGiMaterialItem> item = KvRxObjectImpl<KvGiMaterialRenderItem>::createObject();
+  for (size_t i = 0; i + 1 < codes.size(); i += 2)
+    item->textureEntry(codes.substr(i, 2))->setTextureData(KvRxObjectImpl<Texture>::createObject().get());
+  return item;
+}
+
 TEST(MaterialChannels, OnlyShadedModesWithAMaterialHaveChannels) {
-  AllChannels material;
+  const KvSmartPtr<KvGiMaterialItem> all = itemWithTextures("dfocbmscrfesnmrhcorl");
+  const KvGiMaterialItem& material = *all;
   for (int mode = 0; mode < 3; ++mode)
     EXPECT_EQ(KvTrVecMaterialChannels::queryMaterialChannels(mode, KvTrVecFlagA::kExtendedMaterials, &material), 0u);
   EXPECT_EQ(KvTrVecMaterialChannels::queryMaterialChannels(4, KvTrVecFlagA::kNoShading, &material), 0u);
   EXPECT_EQ(KvTrVecMaterialChannels::queryMaterialChannels(4, 0, nullptr), 0u);
   // Without extended materials only the diffuse channel is asked for.
   EXPECT_EQ(KvTrVecMaterialChannels::queryMaterialChannels(4, 0, &material), 0x1u);
-  EXPECT_EQ(material.asked, "df");
   EXPECT_EQ(KvTrVecMaterialChannels::queryMaterialChannels(4, KvTrVecFlagA::kExtendedMaterials, &material), 0x3FFu);
-  EXPECT_EQ(material.asked, "dfocbmscrfesnmrhcorl");
+  // Bit c follows the c-th code of the string: the bump ("bm") and normal-map ("nm") channels are 2 and 6.
+  const KvSmartPtr<KvGiMaterialItem> bumpy = itemWithTextures("bmnm");
+  EXPECT_EQ(KvTrVecMaterialChannels::queryMaterialChannels(4, KvTrVecFlagA::kExtendedMaterials, bumpy.get()), 0x44u);
+  EXPECT_EQ(KvTrVecMaterialChannels::queryMaterialChannels(4, 0, bumpy.get()), 0u);
 }
 
 TEST(MaterialChannels, CollinearTextureCoordinatesGiveTheFixedAxis) {
   const KvGePoint3d positions[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
   const KvTrVecTexCoord flat[3] = {{0, 0}, {1, 1}, {2, 2}};
-  EXPECT_EQ(kvTrVecTextureSpaceAxes(positions, flat), KvGeVector3d(0, 1, 0));
+  EXPECT_EQ(KvTrVecMaterialChannels::textureSpaceAxes(positions, flat), KvGeVector3d(0, 1, 0));
   // With a normal along that axis the tangent is the normal's perpendicular vector.
   KvGeVector3d tangent, binormal(0, 1, 0);
-  kvTrVecOrthonormalizeFrame(tangent, binormal, KvGeVector3d(0, 1, 0));
+  KvTrVecMaterialChannels::orthonormalizeFrame(tangent, binormal, KvGeVector3d(0, 1, 0));
   EXPECT_EQ(tangent, KvGeVector3d(0, 1, 0).perpVector());
   EXPECT_NEAR(binormal.length(), 1.0, 1e-12);
   EXPECT_NEAR(binormal.dotProduct(KvGeVector3d(0, 1, 0)), 0.0, 1e-12);
@@ -52,7 +62,7 @@ TEST(MaterialChannels, TangentFramesAreOrthonormalAroundEachCornersNormal) {
   const KvTrVecTexCoord coords[3] = {{0, 0}, {1, 0}, {0, 1}};
   const KvGeVector3d normals[3] = {{0, 0, 1}, KvGeVector3d(0.1, 0, 1).normal(), KvGeVector3d(0, 0.2, 1).normal()};
   KvGeVector3d tangents[3], binormals[3];
-  kvTrVecMakePerpendicularFrame(positions, coords, normals, tangents, binormals);
+  KvTrVecMaterialChannels::makePerpendicularFrame(positions, coords, normals, tangents, binormals);
   for (int k = 0; k < 3; ++k) {
     EXPECT_NEAR(tangents[k].length(), 1.0, 1e-12);
     EXPECT_NEAR(binormals[k].length(), 1.0, 1e-12);

@@ -18,7 +18,7 @@ using Def = KvTrVisMaterialDef;
 class Loader : public KvTrVecMaterialTextureLoader {
  public:
   std::vector<uint32_t> channels;
-  uint64_t loadTexture(uint32_t channel, const KvGiMaterialMap&, KvTrVecTextureKind) override {
+  uint64_t loadTexture(uint32_t channel, const KvGiMaterialMapEx&, KvTrVecTextureKind) override {
     channels.push_back(channel);
     return 0x1000 + channel;
   }

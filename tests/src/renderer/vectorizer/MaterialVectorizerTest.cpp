@@ -5,14 +5,19 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <vector>
 
 #include "VectorizerFixture.h"
 #include "kvbase/gi/traits/KvGiMaterialTraitsData.h"
+#include "kvbase/gi/KvGiDefaultContext.h"
+#include "kvbase/gs/KvGsRenderEnvironmentProperties.h"
+#include "kvbase/rx/KvRxClass.h"
 #include "kvdb/KvDbDatabase.h"
 #include "kvdb/tables/KvDbMaterial.h"
-#include "renderer/vectorizer/KvTrVecMaterialItem.h"
+#include "kvdb/tables/KvDbViewportTableRecord.h"
+#include "renderer/vectorizer/KvTrVecMaterialCache.h"
 #include "renderer/vectorizer/KvTrVecMaterialTextureData.h"
 
 namespace {
@@ -62,19 +67,22 @@ class MaterialSquare : public FnDrawable {
   }
 };
 
-KvGiMaterialMap mapOf(uint32_t width, uint32_t height, double blend = 1.0) {
+KvGiMaterialMap mapOf(uint32_t width, uint32_t height, double blend = 1.0, const wchar_t* file = L"texture.png") {
   auto image = std::make_shared<KvGiImageBGRA32>();
   image->width = width;
   image->height = height;
   image->pixels.assign(size_t(width) * height, 0xFF336699u);
   KvGiMaterialMap map;
-  map.setImage(L"texture.png", image);
+  map.setImage(file, image);
   map.setBlendFactor(blend);
   return map;
 }
 
 struct MaterialVectorizer : VectorizerFixtureT<MaterialRendition> {
   MaterialVectorizer() {
+    // The module registers the generic texture-data kind at load; the material conversion creates it by its class.
+    kvrxEnsureClass(L"KvTrVecMaterialTextureData", KvGiMaterialTextureData::desc(),
+                    &KvTrVecMaterialTextureData::pseudoConstructor);
     square = KvSmartPtr<MaterialSquare>(new KvRxObjectImpl<MaterialSquare>(), kKvRxObjAttach);
     view->setMode(KvGsView::kGouraudShaded);
   }
@@ -158,6 +166,111 @@ TEST_F(MaterialVectorizer, AShellWithATexturedMaterialSendsItsDefinitionOnceAndC
   EXPECT_EQ(device->materialReferences(reinterpret_cast<uint64_t>(id.impl())), 0u);
 }
 
+TEST_F(MaterialVectorizer, MaterialsThatNameOneImageShareItsTextureUntilTheLastGoes) {
+  Material oak, pine;
+  oak.diffuseMap = mapOf(4, 4);
+  pine.diffuseMap = mapOf(4, 4);  // the same file, decoded again
+  pine.gloss = 0.0;
+  auto first = drawWith(addMaterial(L"Oak", oak));
+  auto second = drawWith(addMaterial(L"Pine", pine));
+  ASSERT_EQ(rendition->materials.size(), 2u);
+  const uint64_t oakTexture = rendition->materials.begin()->second.primary(Def::kDiffuse).texture;
+  EXPECT_NE(oakTexture, 0u);
+  EXPECT_EQ(std::next(rendition->materials.begin())->second.primary(Def::kDiffuse).texture, oakTexture);
+  EXPECT_EQ(rendition->count("addTexture"), 1u) << "converted once";
+
+  first = nullptr;
+  EXPECT_EQ(rendition->materials.size(), 1u);
+  EXPECT_EQ(rendition->textures.count(oakTexture), 1u) << "the other material still shows it";
+  second = nullptr;
+  EXPECT_TRUE(rendition->textures.empty());
+}
+
+TEST_F(MaterialVectorizer, TheTexturesResolverConvertsItsSourceAgain) {
+  Material traits;
+  traits.diffuseMap = mapOf(3, 5);
+  auto metafile = drawWith(addMaterial(L"Resolved", traits));
+  ASSERT_EQ(rendition->textures.size(), 1u);
+  const KvTrVisTextureDef& def = rendition->textures.begin()->second;
+  ASSERT_TRUE(def.texture && def.resolver);
+  KvTrVisTexturePtr again;
+  def.resolver->resolveTexture(again);
+  ASSERT_TRUE(again);
+  EXPECT_NE(again.get(), def.texture.get());
+  EXPECT_EQ(again->width(), def.texture->width());
+  EXPECT_EQ(again->height(), def.texture->height());
+  EXPECT_EQ(again->format(), def.texture->format());
+}
+
+TEST_F(MaterialVectorizer, AReflectionMapIsASixFaceTextureAndMapAdjustmentsReachTheRecord) {
+  Material traits;
+  traits.channelFlags |= Material::kUseReflection;
+  traits.reflectivity = 0.5;
+  traits.reflectionMap = mapOf(8, 12, 1.0, L"room.png");
+  traits.diffuseMap = mapOf(4, 4);
+  traits.diffuseMap.setBrightness(0.25);
+  traits.diffuseMap.setInverted(true);
+  useExtendedMaterials(1);
+  auto metafile = drawWith(addMaterial(L"Mirror", traits));
+  KvTrVisMaterialDef& def = onlyMaterial();
+  const KvTrVisMaterialChannel& reflection = def.primary(Def::kReflection);
+  ASSERT_NE(reflection.texture, 0u);
+  EXPECT_EQ(reflection.c, 0.5f);
+  const KvTrVisTextureDef& texture = rendition->textures.at(reflection.texture);
+  EXPECT_EQ(texture.flags & (kKvTrVecSixFaceTexture | kKvTrVecSixFaceUnpacked),
+            kKvTrVecSixFaceTexture | kKvTrVecSixFaceUnpacked);
+  const KvTrVisMaterialChannel& diffuse = def.primary(Def::kDiffuse);
+  EXPECT_EQ(diffuse.brightness, 0.25f);
+  EXPECT_EQ(diffuse.sourceFlags, uint32_t(KvTrVisMaterialChannel::kSourceInverted));
+  EXPECT_EQ(rendition->textures.at(diffuse.texture).flags & kKvTrVecSixFaceTexture, 0u);
+}
+
+TEST_F(MaterialVectorizer, AReflectingMaterialWithoutAMapOfItsOwnShowsTheViewportsRenderEnvironment) {
+  auto context = KvRxObjectImpl<KvGiContextForDbDatabase>::createObject();
+  context->setDatabase(db.get());
+  view->setUserGiContext(context.get());
+  useExtendedMaterials(1);
+  auto environment = KvRxObjectImpl<KvGsRenderEnvironmentProperties>::createObject();
+  environment->setEnvironmentImage(mapOf(8, 12, 1.0, L"sky.png"));
+  {
+    auto table = kvdbOpenObjectAs<KvDbViewportTable>(db->viewportTableId());
+    auto record = kvdbOpenObjectAs<KvDbViewportTableRecord>(table->currentViewportId(), KvDb::OpenMode::kForWrite);
+    ASSERT_TRUE(record);
+    record->setRenderEnvironment(environment.get());
+    record->close();
+  }
+  struct Row {
+    const wchar_t* name;
+    double reflectivity;
+    Material::ReflectionMode mode;
+    bool environmentOn;
+    bool reflects;
+  };
+  const Row rows[] = {
+      {L"Chrome", 0.5, Material::ReflectionMode::kMap, true, true},
+      {L"Steel", 0.5, Material::ReflectionMode::kNone, true, true},
+      {L"Matte", 0.0, Material::ReflectionMode::kMap, true, false},
+      {L"Dark", 0.5, Material::ReflectionMode::kMap, false, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.name);
+    environment->setEnvironmentImageEnabled(row.environmentOn);
+    rendition->clear();
+    rendition->materials.clear();
+    Material traits;
+    traits.channelFlags |= Material::kUseReflection;
+    traits.reflectivity = row.reflectivity;
+    traits.reflectionMode = row.mode;
+    auto metafile = drawWith(addMaterial(row.name, traits));
+    const KvTrVisMaterialChannel& reflection = onlyMaterial().primary(Def::kReflection);
+    EXPECT_EQ(reflection.texture != 0, row.reflects);
+    EXPECT_EQ(reflection.a, row.reflects ? 1.0f : 3.0f);
+    EXPECT_EQ(reflection.c, float(row.reflectivity));
+    if (row.reflects)
+      EXPECT_EQ(rendition->textures.at(reflection.texture).flags & kKvTrVecSixFaceTexture, kKvTrVecSixFaceTexture);
+  }
+}
+
 TEST_F(MaterialVectorizer, GlossGivesTheSpecularExponent) {
   Material dull;
   dull.gloss = 0.0;
@@ -172,8 +285,8 @@ TEST_F(MaterialVectorizer, OnlyTheDiffuseChannelGetsATextureWithoutExtendedMater
   Material traits;
   traits.channelFlags = Material::kUseDiffuse | Material::kUseBump | Material::kUseOpacity;
   traits.diffuseMap = mapOf(4, 4);
-  traits.bumpMap = mapOf(4, 4, 0.75);
-  traits.opacityMap = mapOf(4, 4);
+  traits.bumpMap = mapOf(4, 4, 0.75, L"bump.png");
+  traits.opacityMap = mapOf(4, 4, 1.0, L"opacity.png");
   const KvDbObjectId id = addMaterial(L"Bumpy", traits);
 
   for (uint32_t level : {0u, 1u}) {

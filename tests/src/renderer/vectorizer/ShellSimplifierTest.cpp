@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kvbase/cm/KvCmEntityColor.h"
+#include "kvbase/gi/KvGiDefaultContext.h"
 #include "kvbase/gi/KvGiPrimitiveData.h"
 #include "kvbase/gi/raster/KvGiRasterImage.h"
 #include "kvbase/gi/traits/KvGiLayerTraitsTaker.h"
@@ -30,13 +31,14 @@ class CountingTraits : public KvGiLayerTraitsTaker {
 class Context : public KvGiConveyorContext {
  public:
   explicit Context(CountingTraits& traits) : m_traits(traits) {}
-  KvGiContext* giContext() const override { return nullptr; }
+  KvGiContext* giContext() const override { return gi; }
   KvGiSubEntityTraits& subEntityTraits() const override { return m_traits; }
   const KvGiSubEntityTraitsData& effectiveTraits() const override { return m_traits.data(); }
   const KvGiDrawableDesc* currentDrawableDesc() const override { return nullptr; }
   bool regenAbort() const override { return false; }
   void onTraitsModified() override { ++notifications; }
   int notifications = 0;
+  KvGiContext* gi = nullptr;
 
  private:
   CountingTraits& m_traits;
@@ -62,12 +64,20 @@ class TestShells : public KvTrVecShellSimplifier {
   void setTraitsBooleanFlag(uint32_t, uint32_t, bool) override {}
   KvTrVecShellVisualStyle shellVisualStyle() const override { return {}; }
   void markDrawStateShaded() override {}
-  const KvTrVecMaterialChannelQuery* currentMaterialChannels() const override { return nullptr; }
-  const KvTrVecChannelMapper* currentChannelMapper() const override { return nullptr; }
+  const KvGiMaterialItem* currentMaterial() const override { return nullptr; }
+  const KvGiMapperItem* currentMapper() const override { return nullptr; }
   uint8_t lastAlpha() const override { return 255; }
   void placeRasterImage(const KvGePoint3d&, const KvGeVector3d&, const KvGeVector3d&, const KvGiRasterImage&,
                         const KvGePoint2d*, uint32_t, bool, double, double, double) override {}
   uint64_t cacheRasterTexture(const KvGiRasterImage&, bool, double, double, double) override { return textureId; }
+  KvGeVector3d silhouetteViewDirection() const override { return viewDirection; }
+  KvGeVector3d viewDirection;
+};
+
+// A graphics context that generates a plot.
+class PlotContext : public KvGiDefaultContext {
+ public:
+  bool isPlotGeneration() const override { return true; }
 };
 
 class ShellPath : public ::testing::Test {
@@ -162,6 +172,32 @@ TEST_F(ShellPath, InTwoDimensionalModeTheTraitsKeepTheLastFacesColour) {
   drawSquare(&data);
   EXPECT_EQ(shells.sink.calls.size(), 2u);
   EXPECT_EQ(traits.trueColor(), KvCmEntityColor(0, 255, 0));
+}
+
+TEST_F(ShellPath, SilhouetteEdgesOfAPlotAreDrawnWhereTheShellTurnsAwayFromTheView) {
+  // Two faces folded along their shared edge (0, 2): the first faces up, the second up and sideways.
+  const std::vector<KvGePoint3d> roof = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 1}};
+  const uint8_t silhouettes[] = {2, 2, 2, 2, 2, 2};
+  KvGiEdgeData edges;
+  edges.setVisibility(silhouettes);
+  auto segments = [&] {
+    shells.sink.calls.clear();
+    shells.shellProc(4, roof.data(), uint32_t(faces.size()), faces.data(), &edges, nullptr, nullptr);
+    size_t lines = 0;
+    for (const Call& call : shells.sink.calls)
+      lines += call.lines.size() / 2;
+    return lines;
+  };
+  shells.mode = 1;
+  traits.setFillType(KvGiFillType::kFillNever);
+  EXPECT_EQ(segments(), 6u) << "on screen they are edges like the others";
+  auto plot = KvRxObjectImpl<PlotContext>::createObject();
+  context.gi = plot.get();
+  shells.viewDirection = {0, 0, 1};
+  EXPECT_EQ(segments(), 4u) << "seen from above only the border is the outline";
+  shells.viewDirection = {1, -1, -0.5};
+  EXPECT_EQ(segments(), 5u) << "seen from the side the fold is on the outline, drawn once";
+  context.gi = nullptr;
 }
 
 TEST_F(ShellPath, AMeshQuadBecomesTwoTrianglesSharingItsDiagonal) {

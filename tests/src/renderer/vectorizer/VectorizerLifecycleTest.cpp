@@ -270,8 +270,10 @@ TEST_F(VectorizerOnADrawing, AMetafileKeepsItsLayerAndPlayingRefreshesTheLayerRe
 }
 
 // A construction line goes straight to the renderer's element, past the conveyor; the own geometry of a compound
-// object on a layer that is off leaves it out all the same.
+// object on a layer that is off leaves it out all the same. (Renderer devices display off layers and hide them by the
+// layer record; a device that leaves them out hides the compound object's own geometry.)
 TEST_F(VectorizerOnADrawing, AConstructionLineOfAHiddenCompoundObjectDrawsNothing) {
+  device->enableDisplayOffLayers(false);
   view->setUserGiContext(context.get());
   line->compound = true;
   line->set([](KvGiWorldDraw& draw) { draw.geometry().xline({0, 0, 0}, {1, 1, 0}); });

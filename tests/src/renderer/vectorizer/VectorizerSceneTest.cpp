@@ -111,6 +111,29 @@ TEST_F(VectorizerScene, ThePlanPacksTheSameElementsOnOneAndOnFourThreads) {
   EXPECT_GT(packed, plan.entities.size() / 2);
 }
 
+// Lightweight polylines of the drawing reach the band builder: a closed wall of constant width is one mitred strip,
+// a polyline whose widths drop to zero halfway packs a strip, then a thin polyline, and one without width keeps its
+// arc native.
+TEST_F(VectorizerScene, DrawingPolylinesArePackedAsBandsThinRunsAndArcs) {
+  const KvScene scene = kvReadScene(R"({
+    "entities": [
+      {"kind": "polyline", "closed": true, "width": 2, "vertices": [[0, 0], [40, 0], [40, 30], [0, 30]]},
+      {"kind": "polyline2d", "vertices": [{"at": [0, 50], "startWidth": 2, "endWidth": 2},
+                                         {"at": [20, 50], "startWidth": 0, "endWidth": 0}, [20, 70], [40, 70], [40, 90]]},
+      {"kind": "polyline", "vertices": [[0, 90], {"at": [10, 90], "bulge": 1}, [30, 90], [40, 90]]}
+    ]})",
+                                    "polylines.json", L".");
+  const std::vector<Recorded> recorded = recordAll(scene, 1);
+  ASSERT_EQ(recorded.size(), 3u);
+  constexpr uint8_t kStrip = 34;      // a triangle strip chunk
+  constexpr uint8_t kLineChunk = 11;  // a connected polyline of four points or more
+  constexpr uint8_t kLine = 3;        // a polyline of two points
+  constexpr uint8_t kArc2d = 57;
+  EXPECT_EQ(recorded[0].codes, std::vector<uint8_t>{kStrip});
+  EXPECT_EQ(recorded[1].codes, (std::vector<uint8_t>{kStrip, kLineChunk}));
+  EXPECT_EQ(recorded[2].codes, (std::vector<uint8_t>{kLine, kArc2d, kLine}));
+}
+
 // Two drawables that draw with the same traits share one attribute record; a colour change makes a second.
 TEST_F(VectorizerScene, OneAttributeRecordPerDistinctSetOfTraits) {
   auto metafile = record([](KvGiWorldDraw& draw) {

@@ -42,11 +42,12 @@ struct WidePolylines : PackagerTest, KvTrVecWidePolylineContext {
   int byBase = 0;
   KvMfGeomDataPackagerHelper& packager() override { return PackagerTest::packager; }
   double pixelsPerUnit() const override { return 10.0; }
+  double curveDeviation(const KvGePoint3d&) const override { return 0.01; }
   bool needsMaterialFaces() const override { return false; }
   void drawPolylineByBase(const KvGiPolyline&, const KvGeMatrix3d*) override { ++byBase; }
 
   void draw(const TestPolyline& pline) {
-    drawWidePolyline(*this, pline, nullptr);
+    drawWidePolyline(*this, KvGiPolylineEx(pline), nullptr);
     PackagerTest::packager.flush();
   }
   // The triangle strips packed, each as its points.
@@ -94,6 +95,45 @@ TEST_F(WidePolylines, AClosedSquareIsOneStripThatStartsWithItsClosingMitre) {
   EXPECT_TRUE(bands[0][0].isEqualTo({1, 1, 0}));
   EXPECT_TRUE(bands[0][1].isEqualTo({-1, -1, 0}));
   EXPECT_TRUE(bands[0][8].isEqualTo(bands[0][0])) << "ends where it began";
+}
+
+bool sameEdge(const KvGePoint3d& a, const KvGePoint3d& b, const KvGePoint3d& c, const KvGePoint3d& d) {
+  return (a.isEqualTo(c) && b.isEqualTo(d)) || (a.isEqualTo(d) && b.isEqualTo(c));
+}
+
+// A line that meets an arc at an angle ends on the arc's radius, where the arc's band starts, and the line after the
+// arc starts where the band ends: the runs meet edge to edge.
+TEST_F(WidePolylines, LinesMeetArcsOnTheArcsRadius) {
+  TestPolyline pline;
+  pline.points = {{0, 0}, {10, 0}, {20, 10}, {30, 10}};
+  pline.bulges = {0.0, 0.5, 0.0};
+  pline.constantWidth = 2.0;
+  draw(pline);
+  const auto bands = strips();
+  ASSERT_EQ(bands.size(), 3u);
+  const auto& line = bands[0];
+  const auto& arc = bands[1];
+  const auto& after = bands[2];
+  ASSERT_EQ(line.size(), 4u);
+  EXPECT_TRUE(line[2].isEqualTo(arc[0])) << "left corners";
+  EXPECT_TRUE(line[3].isEqualTo(arc[1])) << "right corners";
+  EXPECT_FALSE(line[2].isEqualTo({10, 1, 0})) << "not cut square across the line";
+  EXPECT_NEAR(line[2].distanceTo(line[3]), 2.0, 1e-9);
+  // The arc turns sharply into the last line: the band's sides change over, its end pair is the same edge.
+  EXPECT_TRUE(sameEdge(after[0], after[1], arc[arc.size() - 2], arc[arc.size() - 1]));
+}
+
+TEST_F(WidePolylines, AClosedOutlineEndingInAnArcStartsWhereTheArcEnds) {
+  TestPolyline pline;
+  pline.points = {{0, 0}, {10, 0}, {10, 10}};
+  pline.bulges = {0.0, 0.0, 0.3};
+  pline.closed = true;
+  pline.constantWidth = 1.0;
+  draw(pline);
+  const auto bands = strips();
+  ASSERT_EQ(bands.size(), 2u) << "the mitred corner, then the arc";
+  const auto& arc = bands[1];
+  EXPECT_TRUE(sameEdge(bands[0][0], bands[0][1], arc[arc.size() - 2], arc[arc.size() - 1]));
 }
 
 TEST_F(WidePolylines, AVariableWidthJointTooFarFromItsVertexIsNotMitred) {
@@ -145,6 +185,22 @@ TEST_F(WidePolylines, AThicknessWithoutWidthExtrudesPairs) {
   ASSERT_EQ(bands[0].size(), 6u);
   EXPECT_TRUE(bands[0][1].isEqualTo({0, 0, 3}));
   EXPECT_TRUE(bands[0][4].isEqualTo({2, 0, 0}));
+
+  // An arc in the chain is sampled at the simplifier's deviation (0.01 here): a half circle of radius 1 needs 12
+  // chords, 13 points with the start.
+  storage->calls.clear();
+  TestPolyline withArc;
+  withArc.points = {{0, 0}, {2, 0}};
+  withArc.bulges = {1.0};
+  withArc.thick = 3.0;
+  draw(withArc);
+  const auto arcBands = strips();
+  ASSERT_EQ(arcBands.size(), 1u);
+  const auto& pairs = arcBands[0];
+  EXPECT_EQ(pairs.size(), 26u);
+  for (size_t k = 0; k + 1 < pairs.size(); k += 2)
+    EXPECT_TRUE(pairs[k + 1].isEqualTo(pairs[k] + KvGeVector3d(0, 0, 3)));
+  EXPECT_TRUE(pairs[pairs.size() - 2].isEqualTo({2, 0, 0}));
 }
 
 TEST_F(WidePolylines, OneVertexIsAPoint) {
@@ -156,8 +212,7 @@ TEST_F(WidePolylines, OneVertexIsAPoint) {
 
 // The arc samples of a full-width band: one pair a sample, and an arc of one sample keeps its start width.
 TEST(ArcBands, ASingleSampleTakesTheStartWidth) {
-  KvTrVecPlineSegment arc;
-  arc.type = KvTrVecPlineSegment::kArc;
+  KvGiPolylineEx::Arc arc;
   arc.center = {0, 0};
   arc.radius = 1.0;
   arc.sweep = 1.0;
