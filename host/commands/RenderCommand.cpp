@@ -190,7 +190,8 @@ Picture rasterImagePicture(KvGsDevice& device, const RenderDevice& choice) {
   KvSmartPtr<KvRxDictionary> properties = device.properties();
   const KvRxObjectPtr value = properties ? properties->getAt(KvString(L"RasterImage")) : KvRxObjectPtr();
   const auto* image = value ? kvrxCast<KvGiRasterImage>(kvrxVariantOf(value.get()).getRxObject()) : nullptr;
-  const KvGiRasterImage::PixelFormatInfo format = image ? image->pixelFormat() : KvGiRasterImage::PixelFormatInfo{};
+  const KvGiRasterImage::tagPixelFormatInfo format =
+      image ? image->pixelFormat() : KvGiRasterImage::tagPixelFormatInfo{};
   if (!image || !image->scanLines() || (format.bitsPerPixel != 24 && format.bitsPerPixel != 32))
     throw KvHostError("the device \"" + narrow(choice.name) + "\" handed out no picture");
   Picture out{static_cast<int32_t>(image->pixelWidth()), static_cast<int32_t>(image->pixelHeight()), {}};

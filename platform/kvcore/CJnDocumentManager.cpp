@@ -9,7 +9,13 @@
 void CJnWindow::onRegenerated(int32_t code) { ++m_regenNotices; }
 
 CJnWindow* CJnFrame::addWindow(void* windowHandle, uint32_t messageId) {
-  m_windows.push_back(std::make_unique<CJnWindow>(windowHandle, messageId));
+  return addWindow(std::make_unique<CJnWindow>(windowHandle, messageId));
+}
+
+CJnWindow* CJnFrame::addWindow(std::unique_ptr<CJnWindow> window) {
+  if (!window)
+    return nullptr;
+  m_windows.push_back(std::move(window));
   return m_windows.back().get();
 }
 
@@ -90,9 +96,10 @@ CJnDocument* CJnDocumentManager::documentOf(const KvDbDatabase* database) const 
   return nullptr;
 }
 
-CJnFrame* CJnDocumentManager::currentFrame() const {
-  if (m_current)
-    return &m_current->frame();
-  CJnApplication* application = CJnSystem::instance()->application();
+CJnFrame* currentHostFrame() {
+  CJnSystem* system = CJnSystem::instance();
+  if (CJnDocument* current = system->documentManager()->curDocument())
+    return &current->frame();
+  CJnApplication* application = system->application();
   return application ? &application->frame() : nullptr;
 }

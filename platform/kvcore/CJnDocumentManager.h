@@ -16,7 +16,8 @@ class IKvixGraphicsManager;
 class CJnDocument;
 
 // A view window of a frame: its window handle (opaque, an HWND on Windows), the message id that the window handles
-// as "redraw", and the notice a layout sends after it regenerated.
+// as "redraw", the notice a layout sends after it regenerated, and the busy indicator that shows while the graphics
+// regenerate.
 class CJnWindow {
  public:
   CJnWindow(void* windowHandle, uint32_t messageId) : m_windowHandle(windowHandle), m_messageId(messageId) {}
@@ -28,17 +29,23 @@ class CJnWindow {
   // display). The argument is the layout's notice code.
   virtual void onRegenerated(int32_t code);
   int32_t regenNotices() const { return m_regenNotices; }
+  // Shows (on) or hides the window's busy indicator.
+  virtual void setBusyIndicator(bool on) { m_busyIndicatorOn = on; }
+  bool isBusyIndicatorOn() const { return m_busyIndicatorOn; }
 
  private:
   void* m_windowHandle;
   uint32_t m_messageId;
   int32_t m_regenNotices = 0;
+  bool m_busyIndicatorOn = false;
 };
 
 // A frame: the window objects of a document (or of the application), in the order they were opened.
 class CJnFrame {
  public:
   CJnWindow* addWindow(void* windowHandle, uint32_t messageId);
+  // Adds a window object the host made itself (one of its own kind of window).
+  CJnWindow* addWindow(std::unique_ptr<CJnWindow> window);
   // Closes the window object; false when the frame has no such object.
   bool removeWindow(const CJnWindow* window);
   CJnWindow* firstWindow() const { return m_windows.empty() ? nullptr : m_windows.front().get(); }
@@ -150,10 +157,12 @@ class CJnDocumentManager {
   KvDbDatabase* workingDatabase() const { return m_current ? m_current->database() : nullptr; }
   // The current document's editing context, or null without a current document.
   CJnDocumentContext* curDocumentContext() const { return m_current ? &m_current->context() : nullptr; }
-  // The current document's frame, or the application's when there is no current document.
-  CJnFrame* currentFrame() const;
 
  private:
   std::vector<std::unique_ptr<CJnDocument>> m_documents;
   CJnDocument* m_current = nullptr;
 };
+
+// The host's current frame: the current document's, or the application's when no document is current (null before
+// the host has an application).
+CJnFrame* currentHostFrame();

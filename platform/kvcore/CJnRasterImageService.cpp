@@ -63,7 +63,7 @@ std::vector<uint32_t> adjustedPixels(const KvRasterImageBGRA& image, double brig
   const bool neutral = brightness == kNeutralPercent && contrast == kNeutralPercent && fade == 0.0;
   KvSmartPtr<KvGiRasterImage> adjusted;
   if (!neutral) {
-    auto target = KvGiRasterImageDesc::createObject(width, height, KvGiRasterImage::PixelFormatInfo::bgra32());
+    auto target = KvGiRasterImageDesc::createObject(width, height, KvGiRasterImage::tagPixelFormatInfo::bgra32());
     adjusted = image.convert(true, brightness, contrast, fade, background, false, false, false, target.get(), true);
   }
   const KvGiRasterImage& source = adjusted ? *adjusted : static_cast<const KvGiRasterImage&>(image);

@@ -24,7 +24,7 @@
 
 namespace {
 
-using PixelFormat = KvGiRasterImage::PixelFormatInfo;
+using PixelFormat = KvGiRasterImage::tagPixelFormatInfo;
 
 KvSmartPtr<KvGiDibRasterImage> newDibImage() {
   KvSmartPtr<KvGiDibRasterImage> image;

@@ -11,7 +11,6 @@
 #include "kvbase/gs/vectorize/KvGsViewImpl.h"
 #include "kvcore/CJnDocumentManager.h"
 #include "kvcore/CJnHostAppService.h"
-#include "kvcore/CJnSystem.h"
 #include "kvdb/KvDbDatabase.h"
 #include "kvdb/layouts/KvDbLayout.h"
 #include "kvdb/KvDbObject.h"
@@ -56,7 +55,7 @@ bool isBlockMarker(const KvGiDrawable* drawable) {
 }
 
 void sendRegenNotice(int32_t code) {
-  CJnFrame* frame = CJnSystem::instance()->documentManager()->currentFrame();
+  CJnFrame* frame = currentHostFrame();
   if (CJnWindow* window = frame ? frame->firstWindow() : nullptr)
     window->onRegenerated(code);
 }

@@ -14,7 +14,6 @@
 #include "kvbase/gs/vectorize/KvGsBaseDevice.h"
 #include "kvbase/rx/basics/KvScopeExit.h"
 #include "kvcore/CJnDocumentManager.h"
-#include "kvcore/CJnSystem.h"
 #include "model/contexts/KvGiGraphicContext.h"
 #include "layouts/KvGsLayout.h"
 #include "model/gsmodel/KvixGsModel.h"
@@ -50,11 +49,27 @@ void KvGsDrawingSurface::setFullChange() {
 
 namespace {
 constexpr KvGsSystemTransientAction kUpdateSystemTransients = KvGsSystemTransientAction::kUpdateInEveryView;
+
+void switchHostBusyIndicator(bool on) {
+  CJnFrame* frame = currentHostFrame();
+  if (CJnWindow* window = frame ? frame->firstWindow() : nullptr)
+    window->setBusyIndicator(on);
+}
+
+// The host frame's busy indicator shows for the length of a regeneration, also when it fails.
+class HostBusyIndicatorScope {
+ public:
+  HostBusyIndicatorScope() { switchHostBusyIndicator(true); }
+  ~HostBusyIndicatorScope() { switchHostBusyIndicator(false); }
+  HostBusyIndicatorScope(const HostBusyIndicatorScope&) = delete;
+  HostBusyIndicatorScope& operator=(const HostBusyIndicatorScope&) = delete;
+};
 }  // namespace
 
 bool KvGsDrawingSurface::regenView(KvGsView* view) {
   if (!isReady())
     return false;
+  HostBusyIndicatorScope busy;
   KvScopedValue<bool> held(m_enabled, false);
   updateSystemTransients(kUpdateSystemTransients);
   setFullChange();
@@ -64,6 +79,7 @@ bool KvGsDrawingSurface::regenView(KvGsView* view) {
 bool KvGsDrawingSurface::regenAll(bool notify) {
   if (!isReady())
     return false;
+  HostBusyIndicatorScope busy;
   KvScopedValue<bool> held(m_enabled, false);
   updateSystemTransients(kUpdateSystemTransients);
   setFullChange();
@@ -259,7 +275,7 @@ bool KvGsDrawingSurface::postRedraw(void* window, int32_t level, bool force) {
   // Classic windows draw at once; only the shader renderer redraws from the message queue.
   if (!m_shaderModule)
     return true;
-  CJnFrame* frame = CJnSystem::instance()->documentManager()->currentFrame();
+  CJnFrame* frame = currentHostFrame();
   CJnWindow* hostWindow = frame ? frame->firstWindow() : nullptr;
   if (!hostWindow)
     return false;

@@ -445,7 +445,7 @@ TEST_F(ExportsOnAWindow, ARenderedImageIsTheLayoutAtAnotherSizeAndTheWindowStays
   const KvGsDCRect client = surface->getClientRect();
   const uint32_t background = surface->device()->getBackgroundColor();
   auto descriptor =
-      KvGiRasterImageDesc::createObject(2 * kWidth, 2 * kHeight, KvGiRasterImage::PixelFormatInfo::bgr24());
+      KvGiRasterImageDesc::createObject(2 * kWidth, 2 * kHeight, KvGiRasterImage::tagPixelFormatInfo::bgr24());
   KvSmartPtr<KvGiRasterImage> image(surface->renderLayoutImage(descriptor.get(), background, nullptr), kKvRxObjAttach);
   ASSERT_TRUE(image);
   EXPECT_EQ(image->pixelWidth(), uint32_t(2 * kWidth));
@@ -468,7 +468,7 @@ TEST_F(ExportsOnAWindow, ARenderedImageIsTheLayoutAtAnotherSizeAndTheWindowStays
   const Pixels large = grab(window->dc(), 2 * kWidth, 2 * kHeight);
   EXPECT_GT(sharedFraction(rendered, large), 0.97);
 
-  auto tiny = KvGiRasterImageDesc::createObject(0, 10, KvGiRasterImage::PixelFormatInfo::bgr24());
+  auto tiny = KvGiRasterImageDesc::createObject(0, 10, KvGiRasterImage::tagPixelFormatInfo::bgr24());
   EXPECT_EQ(drawing->surface().renderLayoutImage(tiny.get(), background, nullptr), nullptr);
   EXPECT_EQ(drawing->surface().snapshotImage(tiny.get()), nullptr);
 }
@@ -483,7 +483,7 @@ TEST_F(ExportsOnAWindow, ARenderedImageOfARegionIsZoomedToItAndPaintedOutsideIt)
   KvGsImageRegion region;
   region.kind = KvGsImageRegion::kWorldExtents;
   region.data = strip;
-  auto descriptor = KvGiRasterImageDesc::createObject(kWidth, kHeight, KvGiRasterImage::PixelFormatInfo::bgr24());
+  auto descriptor = KvGiRasterImageDesc::createObject(kWidth, kHeight, KvGiRasterImage::tagPixelFormatInfo::bgr24());
   KvSmartPtr<KvGiRasterImage> image(surface->renderLayoutImage(descriptor.get(), 0xFFFFFF, &region), kKvRxObjAttach);
   ASSERT_TRUE(image);
   const Pixels zoomed = imagePixels(*image);
@@ -501,7 +501,8 @@ TEST_F(ExportsOnAWindow, ARenderedImageOfARegionIsZoomedToItAndPaintedOutsideIt)
 }
 
 TEST_F(ExportsOnAWindow, ASnapshotStatesTheDepthItHas) {
-  for (const auto& format : {KvGiRasterImage::PixelFormatInfo::bgr24(), KvGiRasterImage::PixelFormatInfo::bgra32()}) {
+  for (const auto& format :
+       {KvGiRasterImage::tagPixelFormatInfo::bgr24(), KvGiRasterImage::tagPixelFormatInfo::bgra32()}) {
     auto descriptor = KvGiRasterImageDesc::createObject(kWidth, kHeight, format);
     KvSmartPtr<KvGiRasterImage> image(surface->snapshotImage(descriptor.get()), kKvRxObjAttach);
     ASSERT_TRUE(image);
@@ -542,7 +543,7 @@ TEST_F(HostExports, OnASheetReachItsViewsAndAnImagePutsTheClipRegionsBack) {
   }
   ASSERT_GE(clips.size(), 2u) << "the sheet and its viewport";
   auto descriptor =
-      KvGiRasterImageDesc::createObject(2 * kWidth, 2 * kHeight, KvGiRasterImage::PixelFormatInfo::bgr24());
+      KvGiRasterImageDesc::createObject(2 * kWidth, 2 * kHeight, KvGiRasterImage::tagPixelFormatInfo::bgr24());
   KvSmartPtr<KvGiRasterImage> image(surface.renderLayoutImage(descriptor.get(), 0xFFFFFF, nullptr), kKvRxObjAttach);
   ASSERT_TRUE(image);
   for (const Clip& clip : clips) {

@@ -115,12 +115,12 @@ TEST_F(RendererLights, TopLevelLightsAndTheLightsOfEveryBlockReferenceReachTheRe
   EXPECT_THAT(rendition.positionsOf(KvTrVisLightDef::kPoint), ElementsAre("10,20,30"));
   EXPECT_THAT(rendition.positionsOf(KvTrVisLightDef::kSpot), UnorderedElementsAre("100,40,5", "150,60,5"))
       << "each reference places its block's light";
-  EXPECT_EQ(rendition.count("attachLightToViewport"), 3u);
+  EXPECT_EQ(rendition.count("addViewportLight"), 3u);
 
   rendition.clear();
   update();
   EXPECT_EQ(rendition.count("addLight") + rendition.count("modifyLight") + rendition.count("removeLight") +
-                rendition.count("attachLightToViewport") + rendition.count("detachLightFromViewport"),
+                rendition.count("addViewportLight") + rendition.count("removeViewportLight"),
             0u)
       << "an update that changes no light sends none";
 }
@@ -167,7 +167,7 @@ TEST_F(RendererLights, AWireframeViewRemovesItsLights) {
   view->setMode(KvGsView::kWireframe);
   update();
   EXPECT_TRUE(rendition.lights.empty());
-  EXPECT_EQ(rendition.count("detachLightFromViewport"), 3u);
+  EXPECT_EQ(rendition.count("removeViewportLight"), 3u);
 }
 
 }  // namespace

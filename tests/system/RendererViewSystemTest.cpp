@@ -33,8 +33,8 @@ class PickingRendition : public RecordingRendition {
     gpuModes.push_back(mode);
     return false;
   }
-  void setViewportParams(KvTrVisId viewport, const KvTrVisViewParams& params) override {
-    RecordingRendition::setViewportParams(viewport, params);
+  void setViewportViewParams(KvTrVisId viewport, const KvTrVisViewParams& params) override {
+    RecordingRendition::setViewportViewParams(viewport, params);
     paramsSentTo.push_back(viewport);
   }
   std::vector<int32_t> gpuModes;
@@ -104,12 +104,12 @@ class RendererViews : public ::testing::Test {
 
 const std::initializer_list<const char*> kViewRecords = {"beginUpdate",
                                                          "addViewport",
-                                                         "setViewportVisibility",
-                                                         "setViewportParams",
-                                                         "setViewportContextFlags",
+                                                         "setViewportVisible",
+                                                         "setViewportViewParams",
+                                                         "setViewportLineweightConfig",
                                                          "setViewportFading",
                                                          "setViewportVisualStyle",
-                                                         "modifyViewport",
+                                                         "setViewportInfo",
                                                          "endUpdate"};
 
 TEST_F(RendererViews, AViewSendsItsRecordsOnceAfterTheVectorizationAndThenOnlyWhatChanged) {
@@ -120,10 +120,10 @@ TEST_F(RendererViews, AViewSendsItsRecordsOnceAfterTheVectorizationAndThenOnlyWh
   EXPECT_EQ(first.front(), "beginUpdate");
   EXPECT_EQ(first.back(), "endUpdate");
   const auto at = [&](const char* name) { return std::find(first.begin(), first.end(), name) - first.begin(); };
-  EXPECT_LT(at("addViewport"), at("setViewportParams"));
-  EXPECT_LT(at("setViewportParams"), at("setViewportContextFlags"));
+  EXPECT_LT(at("addViewport"), at("setViewportViewParams"));
+  EXPECT_LT(at("setViewportViewParams"), at("setViewportLineweightConfig"));
   EXPECT_LT(at("setViewportFading"), at("setViewportVisualStyle"));
-  EXPECT_LT(at("setViewportVisualStyle"), at("modifyViewport"));
+  EXPECT_LT(at("setViewportVisualStyle"), at("setViewportInfo"));
 
   rendition.clear();
   update();
@@ -137,10 +137,10 @@ TEST_F(RendererViews, AViewSendsItsRecordsOnceAfterTheVectorizationAndThenOnlyWh
   EXPECT_EQ(
       std::count(rendition.paramsSentTo.begin(), rendition.paramsSentTo.end(), reinterpret_cast<KvTrVisId>(zoomed)), 1)
       << "the zoomed camera goes out once, although the zoom's transient redraw sent it before the view heard of it";
-  EXPECT_EQ(rendition.count("modifyViewport"), static_cast<size_t>(0));
+  EXPECT_EQ(rendition.count("setViewportInfo"), static_cast<size_t>(0));
   rendition.clear();
   update();
-  EXPECT_EQ(rendition.count("setViewportParams"), static_cast<size_t>(0)) << "the new camera went once";
+  EXPECT_EQ(rendition.count("setViewportViewParams"), static_cast<size_t>(0)) << "the new camera went once";
 }
 
 TEST_F(RendererViews, AViewAddedAndErasedBeforeAnUpdateNeverReachesTheRendition) {

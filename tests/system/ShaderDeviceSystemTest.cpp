@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -27,6 +28,7 @@
 #include "support/renderer/RecordingRendition.h"
 #include "kvgs/IKvixDrawingSurface.h"
 
+using ::testing::Each;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
@@ -138,7 +140,7 @@ TEST_F(ShaderWindow, AnUpdateRunsTheRenditionBracketOnceAndLeavesTheUpdateModeAt
   rendition.clear();
   update();
   EXPECT_EQ(among(rendition, kBracket), (std::vector<std::string>(kBracket.begin(), kBracket.end())));
-  EXPECT_EQ(rendition.count("setViewportVisibility") + rendition.count("setViewportParams"), 0u)
+  EXPECT_EQ(rendition.count("setViewportVisible") + rendition.count("setViewportViewParams"), 0u)
       << "a view sends only what changed since its last synchronisation";
   EXPECT_EQ(static_cast<KvGsBaseTrDevice*>(KvGsBaseDevice::cast(device))->stateWord2(), 0u);
 }
@@ -280,4 +282,51 @@ TEST_F(ShaderWindow, ARedrawRequestOfTheDeviceReachesTheCurrentDocumentsWindow) 
     ++posted;
   EXPECT_EQ(posted, 1);
   documents->closeDocument(current);
+}
+
+// The current host frame's first window shows its busy indicator while the surface regenerates. An update in which
+// a view brings a change into the renderer switches it off; an update that changes no view leaves it alone.
+TEST_F(ShaderWindow, TheHostFramesBusyIndicatorShowsDuringARegenerationAndGoesOffWithAViewsChange) {
+  class HostWindow : public CJnWindow {
+   public:
+    using CJnWindow::CJnWindow;
+    void setBusyIndicator(bool on) override {
+      switches.push_back(on);
+      CJnWindow::setBusyIndicator(on);
+    }
+    void onRegenerated(int32_t code) override {
+      shownWhileRegenerating = isBusyIndicatorOn();
+      CJnWindow::onRegenerated(code);
+    }
+    std::vector<bool> switches;
+    bool shownWhileRegenerating = false;
+  };
+  CJnDocumentManager* documents = CJnSystem::instance()->documentManager();
+  CJnDocument* current = documents->openDocument();
+  const std::unique_ptr<CJnDocument, std::function<void(CJnDocument*)>> closing(
+      current, [documents](CJnDocument* document) { documents->closeDocument(document); });
+  auto* host = static_cast<HostWindow*>(current->frame().addWindow(std::make_unique<HostWindow>(window, WM_APP + 12)));
+  ASSERT_EQ(currentHostFrame()->firstWindow(), host);
+  install(rendition);
+  update();
+  EXPECT_THAT(host->switches, ElementsAre(false)) << "the new viewport's first synchronisation is a change";
+
+  host->switches.clear();
+  ASSERT_TRUE(manager->drawingSurface()->regenAll(true));
+  EXPECT_TRUE(host->shownWhileRegenerating);
+  EXPECT_THAT(host->switches, ElementsAre(true, false));
+
+  host->setBusyIndicator(true);
+  host->switches.clear();
+  update();
+  update();
+  EXPECT_TRUE(host->switches.empty()) << "no view changed";
+  EXPECT_TRUE(host->isBusyIndicatorOn());
+
+  // The zoom itself may already update the window; every switch that follows is off.
+  device->viewAt(0)->zoom(2.0);
+  update();
+  EXPECT_FALSE(host->switches.empty());
+  EXPECT_THAT(host->switches, Each(false));
+  EXPECT_FALSE(host->isBusyIndicatorOn());
 }

@@ -250,14 +250,14 @@ void KvGsGDIBitmapDevice::paletteData(uint8_t* out) const {
 
 // The format of the pixels as they are: a picture read as 24-bit BGR from a DIB of another depth would come out
 // scrambled.
-KvGiRasterImage::PixelFormatInfo KvGsGDIBitmapDevice::pixelFormat() const {
-  PixelFormatInfo format;
+KvGiRasterImage::tagPixelFormatInfo KvGsGDIBitmapDevice::pixelFormat() const {
+  tagPixelFormatInfo format;
   switch (colorDepth()) {
     case 32:
       format = {16, 8, 8, 8, 0, 8, 0, 0, 32};
       break;
     case 24:
-      format = PixelFormatInfo::bgr24();
+      format = tagPixelFormatInfo::bgr24();
       break;
     case 16:
       format = {10, 5, 5, 5, 0, 5, 0, 0, 16};

@@ -124,7 +124,7 @@ class KvGsGDIBitmapDevice : public KvGsWinGDIDevice, public KvGiRasterImage {
   void paletteData(uint8_t* out) const;
   // The layout of the DIB's pixels: BGR for 24 bits, BGR with an unused byte for 32, 5-5-5 for 16, palette indexes
   // below.
-  PixelFormatInfo pixelFormat() const override;
+  tagPixelFormatInfo pixelFormat() const override;
   uint32_t scanLinesAlignment() const override { return 4; }
   void scanLines(uint8_t* buffer, uint32_t firstRow, uint32_t rowCount) const override;
   const uint8_t* scanLines() const override { return m_dib.bits; }

@@ -53,7 +53,8 @@ KvSmartPtr<KvGiRasterImage> kvmfRenderOwnerDrawBitmap(const KvGiSelfGdiDrawable&
     return {};
   GdiFlush();
   // The image keeps rows bottom first; the DIB holds them top first.
-  auto image = KvGiRasterImagePixels::createObject(size.width, size.height, KvGiRasterImage::PixelFormatInfo::bgra32());
+  auto image =
+      KvGiRasterImagePixels::createObject(size.width, size.height, KvGiRasterImage::tagPixelFormatInfo::bgra32());
   if (!image)
     return {};
   const size_t row = size_t(size.width) * 4;

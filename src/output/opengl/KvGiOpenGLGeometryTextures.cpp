@@ -105,7 +105,7 @@ void KvGiOpenGLGeometry::initTexture(const KvGePoint3d& origin, const KvGeVector
   }
 
   const KvSmartPtr<KvGiRasterImageDesc> target =
-      KvGiRasterImageDesc::createObject(tw, th, KvGiRasterImage::PixelFormatInfo::bgra32());
+      KvGiRasterImageDesc::createObject(tw, th, KvGiRasterImage::tagPixelFormatInfo::bgra32());
   const KvSmartPtr<KvGiRasterImage> converted =
       image->convert(true, brightness, contrast, fade, m_backgroundColor, false, false, false, target.get(), keepAlpha);
   if (!converted)

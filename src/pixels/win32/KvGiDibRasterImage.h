@@ -56,7 +56,7 @@ class KvGiDibRasterImage : public KvGiRasterImage {
   uint32_t colorDepth() const override { return uint32_t(m_pair.dib.bitsPerPixel); }
   uint32_t numColors() const override { return uint32_t(m_palette.size()); }
   uint32_t color(uint32_t index) const override { return index < m_palette.size() ? m_palette[index] : 0; }
-  PixelFormatInfo pixelFormat() const override { return m_pixelFormat; }
+  tagPixelFormatInfo pixelFormat() const override { return m_pixelFormat; }
   uint32_t scanLinesAlignment() const override { return 4; }
   void scanLines(uint8_t* buffer, uint32_t firstRow, uint32_t rowCount) const override;
   const uint8_t* scanLines() const override { return static_cast<const uint8_t*>(m_pair.dib.bits); }
@@ -80,7 +80,7 @@ class KvGiDibRasterImage : public KvGiRasterImage {
   void releaseMemoryDC();
   // Drops the DIB section and its device context, keeping the packed-DIB copy.
   void releaseMemoryDib() { ::releaseMemoryDib(m_pair); }
-  void setPixelFormat(const PixelFormatInfo& format) { m_pixelFormat = format; }
+  void setPixelFormat(const tagPixelFormatInfo& format) { m_pixelFormat = format; }
   // Whether createDib made a section.
   bool hasDib() const { return m_pair.dib.bitmap.get() != nullptr; }
 
@@ -94,7 +94,7 @@ class KvGiDibRasterImage : public KvGiRasterImage {
   void release();
 
   MemoryDibDepthPair m_pair;
-  PixelFormatInfo m_pixelFormat = PixelFormatInfo::bgra32();
+  tagPixelFormatInfo m_pixelFormat = tagPixelFormatInfo::bgra32();
   std::vector<uint32_t> m_palette;
   std::unique_ptr<KvGiBitmapRaw> m_raw;
 };
@@ -109,7 +109,7 @@ class GDI_BMP : public KvGiRasterImage {
   uint32_t pixelWidth() const override { return uint32_t(m_header.biWidth); }
   uint32_t pixelHeight() const override { return uint32_t(m_header.biHeight); }
   uint32_t colorDepth() const override { return m_header.biBitCount; }
-  PixelFormatInfo pixelFormat() const override { return PixelFormatInfo::bgr24(); }
+  tagPixelFormatInfo pixelFormat() const override { return tagPixelFormatInfo::bgr24(); }
   uint32_t scanLinesAlignment() const override { return 4; }
   ImageSource imageSource() const override { return ImageSource::kFromFile; }
   void scanLines(uint8_t* buffer, uint32_t firstRow, uint32_t rowCount) const override;

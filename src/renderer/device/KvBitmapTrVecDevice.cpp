@@ -22,7 +22,7 @@ KvBitmapTrVecDevice* bitmapOf(const KvRxObject* object) {
 }
 
 // The output format of an image's pixel layout; false for a layout the renderer cannot write.
-bool outputFormatOf(const KvGiRasterImage::PixelFormatInfo& format, uint32_t& code) {
+bool outputFormatOf(const KvGiRasterImage::tagPixelFormatInfo& format, uint32_t& code) {
   const bool greenMiddle = format.greenOffset == 8 && format.numGreenBits == 8;
   if (format.bitsPerPixel == 32 && format.alphaOffset == 24 && format.numAlphaBits == 8 && greenMiddle) {
     if (format.redOffset == 16 && format.blueOffset == 0 && format.numBlueBits == 8)
@@ -119,8 +119,8 @@ uint32_t KvBitmapTrVecDevice::colorDepth() const {
   return std::max<uint32_t>(static_cast<uint32_t>(std::max(m_bitPerPixel, 0)), kMinimumDepth);
 }
 
-KvGiRasterImage::PixelFormatInfo KvBitmapTrVecDevice::pixelFormat() const {
-  return colorDepth() == kMinimumDepth ? PixelFormatInfo::bgr24() : PixelFormatInfo::bgra32();
+KvGiRasterImage::tagPixelFormatInfo KvBitmapTrVecDevice::pixelFormat() const {
+  return colorDepth() == kMinimumDepth ? tagPixelFormatInfo::bgr24() : tagPixelFormatInfo::bgra32();
 }
 
 void KvBitmapTrVecDevice::scanLines(uint8_t* buffer, uint32_t firstRow, uint32_t rowCount) const {
@@ -159,8 +159,8 @@ const KvGiRasterImage* KvBitmapTrVecDevice::convertedImage(uint32_t backgroundCo
   }
   // The descriptor's layout agrees with its depth: an indexed depth gets a one-byte index (or packed bits), a true
   // colour depth the device's channel order; the palette comes with the indexed depths.
-  PixelFormatInfo format =
-      own->pixelFormat().isRGB() ? PixelFormatInfo{0, 8, 8, 8, 16, 8, 24, 8, 32} : PixelFormatInfo::bgra32();
+  tagPixelFormatInfo format =
+      own->pixelFormat().isRGB() ? tagPixelFormatInfo{0, 8, 8, 8, 16, 8, 24, 8, 32} : tagPixelFormatInfo::bgra32();
   format.bitsPerPixel = static_cast<uint8_t>(depth);
   if (depth <= 8) {
     format.alphaOffset = 0;

@@ -25,7 +25,7 @@ class KvBitmapTrVecDevice : public KvFinalTrVecDevice, public KvGiRasterImage {
   uint32_t pixelWidth() const override;
   uint32_t pixelHeight() const override;
   uint32_t colorDepth() const override;
-  PixelFormatInfo pixelFormat() const override;
+  tagPixelFormatInfo pixelFormat() const override;
   uint32_t scanLinesAlignment() const override { return 4; }
   void scanLines(uint8_t* buffer, uint32_t firstRow, uint32_t rowCount) const override;
   const uint8_t* scanLines() const override { return m_pixels.data(); }

@@ -256,7 +256,7 @@ void KvDrawOrderBaseView::turnOnLights() {
     vectorizer->turnOnLights();
 }
 
-void KvDrawOrderBaseView::turnOnRootLights(KvDrawOrderBaseVectorizer* vectorizer) {
+void KvDrawOrderBaseView::turnOnContainerLights(KvDrawOrderBaseVectorizer* vectorizer) {
   if (!vectorizer)
     return;
   for (const RootDrawable& holder : rootDrawables())

@@ -85,7 +85,7 @@ class KvDrawOrderBaseView : public KvGsBaseTrView, private KvGsBaseModelReactor 
   // The per-update step that lets a borrowed vectorizer turn on the view's lights.
   virtual void turnOnLights();
   // Turns on the lights of every root container of the view for a vectorizer.
-  virtual void turnOnRootLights(KvDrawOrderBaseVectorizer* vectorizer);
+  virtual void turnOnContainerLights(KvDrawOrderBaseVectorizer* vectorizer);
   // The renderer's depth normalisation factor; none here.
   virtual double depthScale(bool cached) { return 0.0; }
   // Raises the mark of the first entry of every overlay whose id0 is the id to at least kMarkRebuild.

@@ -24,14 +24,14 @@ class KvGiSnapshotImageImpl : public KvGiRasterImage {
   uint32_t colorDepth() const override { return m_depth; }
   uint32_t numColors() const override { return static_cast<uint32_t>(m_palette.size()); }
   uint32_t color(uint32_t index) const override { return index < m_palette.size() ? m_palette[index] : 0; }
-  PixelFormatInfo pixelFormat() const override { return m_format; }
+  tagPixelFormatInfo pixelFormat() const override { return m_format; }
   uint32_t scanLinesAlignment() const override { return m_alignment; }
   void scanLines(uint8_t* buffer, uint32_t firstRow, uint32_t rowCount) const override;
   const uint8_t* scanLines() const override { return m_pixels.data(); }
 
   // Stores the size and depth; a non-empty image gets a zero-filled buffer of scanLineSize times height bytes.
   void init(uint32_t width, uint32_t height, uint32_t depth);
-  void setPixelFormat(const PixelFormatInfo& format) { m_format = format; }
+  void setPixelFormat(const tagPixelFormatInfo& format) { m_format = format; }
   void setScanLinesAlignment(uint32_t alignment) { m_alignment = alignment ? alignment : 1; }
   void setPalette(std::vector<uint32_t> palette) { m_palette = std::move(palette); }
   void setSourceImage(const KvGiRasterImage* image) { m_source = image; }
@@ -49,7 +49,7 @@ class KvGiSnapshotImageImpl : public KvGiRasterImage {
   uint32_t m_width = 0;
   uint32_t m_height = 0;
   uint32_t m_depth = 24;
-  PixelFormatInfo m_format{};
+  tagPixelFormatInfo m_format{};
   std::vector<uint32_t> m_palette;
   uint32_t m_alignment = 4;
 };

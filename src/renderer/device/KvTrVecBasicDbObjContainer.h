@@ -1,7 +1,8 @@
 // The renderer device's copies of database objects that its geometry refers to (layers, visual styles), each
 // registered in the rendition under a 64-bit identifier. Persistent objects are found by their database id, others
 // by the address of their drawable. The container decides when to add, update and remove; the instantiation says how
-// an entry is synchronised with its object and what it sends to the rendition.
+// an entry is synchronised with its object and what it sends to the rendition. Every entry keeps the identifier it
+// is registered under as its rendererId (kKvTrNoRenditionId until then).
 #pragma once
 
 #include <cstdint>
@@ -17,7 +18,7 @@ class KvTrVecDevice;
 // The rendition identifier of an entry that is not registered.
 inline constexpr uint64_t kKvTrNoRenditionId = ~uint64_t{0};
 
-template <class Entry>
+template <class Entry, class Definition>
 class KvTrVecBasicDbObjContainer {
  public:
   using EntryPtr = KvSmartPtr<Entry>;
@@ -43,7 +44,7 @@ class KvTrVecBasicDbObjContainer {
     if (auto found = m_byId.find(key); found != m_byId.end()) {
       if (out)
         *out = found->second;
-      return rendererIdOf(*found->second);
+      return found->second->rendererId;
     }
     EntryPtr entry = createData();
     m_byId.emplace(key, entry);
@@ -69,7 +70,7 @@ class KvTrVecBasicDbObjContainer {
     if (auto found = m_byDrawable.find(key); found != m_byDrawable.end()) {
       if (out)
         *out = found->second;
-      return rendererIdOf(*found->second);
+      return found->second->rendererId;
     }
     EntryPtr entry = createData();
     m_byDrawable.emplace(key, entry);
@@ -121,7 +122,8 @@ class KvTrVecBasicDbObjContainer {
   static Key keyOf(const void* pointer) { return static_cast<Key>(reinterpret_cast<uintptr_t>(pointer)); }
 
   virtual EntryPtr createData() = 0;
-  virtual uint64_t rendererIdOf(const Entry& entry) const = 0;
+  // What the entry sends to the rendition.
+  virtual const Definition& definitionOf(const Entry& entry) const = 0;
   // The object behind an id, opened through the device's graphics context.
   virtual KvSmartPtr<KvGiDrawable> openDrawable(KvTrVecDevice& device, KvGiObjectId id) = 0;
   virtual uint64_t addToRendition(KvTrVecDevice& device, Entry& entry, KvGiObjectId id, const KvGiDrawable* drawable,

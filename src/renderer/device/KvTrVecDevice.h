@@ -267,7 +267,7 @@ class KvTrVecDevice : public KvDrawOrderBaseDevice, public KvTrVisRenderClient {
   virtual bool lutPaletteBit0() const { return true; }
   virtual bool lutPaletteBit1() const { return true; }
   virtual bool linesRepMode() const { return false; }
-  virtual int extendedMaterialsLevel() const { return 0; }
+  virtual int extendedMaterialsMode() const { return 0; }
   // Whether the raster-image cache makes palette textures of 4- and 8-bit images and of bitonal images (unless
   // the rendition decides). Palette textures keep the image's indices; the others are converted to RGB(A).
   virtual bool indexedAsPaletteTexture() const { return true; }
@@ -301,7 +301,8 @@ class KvTrVecDevice : public KvDrawOrderBaseDevice, public KvTrVisRenderClient {
   // Every renderer view prepares itself for the update; true when a view's recentring matrix changed.
   bool prepareViewsForUpdate();
   // After the vectorization every renderer view sends what changed (viewport, camera, overlays, line weights, visual
-  // style, lights); the rendition-only update sends the viewports alone.
+  // style, lights); the rendition-only update sends the viewports alone. When any view had a change, the host
+  // frame's busy indicator goes off.
   void syncViewsToRendition();
   void syncViewportsToRendition();
   void flushViewModifications();
@@ -399,7 +400,7 @@ class KvBaseTrVecDevice : public KvTrVecDevice,
   bool lutPaletteBit0() const override { return KvTrVecBaseProps::lutPaletteBit0(); }
   bool lutPaletteBit1() const override { return KvTrVecBaseProps::lutPaletteBit1(); }
   bool linesRepMode() const override { return KvTrVecBaseProps::linesRepMode(); }
-  int extendedMaterialsLevel() const override { return KvTrVecBaseProps::extendedMaterialsLevel(); }
+  int extendedMaterialsMode() const override { return KvTrVecBaseProps::extendedMaterialsLevel(); }
 
   // "BlocksCache" and "DynamicSubEntHlt" live in the device flag word.
   void setBlocksCache(bool on) override;

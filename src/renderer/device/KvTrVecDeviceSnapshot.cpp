@@ -11,7 +11,7 @@
 
 namespace {
 
-using PixelFormat = KvGiRasterImage::PixelFormatInfo;
+using PixelFormat = KvGiRasterImage::tagPixelFormatInfo;
 
 PixelFormat rgb24() { return {0, 8, 8, 8, 16, 8, 0, 0, 24}; }
 
@@ -55,7 +55,7 @@ void KvTrVecDevice::getSnapShot2(KvSmartPtr<KvGiRasterImage>& image, const KvGsD
     snapshot->setPalette(std::move(palette));
     snapshot->setScanLinesAlignment(source->scanLinesAlignment());
   } else {
-    snapshot->setPixelFormat(KvGiRasterImage::PixelFormatInfo::bgr24());
+    snapshot->setPixelFormat(KvGiRasterImage::tagPixelFormatInfo::bgr24());
     snapshot->setScanLinesAlignment(4);
   }
   const auto width = static_cast<uint32_t>(std::llabs(int64_t(rect.m_max.x) - rect.m_min.x));

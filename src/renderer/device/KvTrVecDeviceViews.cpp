@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "kvbase/gs/vectorize/KvGsViewImpl.h"
+#include "kvcore/CJnDocumentManager.h"
 #include "renderer/device/KvDrawOrderBaseView.h"
 #include "renderer/device/KvTrOverlayTraits.h"
 #include "renderer/device/KvTrVecDevice.h"
@@ -198,9 +199,19 @@ bool KvTrVecDevice::prepareViewsForUpdate() {
 }
 
 void KvTrVecDevice::syncViewsToRendition() {
-  for (int i = 0; i < numViews(); ++i)
-    if (auto* view = dynamic_cast<KvTrVecView*>(viewAt(i)))
-      view->syncToRendition(*m_rendition);
+  bool changed = false;
+  for (int i = 0; i < numViews(); ++i) {
+    if (auto* view = dynamic_cast<KvTrVecView*>(viewAt(i))) {
+      const bool sentByUpdate = view->takeChangeSentByUpdate();
+      changed = view->syncToRendition(*m_rendition) || sentByUpdate || changed;
+    }
+  }
+  // What the host showed as busy has reached the renderer.
+  if (!changed)
+    return;
+  CJnFrame* frame = currentHostFrame();
+  if (CJnWindow* window = frame ? frame->firstWindow() : nullptr)
+    window->setBusyIndicator(false);
 }
 
 void KvTrVecDevice::syncViewportsToRendition() {

@@ -143,7 +143,7 @@ uint32_t KvTrVecLayerContainer::encodeColor(uint32_t entityColor) {
 
 KvTrVecLayerContainer::EntryPtr KvTrVecLayerContainer::createData() { return KvRxObjectImpl<Layer>::createObject(); }
 
-uint64_t KvTrVecLayerContainer::rendererIdOf(const Layer& entry) const { return entry.rendererId; }
+const KvTrVisLayerDef& KvTrVecLayerContainer::definitionOf(const Layer& entry) const { return entry.definition; }
 
 KvSmartPtr<KvGiDrawable> KvTrVecLayerContainer::openDrawable(KvTrVecDevice& device, KvGiObjectId id) {
   KvGiContext* context = device.userGiContext();
@@ -204,9 +204,11 @@ void KvTrVecLayerContainer::syncLayerDef(KvTrVecDevice& device, Layer& entry, Kv
 uint64_t KvTrVecLayerContainer::addToRendition(KvTrVecDevice& device, Layer& entry, KvGiObjectId id,
                                                const KvGiDrawable* drawable, KvGsLayerNode* node) {
   syncLayerDef(device, entry, id, drawable, node);
-  entry.rendererId = reinterpret_cast<uint64_t>(&entry.definition);
+  // The rendition keeps the definition by its address, which is the layer's identifier there.
+  const KvTrVisLayerDef& definition = definitionOf(entry);
+  entry.rendererId = reinterpret_cast<uint64_t>(&definition);
   if (KvTrVisRendition* rendition = device.rendition()) {
-    rendition->addLayer(entry.rendererId, entry.definition);
+    rendition->addLayer(entry.rendererId, definition);
     for (const KvTrVisLayerViewportOverride& entryOverride : entry.definition.overrides)
       sendOverride(*rendition, entry, entryOverride);
   }

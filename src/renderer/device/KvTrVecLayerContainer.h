@@ -15,7 +15,7 @@
 
 class KvGsViewImpl;
 
-class KvTrVecLayerContainer : public KvTrVecBasicDbObjContainer<class KvTrVecLayerContainerLayer> {
+class KvTrVecLayerContainer : public KvTrVecBasicDbObjContainer<class KvTrVecLayerContainerLayer, KvTrVisLayerDef> {
  public:
   using Layer = KvTrVecLayerContainerLayer;
 
@@ -32,7 +32,7 @@ class KvTrVecLayerContainer : public KvTrVecBasicDbObjContainer<class KvTrVecLay
 
  protected:
   EntryPtr createData() override;
-  uint64_t rendererIdOf(const Layer& entry) const override;
+  const KvTrVisLayerDef& definitionOf(const Layer& entry) const override;
   KvSmartPtr<KvGiDrawable> openDrawable(KvTrVecDevice& device, KvGiObjectId id) override;
   uint64_t addToRendition(KvTrVecDevice& device, Layer& entry, KvGiObjectId id, const KvGiDrawable* drawable,
                           KvGsLayerNode* node) override;

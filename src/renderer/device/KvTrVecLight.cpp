@@ -451,7 +451,7 @@ void KvTrVecViewLights::syncRenditionLights(const KvTrVecLightView& view, const 
     }
     enabled = lighting ? lighting->defaultLightsOn : m_user.empty();
   }
-  rendition.setViewportAmbientLight(view.viewport, m_ambient);
+  rendition.setViewportFloat4(view.viewport, m_ambient);
   if (enabled != m_defaultsEnabled || !sameDefaultLights()) {
     m_defaultsEnabled = enabled;
     const size_t count = leadingDefaults(m_effective);
@@ -459,7 +459,7 @@ void KvTrVecViewLights::syncRenditionLights(const KvTrVecLightView& view, const 
     descriptions.reserve(count);
     for (size_t i = 0; i < count; ++i)
       descriptions.push_back(m_effective[i].desc);
-    rendition.setViewportDefaultLights(view.viewport, enabled, descriptions);
+    rendition.setViewportLights(view.viewport, enabled, descriptions);
   }
   buildLightReferences(view, rendition);
 }
@@ -550,7 +550,7 @@ void KvTrVecViewLights::buildLightReferences(const KvTrVecLightView& view, KvTrV
       rendition.addLight(shared->id(), shared->entry.desc);
     }
     ++shared->viewUses;
-    rendition.attachLightToViewport(view.viewport, shared->id(), 0, kInitialLightDef);
+    rendition.addViewportLight(view.viewport, shared->id(), 0, kInitialLightDef);
     references.push_back(shared);
   }
 
@@ -558,7 +558,7 @@ void KvTrVecViewLights::buildLightReferences(const KvTrVecLightView& view, KvTrV
     if (oldMatched[o])
       continue;
     KvTrVecLightReferencePtr reference(&oldReference(o));
-    rendition.detachLightFromViewport(view.viewport, reference->id());
+    rendition.removeViewportLight(view.viewport, reference->id());
     if (--reference->viewUses == 0) {
       releaseResource(*view.device, rendition, *reference);
       rendition.removeLight(reference->id());

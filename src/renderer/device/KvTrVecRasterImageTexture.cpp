@@ -14,7 +14,7 @@ namespace {
 
 using Format = KvTrVisFormat;
 using Mode = KvGiRasterImage::TransparencyMode;
-using PixelFormat = KvGiRasterImage::PixelFormatInfo;
+using PixelFormat = KvGiRasterImage::tagPixelFormatInfo;
 
 constexpr uint8_t kOpaque = 255;
 constexpr uint8_t kClear = 0;

@@ -64,7 +64,7 @@ void KvTrVecDevice::reportWarning(const KvAnsiString& text) {
 }
 
 bool KvTrVecDevice::beginScaledOutput() {
-  const int32_t scale = std::max<int32_t>(static_cast<int32_t>(m_rendition->outputScale()), 1);
+  const int32_t scale = std::max<int32_t>(static_cast<int32_t>(m_rendition->pixelScale()), 1);
   const KvGsDCRect& output = outputRect();
   KvDrawOrderBaseDevice::onSize(
       KvGsDCRect(output.m_min.x * scale, output.m_max.x * scale, output.m_min.y * scale, output.m_max.y * scale));
@@ -90,7 +90,7 @@ bool KvTrVecDevice::beginScaledOutput() {
 
 bool KvTrVecDevice::endScaledOutput() {
   // Signed division, and a scale of 0 taken as 1: an output rectangle may lie left of or above the origin.
-  const int32_t scale = std::max<int32_t>(static_cast<int32_t>(m_rendition->outputScale()), 1);
+  const int32_t scale = std::max<int32_t>(static_cast<int32_t>(m_rendition->pixelScale()), 1);
   const KvGsDCRect& output = outputRect();
   KvDrawOrderBaseDevice::onSize(
       KvGsDCRect(output.m_min.x / scale, output.m_max.x / scale, output.m_min.y / scale, output.m_max.y / scale));

@@ -118,8 +118,8 @@ void KvTrVecView::update() {
       syncOverlayEntries();
   }
   KvGsBaseVectorizeView::update();
-  if (target)
-    syncToRendition(*target);
+  if (target && syncToRendition(*target))
+    m_updateSentChange = true;
 }
 
 void KvTrVecView::setModeOverride(int32_t mode) {

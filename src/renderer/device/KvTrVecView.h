@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "kvbase/ge/KvGeExtents3d.h"
@@ -130,8 +131,12 @@ class KvTrVecView : public KvGsViewPropChangeCbk<KvDrawOrderBaseView>,
   int32_t partialUpdateExtentsEnlargement() const { return m_updateMargin; }
 
   // --- Synchronisation (KvTrVecViewSync.cpp) ----------------------------------------------------------------
-  virtual void syncToRendition(KvTrVisRendition& rendition);
-  virtual void syncViewport(KvTrVisRendition& rendition);
+  // Each answers whether anything had changed since the last synchronisation (and so went to the rendition).
+  virtual bool syncToRendition(KvTrVisRendition& rendition);
+  virtual bool syncViewport(KvTrVisRendition& rendition);
+  // Whether the view's own synchronisation after its vectorization sent a change since the device last asked;
+  // asking clears it.
+  bool takeChangeSentByUpdate() { return std::exchange(m_updateSentChange, false); }
   void syncViewParams(KvTrVisRendition& rendition);
   // The view's lights: after the vectorization a borrowed vectorizer turns on the lights of the view's root
   // containers and those its vectorizers met inside other drawables (the lights accumulation container), and
@@ -250,6 +255,7 @@ class KvTrVecView : public KvGsViewPropChangeCbk<KvDrawOrderBaseView>,
   uint8_t m_onScreen = 1;
   uint8_t m_firstSyncDone = 0;
   uint16_t m_lightingWord = 0;
+  bool m_updateSentChange = false;
   // The initial records equal no computed one, so the first synchronisation sends both.
   static constexpr uint32_t kUnsentContextFlags = 0x01020001;
   static constexpr uint32_t kUnsentFadingBytes = 0x07000000;

@@ -110,8 +110,8 @@ void KvTrVecViewModHandler::withdraw(KvTrVisRendition& rendition, const KvGsView
                                      int32_t value) {
   const auto viewport = reinterpret_cast<KvTrVisId>(view);
   const KvTrVisId id = kvTrVisOverlayId(overlay);
-  rendition.setViewportOverlayData(viewport, id, {});
-  rendition.setViewportOverlayMetafiles(viewport, id, 0, value, {});
+  rendition.setViewportOverlayList(viewport, id, {});
+  rendition.editViewportOverlayList(viewport, id, 0, value, {});
 }
 
 void KvTrVecViewModHandler::resetOverlayData(KvTrVisRendition& rendition, const KvGsView* view, int32_t overlay) {

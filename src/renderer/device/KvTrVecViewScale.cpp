@@ -57,7 +57,7 @@ void KvTrVecView::applyOutputScale(ScaledRenderSave& save, KvTrVisRendition& ren
       raiseSyncFlags(kClipRegion);
     }
   } else {
-    const int32_t s = std::max<int32_t>(1, static_cast<int32_t>(rendition.outputScale()));
+    const int32_t s = std::max<int32_t>(1, static_cast<int32_t>(rendition.pixelScale()));
     cameraShift = {offset.x - output.m_max.x / (2 * s), offset.y - output.m_min.y / (2 * s)};
     screen = output;
     width *= s;

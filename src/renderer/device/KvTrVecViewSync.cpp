@@ -307,19 +307,23 @@ void KvTrVecView::releaseLights(KvTrVisRendition& rendition) {
 
 // --- The order of the calls -------------------------------------------------------------------------------------
 
-void KvTrVecView::syncToRendition(KvTrVisRendition& rendition) {
-  syncViewport(rendition);
+bool KvTrVecView::syncToRendition(KvTrVisRendition& rendition) {
+  bool changed = syncViewport(rendition);
   syncLights(rendition);
   const uint16_t word = lightingWord();
   const bool onChanged = (word & kLightingOn) != (m_lightingWord & kLightingOn);
   if (onChanged || ((word & kLightingOn) && word != m_lightingWord)) {
-    rendition.setViewportLightingFlags(viewportIdOf(this), word);
+    rendition.setViewportFlags(viewportIdOf(this), word);
     m_lightingWord = word;
+    changed = true;
   }
+  return changed;
 }
 
-void KvTrVecView::syncViewport(KvTrVisRendition& rendition) {
+bool KvTrVecView::syncViewport(KvTrVisRendition& rendition) {
   const KvTrVisId viewport = viewportIdOf(this);
+  const uint32_t contextFlagsSent = m_contextFlags;
+  const uint32_t fadingSent = m_fadingBytes;
   KvGsDCRect pixels;
   const uint8_t onScreen = isVisible() && viewportPixelRect(pixels) ? 1 : 0;
   if (onScreen != m_onScreen)
@@ -327,7 +331,7 @@ void KvTrVecView::syncViewport(KvTrVisRendition& rendition) {
   m_onScreen = onScreen;
   if (hasSyncFlag(kVisibility)) {
     KvTrVecDevice* device = rendererDevice();
-    rendition.setViewportVisibility(viewport, device && device->supportPartialUpdate() ? m_onScreen != 0 : isVisible());
+    rendition.setViewportVisible(viewport, device && device->supportPartialUpdate() ? m_onScreen != 0 : isVisible());
   }
   syncViewParams(rendition);
   syncContextFlags(rendition);
@@ -344,8 +348,10 @@ void KvTrVecView::syncViewport(KvTrVisRendition& rendition) {
   }
   if (hasSyncFlag(kViewportRect | kClipRegion | kBorder))
     syncViewportRecord(rendition);
+  const bool changed = syncFlags() != 0 || m_contextFlags != contextFlagsSent || m_fadingBytes != fadingSent;
   m_firstSyncDone = 1;
   clearSyncFlags();
+  return changed;
 }
 
 void KvTrVecView::syncViewParams(KvTrVisRendition& rendition) {
@@ -360,7 +366,7 @@ void KvTrVecView::syncViewParams(KvTrVisRendition& rendition) {
   if (hasSyncFlag(kViewportRect | kViewTransform)) {
     const KvTrVisViewParams params = fillViewParams(projection);
     if (!m_sentViewParams || !sameViewParams(params, *m_sentViewParams)) {
-      rendition.setViewportParams(viewport, params);
+      rendition.setViewportViewParams(viewport, params);
       m_sentViewParams = params;
     }
   }
@@ -379,7 +385,7 @@ void KvTrVecView::syncViewParams(KvTrVisRendition& rendition) {
     if (!data || (!hasSyncFlag(kViewTransform) && overlayProjection.isEqualTo(data->projection, KvGeContext::gTol)))
       continue;
     const KvTrVisViewParams params = fillViewParams(overlayProjection);
-    rendition.setOverlayViewParams(viewport, kvTrVisOverlayId(overlay), true, &params);
+    rendition.setViewportOverlayViewParams(viewport, kvTrVisOverlayId(overlay), true, &params);
     // Kept, so that an unchanged overlay is not sent again at the next synchronisation.
     data->projection = overlayProjection;
   }
@@ -388,7 +394,7 @@ void KvTrVecView::syncViewParams(KvTrVisRendition& rendition) {
 void KvTrVecView::syncContextFlags(KvTrVisRendition& rendition) {
   const uint32_t flags = contextFlagsRecord();
   if (flags != m_contextFlags) {
-    rendition.setViewportContextFlags(viewportIdOf(this), flags);
+    rendition.setViewportLineweightConfig(viewportIdOf(this), flags);
     m_contextFlags = flags;
   }
   const uint32_t fading = fadingRecord();
@@ -515,7 +521,7 @@ void KvTrVecView::syncViewportRecord(KvTrVisRendition& rendition) {
   info.borderWeight = weight;
   info.borderCounts = m_borderCounts;
   info.borderPoints = m_borderPoints;
-  rendition.modifyViewport(viewportIdOf(this), info, hasSyncFlag(kClipRegion), hasSyncFlag(kBorder));
+  rendition.setViewportInfo(viewportIdOf(this), info, hasSyncFlag(kClipRegion), hasSyncFlag(kBorder));
 }
 
 // --- Per-overlay forwarding -------------------------------------------------------------------------------------
@@ -523,8 +529,8 @@ void KvTrVecView::syncViewportRecord(KvTrVisRendition& rendition) {
 void KvTrVecView::setOverlayMetafileOrder(int overlay, uint32_t first, int32_t removed, const uint64_t* items,
                                           uint32_t count) {
   if (KvTrVisRendition* target = rendition())
-    target->setViewportOverlayMetafiles(viewportIdOf(this), kvTrVisOverlayId(overlay), first, removed,
-                                        items ? std::span<const uint64_t>(items, count) : std::span<const uint64_t>());
+    target->editViewportOverlayList(viewportIdOf(this), kvTrVisOverlayId(overlay), first, removed,
+                                    items ? std::span<const uint64_t>(items, count) : std::span<const uint64_t>());
 }
 
 void KvTrVecView::setOverlayData(int overlay, const uint64_t* items, uint32_t count) {
@@ -533,13 +539,13 @@ void KvTrVecView::setOverlayData(int overlay, const uint64_t* items, uint32_t co
     return;
   device->viewModifications().recordOverlayData(this, overlay, static_cast<int32_t>(count));
   if (KvTrVisRendition* target = device->rendition())
-    target->setViewportOverlayData(viewportIdOf(this), kvTrVisOverlayId(overlay),
+    target->setViewportOverlayList(viewportIdOf(this), kvTrVisOverlayId(overlay),
                                    items ? std::span<const uint64_t>(items, count) : std::span<const uint64_t>());
 }
 
 void KvTrVecView::linkOverlay(int overlay, KvDrawOrderBaseView* other) {
   if (KvTrVisRendition* target = rendition())
-    target->attachViewportOverlay(viewportIdOf(this), kvTrVisOverlayId(overlay), overlay == 0 ? nullptr : other);
+    target->refreshViewportOverlay(viewportIdOf(this), kvTrVisOverlayId(overlay), overlay == 0 ? nullptr : other);
 }
 
 void KvTrVecView::onOverlayItemsSpliced(int overlay, uint32_t position, uint32_t removedCount, const uint64_t* items,

@@ -92,7 +92,9 @@ KvTrVecVisualStyleContainer::EntryPtr KvTrVecVisualStyleContainer::createData() 
   return KvRxObjectImpl<VisualStyle>::createObject();
 }
 
-uint64_t KvTrVecVisualStyleContainer::rendererIdOf(const VisualStyle& entry) const { return entry.rendererId; }
+const KvTrVisVisualStyle& KvTrVecVisualStyleContainer::definitionOf(const VisualStyle& entry) const {
+  return entry.properties;
+}
 
 KvSmartPtr<KvGiDrawable> KvTrVecVisualStyleContainer::openDrawable(KvTrVecDevice& device, KvGiObjectId id) {
   KvGiContext* context = device.userGiContext();
@@ -145,7 +147,7 @@ uint64_t KvTrVecVisualStyleContainer::add(KvTrVecDevice& device, VisualStyle& en
     return kKvTrNoRenditionId;
   entry.rendererId = reinterpret_cast<uintptr_t>(&entry);
   if (KvTrVisRendition* rendition = device.rendition())
-    rendition->addVisualStyle(entry.rendererId, entry.properties);
+    rendition->addVisualStyle(entry.rendererId, definitionOf(entry));
   return entry.rendererId;
 }
 

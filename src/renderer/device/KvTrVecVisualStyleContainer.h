@@ -25,7 +25,8 @@ class KvTrVecVisualStyleProvider {
   ~KvTrVecVisualStyleProvider() = default;
 };
 
-class KvTrVecVisualStyleContainer : public KvTrVecBasicDbObjContainer<KvTrVecVisualStyleContainerEntry> {
+class KvTrVecVisualStyleContainer
+    : public KvTrVecBasicDbObjContainer<KvTrVecVisualStyleContainerEntry, KvTrVisVisualStyle> {
  public:
   using VisualStyle = KvTrVecVisualStyleContainerEntry;
 
@@ -49,7 +50,7 @@ class KvTrVecVisualStyleContainer : public KvTrVecBasicDbObjContainer<KvTrVecVis
 
  protected:
   EntryPtr createData() override;
-  uint64_t rendererIdOf(const VisualStyle& entry) const override;
+  const KvTrVisVisualStyle& definitionOf(const VisualStyle& entry) const override;
   KvSmartPtr<KvGiDrawable> openDrawable(KvTrVecDevice& device, KvGiObjectId id) override;
   uint64_t addToRendition(KvTrVecDevice& device, VisualStyle& entry, KvGiObjectId id, const KvGiDrawable* drawable,
                           KvGsLayerNode* node) override;

@@ -35,39 +35,38 @@
   OP(void, insertViewport, (KvTrVisId viewport, int32_t index, const KvTrVisViewportDef& def), (viewport, index, def), \
      kViewports, )                                                                                                     \
   OP(void, removeViewport, (KvTrVisId viewport), (viewport), kViewports, )                                             \
-  OP(void, setViewportVisibility, (KvTrVisId viewport, bool visible), (viewport, visible), kViewportProps, )           \
-  OP(void, setViewportParams, (KvTrVisId viewport, const KvTrVisViewParams& params), (viewport, params),               \
+  OP(void, setViewportVisible, (KvTrVisId viewport, bool visible), (viewport, visible), kViewportProps, )              \
+  OP(void, setViewportViewParams, (KvTrVisId viewport, const KvTrVisViewParams& params), (viewport, params),           \
      kViewportProps, )                                                                                                 \
-  OP(void, setViewportContextFlags, (KvTrVisId viewport, uint32_t config), (viewport, config), kViewportProps, )       \
+  OP(void, setViewportLineweightConfig, (KvTrVisId viewport, uint32_t config), (viewport, config), kViewportProps, )   \
   OP(void, setViewportFading, (KvTrVisId viewport, uint32_t fading), (viewport, fading), kViewportProps, )             \
   OP(void, setViewportLineweights, (KvTrVisId viewport, const KvTrVisLineweights& lineweights),                        \
      (viewport, lineweights), kViewportProps, )                                                                        \
   OP(void, setViewportVisualStyle, (KvTrVisId viewport, const KvTrVisViewportVisualStyle& style), (viewport, style),   \
      kViewportProps, )                                                                                                 \
-  OP(void, modifyViewport, (KvTrVisId viewport, const KvTrVisViewportInfo& info, bool state0, bool state1),            \
+  OP(void, setViewportInfo, (KvTrVisId viewport, const KvTrVisViewportInfo& info, bool state0, bool state1),           \
      (viewport, info, state0, state1), kViewportProps, )                                                               \
-  OP(void, setViewportLightingFlags, (KvTrVisId viewport, uint16_t flags), (viewport, flags), kViewportProps, )        \
-  OP(void, setViewportAmbientLight, (KvTrVisId viewport, const std::array<float, 4>& values), (viewport, values),      \
+  OP(void, setViewportFlags, (KvTrVisId viewport, uint16_t flags), (viewport, flags), kViewportProps, )                \
+  OP(void, setViewportFloat4, (KvTrVisId viewport, const std::array<float, 4>& values), (viewport, values),            \
      kViewportProps, )                                                                                                 \
-  OP(void, setViewportDefaultLights, (KvTrVisId viewport, bool enabled, std::span<const KvTrVisLightDef> lights),      \
+  OP(void, setViewportLights, (KvTrVisId viewport, bool enabled, std::span<const KvTrVisLightDef> lights),             \
      (viewport, enabled, lights), kViewportProps, )                                                                    \
   /* The light joins the viewport's lights; "initial" is a description in its initial state (all zero, colour */       \
   /* (0, 0, 0, 1)). */                                                                                                 \
-  OP(void, attachLightToViewport,                                                                                      \
-     (KvTrVisId viewport, KvTrVisId light, uint32_t reserved, const KvTrVisLightDef& initial),                         \
+  OP(void, addViewportLight, (KvTrVisId viewport, KvTrVisId light, uint32_t reserved, const KvTrVisLightDef& initial), \
      (viewport, light, reserved, initial), kViewportProps, )                                                           \
-  OP(void, detachLightFromViewport, (KvTrVisId viewport, KvTrVisId light), (viewport, light), kViewportProps, )        \
+  OP(void, removeViewportLight, (KvTrVisId viewport, KvTrVisId light), (viewport, light), kViewportProps, )            \
   /* Per-viewport overlay state. A false "overridden" (params may then be null) removes the override. */               \
-  OP(void, setOverlayViewParams,                                                                                       \
+  OP(void, setViewportOverlayViewParams,                                                                               \
      (KvTrVisId viewport, KvTrVisId overlay, bool overridden, const KvTrVisViewParams* params),                        \
      (viewport, overlay, overridden, params), kViewportOverlayParams, )                                                \
-  OP(void, setViewportOverlayMetafiles,                                                                                \
+  OP(void, editViewportOverlayList,                                                                                    \
      (KvTrVisId viewport, KvTrVisId overlay, uint32_t first, int32_t removed, std::span<const uint64_t> inserted),     \
      (viewport, overlay, first, removed, inserted), kViewportOverlayLists, )                                           \
   /* The rendition keeps the span's storage, which stays the caller's, until it is replaced or removed. */             \
-  OP(void, setViewportOverlayData, (KvTrVisId viewport, KvTrVisId overlay, std::span<const uint64_t> entries),         \
+  OP(void, setViewportOverlayList, (KvTrVisId viewport, KvTrVisId overlay, std::span<const uint64_t> entries),         \
      (viewport, overlay, entries), kViewportOverlayLists, )                                                            \
-  OP(void, attachViewportOverlay, (KvTrVisId viewport, KvTrVisId overlay, const KvGsView* partner),                    \
+  OP(void, refreshViewportOverlay, (KvTrVisId viewport, KvTrVisId overlay, const KvGsView* partner),                   \
      (viewport, overlay, partner), kViewportOverlayLists, )                                                            \
   /* Resources. */                                                                                                     \
   OP(void, addLight, (KvTrVisId light, const KvTrVisLightDef& def), (light, def), kLights, )                           \
@@ -110,7 +109,7 @@
   OP(KvGsDCPoint, rtpanCenter, (), (), kNone, kKvTrVisPanUnset)                                                        \
   OP(void, setRtpanTo, (const KvGsDCPoint& to), (to), kNone, )                                                         \
   OP(KvGsDCPoint, rtpanTo, (), (), kNone, kKvTrVisPanUnset)                                                            \
-  OP(uint32_t, outputScale, (), (), kNone, 1)                                                                          \
+  OP(uint32_t, pixelScale, (), (), kNone, 1)                                                                           \
   /* The offset of the output in pixels while the window device renders at a scale. */                                 \
   OP(KvGsDCPoint, outputOffset, (), (), kNone, (KvGsDCPoint{0, 0}))                                                    \
   OP(void, setRtJigCenter, (const KvGePoint3d& center), (center), kNone, )                                             \

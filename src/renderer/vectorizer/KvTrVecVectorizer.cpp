@@ -67,7 +67,7 @@ void KvTrVecVectorizer::setUp(KvGsBaseVectorizeView& view) {
   KvGsBaseVectorizer::setUp(view, view);
   m_view = &view;
   const auto* device = dynamic_cast<const KvTrVecDevice*>(view.device());
-  const int level = device ? device->extendedMaterialsLevel() : 0;
+  const int level = device ? device->extendedMaterialsMode() : 0;
   if (level == 0)
     return;
   setFlagA(KvTrVecFlagA::kExtendedMaterials, true);

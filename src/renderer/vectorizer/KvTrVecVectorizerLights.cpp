@@ -23,7 +23,7 @@ void KvTrVecVectorizer::turnOnViewLights() {
   KvTrVecView* view = lightsView(m_view);
   if (!view)
     return;
-  view->turnOnRootLights(this);
+  view->turnOnContainerLights(this);
   playAccumulatedLights(view->lightsAccumulation());
 }
 

@@ -75,14 +75,14 @@ TEST_F(Host, SystemVariablesThroughTheServiceTellTheEditor) {
 }
 
 TEST_F(Host, TheCurrentFrameIsTheDocumentsOrTheApplications) {
-  EXPECT_EQ(documents->currentFrame(), &host->application()->frame());
+  EXPECT_EQ(currentHostFrame(), &host->application()->frame());
   EXPECT_EQ(documents->curDocumentContext(), nullptr);
   CJnDocument* first = documents->openDocument();
   CJnDocument* second = documents->openDocument();
   EXPECT_EQ(documents->curDocument(), second);
   CJnWindow* window = second->frame().addWindow(reinterpret_cast<void*>(0x1234), 0x8001);
   CJnView* view = second->viewHolder().addView(window);
-  EXPECT_EQ(documents->currentFrame()->firstWindow(), window);
+  EXPECT_EQ(currentHostFrame()->firstWindow(), window);
   EXPECT_EQ(window->messageId(), 0x8001u);
   EXPECT_EQ(view->database(), second->database());
   EXPECT_EQ(CJnHostAppService::get()->workingDatabase(), second->database());
@@ -92,7 +92,7 @@ TEST_F(Host, TheCurrentFrameIsTheDocumentsOrTheApplications) {
   EXPECT_FALSE(documents->closeDocument(second));
   EXPECT_TRUE(documents->closeDocument(first));
   EXPECT_EQ(documents->curDocument(), nullptr);
-  EXPECT_EQ(documents->currentFrame(), &host->application()->frame());
+  EXPECT_EQ(currentHostFrame(), &host->application()->frame());
 }
 
 TEST_F(Host, NewViewportsGetTheNextNumberOfTheirLayout) {

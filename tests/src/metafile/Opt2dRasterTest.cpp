@@ -18,7 +18,7 @@ namespace {
 // A 4 x 2 pixel image at (1, 1), half a unit a pixel: world (1, 1)-(3, 2), pixels (210, 130)-(230, 140).
 struct PlacedImage {
   KvSmartPtr<KvGiRasterImagePixels> image =
-      KvGiRasterImagePixels::createObject(4, 2, KvGiRasterImage::PixelFormatInfo::bgra32());
+      KvGiRasterImagePixels::createObject(4, 2, KvGiRasterImage::tagPixelFormatInfo::bgra32());
   KvGePoint3d origin{1, 1, 0};
   KvGeVector3d u{0.5, 0, 0};
   KvGeVector3d v{0, 0.5, 0};

@@ -168,7 +168,7 @@ TEST_F(ShaderModule, AWindowDeviceIsARendererDeviceOnAGLES2PlatformDevice) {
   ASSERT_NE(device->rendition(), nullptr);
   EXPECT_EQ(device->rendition()->capabilities(0xFF), 0u) << "the default rendition until the renderer core joins";
   EXPECT_TRUE(device->rendition()->gpuSelect({}, 1));
-  EXPECT_EQ(device->rendition()->outputScale(), 1u);
+  EXPECT_EQ(device->rendition()->pixelScale(), 1u);
 }
 
 TEST_F(ShaderModule, ABitmapDeviceAddsItsImagePropertiesAndHasNoOverlays) {

@@ -19,7 +19,7 @@ class KvGiRasterImage : public KvRxObject {
   enum class TransparencyMode : int32_t { kDefault = -1, kOff = 0, kAlpha1Bit = 1, kAlpha8Bit = 2 };
 
   // The layout of a pixel: bits per pixel and the position of each channel (shift and bit count).
-  struct PixelFormatInfo {
+  struct tagPixelFormatInfo {
     uint8_t redOffset = 0, numRedBits = 0;
     uint8_t greenOffset = 0, numGreenBits = 0;
     uint8_t blueOffset = 0, numBlueBits = 0;
@@ -36,8 +36,8 @@ class KvGiRasterImage : public KvRxObject {
       return bitsPerPixel == 32 && redOffset == 16 && greenOffset == 8 && blueOffset == 0 && alphaOffset == 24 &&
              numAlphaBits == 8;
     }
-    static PixelFormatInfo bgra32() { return {16, 8, 8, 8, 0, 8, 24, 8, 32}; }
-    static PixelFormatInfo bgr24() { return {16, 8, 8, 8, 0, 8, 0, 0, 24}; }
+    static tagPixelFormatInfo bgra32() { return {16, 8, 8, 8, 0, 8, 24, 8, 32}; }
+    static tagPixelFormatInfo bgr24() { return {16, 8, 8, 8, 0, 8, 0, 0, 24}; }
   };
 
   // Where the pixels come from; kFromBGRA32Memory marks an image over memory its caller owns, which keepers must
@@ -59,7 +59,7 @@ class KvGiRasterImage : public KvRxObject {
   // Palette entries for images of up to 8 bits per pixel (0x00RRGGBB), else 0.
   virtual uint32_t numColors() const { return 0; }
   virtual uint32_t color(uint32_t index) const { return 0; }
-  virtual PixelFormatInfo pixelFormat() const = 0;
+  virtual tagPixelFormatInfo pixelFormat() const = 0;
   // Scan lines are padded to this many bytes.
   virtual uint32_t scanLinesAlignment() const { return 4; }
   // Copies rows [firstRow, firstRow + rowCount) into the buffer, bottom row first, each padded to the alignment.
@@ -125,7 +125,7 @@ class KvGiBitonalRasterTransformer : public KvGiRasterImage {
   uint32_t pixelWidth() const override { return m_image ? m_image->pixelWidth() : 0; }
   uint32_t pixelHeight() const override { return m_image ? m_image->pixelHeight() : 0; }
   uint32_t colorDepth() const override { return 32; }
-  PixelFormatInfo pixelFormat() const override { return PixelFormatInfo::bgra32(); }
+  tagPixelFormatInfo pixelFormat() const override { return tagPixelFormatInfo::bgra32(); }
   void scanLines(uint8_t* buffer, uint32_t firstRow, uint32_t rowCount) const override;
   TransparencyMode transparencyMode() const override {
     return m_transparent ? TransparencyMode::kAlpha1Bit : TransparencyMode::kOff;
@@ -142,12 +142,12 @@ class KvGiBitonalRasterTransformer : public KvGiRasterImage {
 class KvGiRasterImageDesc : public KvGiRasterImage {
  public:
   KVRX_DECLARE_MEMBERS(KvGiRasterImageDesc);
-  static KvSmartPtr<KvGiRasterImageDesc> createObject(uint32_t width, uint32_t height, PixelFormatInfo format);
+  static KvSmartPtr<KvGiRasterImageDesc> createObject(uint32_t width, uint32_t height, tagPixelFormatInfo format);
 
   uint32_t pixelWidth() const override { return m_width; }
   uint32_t pixelHeight() const override { return m_height; }
   uint32_t colorDepth() const override { return m_format.bitsPerPixel; }
-  PixelFormatInfo pixelFormat() const override { return m_format; }
+  tagPixelFormatInfo pixelFormat() const override { return m_format; }
   uint32_t scanLinesAlignment() const override { return m_alignment; }
   void setScanLinesAlignment(uint32_t alignment) { m_alignment = alignment ? alignment : 1; }
   void scanLines(uint8_t* buffer, uint32_t firstRow, uint32_t rowCount) const override {}
@@ -155,7 +155,7 @@ class KvGiRasterImageDesc : public KvGiRasterImage {
  protected:
   uint32_t m_width = 0;
   uint32_t m_height = 0;
-  PixelFormatInfo m_format;
+  tagPixelFormatInfo m_format;
   uint32_t m_alignment = 4;
 };
 
@@ -163,7 +163,7 @@ class KvGiRasterImageDesc : public KvGiRasterImage {
 class KvGiRasterImagePixels : public KvGiRasterImageDesc {
  public:
   KVRX_DECLARE_MEMBERS(KvGiRasterImagePixels);
-  static KvSmartPtr<KvGiRasterImagePixels> createObject(uint32_t width, uint32_t height, PixelFormatInfo format,
+  static KvSmartPtr<KvGiRasterImagePixels> createObject(uint32_t width, uint32_t height, tagPixelFormatInfo format,
                                                         uint32_t alignment = 4);
 
   void scanLines(uint8_t* buffer, uint32_t firstRow, uint32_t rowCount) const override;
@@ -200,7 +200,7 @@ class KvGiRasterImageBGRA32 : public KvGiRasterImage {
   uint32_t pixelWidth() const override { return m_width; }
   uint32_t pixelHeight() const override { return m_height; }
   uint32_t colorDepth() const override { return 32; }
-  PixelFormatInfo pixelFormat() const override { return PixelFormatInfo::bgra32(); }
+  tagPixelFormatInfo pixelFormat() const override { return tagPixelFormatInfo::bgra32(); }
   void scanLines(uint8_t* buffer, uint32_t firstRow, uint32_t rowCount) const override;
   ImageSource imageSource() const override { return ImageSource::kFromBGRA32Memory; }
 

@@ -17,7 +17,7 @@ struct Rgba {
   uint8_t r, g, b, a;
 };
 
-bool readable(const KvGiRasterImage::PixelFormatInfo& f) {
+bool readable(const KvGiRasterImage::tagPixelFormatInfo& f) {
   return f.bitsPerPixel == 1 || f.bitsPerPixel == 8 || f.bitsPerPixel == 24 || f.bitsPerPixel == 32;
 }
 
@@ -35,7 +35,7 @@ uint8_t channel(uint32_t value, uint8_t offset, uint8_t bits) {
 }
 
 // The colour of pixel x of a row in the image's format; palette entries are 0x00RRGGBB.
-Rgba readPixel(const KvGiRasterImage& image, const KvGiRasterImage::PixelFormatInfo& f, const uint8_t* row,
+Rgba readPixel(const KvGiRasterImage& image, const KvGiRasterImage::tagPixelFormatInfo& f, const uint8_t* row,
                uint32_t x) {
   if (f.bitsPerPixel <= 8) {
     const uint32_t index = f.bitsPerPixel == 1 ? (row[x / 8] >> (7 - x % 8)) & 1 : row[x];
@@ -80,7 +80,7 @@ void writeIndex(uint32_t bits, uint8_t* row, uint32_t x, uint32_t index) {
   row[x / perByte] = uint8_t((row[x / perByte] & ~mask) | ((index << shift) & mask));
 }
 
-void writePixel(const KvGiRasterImage::PixelFormatInfo& f, uint8_t* row, uint32_t x, const Rgba& c) {
+void writePixel(const KvGiRasterImage::tagPixelFormatInfo& f, uint8_t* row, uint32_t x, const Rgba& c) {
   const uint32_t bytes = f.bitsPerPixel / 8;
   uint32_t value = uint32_t(c.r) << f.redOffset | uint32_t(c.g) << f.greenOffset | uint32_t(c.b) << f.blueOffset;
   if (f.numAlphaBits)
@@ -101,7 +101,7 @@ uint8_t adjust(uint8_t value, double brightness, double contrast, double fade, u
 }  // namespace
 
 KvSmartPtr<KvGiRasterImageDesc> KvGiRasterImageDesc::createObject(uint32_t width, uint32_t height,
-                                                                  PixelFormatInfo format) {
+                                                                  tagPixelFormatInfo format) {
   auto desc = KvRxObjectImpl<KvGiRasterImageDesc>::createObject();
   desc->m_width = width;
   desc->m_height = height;
@@ -110,7 +110,7 @@ KvSmartPtr<KvGiRasterImageDesc> KvGiRasterImageDesc::createObject(uint32_t width
 }
 
 KvSmartPtr<KvGiRasterImagePixels> KvGiRasterImagePixels::createObject(uint32_t width, uint32_t height,
-                                                                      PixelFormatInfo format, uint32_t alignment) {
+                                                                      tagPixelFormatInfo format, uint32_t alignment) {
   auto image = KvRxObjectImpl<KvGiRasterImagePixels>::createObject();
   image->m_width = width;
   image->m_height = height;
@@ -144,8 +144,8 @@ KvSmartPtr<KvGiRasterImage> KvGiRasterImage::convert(bool, double brightness, do
                                                      const KvGiRasterImage* target, bool keepAlpha) const {
   if (!target)
     return {};
-  const PixelFormatInfo from = pixelFormat();
-  const PixelFormatInfo to = target->pixelFormat();
+  const tagPixelFormatInfo from = pixelFormat();
+  const tagPixelFormatInfo to = target->pixelFormat();
   const uint32_t width = pixelWidth(), height = pixelHeight();
   const uint32_t outWidth = target->pixelWidth(), outHeight = target->pixelHeight();
   const bool indexed = (to.bitsPerPixel == 1 || to.bitsPerPixel == 4 || to.bitsPerPixel == 8) && target->numColors();
@@ -196,7 +196,7 @@ KvSmartPtr<KvGiRasterImage> KvGiRasterImageBGRA32Copy::createObject(const KvGiRa
   if (!image)
     return {};
   const auto desc = KvGiRasterImageDesc::createObject(image->pixelWidth(), image->pixelHeight(),
-                                                      KvGiRasterImage::PixelFormatInfo::bgra32());
+                                                      KvGiRasterImage::tagPixelFormatInfo::bgra32());
   KvSmartPtr<KvGiRasterImage> copy = image->convert(true, 50.0, 50.0, 0.0, 0, false, false, false, desc.get(), true);
   if (copy)
     copy->changeImageSource(KvGiRasterImage::ImageSource::kFromPixelBuffer);

@@ -33,7 +33,7 @@ class KvRasterImageBGRA : public KvGiRasterImage {
   uint32_t pixelWidth() const override { return m_width; }
   uint32_t pixelHeight() const override { return m_height; }
   uint32_t colorDepth() const override { return 32; }
-  PixelFormatInfo pixelFormat() const override { return PixelFormatInfo::bgra32(); }
+  tagPixelFormatInfo pixelFormat() const override { return tagPixelFormatInfo::bgra32(); }
   void scanLines(uint8_t* buffer, uint32_t firstRow, uint32_t rowCount) const override;
   const uint8_t* scanLines() const override { return m_pixels.empty() ? nullptr : m_pixels.data(); }
   ImageSource imageSource() const override { return m_source; }

@@ -13,7 +13,7 @@ uint32_t pixelAt(const KvGiRasterImage& image, uint32_t x, uint32_t y) {
   return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
 }
 
-const KvGiRasterImage::PixelFormatInfo kRgb24{0, 8, 8, 8, 16, 8, 0, 0, 24};
+const KvGiRasterImage::tagPixelFormatInfo kRgb24{0, 8, 8, 8, 16, 8, 0, 0, 24};
 
 TEST(RasterImages, CallerMemoryRowsComeOutBottomFirstAndResampleToTheTarget) {
   // Top row: red, green; bottom row: blue, white (0xAARRGGBB words, as BGRA bytes in memory).
@@ -55,7 +55,7 @@ class PaletteImage : public KvGiRasterImage {
   uint32_t colorDepth() const override { return 8; }
   uint32_t numColors() const override { return 2; }
   uint32_t color(uint32_t index) const override { return index ? 0x00123456 : 0x00ABCDEF; }
-  PixelFormatInfo pixelFormat() const override { return {0, 0, 0, 0, 0, 0, 0, 0, 8}; }
+  tagPixelFormatInfo pixelFormat() const override { return {0, 0, 0, 0, 0, 0, 0, 0, 8}; }
   void scanLines(uint8_t* buffer, uint32_t, uint32_t) const override {
     buffer[0] = 1;
     buffer[1] = 0;

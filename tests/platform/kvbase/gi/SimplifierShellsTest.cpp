@@ -144,7 +144,7 @@ class TestImage : public KvGiRasterImage {
   uint32_t pixelWidth() const override { return 4; }
   uint32_t pixelHeight() const override { return 2; }
   uint32_t colorDepth() const override { return 32; }
-  PixelFormatInfo pixelFormat() const override { return PixelFormatInfo::bgra32(); }
+  tagPixelFormatInfo pixelFormat() const override { return tagPixelFormatInfo::bgra32(); }
   void scanLines(uint8_t*, uint32_t, uint32_t) const override {}
 };
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-using Format = KvGiRasterImage::PixelFormatInfo;
+using Format = KvGiRasterImage::tagPixelFormatInfo;
 
 int screenDepth() {
   const HDC screen = GetDC(nullptr);

@@ -517,7 +517,7 @@ TEST_F(OpenGLGeometry, AShadedViewportWithoutAClearStillHidesWhatLiesBehind) {
 
 TEST_F(OpenGLGeometry, RasterImagesAreTexturedOntoTheirOutlineUnlit) {
   // Two rows of two pixels, the bottom row first: red, green; blue, white.
-  const auto image = KvGiRasterImagePixels::createObject(2, 2, KvGiRasterImage::PixelFormatInfo::bgra32());
+  const auto image = KvGiRasterImagePixels::createObject(2, 2, KvGiRasterImage::tagPixelFormatInfo::bgra32());
   const uint32_t bgra[] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu};
   std::memcpy(image->pixels(), bgra, sizeof(bgra));
   for (auto mode : {KvGsView::k2DOptimized, KvGsView::kGouraudShaded}) {

@@ -17,7 +17,7 @@ class SizedImage : public KvGiRasterImage {
   uint32_t realPixelWidth() const override { return m_width * m_realScale; }
   uint32_t realPixelHeight() const override { return m_height * m_realScale; }
   uint32_t colorDepth() const override { return 32; }
-  PixelFormatInfo pixelFormat() const override { return PixelFormatInfo::bgra32(); }
+  tagPixelFormatInfo pixelFormat() const override { return tagPixelFormatInfo::bgra32(); }
   void scanLines(uint8_t*, uint32_t, uint32_t) const override {}
 
  private:

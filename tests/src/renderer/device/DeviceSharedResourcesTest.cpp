@@ -33,13 +33,13 @@ class DatabaseContext : public KvGiContextEx {
 // Keeps the default lights and ambient light of the last viewport that sent them.
 class LightingRecorder : public RecordingRendition {
  public:
-  void setViewportDefaultLights(KvTrVisId viewport, bool enabled, std::span<const KvTrVisLightDef> lights) override {
-    RecordingRendition::setViewportDefaultLights(viewport, enabled, lights);
+  void setViewportLights(KvTrVisId viewport, bool enabled, std::span<const KvTrVisLightDef> lights) override {
+    RecordingRendition::setViewportLights(viewport, enabled, lights);
     defaultsEnabled = enabled;
     defaults.assign(lights.begin(), lights.end());
   }
-  void setViewportAmbientLight(KvTrVisId viewport, const std::array<float, 4>& values) override {
-    RecordingRendition::setViewportAmbientLight(viewport, values);
+  void setViewportFloat4(KvTrVisId viewport, const std::array<float, 4>& values) override {
+    RecordingRendition::setViewportFloat4(viewport, values);
     ambient = values;
   }
   bool defaultsEnabled = false;
@@ -92,18 +92,17 @@ TEST_F(DeviceSharedResources, TheDrawingsLightsAreSharedByTheViewsThatShowThem) 
   KvBaseTrVecView* second = shadedView();
   device->update();
   EXPECT_EQ(rendition->count("addLight"), 1u) << "one light record for both views";
-  EXPECT_EQ(rendition->count("attachLightToViewport"), 2u);
+  EXPECT_EQ(rendition->count("addViewportLight"), 2u);
   rendition->clear();
   device->update();
-  EXPECT_EQ(callsAmong({"addLight", "modifyLight", "removeLight", "attachLightToViewport", "detachLightFromViewport"}),
+  EXPECT_EQ(callsAmong({"addLight", "modifyLight", "removeLight", "addViewportLight", "removeViewportLight"}),
             std::vector<std::string>{})
       << "an unchanged light sends nothing";
   device->erase(first);
-  EXPECT_THAT(callsAmong({"detachLightFromViewport", "removeLight"}), ElementsAre("detachLightFromViewport"));
+  EXPECT_THAT(callsAmong({"removeViewportLight", "removeLight"}), ElementsAre("removeViewportLight"));
   rendition->clear();
   device->erase(second);
-  EXPECT_THAT(callsAmong({"detachLightFromViewport", "removeLight"}),
-              ElementsAre("detachLightFromViewport", "removeLight"));
+  EXPECT_THAT(callsAmong({"removeViewportLight", "removeLight"}), ElementsAre("removeViewportLight", "removeLight"));
 }
 
 TEST_F(DeviceSharedResources, ALightTurnedOffStaysARecordWithItsOnBitClear) {
@@ -116,7 +115,7 @@ TEST_F(DeviceSharedResources, ALightTurnedOffStaysARecordWithItsOnBitClear) {
   light->close();
   rendition->clear();
   device->update();
-  EXPECT_THAT(callsAmong({"modifyLight", "detachLightFromViewport", "removeLight"}), ElementsAre("modifyLight"));
+  EXPECT_THAT(callsAmong({"modifyLight", "removeViewportLight", "removeLight"}), ElementsAre("modifyLight"));
 }
 
 TEST_F(DeviceSharedResources, ADrawingLitByDefaultLightsSendsThemInItsViewportsAmbientLight) {

@@ -21,7 +21,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using Format = KvTrVisFormat;
-using PixelFormat = KvGiRasterImage::PixelFormatInfo;
+using PixelFormat = KvGiRasterImage::tagPixelFormatInfo;
 using Source = KvGiRasterImage::ImageSource;
 using Mode = KvGiRasterImage::TransparencyMode;
 

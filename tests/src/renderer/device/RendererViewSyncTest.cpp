@@ -24,24 +24,25 @@ class SyncRecorder : public RecordingRendition {
   std::map<KvTrVisId, uint32_t> fading;
   std::vector<KvTrVisId> overlayParams;
 
-  void setViewportVisibility(KvTrVisId viewport, bool on) override {
-    RecordingRendition::setViewportVisibility(viewport, on);
+  void setViewportVisible(KvTrVisId viewport, bool on) override {
+    RecordingRendition::setViewportVisible(viewport, on);
     visible[viewport] = on;
   }
-  void setViewportParams(KvTrVisId viewport, const KvTrVisViewParams& p) override {
-    RecordingRendition::setViewportParams(viewport, p);
+  void setViewportViewParams(KvTrVisId viewport, const KvTrVisViewParams& p) override {
+    RecordingRendition::setViewportViewParams(viewport, p);
     params[viewport] = p;
   }
-  void modifyViewport(KvTrVisId viewport, const KvTrVisViewportInfo& i, bool clip, bool border) override {
-    RecordingRendition::modifyViewport(viewport, i, clip, border);
+  void setViewportInfo(KvTrVisId viewport, const KvTrVisViewportInfo& i, bool clip, bool border) override {
+    RecordingRendition::setViewportInfo(viewport, i, clip, border);
     info[viewport] = i;
   }
   void setViewportFading(KvTrVisId viewport, uint32_t word) override {
     RecordingRendition::setViewportFading(viewport, word);
     fading[viewport] = word;
   }
-  void setOverlayViewParams(KvTrVisId viewport, KvTrVisId overlay, bool on, const KvTrVisViewParams* p) override {
-    RecordingRendition::setOverlayViewParams(viewport, overlay, on, p);
+  void setViewportOverlayViewParams(KvTrVisId viewport, KvTrVisId overlay, bool on,
+                                    const KvTrVisViewParams* p) override {
+    RecordingRendition::setViewportOverlayViewParams(viewport, overlay, on, p);
     overlayParams.push_back(overlay);
   }
 };
@@ -59,15 +60,15 @@ using RendererViewSync = TrDeviceFixture<KvFinalTrVecDevice, SyncRecorder>;
 KvTrVisId idOf(const KvGsView* view) { return reinterpret_cast<KvTrVisId>(view); }
 
 const std::initializer_list<const char*> kViewCalls = {
-    "setViewportVisibility", "setViewportParams",      "setOverlayViewParams",   "setViewportContextFlags",
-    "setViewportFading",     "setViewportLineweights", "setViewportVisualStyle", "modifyViewport"};
+    "setViewportVisible", "setViewportViewParams",  "setViewportOverlayViewParams", "setViewportLineweightConfig",
+    "setViewportFading",  "setViewportLineweights", "setViewportVisualStyle",       "setViewportInfo"};
 
 TEST_F(RendererViewSync, TheFirstUpdateSendsEverythingAndASecondOneNothing) {
   KvBaseTrVecView* view = addView();
   device->update();
   EXPECT_EQ(callsAmong(kViewCalls),
-            (std::vector<std::string>{"setViewportParams", "setViewportContextFlags", "setViewportFading",
-                                      "setViewportVisualStyle", "modifyViewport"}));
+            (std::vector<std::string>{"setViewportViewParams", "setViewportLineweightConfig", "setViewportFading",
+                                      "setViewportVisualStyle", "setViewportInfo"}));
   // The visibility went with the viewport's definition.
   EXPECT_TRUE(view->isOnScreen());
   view->hide();
@@ -83,7 +84,7 @@ TEST_F(RendererViewSync, TheFirstUpdateSendsEverythingAndASecondOneNothing) {
   rendition->clear();
   view->zoom(2.0);
   device->update();
-  EXPECT_THAT(callsAmong(kViewCalls), ElementsAre("setViewportParams"));
+  EXPECT_THAT(callsAmong(kViewCalls), ElementsAre("setViewportViewParams"));
 }
 
 TEST_F(RendererViewSync, AViewportOutsideTheOutputIsInvisibleWithTheStartingCorrection) {
@@ -206,8 +207,8 @@ TEST_F(RendererViewSync, AViewsOwnUpdateBracketsItsSynchronisationAndAPendingErr
   rendition->clear();
   view->zoom(2.0);
   view->update();
-  EXPECT_EQ(callsAmong({"hasPendingError", "beginUpdate", "setViewportParams", "endUpdate"}),
-            (std::vector<std::string>{"hasPendingError", "beginUpdate", "setViewportParams", "endUpdate"}));
+  EXPECT_EQ(callsAmong({"hasPendingError", "beginUpdate", "setViewportViewParams", "endUpdate"}),
+            (std::vector<std::string>{"hasPendingError", "beginUpdate", "setViewportViewParams", "endUpdate"}));
   rendition->clear();
   rendition->pendingError = true;
   view->zoom(2.0);

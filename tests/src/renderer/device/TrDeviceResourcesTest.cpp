@@ -269,7 +269,7 @@ TEST_F(BitmapDevice, TheOutputBufferNamesItsFormatAndRefusesUnknownOnes) {
   auto external = KvGiRasterImagePixels::createObject(4, 4, {0, 4, 4, 4, 8, 4, 0, 0, 16});
   device->setRasterImage(external.get());
   EXPECT_THROW(device->outputBuffer(&width, &height, &format, &alignment), KvError);
-  auto bgra = KvGiRasterImagePixels::createObject(4, 4, KvGiRasterImage::PixelFormatInfo::bgra32());
+  auto bgra = KvGiRasterImagePixels::createObject(4, 4, KvGiRasterImage::tagPixelFormatInfo::bgra32());
   device->setRasterImage(bgra.get());
   device->setBackgroundColor(0x80000000u);
   bool transparent = false;
@@ -334,7 +334,7 @@ class DirectRendition : public RecordingRendition {
     if (callback)
       callback(argument);
   }
-  uint32_t outputScale() override { return scale; }
+  uint32_t pixelScale() override { return scale; }
   uint32_t scale = 1;
 };
 
@@ -383,7 +383,7 @@ TEST_F(WindowDevice, AScaledRenderScalesTheViewsForItsDurationOnly) {
   scaled->clear();
   device->beginScaledOutput();
   EXPECT_DOUBLE_EQ(view->fieldWidth(), 8.0) << "the field grows with the scale";
-  EXPECT_GT(scaled->count("setViewportParams"), 0u) << "the rendition hears of the scaled view";
+  EXPECT_GT(scaled->count("setViewportViewParams"), 0u) << "the rendition hears of the scaled view";
   scaled->clear();
   device->endScaledOutput();
   EXPECT_DOUBLE_EQ(view->fieldWidth(), 4.0);
@@ -393,7 +393,7 @@ TEST_F(WindowDevice, AScaledRenderScalesTheViewsForItsDurationOnly) {
   view->getViewport(after);
   EXPECT_EQ(after.m_min, viewport.m_min);
   EXPECT_EQ(after.m_max, viewport.m_max);
-  EXPECT_GT(scaled->count("setViewportParams"), 0u) << "and of the view given back";
+  EXPECT_GT(scaled->count("setViewportViewParams"), 0u) << "and of the view given back";
 }
 
 }  // namespace

@@ -52,8 +52,8 @@ TEST_F(WindowDevice, AnUpdateRunsTheBracketInOrderAndRendersOnce) {
   EXPECT_EQ(device->stateWord2(), 0u);
   // The new view reached the rendition as a viewport, its visibility in the viewport's definition.
   EXPECT_EQ(rendition->count("addViewport"), 1u);
-  EXPECT_EQ(rendition->count("setViewportVisibility"), 0u);
-  EXPECT_EQ(rendition->count("setViewportParams"), 1u);
+  EXPECT_EQ(rendition->count("setViewportVisible"), 0u);
+  EXPECT_EQ(rendition->count("setViewportViewParams"), 1u);
 }
 
 TEST_F(WindowDevice, AFailureEndsTheUpdateOnceAndTheWindowLivesOn) {
@@ -241,7 +241,7 @@ TEST_F(WindowDevice, ARenditionPutInPlaceOfAnotherLearnsTheViewsAtTheNextUpdate)
   device->update();
   EXPECT_EQ(fresh->count("addViewport"), 2u);
   EXPECT_EQ(fresh->count("setDeviceInfo"), 1u);
-  EXPECT_EQ(fresh->count("setViewportParams"), 2u);
+  EXPECT_EQ(fresh->count("setViewportViewParams"), 2u);
   // The lock wrapper of a multithreaded update is no new rendition.
   enableMultithread(*device);
   fresh->useCoreDescriptors();

@@ -24,11 +24,11 @@ class LightRendition : public KvTrVisRenditionDef {
     KvTrVisId light = 0;
     uint32_t mask = 0;
   };
-  void setViewportAmbientLight(KvTrVisId viewport, const std::array<float, 4>& values) override {
+  void setViewportFloat4(KvTrVisId viewport, const std::array<float, 4>& values) override {
     calls.push_back({"ambient", viewport});
     ambient = values;
   }
-  void setViewportDefaultLights(KvTrVisId viewport, bool enabled, std::span<const KvTrVisLightDef> lights) override {
+  void setViewportLights(KvTrVisId viewport, bool enabled, std::span<const KvTrVisLightDef> lights) override {
     calls.push_back({"defaults", viewport});
     defaultsEnabled = enabled;
     defaults.assign(lights.begin(), lights.end());
@@ -45,10 +45,10 @@ class LightRendition : public KvTrVisRenditionDef {
     calls.push_back({"removeLight", 0, light});
     records.erase(light);
   }
-  void attachLightToViewport(KvTrVisId viewport, KvTrVisId light, uint32_t, const KvTrVisLightDef&) override {
+  void addViewportLight(KvTrVisId viewport, KvTrVisId light, uint32_t, const KvTrVisLightDef&) override {
     calls.push_back({"attach", viewport, light});
   }
-  void detachLightFromViewport(KvTrVisId viewport, KvTrVisId light) override {
+  void removeViewportLight(KvTrVisId viewport, KvTrVisId light) override {
     calls.push_back({"detach", viewport, light});
   }
   std::vector<std::string> names() const {

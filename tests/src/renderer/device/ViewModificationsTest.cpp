@@ -94,14 +94,14 @@ class FlushRecorder : public RecordingRendition {
     RecordingRendition::removeOverlay(id);
     args.emplace_back("removeOverlay", 0, id, 0);
   }
-  void setViewportOverlayData(KvTrVisId viewport, KvTrVisId id, std::span<const uint64_t> entries) override {
-    RecordingRendition::setViewportOverlayData(viewport, id, entries);
-    args.emplace_back("setViewportOverlayData", viewport, id, static_cast<int64_t>(entries.size()));
+  void setViewportOverlayList(KvTrVisId viewport, KvTrVisId id, std::span<const uint64_t> entries) override {
+    RecordingRendition::setViewportOverlayList(viewport, id, entries);
+    args.emplace_back("setViewportOverlayList", viewport, id, static_cast<int64_t>(entries.size()));
   }
-  void setViewportOverlayMetafiles(KvTrVisId viewport, KvTrVisId id, uint32_t first, int32_t removed,
-                                   std::span<const uint64_t> inserted) override {
-    RecordingRendition::setViewportOverlayMetafiles(viewport, id, first, removed, inserted);
-    args.emplace_back("setViewportOverlayMetafiles", viewport, id, removed);
+  void editViewportOverlayList(KvTrVisId viewport, KvTrVisId id, uint32_t first, int32_t removed,
+                               std::span<const uint64_t> inserted) override {
+    RecordingRendition::editViewportOverlayList(viewport, id, first, removed, inserted);
+    args.emplace_back("editViewportOverlayList", viewport, id, removed);
   }
 };
 
@@ -116,10 +116,10 @@ TEST(ViewModifications, AViewPutBackWithdrawsItsOverlayDataAndNothingElse) {
   FlushRecorder rendition;
   handler.flush(rendition);
   using Row = std::tuple<std::string, KvTrVisId, KvTrVisId, int64_t>;
-  EXPECT_EQ(rendition.args, (std::vector<Row>{{"setViewportOverlayData", idOf(1), 0, 0},
-                                              {"setViewportOverlayMetafiles", idOf(1), 0, 4},
-                                              {"setViewportOverlayData", idOf(1), 65538, 0},
-                                              {"setViewportOverlayMetafiles", idOf(1), 65538, 2}}));
+  EXPECT_EQ(rendition.args, (std::vector<Row>{{"setViewportOverlayList", idOf(1), 0, 0},
+                                              {"editViewportOverlayList", idOf(1), 0, 4},
+                                              {"setViewportOverlayList", idOf(1), 65538, 0},
+                                              {"editViewportOverlayList", idOf(1), 65538, 2}}));
   EXPECT_EQ(rendition.count("removeViewport") + rendition.count("addViewport"), 0u);
   EXPECT_TRUE(handler.overlayDataTable().empty());
   EXPECT_TRUE(handler.empty());
@@ -149,8 +149,8 @@ TEST(ViewModifications, AnOverlayBackAgainIsResetInEveryViewHoldingData) {
   FlushRecorder rendition;
   handler.flush(rendition);
   using Row = std::tuple<std::string, KvTrVisId, KvTrVisId, int64_t>;
-  EXPECT_EQ(rendition.args, (std::vector<Row>{{"setViewportOverlayData", idOf(1), 65541, 0},
-                                              {"setViewportOverlayMetafiles", idOf(1), 65541, 3}}));
+  EXPECT_EQ(rendition.args, (std::vector<Row>{{"setViewportOverlayList", idOf(1), 65541, 0},
+                                              {"editViewportOverlayList", idOf(1), 65541, 3}}));
   EXPECT_TRUE(handler.overlayDataTable().empty());
 }
 
@@ -180,8 +180,8 @@ TEST(ViewModifications, MissingOverlaysAreWithdrawnAndForgotten) {
   FlushRecorder rendition;
   handler.dropMissingOverlays(rendition, fakeView(1), 0x1);
   using Row = std::tuple<std::string, KvTrVisId, KvTrVisId, int64_t>;
-  EXPECT_EQ(rendition.args, (std::vector<Row>{{"setViewportOverlayData", idOf(1), 65539, 0},
-                                              {"setViewportOverlayMetafiles", idOf(1), 65539, 7}}));
+  EXPECT_EQ(rendition.args, (std::vector<Row>{{"setViewportOverlayList", idOf(1), 65539, 0},
+                                              {"editViewportOverlayList", idOf(1), 65539, 7}}));
   EXPECT_EQ(handler.overlayDataTable().at(fakeView(1)).size(), 1u);
 }
 

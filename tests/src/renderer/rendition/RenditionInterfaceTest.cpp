@@ -25,7 +25,7 @@ TEST(RenditionDefault, AnswersTheNeutralValues) {
   EXPECT_EQ(def->rtpanTo(), kKvTrVisPanUnset);
   EXPECT_EQ(def->rtJigCenter(), kvTrVisJigUnset());
   EXPECT_EQ(def->rtJigTo(), kvTrVisJigUnset());
-  EXPECT_EQ(def->outputScale(), 1u);
+  EXPECT_EQ(def->pixelScale(), 1u);
   EXPECT_EQ(def->materialStorage(), nullptr);
   const std::array<uint32_t, 14> values{};
   EXPECT_TRUE(def->compareDisplayVariables(values));
@@ -94,7 +94,7 @@ TEST(RenditionRedirect, ForwardsEveryCallAndAnswersTheDefaultWithoutTarget) {
 
   redirect.setTarget(nullptr);
   EXPECT_EQ(redirect.capabilities(0xFF), 0u);
-  EXPECT_EQ(redirect.outputScale(), 1u);
+  EXPECT_EQ(redirect.pixelScale(), 1u);
   EXPECT_EQ(redirect.rtpanCenter(), kKvTrVisPanUnset);
   EXPECT_TRUE(redirect.compareDisplayVariables({}));
   EXPECT_TRUE(redirect.gpuSelect({}, 1));

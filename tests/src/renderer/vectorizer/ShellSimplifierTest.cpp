@@ -208,7 +208,7 @@ TEST_F(ShellPath, AMeshQuadBecomesTwoTrianglesSharingItsDiagonal) {
 }
 
 TEST_F(ShellPath, ARasterImageDrawnAsFacesGetsItsTextureAndCoordinates) {
-  auto image = KvGiRasterImagePixels::createObject(4, 2, KvGiRasterImage::PixelFormatInfo::bgra32());
+  auto image = KvGiRasterImagePixels::createObject(4, 2, KvGiRasterImage::tagPixelFormatInfo::bgra32());
   shells.initTexture({10, 20, 0}, {1, 0, 0}, {0, 1, 0}, image.get(), false, 50, 50, 0);
   ASSERT_NE(shells.rasterTexture(), nullptr);
   EXPECT_EQ(shells.rasterTexture()->textureId(), 77u);
@@ -229,7 +229,7 @@ TEST_F(ShellPath, ARasterImageDrawnAsFacesGetsItsTextureAndCoordinates) {
 }
 
 TEST(RasterTexture, ThePlacementMapsTheImageOntoItsTextureRange) {
-  auto image = KvGiRasterImagePixels::createObject(4, 2, KvGiRasterImage::PixelFormatInfo::bgra32());
+  auto image = KvGiRasterImagePixels::createObject(4, 2, KvGiRasterImage::tagPixelFormatInfo::bgra32());
   auto texture = KvTrVecRasterImageSubProcessingPersonal::createObject();
   texture->setPlacement({10, 20, 5}, {2, 0, 0}, {0, 3, 0}, *image);
   auto map = [&](const KvGePoint3d& p) {
@@ -261,7 +261,7 @@ TEST(RasterTexture, TransparencyNeedsARequestAModeAndAFormatThatCarriesIt) {
       {1, Mode::kAlpha1Bit, -1, true, true},
   };
   for (const Case& c : cases) {
-    KvGiRasterImage::PixelFormatInfo format = KvGiRasterImage::PixelFormatInfo::bgra32();
+    KvGiRasterImage::tagPixelFormatInfo format = KvGiRasterImage::tagPixelFormatInfo::bgra32();
     format.bitsPerPixel = uint8_t(c.bits);
     auto image = KvGiRasterImagePixels::createObject(2, 2, format);
     image->setTransparencyMode(c.mode);

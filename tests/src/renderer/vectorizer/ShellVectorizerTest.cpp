@@ -49,7 +49,7 @@ TEST_F(ShellVectorizer, AMeshIsPackedAsTriangles) {
 
 TEST_F(ShellVectorizer, APlacedImageDrawnOnTwoMetafilesIsConvertedOnce) {
   // An image of the drawing, which the cache shares between its uses.
-  auto image = KvGiRasterImagePixels::createObject(4, 4, KvGiRasterImage::PixelFormatInfo::bgra32());
+  auto image = KvGiRasterImagePixels::createObject(4, 4, KvGiRasterImage::tagPixelFormatInfo::bgra32());
   image->changeImageSource(KvGiRasterImage::ImageSource::kFromDwg);
   auto drawImage = [&](KvGiWorldDraw& draw) {
     const KvGePoint2d boundary[] = {{0, 0}, {4, 0}, {4, 4}, {0, 4}, {0, 0}};
