@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "kvbase/gi/traits/KvGiViewportTraits.h"
+#include "kvdb/KvDbDatabase.h"
 #include "kvdb/KvDbNames.h"
 
 KVRX_DEFINE_MEMBERS(KvDbViewportTableRecord, KvDbSymbolTableRecord, nullptr)
@@ -29,6 +31,28 @@ Kvix::ErrorStatus KvDbViewportTableRecord::setCorners(const KvGePoint2d& lowerLe
   m_lowerLeft = lowerLeft;
   m_upperRight = upperRight;
   return Kvix::eOk;
+}
+
+uint32_t KvDbViewportTableRecord::subSetAttributes(KvGiSubEntityTraits* traits) const {
+  auto* viewport = dynamic_cast<KvGiViewportTraits*>(traits);
+  if (!viewport)
+    return 0;
+  // The brightness at which the default lights shine at full intensity.
+  constexpr double kFullBrightness = 120.0;
+  KvGiViewportLighting lighting;
+  const KvDbDatabase* owner = database();
+  lighting.defaultLightsOn = owner ? owner->defaultLighting() : true;
+  lighting.type = 0;
+  lighting.intensity = 1.0;
+  lighting.ambient = KvCmEntityColor(0, 0, 0);
+  if (m_view.lightingTraits) {
+    lighting.intensity = m_view.brightness / kFullBrightness;
+    lighting.ambient = m_view.ambientLightColor;
+  }
+  viewport->setLighting(lighting);
+  if (!m_visualStyleId.isNull() && !m_visualStyleId.isErased())
+    viewport->setVisualStyle(m_visualStyleId.impl());
+  return 0;
 }
 
 Kvix::ErrorStatus KvDbViewportTableRecord::setView(const KvDbViewParams& view) {
