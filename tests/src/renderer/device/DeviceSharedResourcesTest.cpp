@@ -109,14 +109,18 @@ struct DeviceSharedResources : TrDeviceFixture<KvFinalTrVecDevice, LightingRecor
     ASSERT_EQ(record->setView(params), Kvix::eOk);
     record->close();
   }
-  KvDbObjectId addVisualStyle(const wchar_t* name) const {
+  // The drawing's wireframe visual style (added when the drawing has none).
+  KvDbObjectId wireframeStyle() const {
     KvDbObjectPtr dictionary =
         KvDbObjectIdImpl::safeOpenObject(database->visualStyleDictionaryId(), KvDb::OpenMode::kForWrite);
+    auto* styles = static_cast<KvDbVisualStyleDictionary*>(dictionary.get());
+    KvDbObjectId id = styles->getAt(L"Wireframe");
+    if (!id.isNull())
+      return id;
     KvDbVisualStylePtr style = KvRxObjectImpl<KvDbVisualStyle>::createObject();
-    style->setName(name);
+    style->setName(L"Wireframe");
     style->setType(KvDb::VisualStyleType::k3DWireframe);
-    KvDbObjectId id;
-    EXPECT_EQ(static_cast<KvDbVisualStyleDictionary*>(dictionary.get())->add(id, style.get()), Kvix::eOk);
+    EXPECT_EQ(styles->add(id, style.get()), Kvix::eOk);
     return id;
   }
 
@@ -179,7 +183,7 @@ TEST_F(DeviceSharedResources, ADrawingLitByDefaultLightsSendsThemInItsViewportsA
 
 TEST_F(DeviceSharedResources, AViewTakesItsLightingAndVisualStyleFromItsViewportObject) {
   rendition->capabilityWord |= kKvTrVisVisualStylesUsable;
-  const KvDbObjectId wireframe = addVisualStyle(L"wireFRAME");
+  const KvDbObjectId wireframe = wireframeStyle();
   lightViewport(60.0, KvCmEntityColor(51, 51, 51));
   {
     KvDbViewportTableRecordPtr record = openViewportForWrite();
