@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <windows.h>
 
+#include <array>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "kvdb/KvDbObject.h"
 #include "kvdb/KvDbEntity.h"
 #include "kvdb/entities/KvDbMarkerEntities.h"
+#include "kvdb/tables/KvDbViewportTableRecord.h"
 #include "lib/KvHostModules.h"
 #include "scenes/KvSceneReader.h"
 #include "support/renderer/RecordingRendition.h"
@@ -41,6 +43,10 @@ class LightsRendition : public RecordingRendition {
     RecordingRendition::removeLight(light);
     lights.erase(light);
   }
+  void setViewportAmbientLight(KvTrVisId viewport, const std::array<float, 4>& values) override {
+    RecordingRendition::setViewportAmbientLight(viewport, values);
+    ambient = values;
+  }
   // The positions of the lights of a kind, as "x,y,z".
   std::vector<std::string> positionsOf(int32_t kind) const {
     std::vector<std::string> out;
@@ -52,6 +58,7 @@ class LightsRendition : public RecordingRendition {
   }
   std::map<KvTrVisId, KvTrVisLightDef> lights;
   std::vector<uint32_t> masks;
+  std::array<float, 4> ambient{};
 };
 
 constexpr const char* kLampsScene = R"({
@@ -123,6 +130,27 @@ TEST_F(RendererLights, TopLevelLightsAndTheLightsOfEveryBlockReferenceReachTheRe
                 rendition.count("addViewportLight") + rendition.count("removeViewportLight"),
             0u)
       << "an update that changes no light sends none";
+}
+
+TEST_F(RendererLights, TheViewTakesItsAmbientLightFromTheViewportItShows) {
+  {
+    auto table = kvdbOpenObjectAs<KvDbViewportTable>(scene.database->viewportTableId());
+    ASSERT_TRUE(table);
+    auto record = kvdbOpenObjectAs<KvDbViewportTableRecord>(table->currentViewportId(), KvDb::OpenMode::kForWrite);
+    ASSERT_TRUE(record);
+    KvDbViewParams params = record->view();
+    params.lightingTraits = true;
+    params.ambientLightColor = KvCmEntityColor(51, 102, 204);
+    ASSERT_EQ(record->setView(params), Kvix::eOk);
+    record->close();
+  }
+  // The changed record gives the view its stored camera and mode again.
+  kvhostSetTopView(*view, *scene.database, 200, 100);
+  view->setMode(KvGsView::kGouraudShaded);
+  update();
+  const std::array<float, 4> viewportAmbient{0.2f, 0.4f, 0.8f, 1.0f};
+  EXPECT_THAT(rendition.ambient, ::testing::Pointwise(::testing::FloatNear(1e-6f), viewportAmbient));
+  EXPECT_EQ(rendition.positionsOf(KvTrVisLightDef::kPoint).size(), 1u) << "the drawing's own lights still light it";
 }
 
 TEST_F(RendererLights, AMultithreadedUpdateSendsTheLightsThatOneThreadSends) {

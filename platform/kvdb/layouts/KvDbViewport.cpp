@@ -6,6 +6,8 @@
 
 #include "kvbase/gi/KvGiCommonDraw.h"
 #include "kvbase/gi/KvGiGeometry.h"
+#include "kvbase/gi/traits/KvGiViewportTraits.h"
+#include "kvdb/KvDbDatabase.h"
 
 KVRX_DEFINE_MEMBERS(KvDbViewport, KvDbEntity, []() -> KvRxObject* { return new KvRxObjectImpl<KvDbViewport>(); })
 
@@ -128,6 +130,15 @@ Kvix::ErrorStatus KvDbViewport::freezeLayer(const KvDbObjectId& layer, bool froz
 
 bool KvDbViewport::isLayerFrozen(const KvDbObjectId& layer) const {
   return std::find(m_frozenLayers.begin(), m_frozenLayers.end(), layer) != m_frozenLayers.end();
+}
+
+KvGiViewportLighting kvdbViewportLighting(const KvDbDatabase* database, const KvDbViewParams& view);
+
+uint32_t KvDbViewport::subSetAttributes(KvGiSubEntityTraits* traits) const {
+  const uint32_t flags = KvDbEntity::subSetAttributes(traits);
+  if (auto* viewport = dynamic_cast<KvGiViewportTraits*>(traits))
+    viewport->setLighting(kvdbViewportLighting(database(), m_view));
+  return flags;
 }
 
 bool KvDbViewport::subWorldDraw(KvGiWorldDraw* worldDraw) const {

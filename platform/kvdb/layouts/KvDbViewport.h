@@ -58,6 +58,8 @@ class KvDbViewport : public KvDbEntity {
  protected:
   // The border: a closed rectangle on the sheet (nothing while the viewport is off, nor for the sheet viewport).
   bool subWorldDraw(KvGiWorldDraw* worldDraw) const override;
+  // The entity's traits; viewport traits also receive the viewport's lighting, as a tiled viewport gives it.
+  uint32_t subSetAttributes(KvGiSubEntityTraits* traits) const override;
 
  private:
   KvGePoint3d m_center{0.0, 0.0, 0.0};

@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "kvbase/gi/traits/KvGiViewportTraits.h"
+#include "kvdb/KvDbDatabase.h"
 #include "kvdb/KvDbNames.h"
 
 KVRX_DEFINE_MEMBERS(KvDbViewportTableRecord, KvDbSymbolTableRecord, nullptr)
@@ -21,6 +23,11 @@ bool inUnitRange(double value) { return std::isfinite(value) && value >= 0.0 && 
 
 bool kvdbIsValidViewParams(const KvDbViewParams& view);
 
+// The lighting record of a viewport: its default lights are on while the drawing uses default lighting (otherwise
+// its own lights light it); with lighting traits they shine at brightness / 120 in the traits' ambient light,
+// without them at full intensity in black ambient light.
+KvGiViewportLighting kvdbViewportLighting(const KvDbDatabase* database, const KvDbViewParams& view);
+
 Kvix::ErrorStatus KvDbViewportTableRecord::setCorners(const KvGePoint2d& lowerLeft, const KvGePoint2d& upperRight) {
   if (!inUnitRange(lowerLeft.x) || !inUnitRange(lowerLeft.y) || !inUnitRange(upperRight.x) ||
       !inUnitRange(upperRight.y) || upperRight.x <= lowerLeft.x || upperRight.y <= lowerLeft.y)
@@ -29,6 +36,31 @@ Kvix::ErrorStatus KvDbViewportTableRecord::setCorners(const KvGePoint2d& lowerLe
   m_lowerLeft = lowerLeft;
   m_upperRight = upperRight;
   return Kvix::eOk;
+}
+
+KvGiViewportLighting kvdbViewportLighting(const KvDbDatabase* database, const KvDbViewParams& view) {
+  // The brightness at which the default lights shine at full intensity.
+  constexpr double kFullBrightness = 120.0;
+  KvGiViewportLighting lighting;
+  lighting.defaultLightsOn = database ? database->defaultLighting() : true;
+  lighting.type = 0;
+  lighting.intensity = 1.0;
+  lighting.ambient = KvCmEntityColor(0, 0, 0);
+  if (view.lightingTraits) {
+    lighting.intensity = view.brightness / kFullBrightness;
+    lighting.ambient = view.ambientLightColor;
+  }
+  return lighting;
+}
+
+uint32_t KvDbViewportTableRecord::subSetAttributes(KvGiSubEntityTraits* traits) const {
+  auto* viewport = dynamic_cast<KvGiViewportTraits*>(traits);
+  if (!viewport)
+    return 0;
+  viewport->setLighting(kvdbViewportLighting(database(), m_view));
+  if (!m_visualStyleId.isNull() && !m_visualStyleId.isErased())
+    viewport->setVisualStyle(m_visualStyleId.impl());
+  return 0;
 }
 
 Kvix::ErrorStatus KvDbViewportTableRecord::setView(const KvDbViewParams& view) {

@@ -49,6 +49,11 @@ class KvDbViewportTableRecord : public KvDbSymbolTableRecord {
   KvGsView* gsView() const { return m_gsView; }
   void setGsView(KvGsView* view) { m_gsView = view; }
 
+ protected:
+  // Viewport traits receive the viewport's lighting (the drawing's default lighting, with the viewport's
+  // brightness and ambient colour when it has lighting traits) and its visual style.
+  uint32_t subSetAttributes(KvGiSubEntityTraits* traits) const override;
+
  private:
   friend class KvDbViewportTable;
   int16_t m_number = 0;

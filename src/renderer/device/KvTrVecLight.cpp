@@ -7,9 +7,7 @@
 #include <numbers>
 
 #include "kvbase/rx/basics/KvError.h"
-#include "kvdb/KvDbDatabase.h"
 #include "kvdb/KvDbHostApplicationServices.h"
-#include "kvdb/tables/KvDbViewportTableRecord.h"
 #include "renderer/device/KvTrVecDevice.h"
 #include "renderer/rendition/KvTrVisRendition.h"
 
@@ -311,23 +309,6 @@ KvTrVecLightEntry kvTrVecWebLightEntry(const KvGiWebLightTraitsData& light, cons
     entry.webFile = light.webFile;
   }
   return entry;
-}
-
-KvGiViewportLighting kvTrVecDrawingLighting(const KvDbDatabase& database) {
-  // The brightness at which default lights shine at full intensity.
-  constexpr double kFullBrightness = 120.0;
-  KvGiViewportLighting lighting;
-  lighting.defaultLightsOn = database.defaultLighting();
-  lighting.type = 0;
-  lighting.intensity = 1.0;
-  lighting.ambient = KvCmEntityColor(0, 0, 0);
-  auto table = kvdbOpenObjectAs<KvDbViewportTable>(database.viewportTableId());
-  auto record = table ? kvdbOpenObjectAs<KvDbViewportTableRecord>(table->currentViewportId()) : nullptr;
-  if (record && record->view().lightingTraits) {
-    lighting.intensity = record->view().brightness / kFullBrightness;
-    lighting.ambient = record->view().ambientLightColor;
-  }
-  return lighting;
 }
 
 void KvTrVecViewLights::addLightEntry(KvTrVecLightEntry entry) {

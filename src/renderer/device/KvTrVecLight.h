@@ -18,7 +18,6 @@
 #include "kvbase/rx/basics/KvString.h"
 #include "renderer/rendition/KvTrVisRenditionTypes.h"
 
-class KvDbDatabase;
 class KvTrVecDevice;
 class KvTrVisRendition;
 class KvTrVisTexture;
@@ -56,11 +55,6 @@ KvTrVecLightEntry kvTrVecPointLightEntry(const KvGiPointLightTraitsData& light, 
 KvTrVecLightEntry kvTrVecSpotLightEntry(const KvGiSpotLightTraitsData& light, const KvTrVecLightSource& source);
 KvTrVecLightEntry kvTrVecDistantLightEntry(const KvGiDistantLightTraitsData& light, const KvTrVecLightSource& source);
 KvTrVecLightEntry kvTrVecWebLightEntry(const KvGiWebLightTraitsData& light, const KvTrVecLightSource& source);
-
-// The lighting record of a drawing's current viewport: its default lights are on while the drawing uses default
-// lighting (otherwise its own lights light it); with lighting traits they shine at brightness / 120 in the traits'
-// ambient light, without them at full intensity in black ambient light.
-KvGiViewportLighting kvTrVecDrawingLighting(const KvDbDatabase& database);
 
 // A named light resource of the device (a texture the renderer core lights with), shared by the lights that name it.
 class KvTrVecLightResource : public KvRxObject {

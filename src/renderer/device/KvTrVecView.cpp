@@ -7,6 +7,7 @@
 #include "kvbase/gi/KvGiSelectionStyle.h"
 #include "kvbase/gs/vectorize/KvGsBaseModel.h"
 #include "kvbase/gs/vectorize/KvGsBaseVectorizeDevice.h"
+#include "kvbase/gs/vectorize/KvGsViewportProperties.h"
 #include "kvbase/rx/KvRxVariant.h"
 #include "kvbase/rx/basics/KvError.h"
 #include "renderer/device/KvDrawOrderBaseVectorizer.h"
@@ -54,7 +55,9 @@ void KvTrVecView::TrVecViewOverlayData::emptyExtents() {
     box.set(KvGePoint3d(1e20, 1e20, 1e20), KvGePoint3d(-1e20, -1e20, -1e20));
 }
 
-KvTrVecView::KvTrVecView() { overlayContainer().substituteAllocator(&kTrVecViewAllocator); }
+KvTrVecView::KvTrVecView() : m_viewportProperties(std::make_unique<KvGsViewportPropertiesSet>()) {
+  overlayContainer().substituteAllocator(&kTrVecViewAllocator);
+}
 
 KvTrVecView::~KvTrVecView() = default;
 
@@ -147,6 +150,7 @@ bool KvTrVecView::prepareViewForUpdate() {
         rootNode(*model, holder.drawable.get());
     }
   }
+  updateViewportProperties(KvGsProperties::kAllTypes);
 
   KvTrVisVisualStyle* style = nullptr;
   if (!useVisualStyles()) {
@@ -169,6 +173,8 @@ bool KvTrVecView::prepareViewForUpdate() {
   computeRenderModeOverride(style);
   if (m_renderModeOverride != m_ownRenderMode)
     setModeOverride(m_renderModeOverride);
+  if (!isValid())
+    updateViewProps(false);
   return recentred;
 }
 
@@ -249,7 +255,33 @@ bool KvTrVecView::useVisualStyles() const {
   return device->useVisualStyles();
 }
 
-KvGiObjectId KvTrVecView::visualStyleObjectId() const { return visualStyle(); }
+KvGiObjectId KvTrVecView::visualStyleObjectId() const {
+  const KvGsProperties* properties = getViewportPropertiesForType(KvGsProperties::kVisualStyle);
+  if (!properties || m_forceChangeMode)
+    return visualStyle();
+  return properties->underlyingDrawableId();
+}
+
+// --- Viewport properties ----------------------------------------------------------------------------------------
+
+bool KvTrVecView::updateViewportProperties(uint32_t mask) { return m_viewportProperties->update(*this, mask); }
+
+const KvGsProperties* KvTrVecView::getViewportPropertiesForType(uint32_t type) const {
+  return m_viewportProperties->forType(type);
+}
+
+bool KvTrVecView::updateViewProps(bool force) {
+  const bool changed = updateViewportProperties(KvGsProperties::kAllTypes);
+  return changed || force;
+}
+
+bool KvTrVecView::updateViewPropsUncached() { return updateViewProps(false); }
+
+const KvGiViewportLighting* KvTrVecView::viewportLighting() const {
+  const auto* properties =
+      dynamic_cast<const KvGsViewportProperties*>(getViewportPropertiesForType(KvGsProperties::kViewport));
+  return properties ? properties->lighting() : nullptr;
+}
 
 void KvTrVecView::setVisualStyle2(KvGiObjectId visualStyle) { setVisualStyle(visualStyle); }
 
@@ -259,14 +291,18 @@ template <class Fn>
 auto KvTrVecView::withPreparedView(Fn&& fn) {
   if (KvTrVecDevice* device = rendererDevice())
     device->ensureMetafileContext();
-  // The mode override holds only while the selection or the extents run, also when they throw.
+  // The mode override holds only while the selection or the extents run, also when they throw; a view they
+  // regenerated brings its viewport properties up to date after them.
   struct Restore {
     KvTrVecView& view;
+    bool regenerated;
     ~Restore() {
       if (view.m_renderModeOverride != view.m_ownRenderMode && view.m_ownRenderMode != kModeNotComputed)
         view.setModeOverride(view.m_ownRenderMode);
+      if (regenerated)
+        view.updateViewPropsUncached();
     }
-  } restore{*this};
+  } restore{*this, !isValid()};
   prepareViewForUpdate();
   return fn();
 }

@@ -288,16 +288,14 @@ void KvTrVecView::syncLights(KvTrVisRendition& rendition) {
   if (!rendererDevice())
     return;
   m_lights.clearUserLights();
-  const KvGiContext* context = rendererDevice()->userGiContext();
-  const auto* database = context ? static_cast<const KvDbDatabase*>(context->database()) : nullptr;
-  const std::optional<KvGiViewportLighting> lighting =
-      database ? std::optional(kvTrVecDrawingLighting(*database)) : std::nullopt;
-  // A drawing lit by its default lights shows none of its own, as the classic views do.
+  // The lighting record comes with the viewport properties of the view's viewport object. A drawing lit by its
+  // default lights shows none of its own, as the classic views do.
+  const KvGiViewportLighting* lighting = viewportLighting();
   if (!lighting || !lighting->defaultLightsOn) {
     dropLightsOfLeftDrawables();
     turnOnLights();
   }
-  m_lights.syncRenditionLights(lightView(), lighting ? &*lighting : nullptr, rendition);
+  m_lights.syncRenditionLights(lightView(), lighting, rendition);
 }
 
 void KvTrVecView::releaseLights(KvTrVisRendition& rendition) {
