@@ -43,8 +43,8 @@ class LightsRendition : public RecordingRendition {
     RecordingRendition::removeLight(light);
     lights.erase(light);
   }
-  void setViewportAmbientLight(KvTrVisId viewport, const std::array<float, 4>& values) override {
-    RecordingRendition::setViewportAmbientLight(viewport, values);
+  void setViewportFloat4(KvTrVisId viewport, const std::array<float, 4>& values) override {
+    RecordingRendition::setViewportFloat4(viewport, values);
     ambient = values;
   }
   // The positions of the lights of a kind, as "x,y,z".
