@@ -195,8 +195,8 @@ class KvTrVecDevice : public KvDrawOrderBaseDevice, public KvTrVisRenderClient {
   // --- Palette, background, materials, textures (KvTrVecDeviceMaterials.cpp) --------------------------------
   void setLogicalPalette(const uint32_t* palette, int count) override;
   bool setBackgroundColor(uint32_t color) override;
-  void addMaterialRef(uint64_t materialId, const KvTrVisMaterialDef& definition);
-  void releaseMaterialRef(uint64_t materialId, const KvGiMapper* mapper);
+  void addMaterialReference(uint64_t materialId, const KvTrVisMaterialDef& definition);
+  void releaseMaterialReference(uint64_t materialId, const KvGiMapper* mapper);
   // The reference count of a material; 0 when it is not in the rendition.
   uint32_t materialReferences(uint64_t materialId) const;
   const std::vector<KvTrPendingMaterialRemoval>& pendingMaterialRemovals() const { return m_pendingRemovals; }

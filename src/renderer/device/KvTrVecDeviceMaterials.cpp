@@ -78,7 +78,7 @@ bool KvTrVecDevice::setBackgroundColor(uint32_t color) {
   return answer;
 }
 
-void KvTrVecDevice::addMaterialRef(uint64_t materialId, const KvTrVisMaterialDef& definition) {
+void KvTrVecDevice::addMaterialReference(uint64_t materialId, const KvTrVisMaterialDef& definition) {
   // The rendition call stays under the lock: a release on another worker must not send its removal between the
   // count going to 1 and the material reaching the rendition.
   const auto lock = lockDevice(KvTrDeviceMutex::kMaterials);
@@ -95,7 +95,7 @@ void KvTrVecDevice::addMaterialRef(uint64_t materialId, const KvTrVisMaterialDef
   m_rendition->addMaterial(materialId, definition);
 }
 
-void KvTrVecDevice::releaseMaterialRef(uint64_t materialId, const KvGiMapper* mapper) {
+void KvTrVecDevice::releaseMaterialReference(uint64_t materialId, const KvGiMapper* mapper) {
   const auto lock = lockDevice(KvTrDeviceMutex::kMaterials);
   const auto entry = m_materialRefs.find(materialId);
   if (entry == m_materialRefs.end())

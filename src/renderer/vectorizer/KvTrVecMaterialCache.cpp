@@ -44,7 +44,7 @@ void releaseMaterial(KvDrawOrderBaseDevice& device, void* argument) {
   auto* renderer = dynamic_cast<KvTrVecDevice*>(&device);
   if (!renderer)
     return;
-  renderer->releaseMaterialRef(release.materialId, release.hasMapper ? &release.mapper : nullptr);
+  renderer->releaseMaterialReference(release.materialId, release.hasMapper ? &release.mapper : nullptr);
   if (KvGiMaterialTextureManager* manager = renderer->materialTextureManager())
     manager->releaseUnused();
 }
@@ -144,7 +144,7 @@ KvSmartPtr<KvTrVecMaterialDataContainer> KvTrVecMaterialCache::fillMaterialTextu
   if (capture.mapperCaptured)
     container->setMapperTiling(capture.uTiling, capture.vTiling);
   item.setDataContainer(container.get());
-  device.addMaterialRef(container->materialId(), definition);
+  device.addMaterialReference(container->materialId(), definition);
   return container;
 }
 

@@ -25,20 +25,20 @@ using BitmapDevice = TrDeviceFixture<KvBitmapTrVecDevice>;
 
 TEST_F(WindowDevice, AMaterialStaysInTheRenditionWhileReferenced) {
   const KvTrVisMaterialDef material;
-  device->addMaterialRef(42, material);
-  device->addMaterialRef(42, material);
-  device->releaseMaterialRef(42, nullptr);
+  device->addMaterialReference(42, material);
+  device->addMaterialReference(42, material);
+  device->releaseMaterialReference(42, nullptr);
   EXPECT_EQ(rendition->count("addMaterial"), 1u);
   EXPECT_EQ(rendition->count("removeMaterial"), 0u);
   KvGiMapper mapper;
   mapper.setUTiling(KvGiMapper::Tiling::kClamp);
-  device->releaseMaterialRef(42, &mapper);
+  device->releaseMaterialReference(42, &mapper);
   EXPECT_EQ(rendition->count("removeMaterial"), 1u);
   ASSERT_EQ(device->pendingMaterialRemovals().size(), 1u);
   EXPECT_EQ(device->pendingMaterialRemovals()[0].uTiling, 3u);
-  device->releaseMaterialRef(42, nullptr);  // no entry: ignored
+  device->releaseMaterialReference(42, nullptr);  // no entry: ignored
   EXPECT_EQ(rendition->count("removeMaterial"), 1u);
-  device->addMaterialRef(42, material);  // referenced again before any view vectorized
+  device->addMaterialReference(42, material);  // referenced again before any view vectorized
   EXPECT_TRUE(device->pendingMaterialRemovals().empty());
   EXPECT_EQ(rendition->count("addMaterial"), 2u);
   EXPECT_EQ(device->materialReferences(42), 1u);
@@ -98,11 +98,11 @@ TEST_F(WindowDevice, ReleasedMaterialsThatModelsStillCacheAreProcessedAgainOnce)
   const KvTrVisMaterialDef material;
   KvGiMapper clamped;
   clamped.setUTiling(KvGiMapper::Tiling::kClamp);
-  device->addMaterialRef(0x42, material);
-  device->addMaterialRef(0x43, material);
-  device->releaseMaterialRef(0x42, &clamped);
-  device->releaseMaterialRef(0x43, nullptr);
-  device->addMaterialRef(0x43, material);
+  device->addMaterialReference(0x42, material);
+  device->addMaterialReference(0x43, material);
+  device->releaseMaterialReference(0x42, &clamped);
+  device->releaseMaterialReference(0x43, nullptr);
+  device->addMaterialReference(0x43, material);
   ASSERT_EQ(device->pendingMaterialRemovals().size(), 1u);
 
   MaterialVectorizer vectorizer;
@@ -115,10 +115,10 @@ TEST_F(WindowDevice, ReleasedMaterialsThatModelsStillCacheAreProcessedAgainOnce)
   EXPECT_EQ(vectorizer.processed.size(), 1u) << "a collected material is not processed again";
 
   // A material that its processing references again leaves the pending array during the walk.
-  device->addMaterialRef(0x42, material);
-  device->releaseMaterialRef(0x42, nullptr);
-  device->releaseMaterialRef(0x43, nullptr);
-  vectorizer.onProcess = [&] { device->addMaterialRef(vectorizer.processed.back().id, material); };
+  device->addMaterialReference(0x42, material);
+  device->releaseMaterialReference(0x42, nullptr);
+  device->releaseMaterialReference(0x43, nullptr);
+  vectorizer.onProcess = [&] { device->addMaterialReference(vectorizer.processed.back().id, material); };
   device->collectMaterialCacheNodes(vectorizer);
   EXPECT_EQ(vectorizer.processed.size(), 3u);
   EXPECT_TRUE(device->pendingMaterialRemovals().empty());
