@@ -15,32 +15,9 @@
 #include "kvdb/tables/KvDbViewportTableRecord.h"
 #include "lib/KvHostModules.h"
 #include "scenes/KvSceneReader.h"
-#include "support/renderer/RecordingRendition.h"
+#include "support/renderer/MaterialsRendition.h"
 
 namespace {
-
-// Keeps the material and texture records that the rendition holds.
-class MaterialsRendition : public RecordingRendition {
- public:
-  void addMaterial(KvTrVisId id, const KvTrVisMaterialDef& def) override {
-    RecordingRendition::addMaterial(id, def);
-    materials[id] = def;
-  }
-  void removeMaterial(KvTrVisId id) override {
-    RecordingRendition::removeMaterial(id);
-    materials.erase(id);
-  }
-  void addTexture(KvTrVisId id, const KvTrVisTextureDef& def) override {
-    RecordingRendition::addTexture(id, def);
-    textures[id] = def;
-  }
-  void removeTexture(KvTrVisId id) override {
-    RecordingRendition::removeTexture(id);
-    textures.erase(id);
-  }
-  std::map<KvTrVisId, KvTrVisMaterialDef> materials;
-  std::map<KvTrVisId, KvTrVisTextureDef> textures;
-};
 
 // Two materials that name one image file, and a third without a texture.
 constexpr const char* kScene = R"({

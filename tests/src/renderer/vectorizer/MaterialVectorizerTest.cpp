@@ -19,6 +19,7 @@
 #include "kvdb/tables/KvDbViewportTableRecord.h"
 #include "renderer/vectorizer/KvTrVecMaterialCache.h"
 #include "renderer/vectorizer/KvTrVecMaterialTextureData.h"
+#include "support/renderer/MaterialsRendition.h"
 
 namespace {
 
@@ -30,29 +31,6 @@ constexpr uint8_t kNormalTrianglesCode = 44;
 constexpr uint8_t kAttributedTrianglesCode = 43;
 using Def = KvTrVisMaterialDef;
 using Material = KvGiMaterialTraitsData;
-
-// Keeps what the material code sends besides recording the calls.
-class MaterialRendition : public RecordingRendition {
- public:
-  void addMaterial(KvTrVisId id, const KvTrVisMaterialDef& def) override {
-    RecordingRendition::addMaterial(id, def);
-    materials[id] = def;
-  }
-  void removeMaterial(KvTrVisId id) override {
-    RecordingRendition::removeMaterial(id);
-    materials.erase(id);
-  }
-  void addTexture(KvTrVisId id, const KvTrVisTextureDef& def) override {
-    RecordingRendition::addTexture(id, def);
-    textures[id] = def;
-  }
-  void removeTexture(KvTrVisId id) override {
-    RecordingRendition::removeTexture(id);
-    textures.erase(id);
-  }
-  std::map<KvTrVisId, KvTrVisMaterialDef> materials;
-  std::map<KvTrVisId, KvTrVisTextureDef> textures;
-};
 
 // A drawable that draws a square of two faces, filled, with a material.
 class MaterialSquare : public FnDrawable {
@@ -78,7 +56,7 @@ KvGiMaterialMap mapOf(uint32_t width, uint32_t height, double blend = 1.0, const
   return map;
 }
 
-struct MaterialVectorizer : VectorizerFixtureT<MaterialRendition> {
+struct MaterialVectorizer : VectorizerFixtureT<MaterialsRendition> {
   MaterialVectorizer() {
     // The module registers the generic texture-data kind at load; the material conversion creates it by its class.
     kvrxEnsureClass(L"KvTrVecMaterialTextureData", KvGiMaterialTextureData::desc(),
