@@ -41,6 +41,8 @@ render() {
 gigabyte=1000000000
 # The bitmap of 16384 x 16384 pixels alone takes a gigabyte.
 render $gigabyte 120 memory plan --device preview --size 16384x16384
+# The window device draws it a desktop at a time; the picture fits, its PNG encoding does not.
+render $((3 * gigabyte / 2)) 120 memory plan --size 16384x16384
 render $((3 * gigabyte / 2)) 120 refusal "$data/nested-blocks-2e30.json"
 render $((3 * gigabyte / 2)) 120 refusal "$data/array-of-arrays.json"
 render $((3 * gigabyte / 2)) 120 picture "$data/hatch-dashes.json"
