@@ -132,7 +132,7 @@ uint32_t KvMfGeoRecordSelectorOpt2d::selectionOptions() const {
   return kvgsSelectionOptions(reactor ? reactor : processor()->reactor());
 }
 
-bool KvMfGeoRecordSelectorOpt2d::isAreaSelectableEntity() const {
+bool KvMfGeoRecordSelectorOpt2d::kvMfIsAreaSelectableEntity() const {
   return processor() && kvgsIsAreaSelectable(processor()->currentDesc());
 }
 

@@ -143,7 +143,7 @@ class KvMfGeoRecordSelectorOpt2d : public KvMfGeoRecordSelector,
 
   // KvMfGeometrySelectorOwner
   uint32_t selectionOptions() const override;
-  bool isAreaSelectableEntity() const override;
+  bool kvMfIsAreaSelectableEntity() const override;
   void addFenceCrossing(int32_t segment, KvddPoint pixel) override;
 
   KvMfGeometrySelector* geometrySelector() const { return m_selector.get(); }
