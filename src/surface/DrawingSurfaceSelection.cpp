@@ -81,8 +81,8 @@ int32_t kvGsSelectInViewport(KvGsDrawingSurface* surface, const KvDbObjectId& vi
   KvGsView* view = surface->selectionView(viewportId, options);
   if (!view)
     return kRefused;
-  KvSmartPtr<KvDbVisualSelection> selector(
-      kvGsBuildVisualSelector(type, points, options, surface->m_database, view), kKvRxObjAttach);
+  KvSmartPtr<KvDbVisualSelection> selector(kvGsBuildVisualSelector(type, points, options, surface->m_database, view),
+                                           kKvRxObjAttach);
   if (!selector)
     return kRefused;
   // Classic views pick in their own eye coordinates through selectInView; other views through select.

@@ -112,8 +112,8 @@ int32_t KvMfBaseSelector::kvMfPointSegmentHitPrecise(KvddPointD p, KvddPointD a,
   return kOffLine;
 }
 
-int32_t KvMfBaseSelector::kvMfSegmentsIntersect(KvddPointD p1, KvddPointD p2, KvddPointD q1, KvddPointD q2, KvddPointD& x,
-                                            bool coarse) const {
+int32_t KvMfBaseSelector::kvMfSegmentsIntersect(KvddPointD p1, KvddPointD p2, KvddPointD q1, KvddPointD q2,
+                                                KvddPointD& x, bool coarse) const {
   const double det = (q1.x - q2.x) * (p2.y - p1.y) - (q2.y - q1.y) * (p1.x - p2.x);
   if (std::fabs(det) <= kParallelDeterminant) {
     for (const auto& [point, from, to] :
@@ -129,11 +129,12 @@ int32_t KvMfBaseSelector::kvMfSegmentsIntersect(KvddPointD p1, KvddPointD p2, Kv
   const double c2 = (q2.x - q1.x) * q1.y + (q1.y - q2.y) * q1.x;
   x.x = ((p1.x - p2.x) * c2 - (q1.x - q2.x) * c1) / det;
   x.y = ((q2.y - q1.y) * c1 - (p2.y - p1.y) * c2) / det;
-  return kvMfPointSegmentHitPrecise(x, p1, p2, coarse) >= 0 && kvMfPointSegmentHitPrecise(x, q1, q2, coarse) >= 0 ? 1 : -1;
+  return kvMfPointSegmentHitPrecise(x, p1, p2, coarse) >= 0 && kvMfPointSegmentHitPrecise(x, q1, q2, coarse) >= 0 ? 1
+                                                                                                                  : -1;
 }
 
 int32_t KvMfBaseSelector::kvMfPointInPolygonByRay(KvddPointD p, std::span<const KvddPointD> polygon,
-                                              bool boundaryOnly) const {
+                                                  bool boundaryOnly) const {
   const size_t n = polygon.size();
   if (n == 0)
     return -1;

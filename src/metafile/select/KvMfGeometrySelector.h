@@ -75,7 +75,7 @@ class KvMfBaseSelector : public KvMfGeometrySelector {
   int32_t kvMfPointSegmentHitPrecise(KvddPointD p, KvddPointD a, KvddPointD b, bool coarse) const;
   // 1 when the segments meet (x set to the meeting point), else 0 (parallel) or -1.
   int32_t kvMfSegmentsIntersect(KvddPointD p1, KvddPointD p2, KvddPointD q1, KvddPointD q2, KvddPointD& x,
-                            bool coarse) const;
+                                bool coarse) const;
   // 0 on the boundary, 1 inside, -1 outside, by counting the crossings of a ray from p.
   int32_t kvMfPointInPolygonByRay(KvddPointD p, std::span<const KvddPointD> polygon, bool boundaryOnly) const;
   // 1 when both ends give >= 0 in kvMfPointInPolygonByRay, 0 when the segment touches or crosses, -1 when apart.
