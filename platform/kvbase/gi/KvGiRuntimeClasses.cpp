@@ -70,4 +70,5 @@ KvGiLayerTraitsTaker::KvGiLayerTraitsTaker() {
 }
 
 KvGiTransientManager::~KvGiTransientManager() = default;
+KvGsSelectionReactorBase::~KvGsSelectionReactorBase() = default;
 KvGsSelectionReactor::~KvGsSelectionReactor() = default;

@@ -47,13 +47,14 @@ enum class KvGsSelectionFlag : uint32_t {
 };
 constexpr uint32_t kvgsBit(KvGsSelectionFlag flag) { return static_cast<uint32_t>(flag); }
 
-// Who hears about hits. selectedPath answers a negative value (kPathsNotSupported) when it does not take paths; the
-// picker then calls selectedDrawable with the descriptor instead. Both answer KvGsSelectionAnswer bits.
-class KvGsSelectionReactor {
+// Who hears about hits, with the behaviour a reactor has unless it says otherwise. selectedPath answers a negative
+// value (kPathsNotSupported) when it does not take paths; the picker then calls selectedDrawable with the descriptor
+// instead. Both answer KvGsSelectionAnswer bits.
+class KvGsSelectionReactorBase {
  public:
   static constexpr int32_t kPathsNotSupported = INT32_MIN;
 
-  virtual ~KvGsSelectionReactor();
+  virtual ~KvGsSelectionReactorBase();
   virtual int32_t selectedPath(const KvGiPathNode& path, const KvGiViewport* viewport) { return kPathsNotSupported; }
   virtual uint32_t selectedDrawable(const KvGiDrawableDesc& desc) = 0;
   // KvGsSelectionFlag bits that the processor and the view read.
@@ -64,12 +65,18 @@ class KvGsSelectionReactor {
   // True stops the pick's vectorization.
   virtual bool abortRequested() const { return false; }
   // Whether custom objects are selected through their entity node.
-  virtual bool selectsCustomObjects() const { return false; }
+  virtual bool customObjectQuery() const { return false; }
   // Block transforms of the paths reported while a nested selection runs.
   virtual void pushTransform(const KvGeMatrix3d& matrix) {}
   virtual void popTransform() {}
   // True when the selection stops after its first hit.
   virtual bool stopAfterFirst() const { return false; }
+};
+
+// The reactor that views, the select processor and the selection visitors are handed.
+class KvGsSelectionReactor : public KvGsSelectionReactorBase {
+ public:
+  ~KvGsSelectionReactor() override;
 };
 
 class KvGiSelectProcBase : public KvRxObject, public KvGiConveyorNode {

@@ -30,12 +30,7 @@ bool KvMfGeoContainer3d::select(KvMfMetafilerBase& metafiler) {
   KvMfGeoRecordSelector3d* selector = metafiler3d ? metafiler3d->recordSelector() : nullptr;
   if (!selector || !selector->processor() || m_records.empty())
     return false;
-  selector->beginRecords();
-  for (const auto& record : m_records) {
-    if (record->selectThrough(*selector) && !selector->afterRecord())
-      break;
-  }
-  return selector->isHit();
+  return selector->selectRecords(m_records);
 }
 
 bool KvMfGeoContainer3d::playThrough(KvMfGeoRecordPlayer3d* player) {

@@ -49,22 +49,11 @@ KvMfGeoRecordSelectorOpt2d* readySelector(KvMfMetafilerBase& metafiler) {
 
 }  // namespace
 
-void KvMfGeoContainerOpt2d::walkRecords(KvMfGeoRecordSelectorOpt2d& selector) const {
-  for (const KvMfGeoRecord2d* record = m_first; record; record = record->next) {
-    if (!selector.beforeRecord())
-      break;
-    if (!selector.recordAnswer(record->select(selector)))
-      break;
-  }
-}
-
 bool KvMfGeoContainerOpt2d::select(KvMfMetafilerBase& metafiler) {
   KvMfGeoRecordSelectorOpt2d* selector = readySelector(metafiler);
   if (!selector || !m_first)
     return false;
-  selector->beginRecords();
-  walkRecords(*selector);
-  return selector->isHit();
+  return selector->selectRecords(m_first);
 }
 
 // Without a selector or records, select reports nothing either.
@@ -74,9 +63,7 @@ bool KvMfGeoContainerOpt2d::maySelect(KvMfMetafilerBase& metafiler) {
     return false;
   if (!selector->hasTrials())
     return true;
-  selector->beginTrial();
-  walkRecords(*selector);
-  return selector->endTrial();
+  return selector->trialRecords(m_first);
 }
 
 bool KvMfGeoContainerOpt2d::play(KvMfMetafilerBase& metafiler, KvMfPlayMode mode) {

@@ -39,9 +39,6 @@ class KvMfGeoContainerOpt2d : public KvMfGeometryContainer {
   void setFirstRecord(KvMfGeoRecord2d* record) { m_first = record; }
 
  private:
-  // Hands each record to the selector until the selector has its answer.
-  void walkRecords(KvMfGeoRecordSelectorOpt2d& selector) const;
-
   KvMfGeoRecord2d* m_first = nullptr;
 };
 

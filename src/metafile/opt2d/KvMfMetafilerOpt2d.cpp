@@ -125,10 +125,8 @@ void KvMfMetafilerOpt2d::drawPolylineDirect(const KvGePoint3d* points, int32_t c
     pixels[i] = fastPixel(*fast, points[i]);
   const std::span<const KvddPoint> span(pixels, size_t(count));
   if (isSelectMode()) {
-    if (m_selector && m_selector->geometrySelector()) {
-      m_selector->beginRecords();
+    if (m_selector)
       m_selector->selectPixelPoints(span);
-    }
     return;
   }
   if (KvddPixelOutput2d* output = m_player->output())

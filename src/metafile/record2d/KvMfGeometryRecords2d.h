@@ -1,4 +1,5 @@
-// The plain geometry records of the two-dimensional metafile: they hand their points to the record player.
+// The plain geometry records of the two-dimensional metafile: they hand their points to the record player, and
+// for a pick their stored points to the record selector, which maps them to pixels itself.
 // Short polylines are small fixed records; polylines of 17 points and more keep extents, so that an entity shrunk
 // to a few pixels plays as one short line; batches of segments keep extents too. The marker variants carry the
 // sub-entity marker of their geometry.
@@ -20,6 +21,9 @@ class KvMfPolylineRecord2d : public KvMfGeometryRecord2d {
  public:
   KvMfRecordType2d type() const override { return KvMfRecordType2d::kPolyline; }
   void play(KvMfGeoRecordPlayerOpt2d& player) const override;
+  int32_t select(KvMfGeoRecordSelectorOpt2d& selector) const override {
+    return selector.selectPolylinePoints(numPoints(), points());
+  }
   // The extents are not streamed: a polyline read back computes them from its points.
   bool readFrom(KvMfByteStream& stream) override {
     if (!KvMfGeometryRecord2d::readFrom(stream))
@@ -90,6 +94,9 @@ class KvMfPolygonRecord2d : public KvMfGeometryRecord2d {
  public:
   KvMfRecordType2d type() const override { return KvMfRecordType2d::kPolygon; }
   void play(KvMfGeoRecordPlayerOpt2d& player) const override;
+  int32_t select(KvMfGeoRecordSelectorOpt2d& selector) const override {
+    return selector.selectPolygonPoints(numPoints(), points());
+  }
 };
 
 // A solid fill of a hatch or a wipe-out: played in the fill pass, in the context's background text colour, and not
@@ -109,6 +116,8 @@ class KvMfPolygonRecordSI2d : public KvMfPolygonRecord2d {
 class KvMfPolygonSetRecordSI2d final : public KvMfPolygonRecordSI2d {
  public:
   void play(KvMfGeoRecordPlayerOpt2d& player) const override;
+  // Its contours are tested one by one, as it plays them.
+  int32_t select(KvMfGeoRecordSelectorOpt2d& selector) const override { return KvMfGeoRecord2d::select(selector); }
   bool isPlayedInMode(KvMfPlayMode mode) const override;
   bool readFrom(KvMfByteStream&) override { return false; }
   bool writeTo(KvMfByteStream&) const override { return false; }
@@ -122,6 +131,9 @@ class KvMfLineSegsRecordOpt2d final : public KvMfGeoRecord2d {
  public:
   KvMfRecordType2d type() const override { return KvMfRecordType2d::kLineSegs; }
   void play(KvMfGeoRecordPlayerOpt2d& player) const override;
+  int32_t select(KvMfGeoRecordSelectorOpt2d& selector) const override {
+    return selector.selectSegmentPoints(int32_t(points.size() / 2), points.data());
+  }
   void addSegment(const KvGePoint3d& from, const KvGePoint3d& to);
 
   KvVector<KvGePoint3d> points{8};
@@ -148,16 +160,25 @@ class KvMfLineRecord2d final : public KvMfInlinePointsRecord2d<2> {
  public:
   KvMfRecordType2d type() const override { return KvMfRecordType2d::kLine; }
   void play(KvMfGeoRecordPlayerOpt2d& player) const override;
+  int32_t select(KvMfGeoRecordSelectorOpt2d& selector) const override {
+    return selector.selectPolylinePoints(2, points);
+  }
 };
 
 class KvMfTriPolylineRecord2d : public KvMfInlinePointsRecord2d<3> {
  public:
   KvMfRecordType2d type() const override { return KvMfRecordType2d::kTriPolyline; }
   void play(KvMfGeoRecordPlayerOpt2d& player) const override;
+  int32_t select(KvMfGeoRecordSelectorOpt2d& selector) const override {
+    return selector.selectPolylinePoints(3, points);
+  }
 };
 
 class KvMfTriPolygonRecord2d final : public KvMfTriPolylineRecord2d {
  public:
   KvMfRecordType2d type() const override { return KvMfRecordType2d::kTriPolygon; }
   void play(KvMfGeoRecordPlayerOpt2d& player) const override;
+  int32_t select(KvMfGeoRecordSelectorOpt2d& selector) const override {
+    return selector.selectPolygonPoints(3, points);
+  }
 };

@@ -363,16 +363,37 @@ int32_t KvMfGeoRecordSelectorOpt2d::selectPixelArea(std::span<const KvddPointD> 
   return m_selector ? m_selector->selectArea(points) : -1;
 }
 
-int32_t KvMfGeoRecordSelectorOpt2d::selectPolylinePoints(int32_t count, const KvGePoint3d* points) {
+const KvddPointD* KvMfGeoRecordSelectorOpt2d::mappedPoints(int32_t count, const KvGePoint3d* points) {
   if (!m_player || !m_player->transforms() || count < 1 || !points)
+    return nullptr;
+  return m_player->transforms()->active().toPixels(count, points, m_player->doublePoints(count));
+}
+
+int32_t KvMfGeoRecordSelectorOpt2d::selectPolylinePoints(int32_t count, const KvGePoint3d* points) {
+  const KvddPointD* pixels = mappedPoints(count, points);
+  return pixels ? selectPixelPolyline(std::span<const KvddPointD>(pixels, size_t(count))) : -1;
+}
+
+// A polygon of fewer than three points has no inside: it is tested as the polyline of its points.
+int32_t KvMfGeoRecordSelectorOpt2d::selectPolygonPoints(int32_t count, const KvGePoint3d* points) {
+  const KvddPointD* pixels = mappedPoints(count, points);
+  if (!pixels || !m_selector)
     return -1;
-  const KvddPointD* pixels = m_player->transforms()->active().toPixels(count, points, m_player->doublePoints(count));
-  return selectPixelPolyline(std::span<const KvddPointD>(pixels, size_t(count)));
+  const std::span<const KvddPointD> mapped(pixels, size_t(count));
+  return count < 3 ? m_selector->selectPolyline(mapped) : m_selector->selectPolygon(mapped);
+}
+
+int32_t KvMfGeoRecordSelectorOpt2d::selectSegmentPoints(int32_t pairCount, const KvGePoint3d* points) {
+  const KvddPointD* pixels = pairCount > 0 ? mappedPoints(2 * pairCount, points) : nullptr;
+  if (!pixels || !m_selector)
+    return -1;
+  return m_selector->selectSegments(std::span<const KvddPointD>(pixels, size_t(2 * pairCount)));
 }
 
 void KvMfGeoRecordSelectorOpt2d::selectPixelPoints(std::span<const KvddPoint> points) {
   if (!m_selector || points.empty())
     return;
+  beginRecords();
   if (mode() == kFenceMode) {
     m_fenceMarkers.clear();
     m_fencePoints.clear();

@@ -9,8 +9,8 @@
 // pixels. The 3d selector replays the records through a transform node into the select processor, which tests them
 // as vectorized geometry. Either way a hit goes through the processor's hit report, which consults the reactor.
 //
-// The containers walk their records (they know the record classes; this folder sits below them): beginRecords at
-// the start of an entity, then for each record beforeRecord, the record's select, and recordAnswer with its answer.
+// A container hands its record list to selectRecords, which asks each record's select in list order. The walk is a
+// template over the record class, since the records sit above this folder.
 #pragma once
 
 #include <cstdint>
@@ -84,20 +84,25 @@ class KvMfGeoRecordSelectorOpt2d : public KvMfGeoRecordSelector,
   void setPlayer(KvMfGeoRecordPlayerOpt2d* player) { m_player = player; }
   KvMfGeoRecordPlayerOpt2d* player() const { return m_player; }
 
-  // One entity's records: clears the entity's state and marks its descriptor as tested.
-  void beginRecords();
-  // False when the entity is decided (a hit, a stop) and no further record is to be asked.
-  bool beforeRecord();
-  // The answer of a record's select (<= kNotGeometry: a trait record); false ends the entity.
-  bool recordAnswer(int32_t answer);
-  // A trial of one entity's records, run in place of beginRecords: the records are tested as for a select, but a
-  // hit only ends the trial and nothing reaches the processor. Only the crossing-type modes have trials: there an
-  // entity none of whose records hits is not reported at all, while in the window modes a miss is a report itself.
+  // One entity's records, a list linked through each record's next: asks each record's select in list order until
+  // the entity is decided (a hit, a stop, an abort), reporting through the processor. True when the entity was hit.
+  template <class Record>
+  bool selectRecords(const Record* first) {
+    beginRecords();
+    walkRecords(first);
+    return isHit();
+  }
+  // A trial of one entity's records: they are tested as selectRecords tests them, but a hit only ends the trial and
+  // nothing reaches the processor. Only the crossing-type modes have trials: there an entity none of whose records
+  // hits is not reported at all, while in the window modes a miss is a report itself. True when a record hit, and
+  // when the trial stopped undecided where a select asks whether to abort (the select then decides, and asks).
   bool hasTrials() const { return m_selector && !isWindowMode(); }
-  void beginTrial();
-  // True when a record hit, and when the trial stopped undecided where a select asks whether to abort (the select
-  // then decides, and asks).
-  bool endTrial();
+  template <class Record>
+  bool trialRecords(const Record* first) {
+    beginTrial();
+    walkRecords(first);
+    return endTrial();
+  }
   // Answers of a record's select that are no geometry answer.
   static constexpr int32_t kNotGeometry = -100;
   static constexpr int32_t kAlreadyHit = -101;
@@ -110,6 +115,8 @@ class KvMfGeoRecordSelectorOpt2d : public KvMfGeoRecordSelector,
   int32_t selectPixelPolyline(std::span<const KvddPointD> points);
   int32_t selectPixelArea(std::span<const KvddPointD> points);
   int32_t selectPolylinePoints(int32_t count, const KvGePoint3d* points);
+  int32_t selectPolygonPoints(int32_t count, const KvGePoint3d* points);
+  int32_t selectSegmentPoints(int32_t pairCount, const KvGePoint3d* points);
   // Geometry the metafiler holds in pixels (polylines drawn without a record).
   void selectPixelPoints(std::span<const KvddPoint> points);
 
@@ -159,6 +166,23 @@ class KvMfGeoRecordSelectorOpt2d : public KvMfGeoRecordSelector,
   int32_t oleFrame();
 
  private:
+  template <class Record>
+  void walkRecords(const Record* first) {
+    for (const Record* record = first; record; record = record->next) {
+      if (!beforeRecord() || !recordAnswer(record->select(*this)))
+        break;
+    }
+  }
+  // Clears the entity's state and marks its descriptor as tested.
+  void beginRecords();
+  // False when the entity is decided (a hit, a stop) and no further record is to be asked.
+  bool beforeRecord();
+  // The answer of a record's select (<= kNotGeometry: a trait record); false ends the entity.
+  bool recordAnswer(int32_t answer);
+  void beginTrial();
+  bool endTrial();
+  // Stored record points (world) mapped by the player's active transform to pixel doubles; null without a player.
+  const KvddPointD* mappedPoints(int32_t count, const KvGePoint3d* points);
   // Keeps a geometric answer: the first hit of the record (or, in window modes, its first miss) wins.
   void answer(int32_t result);
   bool isWindowMode() const;
@@ -200,10 +224,19 @@ class KvMfGeoRecordSelector3d : public KvMfGeoRecordSelector {
   void setStop(bool stop) override { m_stop = stop; }
   bool isStop() const override;
 
-  // One entity's records: clears stop and marks the descriptor as tested. After each record that played, false
-  // ends the entity (a hit, a stop).
+  // One entity's records (a range of record pointers): each record replays itself into the processor through the
+  // transform node; after each record that played, a hit or a stop ends the entity. True when the entity was hit.
+  template <class Records>
+  bool selectRecords(const Records& records) {
+    beginRecords();
+    for (const auto& record : records) {
+      if (record->selectThrough(*this) && (isHit() || isStop()))
+        break;
+    }
+    return isHit();
+  }
+  // Clears stop and marks the descriptor as tested, for geometry that reaches the processor without records.
   void beginRecords();
-  bool afterRecord() const { return !(isHit() || isStop()); }
   // The geometry that records replay into while a selection runs (the transform node), null when idle, and the
   // draw context they replay with.
   KvGiConveyorGeometry* entryGeometry() const;

@@ -9,11 +9,14 @@
 #include "kvbase/gi/KvGiLocalDrawableDesc.h"
 #include "kvbase/gs/KvGsNode.h"
 #include "kvbase/gs/spatial/KvGsSpatialQuery.h"
+#include "kvbase/rx/KvRxOverrule.h"
 #include "kvbase/si/KvSiSpatialIndex.h"
 #include "kvdb/entities/annotations/KvDbTextEntities.h"
 #include "kvdb/entities/curves/KvDbCurves.h"
 #include "kvdb/entities/curves/KvDbEllipse.h"
+#include "kvdb/KvDbDatabaseServices.h"
 #include "kvdb/KvDbHostApplicationServices.h"
+#include "kvdb/entities/KvDbMarkerEntities.h"
 #include "kvdb/entities/KvDbBlockReference.h"
 #include "kvdb/entities/images/KvDbUnderlayReference.h"
 #include "metafile/select/KvGsSelectProcessor.h"
@@ -32,14 +35,25 @@ double segmentDistance(const KvGePoint2d& from, const KvGePoint2d& to, const KvG
   return std::hypot(from.x + t * dx - point.x, from.y + t * dy - point.y);
 }
 
-// The entity classes that a pick drawing with the selection style selects through their cached graphics.
-bool selectsThroughCache(const KvGsEntityNode& node) {
+// The entity classes that a pick drawing with the selection style selects through their cached graphics (the
+// class itself, not one derived from it).
+bool isCachedSelectionClass(const KvGsEntityNode& node) {
   if (!node.hasFlag(KvGsNode::kHasId) || !node.id())
     return false;
   const KvDbObjectId id(node.id());
   const KvRxClass* cls = id.objectClass();
   return cls && (cls == KvDbArc::desc() || cls == KvDbCircle::desc() || cls == KvDbEllipse::desc() ||
-                 cls == KvDbMText::desc() || cls == KvDbPoint::desc());
+                 cls == KvDbMText::desc() || cls == KvDbPoint::desc() || cls == KvDbCamera::desc() ||
+                 cls == KvDbLight::desc());
+}
+
+// An entity whose drawing a drawable overrule takes over: drawing it for a pick would not show what it caches.
+bool isOverruled(const KvGiDrawable* drawable) {
+  if (!drawable || !KvRxOverrule::isOverruling())
+    return false;
+  // The class of the drawable overrules, described here the same way as wherever the host defines them.
+  static const KvRxClass* const overruleClass = kvrxEnsureClass(L"KvGiDrawableOverrule", KvRxOverrule::desc());
+  return KvRxOverrule::hasOverrule(drawable, overruleClass);
 }
 
 bool isKindOf(const KvGsEntityNode& node, KvRxClass* kind) {
@@ -48,6 +62,7 @@ bool isKindOf(const KvGsEntityNode& node, KvRxClass* kind) {
   return cls && cls->isDerivedFrom(kind);
 }
 bool isBlockReference(const KvGsEntityNode& node) { return isKindOf(node, KvDbBlockReference::desc()); }
+bool isArrayBlock(const KvGsEntityNode& node) { return isKindOf(node, KvDbMInsertBlock::desc()); }
 bool isUnderlayReference(const KvGsEntityNode& node) { return isKindOf(node, KvDbUnderlayReference::desc()); }
 
 }  // namespace
@@ -226,20 +241,50 @@ void KvSiSelectVisitor::reportInside(KvGsEntityNode& node) {
     m_aborted = true;
 }
 
+// With the cache every node replays its recorded metafile, a block reference's holding the entities of its block
+// with their markers. Without it the node is drawn through the view, except for the entities that a limited pick
+// selects through their cached graphics.
 void KvSiSelectVisitor::selectNode(KvGsEntityNode& node) {
-  const KvGiDrawable* drawable = node.underlyingDrawable();
-  // An underlay left out of the pick is not tested at all; one let in is picked as a whole, as any entity is.
-  if (!m_underlaysAllowed && isUnderlayReference(node))
+  // An underlay left out of the pick is not tested at all.
+  const bool underlay = isUnderlayReference(node);
+  if (underlay && !m_underlaysAllowed)
     return;
   bool stop = false;
-  if (m_useCache || (m_limited && !isBlockReference(node) && selectsThroughCache(node)))
+  if (m_useCache)
+    stop = m_view.pickEntityNode(node);
+  else if (isBlockReference(node))
+    stop = isArrayBlock(node) ? selectArrayBlock(node) : selectBlockReference(node);
+  else if (underlay)
+    stop = selectUnderlayReference(node);
+  else if (m_limited && selectsThroughEntityNode(node))
     stop = m_view.pickEntityNode(node);
   else
-    // A block reference draws its block (and each cell of an array) through the view with a descriptor per level,
-    // so that the processor sees the whole path of what it hits.
-    stop = m_view.selectByDrawing(drawable);
+    stop = m_view.selectByDrawing(node.underlyingDrawable());
   if (stop)
     m_aborted = true;
+}
+
+bool KvSiSelectVisitor::selectsThroughEntityNode(const KvGsEntityNode& node) const {
+  if (isCachedSelectionClass(node))
+    return true;
+  const KvGiDrawable* drawable = node.underlyingDrawable();
+  if (isOverruled(drawable))
+    return true;
+  return m_reactor && m_reactor->customObjectQuery() && kvdbIsCustomObject(kvrxCast<KvDbObject>(drawable));
+}
+
+// A reference draws its block through the view with a local descriptor per level (the vectorizer's bracket of each
+// nested drawable), so that the processor sees the whole path of what it hits and the reactor each level's
+// transform. An array draws its block once per cell, each with the cell's transform.
+bool KvSiSelectVisitor::selectBlockReference(KvGsEntityNode& node) {
+  return m_view.selectByDrawing(node.underlyingDrawable());
+}
+
+bool KvSiSelectVisitor::selectArrayBlock(KvGsEntityNode& node) { return selectBlockReference(node); }
+
+// An underlay is picked as a whole, as any entity is.
+bool KvSiSelectVisitor::selectUnderlayReference(KvGsEntityNode& node) {
+  return m_view.selectByDrawing(node.underlyingDrawable());
 }
 
 KvSiSpatialSelectVisitor::KvSiSpatialSelectVisitor(KvDbObjectIdArray& ids, bool whollyInside)

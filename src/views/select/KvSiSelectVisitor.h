@@ -70,7 +70,15 @@ class KvSiSelectVisitor : public KvSiRecursiveVisitor {
  private:
   // Reports a node that lies wholly inside the box without vectorizing it; false when the reactor asked to stop.
   void reportInside(KvGsEntityNode& node);
+  // Each answers true when the pick is to stop.
   void selectNode(KvGsEntityNode& node);
+  bool selectBlockReference(KvGsEntityNode& node);
+  bool selectArrayBlock(KvGsEntityNode& node);
+  bool selectUnderlayReference(KvGsEntityNode& node);
+  // The entities that a limited pick selects through their cached graphics instead of drawing them: arcs, circles,
+  // ellipses, multiline texts, points, cameras and lights, overruled drawables, and custom objects when the reactor
+  // asks for them.
+  bool selectsThroughEntityNode(const KvGsEntityNode& node) const;
   void visitFound(std::span<const KvSiSpatialIndex::Found> found);
   bool pollAbort();
 

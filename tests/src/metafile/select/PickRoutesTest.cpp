@@ -21,6 +21,8 @@
 #include "kvbase/gs/vectorize/KvGsBaseVectorizer.h"
 #include "metafile/mf3d/KvMfMetafiler3d.h"
 #include "metafile/mf3d/KvMfGeometryProcessor3d.h"
+#include "metafile/opt2d/KvMfGeometryProcessorOpt2d.h"
+#include "metafile/record2d/KvMfGeoRecord2d.h"
 #include "metafile/select/KvGsSelectProcessor.h"
 #include "metafile/select/KvMfGeoRecordSelector.h"
 #include "module/entry/KvGsModuleClassTables.h"
@@ -616,6 +618,52 @@ TEST(PickRoutes, TrickyCasesPickTheSameOnEveryRoute) {
     for (Route route : kRoutes) {
       PickBench bench;
       bench.add(c.geometry);
+      EXPECT_EQ(bench.pick(route, c.mode, c.points).size(), c.hit ? 1u : 0u) << c.what << " route " << int(route);
+    }
+  }
+}
+
+// Many separate lines of one entity are recorded as one batch of segments, which the cached route tests segment by
+// segment as the vectorized route tests the lines: a window must hold every rung, a crossing or a fence picks by
+// any one of them and misses between them.
+TEST(PickRoutes, ABatchOfSegmentsPicksAsItsLinesOnEveryRoute) {
+  const Draw ladder = [](KvGiConveyorGeometry& g) {
+    int32_t count = kKvMfSegmentBatchCount;
+    g.drawOperatorProc(KvGiDrawOperator::kSegmentsBegin, &count);
+    for (int i = 0; i < kKvMfSegmentBatchCount; ++i) {
+      const KvGePoint3d rung[2] = {{-4, double(i) - 8, 0}, {4, double(i) - 8, 0}};
+      g.polylineProc(2, rung);
+    }
+    g.drawOperatorProc(KvGiDrawOperator::kSegmentsEnd, nullptr);
+  };
+  {
+    PickBench bench;
+    bench.add(ladder);
+    int batches = 0;
+    for (const KvMfGeoRecord2d* record = bench.containers[0]->firstRecord(); record; record = record->next)
+      batches += record->type() == KvMfRecordType2d::kLineSegs;
+    ASSERT_EQ(batches, 1);
+  }
+  const struct {
+    const char* what;
+    KvGiSelectMode mode;
+    std::vector<KvGePoint2d> points;
+    bool hit;
+  } cases[] = {
+      {"a window around every rung", KvGiSelectMode::kWindow, {{-5, -9}, {5, 9}}, true},
+      {"a window that leaves the top rung out", KvGiSelectMode::kWindow, {{-5, -9}, {5, 7.5}}, false},
+      {"a crossing over one rung's end", KvGiSelectMode::kCrossing, {{3.5, -0.3}, {4.5, 0.3}}, true},
+      {"a crossing between two rungs", KvGiSelectMode::kCrossing, {{-1, 0.3}, {1, 0.7}}, false},
+      {"a fence across the rungs", KvGiSelectMode::kFence, {{0, -10}, {0.5, 10}}, true},
+      {"a fence beside the ladder", KvGiSelectMode::kFence, {{6, -10}, {6.5, 10}}, false},
+      {"a window polygon that cuts the top rungs", KvGiSelectMode::kWindowPolygon, {{-6, -10}, {6, -10}, {0, 12}}, false},
+      {"a window polygon around every rung", KvGiSelectMode::kWindowPolygon, {{-6, -10}, {6, -10}, {6, 10}, {-6, 10}},
+       true},
+  };
+  for (const auto& c : cases) {
+    for (Route route : kRoutes) {
+      PickBench bench;
+      bench.add(ladder);
       EXPECT_EQ(bench.pick(route, c.mode, c.points).size(), c.hit ? 1u : 0u) << c.what << " route " << int(route);
     }
   }
