@@ -408,7 +408,9 @@ void KvGiGDIGeometry::fillPolygonSet(const POINT* points, const int32_t* counts,
   for (int32_t i = 0; i < partCount; ++i)
     sizes[i] = std::abs(counts[i]);
   SetPolyFillMode(m_dc, rule == KvddFillRule::kEvenOdd ? ALTERNATE : WINDING);
-  PolyPolygon(m_dc, points, sizes.data(), partCount);
+  // Sets come by the odd rule only from faces whose loops cross each other too often to be tessellated.
+  if (rule != KvddFillRule::kEvenOdd || !fillCrowdedLoops(points, sizes, true))
+    PolyPolygon(m_dc, points, sizes.data(), partCount);
   SetPolyFillMode(m_dc, ALTERNATE);
   setFill(wasFilled);
   setPenWidth(width);

@@ -234,10 +234,16 @@ void KvGiGDIGeometry::shellFaceOut(uint32_t faceListSize, const int32_t* faceLis
     return;
   const int32_t loopSize = std::abs(faceList[0]);
   if (uint32_t(loopSize) + 1 >= faceListSize) {
-    if (drawFar(std::min<uint32_t>(uint32_t(loopSize), faceListSize - 1), nullptr, faceList + 1, true))
+    // A count beyond the list is cut to the indices the list holds.
+    const INT count = INT(std::min<uint32_t>(uint32_t(loopSize), faceListSize - 1));
+    if (drawFar(uint32_t(count), nullptr, faceList + 1, true))
       return;
-    drawPolygon(loopSize, roundIndexed(std::min<uint32_t>(uint32_t(loopSize), faceListSize - 1), faceList + 1),
-                m_fillMode);
+    const POINT* corners = roundIndexed(uint32_t(count), faceList + 1);
+    // drawPolygon blends the translucent fills that have a thin plain pen; other filled faces may take the mask.
+    const bool blends = m_transparencyAlpha >= 0 && m_penWidth < 2 && !isHighlighted();
+    if (m_fillMode && !blends && fillCrowdedFace(corners, std::span<const INT>(&count, 1)))
+      return;
+    drawPolygon(count, corners, m_fillMode);
     return;
   }
   if (!m_dc)
@@ -256,6 +262,8 @@ void KvGiGDIGeometry::shellFaceOut(uint32_t faceListSize, const int32_t* faceLis
     counts.push_back(count);
   }
   if (counts.empty())
+    return;
+  if (m_fillMode && fillCrowdedFace(m_pointBuffer.data(), counts))
     return;
   applyPenAndBrush();
   auto fill = [&] { PolyPolygon(m_dc, m_pointBuffer.data(), counts.data(), int(counts.size())); };
