@@ -1,0 +1,224 @@
+// Faces whose loops cross each other thousands of times on the GDI geometry: filled by the odd rule through a mask,
+// with no GDI polygon call for the face (whose fill sorts the edges of every row by insertion), by every route such a
+// face reaches the geometry: the polygon set of a 2D record, and shell faces of one loop and with a hole in 3D
+// views. What GDI must still draw (a metafile's polygon, the exclusive-or outline of a wide pen) stays a polygon.
+#include "output/gdi/KvGiGDIGeometry.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../output/SelfDrawFixture.h"
+#include "devices/gdi/KvGsGDIDevice.h"
+#include "gdi/CrowdedLoop.h"
+#include "gdi/ImportRedirect.h"
+
+namespace {
+
+using namespace outputtest;
+
+constexpr int kWidth = 160;
+constexpr int kHeight = 120;
+constexpr KvddColor kRed = kvddRgb(255, 0, 0);
+
+// The points that reach GDI's Polygon and PolyPolygon in each call of this program.
+class PolygonCalls {
+ public:
+  PolygonCalls() {
+    s_points.clear();
+    s_polygon = m_polygon.original<PolygonFn>();
+    s_polyPolygon = m_polyPolygon.original<PolyPolygonFn>();
+  }
+  bool hooked() const { return m_polygon.hooked() && m_polyPolygon.hooked(); }
+  const std::vector<size_t>& pointsPerCall() const { return s_points; }
+
+ private:
+  using PolygonFn = BOOL(WINAPI*)(HDC, const POINT*, int);
+  using PolyPolygonFn = BOOL(WINAPI*)(HDC, const POINT*, const INT*, int);
+  static BOOL WINAPI polygon(HDC dc, const POINT* points, int count) {
+    s_points.push_back(size_t(count));
+    return s_polygon(dc, points, count);
+  }
+  static BOOL WINAPI polyPolygon(HDC dc, const POINT* points, const INT* counts, int parts) {
+    size_t total = 0;
+    for (int i = 0; i < parts; ++i)
+      total += size_t(counts[i]);
+    s_points.push_back(total);
+    return s_polyPolygon(dc, points, counts, parts);
+  }
+
+  static inline PolygonFn s_polygon = nullptr;
+  static inline PolyPolygonFn s_polyPolygon = nullptr;
+  static inline std::vector<size_t> s_points;
+  ImportRedirect m_polygon{"gdi32.dll", "Polygon", reinterpret_cast<const void*>(&polygon)};
+  ImportRedirect m_polyPolygon{"gdi32.dll", "PolyPolygon", reinterpret_cast<const void*>(&polyPolygon)};
+};
+
+// A loop of 600 vertices wandering round the middle of the device (about 1,900 crossings), and a square hole beside
+// the middle, in device pixels rounded as the geometry rounds them.
+struct CrowdedFace {
+  std::vector<LoopPoint> loop = wanderingLoop(600, 80, 60, 10, 55, 2025);
+  std::vector<LoopPoint> hole = {{20, 20}, {50, 20}, {50, 50}, {20, 50}};
+  CrowdedFace() {
+    for (LoopPoint& p : loop)
+      p = {double(kvddRound(p.x)), double(kvddRound(p.y))};
+  }
+};
+
+class GdiCrowdedFaces : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    palette.fill(kForeground);
+    palette[0] = kBackground;
+    device->setLogicalPalette(palette.data(), int(palette.size()));
+    device->setBackgroundColor(kBackground);
+    device->onSize(KvGsDCRect(0, kWidth, kHeight, 0));
+    device->add(view.get());
+    view->setViewport(KvGsDCRect(0, kWidth, kHeight, 0));
+    geometry.setPalette(palette.data(), uint16_t(palette.size()));
+  }
+  void TearDown() override { bitmap.deleteContext(); }
+
+  void beginOnBitmap() {
+    bitmap.setColorDepth(32);
+    bitmap.setOutputRect(KvGsDCRect(0, kWidth, kHeight, 0));
+    bitmap.createContext(nullptr);
+    ASSERT_EQ(bitmap.colorDepth(), 32u);
+    geometry.setupForView(device.get(), &bitmap);
+    geometry.beginViewport(view.get(), true, false);
+  }
+  void end() {
+    geometry.endViewport();
+    geometry.endView();
+  }
+  // The bitmap's pixel at (x, y), y from the top, as 0x00BBGGRR.
+  KvddColor at(int x, int y) const {
+    GdiFlush();
+    const auto* pixels = reinterpret_cast<const uint32_t*>(bitmap.scanLines());
+    const uint32_t p = pixels[(kHeight - 1 - y) * kWidth + x];
+    return kvddRgb(uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p));
+  }
+
+  // A shell of the loops as one face, filled.
+  void drawShellFace(const std::vector<std::vector<LoopPoint>>& loops) {
+    std::vector<KvGePoint3d> vertices;
+    std::vector<int32_t> faceList;
+    for (const std::vector<LoopPoint>& loop : loops) {
+      faceList.push_back(faceList.empty() ? int32_t(loop.size()) : -int32_t(loop.size()));
+      for (const LoopPoint& p : loop) {
+        faceList.push_back(int32_t(vertices.size()));
+        vertices.emplace_back(p.x, p.y, 0.0);
+      }
+    }
+    geometry.setFill(true);
+    geometry.forceFill(true);
+    geometry.shellProc(uint32_t(vertices.size()), vertices.data(), uint32_t(faceList.size()), faceList.data(), nullptr,
+                       nullptr, nullptr);
+    geometry.unforceFill();
+  }
+  // The loops as the polygon set of a 2D record, in floating pixels.
+  void drawPolygonSet(const std::vector<std::vector<LoopPoint>>& loops) {
+    std::vector<KvddPointD> points;
+    std::vector<int32_t> counts;
+    for (const std::vector<LoopPoint>& loop : loops) {
+      for (const LoopPoint& p : loop)
+        points.push_back({p.x, p.y});
+      counts.push_back(int32_t(loop.size()));
+    }
+    geometry.fillPolygonSet(points, counts, KvddFillRule::kEvenOdd);
+  }
+
+  std::array<KvddColor, 256> palette{};
+  KvSmartPtr<TestDevice> device = KvRxObjectImpl<TestDevice>::createObject();
+  KvSmartPtr<TestView> view = KvRxObjectImpl<TestView>::createObject();
+  KvStaticRxObject<KvGsGDIBitmapDevice> bitmap;
+  KvGiGDIGeometry geometry;
+};
+
+TEST_F(GdiCrowdedFaces, AreFilledByTheOddRuleWithoutAGdiPolygonCall) {
+  const CrowdedFace face;
+  struct Route {
+    const char* name;
+    bool withHole;
+    std::function<void(const std::vector<std::vector<LoopPoint>>&)> draw;
+  };
+  const auto polygonSet = [this](const std::vector<std::vector<LoopPoint>>& loops) { drawPolygonSet(loops); };
+  const auto shellFace = [this](const std::vector<std::vector<LoopPoint>>& loops) { drawShellFace(loops); };
+  const Route routes[] = {
+      {"the polygon set of a 2D record", true, polygonSet},
+      {"a shell face of one loop", false, shellFace},
+      {"a shell face with a hole", true, shellFace},
+  };
+  for (const Route& route : routes) {
+    SCOPED_TRACE(route.name);
+    std::vector<std::vector<LoopPoint>> loops = {face.loop};
+    if (route.withHole)
+      loops.push_back(face.hole);
+    PolygonCalls calls;
+    ASSERT_TRUE(calls.hooked());
+    beginOnBitmap();
+    geometry.setRgbColor(kRed);
+    route.draw(loops);
+    end();
+    EXPECT_TRUE(calls.pointsPerCall().empty()) << calls.pointsPerCall().size() << " GDI polygon calls, the first of "
+                                               << calls.pointsPerCall().front() << " points";
+    int checked = 0, wrong = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        bool nearAnEdge = false;
+        const bool inside = insideByTheOddRule(loops, x, y, 1.5, nearAnEdge);
+        if (nearAnEdge)
+          continue;
+        ++checked;
+        wrong += at(x, y) != (inside ? kRed : kBackground);
+      }
+    EXPECT_GT(checked, 4000);
+    EXPECT_EQ(wrong, 0) << "of " << checked << " pixels away from the edges";
+    // The outline of the selected pen runs through every corner.
+    for (const std::vector<LoopPoint>& loop : loops)
+      for (const LoopPoint& p : loop)
+        if (p.x >= 0 && p.x < kWidth && p.y >= 0 && p.y < kHeight)
+          ASSERT_EQ(at(int(p.x), int(p.y)), kRed) << "the corner at " << p.x << "," << p.y;
+    bitmap.deleteContext();
+  }
+}
+
+TEST_F(GdiCrowdedFaces, StayPolygonsWhereGdiMustDrawThem) {
+  const CrowdedFace face;
+  const size_t corners = face.loop.size();
+  {
+    SCOPED_TRACE("an exclusive-or outline of a wide pen, which GDI leaves out of the inside");
+    PolygonCalls calls;
+    beginOnBitmap();
+    geometry.setRgbColor(kRed);
+    geometry.setDrawModeIfChanged(KvGiDrawMode::kXor);
+    geometry.setPenWidth(3);
+    drawPolygonSet({face.loop});
+    end();
+    EXPECT_EQ(calls.pointsPerCall(), std::vector<size_t>{corners});
+    bitmap.deleteContext();
+  }
+  {
+    SCOPED_TRACE("a metafile, which keeps the polygon to be played at any scale");
+    const HDC screen = GetDC(nullptr);
+    const HDC metafile = CreateEnhMetaFileW(screen, nullptr, nullptr, nullptr);
+    ReleaseDC(nullptr, screen);
+    ASSERT_NE(metafile, nullptr);
+    PolygonCalls calls;
+    bitmap.setWindowDC(reinterpret_cast<intptr_t>(metafile));
+    bitmap.setOutputRect(KvGsDCRect(0, kWidth, kHeight, 0));
+    bitmap.createContext(nullptr);
+    geometry.setupForView(device.get(), &bitmap);
+    geometry.beginViewport(view.get(), false, false);
+    ASSERT_TRUE(geometry.isMetafile());
+    drawShellFace({face.loop});
+    end();
+    EXPECT_EQ(calls.pointsPerCall(), std::vector<size_t>{corners});
+    bitmap.deleteContext();
+    DeleteEnhMetaFile(CloseEnhMetaFile(metafile));
+  }
+}
+
+}  // namespace
