@@ -155,7 +155,8 @@ bool gdiFillThroughMask(HDC dc, std::span<const KvddPoint> points, std::span<con
   info.header.biCompression = BI_RGB;
   info.colors[1] = {255, 255, 255, 0};
   void* bits = nullptr;
-  GdiBitmap mask(CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0));
+  GdiBitmap mask(
+      CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0));
   MemoryDc maskDc(dc);
   if (!mask || !bits || !maskDc)
     return false;

@@ -51,9 +51,9 @@ void paintStripes(DibCanvas& canvas) {
 struct Case {
   const char* name;
   int rop2;
-  bool pattern;     // the highlight stipple instead of a solid brush
-  POINT origin;     // the brush origin
-  bool clipped;     // an elliptic clip region over the middle
+  bool pattern;  // the highlight stipple instead of a solid brush
+  POINT origin;  // the brush origin
+  bool clipped;  // an elliptic clip region over the middle
 };
 
 TEST(GdiMaskFill, PaintsTheBrushAsGdisFillDoesAwayFromTheEdges) {

@@ -111,7 +111,8 @@ TEST(RasterFill, ASinkTakesTheSpansTheFillWrites) {
       RasterCanvas scanned(48, 48);
       SpanCollector sink(scanned, clip);
       EXPECT_EQ(kvddScanPolygonSpans(points, counts, rule, clip, sink), expected) << "trial " << trial;
-      ASSERT_EQ(scanned.picture(), filled.picture()) << "trial " << trial << (rule == KvddFillRule::kEvenOdd ? " odd" : " nonzero");
+      ASSERT_EQ(scanned.picture(), filled.picture())
+          << "trial " << trial << (rule == KvddFillRule::kEvenOdd ? " odd" : " nonzero");
     }
   }
   // A set without area, which the fill draws as a line or a point, hands over nothing; so does one beside the clip.
