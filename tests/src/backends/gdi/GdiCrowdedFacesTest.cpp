@@ -12,7 +12,7 @@
 
 #include "../output/SelfDrawFixture.h"
 #include "devices/gdi/KvGsGDIDevice.h"
-#include "gdi/CrowdedLoop.h"
+#include "gi/CrowdedLoop.h"
 #include "gdi/ImportRedirect.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <vector>
 
-#include "gdi/CrowdedLoop.h"
+#include "gi/CrowdedLoop.h"
 #include "gdi/DibCanvas.h"
 #include "pixels/gdi/HighlightPatternBrush.h"
 
