@@ -409,7 +409,7 @@ void KvGiGDIGeometry::fillPolygonSet(const POINT* points, const int32_t* counts,
     sizes[i] = std::abs(counts[i]);
   SetPolyFillMode(m_dc, rule == KvddFillRule::kEvenOdd ? ALTERNATE : WINDING);
   // Sets come by the odd rule only from faces whose loops cross each other too often to be tessellated.
-  if (rule != KvddFillRule::kEvenOdd || !fillCrowdedLoops(points, sizes, true))
+  if (rule != KvddFillRule::kEvenOdd || !drawThroughMask(points, sizes))
     PolyPolygon(m_dc, points, sizes.data(), partCount);
   SetPolyFillMode(m_dc, ALTERNATE);
   setFill(wasFilled);

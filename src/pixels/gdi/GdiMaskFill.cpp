@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <vector>
 
 #include "pixels/raster/KvddRasterFill.h"
 #include "pixels/win32/GdiHandles.h"
@@ -117,23 +118,23 @@ bool xorThroughMask(HDC dc, HDC maskDc, const KvddRect& box, int32_t width, int3
   // Brush origins are in device pixels.
   POINT origin{};
   GetBrushOrgEx(dc, &origin);
-  bool painted = true;
-  for (int32_t row = 0; row < height && painted; row += bandRows) {
+  for (int32_t row = 0; row < height; row += bandRows) {
     const int32_t rows = std::min(bandRows, height - row);
     POINT corner{box.left, box.top + row};
     LPtoDP(dc, &corner, 1);
     SetBrushOrgEx(bandDc.get(), patternPhase(origin.x - corner.x), patternPhase(origin.y - corner.y), nullptr);
-    painted = PatBlt(bandDc.get(), 0, 0, width, rows, BLACKNESS) &&
-              BitBlt(bandDc.get(), 0, 0, width, rows, maskDc, 0, row, kBrushThroughMask) &&
-              BitBlt(dc, box.left, box.top + row, width, rows, bandDc.get(), 0, 0, SRCINVERT);
+    PatBlt(bandDc.get(), 0, 0, width, rows, BLACKNESS);
+    BitBlt(bandDc.get(), 0, 0, width, rows, maskDc, 0, row, kBrushThroughMask);
+    BitBlt(dc, box.left, box.top + row, width, rows, bandDc.get(), 0, 0, SRCINVERT);
   }
-  return painted;
+  // Once painting has begun the fill is done: GDI must not exclusive-or it a second time.
+  return true;
 }
 
-}  // namespace
-
-bool gdiFillThroughMask(HDC dc, std::span<const KvddPoint> points, std::span<const int32_t> counts, KvddFillRule rule,
-                        GdiMaskPaint paint) {
+// Paints the selected brush over the inside of the set by the rule, with the copy or the exclusive-or pen's raster
+// operation; false, painting nothing, when the mask cannot be had.
+bool fillThroughMask(HDC dc, std::span<const KvddPoint> points, std::span<const int32_t> counts, KvddFillRule rule,
+                     bool exclusiveOr) {
   RECT clip{};
   const int clipKind = GetClipBox(dc, &clip);
   if (clipKind == ERROR)
@@ -170,8 +171,62 @@ bool gdiFillThroughMask(HDC dc, std::span<const KvddPoint> points, std::span<con
     return true;
 
   ScopedSelect selected(maskDc.get(), mask.get());
-  if (paint == GdiMaskPaint::kExclusiveOr)
+  if (exclusiveOr)
     return xorThroughMask(dc, maskDc.get(), box, width, height);
   const MaskColours colours(dc);
   return BitBlt(dc, box.left, box.top, width, height, maskDc.get(), 0, 0, kBrushThroughMask) != FALSE;
+}
+
+// Each polygon closed on its first point, drawn with the selected pen after the inside: GDI paints a cosmetic pen's
+// outline over the inside, and a geometric pen's beside it, which in copy mode leaves the same pixels.
+void outline(HDC dc, std::span<const KvddPoint> points, std::span<const int32_t> counts) {
+  static_assert(sizeof(KvddPoint) == sizeof(POINT) && alignof(KvddPoint) == alignof(POINT));
+  const auto* corners = reinterpret_cast<const POINT*>(points.data());
+  std::vector<POINT> closed;
+  closed.reserve(points.size() + counts.size());
+  std::vector<DWORD> sizes;
+  sizes.reserve(counts.size());
+  size_t start = 0;
+  for (const int32_t count : counts) {
+    closed.insert(closed.end(), corners + start, corners + start + size_t(count));
+    closed.push_back(corners[start]);
+    sizes.push_back(DWORD(count) + 1);
+    start += size_t(count);
+  }
+  PolyPolyline(dc, closed.data(), sizes.data(), DWORD(sizes.size()));
+}
+
+}  // namespace
+
+bool gdiPolyPolygonThroughMask(HDC dc, std::span<const KvddPoint> points, std::span<const int32_t> counts,
+                               KvddFillRule rule) {
+  // A metafile keeps the polygon, to be played at any scale.
+  const DWORD kind = GetObjectType(dc);
+  if (kind == OBJ_METADC || kind == OBJ_ENHMETADC)
+    return false;
+  const int rop2 = GetROP2(dc);
+  if (rop2 != R2_COPYPEN && rop2 != R2_XORPEN)
+    return false;
+  const bool exclusiveOr = rop2 == R2_XORPEN;
+  // GDI draws nothing of a set with a part of fewer than two points; it is left to GDI to refuse it.
+  size_t total = 0;
+  for (const int32_t count : counts) {
+    if (count < 2)
+      return false;
+    total += size_t(count);
+  }
+  if (total > points.size())
+    return false;
+  points = points.first(total);
+  const HGDIOBJ pen = GetCurrentObject(dc, OBJ_PEN);
+  const bool outlined = pen != GetStockObject(NULL_PEN);
+  // GDI takes a geometric pen's outline out of the inside before it paints either; with exclusive-or that shows.
+  if (outlined && exclusiveOr && GetObjectType(pen) == OBJ_EXTPEN)
+    return false;
+  if (GetCurrentObject(dc, OBJ_BRUSH) != GetStockObject(NULL_BRUSH) &&
+      !fillThroughMask(dc, points, counts, rule, exclusiveOr))
+    return false;
+  if (outlined)
+    outline(dc, points, counts);
+  return true;
 }

@@ -11,15 +11,13 @@
 
 #include "pixels/render/KvddSurfaceRender.h"
 
-// How the brush meets the pixels under the mask: as the copy pen or the exclusive-or pen would (R2_COPYPEN,
-// R2_XORPEN), the two raster operations the outputs fill with.
-enum class GdiMaskPaint { kCopy, kExclusiveOr };
-
-// Paints the selected brush of the context over the inside of the polygon set (logical pixels of an unscaled context,
-// one polygon after the other, counts[i] points each) by the rule, within the context's clip, as a PolyPolygon with
-// the null pen would. The brush pattern keeps the context's brush origin; the brush must be one whose colours are its
-// own (solid or a colour pattern), since the mask is laid through the context's text and background colours. A set
-// without area paints nothing, as GDI's fill does. False, painting nothing, when the mask cannot be made; the caller
-// then fills with GDI.
-bool gdiFillThroughMask(HDC dc, std::span<const KvddPoint> points, std::span<const int32_t> counts, KvddFillRule rule,
-                        GdiMaskPaint paint);
+// Draws the polygon set (logical pixels of an unscaled context, one polygon after the other, counts[i] points each)
+// as PolyPolygon would with the rule as the context's fill mode: the selected brush over the inside, with the
+// context's raster operation (R2_COPYPEN or R2_XORPEN), brush origin and clip, then the outline with the selected
+// pen. The inside is the software scan line's, which takes in the pixels of each edge's run: it may differ from GDI's
+// own next to the edges, where the outline covers it. The brush must be one whose colours are its own (solid or a
+// colour pattern), since the mask is laid through the text and background colours. A set without area paints no
+// inside, as GDI's fill does. False, drawing nothing, where GDI must draw the set: another raster operation, a
+// metafile, a part of fewer than two points, the exclusive-or outline of a geometric pen, or no memory for the mask.
+bool gdiPolyPolygonThroughMask(HDC dc, std::span<const KvddPoint> points, std::span<const int32_t> counts,
+                               KvddFillRule rule);

@@ -10,6 +10,7 @@
 
 #include "pixels/gdi/AlphaBlendItems.h"
 #include "pixels/gdi/GdiDrawParts.h"
+#include "pixels/gdi/GdiMaskFill.h"
 #include "pixels/raster/KvddRasterFill.h"
 #include "pixels/render/KvddDrawDevice.h"
 
@@ -411,7 +412,10 @@ bool KvddGDIRender::fillParts(std::span<const KvddPoint> points, std::span<const
   } else {
     setBrush();
     const int previousMode = SetPolyFillMode(m_dc, rule == KvddFillRule::kEvenOdd ? ALTERNATE : WINDING);
-    PolyPolygon(m_dc, gdiPoints, parts.counts.data(), static_cast<int>(parts.counts.size()));
+    // Sets come by the odd rule only from faces whose loops cross each other too often to be tessellated, whose
+    // edges crowd the rows of GDI's own fill.
+    if (rule != KvddFillRule::kEvenOdd || !gdiPolyPolygonThroughMask(m_dc, points, parts.counts, rule))
+      PolyPolygon(m_dc, gdiPoints, parts.counts.data(), static_cast<int>(parts.counts.size()));
     SetPolyFillMode(m_dc, previousMode);
   }
   SelectObject(m_dc, remembered);

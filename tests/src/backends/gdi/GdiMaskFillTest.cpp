@@ -84,8 +84,7 @@ TEST(GdiMaskFill, PaintsTheBrushAsGdisFillDoesAwayFromTheEdges) {
     }
     SetPolyFillMode(gdi.dc(), ALTERNATE);
     PolyPolygon(gdi.dc(), reinterpret_cast<const POINT*>(set.points.data()), set.counts.data(), int(set.counts.size()));
-    ASSERT_TRUE(gdiFillThroughMask(masked.dc(), set.points, set.counts, KvddFillRule::kEvenOdd,
-                                   c.rop2 == R2_XORPEN ? GdiMaskPaint::kExclusiveOr : GdiMaskPaint::kCopy));
+    ASSERT_TRUE(gdiPolyPolygonThroughMask(masked.dc(), set.points, set.counts, KvddFillRule::kEvenOdd));
     EXPECT_EQ(GetTextColor(masked.dc()), kBlue) << "the text colour is put back";
     EXPECT_EQ(GetBkColor(masked.dc()), kRed) << "the background colour is put back";
 
@@ -117,12 +116,18 @@ TEST(GdiMaskFill, PaintsTheBrushAsGdisFillDoesAwayFromTheEdges) {
 TEST(GdiMaskFill, ASetWithoutAreaOrOutsideTheClipPaintsNothing) {
   DibCanvas canvas(16, 16, true, RGB(255, 255, 255));
   SelectObject(canvas.dc(), GetStockObject(BLACK_BRUSH));
+  SelectObject(canvas.dc(), GetStockObject(NULL_PEN));
   const KvddPoint flat[] = {{2, 5}, {12, 5}, {6, 5}};
   const KvddPoint away[] = {{30, 2}, {40, 2}, {40, 12}};
   const int32_t three[] = {3};
-  EXPECT_TRUE(gdiFillThroughMask(canvas.dc(), flat, three, KvddFillRule::kEvenOdd, GdiMaskPaint::kCopy));
-  EXPECT_TRUE(gdiFillThroughMask(canvas.dc(), away, three, KvddFillRule::kEvenOdd, GdiMaskPaint::kCopy));
+  EXPECT_TRUE(gdiPolyPolygonThroughMask(canvas.dc(), flat, three, KvddFillRule::kEvenOdd));
+  EXPECT_TRUE(gdiPolyPolygonThroughMask(canvas.dc(), away, three, KvddFillRule::kEvenOdd));
   EXPECT_EQ(canvas.count(RGB(255, 255, 255)), 16 * 16);
+  const int32_t onePoint[] = {1, 2};
+  EXPECT_FALSE(gdiPolyPolygonThroughMask(canvas.dc(), flat, onePoint, KvddFillRule::kEvenOdd)) << "a part of one point";
+  SetROP2(canvas.dc(), R2_MERGEPEN);
+  EXPECT_FALSE(gdiPolyPolygonThroughMask(canvas.dc(), away, three, KvddFillRule::kEvenOdd))
+      << "another raster operation";
 }
 
 }  // namespace
