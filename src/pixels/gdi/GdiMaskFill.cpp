@@ -1,4 +1,5 @@
-// The mask fill: the scan line writes the inside into a one-bit DIB section, which one BitBlt lays over the target.
+// The mask fill: the scan line writes the inside into a one-bit DIB section, through which BitBlt lays the brush over
+// the target.
 #include "pixels/gdi/GdiMaskFill.h"
 
 #include <algorithm>

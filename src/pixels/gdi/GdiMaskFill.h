@@ -1,6 +1,6 @@
 // Polygon fills through a one-bit mask, for polygon sets whose edges crowd the rows: the software scan line finds the
-// inside, and one BitBlt paints the device context's selected brush over it with the raster operation that a
-// polygon fill of that context would use. GDI's own fill sorts the edges of each row by insertion, so its work grows
+// inside, and BitBlt paints the device context's selected brush over it with the raster operation that a polygon
+// fill of that context would use. GDI's own fill sorts the edges of each row by insertion, so its work grows
 // with the square of the edges that cross a row; the scan line's grows with the edges and their crossings.
 #pragma once
 
