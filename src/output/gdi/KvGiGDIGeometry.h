@@ -168,6 +168,8 @@ class KvGiGDIGeometry : public KvGiBaseGeometry, public KvGsDeviceGeometry {
   bool drawThroughMask(const POINT* points, std::span<const INT> counts);
   // A filled face of a shell: through the mask when it crosses itself too often, with the outline drawPolygon gives.
   bool fillCrowdedFace(const POINT* points, std::span<const INT> counts);
+  // Such loops in the output colour blended with the translucency alpha over what lies beneath.
+  void blendCrowdedFace(const POINT* points, std::span<const INT> counts, bool outlined);
   friend class KvGiGDIPixelOutput;
 
   void applyPenAndBrush(bool penOnly = false);

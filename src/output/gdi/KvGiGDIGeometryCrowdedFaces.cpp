@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "output/gdi/KvGiGDIGeometry.h"
+#include "pixels/gdi/AlphaBlendItems.h"
 #include "pixels/gdi/GdiMaskFill.h"
 #include "kvbase/ge/KvGePoint2d.h"
 #include "kvbase/gi/simplifier/KvGiLoopCrossings.h"
@@ -59,4 +60,12 @@ bool KvGiGDIGeometry::fillCrowdedFace(const POINT* points, std::span<const INT> 
   else
     fillWithoutOutline(draw);
   return drawn;
+}
+
+void KvGiGDIGeometry::blendCrowdedFace(const POINT* points, std::span<const INT> counts, bool outlined) {
+  if (!m_dc)
+    return;
+  const RECT clip{0, 0, m_gdiDevice ? m_gdiDevice->width() : 0, m_gdiDevice ? m_gdiDevice->height() : 0};
+  const AlphaBlendCrowdedPolyPolygon item(points, counts.data(), int32_t(counts.size()), m_outputColor, outlined);
+  alphaBlendItem(m_dc, clip, uint8_t(m_transparencyAlpha), item);
 }

@@ -239,9 +239,14 @@ void KvGiGDIGeometry::shellFaceOut(uint32_t faceListSize, const int32_t* faceLis
     if (drawFar(uint32_t(count), nullptr, faceList + 1, true))
       return;
     const POINT* corners = roundIndexed(uint32_t(count), faceList + 1);
-    // drawPolygon blends the translucent fills that have a thin plain pen; other filled faces may take the mask.
+    const std::span<const INT> counts(&count, 1);
+    // drawPolygon blends the translucent fills that have a thin plain pen, without an outline.
     const bool blends = m_transparencyAlpha >= 0 && m_penWidth < 2 && !isHighlighted();
-    if (m_fillMode && !blends && fillCrowdedFace(corners, std::span<const INT>(&count, 1)))
+    if (m_fillMode && blends && crossesTooOften(corners, counts)) {
+      blendCrowdedFace(corners, counts, false);
+      return;
+    }
+    if (m_fillMode && !blends && fillCrowdedFace(corners, counts))
       return;
     drawPolygon(count, corners, m_fillMode);
     return;

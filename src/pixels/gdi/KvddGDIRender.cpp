@@ -405,7 +405,11 @@ bool KvddGDIRender::fillParts(std::span<const KvddPoint> points, std::span<const
     m_penCache.selectNull();
   else
     m_penCache.selectSolid(m_color);
-  if (m_transparency >= 0 && m_rop2 == KvddRasterMode::kCopy) {
+  if (m_transparency >= 0 && m_rop2 == KvddRasterMode::kCopy && rule == KvddFillRule::kEvenOdd) {
+    const AlphaBlendCrowdedPolyPolygon item(gdiPoints, parts.counts.data(), static_cast<int32_t>(parts.counts.size()),
+                                            m_color, true);
+    alphaBlendItem(m_dc, deviceRect(), static_cast<uint8_t>(m_transparency), item);
+  } else if (m_transparency >= 0 && m_rop2 == KvddRasterMode::kCopy) {
     const AlphaBlendPolyPolygon item(gdiPoints, parts.counts.data(), static_cast<int32_t>(parts.counts.size()),
                                      m_color);
     alphaBlendItem(m_dc, deviceRect(), static_cast<uint8_t>(m_transparency), item);

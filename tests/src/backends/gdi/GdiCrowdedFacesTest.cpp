@@ -1,11 +1,13 @@
 // Faces whose loops cross each other thousands of times on the GDI geometry: filled by the odd rule through a mask,
 // with no GDI polygon call for the face (whose fill sorts the edges of every row by insertion), by every route such a
 // face reaches the geometry: the polygon set of a 2D record, and shell faces of one loop and with a hole in 3D
-// views. What GDI must still draw (a metafile's polygon, the exclusive-or outline of a wide pen) stays a polygon.
+// views, opaque and translucent. What GDI must still draw (a metafile's polygon, the exclusive-or outline of a wide
+// pen) stays a polygon.
 #include "output/gdi/KvGiGDIGeometry.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -109,14 +111,21 @@ TEST_F(GdiCrowdedFaces, AreFilledByTheOddRuleWithoutAGdiPolygonCall) {
   struct Route {
     const char* name;
     bool withHole;
+    bool translucent;
     std::function<void(const std::vector<std::vector<LoopPoint>>&)> draw;
   };
   const auto polygonSet = [this](const std::vector<std::vector<LoopPoint>>& loops) { drawPolygonSet(loops); };
   const auto shellFace = [this](const std::vector<std::vector<LoopPoint>>& loops) { drawShellFace(loops); };
   const Route routes[] = {
-      {"the polygon set of a 2D record", true, polygonSet},
-      {"a shell face of one loop", false, shellFace},
-      {"a shell face with a hole", true, shellFace},
+      {"the polygon set of a 2D record", true, false, polygonSet},
+      {"a shell face of one loop", false, false, shellFace},
+      {"a shell face with a hole", true, false, shellFace},
+      {"a translucent polygon set", true, true, polygonSet},
+      {"a translucent shell face of one loop", false, true, shellFace},
+  };
+  // Red at half translucency over white.
+  const auto halfRed = [](KvddColor c) {
+    return (c & 0xFF) == 0xFF && std::abs(int(c >> 8 & 0xFF) - 127) <= 2 && std::abs(int(c >> 16 & 0xFF) - 127) <= 2;
   };
   for (const Route& route : routes) {
     SCOPED_TRACE(route.name);
@@ -127,6 +136,7 @@ TEST_F(GdiCrowdedFaces, AreFilledByTheOddRuleWithoutAGdiPolygonCall) {
     ASSERT_TRUE(calls.hooked());
     beginOnBitmap();
     geometry.setRgbColor(kRed);
+    geometry.setTransparencyAlpha(route.translucent ? 128 : kKvddOpaque);
     route.draw(loops);
     end();
     EXPECT_TRUE(calls.pointsPerCall().empty()) << calls.pointsPerCall().size() << " GDI polygon calls, the first of "
@@ -139,14 +149,15 @@ TEST_F(GdiCrowdedFaces, AreFilledByTheOddRuleWithoutAGdiPolygonCall) {
         if (nearAnEdge)
           continue;
         ++checked;
-        wrong += at(x, y) != (inside ? kRed : kBackground);
+        const KvddColor c = at(x, y);
+        wrong += !inside ? c != kBackground : route.translucent ? !halfRed(c) : c != kRed;
       }
     EXPECT_GT(checked, 4000);
     EXPECT_EQ(wrong, 0) << "of " << checked << " pixels away from the edges";
     // The outline of the selected pen runs through every corner.
     for (const std::vector<LoopPoint>& loop : loops)
       for (const LoopPoint& p : loop)
-        if (p.x >= 0 && p.x < kWidth && p.y >= 0 && p.y < kHeight)
+        if (!route.translucent && p.x >= 0 && p.x < kWidth && p.y >= 0 && p.y < kHeight)
           ASSERT_EQ(at(int(p.x), int(p.y)), kRed) << "the corner at " << p.x << "," << p.y;
     bitmap.deleteContext();
   }
