@@ -139,11 +139,30 @@ struct SpanEntry {
   }
 };
 
+// Inside intervals that overlap the pending one (the runs of two edges that meet or cross on the row) are merged
+// before it is written, so that the exclusive-or and blend writers reach each pixel of a row once.
 template <class Span>
 void emitEvenOdd(Edge* const* list, size_t count, int32_t y, const Span& span) {
-  for (size_t i = 0; i + 1 < count; i += 2)
-    if (list[i]->spanLeft <= list[i + 1]->spanRight)
-      span(list[i]->spanLeft, list[i + 1]->spanRight, y);
+  bool pending = false;
+  int32_t L = 0, R = 0;
+  for (size_t i = 0; i + 1 < count; i += 2) {
+    const int32_t left = list[i]->spanLeft;
+    const int32_t right = list[i + 1]->spanRight;
+    if (left > right)
+      continue;
+    if (pending && left <= R) {
+      L = std::min(L, left);
+      R = std::max(R, right);
+      continue;
+    }
+    if (pending)
+      span(L, R, y);
+    L = left;
+    R = right;
+    pending = true;
+  }
+  if (pending)
+    span(L, R, y);
 }
 
 // Inside intervals that touch or overlap the pending one are merged before it is written, so that the overlapping

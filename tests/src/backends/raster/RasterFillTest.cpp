@@ -126,6 +126,34 @@ TEST(RasterFill, ASinkTakesTheSpansTheFillWrites) {
   EXPECT_EQ(none.picture().find('#'), std::string::npos);
 }
 
+// Where the runs of two edges meet or cross on a row their spans overlap; the odd rule's fill still blends each
+// pixel once. A loop of 300 vertices wandering round the middle of the canvas meets and crosses itself on most rows.
+TEST(RasterFill, OverlappingSpansOfTheOddRuleAreBlendedOnce) {
+  std::vector<KvddPoint> loop;
+  uint32_t state = 99;
+  const auto unit = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return double(state >> 8) / double(1u << 24);
+  };
+  for (int i = 0; i < 300; ++i) {
+    const double a = 2 * std::numbers::pi * i / 300 + (unit() - 0.5) * 0.34;
+    const double r = 6 + 24 * unit();
+    loop.push_back({int32_t(std::lround(32 + r * std::cos(a))), int32_t(std::lround(32 + r * std::sin(a)))});
+  }
+  RasterCanvas canvas(64, 64);
+  canvas.render.setColor(kWhite, kWhite);
+  canvas.render.setTransparency(128);
+  canvas.render.fillPolygon(std::span<const KvddPoint>(loop));
+  int once = 0, twice = 0;
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      once += canvas.at(x, y) == 0x808080u;
+      twice += canvas.at(x, y) != 0 && canvas.at(x, y) != 0x808080u;
+    }
+  EXPECT_GT(once, 1000);
+  EXPECT_EQ(twice, 0) << "pixels blended more than once";
+}
+
 std::vector<KvddPoint> star(double cx, double cy, double radius) {
   std::vector<KvddPoint> points;
   for (int i = 0; i < 5; ++i) {
