@@ -158,7 +158,10 @@ bool KvGsBaseTraditionalView::vectorizeDrawable(const KvGiDrawable* drawable) {
   }
   if (topLevel) {
     // Clones count into the device of the view they draw for; the device serialises the count and the host's step.
-    if (KvGsViewDevice* device = traditionalDevice())
+    // The regeneration's progress counts what is drawn in the geometry update and what is recorded: the view itself
+    // may record while the screen update plays, whose other draws do not count.
+    KvGsViewDevice* device = traditionalDevice();
+    if (device && (isClone() || device->isUpdateGeometry() || recordingNode()))
       device->onTopLevelDrawableDrawn();
     m_inheritedMark = 0;
   } else if (marksNested) {
