@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "views/KvGsViewDevice.h"
 #include "kvbase/gs/vectorize/KvGsBaseVectorizeDevice.h"
@@ -235,8 +236,13 @@ const KvGiContextualColors* KvGsBaseTraditionalView::contextualColors() const { 
 uint16_t KvGsBaseTraditionalView::windowId() const { return static_cast<uint16_t>(getClientViewInfo().windowNumber); }
 
 void KvGsBaseTraditionalView::invalidateModelsForThisView() {
-  for (KvGsModel* model : models())
+  for (KvGsModel* model : models()) {
+    // What goes is released by the next geometry update, on its workers, instead of here one metafile at a time.
+    std::optional<KvGsBaseModel::RetireScope> retiring;
+    if (auto* base = kvrxCast<KvGsBaseModel>(model))
+      retiring.emplace(*base);
     model->invalidate(this);
+  }
 }
 
 void KvGsBaseTraditionalView::resetForRegen(bool keepGeometry) {

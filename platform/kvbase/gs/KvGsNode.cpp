@@ -85,7 +85,7 @@ void KvGsEntityNode::invalidate(uint32_t localViewportId) {
   auto drop = [this](uint32_t i) {
     ViewSlot& dropped = slot(i);
     const int32_t place = dropped.indexPlace;
-    if (dropped.metafile)
+    if (dropped.metafile && m_model.isRetiring())
       m_model.retire(std::move(dropped.metafile));
     dropped = ViewSlot{};
     dropped.indexPlace = place;

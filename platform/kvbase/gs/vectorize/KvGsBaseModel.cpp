@@ -125,7 +125,8 @@ void KvGsBaseModel::onErasedImpl(KvGiDrawable* erased, KvGiDrawable* parent) {
 }
 
 void KvGsBaseModel::invalidate(InvalidationHint hint) {
-  m_retired.reserve(m_retired.size() + m_lists[kEntityNodes].size() * m_views.size());
+  if (m_retiring)
+    m_retired.reserve(m_retired.size() + m_lists[kEntityNodes].size() * m_views.size());
   for (KvGsNode* node : m_lists[kEntityNodes])
     node->invalidate();
   if (hint == kInvalidateAll || hint == kInvalidateAllStatic) {
@@ -142,7 +143,8 @@ void KvGsBaseModel::invalidate(KvGsView* view) {
   const uint32_t id = impl->localViewportId(this);
   if (id == KvGsNode::kAllViews)
     return;
-  m_retired.reserve(m_retired.size() + m_lists[kEntityNodes].size());
+  if (m_retiring)
+    m_retired.reserve(m_retired.size() + m_lists[kEntityNodes].size());
   for (KvGsNode* node : m_lists[kEntityNodes])
     node->invalidate(id);
   impl->invalidate();

@@ -105,9 +105,21 @@ class KvGsBaseModel : public KvGsModel {
   };
   KvGsLayerNode* layerNodeOf(const KvGiDrawable& drawable, LayerMemo& memo);
 
-  // Metafiles that invalidation took from the entity nodes. They are released by the next geometry update of a view
-  // (on its workers, when it has several), rather than one by one as each node is invalidated: a regeneration of
-  // everything frees as many blocks as it records. Used on the updating thread.
+  // Metafiles that invalidation took from the entity nodes while a RetireScope lived. They are released by the next
+  // geometry update of a view (on its workers, when it has several), rather than one by one as each node is
+  // invalidated: a regeneration of everything frees as many blocks as it records. Used on the updating thread.
+  class RetireScope {
+   public:
+    explicit RetireScope(KvGsBaseModel& model) : m_model(model), m_saved(std::exchange(model.m_retiring, true)) {}
+    ~RetireScope() { m_model.m_retiring = m_saved; }
+    RetireScope(const RetireScope&) = delete;
+    RetireScope& operator=(const RetireScope&) = delete;
+
+   private:
+    KvGsBaseModel& m_model;
+    bool m_saved;
+  };
+  bool isRetiring() const { return m_retiring; }
   void retire(KvRxObjectPtr metafile) { m_retired.push_back(std::move(metafile)); }
   // Hands the retired metafiles to the caller, which releases them; the model keeps none.
   std::vector<KvRxObjectPtr> takeRetired() { return std::exchange(m_retired, {}); }
@@ -182,4 +194,5 @@ class KvGsBaseModel : public KvGsModel {
   bool m_sectionChanged = false;
   // Released before the nodes, whose metafiles they were.
   std::vector<KvRxObjectPtr> m_retired;
+  bool m_retiring = false;
 };

@@ -96,11 +96,14 @@ void KvGsBaseVectorizeViewMT::updateGeometry() {
     return;
   }
   m_statistics = {};
-  releaseRetiredMetafiles();
+  // What invalidation retired is released on the pool while the stale nodes are listed here, and before the workers
+  // record, so that no worker allocates in a heap that another thread frees into.
+  std::unique_ptr<Release> release = startReleasingRetired();
   // Listing the children and sizing the nodes' slots happen here, so that the workers only write node slots.
   beginViewVectorization();
   std::vector<KvGsEntityNode*> stale = staleEntityNodes();
   endViewVectorization();
+  release.reset();
   if (stale.empty()) {
     summarizeWalkedContainers(stale);
     return;
@@ -288,7 +291,47 @@ void KvGsBaseVectorizeViewMT::finishRegeneration() {
     onRecordedWhilePlayed();
 }
 
-void KvGsBaseVectorizeViewMT::releaseRetiredMetafiles() {
+void KvGsBaseVectorizeViewMT::releaseRetiredMetafiles() { startReleasingRetired(); }
+
+// Retired metafiles released on pool threads, each task freeing the runs that one worker recorded, while the updating
+// thread goes on. The release is over when the object goes.
+struct KvGsBaseVectorizeViewMT::Release {
+  KvRxThreadPoolService& pool;
+  std::vector<KvRxObjectPtr> metafiles;
+  std::vector<uint8_t> owners;  // the task that frees each run
+  size_t runLength = 1;
+  std::mutex mutex;
+  std::condition_variable done;
+  unsigned tasksLeft = 0;
+
+  explicit Release(KvRxThreadPoolService& service) : pool(service) {}
+  ~Release() {
+    // Runs queued work meanwhile, as the pool's own waits do, so that a busy pool cannot keep the tasks waiting.
+    for (;;) {
+      {
+        std::lock_guard lock(mutex);
+        if (tasksLeft == 0)
+          return;
+      }
+      if (!pool.runOnePending()) {
+        std::unique_lock lock(mutex);
+        done.wait(lock, [this] { return tasksLeft == 0; });
+        return;
+      }
+    }
+  }
+  void releaseRunsOf(unsigned task) {
+    for (size_t run = 0; run < owners.size(); ++run) {
+      if (owners[run] != task)
+        continue;
+      const size_t end = std::min(metafiles.size(), (run + 1) * runLength);
+      for (size_t i = run * runLength; i < end; ++i)
+        metafiles[i] = nullptr;
+    }
+  }
+};
+
+std::unique_ptr<KvGsBaseVectorizeViewMT::Release> KvGsBaseVectorizeViewMT::startReleasingRetired() {
   const unsigned workers = std::max(1u, maxRegenThreads());
   std::vector<KvRxObjectPtr> retired;
   for (const RootDrawable& root : rootDrawables()) {
@@ -300,31 +343,37 @@ void KvGsBaseVectorizeViewMT::releaseRetiredMetafiles() {
     else
       std::ranges::move(model->takeRetired(), std::back_inserter(retired));
   }
-  if (workers <= 1 || retired.size() < 2) {
-    retired.clear();
-    return;
-  }
+  if (workers <= 1 || retired.size() < 2)
+    return nullptr;
+  auto release = std::make_unique<Release>(*kvrxEnsureThreadPoolService());
   // The metafiles were retired in the order of the nodes, which is the drawing order that the last regeneration
-  // recorded them in. When they are as many as it recorded, each worker releases the runs that one worker recorded,
-  // whose blocks lie in that worker's heap, so that no two workers free into one heap; otherwise they are split in
+  // recorded them in. When they are as many as it recorded, each task releases the runs that one worker recorded,
+  // whose blocks lie in that worker's heap, so that no two tasks free into one heap; otherwise they are split in
   // runs as a regeneration would split them.
   const bool asRecorded = retired.size() == m_recordedNodes && !m_runRecorders.empty();
-  const size_t runLength = asRecorded ? m_recordedRunLength : runLengthFor(retired.size(), workers);
-  const size_t runs = (retired.size() + runLength - 1) / runLength;
-  unsigned count = workers;
-  if (asRecorded)
-    count = 1u + *std::max_element(m_runRecorders.begin(), m_runRecorders.end());
-  count = static_cast<unsigned>(std::min<size_t>(count, runs));
-  kvrxEnsureThreadPoolService()->parallelFor(count, count, [&](unsigned w) {
-    for (size_t run = 0; run < runs; ++run) {
-      const unsigned owner = asRecorded ? m_runRecorders[run] : static_cast<unsigned>(run % count);
-      if (owner != w)
-        continue;
-      const size_t end = std::min(retired.size(), (run + 1) * runLength);
-      for (size_t i = run * runLength; i < end; ++i)
-        retired[i] = nullptr;
-    }
-  });
+  release->runLength = asRecorded ? m_recordedRunLength : runLengthFor(retired.size(), workers);
+  const size_t runs = (retired.size() + release->runLength - 1) / release->runLength;
+  unsigned tasks = workers;
+  if (asRecorded) {
+    release->owners = m_runRecorders;
+    tasks = 1u + *std::max_element(m_runRecorders.begin(), m_runRecorders.end());
+  } else {
+    for (size_t run = 0; run < runs; ++run)
+      release->owners.push_back(static_cast<uint8_t>(run % workers));
+  }
+  release->metafiles = std::move(retired);
+  release->tasksLeft = tasks;
+  for (unsigned task = 0; task < tasks; ++task) {
+    release->pool.post([r = release.get(), task] {
+      r->releaseRunsOf(task);
+      {
+        std::lock_guard lock(r->mutex);
+        --r->tasksLeft;
+      }
+      r->done.notify_all();
+    });
+  }
+  return release;
 }
 
 KvGsBaseVectorizeView* KvGsBaseVectorizeViewMT::cloneForThread() {

@@ -43,6 +43,10 @@ class KvGsBaseVectorizeViewMT : public KvGsBaseVectorizeView {
 
  private:
   struct Regeneration;
+  struct Release;
+  // Starts releasing the retired metafiles on the pool; they are released when the answer goes (at once when it is
+  // null).
+  std::unique_ptr<Release> startReleasingRetired();
   // Starts the workers on the nodes; the updating thread takes part when it finishes the regeneration.
   void startRegeneration(std::vector<KvGsEntityNode*> nodes, unsigned workers, KvGsContainerNode* playedWhileRecorded);
   // Records the runs that no worker took yet through the view itself, inside a vectorization bracket of its own.

@@ -171,9 +171,9 @@ TEST(VectorizeFramework, TheScreenUpdatePlaysEarlyRunsWhileWorkersRecordLaterOne
   }
 }
 
-// What invalidation drops is released by the next regeneration, on one worker or four, and nothing is left when the
-// scene goes.
-TEST(VectorizeFramework, InvalidatedMetafilesAreReleasedByTheNextRegeneration) {
+// What a regeneration of everything drops is kept until the next update, which releases it on one worker or four;
+// what any other invalidation drops goes at once; and nothing is left when the scene goes.
+TEST(VectorizeFramework, RetiredMetafilesAreReleasedByTheNextRegeneration) {
   const int before = gstest::Metafile::alive.load();
   for (unsigned threads : {1u, 4u}) {
     SCOPED_TRACE(testing::Message() << threads << " workers");
@@ -183,10 +183,18 @@ TEST(VectorizeFramework, InvalidatedMetafilesAreReleasedByTheNextRegeneration) {
       scene.update();
       EXPECT_EQ(gstest::Metafile::alive.load() - before, 300);
       for (int i = 0; i < 2; ++i) {
-        scene.baseModel().invalidate(scene.view);
+        {
+          KvGsBaseModel::RetireScope retiring(scene.baseModel());
+          scene.baseModel().invalidate(scene.view);
+        }
+        EXPECT_EQ(gstest::Metafile::alive.load() - before, 300);
         scene.update();
         EXPECT_EQ(gstest::Metafile::alive.load() - before, 300);
       }
+      scene.baseModel().invalidate(scene.view);
+      EXPECT_EQ(gstest::Metafile::alive.load(), before);
+      scene.update();
+      KvGsBaseModel::RetireScope retiring(scene.baseModel());
       scene.baseModel().invalidate(scene.view);
     }
     EXPECT_EQ(gstest::Metafile::alive.load(), before);
