@@ -219,14 +219,16 @@ void KvGsBaseVectorizeViewMT::awaitRecordedThrough(uint32_t drawOrder) {
   Regeneration& r = *m_regeneration;
   while (r.cursor < r.nodes.size() && r.cursorOrder <= drawOrder) {
     const size_t run = r.cursor / r.runLength;
-    if (!r.done[run].load(std::memory_order_acquire)) {
-      size_t untaken = run;
-      if (r.nextRun.compare_exchange_strong(untaken, run + 1)) {
-        r.recordRun(*this, run, 0);
-      } else {
-        std::unique_lock lock(r.mutex);
-        r.changed.wait(lock, [&r, run] { return r.done[run].load(std::memory_order_acquire); });
+    // Until a worker has recorded the run, the updating thread records the first run that none took yet (the run
+    // itself, when none took it) rather than wait.
+    while (!r.done[run].load(std::memory_order_acquire)) {
+      size_t untaken = r.nextRun.load();
+      if (untaken < r.runs && r.nextRun.compare_exchange_strong(untaken, untaken + 1)) {
+        r.recordRun(*this, untaken, 0);
+        continue;
       }
+      std::unique_lock lock(r.mutex);
+      r.changed.wait(lock, [&r, run] { return r.done[run].load(std::memory_order_acquire); });
     }
     r.cursor = std::min(r.nodes.size(), (run + 1) * r.runLength);
     r.cursorOrder = r.cursor < r.nodes.size() ? r.nodes[r.cursor]->drawOrder() : std::numeric_limits<uint32_t>::max();
