@@ -4,8 +4,8 @@
 // order as each finishes its last. The screen update plays every metafile on the updating thread in drawing order, so
 // that the picture does not depend on the number of workers; when the device's screen update follows at once and the
 // view shows one container, it starts while the workers still record and plays each run as soon as it is recorded
-// (the updating thread records a run itself when it reaches one that no worker took yet). The workers run on the
-// thread-pool service "KvRxThreadPoolService".
+// (while it waits for one, the updating thread records the next run that no worker took yet). The workers run on
+// the thread-pool service "KvRxThreadPoolService".
 #pragma once
 
 #include <cstdint>
