@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "kvbase/gi/KvGiDrawable.h"
+#include "kvbase/gs/vectorize/KvGsBaseModel.h"
 #include "kvbase/gs/vectorize/KvGsBaseVectorizeView.h"
 #include "kvbase/gs/vectorize/KvGsBaseMaterialVectorizer.h"
 #include "kvbase/gs/vectorize/KvGsBaseVectorizer.h"
@@ -84,6 +85,8 @@ void KvGsEntityNode::invalidate(uint32_t localViewportId) {
   auto drop = [this](uint32_t i) {
     ViewSlot& dropped = slot(i);
     const int32_t place = dropped.indexPlace;
+    if (dropped.metafile && m_model.isRetiring())
+      m_model.retire(std::move(dropped.metafile));
     dropped = ViewSlot{};
     dropped.indexPlace = place;
     dropped.indexStale = true;
@@ -274,11 +277,12 @@ bool KvGsContainerNode::realExtents(uint32_t localViewportId, KvGeExtents3d& ext
   return true;
 }
 
-bool KvGsContainerNode::indexTakesChanges(uint32_t localViewportId) const {
+bool KvGsContainerNode::indexTakesChanges(uint32_t localViewportId, uint32_t more) const {
   if (localViewportId >= m_views.size())
     return false;
   const ViewData& view = m_views[localViewportId];
-  return view.index && !view.dirty && view.index->takesChanges(view.changes.load(std::memory_order_relaxed));
+  return view.index && !view.dirty &&
+         view.index->takesChanges(size_t{view.changes.load(std::memory_order_relaxed)} + more);
 }
 
 bool KvGsContainerNode::allChildrenValid(uint32_t localViewportId) {
