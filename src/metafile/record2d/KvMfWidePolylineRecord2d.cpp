@@ -129,9 +129,9 @@ class OutlineBuilder {
   Corners m_closingEnd;
 };
 
-class FillPlayer final : public CWPLinePlayer {
+class CWPLinePlayerFill final : public CWPLinePlayer {
  public:
-  explicit FillPlayer(KvddPixelOutput2d& output) : m_output(output) {}
+  explicit CWPLinePlayerFill(KvddPixelOutput2d& output) : m_output(output) {}
   bool takeQuad(const KvddPointD corners[4], bool) override {
     m_output.polygon(std::span<const KvddPointD>(corners, 4));
     return true;
@@ -141,48 +141,81 @@ class FillPlayer final : public CWPLinePlayer {
   KvddPixelOutput2d& m_output;
 };
 
-// The quad outlines, without the mitre edge a quad shares with the one before it; with an extrusion also the
-// extrusion edges and the offset copy of the outline.
-class WireframePlayer final : public CWPLinePlayer {
+// The lines of an unfilled band: the quad outlines, without the mitre edge a quad shares with the one before it;
+// with an extrusion (its offset in pixels) also the extrusion edges and the offset copy of the outline. The
+// wireframe player draws each line, the select player tests it.
+class CWPLinePlayerExtrusionMesh : public CWPLinePlayer {
  public:
-  WireframePlayer(KvddPixelOutput2d& output, bool hasExtrusion, KvddPointD extrusion)
-      : m_output(output), m_hasExtrusion(hasExtrusion), m_extrusion(extrusion) {}
+  CWPLinePlayerExtrusionMesh(bool hasExtrusion, KvddPointD extrusion)
+      : m_hasExtrusion(hasExtrusion), m_extrusion(extrusion) {}
 
-  bool takeQuad(const KvddPointD c[4], bool squareStart) override {
-    KvddPointD line[5];
+  // A polyline of pixel doubles; false ends the lines of the quad.
+  virtual bool line(int32_t count, const KvddPointD* points) = 0;
+
+  // False when a line ended the quad.
+  bool quadLines(const KvddPointD c[4], bool squareStart) {
+    KvddPointD outline[5];
     int32_t count = 0;
     if (squareStart) {
-      line[0] = c[0], line[1] = c[1], line[2] = c[2], line[3] = c[3], line[4] = c[0];
+      outline[0] = c[0], outline[1] = c[1], outline[2] = c[2], outline[3] = c[3], outline[4] = c[0];
       count = 5;
     } else {
-      line[0] = c[0], line[1] = c[1], line[2] = c[2], line[3] = c[3];
+      outline[0] = c[0], outline[1] = c[1], outline[2] = c[2], outline[3] = c[3];
       count = 4;
     }
-    drawLine(count, line);
+    if (!line(count, outline))
+      return false;
     if (!m_hasExtrusion)
       return true;
     for (int32_t i = squareStart ? 0 : 1; i < 4; ++i) {
       const KvddPointD edge[2] = {c[i], shifted(c[i])};
-      drawLine(2, edge);
+      if (!line(2, edge))
+        return false;
     }
     for (int32_t i = 0; i < count; ++i)
-      line[i] = shifted(line[i]);
-    drawLine(count, line);
-    return true;
+      outline[i] = shifted(outline[i]);
+    return line(count, outline);
   }
 
-  // A polyline of pixel doubles.
-  void drawLine(int32_t count, const KvddPointD* points) { m_output.polyline(std::span(points, size_t(count))); }
   KvddPointD shifted(const KvddPointD& p) const { return {p.x + m_extrusion.x, p.y + m_extrusion.y}; }
   bool hasExtrusion() const { return m_hasExtrusion; }
 
  private:
-  KvddPixelOutput2d& m_output;
   bool m_hasExtrusion;
   KvddPointD m_extrusion;
 };
 
-void playThin(KvMfGeoRecordPlayerOpt2d& player, WireframePlayer& wireframe, const KvMfCWPLineRecord2d& record) {
+// The extrusion offset of an unfilled band in pixels; none when it rounds to no pixel.
+bool extrusionOffset(const KvMfCWPLineRecord2d& record, const KvMfTransformSet2d& set, KvddPointD& offset) {
+  offset = {};
+  if (record.filled || record.extrusion.isZeroLength())
+    return false;
+  offset = set.active().vectorToPixel(record.extrusion);
+  return kvMfRoundPixel(offset.x) != 0 || kvMfRoundPixel(offset.y) != 0;
+}
+
+class CWPLinePlayerWireframe final : public CWPLinePlayerExtrusionMesh {
+ public:
+  CWPLinePlayerWireframe(KvddPixelOutput2d& output, bool hasExtrusion, KvddPointD extrusion)
+      : CWPLinePlayerExtrusionMesh(hasExtrusion, extrusion), m_output(output) {}
+
+  bool takeQuad(const KvddPointD c[4], bool squareStart) override {
+    quadLines(c, squareStart);
+    return true;
+  }
+  bool line(int32_t count, const KvddPointD* points) override {
+    m_output.polyline(std::span(points, size_t(count)));
+    return true;
+  }
+
+ private:
+  KvddPixelOutput2d& m_output;
+};
+
+// The thin band's lines: with an extrusion, per segment the face between the segment and its offset copy (and the
+// start edge of an open band), else the polyline itself and, closed, its closing segment.
+void kvMfThinWidePolyline(KvMfGeoRecordPlayerOpt2d& player, CWPLinePlayerWireframe& wireframe,
+                          const KvMfCWPLineRecord2d& record) {
   const std::vector<KvGePoint3d>& v = record.vertices;
   const int32_t n = int32_t(v.size());
   if (n < 1)
@@ -191,12 +224,12 @@ void playThin(KvMfGeoRecordPlayerOpt2d& player, WireframePlayer& wireframe, cons
     const auto& t = player.transforms()->active();
     if (!record.closed) {
       const KvddPointD edge[2] = {t.toPixel(v[0]), wireframe.shifted(t.toPixel(v[0]))};
-      wireframe.drawLine(2, edge);
+      wireframe.line(2, edge);
     }
     const auto face = [&](int32_t i, int32_t j) {
       const KvddPointD p = t.toPixel(v[i]), q = t.toPixel(v[j]);
       const KvddPointD line[4] = {p, q, wireframe.shifted(q), wireframe.shifted(p)};
-      wireframe.drawLine(4, line);
+      wireframe.line(4, line);
     };
     for (int32_t i = 1; i < n; ++i)
       face(i - 1, i);
@@ -211,40 +244,84 @@ void playThin(KvMfGeoRecordPlayerOpt2d& player, WireframePlayer& wireframe, cons
   }
 }
 
-// Tests the band quad by quad: a filled band by its quads as areas, a wireframe by the lines the wireframe player
-// would draw. The first decision ends the outline: a hit (the quad's segment index) or, in window modes, a miss.
-class SelectPlayer final : public CWPLinePlayer {
+// Tests the band quad by quad: a filled band by its quads as areas, an unfilled one by the lines the wireframe
+// player draws (a quad's start edge is the end edge of the quad before it, tested there). The first decision ends
+// the outline: a hit (the quad's segment index) or, in window modes, a miss.
+class CWPLinePlayerSelect final : public CWPLinePlayerExtrusionMesh {
  public:
-  SelectPlayer(KvMfGeoRecordSelectorOpt2d& selector, bool area, bool window)
-      : m_selector(selector), m_area(area), m_window(window), m_result(window ? 0 : -1) {}
+  CWPLinePlayerSelect(KvMfGeoRecordSelectorOpt2d& selector, bool area, bool window, bool hasExtrusion,
+                      KvddPointD extrusion)
+      : CWPLinePlayerExtrusionMesh(hasExtrusion, extrusion),
+        m_selector(selector),
+        m_area(area),
+        m_window(window),
+        m_result(window ? 0 : -1) {}
+
   bool takeQuad(const KvddPointD c[4], bool squareStart) override {
     if (m_selector.isHit()) {
       m_result = KvMfGeoRecordSelectorOpt2d::kAlreadyHit;
       return false;
     }
-    int32_t answer;
     if (m_area) {
-      answer = m_selector.selectPixelArea(std::span<const KvddPointD>(c, 4));
-    } else {
-      const KvddPointD line[5] = {c[0], c[1], c[2], c[3], c[0]};
-      answer = m_selector.selectPixelPolyline(std::span<const KvddPointD>(line, squareStart ? 5 : 4));
-    }
-    if (m_window ? answer < 0 : answer >= 0) {
-      m_result = m_window ? answer : m_segment;
+      if (!decide(m_selector.selectPixelArea(std::span<const KvddPointD>(c, 4))))
+        return false;
+    } else if (!quadLines(c, squareStart)) {
       return false;
     }
+    return next();
+  }
+  // One line of the quad; false once it decided the band.
+  bool line(int32_t count, const KvddPointD* points) override {
+    return decide(m_selector.selectPixelPolyline(std::span<const KvddPointD>(points, size_t(count))));
+  }
+  // After a segment without a decision: false when the selector stops.
+  bool next() {
     ++m_segment;
     return !m_selector.isStop();
   }
   int32_t result() const { return m_result; }
 
  private:
+  bool decide(int32_t answer) {
+    if (m_window ? answer >= 0 : answer < 0)
+      return true;
+    m_result = m_window ? answer : m_segment;
+    return false;
+  }
+
   KvMfGeoRecordSelectorOpt2d& m_selector;
   bool m_area;
   bool m_window;
   int32_t m_result;
   int32_t m_segment = 0;
 };
+
+// The thin band for a pick: with an extrusion, per segment the closed outline of the face between the segment and
+// its offset copy; else the polyline and, for a closed band in the crossing-type modes, its closing segment.
+int32_t kvMfSelectThinWidePolyline(KvMfGeoRecordSelectorOpt2d& selector, CWPLinePlayerSelect& select,
+                                   const KvMfCWPLineRecord2d& record, const KvMfTransformSet2d& set, bool window) {
+  const std::vector<KvGePoint3d>& v = record.vertices;
+  const int32_t n = int32_t(v.size());
+  if (select.hasExtrusion()) {
+    const auto& t = set.active();
+    const auto face = [&](int32_t i, int32_t j) {
+      const KvddPointD p = t.toPixel(v[i]), q = t.toPixel(v[j]);
+      const KvddPointD outline[5] = {p, q, select.shifted(q), select.shifted(p), p};
+      return select.line(5, outline) && select.next();
+    };
+    bool going = true;
+    for (int32_t i = 1; i < n && going; ++i)
+      going = face(i - 1, i);
+    if (going && record.closed && n > 1)
+      face(n - 1, 0);
+    return select.result();
+  }
+  const int32_t r = selector.selectPolylinePoints(n, v.data());
+  if (!record.closed || window || r >= 0)
+    return r;
+  const KvGePoint3d closing[2] = {v[n - 1], v[0]};
+  return selector.selectPolylinePoints(2, closing) >= 0 ? n - 1 : -1;
+}
 
 }  // namespace
 
@@ -259,17 +336,13 @@ int32_t KvMfCWPLineRecord2d::select(KvMfGeoRecordSelectorOpt2d& selector) const 
   const bool window = selector.mode() == 0 || selector.mode() == 3;
   const KvddPointD h = set->active().vectorToPixel(halfWidth);
   const bool thin = kvMfRoundPixel(h.x) == 0 && kvMfRoundPixel(h.y) == 0;
-  if (!thin) {
-    SelectPlayer select(selector, filled, window);
-    kvMfWidePolylineOutline(*this, select, *set);
-    return select.result();
-  }
-  const int32_t n = int32_t(vertices.size());
-  const int32_t r = selector.selectPolylinePoints(n, vertices.data());
-  if (!closed || window ? true : r >= 0)
-    return r;
-  const KvGePoint3d closing[2] = {vertices[n - 1], vertices[0]};
-  return selector.selectPolylinePoints(2, closing) >= 0 ? n - 1 : -1;
+  KvddPointD offset;
+  const bool hasExtrusion = extrusionOffset(*this, *set, offset);
+  CWPLinePlayerSelect select(selector, filled, window, hasExtrusion, offset);
+  if (thin)
+    return kvMfSelectThinWidePolyline(selector, select, *this, *set, window);
+  kvMfWidePolylineOutline(*this, select, *set);
+  return select.result();
 }
 
 void kvMfWidePolylineOutline(const KvMfCWPLineRecord2d& record, CWPLinePlayer& player, const KvMfTransformSet2d& set) {
@@ -284,19 +357,15 @@ void KvMfCWPLineRecord2d::play(KvMfGeoRecordPlayerOpt2d& player) const {
   const KvddPointD h = set->active().vectorToPixel(halfWidth);
   const bool thin = kvMfRoundPixel(h.x) == 0 && kvMfRoundPixel(h.y) == 0;
   if (!thin && filled) {
-    FillPlayer fill(*output);
+    CWPLinePlayerFill fill(*output);
     kvMfWidePolylineOutline(*this, fill, *set);
     return;
   }
-  bool hasExtrusion = false;
-  KvddPointD e{};
-  if (!filled && !extrusion.isZeroLength()) {
-    e = set->active().vectorToPixel(extrusion);
-    hasExtrusion = kvMfRoundPixel(e.x) != 0 || kvMfRoundPixel(e.y) != 0;
-  }
-  WireframePlayer wireframe(*output, hasExtrusion, e);
+  KvddPointD offset;
+  const bool hasExtrusion = extrusionOffset(*this, *set, offset);
+  CWPLinePlayerWireframe wireframe(*output, hasExtrusion, offset);
   if (thin)
-    playThin(player, wireframe, *this);
+    kvMfThinWidePolyline(player, wireframe, *this);
   else
     kvMfWidePolylineOutline(*this, wireframe, *set);
 }

@@ -23,6 +23,7 @@
 #include "metafile/mf3d/KvMfGeometryProcessor3d.h"
 #include "metafile/opt2d/KvMfGeometryProcessorOpt2d.h"
 #include "metafile/record2d/KvMfGeoRecord2d.h"
+#include "metafile/record2d/KvMfWidePolylineRecord2d.h"
 #include "metafile/select/KvGsSelectProcessor.h"
 #include "metafile/select/KvMfGeoRecordSelector.h"
 #include "module/entry/KvGsModuleClassTables.h"
@@ -664,6 +665,39 @@ TEST(PickRoutes, ABatchOfSegmentsPicksAsItsLinesOnEveryRoute) {
     for (Route route : kRoutes) {
       PickBench bench;
       bench.add(ladder);
+      EXPECT_EQ(bench.pick(route, c.mode, c.points).size(), c.hit ? 1u : 0u) << c.what << " route " << int(route);
+    }
+  }
+}
+
+// A wide polyline recorded with an extrusion (read back from a stream) draws its offset copy and the edges to it
+// beside the band; a pick tests those lines as drawn, for a thin band and for a band of some width alike.
+TEST(PickRoutes, AnExtrudedWidePolylinePicksByTheLinesItDraws) {
+  const struct {
+    const char* what;
+    double halfWidth;
+    KvGiSelectMode mode;
+    std::vector<KvGePoint2d> points;
+    bool hit;
+  } cases[] = {
+      {"a crossing over the thin band's offset copy", 0.01, KvGiSelectMode::kCrossing, {{-1, 2.8}, {1, 3.2}}, true},
+      {"a crossing inside the thin band's face", 0.01, KvGiSelectMode::kCrossing, {{-1, 1}, {1, 2}}, false},
+      {"a window around the thin band and its copy", 0.01, KvGiSelectMode::kWindow, {{-6, -1}, {6, 4}}, true},
+      {"a window around the thin band alone", 0.01, KvGiSelectMode::kWindow, {{-6, -1}, {6, 1}}, false},
+      {"a crossing over the wide band's offset edge", 0.5, KvGiSelectMode::kCrossing, {{-1, 3.4}, {1, 3.6}}, true},
+      {"a window around the wide band alone", 0.5, KvGiSelectMode::kWindow, {{-6, -1}, {6, 1}}, false},
+      {"a window around the wide band and its copy", 0.5, KvGiSelectMode::kWindow, {{-6, -1}, {6, 4}}, true},
+  };
+  for (const auto& c : cases) {
+    for (Route route : {Route::kCached, Route::kCachedTried}) {
+      PickBench bench;
+      bench.add([](KvGiConveyorGeometry&) {});
+      auto* band = new KvMfCWPLineRecord2d();
+      band->halfWidth = {c.halfWidth, 0, 0};
+      band->extrusion = {0, 3, 0};
+      band->vertices = {{-5, 0, 0}, {5, 0, 0}};
+      bench.containers[0]->clear();
+      bench.containers[0]->setFirstRecord(band);
       EXPECT_EQ(bench.pick(route, c.mode, c.points).size(), c.hit ? 1u : 0u) << c.what << " route " << int(route);
     }
   }
