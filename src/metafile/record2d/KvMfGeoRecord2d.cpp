@@ -42,7 +42,8 @@ int32_t kvMfCollapseLevel(int32_t vertexCount) {
   return 4;
 }
 
-bool kvMfCollapsedToPixels(const KvMfExtents2d& e, KvMfGeoRecordPlayerOpt2d& player, int32_t level) {
+bool kvMfCollapsesToPixels(const KvMfExtents2d& e, const KvMfGeoRecordPlayerOpt2d& player, int32_t level,
+                           KvddPoint* dot) {
   if (!e.isValid() || !player.transforms())
     return false;
   // A box with depth tests its eight corners, a flat one the four of its rectangle.
@@ -59,8 +60,17 @@ bool kvMfCollapsedToPixels(const KvMfExtents2d& e, KvMfGeoRecordPlayerOpt2d& pla
     if (std::abs(pixels[i].x - pixels[0].x) > level || std::abs(pixels[i].y - pixels[0].y) > level)
       return false;
   }
+  dot[0] = pixels[0];
+  dot[1] = pixels[1];
+  return true;
+}
+
+bool kvMfCollapsedToPixels(const KvMfExtents2d& e, KvMfGeoRecordPlayerOpt2d& player, int32_t level) {
+  KvddPoint dot[2];
+  if (!kvMfCollapsesToPixels(e, player, level, dot))
+    return false;
   if (KvddPixelOutput2d* output = player.output())
-    output->polyline(std::span<const KvddPoint>(pixels, 2));
+    output->polyline(std::span<const KvddPoint>(dot, 2));
   return true;
 }
 

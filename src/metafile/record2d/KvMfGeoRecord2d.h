@@ -17,6 +17,8 @@
 #include "metafile/base/KvMfGeometryContainer.h"
 #include "util/KvThreadHeap.h"
 
+struct KvddPoint;
+
 class KvMfGeoRecordPlayerOpt2d;
 class KvMfGeoRecordSelectorOpt2d;
 
@@ -93,6 +95,9 @@ struct KvMfExtents2d {
 void kvMfExtentsOfPoints(KvMfExtents2d& extents, int32_t count, const KvGePoint3d* points);
 // The culling tolerance in pixels for a record of n vertices: 2 below 1001, 3 below 5001, else 4.
 int32_t kvMfCollapseLevel(int32_t vertexCount);
+// Whether the extents map into a box of at most level pixels; dot (two points) is then the line the record plays as.
+bool kvMfCollapsesToPixels(const KvMfExtents2d& extents, const KvMfGeoRecordPlayerOpt2d& player, int32_t level,
+                           KvddPoint* dot);
 // When the extents map into a box of at most level pixels, draws the record as a two-pixel line and answers true.
 bool kvMfCollapsedToPixels(const KvMfExtents2d& extents, KvMfGeoRecordPlayerOpt2d& player, int32_t level);
 

@@ -36,6 +36,14 @@ void KvMfPolylineRecordOpt2d::play(KvMfGeoRecordPlayerOpt2d& player) const {
   kvMfPlayPolylineOpt2d(player, count, points(), mode);
 }
 
+int32_t KvMfPolylineRecordOpt2d::select(KvMfGeoRecordSelectorOpt2d& selector) const {
+  const int32_t count = numPoints();
+  KvddPoint dot[2];
+  if (selector.player() && kvMfCollapsesToPixels(extents, *selector.player(), kvMfCollapseLevel(count), dot))
+    return KvMfGeoRecord2d::select(selector);
+  return KvMfPolylineRecord2d::select(selector);
+}
+
 void KvMfPolyPointsRecord2d::play(KvMfGeoRecordPlayerOpt2d& player) const {
   kvMfPlayPointsOpt2d(player, numPoints(), points());
 }
@@ -130,6 +138,13 @@ void KvMfLineSegsRecordOpt2d::play(KvMfGeoRecordPlayerOpt2d& player) const {
   if (kvMfCollapsedToPixels(extents, player, 2))
     return;
   kvMfPlaySegmentsOpt2d(player, points.size() / 2, points.data());
+}
+
+int32_t KvMfLineSegsRecordOpt2d::select(KvMfGeoRecordSelectorOpt2d& selector) const {
+  KvddPoint dot[2];
+  if (selector.player() && kvMfCollapsesToPixels(extents, *selector.player(), 2, dot))
+    return KvMfGeoRecord2d::select(selector);
+  return selector.selectSegmentPoints(points.size() / 2, points.data());
 }
 
 void KvMfLineRecord2d::play(KvMfGeoRecordPlayerOpt2d& player) const {

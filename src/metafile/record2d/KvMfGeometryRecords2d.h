@@ -40,6 +40,8 @@ class KvMfPolylineRecord2d : public KvMfGeometryRecord2d {
 class KvMfPolylineRecordOpt2d : public KvMfPolylineRecord2d {
  public:
   void play(KvMfGeoRecordPlayerOpt2d& player) const override;
+  // Shrunk to a few pixels, the polyline picks as the short line it plays as.
+  int32_t select(KvMfGeoRecordSelectorOpt2d& selector) const override;
   void updateExtents() override { kvMfExtentsOfPoints(extents, numPoints(), points()); }
 
   KvMfExtents2d extents;
@@ -131,9 +133,8 @@ class KvMfLineSegsRecordOpt2d final : public KvMfGeoRecord2d {
  public:
   KvMfRecordType2d type() const override { return KvMfRecordType2d::kLineSegs; }
   void play(KvMfGeoRecordPlayerOpt2d& player) const override;
-  int32_t select(KvMfGeoRecordSelectorOpt2d& selector) const override {
-    return selector.selectSegmentPoints(int32_t(points.size() / 2), points.data());
-  }
+  // Shrunk to a few pixels, the batch picks as the short line it plays as.
+  int32_t select(KvMfGeoRecordSelectorOpt2d& selector) const override;
   void addSegment(const KvGePoint3d& from, const KvGePoint3d& to);
 
   KvVector<KvGePoint3d> points{8};

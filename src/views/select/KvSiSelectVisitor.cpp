@@ -245,16 +245,16 @@ void KvSiSelectVisitor::reportInside(KvGsEntityNode& node) {
 // with their markers. Without it the node is drawn through the view, except for the entities that a limited pick
 // selects through their cached graphics.
 void KvSiSelectVisitor::selectNode(KvGsEntityNode& node) {
-  // An underlay left out of the pick is not tested at all.
-  const bool underlay = isUnderlayReference(node);
-  if (underlay && !m_underlaysAllowed)
+  // An underlay left out of the pick is not tested at all. (The class is read from the database record, a cold
+  // read per node, so only where the answer matters.)
+  if (!m_underlaysAllowed && isUnderlayReference(node))
     return;
   bool stop = false;
   if (m_useCache)
     stop = m_view.pickEntityNode(node);
   else if (isBlockReference(node))
     stop = isArrayBlock(node) ? selectArrayBlock(node) : selectBlockReference(node);
-  else if (underlay)
+  else if (isUnderlayReference(node))
     stop = selectUnderlayReference(node);
   else if (m_limited && selectsThroughEntityNode(node))
     stop = m_view.pickEntityNode(node);
