@@ -20,16 +20,18 @@ bool sameNode(const KvGiDrawableDesc& a, const KvGiDrawableDesc& b) {
 
 }  // namespace
 
-KvGsSortedSelection::PathSaverElement::PathSaverElement(PathSaverElement* parentElement, const KvGiDrawableDesc& desc)
-    : m_parentElement(parentElement) {
-  KvGiDrawableDesc::parent = parentElement && parentElement->m_parentElement ? parentElement : nullptr;
+KvGsSortedSelection::TransientDrawableLocker::TransientDrawableLocker(const KvGiDrawableDesc& desc) {
   persistId = desc.persistId;
-  KvGiDrawableDesc::transientDrawable = desc.transientDrawable;
+  transientDrawable = desc.transientDrawable;
   drawableFlags = desc.drawableFlags;
   descFlags = desc.descFlags;
   selectionState = desc.selectionState;
-  // The vectorizer's descriptors live only while their drawable draws; the saved element keeps the drawable alive.
   m_lock = const_cast<KvGiDrawable*>(desc.transientDrawable);
+}
+
+KvGsSortedSelection::PathSaverElement::PathSaverElement(PathSaverElement* parentElement, const KvGiDrawableDesc& desc)
+    : TransientDrawableLocker(desc), m_parentElement(parentElement) {
+  KvGiDrawableDesc::parent = parentElement && parentElement->m_parentElement ? parentElement : nullptr;
 }
 
 KvGsSortedSelection::PathSaverElement::~PathSaverElement() = default;

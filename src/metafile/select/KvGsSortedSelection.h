@@ -17,9 +17,20 @@ class KvGiConveyorContext;
 
 class KvGsSortedSelection {
  public:
-  // A saved node of a drawable path: the drawable's id or the transient drawable (a reference held), the two flag
-  // words as they were when the node was saved, and the marker set just before its path is reported.
-  class PathSaverElement : public KvGiPathNode, public KvGiDrawableDesc {
+  // A copy of a drawable descriptor (id, transient drawable, flag words) that keeps its transient drawable alive:
+  // the vectorizer's descriptors live only while their drawable draws.
+  class TransientDrawableLocker : public KvGiDrawableDesc {
+   public:
+    TransientDrawableLocker() = default;
+    explicit TransientDrawableLocker(const KvGiDrawableDesc& desc);
+
+   private:
+    KvSmartPtr<KvGiDrawable> m_lock;
+  };
+
+  // A saved node of a drawable path: the locked copy of its descriptor, with the flag words as they were when the
+  // node was saved, and the marker set just before its path is reported.
+  class PathSaverElement : public KvGiPathNode, public TransientDrawableLocker {
    public:
     PathSaverElement() = default;
     PathSaverElement(PathSaverElement* parentElement, const KvGiDrawableDesc& desc);
@@ -41,7 +52,6 @@ class KvGsSortedSelection {
 
    private:
     PathSaverElement* m_parentElement = nullptr;
-    KvSmartPtr<KvGiDrawable> m_lock;
     std::vector<std::unique_ptr<PathSaverElement>> m_children;
     KvGsMarker m_marker = 0;
   };
