@@ -657,8 +657,13 @@ TEST(PickRoutes, ABatchOfSegmentsPicksAsItsLinesOnEveryRoute) {
       {"a crossing between two rungs", KvGiSelectMode::kCrossing, {{-1, 0.3}, {1, 0.7}}, false},
       {"a fence across the rungs", KvGiSelectMode::kFence, {{0, -10}, {0.5, 10}}, true},
       {"a fence beside the ladder", KvGiSelectMode::kFence, {{6, -10}, {6.5, 10}}, false},
-      {"a window polygon that cuts the top rungs", KvGiSelectMode::kWindowPolygon, {{-6, -10}, {6, -10}, {0, 12}}, false},
-      {"a window polygon around every rung", KvGiSelectMode::kWindowPolygon, {{-6, -10}, {6, -10}, {6, 10}, {-6, 10}},
+      {"a window polygon that cuts the top rungs",
+       KvGiSelectMode::kWindowPolygon,
+       {{-6, -10}, {6, -10}, {0, 12}},
+       false},
+      {"a window polygon around every rung",
+       KvGiSelectMode::kWindowPolygon,
+       {{-6, -10}, {6, -10}, {6, 10}, {-6, 10}},
        true},
   };
   for (const auto& c : cases) {
