@@ -103,7 +103,7 @@ struct ExpandedShape {
   std::vector<KvGePoint3d> points;
 };
 
-ExpandedShape& expandedShape(const KvMfTtfInfoRecord2d& record) {
+ExpandedShape& kvMfExpandTtfInfo(const KvMfTtfInfoRecord2d& record) {
   thread_local ExpandedShape scratch;
   kvgiExpandTtfShape(record.shape(), &record.placement(), scratch.sizes, scratch.points);
   return scratch;
@@ -112,7 +112,7 @@ ExpandedShape& expandedShape(const KvMfTtfInfoRecord2d& record) {
 }  // namespace
 
 void KvMfTtfInfoRecord2d::play(KvMfGeoRecordPlayerOpt2d& player) const {
-  ExpandedShape& expanded = expandedShape(*this);
+  ExpandedShape& expanded = kvMfExpandTtfInfo(*this);
   // Each contour is drawn closed, back to its first point.
   std::vector<KvGePoint3d> loop;
   const KvGePoint3d* points = expanded.points.data();
@@ -130,7 +130,7 @@ void KvMfTtfInfoRecord2d::playFilled(KvMfGeoRecordPlayerOpt2d& player) const {
   KvddPixelOutput2d* output = player.output();
   if (!output || !player.transforms())
     return;
-  ExpandedShape& expanded = expandedShape(*this);
+  ExpandedShape& expanded = kvMfExpandTtfInfo(*this);
   const int32_t count = int32_t(expanded.points.size());
   if (count < 1)
     return;
