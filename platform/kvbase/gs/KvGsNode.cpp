@@ -3,13 +3,18 @@
 #include <algorithm>
 
 #include "kvbase/gi/KvGiDrawable.h"
+#include "kvbase/gs/vectorize/KvGsBaseModel.h"
 #include "kvbase/gs/vectorize/KvGsBaseVectorizeView.h"
 #include "kvbase/gs/vectorize/KvGsBaseMaterialVectorizer.h"
 #include "kvbase/gs/vectorize/KvGsBaseVectorizer.h"
 #include "kvbase/si/KvSiSpatialIndex.h"
 
+// Nodes are made by the million: the layouts stay as small as their fields allow.
+static_assert(sizeof(KvGsNode) == 5 * sizeof(void*));
+static_assert(sizeof(KvGsEntityNode) <= 152);
+
 KvGsNode::KvGsNode(KvGsBaseModel& model, const KvGiDrawable* drawable, Kind kind)
-    : m_model(model), m_drawable(drawable), m_kind(kind) {
+    : m_model(model), m_drawable(drawable), m_kind(static_cast<uint32_t>(kind)) {
   if (drawable && drawable->isPersistent()) {
     m_id = drawable->id();
     m_flags |= kHasId;
@@ -20,21 +25,38 @@ KvGsNode::KvGsNode(KvGsBaseModel& model, const KvGiDrawable* drawable, Kind kind
 
 KvGsNode::~KvGsNode() = default;
 
-void KvGsNode::setUnderlyingDrawable(const KvGiDrawable* drawable) { m_drawable = drawable; }
+void KvGsNode::setUnderlyingDrawable(const KvGiDrawable* drawable) {
+  // The model finds a linked node by its drawable: it leaves the model's table under the old one and comes back
+  // under the new one.
+  const KvGiDrawable* former = m_drawable.get();
+  const bool listed = former && m_model.m_nodes.find(former) == this;
+  if (listed)
+    m_model.m_nodes.erase(former);
+  m_drawable = drawable;
+  if (listed && drawable)
+    m_model.m_nodes.insert(this);
+}
 
 KvGsEntityNode::KvGsEntityNode(KvGsBaseModel& model, const KvGiDrawable* drawable)
     : KvGsNode(model, drawable, Kind::kEntity) {}
 
+KvGsEntityNode::MoreViews& KvGsEntityNode::moreViews() {
+  if (!m_more)
+    m_more = std::make_unique<MoreViews>();
+  return *m_more;
+}
+
 void KvGsEntityNode::reserveSlots(uint32_t count) {
   if (count <= m_slotCount)
     return;
-  if (count > 1) {
-    auto more = std::make_unique<ViewSlot[]>(count - 1);
-    for (uint32_t i = 1; i < m_slotCount; ++i)
-      more[i - 1] = std::move(m_moreSlots[i - 1]);
-    m_moreSlots = std::move(more);
-  }
+  if (count > 1)
+    moreViews().slots.resize(count - 1);
   m_slotCount = count;
+}
+
+void KvGsEntityNode::setIndexedView(uint32_t localViewportId) {
+  if (localViewportId != 0 || m_more)
+    moreViews().indexedView = localViewportId;
 }
 
 bool KvGsEntityNode::select(KvGsBaseVectorizer& vectorizer) {
@@ -70,13 +92,17 @@ bool KvGsEntityNode::extents(uint32_t localViewportId, KvGeExtents3d& extents) c
   return true;
 }
 
-bool KvGsEntityNode::extents(KvGeExtents3d& extents) const { return this->extents(m_indexedView, extents); }
+bool KvGsEntityNode::extents(KvGeExtents3d& extents) const { return this->extents(indexedView(), extents); }
 
-int KvGsEntityNode::indexPlace() const { return m_indexedView < m_slotCount ? slot(m_indexedView).indexPlace : -1; }
+int KvGsEntityNode::indexPlace() const {
+  const uint32_t view = indexedView();
+  return view < m_slotCount ? slot(view).indexPlace : -1;
+}
 
 void KvGsEntityNode::setIndexPlace(int place) {
-  if (m_indexedView < m_slotCount)
-    slot(m_indexedView).indexPlace = place;
+  const uint32_t view = indexedView();
+  if (view < m_slotCount)
+    slot(view).indexPlace = place;
 }
 
 void KvGsEntityNode::invalidate(uint32_t localViewportId) {

@@ -42,7 +42,7 @@ class KvGsNode {
   KvGsNode(KvGsBaseModel& model, const KvGiDrawable* drawable, Kind kind);
   virtual ~KvGsNode();
 
-  Kind kind() const { return m_kind; }
+  Kind kind() const { return static_cast<Kind>(m_kind); }
   KvGsBaseModel& model() const { return m_model; }
   uint32_t flags() const { return m_flags; }
   bool hasFlag(uint32_t flag) const { return (m_flags & flag) != 0; }
@@ -62,11 +62,13 @@ class KvGsNode {
   KvSmartPtr<KvGiDrawable> m_drawable;
   KvGiObjectId m_id = nullptr;
   uint32_t m_flags = 0;
-  Kind m_kind;
 
  private:
   friend class KvGsBaseModel;
-  size_t m_listIndex = 0;  // the node's place in its model's node list
+  // The node's place in its model's node list and its kind share one word: there are millions of nodes.
+  static constexpr uint32_t kMaxListIndex = (1u << 30) - 1;
+  uint32_t m_listIndex : 30 = 0;
+  uint32_t m_kind : 2;
 };
 
 class KvGsEntityNode : public KvGsNode, public KvSiEntity {
@@ -132,7 +134,7 @@ class KvGsEntityNode : public KvGsNode, public KvSiEntity {
 
   // KvSiEntity: the extents of the view whose spatial index holds the node.
   bool extents(KvGeExtents3d& extents) const override;
-  void setIndexedView(uint32_t localViewportId) { m_indexedView = localViewportId; }
+  void setIndexedView(uint32_t localViewportId);
   bool keepsIndexPlace() const override { return true; }
   int indexPlace() const override;
   void setIndexPlace(int place) override;
@@ -140,19 +142,27 @@ class KvGsEntityNode : public KvGsNode, public KvSiEntity {
  private:
   friend class KvGsContainerNode;
   ViewSlot& slot(uint32_t localViewportId) {
-    return localViewportId == 0 ? m_firstSlot : m_moreSlots[localViewportId - 1];
+    return localViewportId == 0 ? m_firstSlot : m_more->slots[localViewportId - 1];
   }
   const ViewSlot& slot(uint32_t localViewportId) const {
-    return localViewportId == 0 ? m_firstSlot : m_moreSlots[localViewportId - 1];
+    return localViewportId == 0 ? m_firstSlot : m_more->slots[localViewportId - 1];
   }
 
   // Most drawings have one view: its slot lives in the node, which saves a heap block and a cold read for each
-  // entity; the slots of further views are one array beside it. m_slotCount counts both.
+  // entity. What only further views need (their slots, and the view whose index reads the node when that is not
+  // the first) is one block beside it, made when a second view or such an index first asks for it and kept for the
+  // node's life. m_slotCount counts the slots of both.
+  struct MoreViews {
+    std::vector<ViewSlot> slots;  // the slots of views 1, 2, ...
+    uint32_t indexedView = 0;
+  };
+  MoreViews& moreViews();
+  uint32_t indexedView() const { return m_more ? m_more->indexedView : 0; }
+
   ViewSlot m_firstSlot;
-  std::unique_ptr<ViewSlot[]> m_moreSlots;
   uint32_t m_slotCount = 0;
-  uint32_t m_indexedView = 0;
   uint32_t m_drawOrder = 0;
+  std::unique_ptr<MoreViews> m_more;
   KvGsEntityNode* m_next = nullptr;
   KvGsEntityNode* m_previous = nullptr;
   KvGsContainerNode* m_container = nullptr;

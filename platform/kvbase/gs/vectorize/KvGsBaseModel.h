@@ -12,6 +12,7 @@
 #include "kvbase/ge/KvGeMatrix3d.h"
 #include "kvbase/gs/KvGsModel.h"
 #include "kvbase/gs/KvGsNode.h"
+#include "kvbase/gs/vectorize/KvGsPointerTable.h"
 #include "kvbase/rx/basics/KvSmartPtr.h"
 
 class KvGsViewImpl;
@@ -135,6 +136,7 @@ class KvGsBaseModel : public KvGsModel {
   Node* makeNode(const KvGiDrawable* drawable, NodeList list);
   void invalidateViews();
   void link(const KvGiDrawable* drawable, KvGsNode* node);
+  friend class KvGsNode;
 
   // The model's nodes, a list per kind. Each node is in one list, at its m_listIndex, and the lists own them: the
   // nodes go when the lists do, after everything else of the model.
@@ -151,7 +153,9 @@ class KvGsBaseModel : public KvGsModel {
     std::vector<KvGsNode*> lists[kNumNodeLists];
   };
   NodeLists m_lists;
-  std::unordered_map<const KvGiDrawable*, KvGsNode*> m_nodes;
+  // The linked nodes by their drawable (each node's underlying drawable while it is linked).
+  static const void* drawableOf(const KvGsNode* node) { return node->underlyingDrawable(); }
+  KvGsPointerTable<KvGsNode, &KvGsBaseModel::drawableOf> m_nodes;
   std::vector<KvGsLayerNode*> m_changedLayers;
   KvGsMaterialCache m_materials;
   std::vector<KvGsViewImpl*> m_views;
