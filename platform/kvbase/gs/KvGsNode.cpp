@@ -11,7 +11,7 @@
 
 // Nodes are made by the million: the layouts stay as small as their fields allow.
 static_assert(sizeof(KvGsNode) == 5 * sizeof(void*));
-static_assert(sizeof(KvGsEntityNode) <= 152);
+static_assert(sizeof(KvGsEntityNode) <= 136);
 
 KvGsNode::KvGsNode(KvGsBaseModel& model, const KvGiDrawable* drawable, Kind kind)
     : m_model(model), m_drawable(drawable), m_kind(static_cast<uint32_t>(kind)) {
@@ -133,18 +133,39 @@ KvGsContainerNode* KvGsContainerNode::cast(KvGsNode* node) {
   return node && node->kind() == Kind::kContainer ? static_cast<KvGsContainerNode*>(node) : nullptr;
 }
 
+KvGsEntityNode* KvGsEntityNode::nextEntity() const {
+  if (!m_container)
+    return nullptr;
+  const std::vector<KvGsEntityNode*>& children = m_container->m_children;
+  for (size_t i = size_t{m_drawOrder} + 1; i < children.size(); ++i)
+    if (children[i])
+      return children[i];
+  return nullptr;
+}
+
+KvGsEntityNode* KvGsEntityNode::previousEntity() const {
+  if (!m_container)
+    return nullptr;
+  const std::vector<KvGsEntityNode*>& children = m_container->m_children;
+  for (size_t i = m_drawOrder; i-- > 0;)
+    if (children[i])
+      return children[i];
+  return nullptr;
+}
+
+KvGsEntityNode* KvGsContainerNode::firstEntityNode() const {
+  for (KvGsEntityNode* node : m_children)
+    if (node)
+      return node;
+  return nullptr;
+}
+
 void KvGsContainerNode::append(KvGsEntityNode* node) {
   if (node->m_container)
     node->m_container->remove(node);
   node->m_container = this;
-  node->m_next = nullptr;
-  node->m_previous = m_last;
-  node->m_drawOrder = m_last ? m_last->m_drawOrder + 1 : 0;
-  if (m_last)
-    m_last->m_next = node;
-  else
-    m_first = node;
-  m_last = node;
+  node->m_drawOrder = static_cast<uint32_t>(m_children.size());
+  m_children.push_back(node);
   ++m_count;
   ++m_membership;
   for (uint32_t i = 0; i < m_views.size(); ++i)
@@ -154,11 +175,15 @@ void KvGsContainerNode::append(KvGsEntityNode* node) {
 void KvGsContainerNode::remove(KvGsEntityNode* node) {
   if (node->m_container != this)
     return;
-  (node->m_previous ? node->m_previous->m_next : m_first) = node->m_next;
-  (node->m_next ? node->m_next->m_previous : m_last) = node->m_previous;
+  m_children[node->m_drawOrder] = nullptr;
+  ++m_gaps;
+  while (!m_children.empty() && !m_children.back()) {
+    m_children.pop_back();
+    --m_gaps;
+  }
+  if (m_gaps > m_children.size() / 2)
+    closeGaps();
   node->m_container = nullptr;
-  node->m_next = nullptr;
-  node->m_previous = nullptr;
   --m_count;
   ++m_membership;
   if (!m_highlighted.empty())
@@ -172,21 +197,28 @@ void KvGsContainerNode::remove(KvGsEntityNode* node) {
   }
 }
 
-const std::vector<KvGsEntityNode*>& KvGsContainerNode::childArray() {
-  if (!m_arrayMade || m_arrayMembership != m_membership) {
-    m_array.clear();
-    m_array.reserve(static_cast<size_t>(m_count));
-    for (KvGsEntityNode* node = m_first; node; node = node->m_next)
-      m_array.push_back(node);
-    m_arrayMembership = m_membership;
-    m_arrayMade = true;
+void KvGsContainerNode::closeGaps() {
+  size_t kept = 0;
+  for (KvGsEntityNode* node : m_children) {
+    if (!node)
+      continue;
+    node->m_drawOrder = static_cast<uint32_t>(kept);
+    m_children[kept++] = node;
   }
-  return m_array;
+  m_children.resize(kept);
+  m_gaps = 0;
+}
+
+const std::vector<KvGsEntityNode*>& KvGsContainerNode::childArray() {
+  if (m_gaps > 0)
+    closeGaps();
+  return m_children;
 }
 
 void KvGsContainerNode::clearChildren() {
-  while (m_first)
-    remove(m_first);
+  // The last child goes first, so that no gaps open on the way.
+  while (!m_children.empty())
+    remove(m_children.back());
 }
 
 KvGsContainerNode::ViewData::ViewData() = default;
@@ -229,7 +261,9 @@ KvSiSpatialIndex* KvGsContainerNode::spatialIndex(uint32_t localViewportId) {
     view.index->clear();
     view.stale = 0;
     view.erased = 0;
-    for (KvGsEntityNode* node = m_first; node; node = node->m_next) {
+    for (KvGsEntityNode* node : m_children) {
+      if (!node)
+        continue;
       node->setIndexedView(localViewportId);
       if (localViewportId < node->m_slotCount)
         node->slot(localViewportId).indexStale = false;
@@ -241,7 +275,9 @@ KvSiSpatialIndex* KvGsContainerNode::spatialIndex(uint32_t localViewportId) {
     view.index->setDirty();
   } else if (changes > 0) {
     view.stale = 0;
-    for (KvGsEntityNode* node = m_first; node; node = node->m_next) {
+    for (KvGsEntityNode* node : m_children) {
+      if (!node)
+        continue;
       node->setIndexedView(localViewportId);
       if (!node->isValid(localViewportId))
         ++view.stale;
@@ -369,8 +405,9 @@ void KvGsContainerNode::setHighlighted(KvGsEntityNode* node, bool on) {
 
 void KvGsContainerNode::invalidate(uint32_t localViewportId) {
   m_childrenUpToDate = false;
-  for (KvGsEntityNode* node = m_first; node; node = node->m_next)
-    node->invalidate(localViewportId);
+  for (KvGsEntityNode* node : m_children)
+    if (node)
+      node->invalidate(localViewportId);
 }
 
 KvGsLayerNode::KvGsLayerNode(KvGsBaseModel& model, const KvGiDrawable* layer) : KvGsNode(model, layer, Kind::kLayer) {}
@@ -419,8 +456,8 @@ bool isLightDrawable(const KvGiDrawable& drawable) {
 }  // namespace
 
 void KvGsContainerNode::turnOnLights(KvGsBaseMaterialVectorizer& vectorizer) {
-  for (KvGsEntityNode* node = m_first; node; node = node->nextEntity()) {
-    const KvGiDrawable* drawable = node->underlyingDrawable();
+  for (KvGsEntityNode* node : m_children) {
+    const KvGiDrawable* drawable = node ? node->underlyingDrawable() : nullptr;
     if (drawable && !node->hasFlag(kHidden) && isLightDrawable(*drawable))
       vectorizer.drawDirect(drawable);
   }

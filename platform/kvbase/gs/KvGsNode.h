@@ -121,10 +121,13 @@ class KvGsEntityNode : public KvGsNode, public KvSiEntity {
   bool extents(uint32_t localViewportId, KvGeExtents3d& extents) const;
   void invalidate(uint32_t localViewportId = kAllViews) override;
 
-  KvGsEntityNode* nextEntity() const { return m_next; }
-  KvGsEntityNode* previousEntity() const { return m_previous; }
+  // The children of the node's container after and before this one, in drawing order; null at the ends and for a
+  // node without a container.
+  KvGsEntityNode* nextEntity() const;
+  KvGsEntityNode* previousEntity() const;
   KvGsContainerNode* container() const { return m_container; }
-  // The node's place in its container's drawing order: larger for a child appended later.
+  // The node's place in its container's drawing order: larger for a child appended later. It is also where the
+  // container's array of children keeps the node.
   uint32_t drawOrder() const { return m_drawOrder; }
 
   // Picks the node in the vectorizer's view: its cached metafile for that view is played inside the drawable's own
@@ -163,8 +166,6 @@ class KvGsEntityNode : public KvGsNode, public KvSiEntity {
   uint32_t m_slotCount = 0;
   uint32_t m_drawOrder = 0;
   std::unique_ptr<MoreViews> m_more;
-  KvGsEntityNode* m_next = nullptr;
-  KvGsEntityNode* m_previous = nullptr;
   KvGsContainerNode* m_container = nullptr;
 };
 
@@ -175,10 +176,11 @@ class KvGsContainerNode : public KvGsNode {
 
   static KvGsContainerNode* cast(KvGsNode* node);
 
-  // The children in drawing order.
-  KvGsEntityNode* firstEntityNode() const { return m_first; }
-  // The same as an array, made again after children joined or left: a walk over it lets the processor fetch many
-  // scattered nodes at once, where following the list waits for each node before it knows the next.
+  // The first child in drawing order (nextEntity goes on from there).
+  KvGsEntityNode* firstEntityNode() const;
+  // The children in drawing order as an array: a walk over it lets the processor fetch many scattered nodes at
+  // once. Closes the gaps that children which left have left behind, so the array is not to be held across a
+  // change of the children.
   const std::vector<KvGsEntityNode*>& childArray();
   int numEntities() const { return m_count; }
   bool isEmpty() const { return m_count == 0; }
@@ -260,13 +262,16 @@ class KvGsContainerNode : public KvGsNode {
   // The summary of the children in one view, walking them when it no longer holds.
   const ViewData& summary(uint32_t localViewportId);
 
-  KvGsEntityNode* m_first = nullptr;
-  KvGsEntityNode* m_last = nullptr;
+  // Renumbers the children in order without the gaps of those that left.
+  void closeGaps();
+
+  // The children in drawing order, each at its drawOrder. A child that leaves leaves a null behind, so that the
+  // others keep their places; the gaps are closed when the array is asked for, or when they are half of it. Trailing
+  // gaps are dropped at once, so that the last element is a child.
+  std::vector<KvGsEntityNode*> m_children;
+  uint32_t m_gaps = 0;
   int m_count = 0;
   uint32_t m_membership = 0;  // children appended or removed, ever
-  std::vector<KvGsEntityNode*> m_array;
-  uint32_t m_arrayMembership = 0;
-  bool m_arrayMade = false;
   bool m_childrenUpToDate = false;
   std::vector<ViewData> m_views;
   std::vector<KvGsEntityNode*> m_highlighted;
