@@ -547,4 +547,21 @@ TEST(VectorizeFramework, ChildrenKeepTheirDrawingOrderAsOthersLeaveAndJoin) {
   EXPECT_EQ(children(container), std::vector<int>{});
 }
 
+// The model finds a node by the drawable it caches, also after the node takes another drawable, and not after it
+// goes.
+TEST(VectorizeFramework, TheModelFindsANodeByTheDrawableItNowCaches) {
+  Scene scene(3);
+  KvGsBaseModel& model = scene.baseModel();
+  KvGsEntityNode* node = model.entityNode(scene.shapes[0].get(), true);
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(model.entityNode(scene.shapes[0].get(), true), node) << "a drawable has one node";
+  node->setUnderlyingDrawable(scene.shapes[1].get());
+  EXPECT_EQ(model.drawableGsNode(scene.shapes[0].get()), nullptr);
+  EXPECT_EQ(model.drawableGsNode(scene.shapes[1].get()), node);
+  model.detach(node);
+  EXPECT_EQ(model.drawableGsNode(scene.shapes[1].get()), nullptr);
+  EXPECT_EQ(model.drawableGsNode(scene.shapes[0].get()), nullptr);
+  EXPECT_NE(model.entityNode(scene.shapes[0].get(), true), nullptr);
+}
+
 }  // namespace
