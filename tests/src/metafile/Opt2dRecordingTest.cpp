@@ -276,6 +276,19 @@ TEST(Opt2dRecording, SmallRecordsShareTheirContainersBlockAsFarAsItHasRoom) {
   auto moreWithoutRoom = bench.record(drawLines(3));
   EXPECT_EQ(played(*larger), played(*moreWithoutRoom));
 
+  // A smaller entity after a larger one leaves room unused; the Windows thread heaps give it back when recording
+  // ends, the C allocator keeps it.
+  auto smaller = bench.record(drawLines(1));
+  EXPECT_EQ(inlineFlags(*smaller), (std::vector<bool>{true, true}));
+#ifdef _WIN32
+  EXPECT_EQ(smaller->inlineCapacity(), smaller->inlineUsed());
+#else
+  EXPECT_GT(smaller->inlineCapacity(), smaller->inlineUsed());
+#endif
+  std::vector<std::string> oneLine = played(*first);
+  oneLine.pop_back();
+  EXPECT_EQ(played(*smaller), oneLine);
+
   // Cleared, the container's room takes the next recording's records again.
   larger->clear();
   EXPECT_TRUE(larger->isEmpty());
@@ -286,8 +299,6 @@ TEST(Opt2dRecording, SmallRecordsShareTheirContainersBlockAsFarAsItHasRoom) {
   bench.processor().polylineProc(2, line);
   bench.metafiler->endRecording(larger.get());
   EXPECT_EQ(inlineFlags(*larger), (std::vector<bool>{true, true}));
-  std::vector<std::string> oneLine = played(*first);
-  oneLine.pop_back();
   EXPECT_EQ(played(*larger), oneLine);
 }
 
