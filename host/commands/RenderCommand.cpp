@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <vector>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -558,7 +559,7 @@ void writePng(const std::string& path, const Picture& picture) {
   std::vector<unsigned char> png;
   if (!stbi_write_png_to_func(appendBytes, &png, picture.width, picture.height, 3, picture.rgb.data(),
                               picture.width * 3))
-    throw KvHostError("the picture could not be encoded as PNG");
+    throw std::bad_alloc();  // the encoder fails only where its buffers cannot be had
   // The path is UTF-8 from the wide command line.
   const std::filesystem::path file(std::u8string(reinterpret_cast<const char8_t*>(path.c_str())));
   FILE* stream = _wfopen(file.c_str(), L"wb");

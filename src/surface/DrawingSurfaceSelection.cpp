@@ -67,13 +67,21 @@ KvGsView* KvGsDrawingSurface::selectionView(const KvDbObjectId& viewportId, uint
 int32_t KvGsDrawingSurface::selectInViewport(const KvDbObjectId& viewportId, int32_t type,
                                              const std::vector<KvGePoint3d>& points, uint32_t options,
                                              KvDbSelectionSink* sink, bool reuse, const KvDbSelectionFilter* filter) {
-  if (!isReady() || points.empty() || !sink || !m_database)
+  if (!isReady())
     return kRefused;
-  KvScopedValue<bool> held(m_enabled, false);
-  KvGsView* view = selectionView(viewportId, options);
+  return kvGsSelectInViewport(this, viewportId, type, points, options, sink, reuse, filter);
+}
+
+int32_t kvGsSelectInViewport(KvGsDrawingSurface* surface, const KvDbObjectId& viewportId, int32_t type,
+                             const std::vector<KvGePoint3d>& points, uint32_t options, KvDbSelectionSink* sink,
+                             bool reuse, const KvDbSelectionFilter* filter) {
+  if (!surface || !surface->isReady() || points.empty() || !sink || !surface->m_database)
+    return kRefused;
+  KvScopedValue<bool> held(surface->m_enabled, false);
+  KvGsView* view = surface->selectionView(viewportId, options);
   if (!view)
     return kRefused;
-  KvSmartPtr<KvDbVisualSelection> selector(kvgsBuildVisualSelector(type, points, options, m_database, view),
+  KvSmartPtr<KvDbVisualSelection> selector(kvGsBuildVisualSelector(type, points, options, surface->m_database, view),
                                            kKvRxObjAttach);
   if (!selector)
     return kRefused;
@@ -85,16 +93,24 @@ int32_t KvGsDrawingSurface::selectInViewport(const KvDbObjectId& viewportId, int
 
 int32_t KvGsDrawingSurface::selectByMode(KvDbObjectIdArray& ids, const KvDbObjectId& viewportId, int32_t mode,
                                          const std::vector<KvGePoint3d>& points, uint32_t options) {
-  if (!isReady() || !m_database)
+  if (!isReady())
     return kRefused;
-  KvScopedValue<bool> held(m_enabled, false);
-  KvGsView* view = selectionView(viewportId, options);
+  return kvGsSelectByMode(this, ids, viewportId, mode, points, options);
+}
+
+int32_t kvGsSelectByMode(KvGsDrawingSurface* surface, KvDbObjectIdArray& ids, const KvDbObjectId& viewportId,
+                         int32_t mode, const std::vector<KvGePoint3d>& points, uint32_t options) {
+  if (!surface || !surface->isReady() || !surface->m_database)
+    return kRefused;
+  KvDbDatabase* const database = surface->m_database;
+  KvScopedValue<bool> held(surface->m_enabled, false);
+  KvGsView* view = surface->selectionView(viewportId, options);
   auto* classic = kvrxCast<KvGsVectorizeView>(view);
   if (!classic || mode < 0 || mode > static_cast<int32_t>(KvGsSurfaceSelectMode::kCrossingPolygon))
     return kRefused;
   const auto surfaceMode = static_cast<KvGsSurfaceSelectMode>(mode);
   const size_t count = points.size();
-  const int32_t aperture = apertureOf(m_database);
+  const int32_t aperture = apertureOf(database);
   const bool point =
       surfaceMode == KvGsSurfaceSelectMode::kPoint || (surfaceMode == KvGsSurfaceSelectMode::kBox && count == 1);
   std::vector<KvGePoint3d> used;
@@ -136,10 +152,10 @@ int32_t KvGsDrawingSurface::selectByMode(KvDbObjectIdArray& ids, const KvDbObjec
     // A point selects what its aperture box meets by geometry, not by boxes: a click inside an empty circle does
     // not select it. The pick runs as a crossing of the aperture box, reported as whole entities.
     KvSmartPtr<KvDbVisualSelection> selector(
-        kvgsBuildVisualSelector(
+        kvGsBuildVisualSelector(
             static_cast<int32_t>(KvDb::SelectorType::kCrossing), used,
             options & ~(kvgsBit(KvGsSelectorOption::kSubentities) | kvgsBit(KvGsSelectorOption::kNestedEntities)),
-            m_database, view),
+            database, view),
         kKvRxObjAttach);
     if (!selector)
       return kRefused;

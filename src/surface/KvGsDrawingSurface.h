@@ -270,6 +270,11 @@ class KvGsDrawingSurface final : public KvGsLayoutHost,
   // id; the option word carries kKvGsSelectInOverallView exactly when the view is the paper sheet's. Null when the
   // id belongs to another database or names no view.
   KvGsView* selectionView(const KvDbObjectId& viewportId, uint32_t& options) const;
+  friend int32_t kvGsSelectInViewport(KvGsDrawingSurface* surface, const KvDbObjectId& viewportId, int32_t type,
+                                      const std::vector<KvGePoint3d>& points, uint32_t options, KvDbSelectionSink* sink,
+                                      bool reuse, const KvDbSelectionFilter* filter);
+  friend int32_t kvGsSelectByMode(KvGsDrawingSurface* surface, KvDbObjectIdArray& ids, const KvDbObjectId& viewportId,
+                                  int32_t mode, const std::vector<KvGePoint3d>& points, uint32_t options);
   // Ready: enabled and with a current layout.
   bool isReady() const { return m_enabled && !m_layouts.empty(); }
   KvGsBaseDevice* baseDevice() const;

@@ -166,6 +166,9 @@ class KvGsVectorizeView : public KvGsBaseTraditionalView, public KvGiMetafilerEx
   // selector; drawn through the view when it has none), and a drawable drawn through the view into the select
   // processor. True asks to stop the selection.
   bool pickEntityNode(KvGsEntityNode& node);
+  // True when the node's cached records certainly do not hit the running pick, so that picking the node would
+  // report nothing and change nothing.
+  bool cachedGeometryMisses(KvGsEntityNode& node);
   bool selectByDrawing(const KvGiDrawable* drawable);
   // The render mode before the last mode change was the optimized two-dimensional one.
   bool was2dOptimized() const { return m_was2dOptimized; }

@@ -69,4 +69,17 @@ TEST(HostCommandLine, BadInputExitsNonZeroWithOneLineNamingIt) {
   }
 }
 
+// A child that outlives its time limit is ended and reported, so that a run that hangs fails the test that started
+// it instead of holding the whole leg; the next child runs as usual.
+TEST(HostCommandLine, AChildPastItsTimeLimitIsEndedAndReported) {
+  const ChildResult hung = runChild(kHost, L"modules", 1);
+  ASSERT_TRUE(hung.started) << hung.output;
+  EXPECT_TRUE(hung.timedOut);
+  EXPECT_EQ(hung.exitCode, kChildTimedOutExitCode);
+  EXPECT_THAT(hung.output, HasSubstr("was still running after 1 ms and was ended"));
+  const ChildResult next = runChild(kHost, L"bogus");
+  EXPECT_FALSE(next.timedOut);
+  EXPECT_EQ(next.exitCode, static_cast<uint32_t>(kKvHostBadInput)) << next.output;
+}
+
 }  // namespace

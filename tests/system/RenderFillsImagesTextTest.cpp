@@ -118,7 +118,7 @@ TEST(RenderedHatchDashes, DashesFinerThanAPixelDrawContinuousLines) {
        "fill": {"type": "pattern", "lines": [{"spacing": 10, "dashes": [1e-6, -1e-6]}]}}
     ]
   })";
-  for (const std::string device : {"window", "preview", "wireframe"}) {
+  for (const std::string device : {"window", "preview", "wireframe", "opengl"}) {
     const RenderedPicture picture =
         RenderedPicture::renderScene(kDashes, L"--size 100x100 --device " + std::wstring(device.begin(), device.end()));
     ASSERT_EQ(picture.error(), "") << device;

@@ -147,6 +147,21 @@ TEST_P(RenderedPictures, ArcsInMirroredReferencesAreMirrored) {
   }
 }
 
+// A ray from the view's centre runs to the view's edge and a construction line through the centre crosses the whole
+// view, where each once stopped about a unit from its base point; the ray draws nothing behind its base.
+TEST_P(RenderedPictures, RaysRunToTheViewsEdgeAndConstructionLinesAcrossIt) {
+  const RenderedPicture picture = render(R"({"settings": {"background": [0, 0, 0],
+    "extents": {"min": [0, 0], "max": [400, 300]}}, "entities": [
+      {"kind": "ray", "color": 7, "base": [200, 150], "direction": [1, 0]},
+      {"kind": "xline", "color": 7, "base": [200, 150], "direction": [0, 1]}]})");
+  for (const double x : {205.0, 300.0, 397.0})
+    EXPECT_TRUE(drawnNear(picture, x, 150, 1)) << "the ray at x " << x;
+  for (const double x : {3.0, 100.0, 195.0})
+    EXPECT_FALSE(drawnNear(picture, x, 150, 1)) << "behind the ray's base at x " << x;
+  for (const double y : {3.0, 80.0, 220.0, 297.0})
+    EXPECT_TRUE(drawnNear(picture, 200, y, 1)) << "the construction line at y " << y;
+}
+
 // The shader device fills every pattern solid: the pattern's lines are the other devices' own.
 class RenderedPatterns : public RenderedPictures {};
 

@@ -12,7 +12,7 @@ trap 'rm -rf "$out"' EXIT
 failures=0
 
 # render LIMIT SECONDS EXPECT ARGS...: EXPECT is "picture" (exit 0 and a PNG) or "refusal" (a non-zero exit, one
-# line, no file); "memory" is a refusal that names the lack of memory.
+# line, no file); "memory" is a refusal that names the lack of memory, and "bounded" either a picture or that.
 render() {
   local limit=$1 seconds=$2 expect=$3
   shift 3
@@ -23,6 +23,7 @@ render() {
   local lines
   lines=$(grep -c '' "$log")
   local ok=1
+  [ $expect = bounded ] && { [ $rc -eq 0 ] && expect=picture || expect=memory; }
   case $expect in
     picture) [ $rc -eq 0 ] && [ -s "$out/picture.png" ] || ok=0 ;;
     refusal | memory)
@@ -41,8 +42,17 @@ render() {
 gigabyte=1000000000
 # The bitmap of 16384 x 16384 pixels alone takes a gigabyte.
 render $gigabyte 120 memory plan --device preview --size 16384x16384
+# The window device draws it a desktop at a time; the picture fits, its PNG encoding does not.
+render $((3 * gigabyte / 2)) 120 memory plan --size 16384x16384
 render $((3 * gigabyte / 2)) 120 refusal "$data/nested-blocks-2e30.json"
 render $((3 * gigabyte / 2)) 120 refusal "$data/array-of-arrays.json"
 render $((3 * gigabyte / 2)) 120 picture "$data/hatch-dashes.json"
 render $((3 * gigabyte / 2)) 120 picture lines --entities 1000000
+# One text of 16 MB of characters, made here rather than kept among the data.
+{
+  printf '{"entities": [{"kind": "text", "at": [0, 0], "height": 3, "string": "'
+  head -c 16777216 /dev/zero | tr '\0' 'x'
+  printf '"}]}'
+} >"$out/text-16mb.json"
+render $((3 * gigabyte / 2)) 120 bounded "$out/text-16mb.json"
 exit $((failures > 0))

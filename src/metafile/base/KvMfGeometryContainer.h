@@ -33,4 +33,7 @@ class KvMfGeometryContainer : public KvRxObject {
   virtual bool play(KvMfMetafilerBase& metafiler, KvMfPlayMode mode) = 0;
   // Hit-tests the records through the metafiler's record selector.
   virtual bool select(KvMfMetafilerBase& metafiler) = 0;
+  // Whether select could report a hit: false only when it is certain that select would report nothing and leave
+  // the selection as it is. Reports nothing itself. A container that cannot tell answers true.
+  virtual bool maySelect(KvMfMetafilerBase& metafiler) { return true; }
 };

@@ -32,6 +32,13 @@ bool KvMfMetafilerBase::playCached(KvMfGeometryContainer* container, KvMfViewAcc
   return container->play(*this, mode);
 }
 
+bool KvMfMetafilerBase::maySelectCached(KvMfGeometryContainer* container) {
+  if (!m_selectMode || isRecording() || m_busy || !container)
+    return true;
+  KvScopedValue busy(m_busy, true);
+  return container->maySelect(*this);
+}
+
 void KvMfMetafilerBase::beginRecording(KvMfGeometryContainer* container) {
   if (processor())
     processor()->beginContainer(container);

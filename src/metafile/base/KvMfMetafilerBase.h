@@ -41,6 +41,9 @@ class KvMfMetafilerBase : public KvMfConveyorNode {
   // to the record selector. While recording, or when called from inside a playback, it does nothing and answers
   // isRecording().
   virtual bool playCached(KvMfGeometryContainer* container, KvMfViewAccess* view);
+  // In select mode: false when it is certain that playCached would report no hit of the container and change
+  // nothing (KvMfGeometryContainer::maySelect); true in every other case.
+  bool maySelectCached(KvMfGeometryContainer* container);
   virtual void beginRecording(KvMfGeometryContainer* container);
   virtual void endRecording(KvMfGeometryContainer* container);
   virtual bool isRecording() const;

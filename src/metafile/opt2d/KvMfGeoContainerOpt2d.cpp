@@ -90,19 +90,46 @@ bool KvMfGeoContainerOpt2d::hasGeometry() const {
   return false;
 }
 
-bool KvMfGeoContainerOpt2d::select(KvMfMetafilerBase& metafiler) {
-  auto* opt2d = dynamic_cast<KvMfMetafilerOpt2d*>(&metafiler);
+namespace {
+
+// The runtime-class cast: every entity a pick finds asks it, and the language's cast, across the module's
+// boundaries, compares type names.
+KvMfGeoRecordSelectorOpt2d* readySelector(KvMfMetafilerBase& metafiler) {
+  auto* opt2d = kvrxCast<KvMfMetafilerOpt2d>(&metafiler);
   KvMfGeoRecordSelectorOpt2d* selector = opt2d ? opt2d->recordSelector() : nullptr;
-  if (!selector || !selector->geometrySelector() || !m_first)
-    return false;
-  selector->beginRecords();
+  return selector && selector->geometrySelector() ? selector : nullptr;
+}
+
+}  // namespace
+
+void KvMfGeoContainerOpt2d::walkRecords(KvMfGeoRecordSelectorOpt2d& selector) const {
   for (const KvMfGeoRecord2d* record = m_first; record; record = record->next) {
-    if (!selector->beforeRecord())
+    if (!selector.beforeRecord())
       break;
-    if (!selector->recordAnswer(record->select(*selector)))
+    if (!selector.recordAnswer(record->select(selector)))
       break;
   }
+}
+
+bool KvMfGeoContainerOpt2d::select(KvMfMetafilerBase& metafiler) {
+  KvMfGeoRecordSelectorOpt2d* selector = readySelector(metafiler);
+  if (!selector || !m_first)
+    return false;
+  selector->beginRecords();
+  walkRecords(*selector);
   return selector->isHit();
+}
+
+// Without a selector or records, select reports nothing either.
+bool KvMfGeoContainerOpt2d::maySelect(KvMfMetafilerBase& metafiler) {
+  KvMfGeoRecordSelectorOpt2d* selector = readySelector(metafiler);
+  if (!selector || !m_first)
+    return false;
+  if (!selector->hasTrials())
+    return true;
+  selector->beginTrial();
+  walkRecords(*selector);
+  return selector->endTrial();
 }
 
 bool KvMfGeoContainerOpt2d::play(KvMfMetafilerBase& metafiler, KvMfPlayMode mode) {

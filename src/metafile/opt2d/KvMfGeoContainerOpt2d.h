@@ -14,6 +14,7 @@
 #include "util/KvThreadHeap.h"
 
 class KvMfGeoRecord2d;
+class KvMfGeoRecordSelectorOpt2d;
 
 class KvMfGeoContainerOpt2d : public KvMfGeometryContainer {
  public:
@@ -41,6 +42,8 @@ class KvMfGeoContainerOpt2d : public KvMfGeometryContainer {
   bool play(KvMfMetafilerBase& metafiler, KvMfPlayMode mode) override;
   // Hit-tests the records through the metafiler's record selector; answers whether the entity was hit.
   bool select(KvMfMetafilerBase& metafiler) override;
+  // The same walk in the record selector's trial, where a hit is noted and not reported.
+  bool maySelect(KvMfMetafilerBase& metafiler) override;
 
   KvMfGeoRecord2d* firstRecord() const { return m_first; }
   // Takes ownership of a chain that starts empty.
@@ -56,6 +59,8 @@ class KvMfGeoContainerOpt2d : public KvMfGeometryContainer {
 
  private:
   char* inlineSpace() const;
+  // Hands each record to the selector until the selector has its answer.
+  void walkRecords(KvMfGeoRecordSelectorOpt2d& selector) const;
 
   KvMfGeoRecord2d* m_first = nullptr;
   // Bytes of room after the object in its block, and how many of them records took.

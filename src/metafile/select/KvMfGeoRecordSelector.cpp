@@ -132,7 +132,7 @@ uint32_t KvMfGeoRecordSelectorOpt2d::selectionOptions() const {
   return kvgsSelectionOptions(reactor ? reactor : processor()->reactor());
 }
 
-bool KvMfGeoRecordSelectorOpt2d::isAreaSelectableEntity() const {
+bool KvMfGeoRecordSelectorOpt2d::kvMfIsAreaSelectableEntity() const {
   return processor() && kvgsIsAreaSelectable(processor()->currentDesc());
 }
 
@@ -148,13 +148,49 @@ void KvMfGeoRecordSelectorOpt2d::addFenceCrossing(int32_t segment, KvddPoint pix
 
 // Every entity starts undecided: a hit of the previous entity must not end this one before its first record.
 void KvMfGeoRecordSelectorOpt2d::beginRecords() {
+  resetEntity();
+  markTested(processor());
+}
+
+void KvMfGeoRecordSelectorOpt2d::resetEntity() {
   m_hit = false;
   m_stop = false;
   m_currentMarker = -1;
   m_markerBase = -1;
   m_markerPerIndex = false;
   m_geometryCount = 1;
-  markTested(processor());
+}
+
+// A trial marks nothing: the entity's descriptor is marked tested by the select that follows a hit.
+void KvMfGeoRecordSelectorOpt2d::beginTrial() {
+  resetEntity();
+  m_trial = true;
+  m_trialHit = false;
+}
+
+bool KvMfGeoRecordSelectorOpt2d::endTrial() {
+  m_trial = false;
+  m_stop = false;
+  return m_trialHit;
+}
+
+// recordAnswer's decisions without its reports: the first hit decides; so does a stop; the abort poll is left to
+// the select that follows.
+bool KvMfGeoRecordSelectorOpt2d::trialAnswer(int32_t answer) {
+  if (answer <= kNotGeometry)
+    return true;
+  if (answer >= 0) {
+    m_trialHit = true;
+    return false;
+  }
+  if (m_stop)
+    return false;
+  if (m_geometryCount & kAbortPollBit) {
+    m_trialHit = true;
+    return false;
+  }
+  ++m_geometryCount;
+  return true;
 }
 
 bool KvMfGeoRecordSelectorOpt2d::beforeRecord() {
@@ -166,6 +202,8 @@ bool KvMfGeoRecordSelectorOpt2d::beforeRecord() {
 }
 
 bool KvMfGeoRecordSelectorOpt2d::recordAnswer(int32_t answer) {
+  if (m_trial)
+    return trialAnswer(answer);
   if (answer <= kNotGeometry)
     return true;
   KvGsSelectProcessor* proc = processor();

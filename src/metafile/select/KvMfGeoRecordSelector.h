@@ -90,6 +90,14 @@ class KvMfGeoRecordSelectorOpt2d : public KvMfGeoRecordSelector,
   bool beforeRecord();
   // The answer of a record's select (<= kNotGeometry: a trait record); false ends the entity.
   bool recordAnswer(int32_t answer);
+  // A trial of one entity's records, run in place of beginRecords: the records are tested as for a select, but a
+  // hit only ends the trial and nothing reaches the processor. Only the crossing-type modes have trials: there an
+  // entity none of whose records hits is not reported at all, while in the window modes a miss is a report itself.
+  bool hasTrials() const { return m_selector && !isWindowMode(); }
+  void beginTrial();
+  // True when a record hit, and when the trial stopped undecided where a select asks whether to abort (the select
+  // then decides, and asks).
+  bool endTrial();
   // Answers of a record's select that are no geometry answer.
   static constexpr int32_t kNotGeometry = -100;
   static constexpr int32_t kAlreadyHit = -101;
@@ -143,7 +151,7 @@ class KvMfGeoRecordSelectorOpt2d : public KvMfGeoRecordSelector,
 
   // KvMfGeometrySelectorOwner
   uint32_t selectionOptions() const override;
-  bool isAreaSelectableEntity() const override;
+  bool kvMfIsAreaSelectableEntity() const override;
   void addFenceCrossing(int32_t segment, KvddPoint pixel) override;
 
   KvMfGeometrySelector* geometrySelector() const { return m_selector.get(); }
@@ -156,8 +164,13 @@ class KvMfGeoRecordSelectorOpt2d : public KvMfGeoRecordSelector,
   bool isWindowMode() const;
   std::span<const KvddPointD> toDoubles(std::span<const KvddPoint> points);
 
+  void resetEntity();
+  bool trialAnswer(int32_t answer);
+
   bool m_hit = false;
   bool m_stop = false;
+  bool m_trial = false;
+  bool m_trialHit = false;
   KvVector<KvGsMarker> m_fenceMarkers{8};
   KvVector<KvddPoint> m_fencePoints{8};
   KvGsMarker m_currentMarker = -1;

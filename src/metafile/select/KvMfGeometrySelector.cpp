@@ -53,7 +53,7 @@ constexpr KvddPointD kRayStep{137.0, 161.0};
 
 namespace GeoSelect {
 
-int32_t KvMfBaseSelector::pointSegmentHit(KvddPointD p, KvddPointD a, KvddPointD b) const {
+int32_t KvMfBaseSelector::kvMfPointSegmentHit(KvddPointD p, KvddPointD a, KvddPointD b) const {
   if (samePixel(p, a))
     return kAtStart;
   if (samePixel(p, b))
@@ -75,7 +75,7 @@ int32_t KvMfBaseSelector::pointSegmentHit(KvddPointD p, KvddPointD a, KvddPointD
   return kOffLine;
 }
 
-int32_t KvMfBaseSelector::pointSegmentHitPrecise(KvddPointD p, KvddPointD a, KvddPointD b, bool coarse) const {
+int32_t KvMfBaseSelector::kvMfPointSegmentHitPrecise(KvddPointD p, KvddPointD a, KvddPointD b, bool coarse) const {
   const double e = m_pointTolerance;
   if (coarse) {
     if (squaredDistance(p, a) < kCoarseEndSquared)
@@ -112,13 +112,13 @@ int32_t KvMfBaseSelector::pointSegmentHitPrecise(KvddPointD p, KvddPointD a, Kvd
   return kOffLine;
 }
 
-int32_t KvMfBaseSelector::segmentsIntersect(KvddPointD p1, KvddPointD p2, KvddPointD q1, KvddPointD q2, KvddPointD& x,
-                                            bool coarse) const {
+int32_t KvMfBaseSelector::kvMfSegmentsIntersect(KvddPointD p1, KvddPointD p2, KvddPointD q1, KvddPointD q2,
+                                                KvddPointD& x, bool coarse) const {
   const double det = (q1.x - q2.x) * (p2.y - p1.y) - (q2.y - q1.y) * (p1.x - p2.x);
   if (std::fabs(det) <= kParallelDeterminant) {
     for (const auto& [point, from, to] :
          {std::tuple{p1, q1, q2}, std::tuple{p2, q1, q2}, std::tuple{q1, p1, p2}, std::tuple{q2, p1, p2}}) {
-      if (pointSegmentHit(point, from, to) >= 0) {
+      if (kvMfPointSegmentHit(point, from, to) >= 0) {
         x = point;
         return 1;
       }
@@ -129,16 +129,17 @@ int32_t KvMfBaseSelector::segmentsIntersect(KvddPointD p1, KvddPointD p2, KvddPo
   const double c2 = (q2.x - q1.x) * q1.y + (q1.y - q2.y) * q1.x;
   x.x = ((p1.x - p2.x) * c2 - (q1.x - q2.x) * c1) / det;
   x.y = ((q2.y - q1.y) * c1 - (p2.y - p1.y) * c2) / det;
-  return pointSegmentHitPrecise(x, p1, p2, coarse) >= 0 && pointSegmentHitPrecise(x, q1, q2, coarse) >= 0 ? 1 : -1;
+  return kvMfPointSegmentHitPrecise(x, p1, p2, coarse) >= 0 && kvMfPointSegmentHitPrecise(x, q1, q2, coarse) >= 0 ? 1
+                                                                                                                  : -1;
 }
 
-int32_t KvMfBaseSelector::pointInPolygonByRay(KvddPointD p, std::span<const KvddPointD> polygon,
-                                              bool boundaryOnly) const {
+int32_t KvMfBaseSelector::kvMfPointInPolygonByRay(KvddPointD p, std::span<const KvddPointD> polygon,
+                                                  bool boundaryOnly) const {
   const size_t n = polygon.size();
   if (n == 0)
     return -1;
   for (size_t i = 0; i < n; ++i) {
-    if (pointSegmentHit(p, polygon[i], polygon[(i + 1) % n]) >= 0)
+    if (kvMfPointSegmentHit(p, polygon[i], polygon[(i + 1) % n]) >= 0)
       return 0;
   }
   if (boundaryOnly)
@@ -163,14 +164,14 @@ int32_t KvMfBaseSelector::pointInPolygonByRay(KvddPointD p, std::span<const Kvdd
       const double c2 = (cur.x - prev.x) * prev.y + (prev.y - cur.y) * prev.x;
       x.x = ((p.x - r.x) * c2 - (prev.x - cur.x) * c1) / det;
       x.y = ((cur.y - prev.y) * c1 - (r.y - p.y) * c2) / det;
-      const int32_t onRay = pointSegmentHitPrecise(x, p, r, false);
+      const int32_t onRay = kvMfPointSegmentHitPrecise(x, p, r, false);
       if (onRay != kBetween && onRay != kAfterEnd)
         continue;
-      if (pointSegmentHitPrecise(x, prev, cur, false) < 0)
+      if (kvMfPointSegmentHitPrecise(x, prev, cur, false) < 0)
         continue;
     } else {
-      const int32_t prevOnRay = pointSegmentHit(prev, p, r);
-      const int32_t curOnRay = pointSegmentHit(cur, p, r);
+      const int32_t prevOnRay = kvMfPointSegmentHit(prev, p, r);
+      const int32_t curOnRay = kvMfPointSegmentHit(cur, p, r);
       if (prevOnRay == kBetween || prevOnRay == kAfterEnd)
         x = prev;
       else if (curOnRay == kBetween || curOnRay == kAfterEnd)
@@ -189,9 +190,9 @@ int32_t KvMfBaseSelector::pointInPolygonByRay(KvddPointD p, std::span<const Kvdd
   return crossings % 2 == 1 ? 1 : -1;
 }
 
-int32_t KvMfBaseSelector::segmentPolygonHit(KvddPointD a, KvddPointD b, std::span<const KvddPointD> polygon) const {
-  const int32_t inA = pointInPolygonByRay(a, polygon, false);
-  const int32_t inB = pointInPolygonByRay(b, polygon, false);
+int32_t KvMfBaseSelector::kvMfSegmentPolygonHit(KvddPointD a, KvddPointD b, std::span<const KvddPointD> polygon) const {
+  const int32_t inA = kvMfPointInPolygonByRay(a, polygon, false);
+  const int32_t inB = kvMfPointInPolygonByRay(b, polygon, false);
   if (inA >= 0)
     return inB >= 0 ? 1 : 0;
   if (inB >= 0)
@@ -199,7 +200,7 @@ int32_t KvMfBaseSelector::segmentPolygonHit(KvddPointD a, KvddPointD b, std::spa
   const size_t n = polygon.size();
   KvddPointD x;
   for (size_t k = 0; k < n; ++k) {
-    if (segmentsIntersect(a, b, polygon[(k + n - 1) % n], polygon[k], x, false) > 0)
+    if (kvMfSegmentsIntersect(a, b, polygon[(k + n - 1) % n], polygon[k], x, false) > 0)
       return 0;
   }
   return -1;
@@ -233,8 +234,8 @@ int32_t kvMfSegmentRectHit(const KvMfBaseSelector& tests, KvddPointD a, KvddPoin
   if (std::max(a.x, b.x) < minX || std::min(a.x, b.x) > maxX || std::max(a.y, b.y) < minY || std::min(a.y, b.y) > maxY)
     return -1;
   KvddPointD x;
-  if (tests.segmentsIntersect(a, b, c1, c2, x, false) > 0 ||
-      tests.segmentsIntersect(a, b, {c1.x, c2.y}, {c2.x, c1.y}, x, false) > 0)
+  if (tests.kvMfSegmentsIntersect(a, b, c1, c2, x, false) > 0 ||
+      tests.kvMfSegmentsIntersect(a, b, {c1.x, c2.y}, {c2.x, c1.y}, x, false) > 0)
     return 0;
   return -1;
 }
@@ -281,7 +282,7 @@ int32_t KvMfPointSelector::selectPolyline(std::span<const KvddPointD> points) {
   for (size_t i = 0; i + 1 < points.size(); ++i) {
     if (samePixel(m_point, points[i]))
       return int32_t(i);
-    const int32_t hit = pointSegmentHit(m_point, points[i], points[i + 1]);
+    const int32_t hit = kvMfPointSegmentHit(m_point, points[i], points[i + 1]);
     if (hit == kBetween || (hit == kAtEnd && i == last))
       return int32_t(i);
   }
@@ -289,7 +290,7 @@ int32_t KvMfPointSelector::selectPolyline(std::span<const KvddPointD> points) {
 }
 
 int32_t KvMfPointSelector::selectPolygon(std::span<const KvddPointD> points) {
-  return pointInPolygonByRay(m_point, points, boundaryOnly());
+  return kvMfPointInPolygonByRay(m_point, points, boundaryOnly());
 }
 
 int32_t KvMfPointSelector::selectPoints(std::span<const KvddPointD> points) {
@@ -304,17 +305,17 @@ int32_t KvMfPointSelector::selectSegments(std::span<const KvddPointD> points) {
   for (size_t k = 0; 2 * k + 1 < points.size(); ++k) {
     const KvddPointD a = points[2 * k];
     const KvddPointD b = points[2 * k + 1];
-    if (samePixel(m_point, a) || samePixel(m_point, b) || pointSegmentHit(m_point, a, b) == kBetween)
+    if (samePixel(m_point, a) || samePixel(m_point, b) || kvMfPointSegmentHit(m_point, a, b) == kBetween)
       return int32_t(k);
   }
   return -1;
 }
 
 int32_t KvMfPointSelector::selectArea(std::span<const KvddPointD> points) {
-  return points.size() < 3 ? selectPolyline(points) : pointInPolygonByRay(m_point, points, false);
+  return points.size() < 3 ? selectPolyline(points) : kvMfPointInPolygonByRay(m_point, points, false);
 }
 
-bool KvMfPointSelector::boundaryOnly() const { return !(m_area && isAreaSelectableEntity()); }
+bool KvMfPointSelector::boundaryOnly() const { return !(m_area && kvMfIsAreaSelectableEntity()); }
 
 KvMfRectSelector::KvMfRectSelector(KvMfGeometrySelectorOwner* owner, KvddPointD corner1, KvddPointD corner2,
                                    bool crossing, bool areaSelection)
@@ -358,7 +359,7 @@ int32_t KvMfRectSelector::selectPolygon(std::span<const KvddPointD> points) {
     return -1;
   for (KvddPointD corner :
        {m_corner1, KvddPointD{m_corner2.x, m_corner1.y}, m_corner2, KvddPointD{m_corner1.x, m_corner2.y}}) {
-    if (pointInPolygonByRay(corner, points, false) >= 0)
+    if (kvMfPointInPolygonByRay(corner, points, false) >= 0)
       return 0;
   }
   return -1;
@@ -392,13 +393,13 @@ int32_t KvMfRectSelector::selectArea(std::span<const KvddPointD> points) {
     return edge;
   for (KvddPointD corner :
        {m_corner1, KvddPointD{m_corner2.x, m_corner1.y}, m_corner2, KvddPointD{m_corner1.x, m_corner2.y}}) {
-    if (pointInPolygonByRay(corner, points, false) >= 0)
+    if (kvMfPointInPolygonByRay(corner, points, false) >= 0)
       return 0;
   }
   return -1;
 }
 
-bool KvMfRectSelector::boundaryOnly() const { return !(m_area && isAreaSelectableEntity()); }
+bool KvMfRectSelector::boundaryOnly() const { return !(m_area && kvMfIsAreaSelectableEntity()); }
 
 KvMfPolygonSelector::KvMfPolygonSelector(KvMfGeometrySelectorOwner* owner, std::span<const KvddPointD> vertices,
                                          bool crossing)
@@ -410,7 +411,7 @@ bool KvMfPolygonSelector::segmentInside(KvddPointD a, KvddPointD b) const {
   const size_t n = m_vertices.size();
   KvddPointD x;
   for (size_t k = 0; k < n; ++k) {
-    if (segmentsIntersect(a, b, m_vertices[k], m_vertices[(k + 1) % n], x, false) > 0)
+    if (kvMfSegmentsIntersect(a, b, m_vertices[k], m_vertices[(k + 1) % n], x, false) > 0)
       return false;
   }
   return true;
@@ -429,7 +430,7 @@ int32_t KvMfPolygonSelector::selectPolyline(std::span<const KvddPointD> points) 
     if (points.size() < 2)
       return points.size() == 1 ? selectPoints(points) : -1;
     for (size_t i = 0; i + 1 < points.size(); ++i) {
-      if (segmentPolygonHit(points[i], points[i + 1], m_vertices) >= 0)
+      if (kvMfSegmentPolygonHit(points[i], points[i + 1], m_vertices) >= 0)
         return int32_t(i);
     }
     return -1;
@@ -451,10 +452,10 @@ int32_t KvMfPolygonSelector::selectPolygon(std::span<const KvddPointD> points) {
   }
   const size_t n = points.size();
   for (size_t k = 1; k < n; ++k) {
-    if (segmentPolygonHit(points[k - 1], points[k], m_vertices) >= 0)
+    if (kvMfSegmentPolygonHit(points[k - 1], points[k], m_vertices) >= 0)
       return int32_t(k);
   }
-  if (n > 1 && segmentPolygonHit(points[n - 1], points[0], m_vertices) >= 0)
+  if (n > 1 && kvMfSegmentPolygonHit(points[n - 1], points[0], m_vertices) >= 0)
     return int32_t(n - 1);
   return -1;
 }
@@ -464,7 +465,7 @@ int32_t KvMfPolygonSelector::selectArea(std::span<const KvddPointD> points) {
   if (!m_crossing || boundary >= 0 || points.size() < 3)
     return boundary;
   for (const KvddPointD& vertex : m_vertices) {
-    if (pointInPolygonByRay(vertex, points, false) >= 0)
+    if (kvMfPointInPolygonByRay(vertex, points, false) >= 0)
       return 0;
   }
   return -1;
@@ -491,7 +492,7 @@ int32_t KvMfPolygonSelector::selectSegments(std::span<const KvddPointD> points) 
     return 0;
   }
   for (size_t k = 0; 2 * k + 1 < points.size(); ++k) {
-    if (segmentPolygonHit(points[2 * k], points[2 * k + 1], m_vertices) >= 0)
+    if (kvMfSegmentPolygonHit(points[2 * k], points[2 * k + 1], m_vertices) >= 0)
       return int32_t(k);
   }
   return -1;
@@ -506,7 +507,7 @@ KvMfPolylineSelector::KvMfPolylineSelector(KvMfGeometrySelectorOwner* owner, std
 bool KvMfPolylineSelector::meetsFence(KvddPointD a, KvddPointD b) const {
   KvddPointD x;
   for (size_t j = 0; j + 1 < m_vertices.size(); ++j) {
-    if (segmentsIntersect(m_vertices[j], m_vertices[j + 1], a, b, x, false) > 0)
+    if (kvMfSegmentsIntersect(m_vertices[j], m_vertices[j + 1], a, b, x, false) > 0)
       return true;
   }
   return false;
@@ -517,7 +518,7 @@ int32_t KvMfPolylineSelector::selectPolyline(std::span<const KvddPointD> points)
   KvddPointD x;
   for (size_t i = 0; i + 1 < points.size(); ++i) {
     for (size_t j = 0; j + 1 < m_vertices.size(); ++j) {
-      if (segmentsIntersect(m_vertices[j], m_vertices[j + 1], points[i], points[i + 1], x, !m_precise) > 0) {
+      if (kvMfSegmentsIntersect(m_vertices[j], m_vertices[j + 1], points[i], points[i + 1], x, !m_precise) > 0) {
         if (m_owner)
           m_owner->addFenceCrossing(int32_t(i), {toPixel(x.x), toPixel(x.y)});
         last = int32_t(i);

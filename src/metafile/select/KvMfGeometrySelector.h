@@ -25,7 +25,7 @@ class KvMfGeometrySelectorOwner {
   // The selection's option word (KvGsSelectOption bits), 0 when the selection has none.
   virtual uint32_t selectionOptions() const = 0;
   // Whether the drawable being picked is a top-level entity whose inside picks it (a hatch or an OLE frame).
-  virtual bool isAreaSelectableEntity() const = 0;
+  virtual bool kvMfIsAreaSelectableEntity() const = 0;
   // A fence crossing of geometry segment `segment` at a pixel.
   virtual void addFenceCrossing(int32_t segment, KvddPoint pixel) = 0;
 };
@@ -70,17 +70,17 @@ class KvMfBaseSelector : public KvMfGeometrySelector {
     kAfterEnd = -2,     // on the line, beyond the end
     kOffLine = -3,
   };
-  int32_t pointSegmentHit(KvddPointD p, KvddPointD a, KvddPointD b) const;
+  int32_t kvMfPointSegmentHit(KvddPointD p, KvddPointD a, KvddPointD b) const;
   // For computed intersection points; coarse takes ends within 1.4 pixels as the ends.
-  int32_t pointSegmentHitPrecise(KvddPointD p, KvddPointD a, KvddPointD b, bool coarse) const;
+  int32_t kvMfPointSegmentHitPrecise(KvddPointD p, KvddPointD a, KvddPointD b, bool coarse) const;
   // 1 when the segments meet (x set to the meeting point), else 0 (parallel) or -1.
-  int32_t segmentsIntersect(KvddPointD p1, KvddPointD p2, KvddPointD q1, KvddPointD q2, KvddPointD& x,
-                            bool coarse) const;
+  int32_t kvMfSegmentsIntersect(KvddPointD p1, KvddPointD p2, KvddPointD q1, KvddPointD q2, KvddPointD& x,
+                                bool coarse) const;
   // 0 on the boundary, 1 inside, -1 outside, by counting the crossings of a ray from p.
-  int32_t pointInPolygonByRay(KvddPointD p, std::span<const KvddPointD> polygon, bool boundaryOnly) const;
-  // 1 when both ends give >= 0 in pointInPolygonByRay, 0 when the segment touches or crosses, -1 when apart.
-  int32_t segmentPolygonHit(KvddPointD a, KvddPointD b, std::span<const KvddPointD> polygon) const;
-  bool isAreaSelectableEntity() const { return m_owner && m_owner->isAreaSelectableEntity(); }
+  int32_t kvMfPointInPolygonByRay(KvddPointD p, std::span<const KvddPointD> polygon, bool boundaryOnly) const;
+  // 1 when both ends give >= 0 in kvMfPointInPolygonByRay, 0 when the segment touches or crosses, -1 when apart.
+  int32_t kvMfSegmentPolygonHit(KvddPointD a, KvddPointD b, std::span<const KvddPointD> polygon) const;
+  bool kvMfIsAreaSelectableEntity() const { return m_owner && m_owner->kvMfIsAreaSelectableEntity(); }
 
   double lineTolerance() const { return m_lineTolerance; }
   double pointTolerance() const { return m_pointTolerance; }

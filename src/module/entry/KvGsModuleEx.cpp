@@ -41,7 +41,7 @@ void KvGsModuleEx::initApp() {
   publishGraphicSystemService();
   kvgsRegisterClasses(kvgsMetafileClasses());
   kvgsRegisterClasses(kvgsSelectionClasses());
-  kvgsRegisterClasses(kvgsVisualSelectorClasses());
+  kvGsRegisterVisualSelectors();
 }
 
 void KvGsModuleEx::uninitApp() {

@@ -23,6 +23,9 @@
 #include "kvdb/entities/KvDbBlockReference.h"
 #include "kvdb/KvDbSelection.h"
 #include "kvdb/tables/KvDbBlockTableRecord.h"
+#include "metafile/base/KvMfGeometryContainer.h"
+#include "metafile/base/KvMfMetafilerBase.h"
+#include "metafile/front/KvGiMetafilerEx.h"
 #include "metafile/select/KvGsSelectProcessor.h"
 #include "metafile/select/KvixSelectionReactor.h"
 #include "model/contexts/KvGiDefaultContextEx.h"
@@ -236,10 +239,33 @@ void KvGsVectorizeView::selectEye(const KvGePoint2d* points, int count, KvGsSele
 }
 
 bool KvGsVectorizeView::pickEntityNode(KvGsEntityNode& node) {
+  if (cachedGeometryMisses(node)) {
+    vectorizer().passDrawable();
+    return vectorizer().regenAbort();
+  }
   // The node's cached metafile plays inside the drawable's own descriptor, into the record selector of the metafiler
   // in select mode; a node without one is drawn.
   node.select(vectorizer());
   return vectorizer().regenAbort();
+}
+
+// Most nodes that the index finds under a pick are not hit. Picking one by its metafile draws it first: its
+// attributes (read from its database record) and its layer decide its traits and whether it shows, and only then
+// do its records answer. When its records cannot hit, the drawing changes nothing: in the crossing-type modes the
+// processor and the reactor hear of a drawable only through a hit. The records are therefore tried first, as they
+// would be tested inside the drawable's own descriptor, and a node they do not hit is passed.
+bool KvGsVectorizeView::cachedGeometryMisses(KvGsEntityNode& node) {
+  // The vectorizer plays in-place metafiles through the view it draws for.
+  KvMfMetafilerBase* metafiler = m_front ? m_front->current() : nullptr;
+  const KvGiDrawable* drawable = node.underlyingDrawable();
+  if (mainView() != this || !metafiler || !metafiler->isSelectMode() || !drawable)
+    return false;
+  auto* container = const_cast<KvMfGeometryContainer*>(
+      kvrxCast<KvMfGeometryContainer>(node.metafile(localViewportId(&node.model()))));
+  if (!container)
+    return false;
+  KvGiLocalDrawableDesc local(vectorizer(), node.hasFlag(KvGsNode::kHasId) ? node.id() : nullptr, drawable);
+  return !metafiler->maySelectCached(container);
 }
 
 bool KvGsVectorizeView::selectByDrawing(const KvGiDrawable* drawable) {

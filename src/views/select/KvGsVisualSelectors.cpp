@@ -10,6 +10,7 @@
 #include "kvbase/rx/basics/KvError.h"
 #include "kvbase/rx/basics/KvResBuf.h"
 #include "kvcore/CJnHostAppService.h"
+#include "registration/KvGsClassRegistration.h"
 #include "kvdb/KvDbDatabase.h"
 #include "kvdb/KvDbObject.h"
 #include "kvdb/layouts/KvDbAbstractViewPE.h"
@@ -80,7 +81,7 @@ KvDbObjectId KvGsVisualSelector::viewportObject() const {
 
 void KvGsVisualSelector::points(std::vector<KvGePoint3d>& worldPoints) const { worldPoints = m_world; }
 
-uint32_t KvGsVisualSelector::selectMode() const { return kvgsSelectModeOfType(typeId()); }
+uint32_t KvGsVisualSelector::selectMode() const { return kvGsSelectModeOfType(typeId()); }
 
 bool KvGsVisualSelector::setup(const std::vector<KvGePoint3d>& worldPoints, uint32_t options, KvDbDatabase* database,
                                KvGsView* view) {
@@ -258,7 +259,7 @@ void KvGsVisualSelector::pickInView(KvGsSelectionReactor& reactor) {
   m_view->select(pixels.data(), static_cast<int>(pixels.size()), &reactor, mode);
 }
 
-uint32_t kvgsSelectModeOfType(int32_t type) {
+uint32_t kvGsSelectModeOfType(int32_t type) {
   switch (static_cast<KvDb::SelectorType>(type)) {
     case KvDb::SelectorType::kPoint:
       return KvGsView::kPoint;
@@ -275,7 +276,7 @@ uint32_t kvgsSelectModeOfType(int32_t type) {
   }
 }
 
-KvDbVisualSelection* kvgsCreateVisualSelector(int32_t type) {
+KvDbVisualSelection* kvGsCreateVisualSelector(int32_t type) {
   switch (static_cast<KvDb::SelectorType>(type)) {
     case KvDb::SelectorType::kPoint:
       return new KvRxObjectImpl<KvGsPointSelector>();
@@ -295,7 +296,7 @@ KvDbVisualSelection* kvgsCreateVisualSelector(int32_t type) {
   return nullptr;
 }
 
-KvDbVisualSelection* kvgsBuildVisualSelector(int32_t type, const std::vector<KvGePoint3d>& worldPoints,
+KvDbVisualSelection* kvGsBuildVisualSelector(int32_t type, const std::vector<KvGePoint3d>& worldPoints,
                                              uint32_t options, KvDbDatabase* database, KvGsView* view) {
   if (worldPoints.empty() || !database || !view)
     return nullptr;
@@ -309,7 +310,7 @@ KvDbVisualSelection* kvgsBuildVisualSelector(int32_t type, const std::vector<KvG
       return nullptr;
     type = static_cast<int32_t>(KvDb::SelectorType::kPoint);
   }
-  KvDbVisualSelection* made = kvgsCreateVisualSelector(type);
+  KvDbVisualSelection* made = kvGsCreateVisualSelector(type);
   auto* selector = static_cast<KvGsVisualSelector*>(made);
   if (selector && !selector->configure(worldPoints, options, database, view)) {
     kvrxRelease(made);
@@ -332,3 +333,5 @@ std::span<const KvGsClassRow> kvgsVisualSelectorClasses() {
   };
   return rows;
 }
+
+void kvGsRegisterVisualSelectors() { kvgsRegisterClasses(kvgsVisualSelectorClasses()); }

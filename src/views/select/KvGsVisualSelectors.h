@@ -69,7 +69,7 @@ class KvGsVisualSelector : public KvDbVisualSelection {
   virtual void onPointsConverted() {}
 
  private:
-  friend KvDbVisualSelection* kvgsBuildVisualSelector(int32_t, const std::vector<KvGePoint3d>&, uint32_t, KvDbDatabase*,
+  friend KvDbVisualSelection* kvGsBuildVisualSelector(int32_t, const std::vector<KvGePoint3d>&, uint32_t, KvDbDatabase*,
                                                       KvGsView*);
   bool configure(const std::vector<KvGePoint3d>& worldPoints, uint32_t options, KvDbDatabase* database, KvGsView* view);
   // The pick in the held view: world points, or device pixels when those are the primary form.
@@ -172,14 +172,16 @@ class KvGsNonVisualSelection : public KvDbSelectionMethod {
 };
 
 // A new selector of a type (KvDb::SelectorType numbers), null for another number.
-KvDbVisualSelection* kvgsCreateVisualSelector(int32_t type);
+KvDbVisualSelection* kvGsCreateVisualSelector(int32_t type);
 // A selector of a type set up with world points, option word, database and view: null without points, database or
 // view, for a polygon of two points, and for one point of a type other than point or box (which then becomes a
 // point selector).
-KvDbVisualSelection* kvgsBuildVisualSelector(int32_t type, const std::vector<KvGePoint3d>& worldPoints,
+KvDbVisualSelection* kvGsBuildVisualSelector(int32_t type, const std::vector<KvGePoint3d>& worldPoints,
                                              uint32_t options, KvDbDatabase* database, KvGsView* view);
 // The select mode of the view's pick for a type identifier: point 16, window 0, fence 2, window polygon 3, crossing
 // polygon 4, everything else (box and crossing) 1.
-uint32_t kvgsSelectModeOfType(int32_t type);
+uint32_t kvGsSelectModeOfType(int32_t type);
 // The selectors' runtime classes, in their registration order.
 std::span<const KvGsClassRow> kvgsVisualSelectorClasses();
+// Registers the selectors' runtime classes in that order (the module withdraws them with the same rows).
+void kvGsRegisterVisualSelectors();

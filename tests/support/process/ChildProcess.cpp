@@ -4,10 +4,11 @@
 #include <windows.h>
 
 #include <string>
+#include <thread>
 
 #include "lib/KvHostModules.h"
 
-ChildResult runChild(const std::wstring& program, const std::wstring& arguments) {
+ChildResult runChild(const std::wstring& program, const std::wstring& arguments, uint32_t timeLimitMs) {
   ChildResult result;
   SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
   HANDLE readEnd = nullptr;
@@ -45,11 +46,24 @@ ChildResult runChild(const std::wstring& program, const std::wstring& arguments)
   // The child holds its own copy of the write end; closing ours lets ReadFile see the end of its output.
   CloseHandle(writeEnd);
   if (result.started) {
-    char buffer[512];
-    DWORD read = 0;
-    while (ReadFile(readEnd, buffer, sizeof(buffer), &read, nullptr) && read > 0)
-      result.output.append(buffer, read);
-    WaitForSingleObject(process.hProcess, INFINITE);
+    // The output is read beside the wait, so that a child that never ends (nor closes its output) is seen at the
+    // time limit. Ending it closes its copy of the write end, and the reader sees the end of the output.
+    std::string output;
+    std::thread reader([readEnd, &output] {
+      char buffer[512];
+      DWORD read = 0;
+      while (ReadFile(readEnd, buffer, sizeof(buffer), &read, nullptr) && read > 0)
+        output.append(buffer, read);
+    });
+    if (WaitForSingleObject(process.hProcess, timeLimitMs) == WAIT_TIMEOUT) {
+      result.timedOut = true;
+      TerminateProcess(process.hProcess, kChildTimedOutExitCode);
+      WaitForSingleObject(process.hProcess, INFINITE);
+    }
+    reader.join();
+    result.output = std::move(output);
+    if (result.timedOut)
+      result.output += "the child was still running after " + std::to_string(timeLimitMs) + " ms and was ended\n";
     DWORD exitCode = 0;
     GetExitCodeProcess(process.hProcess, &exitCode);
     result.exitCode = exitCode;

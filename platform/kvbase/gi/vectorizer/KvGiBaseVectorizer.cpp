@@ -181,8 +181,7 @@ void KvGiBaseVectorizer::endViewVectorization() {
 bool KvGiBaseVectorizer::draw(const KvGiDrawable* drawable) {
   if (!drawable || m_aborted)
     return false;
-  if (m_nesting == 0 && ++m_topLevelDrawn % kAbortPollInterval == 0 && m_context && m_context->regenAbort())
-    m_aborted = true;
+  countTopLevelDrawable();
   if (m_aborted)
     return false;
 
@@ -251,6 +250,16 @@ bool KvGiBaseVectorizer::draw(const KvGiDrawable* drawable) {
   m_ownGeometryHidden = savedHidden;
   markChanged(kvgiBit(KvGiTraitsChange::kAllChanged));
   return drawn && !m_aborted;
+}
+
+void KvGiBaseVectorizer::countTopLevelDrawable() {
+  if (m_nesting == 0 && ++m_topLevelDrawn % kAbortPollInterval == 0 && m_context && m_context->regenAbort())
+    m_aborted = true;
+}
+
+void KvGiBaseVectorizer::passDrawable() {
+  if (!m_aborted)
+    countTopLevelDrawable();
 }
 
 bool KvGiBaseVectorizer::doDraw(uint32_t, const KvGiDrawable* drawable) {

@@ -92,6 +92,9 @@ class KvGiBaseVectorizer : public KvGiWorldDraw_,
   // Vectorizes one top-level drawable, or a nested one when called from inside a draw. Answers false when the
   // drawable was skipped (invisible, refused by beginDrawable) or the regeneration was aborted.
   bool draw(const KvGiDrawable* drawable) override;
+  // A drawable that a pick decided without drawing it (it could not be hit) counts as drawn for the abort polls
+  // that draw makes every kAbortPollInterval top-level drawables.
+  void passDrawable();
   // Starts and ends one vectorization of a view (resets the descriptor chain, the abort latch and the counters).
   virtual void beginViewVectorization();
   virtual void endViewVectorization();
@@ -321,6 +324,8 @@ class KvGiBaseVectorizer : public KvGiWorldDraw_,
 
  private:
   void markChanged(uint32_t change);
+  // Counts a top-level drawable and polls the context for an abort every kAbortPollInterval of them.
+  void countTopLevelDrawable();
   // Hands the effective linetype and its scale to the linetype node.
   void applyLinetype();
   bool primitiveDone();

@@ -15,6 +15,7 @@
 
 #include "Metafile2dFixture.h"
 #include "kvbase/gi/KvGiDrawable.h"
+#include "kvbase/gi/KvGiLocalDrawableDesc.h"
 #include "kvbase/gi/KvGiXform.h"
 #include "kvbase/gi/simplifier/KvGiPolyline.h"
 #include "kvbase/gs/vectorize/KvGsBaseVectorizer.h"
@@ -73,10 +74,12 @@ class Reactor final : public KvGsSelectionReactor {
   }
 };
 
-// The processor on vectorized primitives; the Opt2d record selector on 2D records; the 3d record selector replaying
-// 3D records into the processor.
-enum class Route { kVectorized, kCached, kCached3d };
-constexpr Route kRoutes[] = {Route::kVectorized, Route::kCached, Route::kCached3d};
+// The processor on vectorized primitives; the Opt2d record selector on 2D records, with each entity drawn, or
+// drawn only when a trial of its records may hit (as a view's pick takes the nodes its index finds); the 3d record
+// selector replaying 3D records into the processor.
+enum class Route { kVectorized, kCached, kCachedTried, kCached3d };
+constexpr Route kRoutes[] = {Route::kVectorized, Route::kCached, Route::kCachedTried, Route::kCached3d};
+bool replays2d(Route route) { return route == Route::kCached || route == Route::kCachedTried; }
 
 // A plan view of 400 x 300 pixels over a 40 x 30 field (ten pixels a unit), its vectorizer, and the Opt2d metafiler
 // that records the entities for it.
@@ -95,6 +98,10 @@ struct PickBench {
   // Drawn by the first shape after its own geometry on the vectorized route (a compound's nested drawables).
   std::function<void()> nested;
   KvGsSelectProcessor* running = nullptr;
+  // On the tried route: the entities the last pick passed without drawing them, and what the reactor heard while
+  // the trials ran.
+  std::vector<size_t> passed;
+  size_t heardInTrials = 0;
   void processorInput(KvGiXform& node, bool connect = true) {
     if (connect)
       running->input().addSourceNode(node.output());
@@ -167,15 +174,31 @@ struct PickBench {
     running = processor.get();
     vectorizer.beginViewVectorization();
     vectorizer.setSelectProc(processor.get());
-    if (route == Route::kCached)
+    if (replays2d(route))
       metafiler->beginSelect(&view, processor.get());
     if (route == Route::kCached3d)
       metafiler3d->beginSelect(&view, processor.get());
+    passed.clear();
+    heardInTrials = 0;
     // The walk over the entities stops when the vectorization is told to, as a view's walk does.
     for (size_t i = 0; i < shapes.size() && !vectorizer.regenAbort(); ++i) {
       Shape& shape = *shapes[i];
+      if (route == Route::kCachedTried) {
+        const size_t heard = reactor.hits.size() + reactor.markers.size();
+        bool mayHit = true;
+        {
+          KvGiLocalDrawableDesc own(vectorizer, nullptr, &shape);
+          mayHit = metafiler->maySelectCached(containers[i].get());
+        }
+        heardInTrials += reactor.hits.size() + reactor.markers.size() - heard;
+        if (!mayHit) {
+          passed.push_back(i);
+          vectorizer.passDrawable();
+          continue;
+        }
+      }
       shape.onDraw = [&, i] {
-        if (route == Route::kCached) {
+        if (replays2d(route)) {
           metafiler->playCached(containers[i].get(), &view);
         } else if (route == Route::kCached3d) {
           processor->forceFill(shapes[i]->filled);
@@ -192,7 +215,7 @@ struct PickBench {
       vectorizer.drawDirect(&shape);
     }
     processor->drawableDone(KvGiSelectProc::kSelectionEnd);
-    if (route == Route::kCached)
+    if (replays2d(route))
       metafiler->endSelect();
     if (route == Route::kCached3d)
       metafiler3d->endSelect();
@@ -319,6 +342,7 @@ TEST(PickRoutes, EveryRouteGivesTheExactAnswerOnRandomScenes) {
   // Entities are scattered around the pick, so that every trial decides some of them either way.
   std::uniform_real_distribution<double> x(-8.0, 8.0), y(-6.0, 6.0), size(1.0, 10.0);
   int decided = 0;
+  int passedUnhit = 0;
   for (int trial = 0; trial < 24; ++trial) {
     const KvGiSelectMode modes[] = {KvGiSelectMode::kWindow, KvGiSelectMode::kCrossing, KvGiSelectMode::kFence,
                                     KvGiSelectMode::kPoint};
@@ -371,11 +395,21 @@ TEST(PickRoutes, EveryRouteGivesTheExactAnswerOnRandomScenes) {
       if (expectedHit(entities[i], shape))
         expected.insert(i);
     decided += int(expected.size());
-    for (Route route : kRoutes)
+    for (Route route : kRoutes) {
       EXPECT_EQ(bench.pick(route, mode, shape.points), expected)
           << "seed " << seed << " trial " << trial << " mode " << int(mode) << " route " << int(route);
+      if (route != Route::kCachedTried)
+        continue;
+      // The trials decide without a word to the reactor; in the crossing-type modes they pass the entities that
+      // are not hit, in the window modes (where a miss is reported) none.
+      EXPECT_EQ(bench.heardInTrials, 0u) << "trial " << trial;
+      if (mode == KvGiSelectMode::kWindow)
+        EXPECT_TRUE(bench.passed.empty()) << "trial " << trial;
+      passedUnhit += int(bench.passed.size());
+    }
   }
   EXPECT_GT(decided, 100);
+  EXPECT_GT(passedUnhit, 100);
 }
 
 // A wide polyline of constant width, as the simplifier takes it.
@@ -481,7 +515,7 @@ TEST(PickRoutes, EveryRouteNamesTheSegmentItHit) {
     EXPECT_EQ(std::set<KvGsMarker>(bench.markers.begin(), bench.markers.end()), (std::set<KvGsMarker>{12}))
         << "route " << int(route);
   }
-  for (Route route : {Route::kVectorized, Route::kCached}) {
+  for (Route route : {Route::kVectorized, Route::kCached, Route::kCachedTried}) {
     PickBench bench;
     bench.subentities = true;
     bench.add(

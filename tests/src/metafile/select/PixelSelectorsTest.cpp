@@ -19,7 +19,7 @@ class Owner final : public KvMfGeometrySelectorOwner {
   bool area = false;
   std::vector<std::pair<int32_t, KvddPoint>> crossings;
   uint32_t selectionOptions() const override { return options; }
-  bool isAreaSelectableEntity() const override { return area; }
+  bool kvMfIsAreaSelectableEntity() const override { return area; }
   void addFenceCrossing(int32_t segment, KvddPoint pixel) override { crossings.push_back({segment, pixel}); }
 };
 
@@ -151,11 +151,11 @@ TEST(PixelSelectors, PointInPolygonIsDeterministicAndAgreesWithTheScanTest) {
       const int32_t scan = kvMfPointInPolygonByScan(p, polygon, 1e-10);
       if (scan == 0)
         continue;
-      const int32_t ray = tests.pointInPolygonByRay(p, polygon, false);
+      const int32_t ray = tests.kvMfPointInPolygonByRay(p, polygon, false);
       if (ray == 0)
         continue;
       EXPECT_EQ(ray, scan) << "polygon " << polygonIndex << " point " << p.x << "," << p.y;
-      EXPECT_EQ(tests.pointInPolygonByRay(p, polygon, false), ray);
+      EXPECT_EQ(tests.kvMfPointInPolygonByRay(p, polygon, false), ray);
       ++compared;
     }
   }
