@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "views/KvGsViewDevice.h"
 #include "kvbase/gs/vectorize/KvGsBaseVectorizeDevice.h"
@@ -158,7 +159,10 @@ bool KvGsBaseTraditionalView::vectorizeDrawable(const KvGiDrawable* drawable) {
   }
   if (topLevel) {
     // Clones count into the device of the view they draw for; the device serialises the count and the host's step.
-    if (KvGsViewDevice* device = traditionalDevice())
+    // The regeneration's progress counts what is drawn in the geometry update and what is recorded: the view itself
+    // may record while the screen update plays, whose other draws do not count.
+    KvGsViewDevice* device = traditionalDevice();
+    if (device && (isClone() || device->isUpdateGeometry() || recordingNode()))
       device->onTopLevelDrawableDrawn();
     m_inheritedMark = 0;
   } else if (marksNested) {
@@ -232,8 +236,13 @@ const KvGiContextualColors* KvGsBaseTraditionalView::contextualColors() const { 
 uint16_t KvGsBaseTraditionalView::windowId() const { return static_cast<uint16_t>(getClientViewInfo().windowNumber); }
 
 void KvGsBaseTraditionalView::invalidateModelsForThisView() {
-  for (KvGsModel* model : models())
+  for (KvGsModel* model : models()) {
+    // What goes is released by the next geometry update, on its workers, instead of here one metafile at a time.
+    std::optional<KvGsBaseModel::RetireScope> retiring;
+    if (auto* base = kvrxCast<KvGsBaseModel>(model))
+      retiring.emplace(*base);
     model->invalidate(this);
+  }
 }
 
 void KvGsBaseTraditionalView::resetForRegen(bool keepGeometry) {

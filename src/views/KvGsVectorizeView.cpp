@@ -176,6 +176,11 @@ void KvGsVectorizeView::takePlaySettings() {
   setPlaySettings(hostPlaySettings());
 }
 
+void KvGsVectorizeView::onRecordedWhilePlayed() {
+  if (isMetafileCacheEnabled())
+    checkSceneLimits();
+}
+
 void KvGsVectorizeView::beginViewVectorization() {
   // A vectorization that an exception cut short never ended: its writer and connections go first.
   if (m_vectorizing)

@@ -112,6 +112,8 @@ class KvGsVectorizeView : public KvGsBaseTraditionalView, public KvGiMetafilerEx
 
   void updateGeometry() override;
   void beginViewVectorization() override;
+  // The scene's extents against the limits, which the screen update's vectorization reads of what was recorded.
+  void onRecordedWhilePlayed() override;
   void endViewVectorization() override;
   void loadViewport() override;
   // What the view answers about a drawable, or about the view itself without one (KvGsDrawableQuery); 0 for queries

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "support/gi/CrowdedLoop.h"
 #include "support/process/RenderedPicture.h"
 
 namespace {
@@ -132,6 +134,54 @@ TEST_F(RenderedMaterials, SolidsWithAMaterialShowItsColourAndTexture) {
   ASSERT_EQ(picture.error(), "");
   for (const int x : {70, 200, 305, 355})
     EXPECT_EQ(picture.pixel(x, 75), (Rgb{255, 255, 255})) << x;
+}
+
+// A hatch loop of 1,200 vertices that wanders round the centre crosses itself thousands of times and is filled as
+// spans of rows instead of triangles; with a textured material each span's corners take the mapper's coordinates of
+// their own points, so the texture still fits the loop's extents: its quadrants lie where they belong over the
+// inside (by the odd rule, away from the loop and from the quadrants' borders), and nothing is drawn outside.
+TEST_F(RenderedMaterials, ATexturedLoopThatCrossesItselfThousandsOfTimesShowsItsTexture) {
+  const std::vector<LoopPoint> loop = wanderingLoop(1200, 200, 150, 40, 140, 2024);
+  std::string points;
+  double left = 1e9, right = -1e9, bottom = 1e9, top = -1e9;
+  for (const LoopPoint& p : loop) {
+    points += (points.empty() ? "[" : ", [") + std::to_string(p.x) + ", " + std::to_string(p.y) + "]";
+    left = std::min(left, p.x);
+    right = std::max(right, p.x);
+    bottom = std::min(bottom, p.y);
+    top = std::max(top, p.y);
+  }
+  const std::string scene = R"({"settings": {"background": [0, 0, 0], "extents": {"min": [0, 0], "max": [400, 300]}},
+    "materials": [{"name": "Quadrants", "diffuseMap": {"file": "quadrants.png", "blend": 1}}],
+    "entities": [{"kind": "hatch", "color": 7, "material": "Quadrants", "fill": {"type": "solid"}, "loops": [[)" +
+                            points + "]]}]}";
+  const std::filesystem::path texture = std::filesystem::path(L"scenes") / L"quadrants.png";
+  picture = RenderedPicture::renderScene(scene, L"--device opengl --view top --mode 4", {texture});
+  ASSERT_EQ(picture.error(), "");
+  const double middleX = (left + right) / 2, middleY = (bottom + top) / 2;
+  int checked = 0, wrong = 0;
+  for (int row = 0; row < picture.height(); ++row)
+    for (int column = 0; column < picture.width(); ++column) {
+      const double x = column + 0.5, y = picture.height() - row - 0.5;
+      bool nearTheLoop = false;
+      const bool inside = insideByTheOddRule({loop}, x, y, 1.5, nearTheLoop);
+      if (nearTheLoop || std::abs(x - middleX) < 3 || std::abs(y - middleY) < 3)
+        continue;
+      const Rgb p = picture.pixel(column, row);
+      bool expected = brightness(p) < 60;
+      if (inside && x < middleX && y > middleY)
+        expected = p.r > p.g + 80;
+      else if (inside && y > middleY)
+        expected = p.g > p.r + 80;
+      else if (inside && x < middleX)
+        expected = p.b > p.g + 80;
+      else if (inside)
+        expected = std::min({p.r, p.g, p.b}) > 150;
+      ++checked;
+      wrong += !expected;
+    }
+  EXPECT_GT(checked, 60000);
+  EXPECT_LE(wrong, 20) << wrong << " of " << checked << " pixels away from the loop show the wrong texel";
 }
 
 // A style's mono face colour stands for the faces' own colours, lit; its edge colour for the edges' in a mode with

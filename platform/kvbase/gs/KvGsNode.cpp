@@ -110,6 +110,8 @@ void KvGsEntityNode::invalidate(uint32_t localViewportId) {
   auto drop = [this](uint32_t i) {
     ViewSlot& dropped = slot(i);
     const int32_t place = dropped.indexPlace;
+    if (dropped.metafile && m_model.isRetiring())
+      m_model.retire(std::move(dropped.metafile));
     dropped = ViewSlot{};
     dropped.indexPlace = place;
     dropped.indexStale = true;
@@ -336,11 +338,12 @@ bool KvGsContainerNode::realExtents(uint32_t localViewportId, KvGeExtents3d& ext
   return true;
 }
 
-bool KvGsContainerNode::indexTakesChanges(uint32_t localViewportId) const {
+bool KvGsContainerNode::indexTakesChanges(uint32_t localViewportId, uint32_t more) const {
   if (localViewportId >= m_views.size())
     return false;
   const ViewData& view = m_views[localViewportId];
-  return view.index && !view.dirty && view.index->takesChanges(view.changes.load(std::memory_order_relaxed));
+  return view.index && !view.dirty &&
+         view.index->takesChanges(size_t{view.changes.load(std::memory_order_relaxed)} + more);
 }
 
 bool KvGsContainerNode::allChildrenValid(uint32_t localViewportId) {

@@ -223,9 +223,9 @@ class KvGsContainerNode : public KvGsNode {
   // all are valid. Nothing happens unless, since `before`, no child joined or left and the children changed exactly
   // `recorded` times, so that any other change leaves the summary to the next walk.
   void summarizeRecorded(uint32_t localViewportId, const KvGeExtents3d& extents, ChangeMark before, uint32_t recorded);
-  // Whether the index of the view is built and takes the children changed since its last use without being built
-  // again.
-  bool indexTakesChanges(uint32_t localViewportId) const;
+  // Whether the index of the view is built and takes the children changed since its last use, and `more` changes
+  // to come, without being built again.
+  bool indexTakesChanges(uint32_t localViewportId, uint32_t more = 0) const;
   void setRealExtDirty(uint32_t localViewportId);
   // The union of the extents of the highlighted children in one view.
   bool getHLEntityExtents(uint32_t localViewportId, KvGeExtents3d& extents) const;

@@ -178,6 +178,21 @@ void KvGsBaseTraditionalDevice::startRegenProgress() {
   m_progress->start(0);
 }
 
+void KvGsBaseTraditionalDevice::resetRegenProgress() {
+  std::lock_guard lock(m_progressLock);
+  m_progress = nullptr;
+  m_progressCounter = 0;
+  m_progressStop = false;
+  m_progressCounting.store(false, std::memory_order_release);
+}
+
+void KvGsBaseTraditionalDevice::onRegenerationsFinished() {
+  if (m_progressResetPending) {
+    m_progressResetPending = false;
+    resetRegenProgress();
+  }
+}
+
 void KvGsBaseTraditionalDevice::onTopLevelDrawableDrawn() {
   // Without a progress to count for, the workers pass by without taking the lock, once for every entity.
   if (!m_progressCounting.load(std::memory_order_acquire))
@@ -199,14 +214,15 @@ void KvGsBaseTraditionalDevice::updateGeometry() {
   if (m_updateOptimized == kSkipGeometry)
     return;
   ScopedFlag geometry(m_updateGeometry, true);
+  // The host's progress lives for the regeneration: to the end of the geometry update, or of the workers that it
+  // left recording for the screen update (onRegenerationsFinished).
   struct ProgressReset {
     KvGsBaseTraditionalDevice& device;
     ~ProgressReset() {
-      std::lock_guard lock(device.m_progressLock);
-      device.m_progress = nullptr;
-      device.m_progressCounter = 0;
-      device.m_progressStop = false;
-      device.m_progressCounting.store(false, std::memory_order_release);
+      if (device.anyViewRegenerating())
+        device.m_progressResetPending = true;
+      else
+        device.resetRegenProgress();
     }
   } reset{*this};
   {

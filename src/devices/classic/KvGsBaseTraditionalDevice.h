@@ -217,6 +217,8 @@ class KvGsBaseTraditionalDevice : public KvGsBaseDevice, public KvGsViewDevice, 
   void fixTinyViewport(KvGsView* view, bool topDown);
   void takeOutOfCacheRelation(KvGsView* view, bool allowDisable);
   void startRegenProgress();
+  void resetRegenProgress();
+  void onRegenerationsFinished() override;
   void updateViewsInRect(const KvGsDCRect* rect);
   void updateModelSpaceScreen();
   void updatePaperSpaceScreen();
@@ -256,6 +258,8 @@ class KvGsBaseTraditionalDevice : public KvGsBaseDevice, public KvGsViewDevice, 
   bool m_progressStop = false;
   // m_progress is set and counts drawables (not views); written under the lock, read without it.
   std::atomic<bool> m_progressCounting{false};
+  // The progress ends when the workers that the geometry update left recording have ended.
+  bool m_progressResetPending = false;
   double m_slowestUpdate = 0.0;
   bool m_lockGroupActive = false;
   uint32_t m_updateOptimized = kOptimizeNone;

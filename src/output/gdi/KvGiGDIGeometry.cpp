@@ -408,7 +408,12 @@ void KvGiGDIGeometry::fillPolygonSet(const POINT* points, const int32_t* counts,
   for (int32_t i = 0; i < partCount; ++i)
     sizes[i] = std::abs(counts[i]);
   SetPolyFillMode(m_dc, rule == KvddFillRule::kEvenOdd ? ALTERNATE : WINDING);
-  PolyPolygon(m_dc, points, sizes.data(), partCount);
+  // Sets come by the odd rule only from faces whose loops cross each other too often to be tessellated; translucent
+  // ones blend as drawPolygon blends a translucent polygon.
+  if (rule == KvddFillRule::kEvenOdd && m_transparencyAlpha >= 0 && !isHighlighted())
+    blendCrowdedFace(points, sizes, true);
+  else if (rule != KvddFillRule::kEvenOdd || !drawThroughMask(points, sizes))
+    PolyPolygon(m_dc, points, sizes.data(), partCount);
   SetPolyFillMode(m_dc, ALTERNATE);
   setFill(wasFilled);
   setPenWidth(width);

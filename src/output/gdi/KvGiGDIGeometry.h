@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "pixels/gdi/KvddGdiCaches.h"
@@ -159,6 +160,16 @@ class KvGiGDIGeometry : public KvGiBaseGeometry, public KvGsDeviceGeometry {
  private:
   // A construction line or a ray cut to the visible rectangle, drawn as one segment.
   void infiniteLineOut(const KvGePoint3d& first, const KvGePoint3d& second, bool ray);
+  // Faces whose loops cross each other at least as often as they have edges (and have more than 256 of them) crowd
+  // the rows of GDI's polygon fill, whose work grows with the square of a row's edges. Such loops are drawn as one
+  // PolyPolygon in ALTERNATE mode would draw them with the selected pen and brush, but filled by the odd rule through
+  // a mask; false, drawing nothing, where GDI must draw them (a metafile, an exclusive-or outline of a wide pen).
+  static bool crossesTooOften(const POINT* points, std::span<const INT> counts);
+  bool drawThroughMask(const POINT* points, std::span<const INT> counts);
+  // A filled face of a shell: through the mask when it crosses itself too often, with the outline drawPolygon gives.
+  bool fillCrowdedFace(const POINT* points, std::span<const INT> counts);
+  // Such loops in the output colour blended with the translucency alpha over what lies beneath.
+  void blendCrowdedFace(const POINT* points, std::span<const INT> counts, bool outlined);
   friend class KvGiGDIPixelOutput;
 
   void applyPenAndBrush(bool penOnly = false);

@@ -234,10 +234,21 @@ void KvGiGDIGeometry::shellFaceOut(uint32_t faceListSize, const int32_t* faceLis
     return;
   const int32_t loopSize = std::abs(faceList[0]);
   if (uint32_t(loopSize) + 1 >= faceListSize) {
-    if (drawFar(std::min<uint32_t>(uint32_t(loopSize), faceListSize - 1), nullptr, faceList + 1, true))
+    // A count beyond the list is cut to the indices the list holds.
+    const INT count = INT(std::min<uint32_t>(uint32_t(loopSize), faceListSize - 1));
+    if (drawFar(uint32_t(count), nullptr, faceList + 1, true))
       return;
-    drawPolygon(loopSize, roundIndexed(std::min<uint32_t>(uint32_t(loopSize), faceListSize - 1), faceList + 1),
-                m_fillMode);
+    const POINT* corners = roundIndexed(uint32_t(count), faceList + 1);
+    const std::span<const INT> counts(&count, 1);
+    // drawPolygon blends the translucent fills that have a thin plain pen, without an outline.
+    const bool blends = m_transparencyAlpha >= 0 && m_penWidth < 2 && !isHighlighted();
+    if (m_fillMode && blends && crossesTooOften(corners, counts)) {
+      blendCrowdedFace(corners, counts, false);
+      return;
+    }
+    if (m_fillMode && !blends && fillCrowdedFace(corners, counts))
+      return;
+    drawPolygon(count, corners, m_fillMode);
     return;
   }
   if (!m_dc)
@@ -256,6 +267,8 @@ void KvGiGDIGeometry::shellFaceOut(uint32_t faceListSize, const int32_t* faceLis
     counts.push_back(count);
   }
   if (counts.empty())
+    return;
+  if (m_fillMode && fillCrowdedFace(m_pointBuffer.data(), counts))
     return;
   applyPenAndBrush();
   auto fill = [&] { PolyPolygon(m_dc, m_pointBuffer.data(), counts.data(), int(counts.size())); };

@@ -229,8 +229,8 @@ class KvGiOpenGLGeometry : public KvGiMaterialGeometry, public KvGsDeviceGeometr
   void meshFaceOut(const int32_t* quad, const KvGeVector3d* normal) override;
   void triangleOut(const int32_t* vertexIndices, const KvGeVector3d* normal) override;
   // Faces that cross themselves too often to be tessellated are filled as spans of window rows by the odd rule
-  // (KvGiOpenGLGeometryLoops.cpp), unless they carry texture coordinates, which need triangles.
-  bool fillsLoopsDirectly() const override;
+  // (KvGiOpenGLGeometryLoops.cpp); textured ones give each span's corners the mapper's coordinates of their point.
+  bool fillsLoopsDirectly() const override { return true; }
   void filledLoopsOut(std::span<const std::vector<uint32_t>> loops, const KvGeVector3d* normal) override;
   // Whether shells and meshes draw their faces (first) and their edges (second) in the current render mode.
   bool shmFillMode(bool& first, bool& second) const;

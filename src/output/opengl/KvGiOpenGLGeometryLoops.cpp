@@ -3,7 +3,8 @@
 // they reach is cut at the row's centre, and the stretches between the first and second crossing, the third and
 // fourth, and so on are inside. Each stretch is drawn as a quad one row high whose corners are taken back onto the
 // face's plane, so that depth and lighting stay those of the face; the quad covers exactly the pixel centres of the
-// row that the odd rule puts inside.
+// row that the odd rule puts inside. A textured face's mapper projects positions onto a plane, so each corner takes
+// the texture coordinates of its own point, as the face's vertices do.
 #include <windows.h>
 
 #include <GL/gl.h>
@@ -143,8 +144,6 @@ KvGeVector3d newellNormal(std::span<const std::vector<uint32_t>> loops, const Kv
 
 }  // namespace
 
-bool KvGiOpenGLGeometry::fillsLoopsDirectly() const { return !m_textureCoordinatesOn; }
-
 void KvGiOpenGLGeometry::filledLoopsOut(std::span<const std::vector<uint32_t>> loops, const KvGeVector3d* normal) {
   const KvGePoint3d* vertices = vertexDataList();
   if (!vertices || loops.empty() || loops.front().empty())
@@ -177,6 +176,8 @@ void KvGiOpenGLGeometry::filledLoopsOut(std::span<const std::vector<uint32_t>> l
     const int32_t lastRow = int32_t(std::min(double(mapping.top() - 1), std::ceil(highest)));
     std::vector<const WindowEdge*> active;
     std::vector<double> crossings;
+    constexpr int32_t kCornerIndices[4] = {0, 1, 2, 3};
+    std::vector<std::array<double, 2>> cornerCoordinates(4);
     size_t next = 0;
     if (normal)
       glNormal3d(normal->x, normal->y, normal->z);
@@ -202,8 +203,13 @@ void KvGiOpenGLGeometry::filledLoopsOut(std::span<const std::vector<uint32_t>> l
         if (!mapping.onPlane(from, row, corners[0]) || !mapping.onPlane(to, row, corners[1]) ||
             !mapping.onPlane(to, row + 1.0, corners[2]) || !mapping.onPlane(from, row + 1.0, corners[3]))
           continue;
-        for (const KvGePoint3d& c : corners)
-          glVertex3d(c.x, c.y, c.z);
+        if (m_textureCoordinatesOn)
+          mapperRenderItem().computeCoordinates(corners, 4, kCornerIndices, planeNormal, cornerCoordinates);
+        for (int k = 0; k < 4; ++k) {
+          if (m_textureCoordinatesOn)
+            glTexCoord2d(cornerCoordinates[k][0], cornerCoordinates[k][1]);
+          glVertex3d(corners[k].x, corners[k].y, corners[k].z);
+        }
       }
     }
     glEnd();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "pixels/gdi/GdiMaskFill.h"
 #include "pixels/win32/GdiHandles.h"
 
 namespace {
@@ -109,6 +110,20 @@ void AlphaBlendPolyPolygon::draw(HDC dc) const {
   SolidPenAndBrush paint(dc, m_color);
   const int previousMode = SetPolyFillMode(dc, WINDING);
   PolyPolygon(dc, m_points, m_counts, m_partCount);
+  SetPolyFillMode(dc, previousMode);
+}
+
+void AlphaBlendCrowdedPolyPolygon::draw(HDC dc) const {
+  SolidPenAndBrush paint(dc, m_color, m_outlined ? Outline::kOnePixel : Outline::kNone);
+  const int previousMode = SetPolyFillMode(dc, ALTERNATE);
+  size_t total = 0;
+  for (int32_t part = 0; part < m_partCount; ++part)
+    total += static_cast<size_t>(std::max(m_counts[part], 0));
+  static_assert(sizeof(KvddPoint) == sizeof(POINT));
+  const std::span<const KvddPoint> points(reinterpret_cast<const KvddPoint*>(m_points), total);
+  const std::span<const int32_t> counts(m_counts, size_t(std::max(m_partCount, 0)));
+  if (!gdiPolyPolygonThroughMask(dc, points, counts, KvddFillRule::kEvenOdd))
+    PolyPolygon(dc, m_points, m_counts, m_partCount);
   SetPolyFillMode(dc, previousMode);
 }
 

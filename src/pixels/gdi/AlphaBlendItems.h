@@ -42,6 +42,18 @@ class AlphaBlendPolyPolyline : public AlphaBlendPolyPolygon {
   void draw(HDC dc) const override;
 };
 
+// A set of polygons whose loops cross each other too often to be tessellated, filled by the odd rule through the
+// mask fill (GdiMaskFill.h) in one colour, with a one-pixel outline in that colour when asked.
+class AlphaBlendCrowdedPolyPolygon : public AlphaBlendPolyPolygon {
+ public:
+  AlphaBlendCrowdedPolyPolygon(const POINT* points, const int* counts, int32_t partCount, COLORREF color, bool outlined)
+      : AlphaBlendPolyPolygon(points, counts, partCount, color), m_outlined(outlined) {}
+  void draw(HDC dc) const override;
+
+ private:
+  bool m_outlined;
+};
+
 // Gouraud-shaded triangles.
 class AlphaBlendGradientFill : public AlphaBlendDrawItem {
  public:

@@ -10,6 +10,7 @@
 
 #include "pixels/gdi/AlphaBlendItems.h"
 #include "pixels/gdi/GdiDrawParts.h"
+#include "pixels/gdi/GdiMaskFill.h"
 #include "pixels/raster/KvddRasterFill.h"
 #include "pixels/render/KvddDrawDevice.h"
 
@@ -404,14 +405,21 @@ bool KvddGDIRender::fillParts(std::span<const KvddPoint> points, std::span<const
     m_penCache.selectNull();
   else
     m_penCache.selectSolid(m_color);
-  if (m_transparency >= 0 && m_rop2 == KvddRasterMode::kCopy) {
+  if (m_transparency >= 0 && m_rop2 == KvddRasterMode::kCopy && rule == KvddFillRule::kEvenOdd) {
+    const AlphaBlendCrowdedPolyPolygon item(gdiPoints, parts.counts.data(), static_cast<int32_t>(parts.counts.size()),
+                                            m_color, true);
+    alphaBlendItem(m_dc, deviceRect(), static_cast<uint8_t>(m_transparency), item);
+  } else if (m_transparency >= 0 && m_rop2 == KvddRasterMode::kCopy) {
     const AlphaBlendPolyPolygon item(gdiPoints, parts.counts.data(), static_cast<int32_t>(parts.counts.size()),
                                      m_color);
     alphaBlendItem(m_dc, deviceRect(), static_cast<uint8_t>(m_transparency), item);
   } else {
     setBrush();
     const int previousMode = SetPolyFillMode(m_dc, rule == KvddFillRule::kEvenOdd ? ALTERNATE : WINDING);
-    PolyPolygon(m_dc, gdiPoints, parts.counts.data(), static_cast<int>(parts.counts.size()));
+    // Sets come by the odd rule only from faces whose loops cross each other too often to be tessellated, whose
+    // edges crowd the rows of GDI's own fill.
+    if (rule != KvddFillRule::kEvenOdd || !gdiPolyPolygonThroughMask(m_dc, points, parts.counts, rule))
+      PolyPolygon(m_dc, gdiPoints, parts.counts.data(), static_cast<int>(parts.counts.size()));
     SetPolyFillMode(m_dc, previousMode);
   }
   SelectObject(m_dc, remembered);

@@ -88,7 +88,7 @@ class KvddGDIRender : public KvddSurfaceRender {
   KvddClipBox reachBox() const;
   // Draws the segments of a far polyline (closed when asked) one by one, each clipped to the reach box.
   bool drawFarSegments(std::span<const KvddPointD> points, bool close);
-  // One PolyPolygon of the parts in the render's colour, by the rule (translucent parts by the nonzero rule).
+  // One PolyPolygon of the parts in the render's colour, by the rule; translucent parts blended, by the same rule.
   bool fillParts(std::span<const KvddPoint> points, std::span<const int32_t> counts, KvddFillRule rule);
   // Device-context state that RestoreDC brings back to its saved value but that the render must keep.
   void reapplyContextState();

@@ -1,5 +1,5 @@
 // The integer scan-line polygon fill: exact Bresenham edge stepping, row lists sorted by the pixels each edge covers,
-// and the even-odd and nonzero span emitters.
+// and the even-odd and nonzero span emitters, whose spans go to a surface's span writer or to a caller's sink.
 #include "pixels/raster/KvddRasterFill.h"
 
 #include <algorithm>
@@ -139,11 +139,30 @@ struct SpanEntry {
   }
 };
 
+// Inside intervals that overlap the pending one (the runs of two edges that meet or cross on the row) are merged
+// before it is written, so that the exclusive-or and blend writers reach each pixel of a row once.
 template <class Span>
 void emitEvenOdd(Edge* const* list, size_t count, int32_t y, const Span& span) {
-  for (size_t i = 0; i + 1 < count; i += 2)
-    if (list[i]->spanLeft <= list[i + 1]->spanRight)
-      span(list[i]->spanLeft, list[i + 1]->spanRight, y);
+  bool pending = false;
+  int32_t L = 0, R = 0;
+  for (size_t i = 0; i + 1 < count; i += 2) {
+    const int32_t left = list[i]->spanLeft;
+    const int32_t right = list[i + 1]->spanRight;
+    if (left > right)
+      continue;
+    if (pending && left <= R) {
+      L = std::min(L, left);
+      R = std::max(R, right);
+      continue;
+    }
+    if (pending)
+      span(L, R, y);
+    L = left;
+    R = right;
+    pending = true;
+  }
+  if (pending)
+    span(L, R, y);
 }
 
 // Inside intervals that touch or overlap the pending one are merged before it is written, so that the overlapping
@@ -221,10 +240,14 @@ void fillRows(Edge* edges, Edge** list, size_t edgeCount, int32_t firstRow, int3
   }
 }
 
-}  // namespace
+// The checked input of a fill: the points its counts use and the box round them.
+struct PolygonSet {
+  std::span<const KvddPoint> used;
+  int32_t minX = INT32_MAX, minY = INT32_MAX, maxX = INT32_MIN, maxY = INT32_MIN;
+};
 
-KvddFillResult kvddFillPolygonScanline(KvddRasterSurface& surface, std::span<const KvddPoint> points,
-                                       std::span<const int32_t> counts, uint32_t color, KvddFillRule rule) {
+// kFilled when the set has an area to fill; kOnePoint and kNoArea when its box has no width or height.
+KvddFillResult measure(std::span<const KvddPoint> points, std::span<const int32_t> counts, PolygonSet& set) {
   if (points.empty() || counts.empty())
     return KvddFillResult::kNoInput;
   int64_t total = 0;
@@ -235,37 +258,39 @@ KvddFillResult kvddFillPolygonScanline(KvddRasterSurface& surface, std::span<con
   }
   if (total < 2 || size_t(total) > points.size())
     return KvddFillResult::kNoInput;
-  const std::span<const KvddPoint> used = points.first(size_t(total));
-
-  int32_t minX = INT32_MAX, minY = INT32_MAX, maxX = INT32_MIN, maxY = INT32_MIN;
-  for (const KvddPoint& p : used) {
-    minX = std::min(minX, p.x);
-    maxX = std::max(maxX, p.x);
-    minY = std::min(minY, p.y);
-    maxY = std::max(maxY, p.y);
+  set.used = points.first(size_t(total));
+  for (const KvddPoint& p : set.used) {
+    set.minX = std::min(set.minX, p.x);
+    set.maxX = std::max(set.maxX, p.x);
+    set.minY = std::min(set.minY, p.y);
+    set.maxY = std::max(set.maxY, p.y);
   }
-  if (minX == maxX && minY == maxY) {
-    if (surface.insideClip(minX, minY))
-      surface.pixelWriter(surface.at(minX, minY), surface.mergedColor(color));
+  if (set.minX == set.maxX && set.minY == set.maxY)
     return KvddFillResult::kOnePoint;
-  }
-  if (minX == maxX || minY == maxY) {
-    kvddDrawLine(surface, minX, minY, maxX, maxY, color);
+  if (set.minX == set.maxX || set.minY == set.maxY)
     return KvddFillResult::kNoArea;
-  }
-  if (minX > surface.clipRight || maxX < surface.clipLeft || minY > surface.clipBottom || maxY < surface.clipTop)
-    return KvddFillResult::kOutside;
+  return KvddFillResult::kFilled;
+}
 
+bool outsideOf(const PolygonSet& set, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  return set.minX > right || set.maxX < left || set.minY > bottom || set.maxY < top;
+}
+
+// Builds the edges of the set and hands the inside of the rows firstRow..lastRow to the span.
+template <class Span>
+KvddFillResult scanRows(const PolygonSet& set, std::span<const int32_t> counts, KvddFillRule rule, int32_t firstRow,
+                        int32_t lastRow, const Span& span) {
+  const size_t total = set.used.size();
   KvddScratch<Edge, kStackEdges> edges;
   KvddScratch<Edge*, kStackEdges> list;
-  if (!edges.reserve(size_t(total)) || !list.reserve(size_t(total)))
+  if (!edges.reserve(total) || !list.reserve(total))
     return KvddFillResult::kNoMemory;
   size_t edgeCount = 0;
   size_t start = 0;
   for (int32_t count : counts) {
     for (int32_t i = 0; i < count; ++i) {
-      const KvddPoint a = used[start + size_t(i)];
-      const KvddPoint b = used[start + size_t(i + 1 < count ? i + 1 : 0)];
+      const KvddPoint a = set.used[start + size_t(i)];
+      const KvddPoint b = set.used[start + size_t(i + 1 < count ? i + 1 : 0)];
       Edge& e = edges.data()[edgeCount];
       if (!initEdge(e, a, b, int32_t(edgeCount)))
         return KvddFillResult::kTooLarge;
@@ -276,14 +301,59 @@ KvddFillResult kvddFillPolygonScanline(KvddRasterSurface& surface, std::span<con
     }
     start += size_t(count);
   }
-
-  const int32_t firstRow = std::max(minY, surface.clipTop);
-  const int32_t lastRow = std::min(maxY, surface.clipBottom);
-  const bool inside =
-      minX >= surface.clipLeft && maxX <= surface.clipRight && minY >= surface.clipTop && maxY <= surface.clipBottom;
-  if (inside)
-    fillRows(edges.data(), list.data(), edgeCount, firstRow, lastRow, rule, SpanEntry<false>{surface, color});
-  else
-    fillRows(edges.data(), list.data(), edgeCount, firstRow, lastRow, rule, SpanEntry<true>{surface, color});
+  fillRows(edges.data(), list.data(), edgeCount, firstRow, lastRow, rule, span);
   return KvddFillResult::kFilled;
+}
+
+// Hands spans cut to the clip columns to a sink; spans wholly beside the clip are dropped.
+struct SinkEntry {
+  const KvddRect& clip;
+  KvddSpanSink& sink;
+  void operator()(int32_t left, int32_t right, int32_t y) const {
+    left = std::max(left, clip.left);
+    right = std::min(right, clip.right);
+    if (left <= right)
+      sink.span(left, right, y);
+  }
+};
+
+}  // namespace
+
+KvddFillResult kvddFillPolygonScanline(KvddRasterSurface& surface, std::span<const KvddPoint> points,
+                                       std::span<const int32_t> counts, uint32_t color, KvddFillRule rule) {
+  PolygonSet set;
+  const KvddFillResult measured = measure(points, counts, set);
+  if (measured == KvddFillResult::kOnePoint) {
+    if (surface.insideClip(set.minX, set.minY))
+      surface.pixelWriter(surface.at(set.minX, set.minY), surface.mergedColor(color));
+    return measured;
+  }
+  if (measured == KvddFillResult::kNoArea) {
+    kvddDrawLine(surface, set.minX, set.minY, set.maxX, set.maxY, color);
+    return measured;
+  }
+  if (measured != KvddFillResult::kFilled)
+    return measured;
+  if (outsideOf(set, surface.clipLeft, surface.clipTop, surface.clipRight, surface.clipBottom))
+    return KvddFillResult::kOutside;
+
+  const int32_t firstRow = std::max(set.minY, surface.clipTop);
+  const int32_t lastRow = std::min(set.maxY, surface.clipBottom);
+  const bool inside = set.minX >= surface.clipLeft && set.maxX <= surface.clipRight && set.minY >= surface.clipTop &&
+                      set.maxY <= surface.clipBottom;
+  if (inside)
+    return scanRows(set, counts, rule, firstRow, lastRow, SpanEntry<false>{surface, color});
+  return scanRows(set, counts, rule, firstRow, lastRow, SpanEntry<true>{surface, color});
+}
+
+KvddFillResult kvddScanPolygonSpans(std::span<const KvddPoint> points, std::span<const int32_t> counts,
+                                    KvddFillRule rule, const KvddRect& clip, KvddSpanSink& sink) {
+  PolygonSet set;
+  const KvddFillResult measured = measure(points, counts, set);
+  if (measured != KvddFillResult::kFilled)
+    return measured;
+  if (clip.right < clip.left || clip.bottom < clip.top || outsideOf(set, clip.left, clip.top, clip.right, clip.bottom))
+    return KvddFillResult::kOutside;
+  return scanRows(set, counts, rule, std::max(set.minY, clip.top), std::min(set.maxY, clip.bottom),
+                  SinkEntry{clip, sink});
 }

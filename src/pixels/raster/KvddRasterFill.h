@@ -25,6 +25,20 @@ enum class KvddFillResult : int32_t {
 
 KvddFillResult kvddFillPolygonScanline(KvddRasterSurface& surface, std::span<const KvddPoint> points,
                                        std::span<const int32_t> counts, uint32_t color, KvddFillRule rule);
+// Takes the inside of a polygon set one span at a time: the pixels left..right of row y, both included.
+class KvddSpanSink {
+ public:
+  virtual void span(int32_t left, int32_t right, int32_t y) = 0;
+
+ protected:
+  ~KvddSpanSink() = default;
+};
+
+// The scan-line fill's inside of a polygon set by the rule, handed to the sink instead of a surface: the same spans,
+// cut to the clip rectangle (edges inclusive), rows from the top. A set without area (kOnePoint, kNoArea) and one
+// outside the clip hand over nothing.
+KvddFillResult kvddScanPolygonSpans(std::span<const KvddPoint> points, std::span<const int32_t> counts,
+                                    KvddFillRule rule, const KvddRect& clip, KvddSpanSink& sink);
 void kvddFillPolygon(KvddRasterSurface& surface, std::span<const KvddPoint> points, uint32_t color);
 void kvddFillPolygonD(KvddRasterSurface& surface, std::span<const KvddPointD> points, uint32_t color);
 // Fills a polygon set by the rule (nonzero unless given), each polygon clipped in doubles before it is rounded.

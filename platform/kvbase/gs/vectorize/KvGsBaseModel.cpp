@@ -126,6 +126,8 @@ void KvGsBaseModel::onErasedImpl(KvGiDrawable* erased, KvGiDrawable* parent) {
 }
 
 void KvGsBaseModel::invalidate(InvalidationHint hint) {
+  if (m_retiring)
+    m_retired.reserve(m_retired.size() + m_lists[kEntityNodes].size() * m_views.size());
   for (KvGsNode* node : m_lists[kEntityNodes])
     node->invalidate();
   if (hint == kInvalidateAll || hint == kInvalidateAllStatic) {
@@ -142,6 +144,8 @@ void KvGsBaseModel::invalidate(KvGsView* view) {
   const uint32_t id = impl->localViewportId(this);
   if (id == KvGsNode::kAllViews)
     return;
+  if (m_retiring)
+    m_retired.reserve(m_retired.size() + m_lists[kEntityNodes].size());
   for (KvGsNode* node : m_lists[kEntityNodes])
     node->invalidate(id);
   impl->invalidate();
@@ -297,10 +301,25 @@ void KvGsBaseModel::layerChangesApplied() {
 }
 
 KvGsLayerNode* KvGsBaseModel::layerNodeOf(const KvGiDrawable& drawable) {
+  LayerMemo memo;
+  return layerNodeOf(drawable, memo);
+}
+
+KvGsLayerNode* KvGsBaseModel::layerNodeOf(const KvGiDrawable& drawable, LayerMemo& memo) {
   // The drawable names its layer as it answers its attributes; what else it sets is not used here.
   KvGiLayerTraitsTaker traits;
   drawable.setAttributes(&traits);
-  KvSmartPtr<KvGiDrawable> layer = open(traits.layer());
+  // A second call for the same layer would find the node made by the first and its traits as they were cached (or,
+  // for a layer whose traits depend on the view, nothing to cache): the answer is the same.
+  if (traits.layer() && traits.layer() == memo.layer)
+    return memo.node;
+  KvGsLayerNode* node = layerNodeOfLayer(traits.layer());
+  memo = {traits.layer(), node};
+  return node;
+}
+
+KvGsLayerNode* KvGsBaseModel::layerNodeOfLayer(KvGiObjectId id) {
+  KvSmartPtr<KvGiDrawable> layer = open(id);
   if (!layer)
     return nullptr;
   KvGsLayerNode* node = layerNode(layer.get(), true);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "kvbase/rx/KvRxClass.h"
@@ -96,6 +97,33 @@ class KvGsBaseModel : public KvGsModel {
   // The layer node of the layer a drawable is on, made on first use; null when the drawable names no layer or the
   // layer does not open. Called on the updating thread, before the drawable is recorded.
   KvGsLayerNode* layerNodeOf(const KvGiDrawable& drawable);
+  // The same for the drawables of one listing, most of which lie on a few layers: the memo keeps the layer met
+  // last, whose node is answered again without opening the layer. Nothing may change the layers or their nodes
+  // while a memo is in use.
+  struct LayerMemo {
+    KvGiObjectId layer = nullptr;
+    KvGsLayerNode* node = nullptr;
+  };
+  KvGsLayerNode* layerNodeOf(const KvGiDrawable& drawable, LayerMemo& memo);
+
+  // Metafiles that invalidation took from the entity nodes while a RetireScope lived. They are released by the next
+  // geometry update of a view (on its workers, when it has several), rather than one by one as each node is
+  // invalidated: a regeneration of everything frees as many blocks as it records. Used on the updating thread.
+  class RetireScope {
+   public:
+    explicit RetireScope(KvGsBaseModel& model) : m_model(model), m_saved(std::exchange(model.m_retiring, true)) {}
+    ~RetireScope() { m_model.m_retiring = m_saved; }
+    RetireScope(const RetireScope&) = delete;
+    RetireScope& operator=(const RetireScope&) = delete;
+
+   private:
+    KvGsBaseModel& m_model;
+    bool m_saved;
+  };
+  bool isRetiring() const { return m_retiring; }
+  void retire(KvRxObjectPtr metafile) { m_retired.push_back(std::move(metafile)); }
+  // Hands the retired metafiles to the caller, which releases them; the model keeps none.
+  std::vector<KvRxObjectPtr> takeRetired() { return std::exchange(m_retired, {}); }
 
   // The views that show drawables of the model, each with its local viewport id (its index here).
   uint32_t addView(KvGsViewImpl* view);
@@ -137,6 +165,8 @@ class KvGsBaseModel : public KvGsModel {
   void invalidateViews();
   void link(const KvGiDrawable* drawable, KvGsNode* node);
   friend class KvGsNode;
+  // The node of a layer by its id, made on first use, with the traits the layer has now; null when it does not open.
+  KvGsLayerNode* layerNodeOfLayer(KvGiObjectId layer);
 
   // The model's nodes, a list per kind. Each node is in one list, at its m_listIndex, and the lists own them: the
   // nodes go when the lists do, after everything else of the model.
@@ -166,4 +196,7 @@ class KvGsBaseModel : public KvGsModel {
   RenderType m_renderType = kMain;
   bool m_viewExtentsCalculation = true;
   bool m_sectionChanged = false;
+  // Released before the nodes, whose metafiles they were.
+  std::vector<KvRxObjectPtr> m_retired;
+  bool m_retiring = false;
 };

@@ -9,6 +9,7 @@
 #include "kvbase/gs/KvGsBaseModule.h"
 #include "kvbase/gs/vectorize/KvGsBaseVectorizeView.h"
 #include "kvbase/rx/basics/KvError.h"
+#include "kvbase/rx/basics/KvScopeExit.h"
 #include "kvbase/rx/KvRxClass.h"
 
 KVRX_DEFINE_MEMBERS(KvGsDevice, KvRxObject, nullptr)
@@ -116,8 +117,28 @@ void KvGsBaseVectorizeDevice::update(KvGsDCRect* updatedRect) {
   mergeInvalidRects(kKvGsAllOverlays, redrawn);
   if (m_invalid)
     redrawn |= m_invalidRect;
-  updateGeometry();
-  updateScreen();
+  {
+    // Whatever leaves the update, no regeneration outlives it: one that an exception passes is waited for and
+    // reports nothing more.
+    KvScopeExit endRegenerations([this] {
+      for (auto& view : m_views) {
+        auto* vectorizeView = KvGsBaseVectorizeView::safeCast(view.get());
+        if (vectorizeView && vectorizeView->isRegenerating())
+          vectorizeView->abandonRegeneration();
+      }
+      onRegenerationsFinished();
+    });
+    {
+      m_screenUpdateFollows = m_views.size() == 1;
+      KvScopeExit follows([this] { m_screenUpdateFollows = false; });
+      updateGeometry();
+    }
+    updateScreen();
+    for (auto& view : m_views) {
+      if (auto* vectorizeView = KvGsBaseVectorizeView::safeCast(view.get()))
+        vectorizeView->finishRegeneration();
+    }
+  }
   const KvGiContext* context = userGiContext();
   // An aborted regeneration leaves the device invalid, so that the next update finishes the work.
   if (!context || !context->regenAbort()) {
@@ -130,6 +151,13 @@ void KvGsBaseVectorizeDevice::update(KvGsDCRect* updatedRect) {
   if (updatedRect)
     *updatedRect = redrawn;
   m_updateMeasure = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+bool KvGsBaseVectorizeDevice::anyViewRegenerating() const {
+  return std::any_of(m_views.begin(), m_views.end(), [](const KvSmartPtr<KvGsViewImpl>& view) {
+    const auto* vectorizeView = KvGsBaseVectorizeView::safeCast(view.get());
+    return vectorizeView && vectorizeView->isRegenerating();
+  });
 }
 
 void KvGsBaseVectorizeDevice::updateGeometry() {

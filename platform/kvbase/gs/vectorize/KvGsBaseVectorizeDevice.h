@@ -114,6 +114,13 @@ class KvGsBaseVectorizeDevice : public KvGsDevice {
   // The geometry update of every view, then their screen update. Subclasses reorder or filter by overriding these.
   virtual void updateGeometry();
   virtual void updateScreen();
+  // Set while update runs the geometry update of a device with one view, whose screen update follows at once: the
+  // view may leave its workers recording while the screen update plays what they recorded. The update ends every
+  // such regeneration after the screen update (KvGsBaseVectorizeView::finishRegeneration), then tells
+  // onRegenerationsFinished.
+  bool screenUpdateFollows() const { return m_screenUpdateFollows; }
+  // Whether some view's regeneration is still running on workers.
+  bool anyViewRegenerating() const;
 
   // Flag and capability words.
   uint32_t flags() const { return m_flags; }
@@ -173,6 +180,8 @@ class KvGsBaseVectorizeDevice : public KvGsDevice {
  protected:
   // Whether a view takes part in the geometry and screen updates: visible and invalid.
   virtual bool needsUpdate(const KvGsViewImpl& view) const;
+  // Every regeneration that an update left running has ended (also when the update is left by an exception).
+  virtual void onRegenerationsFinished() {}
 
   std::vector<KvSmartPtr<KvGsViewImpl>> m_views;
   uint32_t m_flags = 0;
@@ -198,5 +207,6 @@ class KvGsBaseVectorizeDevice : public KvGsDevice {
   bool m_sortRenderTypes = false;
   bool m_spatialIndexDisabled = false;
   bool m_displayOffLayers = false;
+  bool m_screenUpdateFollows = false;
   double m_updateMeasure = 0.0;
 };

@@ -71,6 +71,7 @@ void KvGsBaseVectorizeView::updateGeometry() {
   m_statistics = {};
   if (!m_useMetafiles)
     return;
+  releaseRetiredMetafiles();
   beginViewVectorization();
   const std::vector<KvGsEntityNode*> stale = staleEntityNodes();
   for (KvGsEntityNode* node : stale) {
@@ -80,6 +81,23 @@ void KvGsBaseVectorizeView::updateGeometry() {
   }
   summarizeWalkedContainers(stale);
   endViewVectorization();
+}
+
+KvGsContainerNode* KvGsBaseVectorizeView::soleStaleContainer(size_t count) const {
+  if (rootDrawables().size() != 1 || m_walkedContainers.size() != 1)
+    return nullptr;
+  const WalkedContainer& walked = m_walkedContainers.front();
+  return walked.firstStale == 0 && walked.staleCount == count ? walked.container : nullptr;
+}
+
+void KvGsBaseVectorizeView::noteRecordedDeviation() { m_recordedDeviation = calcDeviation(0, target()); }
+
+void KvGsBaseVectorizeView::releaseRetiredMetafiles() {
+  for (const RootDrawable& root : rootDrawables()) {
+    if (auto* model = kvrxCast<KvGsBaseModel>(root.model)) {
+      const std::vector<KvRxObjectPtr> released = model->takeRetired();
+    }
+  }
 }
 
 void KvGsBaseVectorizeView::summarizeWalkedContainers(const std::vector<KvGsEntityNode*>& stale) {
@@ -296,6 +314,18 @@ bool KvGsBaseVectorizeView::displayVisibleChildren(KvGsContainerNode& container,
 }
 
 void KvGsBaseVectorizeView::displayContainer(KvGsContainerNode& container, uint32_t localId) {
+  if (recordsChildrenOf(container)) {
+    // Only the node's place in the drawing order is read before the wait: its other fields are the recorder's.
+    for (KvGsEntityNode* node = container.firstEntityNode(); node; node = node->nextEntity()) {
+      if (regenAbort())
+        return;
+      awaitRecordedThrough(node->drawOrder());
+      if (!node->hasFlag(KvGsNode::kHidden))
+        displayEntity(*node, localId);
+    }
+    finishRegeneration();
+    return;
+  }
   if (displayVisibleChildren(container, localId))
     return;
   for (KvGsEntityNode* node = container.firstEntityNode(); node; node = node->nextEntity()) {
@@ -402,12 +432,13 @@ std::vector<KvGsEntityNode*> KvGsBaseVectorizeView::staleEntityNodes() {
     const auto slots = static_cast<uint32_t>(model->views().size());
     // A stale entity is about to be recorded with the state of its layer: the layer gets a node, whose change
     // notification then drops what was recorded.
+    KvGsBaseModel::LayerMemo layers;
     auto listIfStale = [&](KvGsEntityNode* entity) {
       entity->reserveSlots(slots);
       if (!entity->hasFlag(KvGsNode::kHidden) && !entity->isValid(localId)) {
         stale.push_back(entity);
         if (const KvGiDrawable* drawable = entity->underlyingDrawable())
-          model->layerNodeOf(*drawable);
+          model->layerNodeOf(*drawable, layers);
       }
     };
     if (KvGsContainerNode* container = KvGsContainerNode::cast(node)) {

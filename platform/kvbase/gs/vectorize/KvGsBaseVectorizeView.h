@@ -115,6 +115,17 @@ class KvGsBaseVectorizeView : public KvGsViewImpl {
   // its children that the walk and the records make, so that no second walk reads them again.
   void summarizeWalkedContainers(const std::vector<KvGsEntityNode*>& stale);
 
+  // Releases the metafiles that invalidation retired in the models of the view's roots (KvGsBaseModel::retire).
+  virtual void releaseRetiredMetafiles();
+
+  // Recording that a geometry update left running on worker threads for the screen update that follows it, which
+  // draws each entity as soon as it is recorded (KvGsBaseVectorizeViewMT): whether some is running, and the end of
+  // it, which waits for the workers and rethrows what one of them threw. The device ends it after its screen update.
+  virtual bool isRegenerating() const { return false; }
+  virtual void finishRegeneration() {}
+  // The same without reporting: the workers stop taking nodes, and what they threw is dropped.
+  virtual void abandonRegeneration() noexcept {}
+
   // Counters of the last update, for tests and measurements.
   struct Statistics {
     uint32_t recorded = 0;  // metafiles recorded
@@ -137,6 +148,18 @@ class KvGsBaseVectorizeView : public KvGsViewImpl {
   // An update that recorded more than the index takes in place draws everything rather than build the index.
   bool displayVisibleChildren(KvGsContainerNode& container, uint32_t localId);
   void displayEntity(KvGsEntityNode& node, uint32_t localId);
+  // While workers record the stale children of a container, the container's children are drawn in drawing order,
+  // each once the workers have recorded every stale child up to it (awaitRecordedThrough, given its drawing order).
+  virtual bool recordsChildrenOf(const KvGsContainerNode& /*container*/) const { return false; }
+  virtual void awaitRecordedThrough(uint32_t /*drawOrder*/) {}
+  // The container whose stale children make up the whole list that staleEntityNodes answered (`count` nodes), when
+  // the view's only root is that container; null otherwise.
+  KvGsContainerNode* soleStaleContainer(size_t count) const;
+  // Takes the current circle deviation as the one the cached graphics were recorded with, after workers recorded them.
+  void noteRecordedDeviation();
+  // After workers recorded what a screen update played while they did: what the screen update's vectorization would
+  // have read of the recorded graphics, had it waited for them, is read now.
+  virtual void onRecordedWhilePlayed() {}
 
   Statistics m_statistics;
 

@@ -1,10 +1,18 @@
 #include "kvbase/gs/vectorize/KvGsBaseVectorizeViewMT.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <iterator>
+#include <limits>
+#include <mutex>
 
 #include "kvbase/gs/KvGsNode.h"
 #include "kvbase/gs/KvRxThreadPoolService.h"
+#include "kvbase/gs/vectorize/KvGsBaseModel.h"
+#include "kvbase/gs/vectorize/KvGsBaseVectorizeDevice.h"
 #include "kvbase/rx/KvRxClass.h"
+#include "kvbase/rx/basics/KvThreadsCounter.h"
 
 KVRX_DEFINE_MEMBERS(KvGsBaseVectorizeViewMT, KvGsBaseVectorizeView, nullptr)
 
@@ -15,24 +23,359 @@ namespace {
 constexpr size_t kLongestRun = 256;
 constexpr size_t kRunsPerWorker = 8;
 
+size_t runLengthFor(size_t nodes, unsigned workers) {
+  return std::clamp<size_t>(nodes / (size_t{workers} * kRunsPerWorker), 1, kLongestRun);
+}
+
 }  // namespace
 
-KvGsBaseVectorizeViewMT::~KvGsBaseVectorizeViewMT() = default;
+// One regeneration on workers, from its start in the geometry update to its end. Runs are taken in drawing order from
+// `nextRun`; `done` says which are recorded. The updating thread alone reads and moves the cursor.
+struct KvGsBaseVectorizeViewMT::Regeneration {
+  std::vector<KvGsEntityNode*> nodes;
+  size_t runLength = 1;
+  size_t runs = 0;
+  // views[0] is the view itself, the others its clones, one per pool task.
+  std::vector<KvGsBaseVectorizeView*> views;
+  // The container whose children the screen update plays while the workers record; null when it waits for them.
+  KvGsContainerNode* played = nullptr;
+  std::unique_ptr<std::atomic<bool>[]> done;
+  std::atomic<size_t> nextRun{0};
+  // Which worker recorded each run (written by that worker before it marks the run done).
+  std::vector<uint8_t> recorders;
+
+  std::mutex mutex;
+  std::condition_variable changed;
+  unsigned tasksLeft = 0;   // pool tasks that have not returned
+  unsigned tasksBegun = 0;  // pool tasks whose view's vectorization has begun
+  std::exception_ptr failure;
+
+  // The updating thread's place in `nodes`: the first node not yet waited for, and its drawing order.
+  size_t cursor = 0;
+  uint32_t cursorOrder = 0;
+  // Shared code locks while workers run (the pool's own parallel work counts them the same way).
+  std::unique_ptr<KvThreadsCounterScope> active;
+
+  // Records one run through a view; false when the view's context asked to stop.
+  bool recordRun(KvGsBaseVectorizeView& view, size_t run, uint8_t recorder) {
+    const size_t end = std::min(nodes.size(), (run + 1) * runLength);
+    bool stopped = false;
+    for (size_t i = run * runLength; i < end && !stopped; ++i) {
+      stopped = view.regenAbort();
+      if (!stopped)
+        view.regenerateNode(*nodes[i]);
+    }
+    recorders[run] = recorder;
+    {
+      std::lock_guard lock(mutex);
+      done[run].store(true, std::memory_order_release);
+    }
+    changed.notify_all();
+    return !stopped;
+  }
+  // The workers take no more runs.
+  void stopTaking() { nextRun.store(runs); }
+};
+
+KvGsBaseVectorizeViewMT::KvGsBaseVectorizeViewMT() = default;
+
+KvGsBaseVectorizeViewMT::~KvGsBaseVectorizeViewMT() { abandonRegeneration(); }
+
+void KvGsBaseVectorizeViewMT::abandonRegeneration() noexcept {
+  if (!m_regeneration)
+    return;
+  m_regeneration->stopTaking();
+  joinWorkers();
+}
 
 void KvGsBaseVectorizeViewMT::updateGeometry() {
+  finishRegeneration();
   const unsigned workers = std::max(1u, maxRegenThreads());
   if (workers <= 1 || !isMetafileCacheEnabled()) {
     KvGsBaseVectorizeView::updateGeometry();
     return;
   }
   m_statistics = {};
+  // What invalidation retired is released on the pool while the stale nodes are listed here, and before the workers
+  // record, so that no worker allocates in a heap that another thread frees into.
+  std::unique_ptr<Release> release = startReleasingRetired();
   // Listing the children and sizing the nodes' slots happen here, so that the workers only write node slots.
   beginViewVectorization();
   std::vector<KvGsEntityNode*> stale = staleEntityNodes();
   endViewVectorization();
-  if (!stale.empty())
-    regenerateOnWorkers(stale, std::min<unsigned>(workers, static_cast<unsigned>(stale.size())));
-  summarizeWalkedContainers(stale);
+  release.reset();
+  if (stale.empty()) {
+    summarizeWalkedContainers(stale);
+    return;
+  }
+  // The screen update may play while the workers record when it comes next in the device's update and walks the
+  // children in drawing order anyway: an update that records this many children does not cull them through the
+  // container's index (see displayVisibleChildren), and the walk waits for each child as it comes.
+  KvGsContainerNode* played = nullptr;
+  const KvGsBaseVectorizeDevice* device = baseDevice();
+  if (device && device->screenUpdateFollows()) {
+    if (KvGsContainerNode* container = soleStaleContainer(stale.size())) {
+      const uint32_t localId = localViewportId(&container->model());
+      if (isPerspective() || device->isSpatialIndexDisabled() ||
+          !container->indexTakesChanges(localId, static_cast<uint32_t>(stale.size())))
+        played = container;
+    }
+  }
+  const unsigned count = std::min<unsigned>(workers, static_cast<unsigned>(stale.size()));
+  startRegeneration(std::move(stale), count, played);
+  if (!played)
+    finishRegeneration();
+}
+
+void KvGsBaseVectorizeViewMT::startRegeneration(std::vector<KvGsEntityNode*> nodes, unsigned workers,
+                                                KvGsContainerNode* playedWhileRecorded) {
+  auto regeneration = std::make_unique<Regeneration>();
+  Regeneration& r = *regeneration;
+  for (unsigned i = 0; i < workers; ++i) {
+    KvGsBaseVectorizeView* view = cloneForThread();
+    if (!view) {
+      releaseThreadClone();
+      break;
+    }
+    r.views.push_back(view);
+  }
+  if (r.views.empty())
+    r.views.push_back(this);
+  // Every clone draws with the main view's camera, context and caching as of this update.
+  for (KvGsBaseVectorizeView* view : r.views) {
+    if (view == this)
+      continue;
+    view->setDevice(baseDevice());
+    viewParameters(view);
+    view->setUserGiContext(userGiContext());
+    view->setMetafileCacheEnabled(true);
+    view->resetStatistics();
+  }
+  r.nodes = std::move(nodes);
+  r.runLength = runLengthFor(r.nodes.size(), static_cast<unsigned>(r.views.size()));
+  r.runs = (r.nodes.size() + r.runLength - 1) / r.runLength;
+  r.done = std::make_unique<std::atomic<bool>[]>(r.runs);
+  r.recorders.assign(r.runs, 0);
+  r.played = playedWhileRecorded;
+  r.cursorOrder = r.nodes.front()->drawOrder();
+  const auto tasks = static_cast<unsigned>(r.views.size() - 1);
+  r.tasksLeft = tasks;
+  r.active = std::make_unique<KvThreadsCounterScope>(tasks > 0 ? tasks + 1 : 0);
+  // The view itself works as worker 1 from here to the end: its own vectorization, the screen update's included,
+  // leaves the state that the clones read (the device's outputs, the cached record) as it was prepared above.
+  setVectThreadIndex(true, 0);
+  m_regeneration = std::move(regeneration);
+
+  KvRxThreadPoolService* pool = kvrxEnsureThreadPoolService();
+  for (unsigned t = 1; t <= tasks; ++t) {
+    pool->post([&r, t] {
+      KvGsBaseVectorizeView& view = *r.views[t];
+      view.setVectThreadIndex(true, static_cast<int>(t));
+      std::exception_ptr failure;
+      bool begun = false;
+      try {
+        view.beginViewVectorization();
+        begun = true;
+        {
+          std::lock_guard lock(r.mutex);
+          ++r.tasksBegun;
+        }
+        r.changed.notify_all();
+        for (size_t run = r.nextRun.fetch_add(1); run < r.runs; run = r.nextRun.fetch_add(1)) {
+          if (!r.recordRun(view, run, static_cast<uint8_t>(t)))
+            break;
+        }
+        view.endViewVectorization();
+      } catch (...) {
+        // Reported on the updating thread when the regeneration ends; the other workers stop taking runs.
+        failure = std::current_exception();
+        r.stopTaking();
+      }
+      view.setVectThreadIndex(false, -1);
+      {
+        std::lock_guard lock(r.mutex);
+        if (failure && !r.failure)
+          r.failure = failure;
+        if (!begun)
+          ++r.tasksBegun;
+        --r.tasksLeft;
+      }
+      r.changed.notify_all();
+    });
+  }
+  // The clones begin their vectorization before the updating thread goes on to anything that could touch what they
+  // copy from the view.
+  std::unique_lock lock(r.mutex);
+  r.changed.wait(lock, [&r, tasks] { return r.tasksBegun == tasks; });
+}
+
+bool KvGsBaseVectorizeViewMT::recordsChildrenOf(const KvGsContainerNode& container) const {
+  return m_regeneration && m_regeneration->played == &container;
+}
+
+void KvGsBaseVectorizeViewMT::awaitRecordedThrough(uint32_t drawOrder) {
+  if (!m_regeneration)
+    return;
+  Regeneration& r = *m_regeneration;
+  while (r.cursor < r.nodes.size() && r.cursorOrder <= drawOrder) {
+    const size_t run = r.cursor / r.runLength;
+    // Until a worker has recorded the run, the updating thread records the first run that none took yet (the run
+    // itself, when none took it) rather than wait.
+    while (!r.done[run].load(std::memory_order_acquire)) {
+      size_t untaken = r.nextRun.load();
+      if (untaken < r.runs && r.nextRun.compare_exchange_strong(untaken, untaken + 1)) {
+        r.recordRun(*this, untaken, 0);
+        continue;
+      }
+      std::unique_lock lock(r.mutex);
+      r.changed.wait(lock, [&r, run] { return r.done[run].load(std::memory_order_acquire); });
+    }
+    r.cursor = std::min(r.nodes.size(), (run + 1) * r.runLength);
+    r.cursorOrder = r.cursor < r.nodes.size() ? r.nodes[r.cursor]->drawOrder() : std::numeric_limits<uint32_t>::max();
+  }
+}
+
+void KvGsBaseVectorizeViewMT::recordRemainingRuns() {
+  Regeneration& r = *m_regeneration;
+  if (r.nextRun.load() >= r.runs)
+    return;
+  beginViewVectorization();
+  for (size_t run = r.nextRun.fetch_add(1); run < r.runs; run = r.nextRun.fetch_add(1)) {
+    if (!r.recordRun(*this, run, 0))
+      break;
+  }
+  endViewVectorization();
+}
+
+KvGsBaseVectorizeViewMT::Ended KvGsBaseVectorizeViewMT::joinWorkers() noexcept {
+  Regeneration& r = *m_regeneration;
+  {
+    std::unique_lock lock(r.mutex);
+    r.changed.wait(lock, [&r] { return r.tasksLeft == 0; });
+  }
+  for (KvGsBaseVectorizeView* view : r.views) {
+    if (view != this)
+      m_statistics.recorded += view->statistics().recorded;
+  }
+  for (size_t i = 0; i < r.views.size(); ++i)
+    releaseThreadClone();
+  setVectThreadIndex(false, -1);
+  m_runRecorders = std::move(r.recorders);
+  m_recordedRunLength = r.runLength;
+  m_recordedNodes = r.nodes.size();
+  Ended ended{std::move(r.nodes), r.failure, r.played != nullptr};
+  m_regeneration.reset();
+  return ended;
+}
+
+void KvGsBaseVectorizeViewMT::finishRegeneration() {
+  if (!m_regeneration)
+    return;
+  {
+    // Should the view's own share throw, the workers are still waited for before the exception leaves.
+    struct JoinOnThrow {
+      KvGsBaseVectorizeViewMT& view;
+      int before = std::uncaught_exceptions();
+      ~JoinOnThrow() {
+        if (std::uncaught_exceptions() > before)
+          view.abandonRegeneration();
+      }
+    } join{*this};
+    recordRemainingRuns();
+  }
+  const Ended ended = joinWorkers();
+  if (ended.failure)
+    std::rethrow_exception(ended.failure);
+  if (m_statistics.recorded > 0)
+    noteRecordedDeviation();
+  summarizeWalkedContainers(ended.nodes);
+  if (ended.played)
+    onRecordedWhilePlayed();
+}
+
+void KvGsBaseVectorizeViewMT::releaseRetiredMetafiles() { startReleasingRetired(); }
+
+// Retired metafiles released on pool threads, each task freeing the runs that one worker recorded, while the updating
+// thread goes on. The release is over when the object goes.
+struct KvGsBaseVectorizeViewMT::Release {
+  KvRxThreadPoolService& pool;
+  std::vector<KvRxObjectPtr> metafiles;
+  std::vector<uint8_t> owners;  // the task that frees each run
+  size_t runLength = 1;
+  std::mutex mutex;
+  std::condition_variable done;
+  unsigned tasksLeft = 0;
+
+  explicit Release(KvRxThreadPoolService& service) : pool(service) {}
+  ~Release() {
+    // Runs queued work meanwhile, as the pool's own waits do, so that a busy pool cannot keep the tasks waiting.
+    for (;;) {
+      {
+        std::lock_guard lock(mutex);
+        if (tasksLeft == 0)
+          return;
+      }
+      if (!pool.runOnePending()) {
+        std::unique_lock lock(mutex);
+        done.wait(lock, [this] { return tasksLeft == 0; });
+        return;
+      }
+    }
+  }
+  void releaseRunsOf(unsigned task) {
+    for (size_t run = 0; run < owners.size(); ++run) {
+      if (owners[run] != task)
+        continue;
+      const size_t end = std::min(metafiles.size(), (run + 1) * runLength);
+      for (size_t i = run * runLength; i < end; ++i)
+        metafiles[i] = nullptr;
+    }
+  }
+};
+
+std::unique_ptr<KvGsBaseVectorizeViewMT::Release> KvGsBaseVectorizeViewMT::startReleasingRetired() {
+  const unsigned workers = std::max(1u, maxRegenThreads());
+  std::vector<KvRxObjectPtr> retired;
+  for (const RootDrawable& root : rootDrawables()) {
+    auto* model = kvrxCast<KvGsBaseModel>(root.model);
+    if (!model)
+      continue;
+    if (retired.empty())
+      retired = model->takeRetired();
+    else
+      std::ranges::move(model->takeRetired(), std::back_inserter(retired));
+  }
+  if (workers <= 1 || retired.size() < 2)
+    return nullptr;
+  auto release = std::make_unique<Release>(*kvrxEnsureThreadPoolService());
+  // The metafiles were retired in the order of the nodes, which is the drawing order that the last regeneration
+  // recorded them in. When they are as many as it recorded, each task releases the runs that one worker recorded,
+  // whose blocks lie in that worker's heap, so that no two tasks free into one heap; otherwise they are split in
+  // runs as a regeneration would split them.
+  const bool asRecorded = retired.size() == m_recordedNodes && !m_runRecorders.empty();
+  release->runLength = asRecorded ? m_recordedRunLength : runLengthFor(retired.size(), workers);
+  const size_t runs = (retired.size() + release->runLength - 1) / release->runLength;
+  unsigned tasks = workers;
+  if (asRecorded) {
+    release->owners = m_runRecorders;
+    tasks = 1u + *std::max_element(m_runRecorders.begin(), m_runRecorders.end());
+  } else {
+    for (size_t run = 0; run < runs; ++run)
+      release->owners.push_back(static_cast<uint8_t>(run % workers));
+  }
+  release->metafiles = std::move(retired);
+  release->tasksLeft = tasks;
+  for (unsigned task = 0; task < tasks; ++task) {
+    release->pool.post([r = release.get(), task] {
+      r->releaseRunsOf(task);
+      {
+        std::lock_guard lock(r->mutex);
+        --r->tasksLeft;
+      }
+      r->done.notify_all();
+    });
+  }
+  return release;
 }
 
 KvGsBaseVectorizeView* KvGsBaseVectorizeViewMT::cloneForThread() {
@@ -54,61 +397,4 @@ KvGsBaseVectorizeView* KvGsBaseVectorizeViewMT::cloneForThread() {
 void KvGsBaseVectorizeViewMT::releaseThreadClone() {
   if (m_cloneCounter > 0)
     --m_cloneCounter;
-}
-
-void KvGsBaseVectorizeViewMT::regenerateOnWorkers(std::vector<KvGsEntityNode*>& nodes, unsigned workers) {
-  std::vector<KvGsBaseVectorizeView*> views;
-  for (unsigned i = 0; i < workers; ++i) {
-    KvGsBaseVectorizeView* view = cloneForThread();
-    if (!view) {
-      releaseThreadClone();
-      break;
-    }
-    views.push_back(view);
-  }
-  // Every clone draws with the main view's camera, context and caching as of this update.
-  for (KvGsBaseVectorizeView* view : views) {
-    if (view == this)
-      continue;
-    view->setDevice(baseDevice());
-    viewParameters(view);
-    view->setUserGiContext(userGiContext());
-    view->setMetafileCacheEnabled(true);
-    view->resetStatistics();
-  }
-  struct Releaser {
-    KvGsBaseVectorizeViewMT* owner;
-    size_t count;
-    ~Releaser() {
-      for (size_t i = 0; i < count; ++i)
-        owner->releaseThreadClone();
-    }
-  } releaser{this, views.size()};
-
-  const auto count = static_cast<unsigned>(views.size());
-  KvRxThreadPoolService* pool = kvrxEnsureThreadPoolService();
-  // Worker w takes the runs of nodes w, w + count, w + 2 count, ...: a fixed split, so that a run is reproducible.
-  // Runs rather than single nodes, because neighbouring nodes and their slots share cache lines, which workers writing
-  // every count-th node would pass back and forth.
-  const size_t runLength = std::clamp<size_t>(nodes.size() / (size_t{count} * kRunsPerWorker), 1, kLongestRun);
-  pool->parallelFor(count, count, [&](unsigned w) {
-    KvGsBaseVectorizeView* view = views[w];
-    view->setVectThreadIndex(true, static_cast<int>(w));
-    view->beginViewVectorization();
-    bool aborted = false;
-    for (size_t run = w * runLength; run < nodes.size() && !aborted; run += count * runLength) {
-      const size_t end = std::min(nodes.size(), run + runLength);
-      for (size_t i = run; i < end; ++i) {
-        if (view->regenAbort()) {
-          aborted = true;
-          break;
-        }
-        view->regenerateNode(*nodes[i]);
-      }
-    }
-    view->endViewVectorization();
-    view->setVectThreadIndex(false, -1);
-  });
-  for (KvGsBaseVectorizeView* view : views)
-    m_statistics.recorded += view == this ? 0 : view->statistics().recorded;
 }

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,7 +30,11 @@ struct Recording {
 
 class Metafile : public KvRxObject {
  public:
+  Metafile() { ++alive; }
+  ~Metafile() override { --alive; }
   Recording recording;
+  // Metafiles that exist now, in every scene.
+  static inline std::atomic<int> alive{0};
 };
 
 class Device : public KvGsBaseDevice {
@@ -60,10 +65,15 @@ class Shape : public kvtest::GridShape {
 class View : public KvGsBaseVectorizeViewMT {
  public:
   unsigned threads = 1;
+  // Called on the thread that draws a shape, before it draws; shared by the view's clones.
+  std::shared_ptr<std::function<void(const Shape&)>> beforeDraw = std::make_shared<std::function<void(const Shape&)>>();
+  // Metafiles played by the view, counted where any thread may read them.
+  std::atomic<int> played{0};
 
   KvRxObject* clone() const override {
     auto* copy = new KvRxObjectImpl<View>();
     copy->threads = threads;
+    copy->beforeDraw = beforeDraw;
     return copy;
   }
   unsigned maxRegenThreads() const override { return threads; }
@@ -72,6 +82,8 @@ class View : public KvGsBaseVectorizeViewMT {
     auto* shape = dynamic_cast<const Shape*>(drawable);
     if (!shape)
       return false;
+    if (*beforeDraw)
+      (*beforeDraw)(*shape);
     ++shape->draws;
     shape->emit(*this, m_target ? *m_target : m_direct);
     return true;
@@ -83,6 +95,7 @@ class View : public KvGsBaseVectorizeViewMT {
     auto& record = static_cast<Device*>(baseDevice())->record;
     for (const std::string& line : static_cast<const Metafile*>(metafile)->recording.records)
       record.push_back(line);
+    ++played;
   }
   bool metafileExtents(const KvRxObject* metafile, KvGeExtents3d& extents) const override {
     extents = static_cast<const Metafile*>(metafile)->recording.extents;

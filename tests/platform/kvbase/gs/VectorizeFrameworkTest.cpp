@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <map>
 #include <string>
 #include <vector>
@@ -139,6 +141,64 @@ TEST(VectorizeFramework, OneTwoAndEightWorkersGiveTheSameRecord) {
         EXPECT_EQ(scene.view->numThreadClones(), clones);
       });
   EXPECT_EQ(record.size(), 400u);
+}
+
+// The screen update plays the runs that the workers have recorded while they record the later ones: the last shape
+// is not recorded before the first ones were played, and the record is the one of a single thread.
+TEST(VectorizeFramework, TheScreenUpdatePlaysEarlyRunsWhileWorkersRecordLaterOnes) {
+  Scene one(300);
+  const std::vector<std::string> reference = one.update();
+  for (unsigned threads : {2u, 4u}) {
+    SCOPED_TRACE(testing::Message() << threads << " workers");
+    Scene scene(300);
+    scene.view->threads = threads;
+    const gstest::Shape* last = scene.shapes.back().get();
+    bool playedFirst = false;
+    *scene.view->beforeDraw = [&](const gstest::Shape& shape) {
+      if (&shape != last)
+        return;
+      // Bounded, so that an update that waits for every worker before it plays fails here instead of hanging.
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (scene.view->played.load() == 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      playedFirst = scene.view->played.load() > 0;
+    };
+    EXPECT_EQ(scene.update(), reference);
+    EXPECT_TRUE(playedFirst);
+    EXPECT_EQ(scene.view->statistics().recorded, 300u);
+    EXPECT_EQ(scene.view->statistics().played, 300u);
+    EXPECT_FALSE(scene.view->isRegenerating());
+  }
+}
+
+// What a regeneration of everything drops is kept until the next update, which releases it on one worker or four;
+// what any other invalidation drops goes at once; and nothing is left when the scene goes.
+TEST(VectorizeFramework, RetiredMetafilesAreReleasedByTheNextRegeneration) {
+  const int before = gstest::Metafile::alive.load();
+  for (unsigned threads : {1u, 4u}) {
+    SCOPED_TRACE(testing::Message() << threads << " workers");
+    {
+      Scene scene(300);
+      scene.view->threads = threads;
+      scene.update();
+      EXPECT_EQ(gstest::Metafile::alive.load() - before, 300);
+      for (int i = 0; i < 2; ++i) {
+        {
+          KvGsBaseModel::RetireScope retiring(scene.baseModel());
+          scene.baseModel().invalidate(scene.view);
+        }
+        EXPECT_EQ(gstest::Metafile::alive.load() - before, 300);
+        scene.update();
+        EXPECT_EQ(gstest::Metafile::alive.load() - before, 300);
+      }
+      scene.baseModel().invalidate(scene.view);
+      EXPECT_EQ(gstest::Metafile::alive.load(), before);
+      scene.update();
+      KvGsBaseModel::RetireScope retiring(scene.baseModel());
+      scene.baseModel().invalidate(scene.view);
+    }
+    EXPECT_EQ(gstest::Metafile::alive.load(), before);
+  }
 }
 
 // Collects the drawables a pick reports.

@@ -15,6 +15,7 @@
 #include "../output/SelfDrawFixture.h"
 #include "devices/gdi/KvGsGDIDevice.h"
 #include "gdi/DibCanvas.h"
+#include "gdi/ImportRedirect.h"
 #include "kvbase/gi/KvGiPrimitiveData.h"
 #include "kvbase/gi/text/KvGiTextStyle.h"
 
@@ -28,17 +29,9 @@ class GradientFillCounter {
   GradientFillCounter() {
     s_calls.clear();
     s_metafileCalls.clear();
-    m_slot = importSlot("msimg32.dll", "GradientFill");
-    if (!m_slot)
-      return;
-    s_real = reinterpret_cast<Fn>(*m_slot);
-    write(reinterpret_cast<ULONG_PTR>(&counting));
+    s_real = m_redirect.original<Fn>();
   }
-  ~GradientFillCounter() {
-    if (m_slot)
-      write(reinterpret_cast<ULONG_PTR>(s_real));
-  }
-  bool hooked() const { return m_slot != nullptr; }
+  bool hooked() const { return m_redirect.hooked(); }
   const std::vector<ULONG>& trianglesPerCall() const { return s_calls; }
   const std::vector<ULONG>& metafileCalls() const { return s_metafileCalls; }
 
@@ -50,38 +43,11 @@ class GradientFillCounter {
     s_calls.push_back(meshCount);
     return s_real(dc, vertices, vertexCount, mesh, meshCount, mode);
   }
-  static ULONG_PTR* importSlot(const char* dll, const char* function) {
-    auto* base = reinterpret_cast<uint8_t*>(GetModuleHandleW(nullptr));
-    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-    const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-    for (auto* entry = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress); entry->Name;
-         ++entry) {
-      if (_stricmp(reinterpret_cast<const char*>(base + entry->Name), dll) != 0)
-        continue;
-      auto* names = reinterpret_cast<const IMAGE_THUNK_DATA*>(base + entry->OriginalFirstThunk);
-      auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + entry->FirstThunk);
-      for (; names->u1.AddressOfData; ++names, ++slots) {
-        if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal))
-          continue;
-        const auto* byName = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
-        if (std::strcmp(reinterpret_cast<const char*>(byName->Name), function) == 0)
-          return reinterpret_cast<ULONG_PTR*>(&slots->u1.Function);
-      }
-    }
-    return nullptr;
-  }
-  void write(ULONG_PTR value) {
-    DWORD old = 0;
-    VirtualProtect(m_slot, sizeof(*m_slot), PAGE_READWRITE, &old);
-    *m_slot = value;
-    VirtualProtect(m_slot, sizeof(*m_slot), old, &old);
-  }
 
   static inline Fn s_real = nullptr;
   static inline std::vector<ULONG> s_calls;
   static inline std::vector<ULONG> s_metafileCalls;
-  ULONG_PTR* m_slot = nullptr;
+  ImportRedirect m_redirect{"msimg32.dll", "GradientFill", reinterpret_cast<const void*>(&counting)};
 };
 
 KvCmEntityColor rgb(uint8_t r, uint8_t g, uint8_t b) {

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "gdi/DibCanvas.h"
+#include "gdi/PolygonCalls.h"
+#include "gi/CrowdedLoop.h"
 
 namespace {
 
@@ -250,3 +252,49 @@ TEST_P(GdiRender, PolygonSetsFillByTheNonzeroRuleAndBlendWhenTranslucent) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, GdiRender, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "TopDown" : "BottomUp"; });
+
+// A face whose loop crosses itself some 1,900 times comes by the odd rule, as on the self-draw devices over GDI: it is
+// filled without a GDI polygon call, whose fill would sort hundreds of edges a row, the inside by the odd rule and the
+// border in the colour, opaque or blended at half translucency.
+TEST(GdiRenderCrowdedFaces, FillByTheOddRuleWithoutAGdiPolygonCall) {
+  constexpr int kWidth = 160, kHeight = 120;
+  std::vector<LoopPoint> loop = wanderingLoop(600, 80, 60, 10, 55, 2025);
+  std::vector<KvddPointD> points;
+  for (LoopPoint& p : loop) {
+    p = {double(kvddRound(p.x)), double(kvddRound(p.y))};
+    points.push_back({p.x, p.y});
+  }
+  const int32_t counts[] = {int32_t(loop.size())};
+  for (const bool translucent : {false, true}) {
+    SCOPED_TRACE(translucent ? "translucent" : "opaque");
+    DibCanvas canvas(kWidth, kHeight, true, kWhite);
+    CanvasDrawDevice device(canvas);
+    KvddGDIRender render;
+    render.beginDraw(&device);
+    render.setBackgroundColor(kWhite);
+    render.setColor(kRed, kRed);
+    render.setTransparency(translucent ? 128 : kKvddOpaque);
+    PolygonCalls calls;
+    ASSERT_TRUE(calls.hooked());
+    EXPECT_TRUE(render.fillPolyPolygonByRule(points, counts, KvddFillRule::kEvenOdd));
+    render.endDraw();
+    EXPECT_TRUE(calls.pointsPerCall().empty()) << calls.pointsPerCall().size() << " GDI polygon calls";
+    const COLORREF inside = translucent ? canvas.at(80, 60) : kRed;
+    EXPECT_EQ(GetRValue(inside), 255);
+    EXPECT_NEAR(GetGValue(inside), translucent ? 127 : 0, 2);
+    int checked = 0, wrong = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        bool nearTheLoop = false;
+        const bool in = insideByTheOddRule({loop}, x, y, 1.5, nearTheLoop);
+        if (nearTheLoop)
+          continue;
+        ++checked;
+        wrong += canvas.at(x, y) != (in ? inside : kWhite);
+      }
+    EXPECT_GT(checked, 4000);
+    EXPECT_EQ(wrong, 0) << "of " << checked << " pixels away from the loop";
+    for (const LoopPoint& p : loop)
+      ASSERT_EQ(canvas.at(int(p.x), int(p.y)), inside) << "the border at " << p.x << "," << p.y;
+  }
+}

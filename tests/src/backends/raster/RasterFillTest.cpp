@@ -1,8 +1,10 @@
 // Polygon, polygon-set, triangle and rectangle fills of the software render: pixels, fill rules and return codes.
 #include <gmock/gmock.h>
 
+#include <climits>
 #include <cmath>
 #include <numbers>
+#include <random>
 
 #include "RasterCanvas.h"
 #include "pixels/raster/KvddRasterFill.h"
@@ -65,6 +67,91 @@ TEST(RasterFill, ScanlineFillReportsWhatItDid) {
     std::replace(picture.begin(), picture.end(), '\n', '|');
     EXPECT_EQ(picture, c.picture) << c.name;
   }
+}
+
+// Collects the spans a scan hands over as lit pixels, and fails on a pixel handed over twice or outside the clip.
+class SpanCollector final : public KvddSpanSink {
+ public:
+  SpanCollector(RasterCanvas& canvas, const KvddRect& clip) : m_canvas(canvas), m_clip(clip) {}
+  void span(int32_t left, int32_t right, int32_t y) override {
+    ASSERT_TRUE(left >= m_clip.left && right <= m_clip.right && y >= m_clip.top && y <= m_clip.bottom)
+        << left << ".." << right << " on row " << y;
+    ASSERT_GE(y, m_lastRow) << "rows come from the top";
+    m_lastRow = y;
+    for (int32_t x = left; x <= right; ++x)
+      m_canvas.at(x, y) = 0xFFFFFF;
+  }
+
+ private:
+  RasterCanvas& m_canvas;
+  KvddRect m_clip;
+  int32_t m_lastRow = INT32_MIN;
+};
+
+// The spans handed to a sink are the ones the fill writes: random self-crossing sets of one to three loops, by both
+// rules, cut to a clip rectangle.
+TEST(RasterFill, ASinkTakesTheSpansTheFillWrites) {
+  std::mt19937 random(20261229);
+  std::uniform_int_distribution<int32_t> coordinate(-8, 56);
+  std::uniform_int_distribution<int32_t> loopSize(3, 40);
+  const KvddRect clip{5, 3, 41, 37};
+  for (int trial = 0; trial < 300; ++trial) {
+    std::vector<KvddPoint> points;
+    std::vector<int32_t> counts(size_t(1 + trial % 3));
+    for (int32_t& count : counts) {
+      count = loopSize(random);
+      for (int32_t i = 0; i < count; ++i)
+        points.push_back({coordinate(random), coordinate(random)});
+    }
+    for (const KvddFillRule rule : {KvddFillRule::kEvenOdd, KvddFillRule::kNonZero}) {
+      RasterCanvas filled(48, 48);
+      kvddSetClipRect(filled.surface, clip);
+      filled.render.setColor(kWhite, kWhite);
+      const KvddFillResult expected = kvddFillPolygonScanline(filled.surface, points, counts, 0xFFFFFF, rule);
+      RasterCanvas scanned(48, 48);
+      SpanCollector sink(scanned, clip);
+      EXPECT_EQ(kvddScanPolygonSpans(points, counts, rule, clip, sink), expected) << "trial " << trial;
+      ASSERT_EQ(scanned.picture(), filled.picture())
+          << "trial " << trial << (rule == KvddFillRule::kEvenOdd ? " odd" : " nonzero");
+    }
+  }
+  // A set without area, which the fill draws as a line or a point, hands over nothing; so does one beside the clip.
+  RasterCanvas none(48, 48);
+  SpanCollector sink(none, clip);
+  const KvddPoint flat[] = {{6, 9}, {30, 9}, {12, 9}};
+  const KvddPoint beside[] = {{0, 0}, {4, 0}, {4, 30}};
+  const int32_t three[] = {3};
+  EXPECT_EQ(kvddScanPolygonSpans(flat, three, KvddFillRule::kEvenOdd, clip, sink), KvddFillResult::kNoArea);
+  EXPECT_EQ(kvddScanPolygonSpans(beside, three, KvddFillRule::kEvenOdd, clip, sink), KvddFillResult::kOutside);
+  EXPECT_EQ(none.picture().find('#'), std::string::npos);
+}
+
+// Where the runs of two edges meet or cross on a row their spans overlap; the odd rule's fill still blends each
+// pixel once. A loop of 300 vertices wandering round the middle of the canvas meets and crosses itself on most rows.
+TEST(RasterFill, OverlappingSpansOfTheOddRuleAreBlendedOnce) {
+  std::vector<KvddPoint> loop;
+  uint32_t state = 99;
+  const auto unit = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return double(state >> 8) / double(1u << 24);
+  };
+  for (int i = 0; i < 300; ++i) {
+    const double a = 2 * std::numbers::pi * i / 300 + (unit() - 0.5) * 0.34;
+    const double r = 6 + 24 * unit();
+    loop.push_back({int32_t(std::lround(32 + r * std::cos(a))), int32_t(std::lround(32 + r * std::sin(a)))});
+  }
+  RasterCanvas canvas(64, 64);
+  canvas.render.setColor(kWhite, kWhite);
+  canvas.render.setTransparency(128);
+  canvas.render.fillPolygon(std::span<const KvddPoint>(loop));
+  int once = 0, twice = 0;
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      once += canvas.at(x, y) == 0x808080u;
+      twice += canvas.at(x, y) != 0 && canvas.at(x, y) != 0x808080u;
+    }
+  EXPECT_GT(once, 1000);
+  EXPECT_EQ(twice, 0) << "pixels blended more than once";
 }
 
 std::vector<KvddPoint> star(double cx, double cy, double radius) {
