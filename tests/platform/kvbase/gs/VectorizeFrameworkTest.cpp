@@ -144,30 +144,37 @@ TEST(VectorizeFramework, OneTwoAndEightWorkersGiveTheSameRecord) {
 }
 
 // The screen update plays the runs that the workers have recorded while they record the later ones: the last shape
-// is not recorded before the first ones were played, and the record is the one of a single thread.
+// is not recorded before the first ones were played, and the record is the one of a single thread. The updating
+// thread records runs that no worker took while it waits, and it is the one that plays: when it takes the last
+// shape itself, waiting there would wait for itself, so that update proves nothing and the next one is tried.
 TEST(VectorizeFramework, TheScreenUpdatePlaysEarlyRunsWhileWorkersRecordLaterOnes) {
   Scene one(300);
   const std::vector<std::string> reference = one.update();
+  const std::thread::id updatingThread = std::this_thread::get_id();
   for (unsigned threads : {2u, 4u}) {
     SCOPED_TRACE(testing::Message() << threads << " workers");
-    Scene scene(300);
-    scene.view->threads = threads;
-    const gstest::Shape* last = scene.shapes.back().get();
-    bool playedFirst = false;
-    *scene.view->beforeDraw = [&](const gstest::Shape& shape) {
-      if (&shape != last)
-        return;
-      // Bounded, so that an update that waits for every worker before it plays fails here instead of hanging.
-      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-      while (scene.view->played.load() == 0 && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      playedFirst = scene.view->played.load() > 0;
-    };
-    EXPECT_EQ(scene.update(), reference);
+    bool lastOnAWorker = false, playedFirst = false;
+    for (int attempt = 0; attempt < 10 && !lastOnAWorker; ++attempt) {
+      Scene scene(300);
+      scene.view->threads = threads;
+      const gstest::Shape* last = scene.shapes.back().get();
+      *scene.view->beforeDraw = [&](const gstest::Shape& shape) {
+        if (&shape != last || std::this_thread::get_id() == updatingThread)
+          return;
+        lastOnAWorker = true;
+        // Bounded, so that an update that waits for every worker before it plays fails here instead of hanging.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (scene.view->played.load() == 0 && std::chrono::steady_clock::now() < until)
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        playedFirst = scene.view->played.load() > 0;
+      };
+      EXPECT_EQ(scene.update(), reference);
+      EXPECT_EQ(scene.view->statistics().recorded, 300u);
+      EXPECT_EQ(scene.view->statistics().played, 300u);
+      EXPECT_FALSE(scene.view->isRegenerating());
+    }
+    ASSERT_TRUE(lastOnAWorker);
     EXPECT_TRUE(playedFirst);
-    EXPECT_EQ(scene.view->statistics().recorded, 300u);
-    EXPECT_EQ(scene.view->statistics().played, 300u);
-    EXPECT_FALSE(scene.view->isRegenerating());
   }
 }
 
