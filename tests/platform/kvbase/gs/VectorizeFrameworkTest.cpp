@@ -144,30 +144,37 @@ TEST(VectorizeFramework, OneTwoAndEightWorkersGiveTheSameRecord) {
 }
 
 // The screen update plays the runs that the workers have recorded while they record the later ones: the last shape
-// is not recorded before the first ones were played, and the record is the one of a single thread.
+// is not recorded before the first ones were played, and the record is the one of a single thread. The updating
+// thread records runs that no worker took while it waits, and it is the one that plays: when it takes the last
+// shape itself, waiting there would wait for itself, so that update proves nothing and the next one is tried.
 TEST(VectorizeFramework, TheScreenUpdatePlaysEarlyRunsWhileWorkersRecordLaterOnes) {
   Scene one(300);
   const std::vector<std::string> reference = one.update();
+  const std::thread::id updatingThread = std::this_thread::get_id();
   for (unsigned threads : {2u, 4u}) {
     SCOPED_TRACE(testing::Message() << threads << " workers");
-    Scene scene(300);
-    scene.view->threads = threads;
-    const gstest::Shape* last = scene.shapes.back().get();
-    bool playedFirst = false;
-    *scene.view->beforeDraw = [&](const gstest::Shape& shape) {
-      if (&shape != last)
-        return;
-      // Bounded, so that an update that waits for every worker before it plays fails here instead of hanging.
-      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-      while (scene.view->played.load() == 0 && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      playedFirst = scene.view->played.load() > 0;
-    };
-    EXPECT_EQ(scene.update(), reference);
+    bool lastOnAWorker = false, playedFirst = false;
+    for (int attempt = 0; attempt < 10 && !lastOnAWorker; ++attempt) {
+      Scene scene(300);
+      scene.view->threads = threads;
+      const gstest::Shape* last = scene.shapes.back().get();
+      *scene.view->beforeDraw = [&](const gstest::Shape& shape) {
+        if (&shape != last || std::this_thread::get_id() == updatingThread)
+          return;
+        lastOnAWorker = true;
+        // Bounded, so that an update that waits for every worker before it plays fails here instead of hanging.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (scene.view->played.load() == 0 && std::chrono::steady_clock::now() < until)
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        playedFirst = scene.view->played.load() > 0;
+      };
+      EXPECT_EQ(scene.update(), reference);
+      EXPECT_EQ(scene.view->statistics().recorded, 300u);
+      EXPECT_EQ(scene.view->statistics().played, 300u);
+      EXPECT_FALSE(scene.view->isRegenerating());
+    }
+    ASSERT_TRUE(lastOnAWorker);
     EXPECT_TRUE(playedFirst);
-    EXPECT_EQ(scene.view->statistics().recorded, 300u);
-    EXPECT_EQ(scene.view->statistics().played, 300u);
-    EXPECT_FALSE(scene.view->isRegenerating());
   }
 }
 
@@ -530,6 +537,98 @@ TEST(VectorizeFramework, AnEntityNodesViewSlotsReadBackAsAPlainArrayOfThem) {
   write(0, 40);
   write(3, 50);
   check("written again");
+}
+
+// A container keeps its children in one array at their drawing order: children that leave leave gaps, which the
+// walks step over and which close up, renumbering the others in the same order, as they accumulate or when the array
+// is asked for. The walks forwards and backwards, the array and the order numbers agree throughout.
+TEST(VectorizeFramework, ChildrenKeepTheirDrawingOrderAsOthersLeaveAndJoin) {
+  Scene scene(8);
+  std::vector<std::unique_ptr<KvGsEntityNode>> nodes;
+  for (const auto& shape : scene.shapes)
+    nodes.push_back(std::make_unique<KvGsEntityNode>(scene.baseModel(), shape.get()));
+  KvGsContainerNode container(scene.baseModel(), nullptr);
+  KvGsContainerNode other(scene.baseModel(), nullptr);
+  auto indexOf = [&](const KvGsEntityNode* node) {
+    for (size_t i = 0; i < nodes.size(); ++i)
+      if (nodes[i].get() == node)
+        return int(i);
+    return -1;
+  };
+  // The children as the walk from the first one finds them, checked against the walk back and the order numbers;
+  // the array is asked for last, since it closes the gaps.
+  auto children = [&](KvGsContainerNode& of) {
+    std::vector<int> forwards, backwards;
+    const KvGsEntityNode* last = nullptr;
+    for (const KvGsEntityNode* node = of.firstEntityNode(); node; node = node->nextEntity()) {
+      EXPECT_EQ(node->container(), &of);
+      if (last)
+        EXPECT_LT(last->drawOrder(), node->drawOrder());
+      forwards.push_back(indexOf(node));
+      last = node;
+    }
+    for (const KvGsEntityNode* node = last; node; node = node->previousEntity())
+      backwards.insert(backwards.begin(), indexOf(node));
+    EXPECT_EQ(backwards, forwards);
+    EXPECT_EQ(of.numEntities(), int(forwards.size()));
+    std::vector<int> array;
+    for (const KvGsEntityNode* node : of.childArray())
+      array.push_back(indexOf(node));
+    EXPECT_EQ(array, forwards);
+    return forwards;
+  };
+
+  for (int i = 0; i < 6; ++i)
+    container.append(nodes[i].get());
+  EXPECT_EQ(children(container), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+  container.remove(nodes[1].get());
+  container.remove(nodes[3].get());
+  // Walked with its gaps still open.
+  std::vector<int> walked;
+  for (const KvGsEntityNode* node = container.firstEntityNode(); node; node = node->nextEntity())
+    walked.push_back(indexOf(node));
+  EXPECT_EQ(walked, (std::vector<int>{0, 2, 4, 5}));
+  EXPECT_EQ(nodes[1]->container(), nullptr);
+  EXPECT_EQ(nodes[1]->nextEntity(), nullptr);
+  EXPECT_EQ(children(container), (std::vector<int>{0, 2, 4, 5}));
+  // Removing most of the children from the front closes the gaps on the way.
+  container.remove(nodes[0].get());
+  container.remove(nodes[2].get());
+  container.remove(nodes[4].get());
+  EXPECT_EQ(nodes[5]->previousEntity(), nullptr);
+  EXPECT_EQ(children(container), (std::vector<int>{5}));
+  container.append(nodes[1].get());
+  container.append(nodes[0].get());
+  container.remove(nodes[0].get());
+  container.append(nodes[6].get());
+  EXPECT_EQ(children(container), (std::vector<int>{5, 1, 6}));
+  // A child appended to another container leaves this one.
+  other.append(nodes[1].get());
+  other.append(nodes[7].get());
+  EXPECT_EQ(children(container), (std::vector<int>{5, 6}));
+  EXPECT_EQ(children(other), (std::vector<int>{1, 7}));
+  container.clearChildren();
+  EXPECT_TRUE(container.isEmpty());
+  EXPECT_EQ(container.firstEntityNode(), nullptr);
+  EXPECT_EQ(nodes[5]->container(), nullptr);
+  EXPECT_EQ(children(container), std::vector<int>{});
+}
+
+// The model finds a node by the drawable it caches, also after the node takes another drawable, and not after it
+// goes.
+TEST(VectorizeFramework, TheModelFindsANodeByTheDrawableItNowCaches) {
+  Scene scene(3);
+  KvGsBaseModel& model = scene.baseModel();
+  KvGsEntityNode* node = model.entityNode(scene.shapes[0].get(), true);
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(model.entityNode(scene.shapes[0].get(), true), node) << "a drawable has one node";
+  node->setUnderlyingDrawable(scene.shapes[1].get());
+  EXPECT_EQ(model.drawableGsNode(scene.shapes[0].get()), nullptr);
+  EXPECT_EQ(model.drawableGsNode(scene.shapes[1].get()), node);
+  model.detach(node);
+  EXPECT_EQ(model.drawableGsNode(scene.shapes[1].get()), nullptr);
+  EXPECT_EQ(model.drawableGsNode(scene.shapes[0].get()), nullptr);
+  EXPECT_NE(model.entityNode(scene.shapes[0].get(), true), nullptr);
 }
 
 }  // namespace
