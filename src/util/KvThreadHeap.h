@@ -10,3 +10,6 @@
 void* kvThreadHeapAllocate(size_t size);
 // Gives back a block of kvThreadHeapAllocate (null does nothing), from whichever thread.
 void kvThreadHeapFree(void* block) noexcept;
+// Cuts a block to its first `size` bytes without moving it, giving the rest back to the heap; false when the block
+// keeps its size (the C allocator cannot promise to shrink in place). The block stays usable either way.
+bool kvThreadHeapShrink(void* block, size_t size) noexcept;

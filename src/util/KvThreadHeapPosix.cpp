@@ -11,3 +11,5 @@ void* kvThreadHeapAllocate(size_t size) {
 }
 
 void kvThreadHeapFree(void* block) noexcept { std::free(block); }
+
+bool kvThreadHeapShrink(void*, size_t) noexcept { return false; }

@@ -41,3 +41,10 @@ void kvThreadHeapFree(void* block) noexcept {
   BlockHeader* header = static_cast<BlockHeader*>(block) - 1;
   HeapFree(header->heap, 0, header);
 }
+
+bool kvThreadHeapShrink(void* block, size_t size) noexcept {
+  if (!block)
+    return false;
+  BlockHeader* header = static_cast<BlockHeader*>(block) - 1;
+  return HeapReAlloc(header->heap, HEAP_REALLOC_IN_PLACE_ONLY, header, sizeof(BlockHeader) + size) == header;
+}

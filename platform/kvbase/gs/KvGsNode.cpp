@@ -9,8 +9,12 @@
 #include "kvbase/gs/vectorize/KvGsBaseVectorizer.h"
 #include "kvbase/si/KvSiSpatialIndex.h"
 
+// Nodes are made by the million: the layouts stay as small as their fields allow.
+static_assert(sizeof(KvGsNode) == 5 * sizeof(void*));
+static_assert(sizeof(KvGsEntityNode) <= 136);
+
 KvGsNode::KvGsNode(KvGsBaseModel& model, const KvGiDrawable* drawable, Kind kind)
-    : m_model(model), m_drawable(drawable), m_kind(kind) {
+    : m_model(model), m_drawable(drawable), m_kind(static_cast<uint32_t>(kind)) {
   if (drawable && drawable->isPersistent()) {
     m_id = drawable->id();
     m_flags |= kHasId;
@@ -21,21 +25,38 @@ KvGsNode::KvGsNode(KvGsBaseModel& model, const KvGiDrawable* drawable, Kind kind
 
 KvGsNode::~KvGsNode() = default;
 
-void KvGsNode::setUnderlyingDrawable(const KvGiDrawable* drawable) { m_drawable = drawable; }
+void KvGsNode::setUnderlyingDrawable(const KvGiDrawable* drawable) {
+  // The model finds a linked node by its drawable: it leaves the model's table under the old one and comes back
+  // under the new one.
+  const KvGiDrawable* former = m_drawable.get();
+  const bool listed = former && m_model.m_nodes.find(former) == this;
+  if (listed)
+    m_model.m_nodes.erase(former);
+  m_drawable = drawable;
+  if (listed && drawable)
+    m_model.m_nodes.insert(this);
+}
 
 KvGsEntityNode::KvGsEntityNode(KvGsBaseModel& model, const KvGiDrawable* drawable)
     : KvGsNode(model, drawable, Kind::kEntity) {}
 
+KvGsEntityNode::MoreViews& KvGsEntityNode::moreViews() {
+  if (!m_more)
+    m_more = std::make_unique<MoreViews>();
+  return *m_more;
+}
+
 void KvGsEntityNode::reserveSlots(uint32_t count) {
   if (count <= m_slotCount)
     return;
-  if (count > 1) {
-    auto more = std::make_unique<ViewSlot[]>(count - 1);
-    for (uint32_t i = 1; i < m_slotCount; ++i)
-      more[i - 1] = std::move(m_moreSlots[i - 1]);
-    m_moreSlots = std::move(more);
-  }
+  if (count > 1)
+    moreViews().slots.resize(count - 1);
   m_slotCount = count;
+}
+
+void KvGsEntityNode::setIndexedView(uint32_t localViewportId) {
+  if (localViewportId != 0 || m_more)
+    moreViews().indexedView = localViewportId;
 }
 
 bool KvGsEntityNode::select(KvGsBaseVectorizer& vectorizer) {
@@ -71,13 +92,17 @@ bool KvGsEntityNode::extents(uint32_t localViewportId, KvGeExtents3d& extents) c
   return true;
 }
 
-bool KvGsEntityNode::extents(KvGeExtents3d& extents) const { return this->extents(m_indexedView, extents); }
+bool KvGsEntityNode::extents(KvGeExtents3d& extents) const { return this->extents(indexedView(), extents); }
 
-int KvGsEntityNode::indexPlace() const { return m_indexedView < m_slotCount ? slot(m_indexedView).indexPlace : -1; }
+int KvGsEntityNode::indexPlace() const {
+  const uint32_t view = indexedView();
+  return view < m_slotCount ? slot(view).indexPlace : -1;
+}
 
 void KvGsEntityNode::setIndexPlace(int place) {
-  if (m_indexedView < m_slotCount)
-    slot(m_indexedView).indexPlace = place;
+  const uint32_t view = indexedView();
+  if (view < m_slotCount)
+    slot(view).indexPlace = place;
 }
 
 void KvGsEntityNode::invalidate(uint32_t localViewportId) {
@@ -110,18 +135,39 @@ KvGsContainerNode* KvGsContainerNode::cast(KvGsNode* node) {
   return node && node->kind() == Kind::kContainer ? static_cast<KvGsContainerNode*>(node) : nullptr;
 }
 
+KvGsEntityNode* KvGsEntityNode::nextEntity() const {
+  if (!m_container)
+    return nullptr;
+  const std::vector<KvGsEntityNode*>& children = m_container->m_children;
+  for (size_t i = size_t{m_drawOrder} + 1; i < children.size(); ++i)
+    if (children[i])
+      return children[i];
+  return nullptr;
+}
+
+KvGsEntityNode* KvGsEntityNode::previousEntity() const {
+  if (!m_container)
+    return nullptr;
+  const std::vector<KvGsEntityNode*>& children = m_container->m_children;
+  for (size_t i = m_drawOrder; i-- > 0;)
+    if (children[i])
+      return children[i];
+  return nullptr;
+}
+
+KvGsEntityNode* KvGsContainerNode::firstEntityNode() const {
+  for (KvGsEntityNode* node : m_children)
+    if (node)
+      return node;
+  return nullptr;
+}
+
 void KvGsContainerNode::append(KvGsEntityNode* node) {
   if (node->m_container)
     node->m_container->remove(node);
   node->m_container = this;
-  node->m_next = nullptr;
-  node->m_previous = m_last;
-  node->m_drawOrder = m_last ? m_last->m_drawOrder + 1 : 0;
-  if (m_last)
-    m_last->m_next = node;
-  else
-    m_first = node;
-  m_last = node;
+  node->m_drawOrder = static_cast<uint32_t>(m_children.size());
+  m_children.push_back(node);
   ++m_count;
   ++m_membership;
   for (uint32_t i = 0; i < m_views.size(); ++i)
@@ -131,11 +177,15 @@ void KvGsContainerNode::append(KvGsEntityNode* node) {
 void KvGsContainerNode::remove(KvGsEntityNode* node) {
   if (node->m_container != this)
     return;
-  (node->m_previous ? node->m_previous->m_next : m_first) = node->m_next;
-  (node->m_next ? node->m_next->m_previous : m_last) = node->m_previous;
+  m_children[node->m_drawOrder] = nullptr;
+  ++m_gaps;
+  while (!m_children.empty() && !m_children.back()) {
+    m_children.pop_back();
+    --m_gaps;
+  }
+  if (m_gaps > m_children.size() / 2)
+    closeGaps();
   node->m_container = nullptr;
-  node->m_next = nullptr;
-  node->m_previous = nullptr;
   --m_count;
   ++m_membership;
   if (!m_highlighted.empty())
@@ -149,21 +199,28 @@ void KvGsContainerNode::remove(KvGsEntityNode* node) {
   }
 }
 
-const std::vector<KvGsEntityNode*>& KvGsContainerNode::childArray() {
-  if (!m_arrayMade || m_arrayMembership != m_membership) {
-    m_array.clear();
-    m_array.reserve(static_cast<size_t>(m_count));
-    for (KvGsEntityNode* node = m_first; node; node = node->m_next)
-      m_array.push_back(node);
-    m_arrayMembership = m_membership;
-    m_arrayMade = true;
+void KvGsContainerNode::closeGaps() {
+  size_t kept = 0;
+  for (KvGsEntityNode* node : m_children) {
+    if (!node)
+      continue;
+    node->m_drawOrder = static_cast<uint32_t>(kept);
+    m_children[kept++] = node;
   }
-  return m_array;
+  m_children.resize(kept);
+  m_gaps = 0;
+}
+
+const std::vector<KvGsEntityNode*>& KvGsContainerNode::childArray() {
+  if (m_gaps > 0)
+    closeGaps();
+  return m_children;
 }
 
 void KvGsContainerNode::clearChildren() {
-  while (m_first)
-    remove(m_first);
+  // The last child goes first, so that no gaps open on the way.
+  while (!m_children.empty())
+    remove(m_children.back());
 }
 
 KvGsContainerNode::ViewData::ViewData() = default;
@@ -206,7 +263,9 @@ KvSiSpatialIndex* KvGsContainerNode::spatialIndex(uint32_t localViewportId) {
     view.index->clear();
     view.stale = 0;
     view.erased = 0;
-    for (KvGsEntityNode* node = m_first; node; node = node->m_next) {
+    for (KvGsEntityNode* node : m_children) {
+      if (!node)
+        continue;
       node->setIndexedView(localViewportId);
       if (localViewportId < node->m_slotCount)
         node->slot(localViewportId).indexStale = false;
@@ -218,7 +277,9 @@ KvSiSpatialIndex* KvGsContainerNode::spatialIndex(uint32_t localViewportId) {
     view.index->setDirty();
   } else if (changes > 0) {
     view.stale = 0;
-    for (KvGsEntityNode* node = m_first; node; node = node->m_next) {
+    for (KvGsEntityNode* node : m_children) {
+      if (!node)
+        continue;
       node->setIndexedView(localViewportId);
       if (!node->isValid(localViewportId))
         ++view.stale;
@@ -347,8 +408,9 @@ void KvGsContainerNode::setHighlighted(KvGsEntityNode* node, bool on) {
 
 void KvGsContainerNode::invalidate(uint32_t localViewportId) {
   m_childrenUpToDate = false;
-  for (KvGsEntityNode* node = m_first; node; node = node->m_next)
-    node->invalidate(localViewportId);
+  for (KvGsEntityNode* node : m_children)
+    if (node)
+      node->invalidate(localViewportId);
 }
 
 KvGsLayerNode::KvGsLayerNode(KvGsBaseModel& model, const KvGiDrawable* layer) : KvGsNode(model, layer, Kind::kLayer) {}
@@ -397,8 +459,8 @@ bool isLightDrawable(const KvGiDrawable& drawable) {
 }  // namespace
 
 void KvGsContainerNode::turnOnLights(KvGsBaseMaterialVectorizer& vectorizer) {
-  for (KvGsEntityNode* node = m_first; node; node = node->nextEntity()) {
-    const KvGiDrawable* drawable = node->underlyingDrawable();
+  for (KvGsEntityNode* node : m_children) {
+    const KvGiDrawable* drawable = node ? node->underlyingDrawable() : nullptr;
     if (drawable && !node->hasFlag(kHidden) && isLightDrawable(*drawable))
       vectorizer.drawDirect(drawable);
   }

@@ -42,7 +42,7 @@ class KvGsNode {
   KvGsNode(KvGsBaseModel& model, const KvGiDrawable* drawable, Kind kind);
   virtual ~KvGsNode();
 
-  Kind kind() const { return m_kind; }
+  Kind kind() const { return static_cast<Kind>(m_kind); }
   KvGsBaseModel& model() const { return m_model; }
   uint32_t flags() const { return m_flags; }
   bool hasFlag(uint32_t flag) const { return (m_flags & flag) != 0; }
@@ -62,11 +62,13 @@ class KvGsNode {
   KvSmartPtr<KvGiDrawable> m_drawable;
   KvGiObjectId m_id = nullptr;
   uint32_t m_flags = 0;
-  Kind m_kind;
 
  private:
   friend class KvGsBaseModel;
-  size_t m_listIndex = 0;  // the node's place in its model's node list
+  // The node's place in its model's node list and its kind share one word: there are millions of nodes.
+  static constexpr uint32_t kMaxListIndex = (1u << 30) - 1;
+  uint32_t m_listIndex : 30 = 0;
+  uint32_t m_kind : 2;
 };
 
 class KvGsEntityNode : public KvGsNode, public KvSiEntity {
@@ -119,10 +121,13 @@ class KvGsEntityNode : public KvGsNode, public KvSiEntity {
   bool extents(uint32_t localViewportId, KvGeExtents3d& extents) const;
   void invalidate(uint32_t localViewportId = kAllViews) override;
 
-  KvGsEntityNode* nextEntity() const { return m_next; }
-  KvGsEntityNode* previousEntity() const { return m_previous; }
+  // The children of the node's container after and before this one, in drawing order; null at the ends and for a
+  // node without a container.
+  KvGsEntityNode* nextEntity() const;
+  KvGsEntityNode* previousEntity() const;
   KvGsContainerNode* container() const { return m_container; }
-  // The node's place in its container's drawing order: larger for a child appended later.
+  // The node's place in its container's drawing order: larger for a child appended later. It is also where the
+  // container's array of children keeps the node.
   uint32_t drawOrder() const { return m_drawOrder; }
 
   // Picks the node in the vectorizer's view: its cached metafile for that view is played inside the drawable's own
@@ -132,7 +137,7 @@ class KvGsEntityNode : public KvGsNode, public KvSiEntity {
 
   // KvSiEntity: the extents of the view whose spatial index holds the node.
   bool extents(KvGeExtents3d& extents) const override;
-  void setIndexedView(uint32_t localViewportId) { m_indexedView = localViewportId; }
+  void setIndexedView(uint32_t localViewportId);
   bool keepsIndexPlace() const override { return true; }
   int indexPlace() const override;
   void setIndexPlace(int place) override;
@@ -140,21 +145,27 @@ class KvGsEntityNode : public KvGsNode, public KvSiEntity {
  private:
   friend class KvGsContainerNode;
   ViewSlot& slot(uint32_t localViewportId) {
-    return localViewportId == 0 ? m_firstSlot : m_moreSlots[localViewportId - 1];
+    return localViewportId == 0 ? m_firstSlot : m_more->slots[localViewportId - 1];
   }
   const ViewSlot& slot(uint32_t localViewportId) const {
-    return localViewportId == 0 ? m_firstSlot : m_moreSlots[localViewportId - 1];
+    return localViewportId == 0 ? m_firstSlot : m_more->slots[localViewportId - 1];
   }
 
   // Most drawings have one view: its slot lives in the node, which saves a heap block and a cold read for each
-  // entity; the slots of further views are one array beside it. m_slotCount counts both.
+  // entity. What only further views need (their slots, and the view whose index reads the node when that is not
+  // the first) is one block beside it, made when a second view or such an index first asks for it and kept for the
+  // node's life. m_slotCount counts the slots of both.
+  struct MoreViews {
+    std::vector<ViewSlot> slots;  // the slots of views 1, 2, ...
+    uint32_t indexedView = 0;
+  };
+  MoreViews& moreViews();
+  uint32_t indexedView() const { return m_more ? m_more->indexedView : 0; }
+
   ViewSlot m_firstSlot;
-  std::unique_ptr<ViewSlot[]> m_moreSlots;
   uint32_t m_slotCount = 0;
-  uint32_t m_indexedView = 0;
   uint32_t m_drawOrder = 0;
-  KvGsEntityNode* m_next = nullptr;
-  KvGsEntityNode* m_previous = nullptr;
+  std::unique_ptr<MoreViews> m_more;
   KvGsContainerNode* m_container = nullptr;
 };
 
@@ -165,10 +176,11 @@ class KvGsContainerNode : public KvGsNode {
 
   static KvGsContainerNode* cast(KvGsNode* node);
 
-  // The children in drawing order.
-  KvGsEntityNode* firstEntityNode() const { return m_first; }
-  // The same as an array, made again after children joined or left: a walk over it lets the processor fetch many
-  // scattered nodes at once, where following the list waits for each node before it knows the next.
+  // The first child in drawing order (nextEntity goes on from there).
+  KvGsEntityNode* firstEntityNode() const;
+  // The children in drawing order as an array: a walk over it lets the processor fetch many scattered nodes at
+  // once. Closes the gaps that children which left have left behind, so the array is not to be held across a
+  // change of the children.
   const std::vector<KvGsEntityNode*>& childArray();
   int numEntities() const { return m_count; }
   bool isEmpty() const { return m_count == 0; }
@@ -250,13 +262,16 @@ class KvGsContainerNode : public KvGsNode {
   // The summary of the children in one view, walking them when it no longer holds.
   const ViewData& summary(uint32_t localViewportId);
 
-  KvGsEntityNode* m_first = nullptr;
-  KvGsEntityNode* m_last = nullptr;
+  // Renumbers the children in order without the gaps of those that left.
+  void closeGaps();
+
+  // The children in drawing order, each at its drawOrder. A child that leaves leaves a null behind, so that the
+  // others keep their places; the gaps are closed when the array is asked for, or when they are half of it. Trailing
+  // gaps are dropped at once, so that the last element is a child.
+  std::vector<KvGsEntityNode*> m_children;
+  uint32_t m_gaps = 0;
   int m_count = 0;
   uint32_t m_membership = 0;  // children appended or removed, ever
-  std::vector<KvGsEntityNode*> m_array;
-  uint32_t m_arrayMembership = 0;
-  bool m_arrayMade = false;
   bool m_childrenUpToDate = false;
   std::vector<ViewData> m_views;
   std::vector<KvGsEntityNode*> m_highlighted;

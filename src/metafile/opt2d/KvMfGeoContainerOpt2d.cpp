@@ -1,5 +1,9 @@
 #include "metafile/opt2d/KvMfGeoContainerOpt2d.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <new>
+
 #include "metafile/select/KvMfGeoRecordSelector.h"
 
 #include "kvbase/rx/basics/KvSmartPtr.h"
@@ -11,12 +15,56 @@ KVGS_DEFINE_MEMBERS(KvMfGeoContainerOpt2d)
 
 KvRxObject* kvMfCreateGeoContainerOpt2d() { return new KvRxObjectImpl<KvMfGeoContainerOpt2d>(); }
 
+namespace {
+
+using Counted = KvRxObjectImpl<KvMfGeoContainerOpt2d>;
+constexpr size_t kRecordAlignment = alignof(void*);
+// The room begins right after the counted object, at pointer alignment.
+constexpr size_t kInlineOffset = (sizeof(Counted) + kRecordAlignment - 1) / kRecordAlignment * kRecordAlignment;
+constexpr size_t roundUp(size_t size) { return (size + kRecordAlignment - 1) / kRecordAlignment * kRecordAlignment; }
+static_assert(KvMfGeoContainerOpt2d::kMaxInlineBytes <= UINT16_MAX);
+
+}  // namespace
+
+KvSmartPtr<KvMfGeometryContainer> KvMfGeoContainerOpt2d::createWithInlineRecords(size_t inlineBytes) {
+  const size_t room = roundUp(std::min(inlineBytes, kMaxInlineBytes));
+  if (room == 0)
+    return KvSmartPtr<KvMfGeometryContainer>(new Counted(), kKvRxObjAttach);
+  // The block is freed as a whole by the class's operator delete when the last reference goes.
+  void* block = kvThreadHeapAllocate(kInlineOffset + room);
+  Counted* counted = ::new (block) Counted();
+  static_cast<KvMfGeoContainerOpt2d*>(counted)->m_inlineCapacity = static_cast<uint16_t>(room);
+  return KvSmartPtr<KvMfGeometryContainer>(counted, kKvRxObjAttach);
+}
+
+char* KvMfGeoContainerOpt2d::inlineSpace() const {
+  return reinterpret_cast<char*>(const_cast<KvMfGeoContainerOpt2d*>(this)) + kInlineOffset;
+}
+
+void* KvMfGeoContainerOpt2d::takeInlineSpace(size_t size) {
+  const size_t taken = roundUp(size);
+  if (taken > size_t(m_inlineCapacity - m_inlineUsed))
+    return nullptr;
+  void* space = inlineSpace() + m_inlineUsed;
+  m_inlineUsed = static_cast<uint16_t>(m_inlineUsed + taken);
+  return space;
+}
+
+bool KvMfGeoContainerOpt2d::holdsInline(const KvMfGeoRecord2d* record) const {
+  const auto* at = reinterpret_cast<const char*>(record);
+  return m_inlineUsed > 0 && at >= inlineSpace() && at < inlineSpace() + m_inlineUsed;
+}
+
 KvMfGeoContainerOpt2d::~KvMfGeoContainerOpt2d() { clear(); }
 
 void KvMfGeoContainerOpt2d::endRecord() {
   // Trait records alone draw nothing: the container is emptied, so that isEmpty tells the view so.
   if (m_first && !hasGeometry())
     clear();
+  // The room that records did not take goes back to the heap; where the block cannot shrink in place it stays, and
+  // so does the capacity.
+  if (m_inlineUsed < m_inlineCapacity && kvThreadHeapShrink(this, kInlineOffset + m_inlineUsed))
+    m_inlineCapacity = m_inlineUsed;
 }
 
 void KvMfGeoContainerOpt2d::clear() {
@@ -24,9 +72,14 @@ void KvMfGeoContainerOpt2d::clear() {
   m_first = nullptr;
   while (record) {
     KvMfGeoRecord2d* next = record->next;
-    delete record;
+    if (holdsInline(record))
+      record->~KvMfGeoRecord2d();
+    else
+      delete record;
     record = next;
   }
+  // The room is free again for the records of the next recording.
+  m_inlineUsed = 0;
 }
 
 bool KvMfGeoContainerOpt2d::hasGeometry() const {

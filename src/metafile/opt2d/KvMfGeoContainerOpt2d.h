@@ -1,7 +1,15 @@
 // The record container of the optimized two-dimensional metafiler: the head of a singly linked chain of records
 // (linked through their `next`), which it owns.
+//
+// A container that the metafiler makes for recording has room for its first records in its own heap block, so that
+// a small entity (its traits and a line) costs one block instead of one for the container and one per record. The
+// room is handed out in recording order; a record that does not fit gets a block of its own, and the block is cut
+// to what was used when recording ends. Records in that room are destroyed by the container, never deleted alone.
 #pragma once
 
+#include <cstddef>
+
+#include "kvbase/rx/basics/KvSmartPtr.h"
 #include "metafile/base/KvMfGeometryContainer.h"
 #include "util/KvThreadHeap.h"
 
@@ -16,6 +24,9 @@ class KvMfGeoContainerOpt2d : public KvMfGeometryContainer {
   static void operator delete(void* block) noexcept { kvThreadHeapFree(block); }
 
   KvMfGeoContainerOpt2d() = default;
+  // A container with room for `inlineBytes` bytes of records in its own block (at most kMaxInlineBytes).
+  static KvSmartPtr<KvMfGeometryContainer> createWithInlineRecords(size_t inlineBytes);
+  static constexpr size_t kMaxInlineBytes = 1024;
   ~KvMfGeoContainerOpt2d() override;
   KvMfGeoContainerOpt2d(const KvMfGeoContainerOpt2d&) = delete;
   KvMfGeoContainerOpt2d& operator=(const KvMfGeoContainerOpt2d&) = delete;
@@ -38,11 +49,23 @@ class KvMfGeoContainerOpt2d : public KvMfGeometryContainer {
   // Takes ownership of a chain that starts empty.
   void setFirstRecord(KvMfGeoRecord2d* record) { m_first = record; }
 
+  // The next `size` bytes of the room in the container's block, for a record that the container will own; null
+  // when the rest of the room is smaller. Records need no more than pointer alignment.
+  void* takeInlineSpace(size_t size);
+  // Whether a record lies in the container's own block.
+  bool holdsInline(const KvMfGeoRecord2d* record) const;
+  size_t inlineCapacity() const { return m_inlineCapacity; }
+  size_t inlineUsed() const { return m_inlineUsed; }
+
  private:
+  char* inlineSpace() const;
   // Hands each record to the selector until the selector has its answer.
   void walkRecords(KvMfGeoRecordSelectorOpt2d& selector) const;
 
   KvMfGeoRecord2d* m_first = nullptr;
+  // Bytes of room after the object in its block, and how many of them records took.
+  uint16_t m_inlineCapacity = 0;
+  uint16_t m_inlineUsed = 0;
 };
 
 KvRxObject* kvMfCreateGeoContainerOpt2d();

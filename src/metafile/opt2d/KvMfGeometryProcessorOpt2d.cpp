@@ -73,6 +73,7 @@ int32_t KvMfGeometryProcessorOpt2d::beginContainer(KvMfGeometryContainer* newCon
   m_tailRecord = nullptr;
   // A batch left open by the previous entity belongs to that entity's container.
   m_segmentBatch = nullptr;
+  m_inlineBytesWanted = 0;
   return 0;
 }
 
@@ -81,12 +82,31 @@ Record* KvMfGeometryProcessorOpt2d::appendRecord(std::unique_ptr<Record> record)
   return static_cast<Record*>(linkRecord(std::move(record)));
 }
 
+template <class Record>
+Record* KvMfGeometryProcessorOpt2d::newRecord() {
+  static_assert(alignof(Record) <= alignof(void*), "the container's room holds records at pointer alignment");
+  KvMfGeoContainerOpt2d* target = opt2dContainer();
+  if (!target)
+    return nullptr;
+  m_inlineBytesWanted += sizeof(Record);
+  void* space = target->takeInlineSpace(sizeof(Record));
+  Record* record = space ? ::new (space) Record() : new Record();
+  linkToTail(*target, record);
+  return record;
+}
+
 KvMfGeoRecord2d* KvMfGeometryProcessorOpt2d::linkRecord(std::unique_ptr<KvMfGeoRecord2d> owned) {
   KvMfGeoContainerOpt2d* target = opt2dContainer();
   if (!target)
     return nullptr;
   // From here on the container's chain owns the record.
   KvMfGeoRecord2d* record = owned.release();
+  linkToTail(*target, record);
+  return record;
+}
+
+void KvMfGeometryProcessorOpt2d::linkToTail(KvMfGeoContainerOpt2d& container, KvMfGeoRecord2d* record) {
+  KvMfGeoContainerOpt2d* target = &container;
   KvMfGeoRecord2d* first = target->firstRecord();
   if (!first) {
     target->setFirstRecord(record);
@@ -101,7 +121,6 @@ KvMfGeoRecord2d* KvMfGeometryProcessorOpt2d::linkRecord(std::unique_ptr<KvMfGeoR
     last->next = record;
   }
   m_tailRecord = record;
-  return record;
 }
 
 bool KvMfGeometryProcessorOpt2d::setPendingTraits(uint32_t changedFlags, const KvGiSubEntityTraitsData* traits,
@@ -118,17 +137,16 @@ bool KvMfGeometryProcessorOpt2d::setPendingTraits(uint32_t changedFlags, const K
 void KvMfGeometryProcessorOpt2d::recordTraits(uint32_t flags, const KvGiSubEntityTraitsData& traits,
                                               const KvPsPlotStyleData* plotStyle) {
   const auto plotStyleRecord = [&] {
-    auto record = std::make_unique<KvMfPlotStyleRecord2d>();
-    record->plotStyle = *plotStyle;
-    appendRecord(std::move(record));
+    if (auto* record = newRecord<KvMfPlotStyleRecord2d>())
+      record->plotStyle = *plotStyle;
   };
   if ((flags & kKvMfAllTraitsChanged) == kKvMfAllTraitsChanged) {
-    auto record = std::make_unique<KvMfAllTraitsRecord2d>();
-    record->color = traits.trueColor();
-    record->transparency = traits.transparency();
-    record->marker = traits.selectionMarker();
-    record->lineWeight = traits.lineWeight();
-    appendRecord(std::move(record));
+    if (auto* record = newRecord<KvMfAllTraitsRecord2d>()) {
+      record->color = traits.trueColor();
+      record->transparency = traits.transparency();
+      record->marker = traits.selectionMarker();
+      record->lineWeight = traits.lineWeight();
+    }
     if (plotStyle)
       plotStyleRecord();
     m_lastTraits = traits;
@@ -138,28 +156,24 @@ void KvMfGeometryProcessorOpt2d::recordTraits(uint32_t flags, const KvGiSubEntit
     flags |= kKvMfColorChanged | kKvMfLineWeightChanged;
   bool plotStyleDue = (flags & kKvMfPlotStyleChanged) != 0;
   if ((flags & kKvMfColorChanged) && traits.trueColor() != m_lastTraits.trueColor()) {
-    auto record = std::make_unique<KvMfColorRecord2d>();
-    record->color = traits.trueColor();
-    appendRecord(std::move(record));
+    if (auto* record = newRecord<KvMfColorRecord2d>())
+      record->color = traits.trueColor();
     if (plotStyle && plotStyle->color != traits.trueColor())
       plotStyleDue = true;
   }
   if ((flags & kKvMfTransparencyChanged) && traits.transparency() != m_lastTraits.transparency()) {
-    auto record = std::make_unique<KvMfTransparencyRecord2d>();
-    record->transparency = traits.transparency();
-    appendRecord(std::move(record));
+    if (auto* record = newRecord<KvMfTransparencyRecord2d>())
+      record->transparency = traits.transparency();
   }
   if ((flags & kKvMfLineWeightChanged) && traits.lineWeight() != m_lastTraits.lineWeight()) {
-    auto record = std::make_unique<KvMfLineWeightRecord2d>();
-    record->lineWeight = traits.lineWeight();
-    appendRecord(std::move(record));
+    if (auto* record = newRecord<KvMfLineWeightRecord2d>())
+      record->lineWeight = traits.lineWeight();
     if (plotStyle && int32_t(plotStyle->lineweight * 100.0) != int32_t(traits.lineWeight()))
       plotStyleDue = true;
   }
   if ((flags & kKvMfMarkerChanged) && !m_segmentBatch && traits.selectionMarker() != m_lastTraits.selectionMarker()) {
-    auto record = std::make_unique<KvMfGsMarkerRecord2d>();
-    record->marker = traits.selectionMarker();
-    appendRecord(std::move(record));
+    if (auto* record = newRecord<KvMfGsMarkerRecord2d>())
+      record->marker = traits.selectionMarker();
   }
   if (plotStyle && plotStyleDue)
     plotStyleRecord();
@@ -661,16 +675,15 @@ void KvMfGeometryProcessorOpt2d::polylineOut(uint32_t pointCount, const KvGePoin
       return;
     }
     if (pointCount == 2) {
-      auto line = std::make_unique<KvMfLineRecord2d>();
-      line->points[0] = points[0];
-      line->points[1] = points[1];
-      appendRecord(std::move(line));
+      if (auto* line = newRecord<KvMfLineRecord2d>()) {
+        line->points[0] = points[0];
+        line->points[1] = points[1];
+      }
       return;
     }
     if (pointCount == 3) {
-      auto line = std::make_unique<KvMfTriPolylineRecord2d>();
-      std::copy(points, points + 3, line->points);
-      appendRecord(std::move(line));
+      if (auto* line = newRecord<KvMfTriPolylineRecord2d>())
+        std::copy(points, points + 3, line->points);
       return;
     }
     if (pointCount < uint32_t(kKvMfExtentsPointCount))

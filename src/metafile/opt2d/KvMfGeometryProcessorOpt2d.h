@@ -163,12 +163,19 @@ class KvMfGeometryProcessorOpt2d : public KvMfGeometryProcessor {
   bool dynCircleSample(double radius, const KvGeVector3d* extrusion) const;
   bool dynCircularArcSample(double radius, double sweep, KvGiArcType arcType, const KvGeVector3d* extrusion) const;
 
-  // Links a record at the end of the container's chain; without a container the record is deleted.
   // Links the record at the end of the current container's chain, which owns it from then on, and answers it; without
   // a container the record is dropped and the answer is null.
   template <class Record>
   Record* appendRecord(std::unique_ptr<Record> record);
   KvMfGeoRecord2d* linkRecord(std::unique_ptr<KvMfGeoRecord2d> record);
+  // A new record linked at the end of the current container's chain, made in the container's own block while that
+  // has room, else in a block of its own; null without a container. For the small fixed records that most entities
+  // consist of (traits, lines).
+  template <class Record>
+  Record* newRecord();
+  // The bytes of records that the container being recorded (or, between two, the last one) asked to hold in its
+  // own block, whether they fitted or not: the room the metafiler gives the next container.
+  size_t inlineBytesWanted() const { return m_inlineBytesWanted; }
 
  private:
   void recordTraits(uint32_t flags, const KvGiSubEntityTraitsData& traits, const KvPsPlotStyleData* plotStyle);
@@ -178,6 +185,7 @@ class KvMfGeometryProcessorOpt2d : public KvMfGeometryProcessor {
                        const KvGiSelfGdiDrawable* object, bool deviceAligned, bool allowClipping, bool deviceSpace);
   bool wideRecord(const KvGiPolyline& polyline, const KvGeMatrix3d* transform);
   KvMfGeoContainerOpt2d* opt2dContainer() const;
+  void linkToTail(KvMfGeoContainerOpt2d& container, KvMfGeoRecord2d* record);
   // Whether the filled piece being recorded is a hatch's solid fill (by its traits' selection flags).
   bool drawsSolidFill() const;
   // The all-traits record just before the one to be appended in the same container, if there is one.
@@ -192,6 +200,7 @@ class KvMfGeometryProcessorOpt2d : public KvMfGeometryProcessor {
   std::unique_ptr<KvMfTtfTextRecord2d> m_currentText;
   KvMfGeoRecord2d* m_tailHead = nullptr;
   KvMfGeoRecord2d* m_tailRecord = nullptr;
+  size_t m_inlineBytesWanted = 0;
   // The buffers of ttfPolyDrawProc, kept across glyphs: one contour as given, and the flattened contours.
   struct GlyphBuffers {
     std::vector<KvGePoint3d> contour;

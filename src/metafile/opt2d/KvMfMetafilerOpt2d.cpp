@@ -35,7 +35,9 @@ KvMfMetafilerOpt2d::~KvMfMetafilerOpt2d() {
 }
 
 KvSmartPtr<KvMfGeometryContainer> KvMfMetafilerOpt2d::newContainer() {
-  return KvSmartPtr<KvMfGeometryContainer>(new KvRxObjectImpl<KvMfGeoContainerOpt2d>(), kKvRxObjAttach);
+  // Entities recorded one after the other tend to be alike (the lines of a drawing): the room of the next container
+  // is what the records of the last one asked for.
+  return KvMfGeoContainerOpt2d::createWithInlineRecords(m_processor->inlineBytesWanted());
 }
 
 void KvMfMetafilerOpt2d::attachView(KvMfViewAccess* view) {

@@ -231,6 +231,77 @@ TEST(Opt2dRecording, AContainerOfTraitRecordsOnlyEndsEmpty) {
   EXPECT_FALSE(bench.metafiler->setPendingTraits(kKvMfAllTraitsChanged, nullptr, nullptr, nullptr));
 }
 
+// The metafiler gives each container room in its own block for what the last container's small records took: a run
+// of alike entities keeps each one's traits and lines beside its container, a larger one spills the rest into
+// blocks of their own, and either way the records play as those of a container without room do.
+TEST(Opt2dRecording, SmallRecordsShareTheirContainersBlockAsFarAsItHasRoom) {
+  Opt2dBench bench;
+  const KvGePoint3d line[2] = {{0, 0, 0}, {5, 3, 0}};
+  const KvGePoint3d other[2] = {{-4, 2, 0}, {1, -3, 0}};
+  auto drawLines = [&](int count) {
+    return [&, count](KvMfGeometryProcessorOpt2d& p) {
+      for (int i = 0; i < count; ++i)
+        p.polylineProc(2, i % 2 ? other : line);
+    };
+  };
+  auto inlineFlags = [](const KvMfGeoContainerOpt2d& container) {
+    std::vector<bool> flags;
+    for (const KvMfGeoRecord2d* r = container.firstRecord(); r; r = r->next)
+      flags.push_back(container.holdsInline(r));
+    return flags;
+  };
+  auto played = [&](KvMfGeoContainerOpt2d& container) {
+    std::vector<std::string> calls;
+    for (const mftest::OutputCall& call : bench.play(container)) {
+      std::string text = call.what;
+      for (const KvddPoint& pixel : call.pixels)
+        text += " " + std::to_string(pixel.x) + "," + std::to_string(pixel.y);
+      calls.push_back(text + " #" + std::to_string(call.value));
+    }
+    return calls;
+  };
+
+  auto first = bench.record(drawLines(2));
+  EXPECT_EQ(first->inlineCapacity(), 0u) << "the metafiler's first container has no last one to go by";
+  EXPECT_EQ(inlineFlags(*first), (std::vector<bool>{false, false, false}));
+
+  auto alike = bench.record(drawLines(2));
+  EXPECT_EQ(Opt2dBench::types(*alike), (Types{1, 1012, 1012}));
+  EXPECT_EQ(inlineFlags(*alike), (std::vector<bool>{true, true, true}));
+  EXPECT_EQ(alike->inlineUsed(), alike->inlineCapacity());
+  EXPECT_EQ(played(*alike), played(*first));
+
+  auto larger = bench.record(drawLines(3));
+  EXPECT_EQ(inlineFlags(*larger), (std::vector<bool>{true, true, true, false}));
+  auto moreWithoutRoom = bench.record(drawLines(3));
+  EXPECT_EQ(played(*larger), played(*moreWithoutRoom));
+
+  // A smaller entity after a larger one leaves room unused; the Windows thread heaps give it back when recording
+  // ends, the C allocator keeps it.
+  auto smaller = bench.record(drawLines(1));
+  EXPECT_EQ(inlineFlags(*smaller), (std::vector<bool>{true, true}));
+#ifdef _WIN32
+  EXPECT_EQ(smaller->inlineCapacity(), smaller->inlineUsed());
+#else
+  EXPECT_GT(smaller->inlineCapacity(), smaller->inlineUsed());
+#endif
+  std::vector<std::string> oneLine = played(*first);
+  oneLine.pop_back();
+  EXPECT_EQ(played(*smaller), oneLine);
+
+  // Cleared, the container's room takes the next recording's records again.
+  larger->clear();
+  EXPECT_TRUE(larger->isEmpty());
+  EXPECT_EQ(larger->inlineUsed(), 0u);
+  bench.metafiler->beginRecording(larger.get());
+  KvGiSubEntityTraitsData traits;
+  bench.metafiler->setPendingTraits(kKvMfAllTraitsChanged, &traits, nullptr, nullptr);
+  bench.processor().polylineProc(2, line);
+  bench.metafiler->endRecording(larger.get());
+  EXPECT_EQ(inlineFlags(*larger), (std::vector<bool>{true, true}));
+  EXPECT_EQ(played(*larger), oneLine);
+}
+
 TEST(Opt2dRecording, ColouredShellsBecomeGradientsWithExtentsFrom65Vertices) {
   for (int columns : {32, 33}) {
     // Two rows of vertices: 2 * columns vertices, quads between them.

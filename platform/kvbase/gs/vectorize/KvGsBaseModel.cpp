@@ -1,6 +1,7 @@
 #include "kvbase/gs/vectorize/KvGsBaseModel.h"
 
 #include <algorithm>
+#include <new>
 
 #include "kvbase/gi/KvGiDrawable.h"
 #include "kvbase/gi/KvGiDrawableDesc.h"
@@ -203,12 +204,12 @@ KvSmartPtr<KvGiDrawable> KvGsBaseModel::open(KvGiObjectId id) const {
 KvGsNode* KvGsBaseModel::drawableGsNode(const KvGiDrawable* drawable) const {
   if (!drawable)
     return nullptr;
-  auto it = m_nodes.find(drawable);
-  return it == m_nodes.end() ? nullptr : it->second;
+  return m_nodes.find(drawable);
 }
 
 void KvGsBaseModel::link(const KvGiDrawable* drawable, KvGsNode* node) {
-  m_nodes[drawable] = node;
+  // The table keys each node by its own drawable, which is the one it was made for.
+  m_nodes.insert(node);
   node->setFlag(KvGsNode::kLinked, true);
   // The accessory carries the link for callers outside the model; a drawable without one keeps only the map entry.
   if (KvGiDrawableAccessory* accessory = drawable->accessory())
@@ -219,9 +220,11 @@ template <class Node>
 Node* KvGsBaseModel::makeNode(const KvGiDrawable* drawable, NodeList list) {
   std::vector<KvGsNode*>& nodes = m_lists[list];
   auto node = std::make_unique<Node>(*this, drawable);
+  if (nodes.size() > KvGsNode::kMaxListIndex)
+    throw std::bad_alloc();
   nodes.push_back(node.get());
   Node* raw = node.release();
-  raw->m_listIndex = nodes.size() - 1;
+  raw->m_listIndex = static_cast<uint32_t>(nodes.size() - 1);
   link(drawable, raw);
   return raw;
 }
@@ -271,7 +274,8 @@ void KvGsBaseModel::detach(KvGsNode* node) {
     m_changedLayers.erase(std::remove(m_changedLayers.begin(), m_changedLayers.end(), node), m_changedLayers.end());
   }
   if (const KvGiDrawable* drawable = node->underlyingDrawable()) {
-    m_nodes.erase(drawable);
+    if (m_nodes.find(drawable) == node)
+      m_nodes.erase(drawable);
     if (KvGiDrawableAccessory* accessory = drawable->accessory())
       if (accessory->gsNode(drawable) == node)
         accessory->setGsNode(drawable, nullptr, nullptr);

@@ -13,6 +13,7 @@
 #include "kvbase/ge/KvGeMatrix3d.h"
 #include "kvbase/gs/KvGsModel.h"
 #include "kvbase/gs/KvGsNode.h"
+#include "kvbase/gs/vectorize/KvGsPointerTable.h"
 #include "kvbase/rx/basics/KvSmartPtr.h"
 
 class KvGsViewImpl;
@@ -163,6 +164,7 @@ class KvGsBaseModel : public KvGsModel {
   Node* makeNode(const KvGiDrawable* drawable, NodeList list);
   void invalidateViews();
   void link(const KvGiDrawable* drawable, KvGsNode* node);
+  friend class KvGsNode;
   // The node of a layer by its id, made on first use, with the traits the layer has now; null when it does not open.
   KvGsLayerNode* layerNodeOfLayer(KvGiObjectId layer);
 
@@ -181,7 +183,9 @@ class KvGsBaseModel : public KvGsModel {
     std::vector<KvGsNode*> lists[kNumNodeLists];
   };
   NodeLists m_lists;
-  std::unordered_map<const KvGiDrawable*, KvGsNode*> m_nodes;
+  // The linked nodes by their drawable (each node's underlying drawable while it is linked).
+  static const void* drawableOf(const KvGsNode* node) { return node->underlyingDrawable(); }
+  KvGsPointerTable<KvGsNode, &KvGsBaseModel::drawableOf> m_nodes;
   std::vector<KvGsLayerNode*> m_changedLayers;
   KvGsMaterialCache m_materials;
   std::vector<KvGsViewImpl*> m_views;

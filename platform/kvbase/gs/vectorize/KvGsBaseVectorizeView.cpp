@@ -401,7 +401,8 @@ void KvGsBaseVectorizeView::collectChildren(KvGsContainerNode& container) {
   for (KvGsEntityNode* node = container.firstEntityNode(); node; node = node->nextEntity())
     former.push_back(node);
   container.clearChildren();
-  model.reserveNodes(children.size());
+  // Children listed before keep their nodes: room is made for those that are new, as far as the counts tell.
+  model.reserveNodes(children.size() > former.size() ? children.size() - former.size() : 0);
   for (const KvGiDrawable* child : children) {
     KvGsEntityNode* node = model.entityNode(child, true);
     if (node && node->container() != &container)

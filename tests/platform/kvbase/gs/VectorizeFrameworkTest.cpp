@@ -532,4 +532,96 @@ TEST(VectorizeFramework, AnEntityNodesViewSlotsReadBackAsAPlainArrayOfThem) {
   check("written again");
 }
 
+// A container keeps its children in one array at their drawing order: children that leave leave gaps, which the
+// walks step over and which close up, renumbering the others in the same order, as they accumulate or when the array
+// is asked for. The walks forwards and backwards, the array and the order numbers agree throughout.
+TEST(VectorizeFramework, ChildrenKeepTheirDrawingOrderAsOthersLeaveAndJoin) {
+  Scene scene(8);
+  std::vector<std::unique_ptr<KvGsEntityNode>> nodes;
+  for (const auto& shape : scene.shapes)
+    nodes.push_back(std::make_unique<KvGsEntityNode>(scene.baseModel(), shape.get()));
+  KvGsContainerNode container(scene.baseModel(), nullptr);
+  KvGsContainerNode other(scene.baseModel(), nullptr);
+  auto indexOf = [&](const KvGsEntityNode* node) {
+    for (size_t i = 0; i < nodes.size(); ++i)
+      if (nodes[i].get() == node)
+        return int(i);
+    return -1;
+  };
+  // The children as the walk from the first one finds them, checked against the walk back and the order numbers;
+  // the array is asked for last, since it closes the gaps.
+  auto children = [&](KvGsContainerNode& of) {
+    std::vector<int> forwards, backwards;
+    const KvGsEntityNode* last = nullptr;
+    for (const KvGsEntityNode* node = of.firstEntityNode(); node; node = node->nextEntity()) {
+      EXPECT_EQ(node->container(), &of);
+      if (last)
+        EXPECT_LT(last->drawOrder(), node->drawOrder());
+      forwards.push_back(indexOf(node));
+      last = node;
+    }
+    for (const KvGsEntityNode* node = last; node; node = node->previousEntity())
+      backwards.insert(backwards.begin(), indexOf(node));
+    EXPECT_EQ(backwards, forwards);
+    EXPECT_EQ(of.numEntities(), int(forwards.size()));
+    std::vector<int> array;
+    for (const KvGsEntityNode* node : of.childArray())
+      array.push_back(indexOf(node));
+    EXPECT_EQ(array, forwards);
+    return forwards;
+  };
+
+  for (int i = 0; i < 6; ++i)
+    container.append(nodes[i].get());
+  EXPECT_EQ(children(container), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+  container.remove(nodes[1].get());
+  container.remove(nodes[3].get());
+  // Walked with its gaps still open.
+  std::vector<int> walked;
+  for (const KvGsEntityNode* node = container.firstEntityNode(); node; node = node->nextEntity())
+    walked.push_back(indexOf(node));
+  EXPECT_EQ(walked, (std::vector<int>{0, 2, 4, 5}));
+  EXPECT_EQ(nodes[1]->container(), nullptr);
+  EXPECT_EQ(nodes[1]->nextEntity(), nullptr);
+  EXPECT_EQ(children(container), (std::vector<int>{0, 2, 4, 5}));
+  // Removing most of the children from the front closes the gaps on the way.
+  container.remove(nodes[0].get());
+  container.remove(nodes[2].get());
+  container.remove(nodes[4].get());
+  EXPECT_EQ(nodes[5]->previousEntity(), nullptr);
+  EXPECT_EQ(children(container), (std::vector<int>{5}));
+  container.append(nodes[1].get());
+  container.append(nodes[0].get());
+  container.remove(nodes[0].get());
+  container.append(nodes[6].get());
+  EXPECT_EQ(children(container), (std::vector<int>{5, 1, 6}));
+  // A child appended to another container leaves this one.
+  other.append(nodes[1].get());
+  other.append(nodes[7].get());
+  EXPECT_EQ(children(container), (std::vector<int>{5, 6}));
+  EXPECT_EQ(children(other), (std::vector<int>{1, 7}));
+  container.clearChildren();
+  EXPECT_TRUE(container.isEmpty());
+  EXPECT_EQ(container.firstEntityNode(), nullptr);
+  EXPECT_EQ(nodes[5]->container(), nullptr);
+  EXPECT_EQ(children(container), std::vector<int>{});
+}
+
+// The model finds a node by the drawable it caches, also after the node takes another drawable, and not after it
+// goes.
+TEST(VectorizeFramework, TheModelFindsANodeByTheDrawableItNowCaches) {
+  Scene scene(3);
+  KvGsBaseModel& model = scene.baseModel();
+  KvGsEntityNode* node = model.entityNode(scene.shapes[0].get(), true);
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(model.entityNode(scene.shapes[0].get(), true), node) << "a drawable has one node";
+  node->setUnderlyingDrawable(scene.shapes[1].get());
+  EXPECT_EQ(model.drawableGsNode(scene.shapes[0].get()), nullptr);
+  EXPECT_EQ(model.drawableGsNode(scene.shapes[1].get()), node);
+  model.detach(node);
+  EXPECT_EQ(model.drawableGsNode(scene.shapes[1].get()), nullptr);
+  EXPECT_EQ(model.drawableGsNode(scene.shapes[0].get()), nullptr);
+  EXPECT_NE(model.entityNode(scene.shapes[0].get(), true), nullptr);
+}
+
 }  // namespace
