@@ -1,6 +1,6 @@
 // kvhost render of the pictures that depend on how a figure is given rather than on what it is: a hatch loop that
-// crosses itself, arcs in mirrored block references, a pattern whose loop reaches far beyond the view, and
-// windows of unusual shapes and sizes. Every device must draw them alike.
+// crosses itself, arcs in mirrored block references, a pattern whose loop reaches far beyond the view, a wipeout
+// over a solid of its own elevation, and windows of unusual shapes and sizes. Every device must draw them alike.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -162,6 +162,45 @@ TEST_P(RenderedPictures, RaysRunToTheViewsEdgeAndConstructionLinesAcrossIt) {
     EXPECT_TRUE(drawnNear(picture, 200, y, 1)) << "the construction line at y " << y;
 }
 
+// A wipeout hides what lies beneath it in the background colour, over a solid of its own elevation too, in every
+// render mode: a hole in the red solid with the green line that runs under it, crossed by the blue line drawn
+// after it.
+TEST_P(RenderedPictures, AWipeoutHidesWhatLiesBeneathIt) {
+  const std::string scene = R"({"settings": {"background": [0, 0, 0], "extents": {"min": [0, 0], "max": [400, 300]}},
+    "entities": [
+      {"kind": "solid", "color": 1, "points": [[50, 50], [350, 50], [50, 250], [350, 250]]},
+      {"kind": "line", "color": 3, "from": [20, 150], "to": [380, 150]},
+      {"kind": "wipeout", "points": [[150, 100], [250, 100], [250, 200], [150, 200]]},
+      {"kind": "line", "color": 5, "from": [200, 20], "to": [200, 280]}]})";
+  const Rgb black{0, 0, 0}, red{255, 0, 0}, green{0, 255, 0}, blue{0, 0, 255};
+  for (const wchar_t* mode : {L" --mode 0", L" --mode 2", L" --mode 4"}) {
+    SCOPED_TRACE(std::string(mode, mode + std::wcslen(mode)));
+    const RenderedPicture picture = render(scene, mode);
+    // Fills are probed over the 3 x 3 pixels about the point, every one of which must have the colour; the lines,
+    // a pixel wide and stepped differently on each device, need it on one of them.
+    struct Probe {
+      int x, y;
+      Rgb colour;
+      bool everywhere;
+      const char* what;
+    };
+    for (const Probe& p : {Probe{175, 125, black, true, "the solid beneath the wipeout"},
+                           Probe{230, 180, black, true, "the solid beneath the wipeout"},
+                           Probe{170, 150, black, true, "the line beneath the wipeout"},
+                           Probe{100, 100, red, true, "the solid beside the wipeout"},
+                           Probe{100, 150, green, false, "the line beside the wipeout"},
+                           Probe{200, 130, blue, false, "the line over the wipeout"}}) {
+      int matching = 0;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+          matching += closeTo(picture.atPoint(p.x + dx, p.y + dy), p.colour, 40);
+      EXPECT_TRUE(p.everywhere ? matching == 9 : matching > 0)
+          << p.what << " at (" << p.x << ", " << p.y << ") should be " << describe(p.colour) << ", is "
+          << describe(picture.atPoint(p.x, p.y));
+    }
+  }
+}
+
 // The shader device fills every pattern solid: the pattern's lines are the other devices' own.
 class RenderedPatterns : public RenderedPictures {};
 
@@ -179,32 +218,58 @@ TEST_P(RenderedPatterns, APatternCountsOnlyTheLinesInTheView) {
 }
 
 // Pictures larger than the scripts' old desktop of 1280 x 1024, and one wider than the desktop of 4096 x 4096, which
-// the devices that draw into a window draw a desktop-sized tile at a time: every device shows the whole sheet of the
-// scene "lines", as the bitmap device draws it.
+// the devices that draw into a window draw a desktop-sized tile at a time: every device shows the whole of the
+// scenes "plan" and "lines" as the bitmap device draws them.
+//
+// The devices step lines a pixel apart and shape glyphs each their own way, so the pictures are compared by tiles of
+// 100 x 100 pixels. Each tile holds about as many drawn pixels on every device, where a cut or black picture has
+// tiles with none. The plan's tiles also keep their mean colour: the devices differ there by at most about 6 of 255
+// in a channel (text and line stepping), while a fill missing from a tile, or one that shows through a wipeout, moves
+// its mean by tens. The lines' colours add nothing to their counts, and in the narrow picture a tile holds so few lines
+// that their stepping moves its mean by as much as a missing fill would.
 TEST_P(RenderedPictures, ALargePictureIsThePreviewsPicture) {
-  for (const auto& [size, width, height] : {std::tuple{L"2000x1500", 2000, 1500}, std::tuple{L"9000x200", 9000, 200}}) {
-    const std::wstring scene = L"lines --entities 20000 --size " + std::wstring(size) + L" ";
+  struct Case {
+    const wchar_t* scene;
+    int width, height;
+    bool sameColours;
+  };
+  for (const Case& c : {Case{L"plan", 2000, 1500, true}, Case{L"lines --entities 20000", 2000, 1500, false},
+                        Case{L"lines --entities 20000", 9000, 200, false}}) {
+    const std::wstring scene =
+        std::wstring(c.scene) + L" --size " + std::to_wstring(c.width) + L"x" + std::to_wstring(c.height) + L" ";
+    SCOPED_TRACE(std::string(scene.begin(), scene.end()));
     const RenderedPicture preview = RenderedPicture::render(scene + L"--device preview");
     ASSERT_EQ(preview.error(), "");
     const RenderedPicture picture = RenderedPicture::render(scene + device());
     ASSERT_EQ(picture.error(), "");
-    ASSERT_EQ(picture.width(), width);
-    ASSERT_EQ(picture.height(), height);
-    // The devices step lines a pixel apart, so the pictures are compared by tiles of 100 x 100 pixels: each holds
-    // about as many drawn pixels on every device, where a cut or black picture has tiles with none.
-    const auto drawnIn = [](const RenderedPicture& p, int left, int top) {
+    ASSERT_EQ(picture.width(), c.width);
+    ASSERT_EQ(picture.height(), c.height);
+    struct Tile {
       int drawn = 0;
+      double mean[3] = {0, 0, 0};
+    };
+    const auto tileOf = [](const RenderedPicture& p, int left, int top) {
+      Tile tile;
       for (int row = top; row < top + 100; ++row)
         for (int column = left; column < left + 100; ++column) {
-          const Rgb c = p.pixel(column, row);
-          drawn += c.r != 0 || c.g != 0 || c.b != 0;
+          const Rgb colour = p.pixel(column, row);
+          tile.drawn += colour.r != 0 || colour.g != 0 || colour.b != 0;
+          tile.mean[0] += colour.r / 10000.0;
+          tile.mean[1] += colour.g / 10000.0;
+          tile.mean[2] += colour.b / 10000.0;
         }
-      return drawn;
+      return tile;
     };
-    for (int top = 0; top < height; top += 100)
-      for (int left = 0; left < width; left += 100) {
-        const int expected = drawnIn(preview, left, top), drawn = drawnIn(picture, left, top);
-        EXPECT_NEAR(drawn, expected, 20 + expected / 4) << "the tile at (" << left << ", " << top << ") of " << width;
+    for (int top = 0; top < c.height; top += 100)
+      for (int left = 0; left < c.width; left += 100) {
+        const Tile expected = tileOf(preview, left, top), drawn = tileOf(picture, left, top);
+        EXPECT_NEAR(drawn.drawn, expected.drawn, 20 + expected.drawn / 4)
+            << "the drawn pixels of the tile at (" << left << ", " << top << ")";
+        if (c.sameColours)
+          for (int channel = 0; channel < 3; ++channel)
+            EXPECT_NEAR(drawn.mean[channel], expected.mean[channel], 12.0)
+                << "the mean of channel "
+                << "rgb"[channel] << " of the tile at (" << left << ", " << top << ")";
       }
   }
 }

@@ -269,6 +269,8 @@ class KvGiOpenGLGeometry : public KvGiMaterialGeometry, public KvGsDeviceGeometr
   static bool sceneDepthRange(const KvGsViewImpl& view, double& front, double& back);
   // Whether a filled polygon is drawn as a lit face in the current material (shaded modes, a material set).
   bool drawsAsMaterialFace() const;
+  // Whether the current fill is a wipeout's, which hides what lies beneath it in the background colour.
+  bool isWipeoutFill() const;
   void loadMatrix(uint32_t matrixMode, const KvGeMatrix3d& rowMajor);
   void readViewportLighting(KvGsViewImpl& view);
   void setupDefaultLights();

@@ -13,6 +13,9 @@
 #include "output/opengl/KvGiOpenGLGeometry.h"
 #include "output/opengl/KvOpenGLWideLineBatch.h"
 #include "kvbase/cm/KvCmTransparency.h"
+#include "kvbase/gi/traits/KvGiSubEntityTraits.h"
+#include "kvbase/gi/traits/KvGiSubEntityTraitsData.h"
+#include "kvbase/gi/vectorizer/KvGiConveyorNode.h"
 
 namespace {
 
@@ -261,12 +264,16 @@ void KvGiOpenGLGeometry::polylineOut(uint32_t pointCount, const int32_t* vertexI
 }
 
 void KvGiOpenGLGeometry::polygonOut(uint32_t pointCount, const KvGePoint3d* points, const KvGeVector3d*) {
-  if (m_fillOn && (m_sentColor == (m_backgroundColor & 0x00FFFFFF) || m_alpha == 0))
+  // A fill in the background colour would only repaint the cleared screen, except a wipeout's: that one hides what
+  // lies beneath it, and keeps its depth as any face does.
+  const bool wipeout = m_fillOn && isWipeoutFill();
+  if (m_fillOn && (m_alpha == 0 || (m_sentColor == (m_backgroundColor & 0x00FFFFFF) && !wipeout)))
     return;
   if (pointCount < 3 || !points)
     return;
   TrianglesPause pause(m_insideTriangles);
-  if (drawsAsMaterialFace()) {
+  // A wipeout stays in the background colour, unlit, whatever material it carries.
+  if (drawsAsMaterialFace() && !wipeout) {
     // A filled polygon of an entity with a material is a face as a shell's are: lit, in the material's colours and
     // with its texture.
     std::vector<int32_t> face(pointCount + 1);
@@ -313,6 +320,12 @@ void KvGiOpenGLGeometry::polygonOut(uint32_t pointCount, const KvGePoint3d* poin
   m_faceNormalsOn = faceNormals;
   setVertexData(savedCount, savedVertices, savedData);
   restoreVertexArray(savedBound, savedArray, savedBoundCount);
+}
+
+bool KvGiOpenGLGeometry::isWipeoutFill() const {
+  const KvGiConveyorContext* context = drawContext();
+  return context &&
+         (context->effectiveTraits().drawFlags() & static_cast<uint32_t>(KvGiDrawFlag::kDrawWipeoutFill)) != 0;
 }
 
 bool KvGiOpenGLGeometry::drawsAsMaterialFace() const {

@@ -62,7 +62,8 @@ enum class KvGiDrawFlag : uint32_t {
   kDrawNoPlotstyle = 0x80,
   kDrawContourFill = 0x100,
   kDrawUnderlayReference = 0x200,
-  kDrawOverlay = 0x100000,  // view furniture drawn over the drawing
+  kDrawWipeoutFill = 0x400,  // a fill in the background colour that hides what lies beneath it
+  kDrawOverlay = 0x100000,   // view furniture drawn over the drawing
 };
 
 // Selection flags (the low byte of the traits' flag word).

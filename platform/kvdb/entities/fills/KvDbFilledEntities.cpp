@@ -285,6 +285,7 @@ bool KvDbWipeout::subWorldDraw(KvGiWorldDraw* worldDraw) const {
   KvGiSubEntityTraits& traits = worldDraw->subEntityTraits();
   traits.setTrueColor(m_fillColor);
   traits.setFillType(KvGiFillType::kFillAlways);
+  traits.setDrawFlags(traits.drawFlags() | static_cast<uint32_t>(KvGiDrawFlag::kDrawWipeoutFill));
   worldDraw->geometry().polygon(static_cast<uint32_t>(m_boundary.size()), m_boundary.data());
   return true;
 }

@@ -288,6 +288,8 @@ TEST(EntityDrawing, WipeoutCoversInItsFillColour) {
   EXPECT_EQ(drawn.kind, "polygon");
   EXPECT_EQ(drawn.fillType, KvGiFillType::kFillAlways);
   EXPECT_EQ(drawn.trueColor, KvCmEntityColor(33, 40, 48));
+  // The mark that keeps an output which skips fills in the background colour from skipping this one.
+  EXPECT_EQ(drawn.drawFlags, static_cast<uint32_t>(KvGiDrawFlag::kDrawWipeoutFill));
 }
 
 TEST(EntityDrawing, TextsDrawTheirStringAlongTheirRotation) {
