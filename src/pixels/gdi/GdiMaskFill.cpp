@@ -93,7 +93,10 @@ class MaskColours {
   COLORREF m_background;
 };
 
-int32_t patternPhase(int32_t value) { return ((value % 8) + 8) % 8; }
+// GDI's pattern brushes repeat every 8 pixels; a brush origin is the phase within that tile.
+constexpr int32_t kBrushPatternSize = 8;
+
+int32_t patternPhase(int32_t value) { return ((value % kBrushPatternSize) + kBrushPatternSize) % kBrushPatternSize; }
 
 // The exclusive-or of the brush through the mask, band by band: the brush through the mask onto black in a bitmap of
 // its own, whose brush origin is moved so that the pattern lands where the target's brush origin puts it, then that
@@ -102,12 +105,7 @@ int32_t patternPhase(int32_t value) { return ((value % 8) + 8) % 8; }
 bool xorThroughMask(HDC dc, HDC maskDc, const KvddRect& box, int32_t width, int32_t height) {
   const int32_t bandRows = std::clamp(kBandPixels / width, 1, height);
   BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -bandRows;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  info.bmiHeader = kvDibHeader(width, -bandRows, 32);
   void* bits = nullptr;
   GdiBitmap band(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
   MemoryDc bandDc(dc);
@@ -149,12 +147,7 @@ bool fillThroughMask(HDC dc, std::span<const KvddPoint> points, std::span<const 
   const int32_t height = box.bottom - box.top + 1;
 
   MaskBitmapInfo info{};
-  info.header.biSize = sizeof(info.header);
-  info.header.biWidth = width;
-  info.header.biHeight = -height;
-  info.header.biPlanes = 1;
-  info.header.biBitCount = 1;
-  info.header.biCompression = BI_RGB;
+  info.header = kvDibHeader(width, -height, 1);
   info.colors[1] = {255, 255, 255, 0};
   void* bits = nullptr;
   GdiBitmap mask(

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <utility>
 
 // The owner of one GDI handle: Release gives it back in the destructor, on reset and on a move over it.
@@ -98,6 +99,18 @@ class WindowOrMemoryDc {
   HWND m_window = nullptr;
   HDC m_dc = nullptr;
 };
+
+// The header of an uncompressed DIB of one plane; a negative height lays its rows out from the top.
+inline BITMAPINFOHEADER kvDibHeader(int32_t width, int32_t height, WORD bitCount) {
+  BITMAPINFOHEADER header{};
+  header.biSize = sizeof(header);
+  header.biWidth = width;
+  header.biHeight = height;
+  header.biPlanes = 1;
+  header.biBitCount = bitCount;
+  header.biCompression = BI_RGB;
+  return header;
+}
 
 // Selects an object into a device context for the scope and selects the previous one back at its end.
 class ScopedSelect {
