@@ -1,6 +1,7 @@
 #include "kvbase/gs/KvGsNode.h"
 
 #include <algorithm>
+#include <new>
 
 #include "kvbase/gi/KvGiDrawable.h"
 #include "kvbase/gs/vectorize/KvGsBaseModel.h"
@@ -11,10 +12,11 @@
 
 // Nodes are made by the million: the layouts stay as small as their fields allow.
 static_assert(sizeof(KvGsNode) == 5 * sizeof(void*));
-static_assert(sizeof(KvGsEntityNode) <= 136);
+static_assert(sizeof(KvGsEntityNode) <= 112);
+static_assert(alignof(KvGsNode) > 1 && alignof(KvGsBaseModel) > 1, "the owner word keeps a bit at the bottom");
 
 KvGsNode::KvGsNode(KvGsBaseModel& model, const KvGiDrawable* drawable, Kind kind)
-    : m_model(model), m_drawable(drawable), m_kind(static_cast<uint32_t>(kind)) {
+    : m_drawable(drawable), m_kind(static_cast<uint32_t>(kind)), m_owner(reinterpret_cast<uintptr_t>(&model)) {
   if (drawable && drawable->isPersistent()) {
     m_id = drawable->id();
     m_flags |= kHasId;
@@ -25,16 +27,24 @@ KvGsNode::KvGsNode(KvGsBaseModel& model, const KvGiDrawable* drawable, Kind kind
 
 KvGsNode::~KvGsNode() = default;
 
+void KvGsNode::setOwnerContainer(KvGsContainerNode* container) {
+  if (container)
+    m_owner = reinterpret_cast<uintptr_t>(static_cast<KvGsNode*>(container)) | kOwnedByContainer;
+  else
+    m_owner = reinterpret_cast<uintptr_t>(&model());
+}
+
 void KvGsNode::setUnderlyingDrawable(const KvGiDrawable* drawable) {
   // The model finds a linked node by its drawable: it leaves the model's table under the old one and comes back
   // under the new one.
+  KvGsBaseModel& owner = model();
   const KvGiDrawable* former = m_drawable.get();
-  const bool listed = former && m_model.m_nodes.find(former) == this;
+  const bool listed = former && owner.m_nodes.find(former) == this;
   if (listed)
-    m_model.m_nodes.erase(former);
+    owner.m_nodes.erase(former);
   m_drawable = drawable;
   if (listed && drawable)
-    m_model.m_nodes.insert(this);
+    owner.m_nodes.insert(this);
 }
 
 KvGsEntityNode::KvGsEntityNode(KvGsBaseModel& model, const KvGiDrawable* drawable)
@@ -47,11 +57,11 @@ KvGsEntityNode::MoreViews& KvGsEntityNode::moreViews() {
 }
 
 void KvGsEntityNode::reserveSlots(uint32_t count) {
-  if (count <= m_slotCount)
+  if (count <= numSlots())
     return;
   if (count > 1)
     moreViews().slots.resize(count - 1);
-  m_slotCount = count;
+  setFlag(kFirstSlotReserved, true);
 }
 
 void KvGsEntityNode::setIndexedView(uint32_t localViewportId) {
@@ -65,7 +75,7 @@ bool KvGsEntityNode::select(KvGsBaseVectorizer& vectorizer) {
 }
 
 bool KvGsEntityNode::isValid(uint32_t localViewportId) const {
-  return localViewportId < m_slotCount && slot(localViewportId).valid;
+  return localViewportId < numSlots() && slot(localViewportId).valid;
 }
 
 KvRxObject* KvGsEntityNode::metafile(uint32_t localViewportId) const {
@@ -81,8 +91,8 @@ void KvGsEntityNode::setMetafile(uint32_t localViewportId, KvRxObjectPtr metafil
   written.indexStale = true;
   setFlag(kNeedsRegen, false);
   // The container's extents in that view include the new ones at their next use.
-  if (m_container)
-    m_container->childChanged(localViewportId);
+  if (KvGsContainerNode* owner = container())
+    owner->childChanged(localViewportId);
 }
 
 bool KvGsEntityNode::extents(uint32_t localViewportId, KvGeExtents3d& extents) const {
@@ -96,32 +106,37 @@ bool KvGsEntityNode::extents(KvGeExtents3d& extents) const { return this->extent
 
 int KvGsEntityNode::indexPlace() const {
   const uint32_t view = indexedView();
-  return view < m_slotCount ? slot(view).indexPlace : -1;
+  return view < numSlots() ? slot(view).indexPlace : -1;
 }
 
 void KvGsEntityNode::setIndexPlace(int place) {
   const uint32_t view = indexedView();
-  if (view < m_slotCount)
+  if (view < numSlots())
     slot(view).indexPlace = place;
 }
 
 void KvGsEntityNode::invalidate(uint32_t localViewportId) {
   // The slot forgets its graphics and keeps its place in the container's index, which takes the change later.
-  auto drop = [this](uint32_t i) {
+  KvGsContainerNode* owner = container();
+  auto drop = [this, owner](uint32_t i) {
     ViewSlot& dropped = slot(i);
     const int32_t place = dropped.indexPlace;
-    if (dropped.metafile && m_model.isRetiring())
-      m_model.retire(std::move(dropped.metafile));
+    if (dropped.metafile) {
+      KvGsBaseModel& cache = model();
+      if (cache.isRetiring())
+        cache.retire(std::move(dropped.metafile));
+    }
     dropped = ViewSlot{};
     dropped.indexPlace = place;
     dropped.indexStale = true;
-    if (m_container)
-      m_container->childChanged(i);
+    if (owner)
+      owner->childChanged(i);
   };
+  const uint32_t slots = numSlots();
   if (localViewportId == kAllViews) {
-    for (uint32_t i = 0; i < m_slotCount; ++i)
+    for (uint32_t i = 0; i < slots; ++i)
       drop(i);
-  } else if (localViewportId < m_slotCount) {
+  } else if (localViewportId < slots) {
     drop(localViewportId);
   }
 }
@@ -136,20 +151,22 @@ KvGsContainerNode* KvGsContainerNode::cast(KvGsNode* node) {
 }
 
 KvGsEntityNode* KvGsEntityNode::nextEntity() const {
-  if (!m_container)
+  const KvGsContainerNode* owner = container();
+  if (!owner)
     return nullptr;
-  const std::vector<KvGsEntityNode*>& children = m_container->m_children;
-  for (size_t i = size_t{m_drawOrder} + 1; i < children.size(); ++i)
+  const std::vector<KvGsEntityNode*>& children = owner->m_children;
+  for (size_t i = size_t{m_place} + 1; i < children.size(); ++i)
     if (children[i])
       return children[i];
   return nullptr;
 }
 
 KvGsEntityNode* KvGsEntityNode::previousEntity() const {
-  if (!m_container)
+  const KvGsContainerNode* owner = container();
+  if (!owner)
     return nullptr;
-  const std::vector<KvGsEntityNode*>& children = m_container->m_children;
-  for (size_t i = m_drawOrder; i-- > 0;)
+  const std::vector<KvGsEntityNode*>& children = owner->m_children;
+  for (size_t i = m_place; i-- > 0;)
     if (children[i])
       return children[i];
   return nullptr;
@@ -163,10 +180,22 @@ KvGsEntityNode* KvGsContainerNode::firstEntityNode() const {
 }
 
 void KvGsContainerNode::append(KvGsEntityNode* node) {
-  if (node->m_container)
-    node->m_container->remove(node);
-  node->m_container = this;
-  node->m_drawOrder = static_cast<uint32_t>(m_children.size());
+  // A child that is here already goes to the end: it leaves first, so that the room and the limit are counted
+  // without it, and nothing can fail after it has left.
+  if (node->container() == this)
+    remove(node);
+  if (m_children.size() >= kMaxPlace)
+    closeGaps();
+  if (m_children.size() >= kMaxPlace)
+    throw std::bad_alloc();
+  if (m_children.size() == m_children.capacity())
+    m_children.reserve(std::max<size_t>(8, m_children.size() * 2));
+  if (KvGsContainerNode* former = node->container())
+    former->unlinkChild(node);
+  else
+    model().takeOutOfList(node, KvGsBaseModel::kEntityNodes);
+  node->setOwnerContainer(this);
+  node->m_place = static_cast<uint32_t>(m_children.size());
   m_children.push_back(node);
   ++m_count;
   ++m_membership;
@@ -175,9 +204,22 @@ void KvGsContainerNode::append(KvGsEntityNode* node) {
 }
 
 void KvGsContainerNode::remove(KvGsEntityNode* node) {
-  if (node->m_container != this)
+  if (node->container() != this)
     return;
-  m_children[node->m_drawOrder] = nullptr;
+  if (!node->hasFlag(KvGsEntityNode::kOwnedByModel)) {
+    unlinkChild(node);
+    return;
+  }
+  KvGsBaseModel& owner = model();
+  owner.reserveLooseEntity();
+  unlinkChild(node);
+  owner.addLooseEntity(node);
+}
+
+void KvGsContainerNode::unlinkChild(KvGsEntityNode* node) {
+  if (node->container() != this)
+    return;
+  m_children[node->m_place] = nullptr;
   ++m_gaps;
   while (!m_children.empty() && !m_children.back()) {
     m_children.pop_back();
@@ -185,7 +227,7 @@ void KvGsContainerNode::remove(KvGsEntityNode* node) {
   }
   if (m_gaps > m_children.size() / 2)
     closeGaps();
-  node->m_container = nullptr;
+  node->setOwnerContainer(nullptr);
   --m_count;
   ++m_membership;
   if (!m_highlighted.empty())
@@ -204,7 +246,7 @@ void KvGsContainerNode::closeGaps() {
   for (KvGsEntityNode* node : m_children) {
     if (!node)
       continue;
-    node->m_drawOrder = static_cast<uint32_t>(kept);
+    node->m_place = static_cast<uint32_t>(kept);
     m_children[kept++] = node;
   }
   m_children.resize(kept);
@@ -267,7 +309,7 @@ KvSiSpatialIndex* KvGsContainerNode::spatialIndex(uint32_t localViewportId) {
       if (!node)
         continue;
       node->setIndexedView(localViewportId);
-      if (localViewportId < node->m_slotCount)
+      if (localViewportId < node->numSlots())
         node->slot(localViewportId).indexStale = false;
       if (!node->isValid(localViewportId))
         ++view.stale;
@@ -283,7 +325,7 @@ KvSiSpatialIndex* KvGsContainerNode::spatialIndex(uint32_t localViewportId) {
       node->setIndexedView(localViewportId);
       if (!node->isValid(localViewportId))
         ++view.stale;
-      if (localViewportId >= node->m_slotCount || !node->slot(localViewportId).indexStale)
+      if (localViewportId >= node->numSlots() || !node->slot(localViewportId).indexStale)
         continue;
       node->slot(localViewportId).indexStale = false;
       view.index->refresh(node);

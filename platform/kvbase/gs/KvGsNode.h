@@ -4,6 +4,9 @@
 //
 // Per-view data is indexed by the view's local viewport id in the model (KvGsViewImpl::localViewportId). Worker
 // threads write the slots of distinct entity nodes; the slot arrays are sized on the updating thread beforehand.
+//
+// The model owns every node. It lists its nodes by kind, except the entity nodes that are children of a container,
+// which only their container's array lists (KvGsBaseModel::forEachNodeIn visits both).
 #pragma once
 
 #include <atomic>
@@ -24,7 +27,9 @@ class KvGsBaseMaterialVectorizer;
 class KvGsContainerNode;
 class KvSiSpatialIndex;
 
-class KvGsNode {
+// Every node can be held by a spatial index, so that an entity node, which is one, needs a single table of virtual
+// operations: there are millions of them. Only entity nodes have extents; other nodes answer none.
+class KvGsNode : public KvSiEntity {
  public:
   // Bits of the node's flag word.
   enum Flag : uint32_t {
@@ -40,10 +45,10 @@ class KvGsNode {
   enum class Kind { kEntity, kContainer, kLayer, kMaterial };
 
   KvGsNode(KvGsBaseModel& model, const KvGiDrawable* drawable, Kind kind);
-  virtual ~KvGsNode();
+  ~KvGsNode() override;
 
   Kind kind() const { return static_cast<Kind>(m_kind); }
-  KvGsBaseModel& model() const { return m_model; }
+  KvGsBaseModel& model() const;
   uint32_t flags() const { return m_flags; }
   bool hasFlag(uint32_t flag) const { return (m_flags & flag) != 0; }
   void setFlag(uint32_t flag, bool on) { m_flags = on ? (m_flags | flag) : (m_flags & ~flag); }
@@ -57,21 +62,36 @@ class KvGsNode {
   static constexpr uint32_t kAllViews = 0xFFFFFFFFu;
   virtual void invalidate(uint32_t localViewportId = kAllViews) = 0;
 
+  // KvSiEntity: a node that is not an entity node has no extents and is never indexed.
+  bool extents(KvGeExtents3d& /*extents*/) const override { return false; }
+
+  // The most nodes a model keeps of one kind, and the most children a container keeps: a node's place in either
+  // shares a word with its kind.
+  static constexpr uint32_t kMaxPlace = (1u << 30) - 1;
+
  protected:
-  KvGsBaseModel& m_model;
+  // The container of an entity node that is one's child, else null (always null for other kinds).
+  KvGsContainerNode* ownerContainer() const;
+  // Makes the container the node's owner, or the model again with null.
+  void setOwnerContainer(KvGsContainerNode* container);
+
   KvSmartPtr<KvGiDrawable> m_drawable;
   KvGiObjectId m_id = nullptr;
   uint32_t m_flags = 0;
+  // Where the node lies: in its model's list of its kind, or, for an entity node that is a container's child, in
+  // the container's array of children (its drawing order).
+  uint32_t m_place : 30 = 0;
+  uint32_t m_kind : 2;
 
  private:
   friend class KvGsBaseModel;
-  // The node's place in its model's node list and its kind share one word: there are millions of nodes.
-  static constexpr uint32_t kMaxListIndex = (1u << 30) - 1;
-  uint32_t m_listIndex : 30 = 0;
-  uint32_t m_kind : 2;
+  // The model the node belongs to, or, for an entity node that is a container's child, that container (which
+  // knows the model) with the low bit set: nodes and models are allocated at even addresses.
+  static constexpr uintptr_t kOwnedByContainer = 1;
+  uintptr_t m_owner;
 };
 
-class KvGsEntityNode : public KvGsNode, public KvSiEntity {
+class KvGsEntityNode : public KvGsNode {
  public:
   struct ViewSlot {
     KvRxObjectPtr metafile;  // null while stale
@@ -81,11 +101,20 @@ class KvGsEntityNode : public KvGsNode, public KvSiEntity {
     int32_t indexPlace = -1;  // where that index keeps the node
   };
 
+  // Bits of the node's flag word: the slot of the first view is reserved (it lives in the node in any case); the
+  // model made the node and owns it, so that it lists the node while no container does.
+  static constexpr uint32_t kFirstSlotReserved = 0x1000000;
+  static constexpr uint32_t kOwnedByModel = 0x2000000;
+
   KvGsEntityNode(KvGsBaseModel& model, const KvGiDrawable* drawable);
 
   // Sizes the slot array so that the slot of a view can be written without reallocation.
   void reserveSlots(uint32_t count);
-  uint32_t numSlots() const { return m_slotCount; }
+  uint32_t numSlots() const {
+    if (!hasFlag(kFirstSlotReserved))
+      return 0;
+    return m_more ? 1 + static_cast<uint32_t>(m_more->slots.size()) : 1;
+  }
   // Asks the processor for the first view's slot ahead of a walk that reads it (the slot lies in the node, over
   // two cache lines at most).
   void prefetchSlots() const {
@@ -107,7 +136,7 @@ class KvGsEntityNode : public KvGsNode, public KvSiEntity {
   // so that prefetchSlots should have gone first.
   void prefetchMetafile(uint32_t localViewportId) const {
     const auto* metafile =
-        localViewportId < m_slotCount ? reinterpret_cast<const char*>(slot(localViewportId).metafile.get()) : nullptr;
+        localViewportId < numSlots() ? reinterpret_cast<const char*>(slot(localViewportId).metafile.get()) : nullptr;
     if (!metafile)
       return;
     __builtin_prefetch(metafile);
@@ -125,10 +154,10 @@ class KvGsEntityNode : public KvGsNode, public KvSiEntity {
   // node without a container.
   KvGsEntityNode* nextEntity() const;
   KvGsEntityNode* previousEntity() const;
-  KvGsContainerNode* container() const { return m_container; }
+  KvGsContainerNode* container() const { return ownerContainer(); }
   // The node's place in its container's drawing order: larger for a child appended later. It is also where the
-  // container's array of children keeps the node.
-  uint32_t drawOrder() const { return m_drawOrder; }
+  // container's array of children keeps the node. Meaningless for a node without a container.
+  uint32_t drawOrder() const { return m_place; }
 
   // Picks the node in the vectorizer's view: its cached metafile for that view is played inside the drawable's own
   // descriptor, so that the pick's processor or record selector sees the entity; without a cache the drawable is
@@ -154,7 +183,7 @@ class KvGsEntityNode : public KvGsNode, public KvSiEntity {
   // Most drawings have one view: its slot lives in the node, which saves a heap block and a cold read for each
   // entity. What only further views need (their slots, and the view whose index reads the node when that is not
   // the first) is one block beside it, made when a second view or such an index first asks for it and kept for the
-  // node's life. m_slotCount counts the slots of both.
+  // node's life. numSlots counts the slots of both.
   struct MoreViews {
     std::vector<ViewSlot> slots;  // the slots of views 1, 2, ...
     uint32_t indexedView = 0;
@@ -163,10 +192,7 @@ class KvGsEntityNode : public KvGsNode, public KvSiEntity {
   uint32_t indexedView() const { return m_more ? m_more->indexedView : 0; }
 
   ViewSlot m_firstSlot;
-  uint32_t m_slotCount = 0;
-  uint32_t m_drawOrder = 0;
   std::unique_ptr<MoreViews> m_more;
-  KvGsContainerNode* m_container = nullptr;
 };
 
 class KvGsContainerNode : public KvGsNode {
@@ -182,10 +208,19 @@ class KvGsContainerNode : public KvGsNode {
   // once. Closes the gaps that children which left have left behind, so the array is not to be held across a
   // change of the children.
   const std::vector<KvGsEntityNode*>& childArray();
+  // Visits the children in drawing order without closing gaps; fn must not change the children.
+  template <class Fn>
+  void forEachChild(Fn&& fn) const {
+    for (KvGsEntityNode* node : m_children)
+      if (node)
+        fn(node);
+  }
   int numEntities() const { return m_count; }
   bool isEmpty() const { return m_count == 0; }
-  // Appends a child node (the container does not own entity nodes: the model does).
+  // Appends a child node of the same model, taking it from its former container if it had one (the container
+  // does not own entity nodes: the model does).
   void append(KvGsEntityNode* node);
+  // Takes a child out; the model lists it among its entity nodes without a container when it made the node.
   void remove(KvGsEntityNode* node);
   void clearChildren();
 
@@ -264,6 +299,10 @@ class KvGsContainerNode : public KvGsNode {
 
   // Renumbers the children in order without the gaps of those that left.
   void closeGaps();
+  // Takes a child out without handing it back to the model's list (for a node that joins another container or
+  // goes).
+  void unlinkChild(KvGsEntityNode* node);
+  friend class KvGsBaseModel;
 
   // The children in drawing order, each at its drawOrder. A child that leaves leaves a null behind, so that the
   // others keep their places; the gaps are closed when the array is asked for, or when they are half of it. Trailing
@@ -313,3 +352,17 @@ class KvGsLayerNode : public KvGsNode {
   };
   std::vector<Slot> m_slots{1};
 };
+
+inline KvGsContainerNode* KvGsNode::ownerContainer() const {
+  if (!(m_owner & kOwnedByContainer))
+    return nullptr;
+  return static_cast<KvGsContainerNode*>(reinterpret_cast<KvGsNode*>(m_owner & ~kOwnedByContainer));
+}
+
+inline KvGsBaseModel& KvGsNode::model() const {
+  // A container is never itself a child, so that its owner is the model.
+  const KvGsNode* owner = this;
+  if (m_owner & kOwnedByContainer)
+    owner = reinterpret_cast<const KvGsNode*>(m_owner & ~kOwnedByContainer);
+  return *reinterpret_cast<KvGsBaseModel*>(owner->m_owner);
+}

@@ -209,7 +209,9 @@ template <class Fn>
 void KvixGsModel::forEachNode(Fn&& fn) {
   for (int list = 0; list < kNumNodeLists; ++list) {
     // Copied: the walk may take nodes out of the list.
-    const std::vector<KvGsNode*> nodes = nodeList(list);
+    std::vector<KvGsNode*> nodes;
+    nodes.reserve(numNodes(list));
+    forEachNodeIn(list, [&nodes](KvGsNode* node) { nodes.push_back(node); });
     for (KvGsNode* node : nodes) {
       if (list == kLayerNodes && node->hasFlag(KvGsNode::kQueuedLayer))
         continue;

@@ -182,8 +182,7 @@ bool KvixGsModel3d::propagateLayerChanges(KvGsBaseVectorizeDevice& device, bool)
     for (int list = 0; list < kNumNodeLists; ++list) {
       if (list == kMaterialNodes && !withMaterials)
         continue;
-      for (KvGsNode* node : nodeList(list))
-        node->invalidate(id);
+      forEachNodeIn(list, [id](KvGsNode* node) { node->invalidate(id); });
     }
   };
   if (state.anyViewport) {

@@ -36,10 +36,10 @@ TEST(DrawableImpl, ADrawableThatGoesFirstTakesItsNodeOutOfTheModel) {
     KvGsEntityNode* node = model.entityNode(&mark, true);
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(mark.accessory()->gsNode(&mark), node);
-    EXPECT_EQ(model.nodeList(KvGsBaseModel::kEntityNodes).size(), 1u);
+    EXPECT_EQ(model.numNodes(KvGsBaseModel::kEntityNodes), 1u);
   }
   EXPECT_EQ(model.drawableGsNode(gone), nullptr);
-  EXPECT_TRUE(model.nodeList(KvGsBaseModel::kEntityNodes).empty());
+  EXPECT_EQ(model.numNodes(KvGsBaseModel::kEntityNodes), 0u);
 }
 
 TEST(DrawableImpl, ACountedDrawableOutlivesItsNodeAndTheModelUnlinksIt) {

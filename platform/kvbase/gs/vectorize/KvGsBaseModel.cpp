@@ -29,23 +29,31 @@ KvGsBaseModel::NodeLists::~NodeLists() {
 }
 
 KvGsBaseModel::~KvGsBaseModel() {
-  for (const std::vector<KvGsNode*>& list : m_lists) {
-    for (KvGsNode* node : list) {
+  for (int list = 0; list < kNumNodeLists; ++list) {
+    forEachNodeIn(list, [](KvGsNode* node) {
       if (KvGiDrawable* drawable = node->underlyingDrawable()) {
         if (KvGiDrawableAccessory* accessory = drawable->accessory())
           if (accessory->gsNode(drawable) == node)
             accessory->setGsNode(drawable, nullptr, nullptr);
       }
-    }
+    });
   }
   // Views keep no drawables of a model that is gone.
   for (KvGsViewImpl* view : std::vector<KvGsViewImpl*>(m_views)) {
     if (view)
       view->forgetModel(this);
   }
-  // Containers unlink their children before the entity nodes go.
+  // Containers hand their children back to the list that owns them before the nodes go.
   for (KvGsNode* node : m_lists[kContainerNodes])
     static_cast<KvGsContainerNode*>(node)->clearChildren();
+}
+
+size_t KvGsBaseModel::numNodes(int list) const {
+  size_t count = m_lists[list].size();
+  if (list == kEntityNodes)
+    for (const KvGsNode* container : m_lists[kContainerNodes])
+      count += static_cast<size_t>(static_cast<const KvGsContainerNode*>(container)->numEntities());
+  return count;
 }
 
 void KvGsBaseModel::onAdded(KvGiDrawable* added, KvGiDrawable* parent) {
@@ -127,9 +135,8 @@ void KvGsBaseModel::onErasedImpl(KvGiDrawable* erased, KvGiDrawable* parent) {
 
 void KvGsBaseModel::invalidate(InvalidationHint hint) {
   if (m_retiring)
-    m_retired.reserve(m_retired.size() + m_lists[kEntityNodes].size() * m_views.size());
-  for (KvGsNode* node : m_lists[kEntityNodes])
-    node->invalidate();
+    m_retired.reserve(m_retired.size() + numNodes(kEntityNodes) * m_views.size());
+  forEachEntityNode([](KvGsEntityNode* node) { node->invalidate(); });
   if (hint == kInvalidateAll || hint == kInvalidateAllStatic) {
     for (KvGsNode* node : m_lists[kContainerNodes])
       static_cast<KvGsContainerNode*>(node)->setChildrenUpToDate(false);
@@ -145,9 +152,8 @@ void KvGsBaseModel::invalidate(KvGsView* view) {
   if (id == KvGsNode::kAllViews)
     return;
   if (m_retiring)
-    m_retired.reserve(m_retired.size() + m_lists[kEntityNodes].size());
-  for (KvGsNode* node : m_lists[kEntityNodes])
-    node->invalidate(id);
+    m_retired.reserve(m_retired.size() + numNodes(kEntityNodes));
+  forEachEntityNode([id](KvGsEntityNode* node) { node->invalidate(id); });
   impl->invalidate();
 }
 
@@ -220,11 +226,11 @@ template <class Node>
 Node* KvGsBaseModel::makeNode(const KvGiDrawable* drawable, NodeList list) {
   std::vector<KvGsNode*>& nodes = m_lists[list];
   auto node = std::make_unique<Node>(*this, drawable);
-  if (nodes.size() > KvGsNode::kMaxListIndex)
+  if (nodes.size() >= KvGsNode::kMaxPlace)
     throw std::bad_alloc();
   nodes.push_back(node.get());
   Node* raw = node.release();
-  raw->m_listIndex = static_cast<uint32_t>(nodes.size() - 1);
+  raw->m_place = static_cast<uint32_t>(nodes.size() - 1);
   link(drawable, raw);
   return raw;
 }
@@ -243,6 +249,7 @@ KvGsEntityNode* KvGsBaseModel::entityNode(const KvGiDrawable* drawable, bool cre
   if (!create || !drawable)
     return nullptr;
   auto* entity = makeNode<KvGsEntityNode>(drawable, kEntityNodes);
+  entity->setFlag(KvGsEntityNode::kOwnedByModel, true);
   if (!addSGDataOnly(entity))
     addSG(entity);
   return entity;
@@ -264,9 +271,11 @@ void KvGsBaseModel::detach(KvGsNode* node) {
     auto* entity = static_cast<KvGsEntityNode*>(node);
     if (!removeSGDataOnly(entity))
       removeSG(entity);
-    if (entity->container()) {
-      eraseDirtyEntity(entity->container(), entity);
-      entity->container()->remove(entity);
+    if (KvGsContainerNode* container = entity->container()) {
+      eraseDirtyEntity(container, entity);
+      container->unlinkChild(entity);
+    } else {
+      takeOutOfList(node, kEntityNodes);
     }
   } else if (node->kind() == KvGsNode::Kind::kContainer) {
     static_cast<KvGsContainerNode*>(node)->clearChildren();
@@ -280,16 +289,37 @@ void KvGsBaseModel::detach(KvGsNode* node) {
       if (accessory->gsNode(drawable) == node)
         accessory->setGsNode(drawable, nullptr, nullptr);
   }
-  // The last node of the list takes the place of the removed one: removal costs the same in any model size.
-  for (auto& list : m_lists) {
-    if (node->m_listIndex < list.size() && list[node->m_listIndex] == node) {
-      list[node->m_listIndex] = list.back();
-      list[node->m_listIndex]->m_listIndex = node->m_listIndex;
-      list.pop_back();
-      break;
-    }
-  }
+  if (node->kind() != KvGsNode::Kind::kEntity)
+    for (int list = 0; list < kNumNodeLists; ++list)
+      takeOutOfList(node, static_cast<NodeList>(list));
   std::unique_ptr<KvGsNode> owned(node);
+}
+
+void KvGsBaseModel::takeOutOfList(KvGsNode* node, NodeList list) {
+  std::vector<KvGsNode*>& nodes = m_lists[list];
+  const uint32_t place = node->m_place;
+  if (place >= nodes.size() || nodes[place] != node)
+    return;
+  // The last node of the list takes the place of the removed one: removal costs the same in any model size.
+  nodes[place] = nodes.back();
+  nodes[place]->m_place = place;
+  nodes.pop_back();
+  // A list that was long (the children of a container that is listed again pass through it) gives its memory back
+  // once it is mostly empty.
+  if (nodes.capacity() > 64 && nodes.size() < nodes.capacity() / 4)
+    nodes.shrink_to_fit();
+}
+
+void KvGsBaseModel::reserveLooseEntity() {
+  std::vector<KvGsNode*>& nodes = m_lists[kEntityNodes];
+  if (nodes.size() == nodes.capacity())
+    nodes.reserve(std::max<size_t>(8, nodes.size() * 2));
+}
+
+void KvGsBaseModel::addLooseEntity(KvGsEntityNode* node) {
+  std::vector<KvGsNode*>& nodes = m_lists[kEntityNodes];
+  node->m_place = static_cast<uint32_t>(nodes.size());
+  nodes.push_back(node);
 }
 
 void KvGsBaseModel::removeLayer(KvGsLayerNode* node) { detach(node); }
@@ -352,8 +382,7 @@ uint32_t KvGsBaseModel::addView(KvGsViewImpl* view) {
     id = static_cast<uint32_t>(m_views.size() - 1);
   }
   // The slot may hold graphics of a former view.
-  for (KvGsNode* node : m_lists[kEntityNodes])
-    node->invalidate(id);
+  forEachEntityNode([id](KvGsEntityNode* node) { node->invalidate(id); });
   m_invalidViews[id] = 0;
   return id;
 }
@@ -364,8 +393,7 @@ void KvGsBaseModel::removeView(KvGsViewImpl* view) {
     return;
   const auto id = static_cast<uint32_t>(it - m_views.begin());
   *it = nullptr;
-  for (KvGsNode* node : m_lists[kEntityNodes])
-    node->invalidate(id);
+  forEachEntityNode([id](KvGsEntityNode* node) { node->invalidate(id); });
 }
 
 void KvGsBaseModel::setInvalidVp(uint32_t localViewportId, bool invalid) {
@@ -373,18 +401,17 @@ void KvGsBaseModel::setInvalidVp(uint32_t localViewportId, bool invalid) {
     return;
   m_invalidViews[localViewportId] = invalid ? 1 : 0;
   if (invalid) {
-    for (KvGsNode* node : m_lists[kEntityNodes])
-      node->invalidate(localViewportId);
+    forEachEntityNode([localViewportId](KvGsEntityNode* node) { node->invalidate(localViewportId); });
     if (KvGsViewImpl* view = m_views[localViewportId])
       view->invalidate();
   }
 }
 
 void KvGsBaseModel::invalidateViewDependent(uint32_t localViewportId) {
-  for (KvGsNode* node : m_lists[kEntityNodes]) {
+  forEachEntityNode([localViewportId](KvGsEntityNode* node) {
     if (node->hasFlag(KvGsNode::kViewDependent))
       node->invalidate(localViewportId);
-  }
+  });
 }
 
 bool KvGsBaseModel::isInvalidVp(uint32_t localViewportId) const {

@@ -88,7 +88,21 @@ class KvGsBaseModel : public KvGsModel {
   // Takes a node out of its container and deletes it, unlinking its drawable.
   void detach(KvGsNode* node);
   void removeLayer(KvGsLayerNode* node);
-  const std::vector<KvGsNode*>& nodeList(int list) const { return m_lists[list]; }
+  // Visits the nodes of one kind; fn must not add or remove nodes. Entity nodes come as those without a container
+  // first, then each container's children in drawing order.
+  template <class Fn>
+  void forEachNodeIn(int list, Fn&& fn) const {
+    for (KvGsNode* node : m_lists[list])
+      fn(node);
+    if (list == kEntityNodes)
+      for (KvGsNode* container : m_lists[kContainerNodes])
+        static_cast<const KvGsContainerNode*>(container)->forEachChild(fn);
+  }
+  template <class Fn>
+  void forEachEntityNode(Fn&& fn) const {
+    forEachNodeIn(kEntityNodes, [&fn](KvGsNode* node) { fn(static_cast<KvGsEntityNode*>(node)); });
+  }
+  size_t numNodes(int list) const;
   KvGsMaterialCache& materialCache() { return m_materials; }
   // Changed layer nodes, queued until the next update.
   std::vector<KvGsLayerNode*>& changedLayers() { return m_changedLayers; }
@@ -165,11 +179,19 @@ class KvGsBaseModel : public KvGsModel {
   void invalidateViews();
   void link(const KvGiDrawable* drawable, KvGsNode* node);
   friend class KvGsNode;
+  friend class KvGsContainerNode;
+  // The list of entity nodes without a container, as children join and leave containers. Making room may throw
+  // and changes nothing; adding and taking out then cannot fail.
+  void reserveLooseEntity();
+  void addLooseEntity(KvGsEntityNode* node);
+  void takeOutOfList(KvGsNode* node, NodeList list);
   // The node of a layer by its id, made on first use, with the traits the layer has now; null when it does not open.
   KvGsLayerNode* layerNodeOfLayer(KvGiObjectId layer);
 
-  // The model's nodes, a list per kind. Each node is in one list, at its m_listIndex, and the lists own them: the
-  // nodes go when the lists do, after everything else of the model.
+  // The model's nodes, a list per kind, at each node's m_place. The entity nodes that are children of a container
+  // are not listed here: their container's array lists them, and costs the only pointer they need. The model owns
+  // every node: the nodes go when the lists do, after everything else of the model, whose destructor first hands
+  // the containers' children back to the list.
   struct NodeLists {
     NodeLists() = default;
     NodeLists(const NodeLists&) = delete;

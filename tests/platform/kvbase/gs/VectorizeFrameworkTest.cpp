@@ -614,6 +614,56 @@ TEST(VectorizeFramework, ChildrenKeepTheirDrawingOrderAsOthersLeaveAndJoin) {
   EXPECT_EQ(children(container), std::vector<int>{});
 }
 
+// The model lists the entity nodes it made while they have no container and leaves the others to their container's
+// array: each is visited once wherever it is, knows its model, and goes with it (the sanitizers see a node freed
+// twice or never).
+TEST(VectorizeFramework, TheModelKeepsItsEntityNodesWhereverTheyAreListed) {
+  Scene scene(6);
+  KvGsBaseModel& model = scene.baseModel();
+  std::vector<KvGsEntityNode*> nodes;
+  for (int i = 0; i < 4; ++i)
+    nodes.push_back(model.entityNode(scene.shapes[i].get(), true));
+  KvGsContainerNode* first = model.containerNode(scene.shapes[4].get(), true);
+  KvGsContainerNode* second = model.containerNode(scene.shapes[5].get(), true);
+  auto expectEachOnce = [&](const char* step) {
+    SCOPED_TRACE(step);
+    std::map<const KvGsEntityNode*, int> seen;
+    model.forEachEntityNode([&](KvGsEntityNode* node) { ++seen[node]; });
+    EXPECT_EQ(seen.size(), nodes.size());
+    EXPECT_EQ(model.numNodes(KvGsBaseModel::kEntityNodes), nodes.size());
+    for (const KvGsEntityNode* node : nodes) {
+      EXPECT_EQ(seen[node], 1);
+      EXPECT_EQ(&node->model(), &model);
+    }
+  };
+  expectEachOnce("made");
+  first->append(nodes[0]);
+  first->append(nodes[1]);
+  second->append(nodes[2]);
+  expectEachOnce("appended");
+  second->append(nodes[1]);
+  first->append(nodes[0]);
+  EXPECT_EQ(nodes[1]->container(), second);
+  EXPECT_EQ(first->firstEntityNode(), nodes[0]);
+  expectEachOnce("moved");
+  first->remove(nodes[0]);
+  EXPECT_EQ(nodes[0]->container(), nullptr);
+  expectEachOnce("removed");
+  model.detach(nodes[2]);
+  nodes.erase(nodes.begin() + 2);
+  expectEachOnce("a child detached");
+  model.detach(second);
+  EXPECT_EQ(nodes[1]->container(), nullptr);
+  expectEachOnce("its container detached");
+  first->append(nodes[3]);
+  // Invalidation reaches the children too.
+  nodes[3]->setMetafile(0, KvRxObjectPtr(), KvGeExtents3d());
+  nodes[0]->setMetafile(0, KvRxObjectPtr(), KvGeExtents3d());
+  model.invalidate(KvGsModel::kInvalidateAll);
+  EXPECT_FALSE(nodes[3]->isValid(0));
+  EXPECT_FALSE(nodes[0]->isValid(0));
+}
+
 // The model finds a node by the drawable it caches, also after the node takes another drawable, and not after it
 // goes.
 TEST(VectorizeFramework, TheModelFindsANodeByTheDrawableItNowCaches) {
