@@ -12,7 +12,7 @@
 
 // Nodes are made by the million: the layouts stay as small as their fields allow.
 static_assert(sizeof(KvGsNode) == 5 * sizeof(void*));
-static_assert(sizeof(KvGsEntityNode) <= 112);
+static_assert(sizeof(KvGsEntityNode) <= 104);
 static_assert(alignof(KvGsNode) > 1 && alignof(KvGsBaseModel) > 1, "the owner word keeps a bit at the bottom");
 
 KvGsNode::KvGsNode(KvGsBaseModel& model, const KvGiDrawable* drawable, Kind kind)
@@ -50,10 +50,21 @@ void KvGsNode::setUnderlyingDrawable(const KvGiDrawable* drawable) {
 KvGsEntityNode::KvGsEntityNode(KvGsBaseModel& model, const KvGiDrawable* drawable)
     : KvGsNode(model, drawable, Kind::kEntity) {}
 
+KvGsEntityNode::~KvGsEntityNode() {
+  if (hasFlag(kHasMoreViews))
+    model().dropMoreViews(this);
+}
+
+const KvGsEntityNode::MoreViews* KvGsEntityNode::moreViewsIfAny() const {
+  return hasFlag(kHasMoreViews) ? model().moreViewsOf(this) : nullptr;
+}
+
 KvGsEntityNode::MoreViews& KvGsEntityNode::moreViews() {
-  if (!m_more)
-    m_more = std::make_unique<MoreViews>();
-  return *m_more;
+  if (MoreViews* more = moreViewsIfAny())
+    return *more;
+  MoreViews& made = model().addMoreViews(this);
+  setFlag(kHasMoreViews, true);
+  return made;
 }
 
 void KvGsEntityNode::reserveSlots(uint32_t count) {
@@ -65,7 +76,7 @@ void KvGsEntityNode::reserveSlots(uint32_t count) {
 }
 
 void KvGsEntityNode::setIndexedView(uint32_t localViewportId) {
-  if (localViewportId != 0 || m_more)
+  if (localViewportId != 0 || hasFlag(kHasMoreViews))
     moreViews().indexedView = localViewportId;
 }
 
@@ -75,6 +86,9 @@ bool KvGsEntityNode::select(KvGsBaseVectorizer& vectorizer) {
 }
 
 bool KvGsEntityNode::isValid(uint32_t localViewportId) const {
+  // Only a reserved slot is ever made valid.
+  if (localViewportId == 0)
+    return m_firstSlot.valid;
   return localViewportId < numSlots() && slot(localViewportId).valid;
 }
 

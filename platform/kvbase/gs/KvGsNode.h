@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "kvbase/ge/KvGeExtents3d.h"
@@ -102,18 +103,22 @@ class KvGsEntityNode : public KvGsNode {
   };
 
   // Bits of the node's flag word: the slot of the first view is reserved (it lives in the node in any case); the
-  // model made the node and owns it, so that it lists the node while no container does.
+  // model made the node and owns it, so that it lists the node while no container does; the model keeps a block
+  // of further views for the node.
   static constexpr uint32_t kFirstSlotReserved = 0x1000000;
   static constexpr uint32_t kOwnedByModel = 0x2000000;
+  static constexpr uint32_t kHasMoreViews = 0x4000000;
 
   KvGsEntityNode(KvGsBaseModel& model, const KvGiDrawable* drawable);
+  ~KvGsEntityNode() override;
 
   // Sizes the slot array so that the slot of a view can be written without reallocation.
   void reserveSlots(uint32_t count);
   uint32_t numSlots() const {
     if (!hasFlag(kFirstSlotReserved))
       return 0;
-    return m_more ? 1 + static_cast<uint32_t>(m_more->slots.size()) : 1;
+    const MoreViews* more = moreViewsIfAny();
+    return more ? 1 + static_cast<uint32_t>(more->slots.size()) : 1;
   }
   // Asks the processor for the first view's slot ahead of a walk that reads it (the slot lies in the node, over
   // two cache lines at most).
@@ -135,8 +140,10 @@ class KvGsEntityNode : public KvGsNode {
   // Asks for the metafile of one view and the lines after it, where its first records were made; reads the slots,
   // so that prefetchSlots should have gone first.
   void prefetchMetafile(uint32_t localViewportId) const {
-    const auto* metafile =
-        localViewportId < numSlots() ? reinterpret_cast<const char*>(slot(localViewportId).metafile.get()) : nullptr;
+    const auto* metafile = localViewportId == 0 ? reinterpret_cast<const char*>(m_firstSlot.metafile.get())
+                           : localViewportId < numSlots()
+                               ? reinterpret_cast<const char*>(slot(localViewportId).metafile.get())
+                               : nullptr;
     if (!metafile)
       return;
     __builtin_prefetch(metafile);
@@ -173,26 +180,32 @@ class KvGsEntityNode : public KvGsNode {
 
  private:
   friend class KvGsContainerNode;
+  friend class KvGsBaseModel;
   ViewSlot& slot(uint32_t localViewportId) {
-    return localViewportId == 0 ? m_firstSlot : m_more->slots[localViewportId - 1];
+    return localViewportId == 0 ? m_firstSlot : moreViewsIfAny()->slots[localViewportId - 1];
   }
   const ViewSlot& slot(uint32_t localViewportId) const {
-    return localViewportId == 0 ? m_firstSlot : m_more->slots[localViewportId - 1];
+    return localViewportId == 0 ? m_firstSlot : moreViewsIfAny()->slots[localViewportId - 1];
   }
 
   // Most drawings have one view: its slot lives in the node, which saves a heap block and a cold read for each
   // entity. What only further views need (their slots, and the view whose index reads the node when that is not
-  // the first) is one block beside it, made when a second view or such an index first asks for it and kept for the
-  // node's life. numSlots counts the slots of both.
+  // the first) is one block that the model keeps by node, made when a second view or such an index first asks for
+  // it and kept for the node's life: a node without one keeps no pointer for it. numSlots counts the slots of both.
   struct MoreViews {
+    const KvGsEntityNode* node;   // whose block it is: the model finds the block by it
     std::vector<ViewSlot> slots;  // the slots of views 1, 2, ...
     uint32_t indexedView = 0;
   };
   MoreViews& moreViews();
-  uint32_t indexedView() const { return m_more ? m_more->indexedView : 0; }
+  const MoreViews* moreViewsIfAny() const;
+  MoreViews* moreViewsIfAny() { return const_cast<MoreViews*>(std::as_const(*this).moreViewsIfAny()); }
+  uint32_t indexedView() const {
+    const MoreViews* more = moreViewsIfAny();
+    return more ? more->indexedView : 0;
+  }
 
   ViewSlot m_firstSlot;
-  std::unique_ptr<MoreViews> m_more;
 };
 
 class KvGsContainerNode : public KvGsNode {
@@ -220,6 +233,8 @@ class KvGsContainerNode : public KvGsNode {
   // Appends a child node of the same model, taking it from its former container if it had one (the container
   // does not own entity nodes: the model does).
   void append(KvGsEntityNode* node);
+  // Makes room for `count` children in all, so that listing many children grows the array once.
+  void reserveChildren(size_t count) { m_children.reserve(count); }
   // Takes a child out; the model lists it among its entity nodes without a container when it made the node.
   void remove(KvGsEntityNode* node);
   void clearChildren();

@@ -310,6 +310,18 @@ void KvGsBaseModel::takeOutOfList(KvGsNode* node, NodeList list) {
     nodes.shrink_to_fit();
 }
 
+KvGsEntityNode::MoreViews& KvGsBaseModel::addMoreViews(const KvGsEntityNode* node) {
+  auto made = std::make_unique<KvGsEntityNode::MoreViews>();
+  made->node = node;
+  m_moreViews.insert(made.get());
+  return *made.release();
+}
+
+void KvGsBaseModel::dropMoreViews(const KvGsEntityNode* node) {
+  std::unique_ptr<KvGsEntityNode::MoreViews> owned(m_moreViews.find(node));
+  m_moreViews.erase(node);
+}
+
 void KvGsBaseModel::reserveLooseEntity() {
   std::vector<KvGsNode*>& nodes = m_lists[kEntityNodes];
   if (nodes.size() == nodes.capacity())

@@ -204,6 +204,15 @@ class KvGsBaseModel : public KvGsModel {
 
     std::vector<KvGsNode*> lists[kNumNodeLists];
   };
+  // The blocks of further views of the entity nodes that have one, by node. Declared before the node lists, whose
+  // nodes give their blocks back as they go.
+  static const void* nodeOfMoreViews(const KvGsEntityNode::MoreViews* more) { return more->node; }
+  KvGsPointerTable<KvGsEntityNode::MoreViews, &KvGsBaseModel::nodeOfMoreViews> m_moreViews;
+  friend class KvGsEntityNode;
+  KvGsEntityNode::MoreViews* moreViewsOf(const KvGsEntityNode* node) const { return m_moreViews.find(node); }
+  KvGsEntityNode::MoreViews& addMoreViews(const KvGsEntityNode* node);
+  void dropMoreViews(const KvGsEntityNode* node);
+
   NodeLists m_lists;
   // The linked nodes by their drawable (each node's underlying drawable while it is linked).
   static const void* drawableOf(const KvGsNode* node) { return node->underlyingDrawable(); }

@@ -403,6 +403,7 @@ void KvGsBaseVectorizeView::collectChildren(KvGsContainerNode& container) {
   container.clearChildren();
   // Children listed before keep their nodes: room is made for those that are new, as far as the counts tell.
   model.reserveNodes(children.size() > former.size() ? children.size() - former.size() : 0);
+  container.reserveChildren(children.size());
   for (const KvGiDrawable* child : children) {
     KvGsEntityNode* node = model.entityNode(child, true);
     if (node && node->container() != &container)

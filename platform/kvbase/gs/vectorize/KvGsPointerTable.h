@@ -1,6 +1,6 @@
 // A set of item pointers found by a key that each item carries (a cache node by its drawable): open addressing with
 // linear probing over one array of pointers, so an item costs its slot and nothing more, where a node-based map
-// costs a heap block per entry and a bucket besides. A table reserved for a million cache nodes is 12 MB instead of 33
+// costs a heap block per entry and a bucket besides. A table reserved for a million cache nodes is 10 MB instead of 33
 // MB.
 //
 // The plain version is a std::unordered_map from key to item; the tests run both through the same random inserts,
@@ -92,10 +92,10 @@ class KvGsPointerTable {
   }
 
  private:
-  // At most seven items in ten slots: probe runs stay short, and the array of a table that was reserved for its
-  // size costs 11.6 bytes an item.
-  static size_t maxCount(size_t slots) { return slots / 10 * 7 + slots % 10 * 7 / 10; }
-  static size_t slotsFor(size_t count) { return count / 7 * 10 + (count % 7 * 10 + 6) / 7 + 1; }
+  // At most four items in five slots: a probe run stays within a cache line or two of pointers, and the array of a
+  // table that was reserved for its size costs 10.2 bytes an item.
+  static size_t maxCount(size_t slots) { return slots / 5 * 4 + slots % 5 * 4 / 5; }
+  static size_t slotsFor(size_t count) { return count / 4 * 5 + (count % 4 * 5 + 3) / 4 + 1; }
 
   // Fibonacci hashing scrambles the pointer's bits; the high half of the product with the slot count maps the
   // hash onto any count of slots, not only a power of two, so that a reserved table has the size it was asked for.

@@ -65,7 +65,7 @@ TEST(PointerTable, FindsWhatAPlainMapFindsThroughRandomChanges) {
   }
 }
 
-TEST(PointerTable, AReservedTableHoldsItsItemsInLittleMoreThanTenSlotsForEverySeven) {
+TEST(PointerTable, AReservedTableHoldsItsItemsInLittleMoreThanFiveSlotsForEveryFour) {
   Table table;
   EXPECT_EQ(table.find(&table), nullptr) << "an empty table has no slots to look in";
   table.erase(&table);
@@ -73,7 +73,7 @@ TEST(PointerTable, AReservedTableHoldsItsItemsInLittleMoreThanTenSlotsForEverySe
   std::vector<Item> items(keys.size());
   table.reserve(items.size());
   const size_t capacity = table.capacity();
-  EXPECT_LE(capacity, items.size() * 10 / 7 * 102 / 100);
+  EXPECT_LE(capacity, items.size() * 5 / 4 * 102 / 100);
   for (size_t i = 0; i < items.size(); ++i) {
     items[i].key = &keys[i];
     table.insert(&items[i]);

@@ -655,13 +655,22 @@ TEST(VectorizeFramework, TheModelKeepsItsEntityNodesWhereverTheyAreListed) {
   model.detach(second);
   EXPECT_EQ(nodes[1]->container(), nullptr);
   expectEachOnce("its container detached");
-  first->append(nodes[3]);
-  // Invalidation reaches the children too.
-  nodes[3]->setMetafile(0, KvRxObjectPtr(), KvGeExtents3d());
-  nodes[0]->setMetafile(0, KvRxObjectPtr(), KvGeExtents3d());
+  first->append(nodes[2]);
+  // Invalidation reaches the children too, in every view; the blocks of further views go with their nodes.
+  nodes[2]->setMetafile(0, KvRxObjectPtr(), KvGeExtents3d());
+  nodes[2]->setMetafile(2, KvRxObjectPtr(), KvGeExtents3d());
+  nodes[0]->setMetafile(1, KvRxObjectPtr(), KvGeExtents3d());
+  nodes[1]->setMetafile(1, KvRxObjectPtr(), KvGeExtents3d());
   model.invalidate(KvGsModel::kInvalidateAll);
-  EXPECT_FALSE(nodes[3]->isValid(0));
-  EXPECT_FALSE(nodes[0]->isValid(0));
+  EXPECT_FALSE(nodes[2]->isValid(0));
+  EXPECT_FALSE(nodes[2]->isValid(2));
+  EXPECT_FALSE(nodes[0]->isValid(1));
+  EXPECT_EQ(nodes[2]->numSlots(), 3u);
+  nodes[0]->setMetafile(1, KvRxObjectPtr(), KvGeExtents3d());
+  model.detach(nodes[1]);
+  nodes.erase(nodes.begin() + 1);
+  EXPECT_TRUE(nodes[0]->isValid(1));
+  expectEachOnce("a node of two views detached");
 }
 
 // The model finds a node by the drawable it caches, also after the node takes another drawable, and not after it
