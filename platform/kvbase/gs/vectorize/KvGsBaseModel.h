@@ -205,7 +205,8 @@ class KvGsBaseModel : public KvGsModel {
     std::vector<KvGsNode*> lists[kNumNodeLists];
   };
   // The blocks of further views of the entity nodes that have one, by node. Declared before the node lists, whose
-  // nodes give their blocks back as they go.
+  // nodes give their blocks back as they go. Blocks are made on the updating thread, where the slots are sized and
+  // the indexes built; workers only look them up.
   static const void* nodeOfMoreViews(const KvGsEntityNode::MoreViews* more) { return more->node; }
   KvGsPointerTable<KvGsEntityNode::MoreViews, &KvGsBaseModel::nodeOfMoreViews> m_moreViews;
   friend class KvGsEntityNode;
