@@ -260,6 +260,17 @@ std::vector<KvPickHit> kvhostPick(const KvScene& scene, KvGsView& view, const Kv
   return hitsOf(set, scene);
 }
 
+void KvPickPath::emplace_back(const std::string& className, uint64_t handle) {
+  if (m_size < kInline) {
+    m_inline[m_size++] = {className, handle};
+    return;
+  }
+  if (m_size == kInline)
+    m_spilled.assign(std::make_move_iterator(m_inline.begin()), std::make_move_iterator(m_inline.end()));
+  m_spilled.emplace_back(className, handle);
+  ++m_size;
+}
+
 bool kvParsePickPoint(const std::string& text, double& x, double& y) {
   const size_t comma = text.find(',');
   if (comma == std::string::npos || comma == 0 || comma + 1 == text.size())
