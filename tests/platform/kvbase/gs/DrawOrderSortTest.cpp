@@ -24,8 +24,8 @@ TEST(DrawOrderSort, GivesTheComparisonSortsOrder) {
     size_t count;
     uint32_t highest;  // draw orders are drawn without repeats from [0, highest]
   };
-  const Case cases[] = {{0, 10}, {1, 10}, {255, 1000}, {256, 300}, {2000, 2047}, {5000, 1'000'000},
-                        {5000, 5'000'000}, {3000, 0xffffffffu}};
+  const Case cases[] = {{0, 10},      {1, 10},           {255, 1000},       {256, 300},
+                        {2000, 2047}, {5000, 1'000'000}, {5000, 5'000'000}, {3000, 0xffffffffu}};
   std::mt19937 random(20);
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.count << " children up to " << c.highest);
