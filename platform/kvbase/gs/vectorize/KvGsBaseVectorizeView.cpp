@@ -345,8 +345,8 @@ bool KvGsBaseVectorizeView::displayVisibleChildren(KvGsContainerNode& container,
     child.metafile = child.node->metafile(localId);
   }
   kvgsSortByDrawOrder(m_visibleChildren, m_sortScratch);
-  // Each metafile is asked for well ahead, with the records that follow it in its block: the drawing loop then
-  // finds them arrived, where asking for the first line alone, and late, left it waiting for the rest.
+  // Each metafile is asked for well ahead, with the records that follow it in its block, so that the drawing loop
+  // finds all of it arrived rather than waiting for each line in turn.
   auto prefetchMetafile = [](const KvRxObject* metafile) {
     const auto* bytes = reinterpret_cast<const char*>(metafile);
     for (size_t line = 0; line < kPrefetchLines; ++line)
