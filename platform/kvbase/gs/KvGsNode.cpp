@@ -135,6 +135,8 @@ void KvGsEntityNode::invalidate(uint32_t localViewportId) {
   auto drop = [this, owner](uint32_t i) {
     ViewSlot& dropped = slot(i);
     const int32_t place = dropped.indexPlace;
+    if (owner)
+      owner->childDropped(i, this, dropped.valid ? dropped.extents : KvGeExtents3d());
     if (dropped.metafile) {
       KvGsBaseModel& cache = model();
       if (cache.isRetiring())
@@ -252,6 +254,7 @@ void KvGsContainerNode::unlinkChild(KvGsEntityNode* node) {
     view.dirty = true;
     ++view.erased;
     view.summaryKnown = false;
+    view.droppedCount.store(0, std::memory_order_relaxed);
   }
 }
 
@@ -289,7 +292,10 @@ KvGsContainerNode::ViewData::ViewData(ViewData&& other) noexcept
       summaryExtents(other.summaryExtents),
       summaryStale(other.summaryStale),
       summaryChanges(other.summaryChanges),
-      summaryKnown(other.summaryKnown) {}
+      summaryKnown(other.summaryKnown),
+      droppedCount(other.droppedCount.load()) {
+  std::copy(std::begin(other.dropped), std::end(other.dropped), std::begin(dropped));
+}
 KvGsContainerNode::ViewData::~ViewData() = default;
 
 KvGsContainerNode::ViewData& KvGsContainerNode::viewData(uint32_t localViewportId) {
@@ -302,12 +308,36 @@ void KvGsContainerNode::setRealExtDirty(uint32_t localViewportId) {
   if (localViewportId < m_views.size()) {
     m_views[localViewportId].dirty = true;
     m_views[localViewportId].summaryKnown = false;
+    m_views[localViewportId].droppedCount.store(0, std::memory_order_relaxed);
   }
 }
 
 void KvGsContainerNode::childChanged(uint32_t localViewportId) {
   if (localViewportId < m_views.size())
     m_views[localViewportId].changes.fetch_add(1, std::memory_order_relaxed);
+}
+
+void KvGsContainerNode::childDropped(uint32_t localViewportId, KvGsEntityNode* node, const KvGeExtents3d& extents) {
+  if (localViewportId >= m_views.size())
+    return;
+  ViewData& view = m_views[localViewportId];
+  const uint32_t place = view.droppedCount.fetch_add(1, std::memory_order_relaxed);
+  if (place < kDroppedKept)
+    view.dropped[place] = DroppedChild{node, extents};
+}
+
+bool KvGsContainerNode::droppedSinceSummary(uint32_t localViewportId, std::vector<DroppedChild>& dropped,
+                                            KvGeExtents3d& summary) const {
+  if (localViewportId >= m_views.size())
+    return false;
+  const ViewData& view = m_views[localViewportId];
+  const uint32_t count = view.droppedCount.load(std::memory_order_relaxed);
+  if (!view.summaryKnown || view.summaryStale != 0 || count == 0 || count > kDroppedKept ||
+      view.changes.load(std::memory_order_relaxed) - view.summaryChanges != count)
+    return false;
+  dropped.assign(std::begin(view.dropped), std::begin(view.dropped) + count);
+  summary = view.summaryExtents;
+  return true;
 }
 
 KvSiSpatialIndex* KvGsContainerNode::spatialIndex(uint32_t localViewportId) {
@@ -354,6 +384,7 @@ KvSiSpatialIndex* KvGsContainerNode::spatialIndex(uint32_t localViewportId) {
   view.summaryStale = view.stale;
   view.summaryChanges = 0;
   view.summaryKnown = true;
+  view.droppedCount.store(0, std::memory_order_relaxed);
   return hasExtents ? view.index.get() : nullptr;
 }
 
@@ -383,6 +414,7 @@ const KvGsContainerNode::ViewData& KvGsContainerNode::summary(uint32_t localView
   view.summaryStale = stale;
   view.summaryChanges = changes;
   view.summaryKnown = true;
+  view.droppedCount.store(0, std::memory_order_relaxed);
   return view;
 }
 
@@ -439,6 +471,7 @@ void KvGsContainerNode::summarizeRecorded(uint32_t localViewportId, const KvGeEx
   view.summaryStale = 0;
   view.summaryChanges = changes;
   view.summaryKnown = true;
+  view.droppedCount.store(0, std::memory_order_relaxed);
 }
 
 bool KvGsContainerNode::getHLEntityExtents(uint32_t localViewportId, KvGeExtents3d& extents) const {
