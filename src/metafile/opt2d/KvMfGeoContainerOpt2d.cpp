@@ -21,6 +21,7 @@ using Counted = KvRxObjectImpl<KvMfGeoContainerOpt2d>;
 constexpr size_t kRecordAlignment = alignof(void*);
 // The room begins right after the counted object, at pointer alignment.
 constexpr size_t kInlineOffset = (sizeof(Counted) + kRecordAlignment - 1) / kRecordAlignment * kRecordAlignment;
+static_assert(sizeof(Counted) == 3 * sizeof(void*), "the heap's number takes bytes the room's counters left free");
 constexpr size_t roundUp(size_t size) { return (size + kRecordAlignment - 1) / kRecordAlignment * kRecordAlignment; }
 
 }  // namespace

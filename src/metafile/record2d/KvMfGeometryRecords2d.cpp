@@ -153,6 +153,9 @@ void KvMfLineRecord2d::play(KvMfGeoRecordPlayerOpt2d& player) const {
   kvMfPlayPolylineOpt2d(player, 2, points, KvMfClipMode::kUndecided);
 }
 
+static_assert(sizeof(KvMfFlatLineRecord2d) + 2 * sizeof(double) == sizeof(KvMfLineRecord2d),
+              "a flat line is the line record without the z of its two ends");
+
 bool KvMfFlatLineRecord2d::holds(const KvGePoint3d& point) { return std::bit_cast<uint64_t>(point.z) == 0; }
 
 void KvMfFlatLineRecord2d::setPoints(const KvGePoint3d& from, const KvGePoint3d& to) {
