@@ -71,11 +71,6 @@ std::string narrow(const wchar_t* text) {
   return out;
 }
 
-std::string className(const KvDbObjectId& id) {
-  const KvRxClass* cls = id.objectClass();
-  return cls ? narrow(cls->name()) : std::string();
-}
-
 // The view the pick runs in and, for the window's own device, the viewport record it shows.
 struct PickTarget {
   KvGsView* view = nullptr;
@@ -123,6 +118,15 @@ std::vector<KvPickHit> hitsOf(const KvDbSelectionSet& set, const KvScene& scene)
     }
     sink = sink + read;
   };
+  // A pick reports entities of few classes: each class's name is made once.
+  std::vector<std::pair<const KvRxClass*, std::string>> classNames;
+  const auto classNameOf = [&classNames](const KvDbObjectId& id) -> const std::string& {
+    const KvRxClass* cls = id.objectClass();
+    for (const auto& [known, name] : classNames)
+      if (known == cls)
+        return name;
+    return classNames.emplace_back(cls, cls ? narrow(cls->name()) : std::string()).second;
+  };
   std::vector<KvPickHit> hits;
   hits.reserve(received.size());
   for (size_t i = 0; i < received.size(); ++i) {
@@ -148,10 +152,10 @@ std::vector<KvPickHit> hitsOf(const KvDbSelectionSet& set, const KvScene& scene)
     }
     for (const KvDbObjectId& id : ids)
       if (!id.isNull())
-        out.path.emplace_back(className(id), id.handle());
+        out.path.emplace_back(classNameOf(id), id.handle());
     const KvDbObjectId& top = ids.empty() ? hit.entity : ids.back();
     out.index = top.isNull() ? -1 : indexOf(top);
-    out.className = className(top);
+    out.className = classNameOf(top);
   }
   return hits;
 }
@@ -254,6 +258,17 @@ std::vector<KvPickHit> kvhostPick(const KvScene& scene, KvGsView& view, const Kv
   else
     selection->select(viewport, false, &set, nullptr);
   return hitsOf(set, scene);
+}
+
+void KvPickPath::emplace_back(const std::string& className, uint64_t handle) {
+  if (m_size < kInline) {
+    m_inline[m_size++] = {className, handle};
+    return;
+  }
+  if (m_size == kInline)
+    m_spilled.assign(std::make_move_iterator(m_inline.begin()), std::make_move_iterator(m_inline.end()));
+  m_spilled.emplace_back(className, handle);
+  ++m_size;
 }
 
 bool kvParsePickPoint(const std::string& text, double& x, double& y) {

@@ -3,6 +3,8 @@
 // hit.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
@@ -33,13 +35,36 @@ struct KvPickRequest {
   uint32_t options = 0;
 };
 
+// The path of a hit, each element a class name and a database handle. Most paths name one entity, or a few in
+// nested blocks: up to kInline elements are kept in the path itself, so that a pick of thousands of entities
+// collects them without a heap block each.
+class KvPickPath {
+ public:
+  using Element = std::pair<std::string, uint64_t>;
+  static constexpr size_t kInline = 2;
+
+  void emplace_back(const std::string& className, uint64_t handle);
+  size_t size() const { return m_size; }
+  bool empty() const { return m_size == 0; }
+  const Element* begin() const { return m_size <= kInline ? m_inline.data() : m_spilled.data(); }
+  const Element* end() const { return begin() + m_size; }
+  const Element& operator[](size_t i) const { return begin()[i]; }
+  bool operator==(const KvPickPath& other) const { return std::equal(begin(), end(), other.begin(), other.end()); }
+
+ private:
+  std::array<Element, kInline> m_inline;
+  // All elements once there are more than kInline.
+  std::vector<Element> m_spilled;
+  size_t m_size = 0;
+};
+
 // One hit: the top-level entity's index in the scene's entities, its class, the path from the entity hit out to the
 // top-level entity (each element the class and the database handle), the graphics marker and, for a sub-entity,
 // its type and index.
 struct KvPickHit {
   int64_t index = -1;
   std::string className;
-  std::vector<std::pair<std::string, uint64_t>> path;
+  KvPickPath path;
   int64_t marker = 0;
   int32_t subentType = 0;
   int64_t subentIndex = 0;

@@ -73,7 +73,13 @@ KvGsBaseTraditionalView::KvGsBaseTraditionalView()
 KvGsBaseTraditionalView::~KvGsBaseTraditionalView() = default;
 
 KvGsViewDevice* KvGsBaseTraditionalView::traditionalDevice() const {
-  return dynamic_cast<KvGsViewDevice*>(baseDevice());
+  return m_heldDevice ? m_heldDevice : dynamic_cast<KvGsViewDevice*>(baseDevice());
+}
+
+KvGsViewDevice* KvGsBaseTraditionalView::holdTraditionalDevice(KvGsViewDevice* device) {
+  KvGsViewDevice* const former = m_heldDevice;
+  m_heldDevice = device;
+  return former;
 }
 
 void KvGsBaseTraditionalView::update() {

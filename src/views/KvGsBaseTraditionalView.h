@@ -46,6 +46,10 @@ class KvGsBaseTraditionalView : public KvGsBaseVectorizeViewMT, public KvGsTradi
 
   // The view's device when it is a classic device, else null.
   KvGsViewDevice* traditionalDevice() const;
+  // Holds the classic device (null: none held) while a pick runs, which cannot change the view's device: each
+  // drawable the pick draws asks for it, and the language's cast between the device's two faces compares type
+  // names across the modules. Answers the one held before.
+  KvGsViewDevice* holdTraditionalDevice(KvGsViewDevice* device);
 
   // Inside the device's update loop the framework's update runs; outside it the device updates this view.
   void update() override;
@@ -231,6 +235,7 @@ class KvGsBaseTraditionalView : public KvGsBaseVectorizeViewMT, public KvGsTradi
   KvGiXform m_toDevice;
   int m_drawDepth = 0;
   uint32_t m_inheritedMark = 0;
+  KvGsViewDevice* m_heldDevice = nullptr;
   KvGsSelectionReactor* m_selectionReactor = nullptr;
   bool m_updatedOnce = false;
   bool m_isActive = false;

@@ -220,7 +220,40 @@ int32_t kvMfPointInRect(KvddPointD p, KvddPointD c1, KvddPointD c2) {
   return 0;
 }
 
+namespace {
+
+// The far-side test's margin in pixels. A crossing of the box's diagonals that the segment tests accept lies within
+// sqrt(length * 5e-7) + 0.001 pixels of both segments, and their parallel case within 1.5 pixels of both: for
+// lengths up to kFarSideLongest, 2 pixels clear of the segment's line leaves nothing for them to accept.
+constexpr double kFarSideMargin = 2.0;
+constexpr double kFarSideLongest = 1e5;
+
+// True when all four corners of the box lie more than kFarSideMargin pixels on one side of the line through a and
+// b, so that the segment crosses neither diagonal by any of the segment tests.
+bool cornersOnFarSide(KvddPointD a, KvddPointD b, KvddPointD c1, KvddPointD c2) {
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const double length = std::sqrt(dx * dx + dy * dy);
+  const double diagonal = std::sqrt(squaredDistance(c1, c2));
+  if (!(length >= 1.0 && length <= kFarSideLongest && diagonal <= kFarSideLongest))
+    return false;
+  // The cross product is the signed distance from the line times the length.
+  const double margin = kFarSideMargin * length;
+  const auto side = [&](double x, double y) {
+    const double c = dx * (y - a.y) - dy * (x - a.x);
+    return c > margin ? 1 : (c < -margin ? -1 : 0);
+  };
+  const int first = side(c1.x, c1.y);
+  return first != 0 && side(c2.x, c2.y) == first && side(c1.x, c2.y) == first && side(c2.x, c1.y) == first;
+}
+
+}  // namespace
+
 int32_t kvMfSegmentRectHit(const KvMfBaseSelector& tests, KvddPointD a, KvddPointD b, KvddPointD c1, KvddPointD c2) {
+  return kvMfSegmentRectHitWith(tests, a, b, c1, c2, true);
+}
+
+int32_t kvMfSegmentRectHitWith(const KvMfBaseSelector& tests, KvddPointD a, KvddPointD b, KvddPointD c1, KvddPointD c2,
+                               bool farSideTest) {
   const bool inA = kvMfPointInRect(a, c1, c2) >= 0;
   const bool inB = kvMfPointInRect(b, c1, c2) >= 0;
   if (inA && inB)
@@ -232,6 +265,10 @@ int32_t kvMfSegmentRectHit(const KvMfBaseSelector& tests, KvddPointD a, KvddPoin
   const double minY = std::min(c1.y, c2.y) - 1.0;
   const double maxY = std::max(c1.y, c2.y) + 1.0;
   if (std::max(a.x, b.x) < minX || std::min(a.x, b.x) > maxX || std::max(a.y, b.y) < minY || std::min(a.y, b.y) > maxY)
+    return -1;
+  // Most segments that reach this far pass beside the box, as a pick box's candidates do: one sign test of the
+  // corners rejects them before the two intersections with their square roots.
+  if (farSideTest && cornersOnFarSide(a, b, c1, c2))
     return -1;
   KvddPointD x;
   if (tests.kvMfSegmentsIntersect(a, b, c1, c2, x, false) > 0 ||

@@ -122,6 +122,7 @@ void KvGsVectorizeView::selectEye(const KvGePoint2d* points, int count, KvGsSele
   KvGiXform toEye;
   bool begun = false;
   KvGiDefaultContextEx* hostFlags = nullptr;
+  KvGsViewDevice* const savedDevice = holdTraditionalDevice(traditionalDevice());
   KvScopeExit restore([&] {
     if (hostFlags) {
       hostFlags->setHostFlag(KvGiDefaultContextEx::kPickSelectionStyle, false);
@@ -147,6 +148,7 @@ void KvGsVectorizeView::selectEye(const KvGePoint2d* points, int count, KvGsSele
     vec.setDrawContextFlag(KvGiDrawContextFlag::kClipping, savedClipping);
     vec.setEyeToOutputTransform(savedEyeToOutput);
     m_directOutputSuppressed = savedSuppressed;
+    holdTraditionalDevice(savedDevice);
   });
 
   m_activeSelectionReactor = reactor;

@@ -227,4 +227,41 @@ TEST(PixelSelectors, WindowsAndCrossingsAgreeWithClippingOnRandomPolylines) {
   EXPECT_GT(windows, 10);
 }
 
+// The far-side test rejects a segment before its intersections with the box's diagonals only where they would
+// reject it too: segments passing at every distance from 0 to 4 pixels beside a corner, at every angle, short and
+// long, against boxes of a pick box's size, a window's size and no size, answer as the plain form answers.
+TEST(PixelSelectors, TheFarSideTestAnswersAsThePlainCrossingTest) {
+  const uint32_t seed = 1229;
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  const Points boxes[] = {{{100, 100}, {107, 107}}, {{40, 60}, {232, 168}}, {{50, 50}, {50, 50}}};
+  int rejected = 0, compared = 0;
+  for (const Points& box : boxes) {
+    GeoSelect::KvMfRectSelector tests(nullptr, box[0], box[1], true, false);
+    const KvddPointD corners[] = {box[0], {box[0].x, box[1].y}, box[1], {box[1].x, box[0].y}};
+    for (int n = 0; n < 20000; ++n) {
+      // A line at a chosen distance from a corner, at a random angle; the segment on it around the corner's foot.
+      const KvddPointD corner = corners[n % 4];
+      // Every seventh runs along the box's diagonal, where the segment tests take their parallel case.
+      const double diagonal = std::atan2(box[1].y - box[0].y, box[1].x - box[0].x);
+      const double angle = n % 7 == 0 ? diagonal + (unit(random) - 0.5) * 1e-9 : 2 * 3.14159265358979 * unit(random);
+      const KvddPointD along{std::cos(angle), std::sin(angle)};
+      const KvddPointD normal{-along.y, along.x};
+      const double distance = (n % 3 == 0 ? 4.0 : 2.5) * unit(random) - (n % 5 == 0 ? 1.0 : 0.0);
+      const double length = std::pow(10.0, -0.5 + 5.8 * unit(random));
+      const double offset = (unit(random) - 0.5) * 1.5 * length;
+      const KvddPointD foot{corner.x + distance * normal.x, corner.y + distance * normal.y};
+      const KvddPointD a{foot.x + (offset - length / 2) * along.x, foot.y + (offset - length / 2) * along.y};
+      const KvddPointD b{foot.x + (offset + length / 2) * along.x, foot.y + (offset + length / 2) * along.y};
+      const int32_t plain = kvMfSegmentRectHitWith(tests, a, b, box[0], box[1], false);
+      ASSERT_EQ(kvMfSegmentRectHitWith(tests, a, b, box[0], box[1], true), plain)
+          << "seed " << seed << " case " << n << ": " << a.x << "," << a.y << " " << b.x << "," << b.y;
+      ++compared;
+      rejected += plain < 0;
+    }
+  }
+  EXPECT_EQ(compared, 60000);
+  EXPECT_GT(rejected, 10000);
+}
+
 }  // namespace
