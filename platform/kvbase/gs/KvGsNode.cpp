@@ -110,6 +110,8 @@ void KvGsEntityNode::invalidate(uint32_t localViewportId) {
   auto drop = [this](uint32_t i) {
     ViewSlot& dropped = slot(i);
     const int32_t place = dropped.indexPlace;
+    if (m_container)
+      m_container->childDropped(i, this, dropped.valid ? dropped.extents : KvGeExtents3d());
     if (dropped.metafile && m_model.isRetiring())
       m_model.retire(std::move(dropped.metafile));
     dropped = ViewSlot{};
@@ -196,6 +198,7 @@ void KvGsContainerNode::remove(KvGsEntityNode* node) {
     view.dirty = true;
     ++view.erased;
     view.summaryKnown = false;
+    view.droppedCount.store(0, std::memory_order_relaxed);
   }
 }
 
@@ -233,7 +236,10 @@ KvGsContainerNode::ViewData::ViewData(ViewData&& other) noexcept
       summaryExtents(other.summaryExtents),
       summaryStale(other.summaryStale),
       summaryChanges(other.summaryChanges),
-      summaryKnown(other.summaryKnown) {}
+      summaryKnown(other.summaryKnown),
+      droppedCount(other.droppedCount.load()) {
+  std::copy(std::begin(other.dropped), std::end(other.dropped), std::begin(dropped));
+}
 KvGsContainerNode::ViewData::~ViewData() = default;
 
 KvGsContainerNode::ViewData& KvGsContainerNode::viewData(uint32_t localViewportId) {
@@ -246,12 +252,36 @@ void KvGsContainerNode::setRealExtDirty(uint32_t localViewportId) {
   if (localViewportId < m_views.size()) {
     m_views[localViewportId].dirty = true;
     m_views[localViewportId].summaryKnown = false;
+    m_views[localViewportId].droppedCount.store(0, std::memory_order_relaxed);
   }
 }
 
 void KvGsContainerNode::childChanged(uint32_t localViewportId) {
   if (localViewportId < m_views.size())
     m_views[localViewportId].changes.fetch_add(1, std::memory_order_relaxed);
+}
+
+void KvGsContainerNode::childDropped(uint32_t localViewportId, KvGsEntityNode* node, const KvGeExtents3d& extents) {
+  if (localViewportId >= m_views.size())
+    return;
+  ViewData& view = m_views[localViewportId];
+  const uint32_t place = view.droppedCount.fetch_add(1, std::memory_order_relaxed);
+  if (place < kDroppedKept)
+    view.dropped[place] = DroppedChild{node, extents};
+}
+
+bool KvGsContainerNode::droppedSinceSummary(uint32_t localViewportId, std::vector<DroppedChild>& dropped,
+                                            KvGeExtents3d& summary) const {
+  if (localViewportId >= m_views.size())
+    return false;
+  const ViewData& view = m_views[localViewportId];
+  const uint32_t count = view.droppedCount.load(std::memory_order_relaxed);
+  if (!view.summaryKnown || view.summaryStale != 0 || count == 0 || count > kDroppedKept ||
+      view.changes.load(std::memory_order_relaxed) - view.summaryChanges != count)
+    return false;
+  dropped.assign(std::begin(view.dropped), std::begin(view.dropped) + count);
+  summary = view.summaryExtents;
+  return true;
 }
 
 KvSiSpatialIndex* KvGsContainerNode::spatialIndex(uint32_t localViewportId) {
@@ -298,6 +328,7 @@ KvSiSpatialIndex* KvGsContainerNode::spatialIndex(uint32_t localViewportId) {
   view.summaryStale = view.stale;
   view.summaryChanges = 0;
   view.summaryKnown = true;
+  view.droppedCount.store(0, std::memory_order_relaxed);
   return hasExtents ? view.index.get() : nullptr;
 }
 
@@ -327,6 +358,7 @@ const KvGsContainerNode::ViewData& KvGsContainerNode::summary(uint32_t localView
   view.summaryStale = stale;
   view.summaryChanges = changes;
   view.summaryKnown = true;
+  view.droppedCount.store(0, std::memory_order_relaxed);
   return view;
 }
 
@@ -383,6 +415,7 @@ void KvGsContainerNode::summarizeRecorded(uint32_t localViewportId, const KvGeEx
   view.summaryStale = 0;
   view.summaryChanges = changes;
   view.summaryKnown = true;
+  view.droppedCount.store(0, std::memory_order_relaxed);
 }
 
 bool KvGsContainerNode::getHLEntityExtents(uint32_t localViewportId, KvGeExtents3d& extents) const {

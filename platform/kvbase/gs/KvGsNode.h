@@ -223,6 +223,17 @@ class KvGsContainerNode : public KvGsNode {
   // all are valid. Nothing happens unless, since `before`, no child joined or left and the children changed exactly
   // `recorded` times, so that any other change leaves the summary to the next walk.
   void summarizeRecorded(uint32_t localViewportId, const KvGeExtents3d& extents, ChangeMark before, uint32_t recorded);
+  // A child whose graphics in one view were dropped since the container's summary of that view, with the extents
+  // they had (invalid when it had none).
+  struct DroppedChild {
+    KvGsEntityNode* node;
+    KvGeExtents3d extents;
+  };
+  // When the summary of a view still holds for every child but a few whose graphics were dropped since, and those
+  // drops are all that changed: the dropped children (a child dropped twice is listed twice) and the summary's
+  // extents, which still count what the dropped children had. An update then finds what is stale without walking
+  // the children.
+  bool droppedSinceSummary(uint32_t localViewportId, std::vector<DroppedChild>& dropped, KvGeExtents3d& summary) const;
   // Whether the index of the view is built and takes the children changed since its last use, and `more` changes
   // to come, without being built again.
   bool indexTakesChanges(uint32_t localViewportId, uint32_t more = 0) const;
@@ -237,6 +248,8 @@ class KvGsContainerNode : public KvGsNode {
   void invalidate(uint32_t localViewportId = kAllViews) override;
 
  private:
+  // How many dropped children a view keeps beside its summary; more make the next update walk the children.
+  static constexpr uint32_t kDroppedKept = 8;
   struct ViewData {
     std::unique_ptr<KvSiSpatialIndex> index;
     bool dirty = true;    // the index is built again from the children
@@ -252,6 +265,9 @@ class KvGsContainerNode : public KvGsNode {
     int summaryStale = 0;
     uint32_t summaryChanges = 0;
     bool summaryKnown = false;
+    // The children dropped since the summary: how many, and the first kDroppedKept of them.
+    std::atomic<uint32_t> droppedCount{0};
+    DroppedChild dropped[kDroppedKept];
 
     ViewData();
     // Moved only while the slot array grows, on the updating thread.
@@ -279,6 +295,8 @@ class KvGsContainerNode : public KvGsNode {
   friend class KvGsEntityNode;
   // A child's graphics in one view changed: the index of that view takes the children so marked at its next use.
   void childChanged(uint32_t localViewportId);
+  // A child's graphics in one view, which had the given extents, are dropped (childChanged follows).
+  void childDropped(uint32_t localViewportId, KvGsEntityNode* node, const KvGeExtents3d& extents);
 };
 
 // A layer node caches the layer's traits as the graphics were recorded with them, so that a change of the layer

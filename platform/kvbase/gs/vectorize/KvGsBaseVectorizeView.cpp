@@ -16,6 +16,7 @@
 #include "kvbase/si/KvSiVisitor.h"
 #include "kvbase/gs/vectorize/KvGsBaseModel.h"
 #include "kvbase/gs/vectorize/KvGsBaseVectorizeDevice.h"
+#include "kvbase/gs/vectorize/KvGsDrawOrderSort.h"
 #include "kvbase/rx/KvRxClass.h"
 #include "kvbase/rx/basics/KvScopeExit.h"
 
@@ -53,6 +54,10 @@ struct KvGsBaseVectorizeView::WalkedContainer {
   size_t firstStale;                   // its stale children's range in the list staleEntityNodes answered
   size_t staleCount;
   bool hiddenStale;  // a hidden child was stale: it is not recorded
+  // Set when only the children dropped since the container's summary were read (validExtents is then the summary,
+  // which still counts what they had).
+  bool fromDropped = false;
+  std::vector<KvGsContainerNode::DroppedChild> dropped;
 };
 
 KvGsBaseVectorizeView::KvGsBaseVectorizeView() = default;
@@ -100,6 +105,49 @@ void KvGsBaseVectorizeView::releaseRetiredMetafiles() {
   }
 }
 
+namespace {
+
+// Whether a union of boxes that held `old` still reaches as far as before with `old` taken out and `now` (the same
+// child's new box, invalid when it has none) put in: on every side `old` either stays short of the union's edge,
+// where others set it, or `now` reaches at least as far.
+bool edgesKept(const KvGeExtents3d& all, const KvGeExtents3d& old, const KvGeExtents3d& now) {
+  if (!old.isValidExtents())
+    return true;
+  const bool hasNow = now.isValidExtents();
+  const KvGePoint3d allMin = all.minPoint(), allMax = all.maxPoint();
+  const KvGePoint3d oldMin = old.minPoint(), oldMax = old.maxPoint();
+  const KvGePoint3d nowMin = hasNow ? now.minPoint() : KvGePoint3d(), nowMax = hasNow ? now.maxPoint() : KvGePoint3d();
+  const double lows[3][3] = {
+      {allMin.x, oldMin.x, nowMin.x}, {allMin.y, oldMin.y, nowMin.y}, {allMin.z, oldMin.z, nowMin.z}};
+  const double highs[3][3] = {
+      {allMax.x, oldMax.x, nowMax.x}, {allMax.y, oldMax.y, nowMax.y}, {allMax.z, oldMax.z, nowMax.z}};
+  for (int axis = 0; axis < 3; ++axis) {
+    const double* low = lows[axis];
+    const double* high = highs[axis];
+    if (!(low[1] > low[0] || (hasNow && low[2] <= low[1])))
+      return false;
+    if (!(high[1] < high[0] || (hasNow && high[2] >= high[1])))
+      return false;
+  }
+  return true;
+}
+
+// The summary counted what the dropped children had: it still holds with their new extents added only where no
+// dropped child set one of its edges, or that child still reaches it.
+bool droppedLeaveSummary(const KvGeExtents3d& summary, const std::vector<KvGsContainerNode::DroppedChild>& dropped,
+                         uint32_t localId) {
+  for (const KvGsContainerNode::DroppedChild& child : dropped) {
+    KvGeExtents3d now;
+    if (!child.node->extents(localId, now))
+      now = KvGeExtents3d();
+    if (!edgesKept(summary, child.extents, now))
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void KvGsBaseVectorizeView::summarizeWalkedContainers(const std::vector<KvGsEntityNode*>& stale) {
   for (const WalkedContainer& walked : m_walkedContainers) {
     if (walked.hiddenStale || walked.firstStale + walked.staleCount > stale.size())
@@ -112,6 +160,8 @@ void KvGsBaseVectorizeView::summarizeWalkedContainers(const std::vector<KvGsEnti
       if (allRecorded && stale[i]->extents(walked.localId, box))
         all.addExt(box);
     }
+    if (allRecorded && walked.fromDropped)
+      allRecorded = droppedLeaveSummary(walked.validExtents, walked.dropped, walked.localId);
     if (allRecorded)
       walked.container->summarizeRecorded(walked.localId, all, walked.mark, static_cast<uint32_t>(walked.staleCount));
   }
@@ -242,8 +292,11 @@ class CollectingVisitor : public KvSiVisitor {
   std::vector<Child>& m_found;
 };
 
-// How many children ahead of the one being drawn the drawing loop asks for the metafile's memory.
-constexpr size_t kPrefetchDistance = 8;
+// How many children ahead of the one being drawn the drawing loop asks for the metafile's memory, and how many cache
+// lines from its start: an entity's metafile and its small records share one block of about three lines.
+constexpr size_t kPrefetchDistance = 32;
+constexpr size_t kPrefetchLines = 3;
+constexpr size_t kCacheLine = 64;
 // How many children ahead of the one being read the walk for stale children asks for its slots (and twice as many
 // for the node).
 constexpr size_t kWalkPrefetchDistance = 8;
@@ -291,12 +344,21 @@ bool KvGsBaseVectorizeView::displayVisibleChildren(KvGsContainerNode& container,
     child.hidden = child.node->hasFlag(KvGsNode::kHidden);
     child.metafile = child.node->metafile(localId);
   }
-  std::sort(m_visibleChildren.begin(), m_visibleChildren.end(),
-            [](const VisibleChild& x, const VisibleChild& y) { return x.drawOrder < y.drawOrder; });
+  kvgsSortByDrawOrder(m_visibleChildren, m_sortScratch);
+  // Each metafile is asked for well ahead, with the records that follow it in its block, so that the drawing loop
+  // finds all of it arrived rather than waiting for each line in turn.
+  auto prefetchMetafile = [](const KvRxObject* metafile) {
+    const auto* bytes = reinterpret_cast<const char*>(metafile);
+    for (size_t line = 0; line < kPrefetchLines; ++line)
+      __builtin_prefetch(bytes + line * kCacheLine);
+  };
   const size_t count = m_visibleChildren.size();
+  for (size_t i = 0; i < count && i < kPrefetchDistance; ++i)
+    if (m_visibleChildren[i].metafile)
+      prefetchMetafile(m_visibleChildren[i].metafile);
   for (size_t i = 0; i < count; ++i) {
     if (i + kPrefetchDistance < count && m_visibleChildren[i + kPrefetchDistance].metafile)
-      __builtin_prefetch(m_visibleChildren[i + kPrefetchDistance].metafile);
+      prefetchMetafile(m_visibleChildren[i + kPrefetchDistance].metafile);
     if (regenAbort())
       break;
     const VisibleChild& child = m_visibleChildren[i];
@@ -445,8 +507,26 @@ std::vector<KvGsEntityNode*> KvGsBaseVectorizeView::staleEntityNodes() {
       if (!container->childrenUpToDate())
         collectChildren(*container);
       // A redraw of a drawing that nothing changed walks none of its children here.
-      if (!container->knownAllValid(localId)) {
-        WalkedContainer walked{container, localId, container->changeMark(localId), {}, stale.size(), 0, false};
+      WalkedContainer walked{container, localId, container->changeMark(localId), {}, stale.size(), 0, false};
+      if (container->knownAllValid(localId)) {
+        // A redraw of a drawing that nothing changed walks none of its children here.
+      } else if (container->droppedSinceSummary(localId, walked.dropped, walked.validExtents)) {
+        // Only a few children lost their graphics since the container last looked: they are all that can be stale.
+        walked.fromDropped = true;
+        std::vector<KvGsEntityNode*> few;
+        for (const KvGsContainerNode::DroppedChild& child : walked.dropped)
+          if (child.node->container() == container && std::find(few.begin(), few.end(), child.node) == few.end())
+            few.push_back(child.node);
+        std::sort(few.begin(), few.end(),
+                  [](const KvGsEntityNode* a, const KvGsEntityNode* b) { return a->drawOrder() < b->drawOrder(); });
+        for (KvGsEntityNode* child : few) {
+          listIfStale(child);
+          if (child->hasFlag(KvGsNode::kHidden) && !child->isValid(localId))
+            walked.hiddenStale = true;
+        }
+        walked.staleCount = stale.size() - walked.firstStale;
+        m_walkedContainers.push_back(std::move(walked));
+      } else {
         const std::vector<KvGsEntityNode*>& children = container->childArray();
         for (size_t i = 0; i < children.size(); ++i) {
           KvGsEntityNode* child = children[i];

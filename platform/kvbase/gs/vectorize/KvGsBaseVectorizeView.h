@@ -179,6 +179,7 @@ class KvGsBaseVectorizeView : public KvGsViewImpl {
   };
   // The children that displayVisibleChildren found, kept so that a redraw allocates nothing.
   std::vector<VisibleChild> m_visibleChildren;
+  std::vector<VisibleChild> m_sortScratch;  // the room that sorting them moves them through
   // The containers whose children staleEntityNodes walked, with what it read of them.
   struct WalkedContainer;
   std::vector<WalkedContainer> m_walkedContainers;

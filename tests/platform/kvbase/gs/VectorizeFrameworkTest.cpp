@@ -7,6 +7,7 @@
 #include <chrono>
 #include <thread>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -463,6 +464,85 @@ TEST(VectorizeFramework, ABlockKnowsItsChildrenRecordedUntilOneChanges) {
   ASSERT_TRUE(container->spatialIndex(id)->extents(indexed));
   EXPECT_TRUE(walked.isEqualTo(indexed));
   EXPECT_TRUE(container->knownAllValid(id)) << "bringing the index up to date keeps what the redraw found";
+}
+
+// After a few entities change, an update lists the children that lost their graphics instead of walking all of
+// them, and keeps the block's extents exact: also when a changed entity set an edge of them and now stays short of
+// it. Each case draws what a scene made with the change from the start draws, and its extents equal the union of
+// every child's.
+TEST(VectorizeFramework, AnUpdateAfterAFewEditsListsOnlyWhatTheyDroppedAndKeepsTheExtentsExact) {
+  struct Edit {
+    int shape;
+    double dx, dy;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Edit> edits;
+    bool listed;  // whether the update can list the dropped children
+  };
+  // Shape 39 alone reaches x = 148 (its circle); the others stop at 145 or before.
+  const std::vector<Case> cases = {
+      {"an inner entity moves a little", {{21, 1, 1}}, true},
+      {"the entity on the right edge moves in", {{39, -50, 0}}, true},
+      {"an entity moves out past the edge", {{21, 300, 0}}, true},
+      {"one entity changes twice", {{21, 1, 0}, {21, 0, 1}}, true},
+      {"more entities change than are kept",
+       {{0, 1, 0}, {1, 1, 0}, {2, 1, 0}, {3, 1, 0}, {4, 1, 0}, {5, 1, 0}, {6, 1, 0}, {7, 1, 0}, {8, 1, 0}},
+       false},
+  };
+  auto move = [](gstest::Shape& shape, double dx, double dy) {
+    for (auto& line : shape.polylines)
+      for (KvGePoint3d& p : line)
+        p += KvGeVector3d(dx, dy, 0);
+    for (auto& circle : shape.circles)
+      circle.center += KvGeVector3d(dx, dy, 0);
+  };
+  auto unionOfChildren = [](KvGsContainerNode& container, uint32_t id) {
+    KvGeExtents3d all;
+    for (const KvGsEntityNode* child : container.childArray()) {
+      KvGeExtents3d box;
+      if (child->extents(id, box))
+        all.addExt(box);
+    }
+    return all;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene edited(60), fresh(60);
+    // The first update records; the redraw after it finds every child recorded and keeps that as its summary.
+    edited.update();
+    edited.view->invalidate();
+    edited.update();
+    std::set<int> changed;
+    for (const Edit& edit : c.edits) {
+      move(*edited.shapes[edit.shape], edit.dx, edit.dy);
+      edited.model->onModified(edited.shapes[edit.shape].get(), &edited.block);
+      move(*fresh.shapes[edit.shape], edit.dx, edit.dy);
+      changed.insert(edit.shape);
+    }
+    KvGsContainerNode* container = edited.baseModel().containerNode(&edited.block, false);
+    ASSERT_TRUE(container);
+    const uint32_t id = edited.view->localViewportId(edited.model.get());
+    ASSERT_FALSE(container->knownAllValid(id));
+    std::vector<KvGsContainerNode::DroppedChild> dropped;
+    KvGeExtents3d summary;
+    EXPECT_EQ(container->droppedSinceSummary(id, dropped, summary), c.listed);
+    if (c.listed)
+      EXPECT_EQ(dropped.size(), c.edits.size());
+
+    EXPECT_EQ(edited.update(), fresh.update());
+    EXPECT_EQ(edited.view->statistics().recorded, changed.size());
+    KvGeExtents3d kept;
+    ASSERT_TRUE(container->realExtents(id, kept));
+    EXPECT_TRUE(kept.isEqualTo(unionOfChildren(*container, id)))
+        << kept.minPoint().x << " " << kept.maxPoint().x << " " << kept.minPoint().y << " " << kept.maxPoint().y;
+    KvGsContainerNode* freshContainer = fresh.baseModel().containerNode(&fresh.block, false);
+    KvGeExtents3d expected;
+    ASSERT_TRUE(freshContainer &&
+                freshContainer->realExtents(fresh.view->localViewportId(fresh.model.get()), expected));
+    EXPECT_TRUE(kept.isEqualTo(expected));
+    EXPECT_TRUE(container->knownAllValid(id)) << "the next redraw looks for nothing stale";
+  }
 }
 
 // The first view's slot lives in the node and the others in an array beside it: a run of writes, index places and
