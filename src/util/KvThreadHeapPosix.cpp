@@ -13,3 +13,13 @@ void* kvThreadHeapAllocate(size_t size) {
 void kvThreadHeapFree(void* block) noexcept { std::free(block); }
 
 bool kvThreadHeapShrink(void*, size_t) noexcept { return false; }
+
+// One heap: every bare block has the number 0.
+void* kvThreadHeapAllocateBare(size_t size, KvThreadHeapId& heap) {
+  heap = 0;
+  return kvThreadHeapAllocate(size);
+}
+
+void kvThreadHeapFreeBare(void* block, KvThreadHeapId) noexcept { std::free(block); }
+
+bool kvThreadHeapShrinkBare(void*, KvThreadHeapId, size_t) noexcept { return false; }

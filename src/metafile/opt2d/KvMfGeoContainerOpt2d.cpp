@@ -13,7 +13,7 @@
 
 KVGS_DEFINE_MEMBERS(KvMfGeoContainerOpt2d)
 
-KvRxObject* kvMfCreateGeoContainerOpt2d() { return new KvRxObjectImpl<KvMfGeoContainerOpt2d>(); }
+KvRxObject* kvMfCreateGeoContainerOpt2d() { return KvMfGeoContainerOpt2d::createWithInlineRecords(0).detach(); }
 
 namespace {
 
@@ -21,20 +21,29 @@ using Counted = KvRxObjectImpl<KvMfGeoContainerOpt2d>;
 constexpr size_t kRecordAlignment = alignof(void*);
 // The room begins right after the counted object, at pointer alignment.
 constexpr size_t kInlineOffset = (sizeof(Counted) + kRecordAlignment - 1) / kRecordAlignment * kRecordAlignment;
+static_assert(sizeof(Counted) == 3 * sizeof(void*), "the heap's number takes bytes the room's counters left free");
 constexpr size_t roundUp(size_t size) { return (size + kRecordAlignment - 1) / kRecordAlignment * kRecordAlignment; }
-static_assert(KvMfGeoContainerOpt2d::kMaxInlineBytes <= UINT16_MAX);
 
 }  // namespace
 
 KvSmartPtr<KvMfGeometryContainer> KvMfGeoContainerOpt2d::createWithInlineRecords(size_t inlineBytes) {
+  static_assert(kRecordAlignment == kInlineUnit);
   const size_t room = roundUp(std::min(inlineBytes, kMaxInlineBytes));
-  if (room == 0)
-    return KvSmartPtr<KvMfGeometryContainer>(new Counted(), kKvRxObjAttach);
-  // The block is freed as a whole by the class's operator delete when the last reference goes.
-  void* block = kvThreadHeapAllocate(kInlineOffset + room);
+  // The block is freed as a whole by the class's destroying delete when the last reference goes.
+  KvThreadHeapId heap = 0;
+  void* block = kvThreadHeapAllocateBare(kInlineOffset + room, heap);
   Counted* counted = ::new (block) Counted();
-  static_cast<KvMfGeoContainerOpt2d*>(counted)->m_inlineCapacity = static_cast<uint16_t>(room);
+  auto* container = static_cast<KvMfGeoContainerOpt2d*>(counted);
+  container->m_inlineCapacity = static_cast<uint8_t>(room / kInlineUnit);
+  container->m_heap = heap;
   return KvSmartPtr<KvMfGeometryContainer>(counted, kKvRxObjAttach);
+}
+
+// The destructor is virtual, so this runs the whole object's, the counted one's included.
+void KvMfGeoContainerOpt2d::operator delete(KvMfGeoContainerOpt2d* container, std::destroying_delete_t) noexcept {
+  const KvThreadHeapId heap = container->m_heap;
+  container->~KvMfGeoContainerOpt2d();
+  kvThreadHeapFreeBare(container, heap);
 }
 
 char* KvMfGeoContainerOpt2d::inlineSpace() const {
@@ -43,16 +52,16 @@ char* KvMfGeoContainerOpt2d::inlineSpace() const {
 
 void* KvMfGeoContainerOpt2d::takeInlineSpace(size_t size) {
   const size_t taken = roundUp(size);
-  if (taken > size_t(m_inlineCapacity - m_inlineUsed))
+  if (taken > inlineCapacity() - inlineUsed())
     return nullptr;
-  void* space = inlineSpace() + m_inlineUsed;
-  m_inlineUsed = static_cast<uint16_t>(m_inlineUsed + taken);
+  void* space = inlineSpace() + inlineUsed();
+  m_inlineUsed = static_cast<uint8_t>(m_inlineUsed + taken / kInlineUnit);
   return space;
 }
 
 bool KvMfGeoContainerOpt2d::holdsInline(const KvMfGeoRecord2d* record) const {
   const auto* at = reinterpret_cast<const char*>(record);
-  return m_inlineUsed > 0 && at >= inlineSpace() && at < inlineSpace() + m_inlineUsed;
+  return m_inlineUsed > 0 && at >= inlineSpace() && at < inlineSpace() + inlineUsed();
 }
 
 KvMfGeoContainerOpt2d::~KvMfGeoContainerOpt2d() { clear(); }
@@ -63,7 +72,7 @@ void KvMfGeoContainerOpt2d::endRecord() {
     clear();
   // The room that records did not take goes back to the heap; where the block cannot shrink in place it stays, and
   // so does the capacity.
-  if (m_inlineUsed < m_inlineCapacity && kvThreadHeapShrink(this, kInlineOffset + m_inlineUsed))
+  if (m_inlineUsed < m_inlineCapacity && kvThreadHeapShrinkBare(this, m_heap, kInlineOffset + inlineUsed()))
     m_inlineCapacity = m_inlineUsed;
 }
 

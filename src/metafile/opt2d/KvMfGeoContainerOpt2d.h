@@ -5,9 +5,12 @@
 // a small entity (its traits and a line) costs one block instead of one for the container and one per record. The
 // room is handed out in recording order; a record that does not fit gets a block of its own, and the block is cut
 // to what was used when recording ends. Records in that room are destroyed by the container, never deleted alone.
+// The block is a bare one of the thread heaps: the container keeps the number of its heap itself.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <new>
 
 #include "kvbase/rx/basics/KvSmartPtr.h"
 #include "metafile/base/KvMfGeometryContainer.h"
@@ -19,9 +22,11 @@ class KvMfGeoRecordSelectorOpt2d;
 class KvMfGeoContainerOpt2d : public KvMfGeometryContainer {
  public:
   KVGS_DECLARE_MEMBERS(KvMfGeoContainerOpt2d);
-  // One container per entity, made on every regeneration thread at once.
-  static void* operator new(size_t size) { return kvThreadHeapAllocate(size); }
-  static void operator delete(void* block) noexcept { kvThreadHeapFree(block); }
+  // One container per entity, made on every regeneration thread at once: only createWithInlineRecords makes them on
+  // the heap, in a bare block whose heap the container names, and deleting one reads that name before the
+  // container is destroyed.
+  static void* operator new(size_t size) = delete;
+  static void operator delete(KvMfGeoContainerOpt2d* container, std::destroying_delete_t) noexcept;
 
   KvMfGeoContainerOpt2d() = default;
   // A container with room for `inlineBytes` bytes of records in its own block (at most kMaxInlineBytes).
@@ -54,16 +59,22 @@ class KvMfGeoContainerOpt2d : public KvMfGeometryContainer {
   void* takeInlineSpace(size_t size);
   // Whether a record lies in the container's own block.
   bool holdsInline(const KvMfGeoRecord2d* record) const;
-  size_t inlineCapacity() const { return m_inlineCapacity; }
-  size_t inlineUsed() const { return m_inlineUsed; }
+  size_t inlineCapacity() const { return size_t(m_inlineCapacity) * kInlineUnit; }
+  size_t inlineUsed() const { return size_t(m_inlineUsed) * kInlineUnit; }
 
  private:
+  // Records in the room start at pointer alignment, so the room is counted in pointer-sized units.
+  static constexpr size_t kInlineUnit = alignof(void*);
+  static_assert(kMaxInlineBytes / kInlineUnit <= UINT8_MAX);
+
   char* inlineSpace() const;
 
   KvMfGeoRecord2d* m_first = nullptr;
-  // Bytes of room after the object in its block, and how many of them records took.
-  uint16_t m_inlineCapacity = 0;
-  uint16_t m_inlineUsed = 0;
+  // Units of room after the object in its block, and how many of them records took.
+  uint8_t m_inlineCapacity = 0;
+  uint8_t m_inlineUsed = 0;
+  // The thread heap of the container's block; meaningless for a container that is not on the heap.
+  KvThreadHeapId m_heap = 0;
 };
 
 KvRxObject* kvMfCreateGeoContainerOpt2d();

@@ -674,6 +674,11 @@ void KvMfGeometryProcessorOpt2d::polylineOut(uint32_t pointCount, const KvGePoin
       m_segmentBatch->addSegment(points[0], points[1]);
       return;
     }
+    if (pointCount == 2 && KvMfFlatLineRecord2d::holds(points[0]) && KvMfFlatLineRecord2d::holds(points[1])) {
+      if (auto* line = newRecord<KvMfFlatLineRecord2d>())
+        line->setPoints(points[0], points[1]);
+      return;
+    }
     if (pointCount == 2) {
       if (auto* line = newRecord<KvMfLineRecord2d>()) {
         line->points[0] = points[0];

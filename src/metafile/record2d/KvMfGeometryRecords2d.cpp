@@ -1,5 +1,7 @@
 #include "metafile/record2d/KvMfGeometryRecords2d.h"
 
+#include <bit>
+#include <cstdint>
 #include <optional>
 
 #include "pixels/render/KvddPixelOutput2d.h"
@@ -149,6 +151,47 @@ int32_t KvMfLineSegsRecordOpt2d::select(KvMfGeoRecordSelectorOpt2d& selector) co
 
 void KvMfLineRecord2d::play(KvMfGeoRecordPlayerOpt2d& player) const {
   kvMfPlayPolylineOpt2d(player, 2, points, KvMfClipMode::kUndecided);
+}
+
+static_assert(sizeof(KvMfFlatLineRecord2d) + 2 * sizeof(double) == sizeof(KvMfLineRecord2d),
+              "a flat line is the line record without the z of its two ends");
+
+bool KvMfFlatLineRecord2d::holds(const KvGePoint3d& point) { return std::bit_cast<uint64_t>(point.z) == 0; }
+
+void KvMfFlatLineRecord2d::setPoints(const KvGePoint3d& from, const KvGePoint3d& to) {
+  ends[0] = {from.x, from.y};
+  ends[1] = {to.x, to.y};
+}
+
+void KvMfFlatLineRecord2d::getPoints(KvGePoint3d (&points)[2]) const {
+  points[0] = {ends[0].x, ends[0].y, 0.0};
+  points[1] = {ends[1].x, ends[1].y, 0.0};
+}
+
+void KvMfFlatLineRecord2d::play(KvMfGeoRecordPlayerOpt2d& player) const {
+  KvGePoint3d points[2];
+  getPoints(points);
+  kvMfPlayPolylineOpt2d(player, 2, points, KvMfClipMode::kUndecided);
+}
+
+int32_t KvMfFlatLineRecord2d::select(KvMfGeoRecordSelectorOpt2d& selector) const {
+  KvGePoint3d points[2];
+  getPoints(points);
+  return selector.selectPolylinePoints(2, points);
+}
+
+bool KvMfFlatLineRecord2d::readFrom(KvMfByteStream& stream) {
+  KvGePoint3d read[2];
+  if (!stream.readBytes(read, sizeof read) || !holds(read[0]) || !holds(read[1]))
+    return false;
+  setPoints(read[0], read[1]);
+  return true;
+}
+
+bool KvMfFlatLineRecord2d::writeTo(KvMfByteStream& stream) const {
+  KvGePoint3d points[2];
+  getPoints(points);
+  return stream.writeBytes(points, sizeof points);
 }
 
 void KvMfTriPolylineRecord2d::play(KvMfGeoRecordPlayerOpt2d& player) const {

@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "kvbase/ge/KvGePoint2d.h"
 #include "kvbase/gi/KvGiTypes.h"
 #include "metafile/record2d/KvMfGeoRecord2d.h"
 #include "metafile/select/KvMfGeoRecordSelector.h"
@@ -164,6 +165,28 @@ class KvMfLineRecord2d final : public KvMfInlinePointsRecord2d<2> {
   int32_t select(KvMfGeoRecordSelectorOpt2d& selector) const override {
     return selector.selectPolylinePoints(2, points);
   }
+};
+
+// A line whose two ends lie in the plane z = 0, as nearly every line of a two-dimensional drawing does: it keeps
+// their x and y only, a third less than the line record, and answers every operation as a line record of the same
+// two points would (its type, what it plays, its hits, its stream of 48 bytes). A stream whose points are not both
+// at z = 0 (exactly +0.0) is refused and leaves the record as it was, since it could not hold them; a reader that
+// must take any line makes a line record.
+class KvMfFlatLineRecord2d final : public KvMfGeoRecord2d {
+ public:
+  KvMfRecordType2d type() const override { return KvMfRecordType2d::kLine; }
+  void play(KvMfGeoRecordPlayerOpt2d& player) const override;
+  int32_t select(KvMfGeoRecordSelectorOpt2d& selector) const override;
+  bool readFrom(KvMfByteStream& stream) override;
+  bool writeTo(KvMfByteStream& stream) const override;
+
+  // Whether a point can be kept in a flat line with nothing lost, its z written back bit for bit.
+  static bool holds(const KvGePoint3d& point);
+  void setPoints(const KvGePoint3d& from, const KvGePoint3d& to);
+  // The two ends as the line record keeps them.
+  void getPoints(KvGePoint3d (&points)[2]) const;
+
+  KvGePoint2d ends[2];
 };
 
 class KvMfTriPolylineRecord2d : public KvMfInlinePointsRecord2d<3> {

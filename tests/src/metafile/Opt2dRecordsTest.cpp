@@ -328,6 +328,13 @@ const std::vector<StreamedKind>& streamedKinds() {
       {"frame", blankOf<KvMfFrameRecord2d>(), withPoints<KvMfFrameRecord2d>(5)},
       {"polygon", blankOf<KvMfPolygonRecord2d>(), withPoints<KvMfPolygonRecord2d>(7)},
       {"line", blankOf<KvMfLineRecord2d>(), inlinePoints<KvMfLineRecord2d, 2>()},
+      {"flat line", blankOf<KvMfFlatLineRecord2d>(),
+       [](int seed) {
+         auto* record = new KvMfFlatLineRecord2d();
+         const std::vector<KvGePoint3d> points = zigzag(2, seed);
+         record->setPoints(points[0], points[1]);
+         return record;
+       }},
       {"three-point polyline", blankOf<KvMfTriPolylineRecord2d>(), inlinePoints<KvMfTriPolylineRecord2d, 3>()},
       {"triangle", blankOf<KvMfTriPolygonRecord2d>(), inlinePoints<KvMfTriPolygonRecord2d, 3>()},
       {"wide polyline", blankOf<KvMfCWPLineRecord2d>(),
@@ -409,6 +416,54 @@ TEST(Opt2dRecords, ATruncatedStreamIsRefusedAndLeavesTheRecordAsItWas) {
     MemoryStream whole;
     whole.bytes = full;
     EXPECT_TRUE(fresh->readFrom(whole));
+  }
+}
+
+// The processor keeps a line whose ends are both at z = +0.0 as a flat line, which must draw, stream and read back
+// as the full line record of the same points; any other z keeps the full record.
+TEST(Opt2dRecords, AFlatLineAnswersAsTheLineOfTheSamePoints) {
+  struct Case {
+    const char* name;
+    KvGePoint3d from, to;
+    bool flat;
+  };
+  const double negativeZero = -0.0;
+  const Case cases[] = {
+      {"across the view", {-8, -3, 0}, {8, 3, 0}, true},
+      {"one point", {2, 2, 0}, {2, 2, 0}, true},
+      {"far beyond the pixel range", {-1e12, 5, 0}, {1e12, -5, 0}, true},
+      {"raised end", {0, 0, 0}, {4, 4, 1e-300}, false},
+      {"negative zero", {0, 0, negativeZero}, {4, 4, 0}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const KvGePoint3d ends[2] = {c.from, c.to};
+    Opt2dBench bench;
+    auto recorded = bench.record([&](KvMfGeometryProcessorOpt2d& p) { p.polylineProc(2, ends); });
+    const KvMfGeoRecord2d* line = recorded->firstRecord()->next;
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->type(), KvMfRecordType2d::kLine);
+    EXPECT_EQ(dynamic_cast<const KvMfFlatLineRecord2d*>(line) != nullptr, c.flat);
+
+    auto* full = new KvMfLineRecord2d();
+    std::copy(ends, ends + 2, full->points);
+    const std::vector<uint8_t> fullBytes = bytesOf(*full);
+    EXPECT_EQ(bytesOf(*line), fullBytes);
+
+    // Read from the full record's stream, a flat line takes flat points and refuses the others untouched.
+    auto* flat = new KvMfFlatLineRecord2d();
+    flat->setPoints({1, 1, 0}, {2, 2, 0});
+    const std::vector<uint8_t> before = bytesOf(*flat);
+    MemoryStream stream;
+    stream.bytes = fullBytes;
+    EXPECT_EQ(flat->readFrom(stream), c.flat);
+    EXPECT_EQ(bytesOf(*flat), c.flat ? fullBytes : before);
+    if (c.flat)
+      expectSamePicture(picture(flat), picture(full));
+    else {
+      delete flat;
+      delete full;
+    }
   }
 }
 
