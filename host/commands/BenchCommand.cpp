@@ -42,7 +42,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Runs of every timed figure after its warm-up; the median is the figure.
-constexpr int kRuns = 5;
+constexpr int kRuns = 9;
 // The entity counts measured when --entities does not name one.
 constexpr size_t kDefaultCounts[] = {100'000, 1'000'000};
 // From this many entities on, the zoomed redraw's target applies.
