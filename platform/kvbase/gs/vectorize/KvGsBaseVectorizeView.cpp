@@ -292,9 +292,11 @@ class CollectingVisitor : public KvSiVisitor {
   std::vector<Child>& m_found;
 };
 
-// How many children ahead of the one being drawn the drawing loop asks for the metafile's memory, and how many cache
-// lines from its start: an entity's metafile and its small records share one block of about three lines.
-constexpr size_t kPrefetchDistance = 32;
+// How many children the drawing loop asks for the metafiles' memory at a time, and how many cache lines from each
+// metafile's start: an entity's metafile and its small records share one block of about three lines. The run is
+// short enough that the pages it asked for are all still in the processor's cache of page translations when the run
+// is drawn.
+constexpr size_t kPrefetchRun = 256;
 constexpr size_t kPrefetchLines = 3;
 constexpr size_t kCacheLine = 64;
 // How many children ahead of the one being read the walk for stale children asks for its slots (and twice as many
@@ -345,22 +347,31 @@ bool KvGsBaseVectorizeView::displayVisibleChildren(KvGsContainerNode& container,
     child.metafile = child.node->metafile(localId);
   }
   kvgsSortByDrawOrder(m_visibleChildren, m_sortScratch);
-  // Each metafile is asked for well ahead, with the records that follow it in its block, so that the drawing loop
-  // finds all of it arrived rather than waiting for each line in turn.
+  // The visible metafiles lie scattered over the heap, most on a page of their own and far more pages than the
+  // processor's page cache holds. Asked for a run at a time in a short loop of their own, their pages and lines are
+  // looked up many at once; asked for one by one beside the drawing, each would be a wait of its own.
   auto prefetchMetafile = [](const KvRxObject* metafile) {
     const auto* bytes = reinterpret_cast<const char*>(metafile);
     for (size_t line = 0; line < kPrefetchLines; ++line)
       __builtin_prefetch(bytes + line * kCacheLine);
   };
   const size_t count = m_visibleChildren.size();
-  for (size_t i = 0; i < count && i < kPrefetchDistance; ++i)
-    if (m_visibleChildren[i].metafile)
-      prefetchMetafile(m_visibleChildren[i].metafile);
-  for (size_t i = 0; i < count; ++i) {
-    if (i + kPrefetchDistance < count && m_visibleChildren[i + kPrefetchDistance].metafile)
-      prefetchMetafile(m_visibleChildren[i + kPrefetchDistance].metafile);
-    if (regenAbort())
+  for (size_t run = 0; run < count; run += kPrefetchRun) {
+    const size_t runEnd = std::min(count, run + kPrefetchRun);
+    for (size_t i = run; i < runEnd; ++i)
+      if (m_visibleChildren[i].metafile)
+        prefetchMetafile(m_visibleChildren[i].metafile);
+    if (!drawVisibleChildren(run, runEnd, localId))
       break;
+  }
+  m_visibleChildren.clear();
+  return true;
+}
+
+bool KvGsBaseVectorizeView::drawVisibleChildren(size_t begin, size_t end, uint32_t localId) {
+  for (size_t i = begin; i < end; ++i) {
+    if (regenAbort())
+      return false;
     const VisibleChild& child = m_visibleChildren[i];
     if (child.hidden)
       continue;
@@ -371,7 +382,6 @@ bool KvGsBaseVectorizeView::displayVisibleChildren(KvGsContainerNode& container,
       displayEntity(*child.node, localId);
     }
   }
-  m_visibleChildren.clear();
   return true;
 }
 

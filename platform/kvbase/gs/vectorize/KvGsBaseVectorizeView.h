@@ -147,6 +147,8 @@ class KvGsBaseVectorizeView : public KvGsViewImpl {
   // viewport touches, found through the container's spatial index, in drawing order; false when it does not apply.
   // An update that recorded more than the index takes in place draws everything rather than build the index.
   bool displayVisibleChildren(KvGsContainerNode& container, uint32_t localId);
+  // Draws the visible children begin..end (not included) in order; false when the update was aborted on the way.
+  bool drawVisibleChildren(size_t begin, size_t end, uint32_t localId);
   void displayEntity(KvGsEntityNode& node, uint32_t localId);
   // While workers record the stale children of a container, the container's children are drawn in drawing order,
   // each once the workers have recorded every stale child up to it (awaitRecordedThrough, given its drawing order).

@@ -3,6 +3,10 @@
 // keeps out of the views' extents.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -116,6 +120,39 @@ TEST(DeviceSwitches, WithoutTheSpatialIndexAViewShowingPartOfABlockDrawsEveryChi
   scene.view->invalidate();
   scene.update();
   EXPECT_EQ(scene.view->statistics().played, 40u);
+}
+
+// The children the index finds are drawn a run at a time: across several runs each visible child is drawn once, in
+// the order the full walk draws them, and none that lies inside the viewport is left out.
+TEST(DeviceSwitches, AViewShowingPartOfABlockDrawsWhatShowsInTheFullWalksOrder) {
+  Scene scene(2000);
+  scene.update();
+  // 800 x 600 units around the origin: about the first forty rows of the grid's hundred.
+  scene.view->zoom(0.5);
+  scene.view->invalidate();
+  const std::vector<std::string> culled = scene.update();
+  ASSERT_EQ(scene.view->statistics().recorded, 0u);
+  const uint32_t played = scene.view->statistics().played;
+  EXPECT_GT(played, 600u);
+  EXPECT_LT(played, 1000u);
+
+  deviceOf(scene).disableSpatialIndex(true);
+  scene.view->invalidate();
+  const std::vector<std::string> all = scene.update();
+  ASSERT_EQ(scene.view->statistics().played, 2000u);
+  const std::set<std::string> shown(culled.begin(), culled.end());
+  EXPECT_EQ(shown.size(), culled.size());
+  std::vector<std::string> inOrder;
+  std::copy_if(all.begin(), all.end(), std::back_inserter(inOrder),
+               [&](const std::string& record) { return shown.count(record) > 0; });
+  EXPECT_EQ(inOrder, culled);
+  size_t missing = 0;
+  for (const auto& shape : scene.shapes) {
+    const KvGePoint3d& start = shape->polylines.front().front();
+    if (std::fabs(start.x) <= 390.0 && std::fabs(start.y) <= 290.0)
+      missing += shown.count(gstest::describe("polyline", shape->color, 1, shape->polylines.front())) == 0;
+  }
+  EXPECT_EQ(missing, 0u);
 }
 
 TEST(DeviceSwitches, AModelWithoutViewExtentsCalculationAddsNothingToTheViewsExtents) {
