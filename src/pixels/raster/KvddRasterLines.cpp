@@ -42,20 +42,12 @@ uint32_t kvddOutcodeD(const KvddRasterSurface& surface, double x, double y) {
   return code;
 }
 
-KvddClipResult kvddClipSegment(const KvddRasterSurface& surface, int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1) {
-  if (x0 == x1) {
-    y0 = clampTo(y0, surface.clipTop, surface.clipBottom);
-    y1 = clampTo(y1, surface.clipTop, surface.clipBottom);
-    return KvddClipResult::kClipped;
-  }
-  if (y0 == y1) {
-    x0 = clampTo(x0, surface.clipLeft, surface.clipRight);
-    x1 = clampTo(x1, surface.clipLeft, surface.clipRight);
-    return KvddClipResult::kClipped;
-  }
-  // Exact parametric clipping: a parameter t runs from 0 to D x E along the segment, so that t / E steps x and
-  // t / D steps y. Products of two 33-bit differences need 128 bits.
-  using Wide = __int128;
+namespace {
+
+// Exact parametric clipping of a segment that is neither upright nor level: a parameter t runs from 0 to D x E along
+// the segment, so that t / E steps x and t / D steps y. `Wide` holds products of two coordinate differences.
+template <class Wide>
+KvddClipResult clipExactly(const KvddRasterSurface& surface, int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1) {
   const int64_t X0 = x0, Y0 = y0, X1 = x1, Y1 = y1;
   const int64_t D = std::llabs(X1 - X0);
   const int64_t E = std::llabs(Y1 - Y0);
@@ -89,6 +81,32 @@ KvddClipResult kvddClipSegment(const KvddRasterSurface& surface, int32_t& x0, in
   x1 = int32_t(X0 + sx * int64_t(exit / E));
   y1 = int32_t(Y0 + sy * int64_t(exit / D));
   return KvddClipResult::kClipped;
+}
+
+// Coordinates within this bound (the clip edges always are) keep every difference below 2^31 and every product of
+// two below 2^62.
+constexpr int32_t kNarrowClipBound = 1 << 30;
+
+inline bool withinNarrowBound(int32_t v) { return v >= -kNarrowClipBound && v <= kNarrowClipBound; }
+
+}  // namespace
+
+KvddClipResult kvddClipSegment(const KvddRasterSurface& surface, int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1) {
+  if (x0 == x1) {
+    y0 = clampTo(y0, surface.clipTop, surface.clipBottom);
+    y1 = clampTo(y1, surface.clipTop, surface.clipBottom);
+    return KvddClipResult::kClipped;
+  }
+  if (y0 == y1) {
+    x0 = clampTo(x0, surface.clipLeft, surface.clipRight);
+    x1 = clampTo(x1, surface.clipLeft, surface.clipRight);
+    return KvddClipResult::kClipped;
+  }
+  // The products need 128 bits only for segments that reach far beyond any screen; 64 bits divide several times
+  // faster and give the same quotients wherever they cannot overflow.
+  if (withinNarrowBound(x0) && withinNarrowBound(y0) && withinNarrowBound(x1) && withinNarrowBound(y1))
+    return clipExactly<int64_t>(surface, x0, y0, x1, y1);
+  return clipExactly<__int128>(surface, x0, y0, x1, y1);
 }
 
 KvddClipResult kvddClipSegmentCoded(const KvddRasterSurface& surface, int32_t& x0, int32_t& y0, int32_t& x1,

@@ -2,6 +2,11 @@
 // render, checked pixel by pixel on small surfaces.
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <random>
+
 #include "RasterCanvas.h"
 #include "pixels/raster/KvddRasterLines.h"
 
@@ -209,6 +214,94 @@ TEST(RasterLines, SegmentClippingIsExact) {
   small.render.drawLine(-1e9, 1.6, 1e9, 1.8);
   EXPECT_EQ(small.picture(), rows({".....", "#####", "#####"}));
   EXPECT_TRUE(small.guardIntact());
+}
+
+// The clipper's arithmetic written once in 128 bits for every segment, as the plain answer to compare with.
+KvddClipResult clipIn128Bits(const KvddRasterSurface& surface, int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1) {
+  using Wide = __int128;
+  const int64_t X0 = x0, Y0 = y0, X1 = x1, Y1 = y1;
+  const int64_t D = std::llabs(X1 - X0);
+  const int64_t E = std::llabs(Y1 - Y0);
+  int64_t enterX, exitX;
+  if (X0 < X1) {
+    enterX = X0 < surface.clipLeft ? surface.clipLeft - X0 : 0;
+    exitX = X1 > surface.clipRight ? surface.clipRight - X0 : D;
+  } else {
+    enterX = X0 > surface.clipRight ? X0 - surface.clipRight : 0;
+    exitX = X1 < surface.clipLeft ? X0 - surface.clipLeft : D;
+  }
+  Wide a, b;
+  if (Y0 < Y1) {
+    a = Wide(surface.clipTop - Y0) * D;
+    b = Wide(surface.clipBottom - Y0) * D;
+  } else {
+    a = Wide(Y0 - surface.clipBottom) * D;
+    b = Wide(Y0 - surface.clipTop) * D;
+  }
+  const Wide exitT = Wide(exitX) * E;
+  if (a > exitT)
+    return KvddClipResult::kOutside;
+  const Wide enter = std::max(a, Wide(enterX) * E);
+  if (b < enter)
+    return KvddClipResult::kOutside;
+  const Wide exit = std::min(exitT, b);
+  const int64_t sx = X0 < X1 ? 1 : -1;
+  const int64_t sy = Y0 < Y1 ? 1 : -1;
+  x0 = int32_t(X0 + sx * int64_t(enter / E));
+  y0 = int32_t(Y0 + sy * int64_t(enter / D));
+  x1 = int32_t(X0 + sx * int64_t(exit / E));
+  y1 = int32_t(Y0 + sy * int64_t(exit / D));
+  return KvddClipResult::kClipped;
+}
+
+// Segments near the screen are clipped in 64 bits: the ends equal those of the 128-bit arithmetic, for ends close by,
+// at the bound where the clipper changes over, and far beyond it.
+TEST(RasterLines, TheClipperGivesThe128BitEndsAtEveryReach) {
+  RasterCanvas canvas(1920, 1080);
+  KvddRect clip{100, 50, 1500, 900};
+  kvddSetClipRect(canvas.surface, clip);
+  const uint32_t seed = 2026;
+  std::mt19937 random(seed);
+  const int32_t reaches[] = {3000, 1 << 20, (1 << 30) - 5, 1 << 30, (1 << 30) + 7, 0x7fffffff};
+  for (const int32_t reach : reaches) {
+    std::uniform_int_distribution<int32_t> coordinate(-reach, reach), onScreenX(0, 1919), onScreenY(0, 1079);
+    int clipped = 0;
+    for (int i = 0; i < 20000; ++i) {
+      int32_t x0 = coordinate(random), y0 = coordinate(random), x1 = coordinate(random), y1 = coordinate(random);
+      // Most segments start on the screen, so that they cross the clip; others run through a point of the screen
+      // with both ends far away; ends at the corners of the range test the bound itself.
+      if (i % 4 != 3) {
+        x0 = onScreenX(random);
+        y0 = onScreenY(random);
+      } else {
+        auto mirrored = [](int32_t far, int32_t through) {
+          return int32_t(std::clamp<int64_t>(2 * int64_t(through) - far, INT32_MIN, INT32_MAX));
+        };
+        x1 = mirrored(x0, onScreenX(random));
+        y1 = mirrored(y0, onScreenY(random));
+      }
+      if (i % 4 == 0 || i % 4 == 2) {
+        x1 = i % 4 == 0 ? reach : -reach;
+        y1 = i % 8 < 4 ? -reach : reach;
+      }
+      if (x0 == x1 || y0 == y1)
+        continue;
+      int32_t a0 = x0, b0 = y0, a1 = x1, b1 = y1;
+      const KvddClipResult expected = clipIn128Bits(canvas.surface, a0, b0, a1, b1);
+      const KvddClipResult result = kvddClipSegment(canvas.surface, x0, y0, x1, y1);
+      ASSERT_EQ(result, expected) << "seed " << seed << ", reach " << reach << ", segment " << i;
+      if (result == KvddClipResult::kClipped) {
+        ++clipped;
+        ASSERT_EQ((KvddRect{x0, y0, x1, y1}), (KvddRect{a0, b0, a1, b1}))
+            << "seed " << seed << ", reach " << reach << ", segment " << i;
+      }
+    }
+    EXPECT_GT(clipped, 0) << reach;
+  }
+  // Across the whole range, where the products need more than 64 bits: the diagonal through the clip.
+  int32_t x0 = INT32_MIN + 1, y0 = INT32_MIN + 1, x1 = INT32_MAX, y1 = INT32_MAX;
+  ASSERT_EQ(kvddClipSegment(canvas.surface, x0, y0, x1, y1), KvddClipResult::kClipped);
+  EXPECT_EQ((KvddRect{x0, y0, x1, y1}), (KvddRect{100, 100, 900, 900}));
 }
 
 TEST(RasterLines, ClipRectanglesNestAndRestore) {
