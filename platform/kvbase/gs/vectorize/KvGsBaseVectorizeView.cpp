@@ -299,6 +299,10 @@ class CollectingVisitor : public KvSiVisitor {
 constexpr size_t kPrefetchRun = 256;
 constexpr size_t kPrefetchLines = 3;
 constexpr size_t kCacheLine = 64;
+// How many found children ahead of the one being read the read-ahead of the nodes asks for a node, and how many
+// cache lines from its start (a node spans two).
+constexpr size_t kNodePrefetchDistance = 32;
+constexpr size_t kNodePrefetchLines = 2;
 // How many children ahead of the one being read the walk for stale children asks for its slots (and twice as many
 // for the node).
 constexpr size_t kWalkPrefetchDistance = 8;
@@ -341,7 +345,15 @@ bool KvGsBaseVectorizeView::displayVisibleChildren(KvGsContainerNode& container,
   // The nodes lie scattered over the heap. Reading what the drawing needs of them in a short loop of its own lets
   // the processor wait for many nodes at once, where the drawing loop, long and branchy, would wait for each in turn;
   // the sort then compares without touching the nodes. Reading a node this way is what displayEntity reads of it.
-  for (VisibleChild& child : m_visibleChildren) {
+  // The nodes further on are asked for ahead, more than the processor would reach on its own.
+  const size_t found = m_visibleChildren.size();
+  for (size_t i = 0; i < found; ++i) {
+    if (i + kNodePrefetchDistance < found) {
+      const auto* ahead = reinterpret_cast<const char*>(m_visibleChildren[i + kNodePrefetchDistance].node);
+      for (size_t line = 0; line < kNodePrefetchLines; ++line)
+        __builtin_prefetch(ahead + line * kCacheLine);
+    }
+    VisibleChild& child = m_visibleChildren[i];
     child.drawOrder = child.node->drawOrder();
     child.hidden = child.node->hasFlag(KvGsNode::kHidden);
     child.metafile = child.node->metafile(localId);
