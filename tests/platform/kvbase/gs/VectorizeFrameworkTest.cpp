@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <thread>
 #include <map>
@@ -16,7 +17,9 @@
 #include "kvbase/gi/KvGiDrawableDesc.h"
 #include "kvbase/gi/KvGiSelectProc.h"
 #include "kvbase/gs/KvGsLayoutHelper.h"
+#include "kvbase/si/KvSiShape.h"
 #include "kvbase/si/KvSiSpatialIndex.h"
+#include "kvbase/si/KvSiVisitor.h"
 
 namespace {
 
@@ -466,6 +469,69 @@ TEST(VectorizeFramework, ABlockKnowsItsChildrenRecordedUntilOneChanges) {
   EXPECT_TRUE(container->knownAllValid(id)) << "bringing the index up to date keeps what the redraw found";
 }
 
+// A few changed children are all the index takes after they change: both before they are recorded again (they
+// leave it, and the block knows it has children without graphics) and after. Each step answers as an index built
+// afresh from the children does; more changes than the container keeps make it walk them as before.
+TEST(VectorizeFramework, AnIndexTakesAFewChangedChildrenAloneAndAnswersAsAFreshOne) {
+  struct Case {
+    const char* name;
+    std::vector<int> edited;  // shapes moved one after the other
+  };
+  const std::vector<Case> cases = {{"one", {21}},
+                                   {"one twice", {21, 21}},
+                                   {"eight", {0, 5, 9, 13, 21, 30, 44, 59}},
+                                   {"nine, more than are kept", {0, 5, 9, 13, 21, 30, 44, 58, 59}}};
+  struct Gather final : KvSiVisitor {
+    std::set<KvSiEntity*> found;
+    void visit(KvSiEntity* entity, bool) override { found.insert(entity); }
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene scene(60);
+    scene.update();
+    KvGsContainerNode* container = scene.baseModel().containerNode(&scene.block, false);
+    ASSERT_TRUE(container);
+    const uint32_t id = scene.view->localViewportId(scene.model.get());
+    ASSERT_TRUE(container->allChildrenValid(id));
+    // Small boxes over the whole grid find what a scan of the children's present extents finds.
+    const auto agrees = [&](const char* step) {
+      SCOPED_TRACE(step);
+      KvSiSpatialIndex* index = container->spatialIndex(id);
+      ASSERT_TRUE(index);
+      const std::vector<KvGsEntityNode*> children = container->childArray();
+      int differing = 0;
+      for (double x = -160; x < 165; x += 2.5) {
+        for (double y = -110; y < 115; y += 2.5) {
+          const KvGeExtents3d box({x, y, -1}, {x + 1, y + 1, 1});
+          Gather gathered;
+          index->query(KvSiBoxShape(box), gathered);
+          std::set<KvSiEntity*> scanned;
+          for (KvGsEntityNode* child : children) {
+            KvGeExtents3d extents;
+            if (child->extents(id, extents) && extents.minPoint().x <= x + 1 && extents.maxPoint().x >= x &&
+                extents.minPoint().y <= y + 1 && extents.maxPoint().y >= y)
+              scanned.insert(child);
+          }
+          differing += gathered.found != scanned;
+        }
+      }
+      EXPECT_EQ(differing, 0);
+      const bool allValid = std::all_of(children.begin(), children.end(),
+                                        [id](const KvGsEntityNode* child) { return child->isValid(id); });
+      EXPECT_EQ(container->allChildrenValid(id), allValid);
+    };
+    for (int shape : c.edited) {
+      for (auto& line : scene.shapes[shape]->polylines)
+        for (KvGePoint3d& p : line)
+          p += KvGeVector3d(2, 3, 0);
+      scene.model->onModified(scene.shapes[shape].get(), &scene.block);
+    }
+    agrees("dropped");
+    scene.update();
+    agrees("recorded again");
+  }
+}
+
 // After a few entities change, an update lists the children that lost their graphics instead of walking all of
 // them, and keeps the block's extents exact: also when a changed entity set an edge of them and now stays short of
 // it. Each case draws what a scene made with the change from the start draws, and its extents equal the union of
@@ -506,57 +572,65 @@ TEST(VectorizeFramework, AnUpdateAfterAFewEditsListsOnlyWhatTheyDroppedAndKeepsT
     }
     return all;
   };
-  // The view may ask for the children's extents between the edits and the update, as a depth range does: that walk
-  // then tells the update the few children it met without graphics.
+  // The view may ask for the children's extents between the edits and the update, as the check of the cached
+  // limits does: the first time that walks the children and tells the update the few it met without graphics; the
+  // second time the same edits come, the extents follow from the counts of children that reach each side, unless a
+  // dropped child alone reached one (the entity that moved out past the edge).
   for (const bool extentsFirst : {false, true}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(c.name);
       SCOPED_TRACE(extentsFirst ? "extents asked first" : "extents not asked");
-      Scene edited(60), fresh(60);
+      Scene edited(60);
       // The first update records; the redraw after it finds every child recorded and keeps that as its summary.
       edited.update();
       edited.view->invalidate();
       edited.update();
-      std::set<int> changed;
-      for (const Edit& edit : c.edits) {
-        move(*edited.shapes[edit.shape], edit.dx, edit.dy);
-        edited.model->onModified(edited.shapes[edit.shape].get(), &edited.block);
-        move(*fresh.shapes[edit.shape], edit.dx, edit.dy);
-        changed.insert(edit.shape);
-      }
-      KvGsContainerNode* container = edited.baseModel().containerNode(&edited.block, false);
-      ASSERT_TRUE(container);
-      const uint32_t id = edited.view->localViewportId(edited.model.get());
-      ASSERT_FALSE(container->knownAllValid(id));
-      std::vector<KvGsContainerNode::DroppedChild> dropped;
-      KvGeExtents3d summary;
-      std::vector<KvGsEntityNode*> met;
-      if (extentsFirst) {
-        KvGeExtents3d asked;
-        ASSERT_TRUE(container->realExtents(id, asked));
-        EXPECT_TRUE(asked.isEqualTo(unionOfChildren(*container, id)));
-        EXPECT_EQ(container->staleSinceSummary(id, met, summary), c.listed);
-        if (c.listed)
-          EXPECT_EQ(met.size(), changed.size());
-      } else {
-        EXPECT_EQ(container->droppedSinceSummary(id, dropped, summary), c.listed);
-        if (c.listed)
-          EXPECT_EQ(dropped.size(), c.edits.size());
-        EXPECT_FALSE(container->staleSinceSummary(id, met, summary));
-      }
+      for (int round = 0; round < (extentsFirst ? 2 : 1); ++round) {
+        SCOPED_TRACE(round == 0 ? "first edits" : "the same edits again");
+        // A scene made with the edits of every round so far from the start.
+        Scene fresh(60);
+        std::set<int> changed;
+        for (const Edit& edit : c.edits) {
+          move(*edited.shapes[edit.shape], edit.dx, edit.dy);
+          edited.model->onModified(edited.shapes[edit.shape].get(), &edited.block);
+          for (int made = 0; made <= round; ++made)
+            move(*fresh.shapes[edit.shape], edit.dx, edit.dy);
+          changed.insert(edit.shape);
+        }
+        KvGsContainerNode* container = edited.baseModel().containerNode(&edited.block, false);
+        ASSERT_TRUE(container);
+        const uint32_t id = edited.view->localViewportId(edited.model.get());
+        ASSERT_FALSE(container->knownAllValid(id));
+        std::vector<KvGsContainerNode::DroppedChild> dropped;
+        KvGeExtents3d summary;
+        std::vector<KvGsEntityNode*> met;
+        if (extentsFirst) {
+          KvGeExtents3d asked;
+          ASSERT_TRUE(container->realExtents(id, asked));
+          EXPECT_TRUE(asked.isEqualTo(unionOfChildren(*container, id)));
+          EXPECT_EQ(container->staleSinceSummary(id, met, summary), c.listed);
+          if (c.listed)
+            EXPECT_EQ(met.size(), changed.size());
+        } else {
+          EXPECT_EQ(container->droppedSinceSummary(id, dropped, summary), c.listed);
+          if (c.listed)
+            EXPECT_EQ(dropped.size(), c.edits.size());
+          EXPECT_FALSE(container->staleSinceSummary(id, met, summary));
+        }
 
-      EXPECT_EQ(edited.update(), fresh.update());
-      EXPECT_EQ(edited.view->statistics().recorded, changed.size());
-      KvGeExtents3d kept;
-      ASSERT_TRUE(container->realExtents(id, kept));
-      EXPECT_TRUE(kept.isEqualTo(unionOfChildren(*container, id)))
-          << kept.minPoint().x << " " << kept.maxPoint().x << " " << kept.minPoint().y << " " << kept.maxPoint().y;
-      KvGsContainerNode* freshContainer = fresh.baseModel().containerNode(&fresh.block, false);
-      KvGeExtents3d expected;
-      ASSERT_TRUE(freshContainer &&
-                  freshContainer->realExtents(fresh.view->localViewportId(fresh.model.get()), expected));
-      EXPECT_TRUE(kept.isEqualTo(expected));
-      EXPECT_TRUE(container->knownAllValid(id)) << "the next redraw looks for nothing stale";
+        EXPECT_EQ(edited.update(), fresh.update());
+        EXPECT_EQ(edited.view->statistics().recorded, changed.size());
+        KvGeExtents3d kept;
+        ASSERT_TRUE(container->realExtents(id, kept));
+        EXPECT_TRUE(kept.isEqualTo(unionOfChildren(*container, id)))
+            << kept.minPoint().x << " " << kept.maxPoint().x << " " << kept.minPoint().y << " " << kept.maxPoint().y;
+        KvGsContainerNode* freshContainer = fresh.baseModel().containerNode(&fresh.block, false);
+        KvGeExtents3d expected;
+        ASSERT_TRUE(freshContainer &&
+                    freshContainer->realExtents(fresh.view->localViewportId(fresh.model.get()), expected));
+        EXPECT_TRUE(kept.isEqualTo(expected));
+        EXPECT_TRUE(container->knownAllValid(id)) << "the next redraw looks for nothing stale";
+      }
     }
   }
 }
