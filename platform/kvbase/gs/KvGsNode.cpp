@@ -573,7 +573,7 @@ KvGsContainerNode::ChangeMark KvGsContainerNode::changeMark(uint32_t localViewpo
 }
 
 void KvGsContainerNode::summarizeRecorded(uint32_t localViewportId, const KvGeExtents3d& extents, ChangeMark before,
-                                          uint32_t recorded, std::span<const KvGeExtents3d> recordedBoxes) {
+                                          uint32_t recorded, std::span<KvGsEntityNode* const> recordedNodes) {
   if (localViewportId >= m_views.size() || m_membership != before.membership)
     return;
   ViewData& view = m_views[localViewportId];
@@ -583,11 +583,14 @@ void KvGsContainerNode::summarizeRecorded(uint32_t localViewportId, const KvGeEx
   // The summary that stood when the update looked, with the recorded boxes added, is the new one: its counts then
   // carry over.
   bool reachKnown = view.summaryKnown && view.summaryReachKnown && view.summaryChanges == before.changes &&
-                    recordedBoxes.size() == recorded;
+                    recordedNodes.size() == recorded;
   if (reachKnown) {
     KvGeExtents3d all = view.summaryExtents;
-    for (const KvGeExtents3d& box : recordedBoxes)
-      addReaching(all, view.summaryReach, box);
+    for (const KvGsEntityNode* node : recordedNodes) {
+      KvGeExtents3d box;
+      if (node->extents(localViewportId, box))
+        addReaching(all, view.summaryReach, box);
+    }
     reachKnown = all.isEqualTo(extents, KvGeTol(0.0, 0.0));
   }
   view.summaryReachKnown = reachKnown;

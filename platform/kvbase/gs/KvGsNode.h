@@ -273,10 +273,10 @@ class KvGsContainerNode : public KvGsNode {
   // those that were valid when it looked (at `before`) and of the `recorded` children it then recorded, after which
   // all are valid. Nothing happens unless, since `before`, no child joined or left and the children changed exactly
   // `recorded` times, so that any other change leaves the summary to the next walk.
-  // `recordedBoxes` are the extents of the recorded children: when the summary of `before` still stood then, the
-  // new one knows from them how many children reach each of its sides.
+  // `recordedNodes` are the recorded children: when the summary of `before` still stood then, the new one knows from
+  // their extents how many children reach each of its sides.
   void summarizeRecorded(uint32_t localViewportId, const KvGeExtents3d& extents, ChangeMark before, uint32_t recorded,
-                         std::span<const KvGeExtents3d> recordedBoxes = {});
+                         std::span<KvGsEntityNode* const> recordedNodes = {});
   // A child whose graphics in one view were dropped since the container's summary of that view, with the extents
   // they had (invalid when it had none) and whether they were valid.
   struct DroppedChild {
