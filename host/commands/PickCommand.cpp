@@ -77,8 +77,9 @@ struct PickTarget {
   KvDbObjectId viewport;
 };
 
-// Turns what the sink received into hits.
-std::vector<KvPickHit> hitsOf(const KvDbSelectionSet& set, const KvScene& scene) {
+// Turns what the sink received into hits. Each hit's entity is let go of as soon as it is converted, while its
+// database record is still in the cache (letting go writes the record's count).
+KvPickHits hitsOf(KvDbSelectionSet& set, const KvScene& scene) {
   // The scene makes its entities in order, so their handles ascend: a hit finds its index by a binary search. When
   // nothing else was made between them (the generated lines), the handles run without gaps and the index is the
   // handle's distance from the first, checked against the entity found there.
@@ -99,7 +100,7 @@ std::vector<KvPickHit> hitsOf(const KvDbSelectionSet& set, const KvScene& scene)
   // Each hit reads its entity's database record, then the object that the record names and the scene's entry of it,
   // all cold on a large drawing. They are read a batch of hits at a time, first in short loops of independent reads
   // whose misses the processor waits for together.
-  const std::vector<KvDbSelectionSet::Hit>& received = set.hits();
+  KvDbSelectionSet::HitList& received = set.hits();
   constexpr size_t kBatch = 64;
   volatile uint64_t sink = 0;
   const auto warm = [&](size_t begin) {
@@ -127,12 +128,11 @@ std::vector<KvPickHit> hitsOf(const KvDbSelectionSet& set, const KvScene& scene)
         return name;
     return classNames.emplace_back(cls, cls ? narrow(cls->name()) : std::string()).second;
   };
-  std::vector<KvPickHit> hits;
-  hits.reserve(received.size());
+  KvPickHits hits;
   for (size_t i = 0; i < received.size(); ++i) {
     if (i % kBatch == 0)
       warm(i);
-    const KvDbSelectionSet::Hit& hit = received[i];
+    KvDbSelectionSet::Hit& hit = received[i];
     std::span<const KvDbObjectId> ids(&hit.entity, 1);
     if (hit.hasPath)
       ids = hit.path.objectIds();
@@ -156,6 +156,7 @@ std::vector<KvPickHit> hitsOf(const KvDbSelectionSet& set, const KvScene& scene)
     const KvDbObjectId& top = ids.empty() ? hit.entity : ids.back();
     out.index = top.isNull() ? -1 : indexOf(top);
     out.className = classNameOf(top);
+    hit.entity = KvDbObjectId();
   }
   return hits;
 }
@@ -241,9 +242,8 @@ void drawAndPick(const KvPickRequest& request, const PickShape& shape, const KvS
 
 }  // namespace
 
-std::vector<KvPickHit> kvhostPick(const KvScene& scene, KvGsView& view, const KvDbObjectId& viewport,
-                                  KvDb::SelectorType type, const std::vector<KvGePoint3d>& worldPoints,
-                                  uint32_t options) {
+KvPickHits kvhostPick(const KvScene& scene, KvGsView& view, const KvDbObjectId& viewport, KvDb::SelectorType type,
+                      const std::vector<KvGePoint3d>& worldPoints, uint32_t options) {
   const wchar_t* name = kvdbVisualSelectionClassName(type);
   KvRxClass* cls = name ? kvrxFindKvRxClass(name) : nullptr;
   KvRxObjectPtr object = cls ? KvRxObjectPtr(cls->create(), kKvRxObjAttach) : KvRxObjectPtr();

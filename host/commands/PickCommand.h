@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kvbase/ge/KvGePoint3d.h"
+#include "kvbase/rx/basics/KvBlockList.h"
 #include "kvdb/KvDbObjectId.h"
 #include "kvdb/KvDbSelection.h"
 
@@ -70,6 +71,10 @@ struct KvPickHit {
   int64_t subentIndex = 0;
 };
 
+// The hits of one pick in the order the sink received them. A window over a large drawing makes thousands: they are
+// kept in blocks rather than one growing array.
+using KvPickHits = KvBlockList<KvPickHit>;
+
 // Parses "X,Y"; false for anything else.
 bool kvParsePickPoint(const std::string& text, double& x, double& y);
 // Checks the request (shape, point count, points inside the window); an empty string when it is good, else the
@@ -81,16 +86,15 @@ std::string kvPickHitJson(const KvPickHit& hit);
 // What a pick found: the hits in the order the sink received them, and the shape's points in world coordinates
 // (the world points under the window pixels).
 struct KvPickResult {
-  std::vector<KvPickHit> hits;
+  KvPickHits hits;
   std::vector<KvGePoint3d> worldPoints;
 };
 
 // Picks in a drawn view through the host's selection framework: the visual selection of the type made by its class
 // name and set up with the world points and the option word; with a viewport record it selects in that viewport,
 // else in the view itself. Throws KvHostError when no module registered the selection or it refuses the points.
-std::vector<KvPickHit> kvhostPick(const KvScene& scene, KvGsView& view, const KvDbObjectId& viewport,
-                                  KvDb::SelectorType type, const std::vector<KvGePoint3d>& worldPoints,
-                                  uint32_t options);
+KvPickHits kvhostPick(const KvScene& scene, KvGsView& view, const KvDbObjectId& viewport, KvDb::SelectorType type,
+                      const std::vector<KvGePoint3d>& worldPoints, uint32_t options);
 
 // Draws and picks; a failure writes one line to err. Answers the exit code.
 int runPickCommand(const KvPickRequest& request, const std::wstring& builtinFolder, KvPickResult& result,

@@ -94,7 +94,8 @@ class PickWindow {
     return out;
   }
   std::vector<KvPickHit> pick(KvDb::SelectorType type, const std::vector<P2>& pixels, uint32_t options = 0) {
-    return kvhostPick(scene, *view, surface().activeViewportId(), type, world(pixels), options);
+    const KvPickHits hits = kvhostPick(scene, *view, surface().activeViewportId(), type, world(pixels), options);
+    return {hits.begin(), hits.end()};
   }
   // The same through the drawing surface's selection in its active viewport.
   std::vector<int64_t> pickThroughSurface(KvDb::SelectorType type, const std::vector<P2>& pixels) {
