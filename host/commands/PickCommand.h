@@ -50,6 +50,7 @@ class KvPickPath {
   const Element* begin() const { return m_size <= kInline ? m_inline.data() : m_spilled.data(); }
   const Element* end() const { return begin() + m_size; }
   const Element& operator[](size_t i) const { return begin()[i]; }
+  Element& operator[](size_t i) { return (m_size <= kInline ? m_inline.data() : m_spilled.data())[i]; }
   bool operator==(const KvPickPath& other) const { return std::equal(begin(), end(), other.begin(), other.end()); }
 
  private:
