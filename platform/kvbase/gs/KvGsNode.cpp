@@ -254,6 +254,7 @@ void KvGsContainerNode::unlinkChild(KvGsEntityNode* node) {
     view.dirty = true;
     ++view.erased;
     view.summaryKnown = false;
+    view.staleMetKept = false;
     view.droppedCount.store(0, std::memory_order_relaxed);
   }
 }
@@ -293,8 +294,10 @@ KvGsContainerNode::ViewData::ViewData(ViewData&& other) noexcept
       summaryStale(other.summaryStale),
       summaryChanges(other.summaryChanges),
       summaryKnown(other.summaryKnown),
-      droppedCount(other.droppedCount.load()) {
+      droppedCount(other.droppedCount.load()),
+      staleMetKept(other.staleMetKept) {
   std::copy(std::begin(other.dropped), std::end(other.dropped), std::begin(dropped));
+  std::copy(std::begin(other.staleMet), std::end(other.staleMet), std::begin(staleMet));
 }
 KvGsContainerNode::ViewData::~ViewData() = default;
 
@@ -308,6 +311,7 @@ void KvGsContainerNode::setRealExtDirty(uint32_t localViewportId) {
   if (localViewportId < m_views.size()) {
     m_views[localViewportId].dirty = true;
     m_views[localViewportId].summaryKnown = false;
+    m_views[localViewportId].staleMetKept = false;
     m_views[localViewportId].droppedCount.store(0, std::memory_order_relaxed);
   }
 }
@@ -336,6 +340,19 @@ bool KvGsContainerNode::droppedSinceSummary(uint32_t localViewportId, std::vecto
       view.changes.load(std::memory_order_relaxed) - view.summaryChanges != count)
     return false;
   dropped.assign(std::begin(view.dropped), std::begin(view.dropped) + count);
+  summary = view.summaryExtents;
+  return true;
+}
+
+bool KvGsContainerNode::staleSinceSummary(uint32_t localViewportId, std::vector<KvGsEntityNode*>& stale,
+                                          KvGeExtents3d& summary) const {
+  if (localViewportId >= m_views.size())
+    return false;
+  const ViewData& view = m_views[localViewportId];
+  if (!view.summaryKnown || !view.staleMetKept || view.summaryStale <= 0 ||
+      view.summaryChanges != view.changes.load(std::memory_order_relaxed))
+    return false;
+  stale.assign(std::begin(view.staleMet), std::begin(view.staleMet) + view.summaryStale);
   summary = view.summaryExtents;
   return true;
 }
@@ -384,6 +401,7 @@ KvSiSpatialIndex* KvGsContainerNode::spatialIndex(uint32_t localViewportId) {
   view.summaryStale = view.stale;
   view.summaryChanges = 0;
   view.summaryKnown = true;
+  view.staleMetKept = false;
   view.droppedCount.store(0, std::memory_order_relaxed);
   return hasExtents ? view.index.get() : nullptr;
 }
@@ -403,17 +421,18 @@ const KvGsContainerNode::ViewData& KvGsContainerNode::summary(uint32_t localView
       __builtin_prefetch(children[i + 16]);
     if (i + 8 < children.size())
       children[i + 8]->prefetchSlots();
-    const KvGsEntityNode* node = children[i];
+    KvGsEntityNode* node = children[i];
     KvGeExtents3d box;
     if (node->extents(localViewportId, box))
       all.addExt(box);
-    if (!node->isValid(localViewportId))
-      ++stale;
+    if (!node->isValid(localViewportId) && ++stale <= int(kDroppedKept))
+      view.staleMet[stale - 1] = node;
   }
   view.summaryExtents = all;
   view.summaryStale = stale;
   view.summaryChanges = changes;
   view.summaryKnown = true;
+  view.staleMetKept = stale <= int(kDroppedKept);
   view.droppedCount.store(0, std::memory_order_relaxed);
   return view;
 }
@@ -471,6 +490,7 @@ void KvGsContainerNode::summarizeRecorded(uint32_t localViewportId, const KvGeEx
   view.summaryStale = 0;
   view.summaryChanges = changes;
   view.summaryKnown = true;
+  view.staleMetKept = false;
   view.droppedCount.store(0, std::memory_order_relaxed);
 }
 

@@ -284,6 +284,10 @@ class KvGsContainerNode : public KvGsNode {
   // extents, which still count what the dropped children had. An update then finds what is stale without walking
   // the children.
   bool droppedSinceSummary(uint32_t localViewportId, std::vector<DroppedChild>& dropped, KvGeExtents3d& summary) const;
+  // When the summary of a view still holds and its walk met only a few children without graphics: those children
+  // and the summary's extents (which count none of them). An update that asks for the extents before it looks for
+  // what is stale, as the view's depth range does, then finds it without walking the children a second time.
+  bool staleSinceSummary(uint32_t localViewportId, std::vector<KvGsEntityNode*>& stale, KvGeExtents3d& summary) const;
   // Whether the index of the view is built and takes the children changed since its last use, and `more` changes
   // to come, without being built again.
   bool indexTakesChanges(uint32_t localViewportId, uint32_t more = 0) const;
@@ -318,6 +322,9 @@ class KvGsContainerNode : public KvGsNode {
     // The children dropped since the summary: how many, and the first kDroppedKept of them.
     std::atomic<uint32_t> droppedCount{0};
     DroppedChild dropped[kDroppedKept];
+    // The children without graphics that the last walk of the summary met, when there were at most kDroppedKept.
+    bool staleMetKept = false;
+    KvGsEntityNode* staleMet[kDroppedKept] = {};
 
     ViewData();
     // Moved only while the slot array grows, on the updating thread.

@@ -16,6 +16,14 @@ constexpr size_t kLooseShare = 32;
 
 double coordinate(const KvGePoint3d& p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; }
 
+// The centre of a box along one axis, as KvGeExtents3d::center computes it.
+double centre(const KvGeExtents3d& box, int axis) {
+  return (coordinate(box.minPoint(), axis) + coordinate(box.maxPoint(), axis)) / 2;
+}
+
+// Asks for the cache line at p ahead of its use.
+void prefetch(const void* p) { __builtin_prefetch(p); }
+
 }  // namespace
 
 KvSiSpatialIndex::KvSiSpatialIndex() = default;
@@ -95,7 +103,7 @@ void KvSiSpatialIndex::refitFrom(int32_t leaf) {
   node.box = box;
   for (int32_t index = node.parent; index >= 0; index = m_nodes[index].parent) {
     Node& inner = m_nodes[index];
-    KvGeExtents3d joined = m_nodes[inner.left].box;
+    KvGeExtents3d joined = m_nodes[index + 1].box;
     joined.addExt(m_nodes[inner.right].box);
     inner.box = joined;
   }
@@ -138,13 +146,9 @@ void KvSiSpatialIndex::rebuild() {
   m_loose.clear();
   m_items.reserve(m_entities.size());
   for (KvSiEntity* entity : m_entities) {
-    Item item{entity, {}, {}, -1};
+    Item item{entity, {}, -1};
     if (!entity->extents(item.box) || !item.box.isValidExtents())
       continue;
-    const KvGePoint3d c = item.box.center();
-    item.center[0] = c.x;
-    item.center[1] = c.y;
-    item.center[2] = c.z;
     m_items.push_back(item);
   }
   m_dirty = false;
@@ -156,8 +160,8 @@ void KvSiSpatialIndex::rebuild() {
     m_items[i].entity->setIndexPlace(static_cast<int>(i));
 }
 
-// Top-down median split along the axis where the item centres spread most. A leaf's box is the union of its items'
-// boxes, an inner node's the union of its children's, so every level reads the items once, for their centres only.
+// Top-down median split along the axis where the centres of the items' boxes spread most. A leaf's box is the union
+// of its items' boxes, an inner node's the union of its children's, so every level reads the items once.
 int32_t KvSiSpatialIndex::build(int32_t first, int32_t count, int32_t parent) {
   const auto index = static_cast<int32_t>(m_nodes.size());
   m_nodes.emplace_back();
@@ -178,70 +182,88 @@ int32_t KvSiSpatialIndex::build(int32_t first, int32_t count, int32_t parent) {
   double low[3], high[3];
   const Item* item = &m_items[first];
   for (int axis = 0; axis < 3; ++axis)
-    low[axis] = high[axis] = item->center[axis];
+    low[axis] = high[axis] = centre(item->box, axis);
   for (const Item* end = item + count; ++item != end;) {
     if (!(high[0] >= low[0] && high[1] >= low[1] && high[2] >= low[2])) {
       for (int axis = 0; axis < 3; ++axis)
-        low[axis] = high[axis] = item->center[axis];
+        low[axis] = high[axis] = centre(item->box, axis);
       continue;
     }
     for (int axis = 0; axis < 3; ++axis) {
-      low[axis] = std::min(low[axis], item->center[axis]);
-      high[axis] = std::max(high[axis], item->center[axis]);
+      low[axis] = std::min(low[axis], centre(item->box, axis));
+      high[axis] = std::max(high[axis], centre(item->box, axis));
     }
   }
   const double spread[3] = {high[0] - low[0], high[1] - low[1], high[2] - low[2]};
   const int axis = spread[0] >= spread[1] && spread[0] >= spread[2] ? 0 : (spread[1] >= spread[2] ? 1 : 2);
   const int32_t half = count / 2;
   std::nth_element(m_items.begin() + first, m_items.begin() + first + half, m_items.begin() + first + count,
-                   [axis](const Item& a, const Item& b) { return a.center[axis] < b.center[axis]; });
-  const int32_t left = build(first, half, index);
+                   [axis](const Item& a, const Item& b) { return centre(a.box, axis) < centre(b.box, axis); });
+  build(first, half, index);  // the left child: the node after this one
   const int32_t right = build(first + half, count - half, index);
-  KvGeExtents3d box = m_nodes[left].box;
+  KvGeExtents3d box = m_nodes[index + 1].box;
   box.addExt(m_nodes[right].box);
   m_nodes[index].box = box;
-  m_nodes[index].left = left;
   m_nodes[index].right = right;
   return index;
 }
 
-void KvSiSpatialIndex::visitAll(const Node& node, KvSiVisitor& visitor) {
-  if (node.left < 0) {
+void KvSiSpatialIndex::visitAll(int32_t index, KvSiVisitor& visitor) {
+  const Node& node = m_nodes[index];
+  if (node.isLeaf()) {
     for (int32_t i = node.first; i < node.first + node.count; ++i)
       if (m_items[i].entity)
         visitor.visit(m_items[i].entity, true);
     return;
   }
-  visitAll(m_nodes[node.left], visitor);
-  visitAll(m_nodes[node.right], visitor);
+  visitAll(index + 1, visitor);
+  visitAll(node.right, visitor);
 }
 
-bool KvSiSpatialIndex::queryNode(int32_t index, const KvSiShape& shape, KvSiVisitor& visitor,
-                                 const KvSiRecursiveVisitor* recursive, double tolerance) {
-  if (recursive && !recursive->wantMore())
-    return false;
-  const Node& node = m_nodes[index];
-  ++m_boxTests;
-  if (!shape.intersects(node.box, false, tolerance))
-    return true;
-  if (shape.contains(node.box, false, tolerance)) {
-    visitAll(node, visitor);
-    return true;
-  }
-  if (node.left < 0) {
-    for (int32_t i = node.first; i < node.first + node.count; ++i) {
-      const Item& item = m_items[i];
-      if (!item.entity)
-        continue;
-      ++m_boxTests;
-      if (!shape.intersects(item.box, false, tolerance))
-        continue;
-      visitor.visit(item.entity, shape.contains(item.box, false, tolerance));
+// Depth first, the left child before the right, as a recursive descent would go. The boxes of a query are scattered
+// over the node and item arrays, so each is asked for as soon as it is known to be tested: a right child when its
+// parent is entered (the left subtree is walked meanwhile), a leaf's items when the leaf is entered.
+bool KvSiSpatialIndex::queryTree(const KvSiShape& shape, KvSiVisitor& visitor, const KvSiRecursiveVisitor* recursive,
+                                 double tolerance) {
+  // The right children still to walk, one for each level above: a median split of 2^31 items is 29 levels deep.
+  int32_t pending[64];
+  size_t depth = 0;
+  int32_t index = 0;
+  for (;;) {
+    if (recursive && !recursive->wantMore())
+      return false;
+    const Node& node = m_nodes[index];
+    ++m_boxTests;
+    int32_t next = -1;
+    if (shape.intersects(node.box, false, tolerance)) {
+      if (shape.contains(node.box, false, tolerance)) {
+        visitAll(index, visitor);
+      } else if (node.isLeaf()) {
+        const Item* items = m_items.data() + node.first;
+        for (int32_t i = 1; i < node.count; ++i)
+          prefetch(items + i);
+        for (int32_t i = 0; i < node.count; ++i) {
+          const Item& item = items[i];
+          if (!item.entity)
+            continue;
+          ++m_boxTests;
+          if (!shape.intersects(item.box, false, tolerance))
+            continue;
+          visitor.visit(item.entity, shape.contains(item.box, false, tolerance));
+        }
+      } else {
+        prefetch(&m_nodes[node.right]);
+        pending[depth++] = node.right;
+        next = index + 1;
+      }
     }
-    return true;
+    if (next < 0) {
+      if (depth == 0)
+        return true;
+      next = pending[--depth];
+    }
+    index = next;
   }
-  return queryNode(node.left, shape, visitor, recursive, tolerance) &&
-         queryNode(node.right, shape, visitor, recursive, tolerance);
 }
 
 void KvSiSpatialIndex::query(const KvSiShape& shape, KvSiVisitor& visitor, double tolerance) {
@@ -250,7 +272,7 @@ void KvSiSpatialIndex::query(const KvSiShape& shape, KvSiVisitor& visitor, doubl
   m_boxTests = 0;
   // Asked once here rather than at every node of the descent.
   const auto* recursive = dynamic_cast<const KvSiRecursiveVisitor*>(&visitor);
-  if (!m_nodes.empty() && !queryNode(0, shape, visitor, recursive, tolerance))
+  if (!m_nodes.empty() && !queryTree(shape, visitor, recursive, tolerance))
     return;
   for (const Loose& item : m_loose) {
     if (recursive && !recursive->wantMore())

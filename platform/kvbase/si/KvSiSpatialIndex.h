@@ -52,19 +52,20 @@ class KvSiSpatialIndex {
   uint64_t lastQueryBoxTests() const { return m_boxTests; }
 
  private:
-  struct Item {
+  // An item and a node each fill one cache line, so that a query reads one line for each box it tests.
+  struct alignas(64) Item {
     KvSiEntity* entity;  // null once the entity left the tree
     KvGeExtents3d box;
-    double center[3];
     int32_t leaf = -1;
   };
-  struct Node {
+  struct alignas(64) Node {
     KvGeExtents3d box;
-    int32_t left = -1;  // inner nodes: child indices; leaves: -1
+    // Inner nodes: the right child; the left child is the next node, as the tree is laid out depth first. Leaves: -1.
     int32_t right = -1;
     int32_t first = 0;  // leaves: the range of items
     int32_t count = 0;
     int32_t parent = -1;
+    bool isLeaf() const { return right < 0; }
   };
   struct Loose {
     KvSiEntity* entity;
@@ -75,9 +76,8 @@ class KvSiSpatialIndex {
   // Takes the entity's item out of the tree and its box out of the loose list; false when it is in neither.
   bool takeOut(KvSiEntity* entity);
   void refitFrom(int32_t leaf);
-  void visitAll(const Node& node, KvSiVisitor& visitor);
-  bool queryNode(int32_t index, const KvSiShape& shape, KvSiVisitor& visitor, const KvSiRecursiveVisitor* recursive,
-                 double tolerance);
+  void visitAll(int32_t index, KvSiVisitor& visitor);
+  bool queryTree(const KvSiShape& shape, KvSiVisitor& visitor, const KvSiRecursiveVisitor* recursive, double tolerance);
 
   std::vector<KvSiEntity*> m_entities;
   std::vector<Item> m_items;

@@ -21,6 +21,7 @@ class KvGePoint3d;
 class KvGeVector3d;
 class KvGiSelectProc;
 class KvGiSubEntityTraitsData;
+class KvMfMetafilerOpt2d;
 class KvMfViewAccess;
 class KvPsPlotStyleData;
 
@@ -31,6 +32,9 @@ class KvMfMetafilerBase : public KvMfConveyorNode {
 
   enum Kind : int32_t { kOpt2d = 0, k3d = 1 };
   virtual int32_t metafilerKind() const = 0;
+  // This metafiler as the optimized two-dimensional one, null for the others: each played container asks, and a
+  // class check across the modules would cost more than the playback of a short entity.
+  virtual KvMfMetafilerOpt2d* asOpt2d() { return nullptr; }
   // A new empty container of this metafiler's kind; null when its class cannot be created.
   virtual KvSmartPtr<KvMfGeometryContainer> newContainer() = 0;
   // The processor's mode.

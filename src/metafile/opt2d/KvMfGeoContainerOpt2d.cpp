@@ -104,7 +104,7 @@ namespace {
 // The runtime-class cast: every entity a pick finds asks it, and the language's cast, across the module's
 // boundaries, compares type names.
 KvMfGeoRecordSelectorOpt2d* readySelector(KvMfMetafilerBase& metafiler) {
-  auto* opt2d = kvrxCast<KvMfMetafilerOpt2d>(&metafiler);
+  KvMfMetafilerOpt2d* opt2d = metafiler.asOpt2d();
   KvMfGeoRecordSelectorOpt2d* selector = opt2d ? opt2d->recordSelector() : nullptr;
   return selector && selector->geometrySelector() ? selector : nullptr;
 }
@@ -129,7 +129,7 @@ bool KvMfGeoContainerOpt2d::maySelect(KvMfMetafilerBase& metafiler) {
 }
 
 bool KvMfGeoContainerOpt2d::play(KvMfMetafilerBase& metafiler, KvMfPlayMode mode) {
-  auto* opt2d = dynamic_cast<KvMfMetafilerOpt2d*>(&metafiler);
+  KvMfMetafilerOpt2d* opt2d = metafiler.asOpt2d();
   KvMfGeoRecordPlayerOpt2d* player = opt2d ? opt2d->player() : nullptr;
   if (!player)
     return false;

@@ -20,6 +20,7 @@ class KvMfMetafilerOpt2d : public KvMfMetafilerBase {
   ~KvMfMetafilerOpt2d() override;
 
   int32_t metafilerKind() const override { return kOpt2d; }
+  KvMfMetafilerOpt2d* asOpt2d() override { return this; }
   KvSmartPtr<KvMfGeometryContainer> newContainer() override;
   void attachView(KvMfViewAccess* view) override;
   void detachView() override;

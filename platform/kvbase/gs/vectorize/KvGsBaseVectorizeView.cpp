@@ -504,6 +504,23 @@ std::vector<KvGsEntityNode*> KvGsBaseVectorizeView::staleEntityNodes() {
           model->layerNodeOf(*drawable, layers);
       }
     };
+    // A few children of a container that may be stale, each listed once in drawing order (unique among the
+    // container's children); the walk is done.
+    auto listFew = [&](KvGsContainerNode* container, std::vector<KvGsEntityNode*>& few, WalkedContainer& walked) {
+      few.erase(std::remove_if(few.begin(), few.end(),
+                               [container](const KvGsEntityNode* child) { return child->container() != container; }),
+                few.end());
+      std::sort(few.begin(), few.end(),
+                [](const KvGsEntityNode* a, const KvGsEntityNode* b) { return a->drawOrder() < b->drawOrder(); });
+      few.erase(std::unique(few.begin(), few.end()), few.end());
+      for (KvGsEntityNode* child : few) {
+        listIfStale(child);
+        if (child->hasFlag(KvGsNode::kHidden) && !child->isValid(localId))
+          walked.hiddenStale = true;
+      }
+      walked.staleCount = stale.size() - walked.firstStale;
+      m_walkedContainers.push_back(std::move(walked));
+    };
     if (KvGsContainerNode* container = KvGsContainerNode::cast(node)) {
       if (!container->childrenUpToDate())
         collectChildren(*container);
@@ -511,22 +528,16 @@ std::vector<KvGsEntityNode*> KvGsBaseVectorizeView::staleEntityNodes() {
       WalkedContainer walked{container, localId, container->changeMark(localId), {}, stale.size(), 0, false};
       if (container->knownAllValid(localId)) {
         // A redraw of a drawing that nothing changed walks none of its children here.
+      } else if (std::vector<KvGsEntityNode*> few; container->staleSinceSummary(localId, few, walked.validExtents)) {
+        // The extents were summed up since anything changed (the depth range of this update asked for them), and
+        // that walk met the few children without graphics: they are all that is stale.
+        listFew(container, few, walked);
       } else if (container->droppedSinceSummary(localId, walked.dropped, walked.validExtents)) {
         // Only a few children lost their graphics since the container last looked: they are all that can be stale.
         walked.fromDropped = true;
-        std::vector<KvGsEntityNode*> few;
         for (const KvGsContainerNode::DroppedChild& child : walked.dropped)
-          if (child.node->container() == container && std::find(few.begin(), few.end(), child.node) == few.end())
-            few.push_back(child.node);
-        std::sort(few.begin(), few.end(),
-                  [](const KvGsEntityNode* a, const KvGsEntityNode* b) { return a->drawOrder() < b->drawOrder(); });
-        for (KvGsEntityNode* child : few) {
-          listIfStale(child);
-          if (child->hasFlag(KvGsNode::kHidden) && !child->isValid(localId))
-            walked.hiddenStale = true;
-        }
-        walked.staleCount = stale.size() - walked.firstStale;
-        m_walkedContainers.push_back(std::move(walked));
+          few.push_back(child.node);
+        listFew(container, few, walked);
       } else {
         const std::vector<KvGsEntityNode*>& children = container->childArray();
         for (size_t i = 0; i < children.size(); ++i) {
