@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <set>
 #include <span>
 
 #include "commands/KvHostCommandErrors.h"
@@ -172,7 +173,7 @@ class PickSink final : public KvDbSelectionSink {
     }
     m_read = m_read + read;
     for (const Pending& pending : m_pending) {
-      const std::string& name = classNameOf(pending.stub);
+      const std::string_view name = classNameOf(pending.stub);
       if (pending.element != kNoElement)
         pending.hit->path[pending.element].first = name;
       if (pending.top) {
@@ -198,12 +199,12 @@ class PickSink final : public KvDbSelectionSink {
   }
 
   // A pick reports entities of few classes: each class's name is made once.
-  const std::string& classNameOf(const KvDbStub* stub) {
+  std::string_view classNameOf(const KvDbStub* stub) {
     const KvRxClass* cls = stub ? stub->objectClass() : nullptr;
     for (const auto& [known, name] : m_classNames)
       if (known == cls)
         return name;
-    return m_classNames.emplace_back(cls, cls ? narrow(cls->name()) : std::string()).second;
+    return m_classNames.emplace_back(cls, kvPickClassName(cls)).second;
   }
 
   const std::vector<KvDbObjectId>& m_entities;
@@ -211,7 +212,7 @@ class PickSink final : public KvDbSelectionSink {
   bool m_gapless = false;
   KvPickHits m_hits;
   std::vector<Pending> m_pending;
-  std::vector<std::pair<const KvRxClass*, std::string>> m_classNames;
+  std::vector<std::pair<const KvRxClass*, std::string_view>> m_classNames;
   volatile uint64_t m_read = 0;
 };
 
@@ -314,7 +315,15 @@ KvPickHits kvhostPick(const KvScene& scene, KvGsView& view, const KvDbObjectId& 
   return sink.finish();
 }
 
-void KvPickPath::emplace_back(const std::string& className, uint64_t handle) {
+std::string_view kvPickClassName(const KvRxClass* cls) {
+  if (!cls)
+    return {};
+  // By name, not by class: a module's classes go when it is unloaded, and another class may take the address.
+  static std::set<std::string, std::less<>> names;
+  return *names.insert(narrow(cls->name())).first;
+}
+
+void KvPickPath::emplace_back(std::string_view className, uint64_t handle) {
   if (m_size < kInline) {
     m_inline[m_size++] = {className, handle};
     return;
@@ -369,11 +378,13 @@ std::string kvCheckPickRequest(const KvPickRequest& request) {
 }
 
 std::string kvPickHitJson(const KvPickHit& hit) {
-  std::string out = "{\"index\":" + std::to_string(hit.index) + ",\"class\":\"" + hit.className + "\",\"path\":[";
+  std::string out =
+      "{\"index\":" + std::to_string(hit.index) + ",\"class\":\"" + std::string(hit.className) + "\",\"path\":[";
   for (size_t i = 0; i < hit.path.size(); ++i) {
     char handle[32];
     std::snprintf(handle, sizeof handle, "%llX", static_cast<unsigned long long>(hit.path[i].second));
-    out += (i ? ",{\"class\":\"" : "{\"class\":\"") + hit.path[i].first + "\",\"handle\":\"" + handle + "\"}";
+    out +=
+        (i ? ",{\"class\":\"" : "{\"class\":\"") + std::string(hit.path[i].first) + "\",\"handle\":\"" + handle + "\"}";
   }
   out += "],\"marker\":" + std::to_string(hit.marker);
   if (hit.subentType != 0)

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kvbase/ge/KvGePoint3d.h"
@@ -17,6 +18,7 @@
 #include "kvdb/KvDbSelection.h"
 
 class KvGsView;
+class KvRxClass;
 struct KvScene;
 
 struct KvPickRequest {
@@ -36,15 +38,19 @@ struct KvPickRequest {
   uint32_t options = 0;
 };
 
-// The path of a hit, each element a class name and a database handle. Most paths name one entity, or a few in
-// nested blocks: up to kInline elements are kept in the path itself, so that a pick of thousands of entities
-// collects them without a heap block each.
+// The name of a runtime class as a hit prints it. The names live as long as the process, so that a hit holds a view
+// of its class's name rather than a copy (a window over a large drawing makes thousands of hits).
+std::string_view kvPickClassName(const KvRxClass* cls);
+
+// The path of a hit, each element a class name (kvPickClassName) and a database handle. Most paths name one entity,
+// or a few in nested blocks: up to kInline elements are kept in the path itself, so that a pick of thousands of
+// entities collects them without a heap block each.
 class KvPickPath {
  public:
-  using Element = std::pair<std::string, uint64_t>;
+  using Element = std::pair<std::string_view, uint64_t>;
   static constexpr size_t kInline = 2;
 
-  void emplace_back(const std::string& className, uint64_t handle);
+  void emplace_back(std::string_view className, uint64_t handle);
   size_t size() const { return m_size; }
   bool empty() const { return m_size == 0; }
   const Element* begin() const { return m_size <= kInline ? m_inline.data() : m_spilled.data(); }
@@ -65,7 +71,7 @@ class KvPickPath {
 // its type and index.
 struct KvPickHit {
   int64_t index = -1;
-  std::string className;
+  std::string_view className;  // kvPickClassName
   KvPickPath path;
   int64_t marker = 0;
   int32_t subentType = 0;

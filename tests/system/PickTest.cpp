@@ -550,7 +550,7 @@ TEST(Pick, NestedBlocksReportTheirPaths) {
   const auto classes = [](const KvPickHit& hit) {
     std::vector<std::string> out;
     for (const auto& element : hit.path)
-      out.push_back(element.first);
+      out.emplace_back(element.first);
     return out;
   };
   // The leaf's line sits at (120, 120) to (140, 120) in the world.
