@@ -99,6 +99,7 @@ KvRxObject* KvGsEntityNode::metafile(uint32_t localViewportId) const {
 void KvGsEntityNode::setMetafile(uint32_t localViewportId, KvRxObjectPtr metafile, const KvGeExtents3d& extents) {
   reserveSlots(localViewportId + 1);
   ViewSlot& written = slot(localViewportId);
+  const bool wasValid = written.valid;
   written.metafile = std::move(metafile);
   written.extents = extents;
   written.valid = true;
@@ -106,7 +107,7 @@ void KvGsEntityNode::setMetafile(uint32_t localViewportId, KvRxObjectPtr metafil
   setFlag(kNeedsRegen, false);
   // The container's extents in that view include the new ones at their next use.
   if (KvGsContainerNode* owner = container())
-    owner->childChanged(localViewportId);
+    owner->childChanged(localViewportId, this, wasValid);
 }
 
 bool KvGsEntityNode::extents(uint32_t localViewportId, KvGeExtents3d& extents) const {
@@ -135,6 +136,7 @@ void KvGsEntityNode::invalidate(uint32_t localViewportId) {
   auto drop = [this, owner](uint32_t i) {
     ViewSlot& dropped = slot(i);
     const int32_t place = dropped.indexPlace;
+    const bool wasValid = dropped.valid;
     if (owner)
       owner->childDropped(i, this, dropped.valid ? dropped.extents : KvGeExtents3d());
     if (dropped.metafile) {
@@ -146,7 +148,7 @@ void KvGsEntityNode::invalidate(uint32_t localViewportId) {
     dropped.indexPlace = place;
     dropped.indexStale = true;
     if (owner)
-      owner->childChanged(i);
+      owner->childChanged(i, this, wasValid);
   };
   const uint32_t slots = numSlots();
   if (localViewportId == kAllViews) {
@@ -316,9 +318,13 @@ void KvGsContainerNode::setRealExtDirty(uint32_t localViewportId) {
   }
 }
 
-void KvGsContainerNode::childChanged(uint32_t localViewportId) {
-  if (localViewportId < m_views.size())
-    m_views[localViewportId].changes.fetch_add(1, std::memory_order_relaxed);
+void KvGsContainerNode::childChanged(uint32_t localViewportId, KvGsEntityNode* node, bool wasValid) {
+  if (localViewportId >= m_views.size())
+    return;
+  ViewData& view = m_views[localViewportId];
+  const uint32_t place = view.changes.fetch_add(1, std::memory_order_relaxed);
+  if (place < kDroppedKept)
+    view.changed[place] = ViewData::ChangedChild{node, wasValid};
 }
 
 void KvGsContainerNode::childDropped(uint32_t localViewportId, KvGsEntityNode* node, const KvGeExtents3d& extents) {
@@ -378,7 +384,23 @@ KvSiSpatialIndex* KvGsContainerNode::spatialIndex(uint32_t localViewportId) {
       view.index->insert(node);
     }
     view.index->setDirty();
-  } else if (changes > 0) {
+  } else if (changes <= kDroppedKept) {
+    // The few children changed since the index last looked are all it has to take, each once; the count of those
+    // without graphics moves by what each was then and is now.
+    for (uint32_t k = 0; k < changes; ++k) {
+      const ViewData::ChangedChild& child = view.changed[k];
+      KvGsEntityNode* node = child.node;
+      if (!node || node->container() != this ||
+          std::any_of(view.changed, view.changed + k, [node](const auto& earlier) { return earlier.node == node; }))
+        continue;
+      node->setIndexedView(localViewportId);
+      view.stale += (node->isValid(localViewportId) ? 0 : 1) - (child.wasValid ? 0 : 1);
+      if (localViewportId >= node->numSlots() || !node->slot(localViewportId).indexStale)
+        continue;
+      node->slot(localViewportId).indexStale = false;
+      view.index->refresh(node);
+    }
+  } else {
     view.stale = 0;
     for (KvGsEntityNode* node : m_children) {
       if (!node)

@@ -312,6 +312,12 @@ class KvGsContainerNode : public KvGsNode {
     // Children changed since (ViewSlot::indexStale), counted by the threads that record them: a few are taken by
     // the index alone, many make it build again.
     std::atomic<uint32_t> changes{0};
+    // The first kDroppedKept of those changes: the child, and whether it had valid graphics before the change.
+    struct ChangedChild {
+      KvGsEntityNode* node = nullptr;
+      bool wasValid = false;
+    };
+    ChangedChild changed[kDroppedKept];
     // What the children were when last looked at, by the index's update or by a walk of realExtents: the union of
     // their extents and the count of those without valid graphics. It holds while `summaryKnown` and `changes` still
     // equals `summaryChanges` (every update of the index that resets `changes` also renews the summary).
@@ -354,8 +360,9 @@ class KvGsContainerNode : public KvGsNode {
   std::vector<KvGsEntityNode*> m_highlighted;
 
   friend class KvGsEntityNode;
-  // A child's graphics in one view changed: the index of that view takes the children so marked at its next use.
-  void childChanged(uint32_t localViewportId);
+  // A child's graphics in one view changed (it had valid graphics before when wasValid): the index of that view
+  // takes the children so marked at its next use.
+  void childChanged(uint32_t localViewportId, KvGsEntityNode* node, bool wasValid);
   // A child's graphics in one view, which had the given extents, are dropped (childChanged follows).
   void childDropped(uint32_t localViewportId, KvGsEntityNode* node, const KvGeExtents3d& extents);
 };

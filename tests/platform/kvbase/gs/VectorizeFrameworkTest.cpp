@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <thread>
 #include <map>
@@ -16,7 +17,9 @@
 #include "kvbase/gi/KvGiDrawableDesc.h"
 #include "kvbase/gi/KvGiSelectProc.h"
 #include "kvbase/gs/KvGsLayoutHelper.h"
+#include "kvbase/si/KvSiShape.h"
 #include "kvbase/si/KvSiSpatialIndex.h"
+#include "kvbase/si/KvSiVisitor.h"
 
 namespace {
 
@@ -464,6 +467,69 @@ TEST(VectorizeFramework, ABlockKnowsItsChildrenRecordedUntilOneChanges) {
   ASSERT_TRUE(container->spatialIndex(id)->extents(indexed));
   EXPECT_TRUE(walked.isEqualTo(indexed));
   EXPECT_TRUE(container->knownAllValid(id)) << "bringing the index up to date keeps what the redraw found";
+}
+
+// A few changed children are all the index takes after they change: both before they are recorded again (they
+// leave it, and the block knows it has children without graphics) and after. Each step answers as an index built
+// afresh from the children does; more changes than the container keeps make it walk them as before.
+TEST(VectorizeFramework, AnIndexTakesAFewChangedChildrenAloneAndAnswersAsAFreshOne) {
+  struct Case {
+    const char* name;
+    std::vector<int> edited;  // shapes moved one after the other
+  };
+  const std::vector<Case> cases = {{"one", {21}},
+                                   {"one twice", {21, 21}},
+                                   {"eight", {0, 5, 9, 13, 21, 30, 44, 59}},
+                                   {"nine, more than are kept", {0, 5, 9, 13, 21, 30, 44, 58, 59}}};
+  struct Gather final : KvSiVisitor {
+    std::set<KvSiEntity*> found;
+    void visit(KvSiEntity* entity, bool) override { found.insert(entity); }
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene scene(60);
+    scene.update();
+    KvGsContainerNode* container = scene.baseModel().containerNode(&scene.block, false);
+    ASSERT_TRUE(container);
+    const uint32_t id = scene.view->localViewportId(scene.model.get());
+    ASSERT_TRUE(container->allChildrenValid(id));
+    // Small boxes over the whole grid find what a scan of the children's present extents finds.
+    const auto agrees = [&](const char* step) {
+      SCOPED_TRACE(step);
+      KvSiSpatialIndex* index = container->spatialIndex(id);
+      ASSERT_TRUE(index);
+      const std::vector<KvGsEntityNode*> children = container->childArray();
+      int differing = 0;
+      for (double x = -160; x < 165; x += 2.5) {
+        for (double y = -110; y < 115; y += 2.5) {
+          const KvGeExtents3d box({x, y, -1}, {x + 1, y + 1, 1});
+          Gather gathered;
+          index->query(KvSiBoxShape(box), gathered);
+          std::set<KvSiEntity*> scanned;
+          for (KvGsEntityNode* child : children) {
+            KvGeExtents3d extents;
+            if (child->extents(id, extents) && extents.minPoint().x <= x + 1 && extents.maxPoint().x >= x &&
+                extents.minPoint().y <= y + 1 && extents.maxPoint().y >= y)
+              scanned.insert(child);
+          }
+          differing += gathered.found != scanned;
+        }
+      }
+      EXPECT_EQ(differing, 0);
+      const bool allValid = std::all_of(children.begin(), children.end(),
+                                        [id](const KvGsEntityNode* child) { return child->isValid(id); });
+      EXPECT_EQ(container->allChildrenValid(id), allValid);
+    };
+    for (int shape : c.edited) {
+      for (auto& line : scene.shapes[shape]->polylines)
+        for (KvGePoint3d& p : line)
+          p += KvGeVector3d(2, 3, 0);
+      scene.model->onModified(scene.shapes[shape].get(), &scene.block);
+    }
+    agrees("dropped");
+    scene.update();
+    agrees("recorded again");
+  }
 }
 
 // After a few entities change, an update lists the children that lost their graphics instead of walking all of
