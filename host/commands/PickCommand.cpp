@@ -149,11 +149,10 @@ class PickSink final : public KvDbSelectionSink {
       if (!stub)
         continue;
       m_pending.push_back({&out, out.path.size(), i + 1 == ids.size(), stub});
-      out.path.emplace_back(std::string(), stub->handle());
+      out.path.emplace_back(std::string_view(), stub->handle());
     }
-    if (m_pending.empty() || m_pending.back().hit != &out || !m_pending.back().top) {
+    if (m_pending.empty() || m_pending.back().hit != &out || !m_pending.back().top)
       m_pending.push_back({&out, kNoElement, true, top});
-    }
     if (m_pending.size() >= kBatch)
       resolve();
   }
