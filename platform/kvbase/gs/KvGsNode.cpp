@@ -138,7 +138,7 @@ void KvGsEntityNode::invalidate(uint32_t localViewportId) {
     const int32_t place = dropped.indexPlace;
     const bool wasValid = dropped.valid;
     if (owner)
-      owner->childDropped(i, this, dropped.valid ? dropped.extents : KvGeExtents3d());
+      owner->childDropped(i, this, dropped.valid ? dropped.extents : KvGeExtents3d(), dropped.valid);
     if (dropped.metafile) {
       KvGsBaseModel& cache = model();
       if (cache.isRetiring())
@@ -158,6 +158,36 @@ void KvGsEntityNode::invalidate(uint32_t localViewportId) {
     drop(localViewportId);
   }
 }
+
+namespace {
+
+// The six sides of a box: its minimum in x, y and z, then its maximum.
+double sideOf(const KvGeExtents3d& box, int side) {
+  const KvGePoint3d& corner = side < 3 ? box.minPoint() : box.maxPoint();
+  const int axis = side % 3;
+  return axis == 0 ? corner.x : axis == 1 ? corner.y : corner.z;
+}
+
+// Adds a box to a union and counts, for each side of the union, how many of the boxes added reach it.
+void addReaching(KvGeExtents3d& all, int32_t reach[6], const KvGeExtents3d& box) {
+  if (!box.isValidExtents())
+    return;
+  if (!all.isValidExtents()) {
+    all = box;
+    std::fill(reach, reach + 6, 1);
+    return;
+  }
+  for (int side = 0; side < 6; ++side) {
+    const double value = sideOf(box, side), edge = sideOf(all, side);
+    if (side < 3 ? value < edge : value > edge)
+      reach[side] = 1;
+    else if (value == edge)
+      ++reach[side];
+  }
+  all.addExt(box);
+}
+
+}  // namespace
 
 KvGsContainerNode::KvGsContainerNode(KvGsBaseModel& model, const KvGiDrawable* drawable)
     : KvGsNode(model, drawable, Kind::kContainer) {}
@@ -296,10 +326,12 @@ KvGsContainerNode::ViewData::ViewData(ViewData&& other) noexcept
       summaryStale(other.summaryStale),
       summaryChanges(other.summaryChanges),
       summaryKnown(other.summaryKnown),
+      summaryReachKnown(other.summaryReachKnown),
       droppedCount(other.droppedCount.load()),
       staleMetKept(other.staleMetKept) {
   std::copy(std::begin(other.dropped), std::end(other.dropped), std::begin(dropped));
   std::copy(std::begin(other.staleMet), std::end(other.staleMet), std::begin(staleMet));
+  std::copy(std::begin(other.summaryReach), std::end(other.summaryReach), std::begin(summaryReach));
 }
 KvGsContainerNode::ViewData::~ViewData() = default;
 
@@ -327,13 +359,14 @@ void KvGsContainerNode::childChanged(uint32_t localViewportId, KvGsEntityNode* n
     view.changed[place] = ViewData::ChangedChild{node, wasValid};
 }
 
-void KvGsContainerNode::childDropped(uint32_t localViewportId, KvGsEntityNode* node, const KvGeExtents3d& extents) {
+void KvGsContainerNode::childDropped(uint32_t localViewportId, KvGsEntityNode* node, const KvGeExtents3d& extents,
+                                     bool wasValid) {
   if (localViewportId >= m_views.size())
     return;
   ViewData& view = m_views[localViewportId];
   const uint32_t place = view.droppedCount.fetch_add(1, std::memory_order_relaxed);
   if (place < kDroppedKept)
-    view.dropped[place] = DroppedChild{node, extents};
+    view.dropped[place] = DroppedChild{node, extents, wasValid};
 }
 
 bool KvGsContainerNode::droppedSinceSummary(uint32_t localViewportId, std::vector<DroppedChild>& dropped,
@@ -423,6 +456,7 @@ KvSiSpatialIndex* KvGsContainerNode::spatialIndex(uint32_t localViewportId) {
   view.summaryStale = view.stale;
   view.summaryChanges = 0;
   view.summaryKnown = true;
+  view.summaryReachKnown = false;
   view.staleMetKept = false;
   view.droppedCount.store(0, std::memory_order_relaxed);
   return hasExtents ? view.index.get() : nullptr;
@@ -434,7 +468,10 @@ const KvGsContainerNode::ViewData& KvGsContainerNode::summary(uint32_t localView
   const uint32_t changes = view.changes.load(std::memory_order_relaxed);
   if (view.summaryKnown && view.summaryChanges == changes)
     return view;
+  if (summarizeDrops(view, changes))
+    return view;
   KvGeExtents3d all;
+  int32_t reach[6] = {};
   int stale = 0;
   const std::vector<KvGsEntityNode*>& children = childArray();
   // Asks for a node sixteen ahead and for the slots of the one eight ahead, whose node has arrived by now.
@@ -446,7 +483,7 @@ const KvGsContainerNode::ViewData& KvGsContainerNode::summary(uint32_t localView
     KvGsEntityNode* node = children[i];
     KvGeExtents3d box;
     if (node->extents(localViewportId, box))
-      all.addExt(box);
+      addReaching(all, reach, box);
     if (!node->isValid(localViewportId) && ++stale <= int(kDroppedKept))
       view.staleMet[stale - 1] = node;
   }
@@ -454,9 +491,44 @@ const KvGsContainerNode::ViewData& KvGsContainerNode::summary(uint32_t localView
   view.summaryStale = stale;
   view.summaryChanges = changes;
   view.summaryKnown = true;
+  view.summaryReachKnown = true;
+  std::copy(reach, reach + 6, view.summaryReach);
   view.staleMetKept = stale <= int(kDroppedKept);
   view.droppedCount.store(0, std::memory_order_relaxed);
   return view;
+}
+
+bool KvGsContainerNode::summarizeDrops(ViewData& view, uint32_t changes) {
+  const uint32_t count = view.droppedCount.load(std::memory_order_relaxed);
+  if (!view.summaryKnown || !view.summaryReachKnown || count == 0 || count > kDroppedKept ||
+      changes - view.summaryChanges != count)
+    return false;
+  int32_t reach[6];
+  std::copy(std::begin(view.summaryReach), std::end(view.summaryReach), reach);
+  // The list of children without graphics stays known when it was (none counts as known) and stays short.
+  bool metKept = view.staleMetKept || view.summaryStale == 0;
+  int stale = view.summaryStale;
+  for (uint32_t i = 0; i < count; ++i) {
+    const DroppedChild& child = view.dropped[i];
+    if (child.extents.isValidExtents()) {
+      for (int side = 0; side < 6; ++side)
+        if (sideOf(child.extents, side) == sideOf(view.summaryExtents, side) && --reach[side] == 0)
+          return false;
+    }
+    if (!child.wasValid)
+      continue;
+    if (++stale > int(kDroppedKept))
+      metKept = false;
+    else if (metKept)
+      view.staleMet[stale - 1] = child.node;
+  }
+  // Only slots past the old count were written, so a refusal above left the list as it was.
+  std::copy(reach, reach + 6, view.summaryReach);
+  view.summaryStale = stale;
+  view.summaryChanges = changes;
+  view.staleMetKept = metKept;
+  view.droppedCount.store(0, std::memory_order_relaxed);
+  return true;
 }
 
 bool KvGsContainerNode::realExtents(uint32_t localViewportId, KvGeExtents3d& extents) {
@@ -501,13 +573,24 @@ KvGsContainerNode::ChangeMark KvGsContainerNode::changeMark(uint32_t localViewpo
 }
 
 void KvGsContainerNode::summarizeRecorded(uint32_t localViewportId, const KvGeExtents3d& extents, ChangeMark before,
-                                          uint32_t recorded) {
+                                          uint32_t recorded, std::span<const KvGeExtents3d> recordedBoxes) {
   if (localViewportId >= m_views.size() || m_membership != before.membership)
     return;
   ViewData& view = m_views[localViewportId];
   const uint32_t changes = view.changes.load(std::memory_order_relaxed);
   if (changes != before.changes + recorded)
     return;
+  // The summary that stood when the update looked, with the recorded boxes added, is the new one: its counts then
+  // carry over.
+  bool reachKnown = view.summaryKnown && view.summaryReachKnown && view.summaryChanges == before.changes &&
+                    recordedBoxes.size() == recorded;
+  if (reachKnown) {
+    KvGeExtents3d all = view.summaryExtents;
+    for (const KvGeExtents3d& box : recordedBoxes)
+      addReaching(all, view.summaryReach, box);
+    reachKnown = all.isEqualTo(extents, KvGeTol(0.0, 0.0));
+  }
+  view.summaryReachKnown = reachKnown;
   view.summaryExtents = extents;
   view.summaryStale = 0;
   view.summaryChanges = changes;

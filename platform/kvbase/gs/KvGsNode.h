@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <utility>
+#include <span>
 #include <vector>
 
 #include "kvbase/ge/KvGeExtents3d.h"
@@ -272,12 +273,16 @@ class KvGsContainerNode : public KvGsNode {
   // those that were valid when it looked (at `before`) and of the `recorded` children it then recorded, after which
   // all are valid. Nothing happens unless, since `before`, no child joined or left and the children changed exactly
   // `recorded` times, so that any other change leaves the summary to the next walk.
-  void summarizeRecorded(uint32_t localViewportId, const KvGeExtents3d& extents, ChangeMark before, uint32_t recorded);
+  // `recordedBoxes` are the extents of the recorded children: when the summary of `before` still stood then, the
+  // new one knows from them how many children reach each of its sides.
+  void summarizeRecorded(uint32_t localViewportId, const KvGeExtents3d& extents, ChangeMark before, uint32_t recorded,
+                         std::span<const KvGeExtents3d> recordedBoxes = {});
   // A child whose graphics in one view were dropped since the container's summary of that view, with the extents
-  // they had (invalid when it had none).
+  // they had (invalid when it had none) and whether they were valid.
   struct DroppedChild {
     KvGsEntityNode* node;
     KvGeExtents3d extents;
+    bool wasValid = false;
   };
   // When the summary of a view still holds for every child but a few whose graphics were dropped since, and those
   // drops are all that changed: the dropped children (a child dropped twice is listed twice) and the summary's
@@ -325,6 +330,10 @@ class KvGsContainerNode : public KvGsNode {
     int summaryStale = 0;
     uint32_t summaryChanges = 0;
     bool summaryKnown = false;
+    // For each side of summaryExtents (the minimum in x, y, z, then the maximum), how many children reach it, when
+    // known: children dropped since that reach no side alone leave the extents as they are, without a walk.
+    bool summaryReachKnown = false;
+    int32_t summaryReach[6] = {};
     // The children dropped since the summary: how many, and the first kDroppedKept of them.
     std::atomic<uint32_t> droppedCount{0};
     DroppedChild dropped[kDroppedKept];
@@ -364,7 +373,10 @@ class KvGsContainerNode : public KvGsNode {
   // takes the children so marked at its next use.
   void childChanged(uint32_t localViewportId, KvGsEntityNode* node, bool wasValid);
   // A child's graphics in one view, which had the given extents, are dropped (childChanged follows).
-  void childDropped(uint32_t localViewportId, KvGsEntityNode* node, const KvGeExtents3d& extents);
+  void childDropped(uint32_t localViewportId, KvGsEntityNode* node, const KvGeExtents3d& extents, bool wasValid);
+  // Takes the children dropped since the summary of a view into it without walking the children, when no side of
+  // its extents loses the last child that reaches it; false when it cannot.
+  bool summarizeDrops(ViewData& view, uint32_t changes);
 };
 
 // A layer node caches the layer's traits as the graphics were recorded with them, so that a change of the layer

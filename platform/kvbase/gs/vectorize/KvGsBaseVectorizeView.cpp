@@ -153,17 +153,22 @@ void KvGsBaseVectorizeView::summarizeWalkedContainers(const std::vector<KvGsEnti
     if (walked.hiddenStale || walked.firstStale + walked.staleCount > stale.size())
       continue;
     KvGeExtents3d all = walked.validExtents;
+    std::vector<KvGeExtents3d> recorded;
+    recorded.reserve(walked.staleCount);
     bool allRecorded = true;
     for (size_t i = walked.firstStale; i < walked.firstStale + walked.staleCount && allRecorded; ++i) {
       KvGeExtents3d box;
       allRecorded = stale[i]->isValid(walked.localId);
-      if (allRecorded && stale[i]->extents(walked.localId, box))
-        all.addExt(box);
+      if (allRecorded && !stale[i]->extents(walked.localId, box))
+        box = KvGeExtents3d();
+      all.addExt(box);
+      recorded.push_back(box);
     }
     if (allRecorded && walked.fromDropped)
       allRecorded = droppedLeaveSummary(walked.validExtents, walked.dropped, walked.localId);
     if (allRecorded)
-      walked.container->summarizeRecorded(walked.localId, all, walked.mark, static_cast<uint32_t>(walked.staleCount));
+      walked.container->summarizeRecorded(walked.localId, all, walked.mark, static_cast<uint32_t>(walked.staleCount),
+                                          recorded);
   }
   m_walkedContainers.clear();
 }

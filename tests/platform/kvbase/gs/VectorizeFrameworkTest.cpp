@@ -572,57 +572,65 @@ TEST(VectorizeFramework, AnUpdateAfterAFewEditsListsOnlyWhatTheyDroppedAndKeepsT
     }
     return all;
   };
-  // The view may ask for the children's extents between the edits and the update, as a depth range does: that walk
-  // then tells the update the few children it met without graphics.
+  // The view may ask for the children's extents between the edits and the update, as the check of the cached
+  // limits does: the first time that walks the children and tells the update the few it met without graphics; the
+  // second time the same edits come, the extents follow from the counts of children that reach each side, unless a
+  // dropped child alone reached one (the entity that moved out past the edge).
   for (const bool extentsFirst : {false, true}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(c.name);
       SCOPED_TRACE(extentsFirst ? "extents asked first" : "extents not asked");
-      Scene edited(60), fresh(60);
+      Scene edited(60);
       // The first update records; the redraw after it finds every child recorded and keeps that as its summary.
       edited.update();
       edited.view->invalidate();
       edited.update();
-      std::set<int> changed;
-      for (const Edit& edit : c.edits) {
-        move(*edited.shapes[edit.shape], edit.dx, edit.dy);
-        edited.model->onModified(edited.shapes[edit.shape].get(), &edited.block);
-        move(*fresh.shapes[edit.shape], edit.dx, edit.dy);
-        changed.insert(edit.shape);
-      }
-      KvGsContainerNode* container = edited.baseModel().containerNode(&edited.block, false);
-      ASSERT_TRUE(container);
-      const uint32_t id = edited.view->localViewportId(edited.model.get());
-      ASSERT_FALSE(container->knownAllValid(id));
-      std::vector<KvGsContainerNode::DroppedChild> dropped;
-      KvGeExtents3d summary;
-      std::vector<KvGsEntityNode*> met;
-      if (extentsFirst) {
-        KvGeExtents3d asked;
-        ASSERT_TRUE(container->realExtents(id, asked));
-        EXPECT_TRUE(asked.isEqualTo(unionOfChildren(*container, id)));
-        EXPECT_EQ(container->staleSinceSummary(id, met, summary), c.listed);
-        if (c.listed)
-          EXPECT_EQ(met.size(), changed.size());
-      } else {
-        EXPECT_EQ(container->droppedSinceSummary(id, dropped, summary), c.listed);
-        if (c.listed)
-          EXPECT_EQ(dropped.size(), c.edits.size());
-        EXPECT_FALSE(container->staleSinceSummary(id, met, summary));
-      }
+      for (int round = 0; round < (extentsFirst ? 2 : 1); ++round) {
+        SCOPED_TRACE(round == 0 ? "first edits" : "the same edits again");
+        // A scene made with the edits of every round so far from the start.
+        Scene fresh(60);
+        std::set<int> changed;
+        for (const Edit& edit : c.edits) {
+          move(*edited.shapes[edit.shape], edit.dx, edit.dy);
+          edited.model->onModified(edited.shapes[edit.shape].get(), &edited.block);
+          for (int made = 0; made <= round; ++made)
+            move(*fresh.shapes[edit.shape], edit.dx, edit.dy);
+          changed.insert(edit.shape);
+        }
+        KvGsContainerNode* container = edited.baseModel().containerNode(&edited.block, false);
+        ASSERT_TRUE(container);
+        const uint32_t id = edited.view->localViewportId(edited.model.get());
+        ASSERT_FALSE(container->knownAllValid(id));
+        std::vector<KvGsContainerNode::DroppedChild> dropped;
+        KvGeExtents3d summary;
+        std::vector<KvGsEntityNode*> met;
+        if (extentsFirst) {
+          KvGeExtents3d asked;
+          ASSERT_TRUE(container->realExtents(id, asked));
+          EXPECT_TRUE(asked.isEqualTo(unionOfChildren(*container, id)));
+          EXPECT_EQ(container->staleSinceSummary(id, met, summary), c.listed);
+          if (c.listed)
+            EXPECT_EQ(met.size(), changed.size());
+        } else {
+          EXPECT_EQ(container->droppedSinceSummary(id, dropped, summary), c.listed);
+          if (c.listed)
+            EXPECT_EQ(dropped.size(), c.edits.size());
+          EXPECT_FALSE(container->staleSinceSummary(id, met, summary));
+        }
 
-      EXPECT_EQ(edited.update(), fresh.update());
-      EXPECT_EQ(edited.view->statistics().recorded, changed.size());
-      KvGeExtents3d kept;
-      ASSERT_TRUE(container->realExtents(id, kept));
-      EXPECT_TRUE(kept.isEqualTo(unionOfChildren(*container, id)))
-          << kept.minPoint().x << " " << kept.maxPoint().x << " " << kept.minPoint().y << " " << kept.maxPoint().y;
-      KvGsContainerNode* freshContainer = fresh.baseModel().containerNode(&fresh.block, false);
-      KvGeExtents3d expected;
-      ASSERT_TRUE(freshContainer &&
-                  freshContainer->realExtents(fresh.view->localViewportId(fresh.model.get()), expected));
-      EXPECT_TRUE(kept.isEqualTo(expected));
-      EXPECT_TRUE(container->knownAllValid(id)) << "the next redraw looks for nothing stale";
+        EXPECT_EQ(edited.update(), fresh.update());
+        EXPECT_EQ(edited.view->statistics().recorded, changed.size());
+        KvGeExtents3d kept;
+        ASSERT_TRUE(container->realExtents(id, kept));
+        EXPECT_TRUE(kept.isEqualTo(unionOfChildren(*container, id)))
+            << kept.minPoint().x << " " << kept.maxPoint().x << " " << kept.minPoint().y << " " << kept.maxPoint().y;
+        KvGsContainerNode* freshContainer = fresh.baseModel().containerNode(&fresh.block, false);
+        KvGeExtents3d expected;
+        ASSERT_TRUE(freshContainer &&
+                    freshContainer->realExtents(fresh.view->localViewportId(fresh.model.get()), expected));
+        EXPECT_TRUE(kept.isEqualTo(expected));
+        EXPECT_TRUE(container->knownAllValid(id)) << "the next redraw looks for nothing stale";
+      }
     }
   }
 }
