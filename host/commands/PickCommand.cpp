@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <set>
 #include <span>
 
 #include "commands/KvHostCommandErrors.h"
@@ -77,88 +78,142 @@ struct PickTarget {
   KvDbObjectId viewport;
 };
 
-// Turns what the sink received into hits.
-std::vector<KvPickHit> hitsOf(const KvDbSelectionSet& set, const KvScene& scene) {
-  // The scene makes its entities in order, so their handles ascend: a hit finds its index by a binary search. When
-  // nothing else was made between them (the generated lines), the handles run without gaps and the index is the
-  // handle's distance from the first, checked against the entity found there.
-  const std::vector<KvDbObjectId>& entities = scene.entities;
-  const uint64_t first = entities.empty() ? 0 : entities.front().handle();
-  const bool gapless = !entities.empty() && entities.back().handle() - first == entities.size() - 1;
-  const auto indexOf = [&](const KvDbObjectId& id) -> int64_t {
-    const uint64_t handle = id.handle();
-    if (gapless && handle >= first && handle - first < entities.size() && entities[handle - first] == id)
-      return static_cast<int64_t>(handle - first);
-    const auto handleLess = [](const KvDbObjectId& a, uint64_t handle) { return a.handle() < handle; };
-    const auto found = std::lower_bound(scene.entities.begin(), scene.entities.end(), handle, handleLess);
-    if (found != scene.entities.end() && *found == id)
-      return found - scene.entities.begin();
-    const auto anywhere = std::find(scene.entities.begin(), scene.entities.end(), id);
-    return anywhere == scene.entities.end() ? -1 : anywhere - scene.entities.begin();
+// The host's sink of a pick: it turns each hit into its printed form as the selection reports it. The hit's ids
+// and handles are read then, just after the reactor read the same database records. What a hit still needs from
+// memory that is cold on a large drawing (the class of each entity on its path, read from the object, and the
+// scene's entry that confirms the top entity's index) is read a batch of hits at a time, so that the processor waits
+// for the misses of a whole batch together instead of one after another.
+class PickSink final : public KvDbSelectionSink {
+ public:
+  explicit PickSink(const KvScene& scene) : m_entities(scene.entities) {
+    // The scene makes its entities in order, so their handles ascend: a hit finds its index by a binary search.
+    // When nothing else was made between them (the generated lines), the handles run without gaps and the index is
+    // the handle's distance from the first, checked against the entity found there.
+    m_first = m_entities.empty() ? 0 : m_entities.front().handle();
+    m_gapless = !m_entities.empty() && m_entities.back().handle() - m_first == m_entities.size() - 1;
+    m_pending.reserve(2 * kBatch);
+  }
+
+  void add(int32_t /*type*/, const KvDbObjectId& entity, int64_t marker, KvGsView* /*view*/,
+           const std::vector<KvGePoint3d>* /*fencePoints*/, const KvGeMatrix3d* /*transform*/,
+           const KvDbObjectIdArray* idList, const KvDbFullSubentPath* vertexPath,
+           const KvDbFullSubentPath* subentPath) override {
+    const KvDbFullSubentPath* path = vertexPath ? vertexPath : subentPath;
+    std::span<const KvDbObjectId> ids(&entity, 1);
+    if (path)
+      ids = path->objectIds();
+    else if (idList && !idList->empty())
+      ids = *idList;
+    convert(entity, marker, ids, path);
+  }
+  void add(const KvDbObjectId& entity, int64_t marker) override {
+    convert(entity, marker, std::span<const KvDbObjectId>(&entity, 1), nullptr);
+  }
+
+  // Every hit, complete, in the order the selection reported them.
+  KvPickHits finish() {
+    resolve();
+    return std::move(m_hits);
+  }
+
+ private:
+  static constexpr size_t kBatch = 64;
+  // What a hit still waits for: the class of one element of its path, and (top) the index and class of its top
+  // entity, which is mostly the same entity. The database holds its records for the whole pick, so that they are
+  // kept by address without counting references to them.
+  static constexpr size_t kNoElement = SIZE_MAX;
+  struct Pending {
+    KvPickHit* hit;  // the hits stay where they are while the list grows
+    size_t element;
+    bool top;
+    const KvDbStub* stub;
   };
-  // Each hit reads its entity's database record, then the object that the record names and the scene's entry of it,
-  // all cold on a large drawing. They are read a batch of hits at a time, first in short loops of independent reads
-  // whose misses the processor waits for together.
-  const std::vector<KvDbSelectionSet::Hit>& received = set.hits();
-  constexpr size_t kBatch = 64;
-  volatile uint64_t sink = 0;
-  const auto warm = [&](size_t begin) {
-    const size_t end = std::min(received.size(), begin + kBatch);
-    uint64_t read = 0;
-    for (size_t i = begin; i < end; ++i)
-      read += received[i].entity.handle();
-    for (size_t i = begin; i < end; ++i) {
-      const KvDbStub* stub = received[i].entity.impl();
-      if (!stub)
-        continue;
-      if (const KvDbObject* object = stub->object())
-        read += *reinterpret_cast<const volatile unsigned char*>(object);
-      if (gapless && stub->handle() - first < entities.size())
-        read += reinterpret_cast<uintptr_t>(entities[stub->handle() - first].impl());
-    }
-    sink = sink + read;
-  };
-  // A pick reports entities of few classes: each class's name is made once.
-  std::vector<std::pair<const KvRxClass*, std::string>> classNames;
-  const auto classNameOf = [&classNames](const KvDbObjectId& id) -> const std::string& {
-    const KvRxClass* cls = id.objectClass();
-    for (const auto& [known, name] : classNames)
-      if (known == cls)
-        return name;
-    return classNames.emplace_back(cls, cls ? narrow(cls->name()) : std::string()).second;
-  };
-  std::vector<KvPickHit> hits;
-  hits.reserve(received.size());
-  for (size_t i = 0; i < received.size(); ++i) {
-    if (i % kBatch == 0)
-      warm(i);
-    const KvDbSelectionSet::Hit& hit = received[i];
-    std::span<const KvDbObjectId> ids(&hit.entity, 1);
-    if (hit.hasPath)
-      ids = hit.path.objectIds();
-    else if (!hit.idList.empty())
-      ids = hit.idList;
+
+  void convert(const KvDbObjectId& entity, int64_t marker, std::span<const KvDbObjectId> ids,
+               const KvDbFullSubentPath* path) {
     // Printed from the entity hit out to the top-level entity.
     KvDbObjectIdArray reversed;
-    if (ids.size() > 1 && indexOf(ids.front()) >= 0 && indexOf(ids.back()) < 0) {
+    if (ids.size() > 1 && indexOf(ids.front().impl()) >= 0 && indexOf(ids.back().impl()) < 0) {
       reversed.assign(ids.rbegin(), ids.rend());
       ids = reversed;
     }
-    KvPickHit& out = hits.emplace_back();
-    out.marker = hit.marker;
-    if (hit.hasPath) {
-      out.subentType = static_cast<int32_t>(hit.path.subentId().type());
-      out.subentIndex = hit.path.subentId().index();
+    KvPickHit& out = m_hits.emplace_back();
+    out.marker = marker;
+    if (path) {
+      out.subentType = static_cast<int32_t>(path->subentId().type());
+      out.subentIndex = path->subentId().index();
     }
-    for (const KvDbObjectId& id : ids)
-      if (!id.isNull())
-        out.path.emplace_back(classNameOf(id), id.handle());
-    const KvDbObjectId& top = ids.empty() ? hit.entity : ids.back();
-    out.index = top.isNull() ? -1 : indexOf(top);
-    out.className = classNameOf(top);
+    const KvDbStub* top = ids.empty() ? entity.impl() : ids.back().impl();
+    for (size_t i = 0; i < ids.size(); ++i) {
+      const KvDbStub* stub = ids[i].impl();
+      if (!stub)
+        continue;
+      m_pending.push_back({&out, out.path.size(), i + 1 == ids.size(), stub});
+      out.path.emplace_back(std::string_view(), stub->handle());
+    }
+    if (m_pending.empty() || m_pending.back().hit != &out || !m_pending.back().top)
+      m_pending.push_back({&out, kNoElement, true, top});
+    if (m_pending.size() >= kBatch)
+      resolve();
   }
-  return hits;
-}
+
+  void resolve() {
+    // A batch's objects and scene entries are read first in one short loop of independent reads, whose misses the
+    // processor waits for together. (Prefetching them as each hit came was measured to save nothing.)
+    uint64_t read = 0;
+    for (const Pending& pending : m_pending) {
+      if (!pending.stub)
+        continue;
+      if (const KvDbObject* object = pending.stub->object())
+        read += *reinterpret_cast<const volatile unsigned char*>(object);
+      const uint64_t at = pending.stub->handle() - m_first;
+      if (pending.top && m_gapless && at < m_entities.size())
+        read += reinterpret_cast<uintptr_t>(m_entities[at].impl());
+    }
+    m_read = m_read + read;
+    for (const Pending& pending : m_pending) {
+      const std::string_view name = classNameOf(pending.stub);
+      if (pending.element != kNoElement)
+        pending.hit->path[pending.element].first = name;
+      if (pending.top) {
+        pending.hit->index = pending.stub ? indexOf(pending.stub) : -1;
+        pending.hit->className = name;
+      }
+    }
+    m_pending.clear();
+  }
+
+  int64_t indexOf(const KvDbStub* stub) const {
+    const uint64_t handle = stub ? stub->handle() : 0;
+    if (m_gapless && handle >= m_first && handle - m_first < m_entities.size() &&
+        m_entities[handle - m_first].impl() == stub)
+      return static_cast<int64_t>(handle - m_first);
+    const auto handleLess = [](const KvDbObjectId& a, uint64_t handle) { return a.handle() < handle; };
+    const auto found = std::lower_bound(m_entities.begin(), m_entities.end(), handle, handleLess);
+    if (found != m_entities.end() && found->impl() == stub)
+      return found - m_entities.begin();
+    const auto anywhere = std::find_if(m_entities.begin(), m_entities.end(),
+                                       [stub](const KvDbObjectId& id) { return id.impl() == stub; });
+    return anywhere == m_entities.end() ? -1 : anywhere - m_entities.begin();
+  }
+
+  // A pick reports entities of few classes: each class's name is made once.
+  std::string_view classNameOf(const KvDbStub* stub) {
+    const KvRxClass* cls = stub ? stub->objectClass() : nullptr;
+    for (const auto& [known, name] : m_classNames)
+      if (known == cls)
+        return name;
+    return m_classNames.emplace_back(cls, kvPickClassName(cls)).second;
+  }
+
+  const std::vector<KvDbObjectId>& m_entities;
+  uint64_t m_first = 0;
+  bool m_gapless = false;
+  KvPickHits m_hits;
+  std::vector<Pending> m_pending;
+  std::vector<std::pair<const KvRxClass*, std::string_view>> m_classNames;
+  volatile uint64_t m_read = 0;
+};
 
 void pick(const KvPickRequest& request, const PickShape& shape, const KvScene& scene, const PickTarget& target,
           KvPickResult& result) {
@@ -241,26 +296,33 @@ void drawAndPick(const KvPickRequest& request, const PickShape& shape, const KvS
 
 }  // namespace
 
-std::vector<KvPickHit> kvhostPick(const KvScene& scene, KvGsView& view, const KvDbObjectId& viewport,
-                                  KvDb::SelectorType type, const std::vector<KvGePoint3d>& worldPoints,
-                                  uint32_t options) {
+KvPickHits kvhostPick(const KvScene& scene, KvGsView& view, const KvDbObjectId& viewport, KvDb::SelectorType type,
+                      const std::vector<KvGePoint3d>& worldPoints, uint32_t options) {
   const wchar_t* name = kvdbVisualSelectionClassName(type);
   KvRxClass* cls = name ? kvrxFindKvRxClass(name) : nullptr;
   KvRxObjectPtr object = cls ? KvRxObjectPtr(cls->create(), kKvRxObjAttach) : KvRxObjectPtr();
   KvSmartPtr<KvDbVisualSelection> selection = KvSmartPtr<KvDbVisualSelection>::cast(object.get());
   if (!selection)
     throw KvHostError("kvgs.dll registers no selection " + narrow(name));
-  KvDbSelectionSet set;
+  PickSink sink(scene);
   if (!selection->setup(worldPoints, options, scene.database.get(), &view))
     throw KvHostError("the selection refuses its points");
   if (viewport.isNull())
-    selection->selectInView(nullptr, &set, nullptr);
+    selection->selectInView(nullptr, &sink, nullptr);
   else
-    selection->select(viewport, false, &set, nullptr);
-  return hitsOf(set, scene);
+    selection->select(viewport, false, &sink, nullptr);
+  return sink.finish();
 }
 
-void KvPickPath::emplace_back(const std::string& className, uint64_t handle) {
+std::string_view kvPickClassName(const KvRxClass* cls) {
+  if (!cls)
+    return {};
+  // By name, not by class: a module's classes go when it is unloaded, and another class may take the address.
+  static std::set<std::string, std::less<>> names;
+  return *names.insert(narrow(cls->name())).first;
+}
+
+void KvPickPath::emplace_back(std::string_view className, uint64_t handle) {
   if (m_size < kInline) {
     m_inline[m_size++] = {className, handle};
     return;
@@ -315,11 +377,13 @@ std::string kvCheckPickRequest(const KvPickRequest& request) {
 }
 
 std::string kvPickHitJson(const KvPickHit& hit) {
-  std::string out = "{\"index\":" + std::to_string(hit.index) + ",\"class\":\"" + hit.className + "\",\"path\":[";
+  std::string out =
+      "{\"index\":" + std::to_string(hit.index) + ",\"class\":\"" + std::string(hit.className) + "\",\"path\":[";
   for (size_t i = 0; i < hit.path.size(); ++i) {
     char handle[32];
     std::snprintf(handle, sizeof handle, "%llX", static_cast<unsigned long long>(hit.path[i].second));
-    out += (i ? ",{\"class\":\"" : "{\"class\":\"") + hit.path[i].first + "\",\"handle\":\"" + handle + "\"}";
+    out +=
+        (i ? ",{\"class\":\"" : "{\"class\":\"") + std::string(hit.path[i].first) + "\",\"handle\":\"" + handle + "\"}";
   }
   out += "],\"marker\":" + std::to_string(hit.marker);
   if (hit.subentType != 0)

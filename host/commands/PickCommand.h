@@ -9,13 +9,16 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kvbase/ge/KvGePoint3d.h"
+#include "kvbase/rx/basics/KvBlockList.h"
 #include "kvdb/KvDbObjectId.h"
 #include "kvdb/KvDbSelection.h"
 
 class KvGsView;
+class KvRxClass;
 struct KvScene;
 
 struct KvPickRequest {
@@ -35,20 +38,25 @@ struct KvPickRequest {
   uint32_t options = 0;
 };
 
-// The path of a hit, each element a class name and a database handle. Most paths name one entity, or a few in
-// nested blocks: up to kInline elements are kept in the path itself, so that a pick of thousands of entities
-// collects them without a heap block each.
+// The name of a runtime class as a hit prints it. The names live as long as the process, so that a hit holds a view
+// of its class's name rather than a copy (a window over a large drawing makes thousands of hits).
+std::string_view kvPickClassName(const KvRxClass* cls);
+
+// The path of a hit, each element a class name (kvPickClassName) and a database handle. Most paths name one entity,
+// or a few in nested blocks: up to kInline elements are kept in the path itself, so that a pick of thousands of
+// entities collects them without a heap block each.
 class KvPickPath {
  public:
-  using Element = std::pair<std::string, uint64_t>;
+  using Element = std::pair<std::string_view, uint64_t>;
   static constexpr size_t kInline = 2;
 
-  void emplace_back(const std::string& className, uint64_t handle);
+  void emplace_back(std::string_view className, uint64_t handle);
   size_t size() const { return m_size; }
   bool empty() const { return m_size == 0; }
   const Element* begin() const { return m_size <= kInline ? m_inline.data() : m_spilled.data(); }
   const Element* end() const { return begin() + m_size; }
   const Element& operator[](size_t i) const { return begin()[i]; }
+  Element& operator[](size_t i) { return (m_size <= kInline ? m_inline.data() : m_spilled.data())[i]; }
   bool operator==(const KvPickPath& other) const { return std::equal(begin(), end(), other.begin(), other.end()); }
 
  private:
@@ -63,12 +71,16 @@ class KvPickPath {
 // its type and index.
 struct KvPickHit {
   int64_t index = -1;
-  std::string className;
+  std::string_view className;  // kvPickClassName
   KvPickPath path;
   int64_t marker = 0;
   int32_t subentType = 0;
   int64_t subentIndex = 0;
 };
+
+// The hits of one pick in the order the sink received them. A window over a large drawing makes thousands: they are
+// kept in blocks rather than one growing array.
+using KvPickHits = KvBlockList<KvPickHit>;
 
 // Parses "X,Y"; false for anything else.
 bool kvParsePickPoint(const std::string& text, double& x, double& y);
@@ -81,16 +93,15 @@ std::string kvPickHitJson(const KvPickHit& hit);
 // What a pick found: the hits in the order the sink received them, and the shape's points in world coordinates
 // (the world points under the window pixels).
 struct KvPickResult {
-  std::vector<KvPickHit> hits;
+  KvPickHits hits;
   std::vector<KvGePoint3d> worldPoints;
 };
 
 // Picks in a drawn view through the host's selection framework: the visual selection of the type made by its class
 // name and set up with the world points and the option word; with a viewport record it selects in that viewport,
 // else in the view itself. Throws KvHostError when no module registered the selection or it refuses the points.
-std::vector<KvPickHit> kvhostPick(const KvScene& scene, KvGsView& view, const KvDbObjectId& viewport,
-                                  KvDb::SelectorType type, const std::vector<KvGePoint3d>& worldPoints,
-                                  uint32_t options);
+KvPickHits kvhostPick(const KvScene& scene, KvGsView& view, const KvDbObjectId& viewport, KvDb::SelectorType type,
+                      const std::vector<KvGePoint3d>& worldPoints, uint32_t options);
 
 // Draws and picks; a failure writes one line to err. Answers the exit code.
 int runPickCommand(const KvPickRequest& request, const std::wstring& builtinFolder, KvPickResult& result,

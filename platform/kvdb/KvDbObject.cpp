@@ -22,7 +22,9 @@ bool KvDbStub::isErased() const { return m_object && m_object->isErased(); }
 
 bool KvDbObjectId::isValid() const { return m_impl && m_impl->database() && m_impl->object(); }
 
-KvRxClass* KvDbObjectId::objectClass() const { return isValid() ? m_impl->object()->isA() : nullptr; }
+KvRxClass* KvDbStub::objectClass() const { return m_database && m_object ? m_object->isA() : nullptr; }
+
+KvRxClass* KvDbObjectId::objectClass() const { return m_impl ? m_impl->objectClass() : nullptr; }
 
 Kvix::ErrorStatus KvDbObjectIdImpl::openObject(KvDbObjectPtr& object, const KvDbObjectId& id, KvDb::OpenMode mode,
                                                bool openErased) {

@@ -43,6 +43,8 @@ class KvDbStub {
   KvDbDatabase* database() const { return m_database; }
   uint64_t handle() const { return m_handle; }
   KvDbObject* object() const { return m_object.get(); }
+  // The runtime class of the object; null when the database or the object is gone.
+  KvRxClass* objectClass() const;
   bool isErased() const;
 
   // Opens the object of the id: null for a null id, an id whose database is gone, and an erased object unless

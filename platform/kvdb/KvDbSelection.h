@@ -10,6 +10,7 @@
 #include "kvbase/ge/KvGePoint3d.h"
 #include "kvbase/ge/KvGeTol.h"
 #include "kvbase/ge/KvGeVector3d.h"
+#include "kvbase/rx/basics/KvBlockList.h"
 #include "kvbase/rx/KvRxClass.h"
 #include "kvdb/KvDbSubentPath.h"
 
@@ -75,13 +76,19 @@ class KvDbSelectionSet : public KvDbSelectionSink {
            const KvDbFullSubentPath* vertexPath, const KvDbFullSubentPath* subentPath) override;
   void add(const KvDbObjectId& entity, int64_t marker) override;
 
-  const std::vector<Hit>& hits() const { return m_hits; }
+  // A window over a large drawing reports tens of thousands of hits: they are kept in blocks that stay where they
+  // are as the list grows.
+  using HitList = KvBlockList<Hit>;
+
+  const HitList& hits() const { return m_hits; }
+  // The same for a reader that takes what it needs out of each hit as it goes (and may release its ids early).
+  HitList& hits() { return m_hits; }
   // The entities hit, each once, in the order of their first hit.
   KvDbObjectIdArray entities() const;
   void clear() { m_hits.clear(); }
 
  private:
-  std::vector<Hit> m_hits;
+  HitList m_hits;
 };
 
 class KvDbSelectionMethod : public KvRxObject {

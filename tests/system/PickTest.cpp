@@ -94,7 +94,8 @@ class PickWindow {
     return out;
   }
   std::vector<KvPickHit> pick(KvDb::SelectorType type, const std::vector<P2>& pixels, uint32_t options = 0) {
-    return kvhostPick(scene, *view, surface().activeViewportId(), type, world(pixels), options);
+    const KvPickHits hits = kvhostPick(scene, *view, surface().activeViewportId(), type, world(pixels), options);
+    return {hits.begin(), hits.end()};
   }
   // The same through the drawing surface's selection in its active viewport.
   std::vector<int64_t> pickThroughSurface(KvDb::SelectorType type, const std::vector<P2>& pixels) {
@@ -549,7 +550,7 @@ TEST(Pick, NestedBlocksReportTheirPaths) {
   const auto classes = [](const KvPickHit& hit) {
     std::vector<std::string> out;
     for (const auto& element : hit.path)
-      out.push_back(element.first);
+      out.emplace_back(element.first);
     return out;
   };
   // The leaf's line sits at (120, 120) to (140, 120) in the world.

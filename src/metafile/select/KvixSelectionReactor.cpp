@@ -248,11 +248,12 @@ uint32_t KvixSelectionReactor::selectedDrawable(const KvGiDrawableDesc& constDes
     const KvGiDrawableDesc* topLevel = &desc;
     while (topLevel->parent && topLevel->parent->parent)
       topLevel = topLevel->parent;
-    const KvDbObjectId id = idOf(topLevel->persistId);
-    if (id.isNull() || idOf(topLevel->parent->persistId) != m_spaceId)
+    // Compared as records, without counting references: a window reports thousands of entities this way.
+    if (!topLevel->persistId || topLevel->parent->persistId != m_spaceId.impl())
       return 0;
     markDone();
-    reportEntity(id, (w & kvgsBit(KvGsPickOption::kSimpleReport)) ? kSimple : kWithView, nullptr, nullptr);
+    reportEntity(idOf(topLevel->persistId), (w & kvgsBit(KvGsPickOption::kSimpleReport)) ? kSimple : kWithView, nullptr,
+                 nullptr);
     return kSkipDrawable | stopBits();
   }
   // The entities of the chain from the drawable up to the space; a dimension inside another entity stands for

@@ -164,7 +164,10 @@ void KvSiSelectVisitor::visitFound(std::span<const KvSiSpatialIndex::Found> foun
     const auto reportedById = [&](const KvSiSpatialIndex::Found& f) { return m_isBox && f.whollyInside; };
     for (const KvSiSpatialIndex::Found& f : batch) {
       const KvGsEntityNode* node = nodeOf(f);
-      read += touch(node->id());
+      // Both ends of the database record: it may straddle two cache lines, and a report counts a reference to it
+      // in its last word.
+      const auto* record = reinterpret_cast<const unsigned char*>(node->id());
+      read += touch(record) + touch(record ? record + sizeof(KvDbStub) - 1 : nullptr);
       if (!reportedById(f))
         read += touch(node->underlyingDrawable()) + node->isValid(m_localViewportId);
     }
