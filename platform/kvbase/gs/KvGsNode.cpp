@@ -581,9 +581,10 @@ void KvGsContainerNode::summarizeRecorded(uint32_t localViewportId, const KvGeEx
   if (changes != before.changes + recorded)
     return;
   // The summary that stood when the update looked, with the recorded boxes added, is the new one: its counts then
-  // carry over.
+  // carry over. Only a few recorded children are read again for them, on the updating thread; after a larger update
+  // the next use of the extents counts them by its walk.
   bool reachKnown = view.summaryKnown && view.summaryReachKnown && view.summaryChanges == before.changes &&
-                    recordedNodes.size() == recorded;
+                    recordedNodes.size() == recorded && recorded <= kDroppedKept;
   if (reachKnown) {
     KvGeExtents3d all = view.summaryExtents;
     for (const KvGsEntityNode* node : recordedNodes) {
