@@ -89,9 +89,10 @@ constexpr int32_t kNarrowClipBound = 1 << 30;
 
 inline bool withinNarrowBound(int32_t v) { return v >= -kNarrowClipBound && v <= kNarrowClipBound; }
 
-}  // namespace
-
-KvddClipResult kvddClipSegment(const KvddRasterSurface& surface, int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1) {
+// The products need 128 bits only for segments that reach far beyond any screen; 64 bits divide several times
+// faster and give the same quotients wherever they cannot overflow. `AlwaysWide` keeps 128 bits for every segment.
+template <bool AlwaysWide>
+KvddClipResult clipSegment(const KvddRasterSurface& surface, int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1) {
   if (x0 == x1) {
     y0 = clampTo(y0, surface.clipTop, surface.clipBottom);
     y1 = clampTo(y1, surface.clipTop, surface.clipBottom);
@@ -102,11 +103,20 @@ KvddClipResult kvddClipSegment(const KvddRasterSurface& surface, int32_t& x0, in
     x1 = clampTo(x1, surface.clipLeft, surface.clipRight);
     return KvddClipResult::kClipped;
   }
-  // The products need 128 bits only for segments that reach far beyond any screen; 64 bits divide several times
-  // faster and give the same quotients wherever they cannot overflow.
-  if (withinNarrowBound(x0) && withinNarrowBound(y0) && withinNarrowBound(x1) && withinNarrowBound(y1))
+  if (!AlwaysWide && withinNarrowBound(x0) && withinNarrowBound(y0) && withinNarrowBound(x1) && withinNarrowBound(y1))
     return clipExactly<int64_t>(surface, x0, y0, x1, y1);
   return clipExactly<__int128>(surface, x0, y0, x1, y1);
+}
+
+}  // namespace
+
+KvddClipResult kvddClipSegment(const KvddRasterSurface& surface, int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1) {
+  return clipSegment<false>(surface, x0, y0, x1, y1);
+}
+
+KvddClipResult kvddClipSegmentWide(const KvddRasterSurface& surface, int32_t& x0, int32_t& y0, int32_t& x1,
+                                   int32_t& y1) {
+  return clipSegment<true>(surface, x0, y0, x1, y1);
 }
 
 KvddClipResult kvddClipSegmentCoded(const KvddRasterSurface& surface, int32_t& x0, int32_t& y0, int32_t& x1,

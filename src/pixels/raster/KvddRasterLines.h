@@ -21,6 +21,10 @@ uint32_t kvddOutcodeD(const KvddRasterSurface& surface, double x, double y);
 
 // Clips a segment that the caller knows to cross the clip rectangle's border (exact, in 64-bit integers).
 KvddClipResult kvddClipSegment(const KvddRasterSurface& surface, int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1);
+// The same in 128-bit arithmetic for every segment: the plain form of what kvddClipSegment computes in 64 bits where
+// the products fit.
+KvddClipResult kvddClipSegmentWide(const KvddRasterSurface& surface, int32_t& x0, int32_t& y0, int32_t& x1,
+                                   int32_t& y1);
 // The same, for any segment: kInside when it lies wholly inside, kOutside when it cannot meet the rectangle.
 KvddClipResult kvddClipSegmentCoded(const KvddRasterSurface& surface, int32_t& x0, int32_t& y0, int32_t& x1,
                                     int32_t& y1);

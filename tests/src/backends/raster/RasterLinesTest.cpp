@@ -216,44 +216,6 @@ TEST(RasterLines, SegmentClippingIsExact) {
   EXPECT_TRUE(small.guardIntact());
 }
 
-// The clipper's arithmetic written once in 128 bits for every segment, as the plain answer to compare with.
-KvddClipResult clipIn128Bits(const KvddRasterSurface& surface, int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1) {
-  using Wide = __int128;
-  const int64_t X0 = x0, Y0 = y0, X1 = x1, Y1 = y1;
-  const int64_t D = std::llabs(X1 - X0);
-  const int64_t E = std::llabs(Y1 - Y0);
-  int64_t enterX, exitX;
-  if (X0 < X1) {
-    enterX = X0 < surface.clipLeft ? surface.clipLeft - X0 : 0;
-    exitX = X1 > surface.clipRight ? surface.clipRight - X0 : D;
-  } else {
-    enterX = X0 > surface.clipRight ? X0 - surface.clipRight : 0;
-    exitX = X1 < surface.clipLeft ? X0 - surface.clipLeft : D;
-  }
-  Wide a, b;
-  if (Y0 < Y1) {
-    a = Wide(surface.clipTop - Y0) * D;
-    b = Wide(surface.clipBottom - Y0) * D;
-  } else {
-    a = Wide(Y0 - surface.clipBottom) * D;
-    b = Wide(Y0 - surface.clipTop) * D;
-  }
-  const Wide exitT = Wide(exitX) * E;
-  if (a > exitT)
-    return KvddClipResult::kOutside;
-  const Wide enter = std::max(a, Wide(enterX) * E);
-  if (b < enter)
-    return KvddClipResult::kOutside;
-  const Wide exit = std::min(exitT, b);
-  const int64_t sx = X0 < X1 ? 1 : -1;
-  const int64_t sy = Y0 < Y1 ? 1 : -1;
-  x0 = int32_t(X0 + sx * int64_t(enter / E));
-  y0 = int32_t(Y0 + sy * int64_t(enter / D));
-  x1 = int32_t(X0 + sx * int64_t(exit / E));
-  y1 = int32_t(Y0 + sy * int64_t(exit / D));
-  return KvddClipResult::kClipped;
-}
-
 // Segments near the screen are clipped in 64 bits: the ends equal those of the 128-bit arithmetic, for ends close by,
 // at the bound where the clipper changes over, and far beyond it.
 TEST(RasterLines, TheClipperGivesThe128BitEndsAtEveryReach) {
@@ -287,7 +249,7 @@ TEST(RasterLines, TheClipperGivesThe128BitEndsAtEveryReach) {
       if (x0 == x1 || y0 == y1)
         continue;
       int32_t a0 = x0, b0 = y0, a1 = x1, b1 = y1;
-      const KvddClipResult expected = clipIn128Bits(canvas.surface, a0, b0, a1, b1);
+      const KvddClipResult expected = kvddClipSegmentWide(canvas.surface, a0, b0, a1, b1);
       const KvddClipResult result = kvddClipSegment(canvas.surface, x0, y0, x1, y1);
       ASSERT_EQ(result, expected) << "seed " << seed << ", reach " << reach << ", segment " << i;
       if (result == KvddClipResult::kClipped) {
