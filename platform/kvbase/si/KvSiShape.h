@@ -4,12 +4,16 @@
 #pragma once
 
 class KvGeExtents3d;
+struct KvSiEyeWindow;
 
 class KvSiShape {
  public:
   virtual ~KvSiShape() = default;
   virtual bool contains(const KvGeExtents3d& box, bool planar, double tolerance) const = 0;
   virtual bool intersects(const KvGeExtents3d& box, bool planar, double tolerance) const = 0;
+  // True when the shape is exactly the window it fills in: for every finite valid box and tolerance, intersects
+  // answers window.touches and contains answers window.holdsBoxes && window.holds on the box's rectangle.
+  virtual bool eyeWindow(KvSiEyeWindow& /*window*/) const { return false; }
 };
 
 // An axis-aligned box as a shape.

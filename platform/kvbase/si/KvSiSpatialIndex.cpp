@@ -3,16 +3,17 @@
 #include <algorithm>
 
 #include "kvbase/si/KvSiEntity.h"
+#include "kvbase/si/KvSiOutwardFloat.h"
 #include "kvbase/si/KvSiShape.h"
 #include "kvbase/si/KvSiVisitor.h"
 
 namespace {
 
-// Leaves hold up to this many items: small enough to prune well, large enough to keep the tree shallow.
-constexpr int32_t kLeafSize = 8;
 // Refreshed boxes kept beside the tree before it is built again: a few always, and a thirty-second of the tree.
 constexpr size_t kLooseFloor = 64;
 constexpr size_t kLooseShare = 32;
+// Items read to choose the axis of a split.
+constexpr int32_t kSpreadSamples = 256;
 
 double coordinate(const KvGePoint3d& p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; }
 
@@ -20,9 +21,6 @@ double coordinate(const KvGePoint3d& p, int axis) { return axis == 0 ? p.x : axi
 double centre(const KvGeExtents3d& box, int axis) {
   return (coordinate(box.minPoint(), axis) + coordinate(box.maxPoint(), axis)) / 2;
 }
-
-// Asks for the cache line at p ahead of its use.
-void prefetch(const void* p) { __builtin_prefetch(p); }
 
 }  // namespace
 
@@ -62,7 +60,7 @@ void KvSiSpatialIndex::refresh(KvSiEntity* entity) {
   Loose loose{entity, {}};
   if (!entity->extents(loose.box) || !loose.box.isValidExtents())
     return;
-  if (m_loose.size() >= std::max(kLooseFloor, m_items.size() / kLooseShare)) {
+  if (m_loose.size() >= std::max(kLooseFloor, m_treeItems / kLooseShare)) {
     m_dirty = true;
     return;
   }
@@ -73,10 +71,11 @@ void KvSiSpatialIndex::refresh(KvSiEntity* entity) {
 // An entity's place is its item's index in the tree, or -2 - k for the k-th box of the loose list, or -1.
 bool KvSiSpatialIndex::takeOut(KvSiEntity* entity) {
   const int place = entity->indexPlace();
-  if (place >= 0 && size_t(place) < m_items.size() && m_items[place].entity == entity) {
-    m_items[place].entity = nullptr;
+  const size_t leaf = size_t(place) / kLeafSize;
+  if (place >= 0 && leaf < m_leaves.size() && m_leaves[leaf].entity[place % kLeafSize] == entity) {
+    m_leaves[leaf].entity[place % kLeafSize] = nullptr;
     entity->setIndexPlace(-1);
-    refitFrom(m_items[place].leaf);
+    refitFrom(m_leafSlots[leaf]);
     return true;
   }
   const size_t loose = size_t(-2 - static_cast<int64_t>(place));
@@ -91,28 +90,49 @@ bool KvSiSpatialIndex::takeOut(KvSiEntity* entity) {
   return false;
 }
 
-// A leaf's box shrinks to its remaining items, and each node above it to its children's.
-void KvSiSpatialIndex::refitFrom(int32_t leaf) {
-  if (leaf < 0)
-    return;
-  Node& node = m_nodes[leaf];
+// The union of a leaf's items that are still in the tree.
+KvGeExtents3d KvSiSpatialIndex::leafBox(int32_t leaf) const {
+  const Leaf& block = m_leaves[leaf];
   KvGeExtents3d box;
-  for (int32_t i = node.first; i < node.first + node.count; ++i)
-    if (m_items[i].entity)
-      box.addExt(m_items[i].box);
-  node.box = box;
-  for (int32_t index = node.parent; index >= 0; index = m_nodes[index].parent) {
-    Node& inner = m_nodes[index];
-    KvGeExtents3d joined = m_nodes[index + 1].box;
-    joined.addExt(m_nodes[inner.right].box);
-    inner.box = joined;
+  for (int lane = 0; lane < kLeafSize; ++lane)
+    if (block.entity[lane])
+      box.addExt({{block.bound[0][lane], block.bound[1][lane], block.bound[2][lane]},
+                  {block.bound[3][lane], block.bound[4][lane], block.bound[5][lane]}});
+  return box;
+}
+
+// A child's bounds widen its exact box to single precision. An empty box (minimum above maximum) stays empty.
+void KvSiSpatialIndex::setBound(Node& node, int slot, const KvGeExtents3d& box) {
+  for (int axis = 0; axis < 3; ++axis) {
+    node.bound[axis][slot] = kvsiFloatAtOrBelow(coordinate(box.minPoint(), axis));
+    node.bound[3 + axis][slot] = kvsiFloatAtOrAbove(coordinate(box.maxPoint(), axis));
+  }
+}
+
+// The changed leaf's bounds are its remaining items', and each node above it takes its children's.
+void KvSiSpatialIndex::refitFrom(int32_t slot) {
+  for (int32_t at = slot; at >= 0;) {
+    const int32_t index = at / kWidth;
+    Node& node = m_nodes[index];
+    KvGeExtents3d box;
+    for (int s = 0; s < node.count; ++s) {
+      const KvGeExtents3d child = node.leafSize[s] > 0 ? leafBox(node.child[s]) : m_nodeBoxes[node.child[s]];
+      if (s == at % kWidth)
+        setBound(node, s, child);
+      box.addExt(child);
+    }
+    m_nodeBoxes[index] = box;
+    at = node.parent;
   }
 }
 
 void KvSiSpatialIndex::clear() {
   m_entities.clear();
-  m_items.clear();
+  m_leaves.clear();
+  m_treeItems = 0;
+  m_leafSlots.clear();
   m_nodes.clear();
+  m_nodeBoxes.clear();
   m_loose.clear();
   m_dirty = false;
 }
@@ -122,7 +142,7 @@ bool KvSiSpatialIndex::extents(KvGeExtents3d& extents) {
     rebuild();
   KvGeExtents3d all;
   if (!m_nodes.empty())
-    all = m_nodes.front().box;
+    all = m_nodeBoxes.front();
   for (const Loose& loose : m_loose)
     all.addExt(loose.box);
   if (!all.isValidExtents())
@@ -132,7 +152,7 @@ bool KvSiSpatialIndex::extents(KvGeExtents3d& extents) {
 }
 
 bool KvSiSpatialIndex::takesChanges(size_t changes) const {
-  return !m_dirty && m_loose.size() + changes < std::max(kLooseFloor, m_items.size() / kLooseShare);
+  return !m_dirty && m_loose.size() + changes < std::max(kLooseFloor, m_treeItems / kLooseShare);
 }
 
 bool KvSiSpatialIndex::hasExtents() {
@@ -141,49 +161,71 @@ bool KvSiSpatialIndex::hasExtents() {
 }
 
 void KvSiSpatialIndex::rebuild() {
-  m_items.clear();
+  m_leaves.clear();
+  m_leafSlots.clear();
   m_nodes.clear();
+  m_nodeBoxes.clear();
   m_loose.clear();
-  m_items.reserve(m_entities.size());
+  m_dirty = false;
+  std::vector<Item> items;
+  items.reserve(m_entities.size());
   for (KvSiEntity* entity : m_entities) {
-    Item item{entity, {}, -1};
+    Item item{{}, entity};
     if (!entity->extents(item.box) || !item.box.isValidExtents())
       continue;
-    m_items.push_back(item);
+    items.push_back(item);
   }
-  m_dirty = false;
-  if (m_items.empty())
+  m_treeItems = items.size();
+  if (items.empty())
     return;
-  m_nodes.reserve(2 * m_items.size() / kLeafSize + 2);
-  build(0, static_cast<int32_t>(m_items.size()), -1);
-  for (size_t i = 0; i < m_items.size(); ++i)
-    m_items[i].entity->setIndexPlace(static_cast<int>(i));
+  // Every leaf but a few is full, four children a node: about a third as many nodes as leaves.
+  const size_t leaves = (items.size() + kLeafSize - 1) / kLeafSize;
+  m_leaves.reserve(leaves);
+  m_leafSlots.resize(leaves);
+  m_nodes.reserve(leaves / (kWidth - 1) + 2);
+  m_nodeBoxes.reserve(leaves / (kWidth - 1) + 2);
+  build(items, 0, static_cast<int32_t>(items.size()), -1);
+  // Apart from the build, so that the processor waits for many of the scattered entities at once.
+  for (size_t i = 0; i < items.size(); ++i)
+    m_leaves[i / kLeafSize].entity[i % kLeafSize]->setIndexPlace(static_cast<int>(i));
 }
 
-// Top-down median split along the axis where the centres of the items' boxes spread most. A leaf's box is the union
-// of its items' boxes, an inner node's the union of its children's, so every level reads the items once.
-int32_t KvSiSpatialIndex::build(int32_t first, int32_t count, int32_t parent) {
-  const auto index = static_cast<int32_t>(m_nodes.size());
-  m_nodes.emplace_back();
-  m_nodes[index].parent = parent;
-  if (count <= kLeafSize) {
-    KvGeExtents3d box;
-    for (int32_t i = first; i < first + count; ++i) {
-      box.addExt(m_items[i].box);
-      m_items[i].leaf = index;
-    }
-    m_nodes[index].box = box;
-    m_nodes[index].first = first;
-    m_nodes[index].count = count;
-    return index;
+// Fills a leaf with a range of items; the union of their boxes.
+KvGeExtents3d KvSiSpatialIndex::fillLeaf(int32_t leaf, const Item* items, int32_t count) {
+  // The build makes the leaves in the order of their items, which is the order of their indices.
+  m_leaves.resize(leaf + 1);
+  Leaf& block = m_leaves[leaf];
+  KvGeExtents3d box;
+  for (int32_t lane = 0; lane < count; ++lane) {
+    const Item& item = items[lane];
+    const KvGePoint3d& low = item.box.minPoint();
+    const KvGePoint3d& high = item.box.maxPoint();
+    const double bounds[6] = {low.x, low.y, low.z, high.x, high.y, high.z};
+    for (int b = 0; b < 6; ++b)
+      block.bound[b][lane] = bounds[b];
+    block.plan[0][lane] = kvsiFloatAtOrBelow(low.x);
+    block.plan[1][lane] = kvsiFloatAtOrBelow(low.y);
+    block.plan[2][lane] = kvsiFloatAtOrAbove(high.x);
+    block.plan[3][lane] = kvsiFloatAtOrAbove(high.y);
+    block.entity[lane] = item.entity;
+    box.addExt(item.box);
   }
-  // The box of the centres, grown as KvGeExtents3d::addPoint grows a box: a box that is not valid (never for finite
-  // centres) restarts at the next point.
+  return box;
+}
+
+// A split near the median along the axis where the centres of the items' boxes spread most; the size of the first
+// part, a multiple of the leaf size.
+int32_t KvSiSpatialIndex::splitAtMedian(std::vector<Item>& items, int32_t first, int32_t count) {
+  // The spread is read from evenly spaced items, at most kSpreadSamples of them: reading every item at every level
+  // would cost a third of the build, for an axis that a sample of the range already shows. The box of the centres
+  // grows as KvGeExtents3d::addPoint grows a box: a box that is not valid (never for finite centres) restarts at the
+  // next point.
+  const int32_t step = std::max<int32_t>(1, count / kSpreadSamples);
   double low[3], high[3];
-  const Item* item = &m_items[first];
   for (int axis = 0; axis < 3; ++axis)
-    low[axis] = high[axis] = centre(item->box, axis);
-  for (const Item* end = item + count; ++item != end;) {
+    low[axis] = high[axis] = centre(items[first].box, axis);
+  for (int32_t i = first + step; i < first + count; i += step) {
+    const Item* item = &items[i];
     if (!(high[0] >= low[0] && high[1] >= low[1] && high[2] >= low[2])) {
       for (int axis = 0; axis < 3; ++axis)
         low[axis] = high[axis] = centre(item->box, axis);
@@ -196,104 +238,76 @@ int32_t KvSiSpatialIndex::build(int32_t first, int32_t count, int32_t parent) {
   }
   const double spread[3] = {high[0] - low[0], high[1] - low[1], high[2] - low[2]};
   const int axis = spread[0] >= spread[1] && spread[0] >= spread[2] ? 0 : (spread[1] >= spread[2] ? 1 : 2);
-  const int32_t half = count / 2;
-  std::nth_element(m_items.begin() + first, m_items.begin() + first + half, m_items.begin() + first + count,
-                   [axis](const Item& a, const Item& b) { return centre(a.box, axis) < centre(b.box, axis); });
-  build(first, half, index);  // the left child: the node after this one
-  const int32_t right = build(first + half, count - half, index);
-  KvGeExtents3d box = m_nodes[index + 1].box;
-  box.addExt(m_nodes[right].box);
-  m_nodes[index].box = box;
-  m_nodes[index].right = right;
-  return index;
+  // At the whole leaf nearest to the median, so that every leaf but the last of a range is full.
+  const int32_t half = (count + kLeafSize) / (2 * kLeafSize) * kLeafSize;
+  // Ordered by the sum of the bounds, which orders as the centre does (the centre is that sum halved), with the axis
+  // chosen once rather than at every comparison.
+  const auto split = [&](auto coordinate) {
+    std::nth_element(items.begin() + first, items.begin() + first + half, items.begin() + first + count,
+                     [coordinate](const Item& a, const Item& b) {
+                       return coordinate(a.box.minPoint()) + coordinate(a.box.maxPoint()) <
+                              coordinate(b.box.minPoint()) + coordinate(b.box.maxPoint());
+                     });
+  };
+  if (axis == 0)
+    split([](const KvGePoint3d& p) { return p.x; });
+  else if (axis == 1)
+    split([](const KvGePoint3d& p) { return p.y; });
+  else
+    split([](const KvGePoint3d& p) { return p.z; });
+  return half;
 }
 
-void KvSiSpatialIndex::visitAll(int32_t index, KvSiVisitor& visitor) {
-  const Node& node = m_nodes[index];
-  if (node.isLeaf()) {
-    for (int32_t i = node.first; i < node.first + node.count; ++i)
-      if (m_items[i].entity)
-        visitor.visit(m_items[i].entity, true);
-    return;
-  }
-  visitAll(index + 1, visitor);
-  visitAll(node.right, visitor);
-}
-
-// Depth first, the left child before the right, as a recursive descent would go. The boxes of a query are scattered
-// over the node and item arrays, so each is asked for as soon as it is known to be tested: a right child when its
-// parent is entered (the left subtree is walked meanwhile), a leaf's items when the leaf is entered.
-bool KvSiSpatialIndex::queryTree(const KvSiShape& shape, KvSiVisitor& visitor, const KvSiRecursiveVisitor* recursive,
-                                 double tolerance) {
-  // The right children still to walk, one for each level above: a median split of 2^31 items is 29 levels deep.
-  int32_t pending[64];
-  size_t depth = 0;
-  int32_t index = 0;
-  for (;;) {
-    if (recursive && !recursive->wantMore())
-      return false;
-    const Node& node = m_nodes[index];
-    ++m_boxTests;
-    int32_t next = -1;
-    if (shape.intersects(node.box, false, tolerance)) {
-      if (shape.contains(node.box, false, tolerance)) {
-        visitAll(index, visitor);
-      } else if (node.isLeaf()) {
-        const Item* items = m_items.data() + node.first;
-        for (int32_t i = 1; i < node.count; ++i)
-          prefetch(items + i);
-        for (int32_t i = 0; i < node.count; ++i) {
-          const Item& item = items[i];
-          if (!item.entity)
-            continue;
-          ++m_boxTests;
-          if (!shape.intersects(item.box, false, tolerance))
-            continue;
-          visitor.visit(item.entity, shape.contains(item.box, false, tolerance));
-        }
-      } else {
-        prefetch(&m_nodes[node.right]);
-        pending[depth++] = node.right;
-        next = index + 1;
+// Top down: a node's items are halved at the median, and each half again while it is larger than a leaf, into up to
+// four children; a child larger than a leaf becomes a node of its own. Every level reads the items once. Each range
+// starts at a multiple of the leaf size, so that a leaf's items are those of one block.
+int32_t KvSiSpatialIndex::build(std::vector<Item>& items, int32_t first, int32_t count, int32_t parent) {
+  const auto index = static_cast<int32_t>(m_nodes.size());
+  m_nodes.emplace_back();
+  m_nodeBoxes.emplace_back();
+  m_nodes[index].parent = parent;
+  int32_t starts[kWidth] = {first};
+  int32_t sizes[kWidth] = {count};
+  int parts = 1;
+  for (int round = 0; round < 2; ++round) {
+    int32_t halvedStarts[kWidth], halvedSizes[kWidth];
+    int halved = 0;
+    for (int part = 0; part < parts; ++part) {
+      const int32_t half = sizes[part] > kLeafSize ? splitAtMedian(items, starts[part], sizes[part]) : sizes[part];
+      halvedStarts[halved] = starts[part];
+      halvedSizes[halved++] = half;
+      if (half < sizes[part]) {
+        halvedStarts[halved] = starts[part] + half;
+        halvedSizes[halved++] = sizes[part] - half;
       }
     }
-    if (next < 0) {
-      if (depth == 0)
-        return true;
-      next = pending[--depth];
+    std::copy_n(halvedStarts, halved, starts);
+    std::copy_n(halvedSizes, halved, sizes);
+    parts = halved;
+  }
+  KvGeExtents3d box;
+  for (int slot = 0; slot < kWidth; ++slot) {
+    KvGeExtents3d child;
+    int32_t at = 0;
+    int32_t leafSize = 0;
+    if (slot < parts && sizes[slot] <= kLeafSize) {
+      at = starts[slot] / kLeafSize;
+      leafSize = sizes[slot];
+      m_leafSlots[at] = index * kWidth + slot;
+      child = fillLeaf(at, &items[starts[slot]], leafSize);
+    } else if (slot < parts) {
+      at = build(items, starts[slot], sizes[slot], index * kWidth + slot);
+      child = m_nodeBoxes[at];
     }
-    index = next;
+    Node& node = m_nodes[index];
+    node.child[slot] = at;
+    node.leafSize[slot] = static_cast<uint8_t>(leafSize);
+    setBound(node, slot, child);
+    box.addExt(child);
   }
-}
-
-void KvSiSpatialIndex::query(const KvSiShape& shape, KvSiVisitor& visitor, double tolerance) {
-  if (m_dirty)
-    rebuild();
-  m_boxTests = 0;
-  // Asked once here rather than at every node of the descent.
-  const auto* recursive = dynamic_cast<const KvSiRecursiveVisitor*>(&visitor);
-  if (!m_nodes.empty() && !queryTree(shape, visitor, recursive, tolerance))
-    return;
-  for (const Loose& item : m_loose) {
-    if (recursive && !recursive->wantMore())
-      return;
-    ++m_boxTests;
-    if (shape.intersects(item.box, false, tolerance))
-      visitor.visit(item.entity, shape.contains(item.box, false, tolerance));
-  }
-}
-
-void KvSiSpatialIndex::collect(const KvSiShape& shape, std::vector<Found>& found, double tolerance) {
-  class Collector final : public KvSiVisitor {
-   public:
-    explicit Collector(std::vector<Found>& found) : m_found(found) {}
-    void visit(KvSiEntity* entity, bool whollyInside) override { m_found.push_back({entity, whollyInside}); }
-
-   private:
-    std::vector<Found>& m_found;
-  };
-  Collector collector(found);
-  query(shape, collector, tolerance);
+  m_nodes[index].count = static_cast<uint8_t>(parts);
+  m_nodeBoxes[index] = box;
+  return index;
 }
 
 KvSiBoxShape::KvSiBoxShape(const KvGeExtents3d& box) {

@@ -1,6 +1,10 @@
-// A spatial index over entities with boxes: a bounding-volume tree, built over the entities' boxes when first queried
-// after a change, whose queries descend only into subtrees whose box the shape touches and report whole subtrees at
-// once when the shape contains their box. Entities without extents are not indexed.
+// A spatial index over entities with boxes: a bounding-volume tree of four children a node, built over the entities'
+// boxes when first queried after a change, whose queries descend only into subtrees whose box the shape touches and
+// report whole subtrees at once when the shape contains their box. Entities without extents are not indexed.
+//
+// The inner nodes keep their children's boxes in single precision, rounded outward, so that they only steer the
+// descent: whether an entity is found, and whether it lies wholly inside, comes out as its exact box decides. A shape
+// that is an eye window (KvSiEyeWindow) is tested inline; any other through its virtual tests.
 //
 // An entity whose box changes after the build is refreshed alone when it keeps its place in the index: its old item
 // leaves the tree (whose boxes shrink to what stays), and its new box joins a short list beside the tree that every
@@ -52,36 +56,70 @@ class KvSiSpatialIndex {
   uint64_t lastQueryBoxTests() const { return m_boxTests; }
 
  private:
-  // An item and a node each fill one cache line, so that a query reads one line for each box it tests.
-  struct alignas(64) Item {
-    KvSiEntity* entity;  // null once the entity left the tree
+  // Children of an inner node, and items of a leaf.
+  static constexpr int kWidth = 4;
+  static constexpr int kLeafSize = 8;
+  // An entity and its box while the tree is built.
+  struct Item {
     KvGeExtents3d box;
-    int32_t leaf = -1;
+    KvSiEntity* entity;
   };
+  // A leaf: its items' exact boxes, one array a bound with one lane an item, and their plan bounds in single
+  // precision, rounded outward, which decide most items of a view along z in two cache lines. A lane without an
+  // entity holds no item, or one that left the tree.
+  struct alignas(64) Leaf {
+    float plan[4][kLeafSize];    // minimum x, y, then maximum x, y
+    double bound[6][kLeafSize];  // minimum x, y, z, then maximum x, y, z
+    KvSiEntity* entity[kLeafSize] = {};
+  };
+  // An inner node: its children's boxes in single precision, rounded outward, laid out as a leaf's are, so that one
+  // visit tests every child with a few vector operations. A node fills two cache lines.
   struct alignas(64) Node {
-    KvGeExtents3d box;
-    // Inner nodes: the right child; the left child is the next node, as the tree is laid out depth first. Leaves: -1.
-    int32_t right = -1;
-    int32_t first = 0;  // leaves: the range of items
-    int32_t count = 0;
-    int32_t parent = -1;
-    bool isLeaf() const { return right < 0; }
+    float bound[6][kWidth];
+    int32_t child[kWidth];     // an inner node's index, or a leaf's
+    uint8_t leafSize[kWidth];  // the lanes in use of a leaf child; 0 for an inner node
+    int32_t parent = -1;       // the parent's index * kWidth + the child's slot; -1 for the root
+    uint8_t count = 0;         // the slots in use
+  };
+  // A subtree still to walk: an inner node, a leaf, or a subtree whose every item lies inside the shape.
+  struct Pending {
+    int32_t index;
+    int32_t leafSize;  // 0 for an inner node
+    bool wholly;
   };
   struct Loose {
     KvSiEntity* entity;
     KvGeExtents3d box;
   };
+  class WindowTests;
+  class ShapeTests;
+
   void rebuild();
-  int32_t build(int32_t first, int32_t count, int32_t parent);
+  int32_t build(std::vector<Item>& items, int32_t first, int32_t count, int32_t parent);
+  static int32_t splitAtMedian(std::vector<Item>& items, int32_t first, int32_t count);
+  KvGeExtents3d fillLeaf(int32_t leaf, const Item* items, int32_t count);
+  KvGeExtents3d leafBox(int32_t leaf) const;
+  static void setBound(Node& node, int slot, const KvGeExtents3d& box);
   // Takes the entity's item out of the tree and its box out of the loose list; false when it is in neither.
   bool takeOut(KvSiEntity* entity);
-  void refitFrom(int32_t leaf);
-  void visitAll(int32_t index, KvSiVisitor& visitor);
-  bool queryTree(const KvSiShape& shape, KvSiVisitor& visitor, const KvSiRecursiveVisitor* recursive, double tolerance);
+  void refitFrom(int32_t slot);
+  static void prefetchLeaf(const Leaf& leaf, bool plan);
+  template <class Visitor>
+  void visitAll(const Pending& subtree, Visitor& visitor) const;
+  template <class Tests, class Visitor>
+  bool queryTree(const Tests& tests, Visitor& visitor, const KvSiRecursiveVisitor* recursive);
+  template <class Visitor>
+  void run(const KvSiShape& shape, Visitor& visitor, const KvSiRecursiveVisitor* recursive, double tolerance);
 
   std::vector<KvSiEntity*> m_entities;
-  std::vector<Item> m_items;
+  // An item's place is its leaf's index * kLeafSize + its lane.
+  std::vector<Leaf> m_leaves;
+  size_t m_treeItems = 0;
+  // For each leaf, its slot in its parent: the node's index * kWidth + the slot.
+  std::vector<int32_t> m_leafSlots;
   std::vector<Node> m_nodes;
+  // Each node's exact box, the union of its items' boxes: the index's extents and what a refit starts from.
+  std::vector<KvGeExtents3d> m_nodeBoxes;
   std::vector<Loose> m_loose;
   bool m_dirty = true;
   uint64_t m_boxTests = 0;

@@ -40,6 +40,27 @@ KvGsSpatialQuery::KvGsSpatialQuery(Kind kind, const KvGeMatrix3d& worldToEye, st
     m_min = {std::min(m_min.x, p.x), std::min(m_min.y, p.y)};
     m_max = {std::max(m_max.x, p.x), std::max(m_max.y, p.y)};
   }
+  m_window = windowOf(worldToEye);
+  m_window.low[0] = m_min.x;
+  m_window.low[1] = m_min.y;
+  m_window.high[0] = m_max.x;
+  m_window.high[1] = m_max.y;
+  m_window.holdsBoxes = m_kind == Kind::kWindow;
+}
+
+KvSiEyeWindow KvGsSpatialQuery::windowOf(const KvGeMatrix3d& worldToEye) {
+  KvSiEyeWindow window;
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 4; ++c)
+      window.row[r][c] = worldToEye(r, c);
+  return window;
+}
+
+bool KvGsSpatialQuery::eyeWindow(KvSiEyeWindow& window) const {
+  if (!m_affine || (m_kind != Kind::kPoint && m_kind != Kind::kWindow))
+    return false;
+  window = m_window;
+  return true;
 }
 
 KvGsSpatialQuery::EyeRect KvGsSpatialQuery::eyeRectOfCorners(const KvGeMatrix3d& worldToEye, const KvGeExtents3d& box) {
@@ -49,32 +70,25 @@ KvGsSpatialQuery::EyeRect KvGsSpatialQuery::eyeRectOfCorners(const KvGeMatrix3d&
 }
 
 KvGsSpatialQuery::EyeRect KvGsSpatialQuery::eyeRectOfAffine(const KvGeMatrix3d& worldToEye, const KvGeExtents3d& box) {
-  const KvGePoint3d& low = box.minPoint();
-  const KvGePoint3d& high = box.maxPoint();
-  // For each row, the corner whose every term is smallest (largest), evaluated as the corner walk evaluates it.
-  const auto row = [&](int r, bool largest) {
-    const KvGeMatrix3d& m = worldToEye;
-    const bool x = (m(r, 0) >= 0) == largest, y = (m(r, 1) >= 0) == largest, z = (m(r, 2) >= 0) == largest;
-    return m(r, 0) * (x ? high.x : low.x) + m(r, 1) * (y ? high.y : low.y) + m(r, 2) * (z ? high.z : low.z) + m(r, 3);
-  };
-  return {{row(0, false), row(1, false)}, {row(0, true), row(1, true)}};
+  const KvSiEyeWindow::Rect rect = windowOf(worldToEye).rectOf(box);
+  return {{rect.low[0], rect.low[1]}, {rect.high[0], rect.high[1]}};
 }
 
-void KvGsSpatialQuery::eyeRect(const KvGeExtents3d& box, KvGePoint2d& min, KvGePoint2d& max) const {
-  const EyeRect rect = m_affine ? eyeRectOfAffine(m_worldToEye, box) : eyeRectOfCorners(m_worldToEye, box);
-  min = rect.min;
-  max = rect.max;
+KvSiEyeWindow::Rect KvGsSpatialQuery::eyeRect(const KvGeExtents3d& box) const {
+  if (m_affine)
+    return m_window.rectOf(box);
+  const EyeRect corners = eyeRectOfCorners(m_worldToEye, box);
+  return {{corners.min.x, corners.min.y}, {corners.max.x, corners.max.y}};
 }
 
 bool KvGsSpatialQuery::contains(const KvGeExtents3d& box, bool planar, double tolerance) const {
   if (!box.isValidExtents() || m_kind == Kind::kPoint || m_kind == Kind::kFence)
     return false;
-  KvGePoint2d min;
-  KvGePoint2d max;
-  eyeRect(box, min, max);
+  const KvSiEyeWindow::Rect rect = eyeRect(box);
   if (m_kind == Kind::kWindow)
-    return min.x >= m_min.x - tolerance && max.x <= m_max.x + tolerance && min.y >= m_min.y - tolerance &&
-           max.y <= m_max.y + tolerance;
+    return m_window.holds(rect, tolerance);
+  const KvGePoint2d min(rect.low[0], rect.low[1]);
+  const KvGePoint2d max(rect.high[0], rect.high[1]);
   // Inside a polygon: every corner inside and no polygon edge entering the rectangle's interior.
   const KvGePoint2d corners[4] = {min, {max.x, min.y}, max, {min.x, max.y}};
   const KvGeTol tol(tolerance, 1e-12);
@@ -97,13 +111,12 @@ bool KvGsSpatialQuery::contains(const KvGeExtents3d& box, bool planar, double to
 bool KvGsSpatialQuery::intersects(const KvGeExtents3d& box, bool planar, double tolerance) const {
   if (!box.isValidExtents())
     return false;
-  KvGePoint2d min;
-  KvGePoint2d max;
-  eyeRect(box, min, max);
+  const KvSiEyeWindow::Rect rect = eyeRect(box);
   // The rectangle around the selection points decides most boxes.
-  if (max.x < m_min.x - tolerance || min.x > m_max.x + tolerance || max.y < m_min.y - tolerance ||
-      min.y > m_max.y + tolerance)
+  if (!m_window.touches(rect, tolerance))
     return false;
+  const KvGePoint2d min(rect.low[0], rect.low[1]);
+  const KvGePoint2d max(rect.high[0], rect.high[1]);
   switch (m_kind) {
     case Kind::kPoint:
     case Kind::kWindow:

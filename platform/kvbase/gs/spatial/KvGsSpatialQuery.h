@@ -10,6 +10,7 @@
 #include "kvbase/ge/KvGeExtents3d.h"
 #include "kvbase/ge/KvGeMatrix3d.h"
 #include "kvbase/ge/KvGePoint2d.h"
+#include "kvbase/si/KvSiEyeWindow.h"
 #include "kvbase/si/KvSiShape.h"
 
 class KvGsModel;
@@ -31,6 +32,8 @@ class KvGsSpatialQuery : public KvSiShape {
 
   bool contains(const KvGeExtents3d& box, bool planar, double tolerance) const override;
   bool intersects(const KvGeExtents3d& box, bool planar, double tolerance) const override;
+  // A point or a window in a view whose map is affine is its window.
+  bool eyeWindow(KvSiEyeWindow& window) const override;
   Kind kind() const { return m_kind; }
 
   // The eye-coordinate rectangle of a valid world box: the rectangle of its eight mapped corners. The plain walk over
@@ -45,7 +48,9 @@ class KvGsSpatialQuery : public KvSiShape {
   static EyeRect eyeRectOfAffine(const KvGeMatrix3d& worldToEye, const KvGeExtents3d& box);
 
  private:
-  void eyeRect(const KvGeExtents3d& box, KvGePoint2d& min, KvGePoint2d& max) const;
+  // The map's rows as a window, its bounds still to be set.
+  static KvSiEyeWindow windowOf(const KvGeMatrix3d& worldToEye);
+  KvSiEyeWindow::Rect eyeRect(const KvGeExtents3d& box) const;
 
   Kind m_kind;
   bool m_affine = false;
@@ -53,4 +58,6 @@ class KvGsSpatialQuery : public KvSiShape {
   std::vector<KvGePoint2d> m_points;
   KvGePoint2d m_min;
   KvGePoint2d m_max;
+  // The rectangle around the points, and the map's rows, for the tests that any kind starts with.
+  KvSiEyeWindow m_window;
 };

@@ -12,6 +12,7 @@
 #include "kvbase/gi/KvGiSelectProc.h"
 #include "kvbase/gs/spatial/KvGsEyeRect.h"
 #include "kvbase/gs/spatial/KvGsSpatialQuery.h"
+#include "kvbase/si/KvSiEyeWindow.h"
 #include "kvbase/si/KvSiSpatialIndex.h"
 #include "kvbase/si/KvSiVisitor.h"
 #include "kvbase/gs/vectorize/KvGsBaseModel.h"
@@ -256,29 +257,42 @@ constexpr double kCullMarginPixels = 64.0;
 
 // The eye-coordinate rectangle of the viewport (grown by the margin) as a spatial-index shape: a box touches it when
 // the eye rectangle of its eight corners does. Exact enough for culling, which may keep too much but never too little.
+// In a view whose map is affine it is an eye window, which the index tests inline.
 class ViewportShape : public KvSiShape {
  public:
   ViewportShape(const KvGeMatrix3d& worldToEye, const KvGePoint2d& min, const KvGePoint2d& max)
-      : m_worldToEye(worldToEye), m_min(min), m_max(max) {}
-
-  bool contains(const KvGeExtents3d& box, bool, double) const override {
-    KvGePoint2d low, high;
-    eyeRect(box, low, high);
-    return low.x >= m_min.x && low.y >= m_min.y && high.x <= m_max.x && high.y <= m_max.y;
+      : m_worldToEye(worldToEye) {
+    for (int r = 0; r < 2; ++r)
+      for (int c = 0; c < 4; ++c)
+        m_window.row[r][c] = worldToEye(r, c);
+    m_window.low[0] = min.x;
+    m_window.low[1] = min.y;
+    m_window.high[0] = max.x;
+    m_window.high[1] = max.y;
+    m_affine = worldToEye(3, 0) == 0.0 && worldToEye(3, 1) == 0.0 && worldToEye(3, 2) == 0.0 && worldToEye(3, 3) == 1.0;
   }
-  bool intersects(const KvGeExtents3d& box, bool, double) const override {
-    KvGePoint2d low, high;
-    eyeRect(box, low, high);
-    return !(high.x < m_min.x || high.y < m_min.y || low.x > m_max.x || low.y > m_max.y);
+
+  bool contains(const KvGeExtents3d& box, bool, double tolerance) const override {
+    return m_window.holds(eyeRect(box), tolerance);
+  }
+  bool intersects(const KvGeExtents3d& box, bool, double tolerance) const override {
+    return m_window.touches(eyeRect(box), tolerance);
+  }
+  bool eyeWindow(KvSiEyeWindow& window) const override {
+    window = m_window;
+    return m_affine;
   }
 
  private:
-  void eyeRect(const KvGeExtents3d& box, KvGePoint2d& low, KvGePoint2d& high) const {
+  KvSiEyeWindow::Rect eyeRect(const KvGeExtents3d& box) const {
+    KvGePoint2d low, high;
     kvgsEyeRect(m_worldToEye, box, low, high);
+    return {{low.x, low.y}, {high.x, high.y}};
   }
 
   KvGeMatrix3d m_worldToEye;
-  KvGePoint2d m_min, m_max;
+  KvSiEyeWindow m_window;
+  bool m_affine = false;
 };
 
 template <class Child>

@@ -369,3 +369,135 @@ TEST(SpatialIndex, RefreshedBoxesAnswerAsAFreshBuild) {
   EXPECT_EQ(std::count(collector.found.begin(), collector.found.end(), &boxes[0]), 0);
   EXPECT_EQ(std::count(collector.found.begin(), collector.found.end(), &boxes[1]), 0);
 }
+
+namespace {
+
+// The same shape with its eye window hidden, so that the index asks its virtual tests for every box.
+class OpaqueShape : public KvSiShape {
+ public:
+  explicit OpaqueShape(const KvSiShape& shape) : m_shape(shape) {}
+  bool contains(const KvGeExtents3d& box, bool planar, double tolerance) const override {
+    return m_shape.contains(box, planar, tolerance);
+  }
+  bool intersects(const KvGeExtents3d& box, bool planar, double tolerance) const override {
+    return m_shape.intersects(box, planar, tolerance);
+  }
+
+ private:
+  const KvSiShape& m_shape;
+};
+
+// Coordinates on a grid of halves, so that many boxes end exactly on a query's edge, a share of them moved off the
+// grid by less than single precision can tell at that size, and a share of boxes of no size.
+KvGeExtents3d gridBox(std::mt19937& random, double offset, bool nudged = true) {
+  std::uniform_int_distribution<int> cell(0, 400);
+  std::uniform_int_distribution<int> extent(0, 12);
+  std::uniform_int_distribution<int> nudge(-3, 3);
+  const auto off = [&] { return nudged && extent(random) < 4 ? nudge(random) * 1e-8 : 0.0; };
+  const KvGePoint3d min(offset + cell(random) * 0.5 + off(), offset + cell(random) * 0.5 + off(), cell(random) * 0.01);
+  if (extent(random) < 2)
+    return KvGeExtents3d(min, min);
+  return KvGeExtents3d(
+      min, min + KvGeVector3d(extent(random) * 0.5 + off(), extent(random) * 0.5 + off(), extent(random) * 0.01));
+}
+
+}  // namespace
+
+// Clicks, windows, fences and polygons in plan and turned views, with boxes that end on the query's edges, boxes of
+// no size, and moves and removals between the queries: the index finds exactly the boxes that the shape's own tests
+// accept, and for a click or a window calls inside exactly those the shape contains, whether it tests the window
+// inline or through the shape (with the same visits in the same order), and also where the coordinates are too large
+// for its single-precision steering.
+TEST(SpatialIndex, QueriesOfEveryKindEqualTheShapesOwnTestsThroughChanges) {
+  const unsigned seed = testSeed();
+  SCOPED_TRACE(testing::Message() << "seed " << seed);
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  for (const double offset : {0.0, -100.0, 1e37}) {
+    SCOPED_TRACE(testing::Message() << "offset " << offset);
+    std::vector<PlacedBox> boxes(2500);
+    for (PlacedBox& b : boxes)
+      b.box = gridBox(random, offset);
+    KvSiSpatialIndex index;
+    for (PlacedBox& b : boxes)
+      index.insert(&b);
+    std::vector<bool> indexed(boxes.size(), true);
+    std::uniform_int_distribution<size_t> pick(0, boxes.size() - 1);
+    for (int round = 0; round < 60; ++round) {
+      // Moves, boxes losing their extents, removals and returns between the queries.
+      for (int change = 0; change < 5; ++change) {
+        const size_t k = pick(random);
+        if (round % 4 == 3 && indexed[k]) {
+          ASSERT_TRUE(index.remove(&boxes[k]));
+          indexed[k] = false;
+        } else if (!indexed[k]) {
+          boxes[k].box = gridBox(random, offset);
+          index.insert(&boxes[k]);
+          indexed[k] = true;
+        } else {
+          boxes[k].box = gridBox(random, offset);
+          boxes[k].hasExtents = change != 0;
+          index.refresh(&boxes[k]);
+        }
+      }
+      // A plan view shifted and scaled by powers of two (exact in both precisions), or a turned view.
+      KvGeMatrix3d worldToEye;
+      if (round % 3 == 2) {
+        worldToEye.setToRotation(6.283185307179586 * unit(random),
+                                 KvGeVector3d(unit(random) - 0.5, unit(random) - 0.5, unit(random) + 0.1).normal());
+      } else {
+        KvGeMatrix3d scale, shift;
+        scale.setToScaling(round % 2 ? 2.0 : 0.5);
+        shift.setToTranslation(KvGeVector3d(-offset - 50.0, -offset - 50.0, 0.0));
+        worldToEye = scale * shift;
+      }
+      const KvGePoint3d from = worldToEye * gridBox(random, offset, false).minPoint();
+      const KvGePoint3d to = worldToEye * gridBox(random, offset, false).minPoint();
+      const KvGePoint2d a(std::min(from.x, to.x), std::min(from.y, to.y));
+      const KvGePoint2d c(std::max(from.x, to.x) + 20.0, std::max(from.y, to.y) + 20.0);
+      // (eye coordinates of grid points in a plan view are again on a grid, so the window's edges meet boxes' ends)
+      const auto kind = static_cast<KvGsSpatialQuery::Kind>(round % 4);
+      std::vector<KvGePoint2d> points;
+      switch (kind) {
+        case KvGsSpatialQuery::Kind::kPoint:
+          points = {a};
+          break;
+        case KvGsSpatialQuery::Kind::kWindow:
+          points = {a, c};
+          break;
+        case KvGsSpatialQuery::Kind::kPolygon:
+          points = {a, {c.x, a.y}, {a.x + 5.0, c.y}};
+          break;
+        case KvGsSpatialQuery::Kind::kFence:
+          points = {a, c, {c.x, a.y}};
+          break;
+      }
+      const KvGsSpatialQuery query(kind, worldToEye, points);
+      const double tolerance = round % 5 == 0 ? 0.0 : round % 5 == 1 ? 0.5 : 1e-10;
+      std::vector<KvSiSpatialIndex::Found> found, plain;
+      index.collect(query, found, tolerance);
+      index.collect(OpaqueShape(query), plain, tolerance);
+      SCOPED_TRACE(testing::Message() << "round " << round);
+
+      std::multiset<KvSiEntity*> expected;
+      for (size_t k = 0; k < boxes.size(); ++k)
+        if (indexed[k] && boxes[k].hasExtents && query.intersects(boxes[k].box, false, tolerance))
+          expected.insert(&boxes[k]);
+      std::multiset<KvSiEntity*> got;
+      for (const KvSiSpatialIndex::Found& f : found) {
+        got.insert(f.entity);
+        const bool contained = query.contains(static_cast<PlacedBox*>(f.entity)->box, false, tolerance);
+        if (kind == KvGsSpatialQuery::Kind::kPoint || kind == KvGsSpatialQuery::Kind::kWindow)
+          ASSERT_EQ(f.whollyInside, contained);
+        else if (f.whollyInside)
+          ASSERT_TRUE(contained);
+      }
+      ASSERT_EQ(got, expected);
+      ASSERT_EQ(plain.size(), found.size());
+      for (size_t i = 0; i < found.size(); ++i) {
+        ASSERT_EQ(plain[i].entity, found[i].entity) << "visit " << i;
+        ASSERT_EQ(plain[i].whollyInside, found[i].whollyInside) << "visit " << i;
+      }
+    }
+  }
+}

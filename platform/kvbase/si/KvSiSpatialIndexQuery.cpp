@@ -1,0 +1,352 @@
+// The queries of the spatial index: a depth-first descent over the four-wide tree, with two ways of testing boxes.
+// An eye window (a click, a dragged window, a viewport) is tested inline: a node's four children at once in single
+// precision with a margin that covers every rounding, so that it only prunes what surely misses and reports whole
+// only what surely lies inside, and each item exactly, by the window's own functions. Any other shape, or a tree
+// whose coordinates leave single precision no room, is asked through its virtual tests.
+#include "kvbase/si/KvSiSpatialIndex.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "kvbase/si/KvSiEyeWindow.h"
+#include "kvbase/si/KvSiOutwardFloat.h"
+#include "kvbase/si/KvSiShape.h"
+#include "kvbase/si/KvSiVisitor.h"
+
+namespace {
+
+// Four single-precision lanes, one a child of a node, and the lane-wise answers of comparing them.
+typedef float Lanes __attribute__((vector_size(16)));
+typedef int32_t LaneFlags __attribute__((vector_size(16)));
+
+Lanes lanesOf(const float* values) {
+  Lanes lanes;
+  std::memcpy(&lanes, values, sizeof lanes);
+  return lanes;
+}
+
+Lanes broadcast(float v) { return Lanes{v, v, v, v}; }
+
+unsigned maskOf(LaneFlags flags) {
+  return (flags[0] ? 1u : 0u) | (flags[1] ? 2u : 0u) | (flags[2] ? 4u : 0u) | (flags[3] ? 8u : 0u);
+}
+
+// A bound of a child's rectangle in single precision differs from the exact rectangle of any box inside the child
+// by at most a few units of the last place of the sum of its terms' magnitudes (the child's bounds and the map's
+// coefficients rounded to single precision, three additions, and the item's own rectangle in double precision).
+// The margin is 2^-16 of that sum, many times the error.
+constexpr double kMarginShare = 0x1.0p-16;
+// Sums up to this size keep far from the single-precision overflow.
+constexpr double kLargestSum = 1e36;
+// Reading ahead: the lines of a node, and the item bytes that a leaf spans.
+constexpr size_t kCacheLine = 64;
+
+void prefetchBytes(const void* start, size_t bytes) {
+  const auto* p = static_cast<const char*>(start);
+  for (size_t offset = 0; offset < bytes; offset += kCacheLine)
+    __builtin_prefetch(p + offset);
+}
+
+}  // namespace
+
+// Asks for the lines of a leaf that its test reads first: the entities, and either the single-precision plan
+// bounds or the exact bounds.
+void KvSiSpatialIndex::prefetchLeaf(const Leaf& leaf, bool plan) {
+  __builtin_prefetch(leaf.entity);
+  if (plan) {
+    prefetchBytes(leaf.plan, sizeof leaf.plan);
+    return;
+  }
+  prefetchBytes(leaf.bound, sizeof leaf.bound);
+}
+
+// The inline tests of an eye window.
+class KvSiSpatialIndex::WindowTests {
+ public:
+  // False when the tree's box, the map or the window are too large (or not finite) for the single-precision tests.
+  bool prepare(const KvSiEyeWindow& window, const KvGeExtents3d& treeBox, double tolerance) {
+    m_window = window;
+    m_tolerance = tolerance;
+    const KvGePoint3d& a = treeBox.minPoint();
+    const KvGePoint3d& b = treeBox.maxPoint();
+    const double largest =
+        std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(a.z), std::fabs(b.x), std::fabs(b.y), std::fabs(b.z)});
+    if (!std::isfinite(largest) || !std::isfinite(tolerance))
+      return false;
+    for (int r = 0; r < 2; ++r) {
+      const double* m = window.row[r];
+      const double sum = (std::fabs(m[0]) + std::fabs(m[1]) + std::fabs(m[2])) * largest + std::fabs(m[3]);
+      const double grownLow = window.low[r] - tolerance;
+      const double grownHigh = window.high[r] + tolerance;
+      if (!(std::fabs(m[0]) + std::fabs(m[1]) + std::fabs(m[2]) < kLargestSum) || !(sum < kLargestSum) ||
+          !(std::fabs(grownLow) < kLargestSum) || !(std::fabs(grownHigh) < kLargestSum))
+        return false;
+      const double margin = kMarginShare * sum;
+      for (int axis = 0; axis < 3; ++axis) {
+        m_coefficient[r][axis] = broadcast(static_cast<float>(m[axis]));
+        // The low bound of a row takes each axis's minimum where its coefficient is not negative.
+        m_lowBound[r][axis] = m[axis] >= 0 ? axis : 3 + axis;
+        m_highBound[r][axis] = m[axis] >= 0 ? 3 + axis : axis;
+      }
+      for (int axis = 0; axis < 2; ++axis) {
+        m_planLow[r][axis] = m[axis] >= 0 ? axis : 2 + axis;
+        m_planHigh[r][axis] = m[axis] >= 0 ? 2 + axis : axis;
+      }
+      m_translation[r] = broadcast(static_cast<float>(m[3]));
+      m_readsZ = m_readsZ || m[2] != 0.0;
+      m_missBelow[r] = broadcast(kvsiFloatAtOrBelow(grownLow - margin));
+      m_missAbove[r] = broadcast(kvsiFloatAtOrAbove(grownHigh + margin));
+      m_insideFrom[r] = broadcast(kvsiFloatAtOrAbove(grownLow + margin));
+      m_insideTo[r] = broadcast(kvsiFloatAtOrBelow(grownHigh - margin));
+    }
+    return true;
+  }
+
+  // The children that may touch the window, and those that surely lie inside it, as masks of slots.
+  void node(const Node& node, unsigned& touching, unsigned& inside) const {
+    LaneFlags miss = {0, 0, 0, 0};
+    LaneFlags within = {-1, -1, -1, -1};
+    for (int r = 0; r < 2; ++r) {
+      Lanes low = m_translation[r];
+      Lanes high = m_translation[r];
+      for (int axis = 0; axis < 3; ++axis) {
+        low += m_coefficient[r][axis] * lanesOf(node.bound[m_lowBound[r][axis]]);
+        high += m_coefficient[r][axis] * lanesOf(node.bound[m_highBound[r][axis]]);
+      }
+      miss |= (high < m_missBelow[r]) | (low > m_missAbove[r]);
+      within &= (low >= m_insideFrom[r]) & (high <= m_insideTo[r]);
+    }
+    const unsigned used = (1u << node.count) - 1;
+    touching = ~maskOf(miss) & used;
+    inside = m_window.holdsBoxes ? maskOf(within) & touching : 0u;
+  }
+
+  // Whether the map reads z. A term whose coefficient is zero adds a zero to an eye coordinate, whatever the bound,
+  // so that in a view along z the items' plan bounds decide, and a zero for z in the exact test leaves every
+  // comparison as it was.
+  bool plan() const { return !m_readsZ; }
+
+  // The live lanes of a leaf that touch the window, and those that lie inside it, as masks of lanes. In a view
+  // along z the single-precision plan bounds decide every lane whose rectangle is clear of the window's edges by
+  // the margin; only the others take the exact test.
+  unsigned leaf(const Leaf& leaf, unsigned live, unsigned& inside) const {
+    unsigned touching = 0;
+    unsigned exact = live;
+    inside = 0;
+    if (!m_readsZ) {
+      exact = 0;
+      for (int half = 0; half < kLeafSize; half += 4) {
+        LaneFlags miss = {0, 0, 0, 0};
+        LaneFlags meets = {-1, -1, -1, -1};
+        LaneFlags within = {-1, -1, -1, -1};
+        LaneFlags beyond = {0, 0, 0, 0};
+        for (int r = 0; r < 2; ++r) {
+          Lanes low = m_translation[r];
+          Lanes high = m_translation[r];
+          for (int axis = 0; axis < 2; ++axis) {
+            low += m_coefficient[r][axis] * lanesOf(leaf.plan[m_planLow[r][axis]] + half);
+            high += m_coefficient[r][axis] * lanesOf(leaf.plan[m_planHigh[r][axis]] + half);
+          }
+          miss |= (high < m_missBelow[r]) | (low > m_missAbove[r]);
+          meets &= (high >= m_insideFrom[r]) & (low <= m_insideTo[r]);
+          within &= (low >= m_insideFrom[r]) & (high <= m_insideTo[r]);
+          beyond |= (low < m_missBelow[r]) | (high > m_missAbove[r]);
+        }
+        const unsigned lanes = (live >> half) & 0xfu;
+        const unsigned missing = maskOf(miss) & lanes;
+        const unsigned meeting = maskOf(meets) & lanes & ~missing;
+        const unsigned known = m_window.holdsBoxes ? meeting & (maskOf(within) | maskOf(beyond)) : meeting;
+        touching |= known << half;
+        inside |= (m_window.holdsBoxes ? known & maskOf(within) : 0u) << half;
+        exact |= (lanes & ~missing & ~known) << half;
+      }
+    }
+    for (int lane = 0; lane < kLeafSize; ++lane) {
+      if (!(exact & (1u << lane)))
+        continue;
+      const double lowZ = m_readsZ ? leaf.bound[2][lane] : 0.0;
+      const double highZ = m_readsZ ? leaf.bound[5][lane] : 0.0;
+      const KvGeExtents3d box({leaf.bound[0][lane], leaf.bound[1][lane], lowZ},
+                              {leaf.bound[3][lane], leaf.bound[4][lane], highZ});
+      const KvSiEyeWindow::Rect rect = m_window.rectOf(box);
+      if (!m_window.touches(rect, m_tolerance))
+        continue;
+      touching |= 1u << lane;
+      if (m_window.holdsBoxes && m_window.holds(rect, m_tolerance))
+        inside |= 1u << lane;
+    }
+    return touching;
+  }
+
+ private:
+  KvSiEyeWindow m_window;
+  double m_tolerance = 0.0;
+  bool m_readsZ = false;
+  int m_planLow[2][2];
+  int m_planHigh[2][2];
+  Lanes m_coefficient[2][3];
+  int m_lowBound[2][3];
+  int m_highBound[2][3];
+  Lanes m_translation[2];
+  Lanes m_missBelow[2];
+  Lanes m_missAbove[2];
+  Lanes m_insideFrom[2];
+  Lanes m_insideTo[2];
+};
+
+// The plain tests: the shape's own, on the children's single-precision bounds (which hold their exact boxes) and on
+// the items' exact boxes.
+class KvSiSpatialIndex::ShapeTests {
+ public:
+  ShapeTests(const KvSiShape& shape, double tolerance) : m_shape(shape), m_tolerance(tolerance) {}
+
+  void node(const Node& node, unsigned& touching, unsigned& inside) const {
+    touching = inside = 0;
+    for (int slot = 0; slot < node.count; ++slot) {
+      const KvGeExtents3d box({node.bound[0][slot], node.bound[1][slot], node.bound[2][slot]},
+                              {node.bound[3][slot], node.bound[4][slot], node.bound[5][slot]});
+      if (!m_shape.intersects(box, false, m_tolerance))
+        continue;
+      touching |= 1u << slot;
+      if (m_shape.contains(box, false, m_tolerance))
+        inside |= 1u << slot;
+    }
+  }
+
+  bool plan() const { return false; }
+
+  unsigned leaf(const Leaf& leaf, unsigned live, unsigned& inside) const {
+    unsigned touching = 0;
+    inside = 0;
+    for (int lane = 0; lane < kLeafSize; ++lane) {
+      bool within = false;
+      if ((live & (1u << lane)) && item(KvGeExtents3d({leaf.bound[0][lane], leaf.bound[1][lane], leaf.bound[2][lane]},
+                                                      {leaf.bound[3][lane], leaf.bound[4][lane], leaf.bound[5][lane]}),
+                                        within)) {
+        touching |= 1u << lane;
+        inside |= within ? 1u << lane : 0u;
+      }
+    }
+    return touching;
+  }
+  bool item(const KvGeExtents3d& box, bool& inside) const {
+    if (!m_shape.intersects(box, false, m_tolerance))
+      return false;
+    inside = m_shape.contains(box, false, m_tolerance);
+    return true;
+  }
+
+ private:
+  const KvSiShape& m_shape;
+  double m_tolerance;
+};
+
+template <class Visitor>
+void KvSiSpatialIndex::visitAll(const Pending& subtree, Visitor& visitor) const {
+  if (subtree.leafSize > 0) {
+    const Leaf& leaf = m_leaves[subtree.index];
+    for (int lane = 0; lane < subtree.leafSize; ++lane)
+      if (leaf.entity[lane])
+        visitor.visit(leaf.entity[lane], true);
+    return;
+  }
+  const Node& node = m_nodes[subtree.index];
+  for (int slot = 0; slot < node.count; ++slot)
+    visitAll({node.child[slot], node.leafSize[slot], true}, visitor);
+}
+
+// Depth first, each node's children in the order of their slots, as a recursive descent would go. The boxes of a
+// query are scattered over the node and item arrays, so each child is asked for as soon as it is known to be
+// walked.
+template <class Tests, class Visitor>
+bool KvSiSpatialIndex::queryTree(const Tests& tests, Visitor& visitor, const KvSiRecursiveVisitor* recursive) {
+  // Each level leaves at most three children on the stack for later, and a median split of 2^31 items into four
+  // children a node is 15 levels deep.
+  Pending pending[64];
+  size_t depth = 0;
+  pending[depth++] = {0, 0, false};
+  while (depth > 0) {
+    if (recursive && !recursive->wantMore())
+      return false;
+    const Pending current = pending[--depth];
+    if (current.wholly) {
+      visitAll(current, visitor);
+      continue;
+    }
+    if (current.leafSize > 0) {
+      const Leaf& leaf = m_leaves[current.index];
+      unsigned live = 0;
+      for (int lane = 0; lane < current.leafSize; ++lane)
+        live |= leaf.entity[lane] ? 1u << lane : 0u;
+      m_boxTests += static_cast<unsigned>(std::popcount(live));
+      unsigned inside = 0;
+      const unsigned touching = tests.leaf(leaf, live, inside);
+      for (int lane = 0; lane < current.leafSize; ++lane)
+        if (touching & (1u << lane))
+          visitor.visit(leaf.entity[lane], (inside & (1u << lane)) != 0);
+      continue;
+    }
+    const Node& node = m_nodes[current.index];
+    m_boxTests += node.count;
+    unsigned touching = 0;
+    unsigned inside = 0;
+    tests.node(node, touching, inside);
+    // Pushed last slot first, so that the first slot is walked first.
+    for (int slot = node.count - 1; slot >= 0; --slot) {
+      if (!(touching & (1u << slot)))
+        continue;
+      const Pending child{node.child[slot], node.leafSize[slot], (inside & (1u << slot)) != 0};
+      if (child.leafSize > 0)
+        prefetchLeaf(m_leaves[child.index], tests.plan());
+      else
+        prefetchBytes(&m_nodes[child.index], sizeof(Node));
+      pending[depth++] = child;
+    }
+  }
+  return true;
+}
+
+template <class Visitor>
+void KvSiSpatialIndex::run(const KvSiShape& shape, Visitor& visitor, const KvSiRecursiveVisitor* recursive,
+                           double tolerance) {
+  if (m_dirty)
+    rebuild();
+  m_boxTests = 0;
+  KvSiEyeWindow window;
+  const bool isWindow = shape.eyeWindow(window);
+  if (!m_nodes.empty()) {
+    WindowTests windowTests;
+    const bool finished = isWindow && windowTests.prepare(window, m_nodeBoxes.front(), tolerance)
+                              ? queryTree(windowTests, visitor, recursive)
+                              : queryTree(ShapeTests(shape, tolerance), visitor, recursive);
+    if (!finished)
+      return;
+  }
+  const ShapeTests shapeTests(shape, tolerance);
+  for (const Loose& item : m_loose) {
+    if (recursive && !recursive->wantMore())
+      return;
+    ++m_boxTests;
+    bool inside = false;
+    if (shapeTests.item(item.box, inside))
+      visitor.visit(item.entity, inside);
+  }
+}
+
+void KvSiSpatialIndex::query(const KvSiShape& shape, KvSiVisitor& visitor, double tolerance) {
+  // Asked once here rather than at every node of the descent.
+  const auto* recursive = dynamic_cast<const KvSiRecursiveVisitor*>(&visitor);
+  run(shape, visitor, recursive, tolerance);
+}
+
+void KvSiSpatialIndex::collect(const KvSiShape& shape, std::vector<Found>& found, double tolerance) {
+  struct Collector {
+    std::vector<Found>& found;
+    void visit(KvSiEntity* entity, bool whollyInside) { found.push_back({entity, whollyInside}); }
+  };
+  Collector collector{found};
+  run(shape, collector, nullptr, tolerance);
+}
