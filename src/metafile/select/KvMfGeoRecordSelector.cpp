@@ -116,6 +116,8 @@ int32_t KvMfGeoRecordSelectorOpt2d::oleFrame() {
 
 void KvMfGeoRecordSelectorOpt2d::endSelection() {
   m_oleFrame = -1;
+  m_trialDecider.record = nullptr;
+  m_trialFirst = nullptr;
   m_selector.reset();
   if (m_player)
     m_player->setOutput(m_savedOutput);
@@ -164,8 +166,30 @@ void KvMfGeoRecordSelectorOpt2d::resetEntity() {
 // A trial marks nothing: the entity's descriptor is marked tested by the select that follows a hit.
 void KvMfGeoRecordSelectorOpt2d::beginTrial() {
   resetEntity();
+  m_trialDecider.record = nullptr;
   m_trial = true;
   m_trialHit = false;
+}
+
+void KvMfGeoRecordSelectorOpt2d::keepTrialAnswer(const void* record, int32_t answer) {
+  if (mode() == kFenceMode)
+    return;
+  m_trialDecider = {m_trialFirst, record, answer, m_currentMarker, m_markerBase, m_markerPerIndex};
+}
+
+void KvMfGeoRecordSelectorOpt2d::takeTrialDecider(const void* first) {
+  if (m_trialDecider.first != first)
+    m_trialDecider.record = nullptr;
+  m_trialFirst = nullptr;
+}
+
+int32_t KvMfGeoRecordSelectorOpt2d::takeTrialAnswer() {
+  const TrialDecider decider = m_trialDecider;
+  m_trialDecider.record = nullptr;
+  m_currentMarker = decider.currentMarker;
+  m_markerBase = decider.markerBase;
+  m_markerPerIndex = decider.markerPerIndex;
+  return decider.answer;
 }
 
 bool KvMfGeoRecordSelectorOpt2d::endTrial() {
@@ -394,6 +418,8 @@ void KvMfGeoRecordSelectorOpt2d::selectPixelPoints(std::span<const KvddPoint> po
   if (!m_selector || points.empty())
     return;
   beginRecords();
+  m_trialDecider.record = nullptr;
+  m_trialFirst = nullptr;
   if (mode() == kFenceMode) {
     m_fenceMarkers.clear();
     m_fencePoints.clear();

@@ -89,7 +89,9 @@ class KvMfGeoRecordSelectorOpt2d : public KvMfGeoRecordSelector,
   template <class Record>
   bool selectRecords(const Record* first) {
     beginRecords();
+    takeTrialDecider(first);
     walkRecords(first);
+    m_trialDecider.record = nullptr;
     return isHit();
   }
   // A trial of one entity's records: they are tested as selectRecords tests them, but a hit only ends the trial and
@@ -100,6 +102,7 @@ class KvMfGeoRecordSelectorOpt2d : public KvMfGeoRecordSelector,
   template <class Record>
   bool trialRecords(const Record* first) {
     beginTrial();
+    m_trialFirst = first;
     walkRecords(first);
     return endTrial();
   }
@@ -169,10 +172,26 @@ class KvMfGeoRecordSelectorOpt2d : public KvMfGeoRecordSelector,
   template <class Record>
   void walkRecords(const Record* first) {
     for (const Record* record = first; record; record = record->next) {
-      if (!beforeRecord() || !recordAnswer(record->select(*this)))
+      if (!beforeRecord() || !recordAnswer(answerOf(*record)))
         break;
     }
   }
+  // A record's select, unless the trial just before this walk was decided by this record: the walk that follows a
+  // trial meets the same records in the same state, so the record's answer and what its select left behind are
+  // taken from the trial instead of testing its geometry a second time.
+  template <class Record>
+  int32_t answerOf(const Record& record) {
+    if (!m_trial && m_trialDecider.record == &record)
+      return takeTrialAnswer();
+    const int32_t answer = record.select(*this);
+    if (m_trial && answer >= 0)
+      keepTrialAnswer(&record, answer);
+    return answer;
+  }
+  void keepTrialAnswer(const void* record, int32_t answer);
+  int32_t takeTrialAnswer();
+  // Keeps the decider of the last trial for the walk from `first` when the trial walked from there, else drops it.
+  void takeTrialDecider(const void* first);
   // Clears the entity's state and marks its descriptor as tested.
   void beginRecords();
   // False when the entity is decided (a hit, a stop) and no further record is to be asked.
@@ -208,6 +227,21 @@ class KvMfGeoRecordSelectorOpt2d : public KvMfGeoRecordSelector,
   KvddPixelOutput2d* m_savedOutput = nullptr;
   int32_t m_oleFrame = -1;
   KvVector<KvddPointD, KvVectorSlots::kZeroFilled> m_doubles{8};
+  // The geometry record whose hit decided the last trial, its answer and the marker state that its select left,
+  // with the first record of the trial's walk. The pick selects an entity right after a trial that may hit, and
+  // that walk takes the decider; any other walk drops it. Kept only where a record's select has no other effect:
+  // not in a fence, whose records collect their crossings.
+  struct TrialDecider {
+    const void* first = nullptr;
+    const void* record = nullptr;
+    int32_t answer = -1;
+    KvGsMarker currentMarker = -1;
+    KvGsMarker markerBase = -1;
+    bool markerPerIndex = false;
+  };
+  TrialDecider m_trialDecider;
+  // The first record of the trial in progress.
+  const void* m_trialFirst = nullptr;
 };
 
 class KvMfGeoRecordSelector3d : public KvMfGeoRecordSelector {

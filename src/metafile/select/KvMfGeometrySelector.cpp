@@ -223,27 +223,82 @@ int32_t kvMfPointInRect(KvddPointD p, KvddPointD c1, KvddPointD c2) {
 namespace {
 
 // The far-side test's margin in pixels. A crossing of the box's diagonals that the segment tests accept lies within
-// sqrt(length * 5e-7) + 0.001 pixels of both segments, and their parallel case within 1.5 pixels of both: for
-// lengths up to kFarSideLongest, 2 pixels clear of the segment's line leaves nothing for them to accept.
+// sqrt(length * kHalfLengthTolerance) + kEndAllowance pixels of each of the two segments (the ellipse of their 1e-6
+// length tolerance, or 0.001 per axis from an end), and their parallel case within 1.5 pixels of both: for lengths up
+// to kFarSideLongest, 2 pixels clear of the segment's line leaves nothing for them to accept. Where neither diagonal is
+// near parallel to the segment (both determinants above kSteepDeterminant, far above the parallel case's), a box
+// point lies within the two ellipse widths of the line, and those plus kSteepSafety for rounding are clear enough,
+// within kClearCoordinate pixels of the origin.
 constexpr double kFarSideMargin = 2.0;
 constexpr double kFarSideLongest = 1e5;
+constexpr double kEndAllowance = 0.0015;
+// Half the segment tests' length tolerance: the ellipse they accept around a segment is sqrt(length * this) wide.
+constexpr double kHalfLengthTolerance = 5e-7;
+constexpr double kSteepDeterminant = 1e-3;
+constexpr double kSteepSafety = 0.01;
+constexpr double kClearCoordinate = 1e6;
 
-// True when all four corners of the box lie more than kFarSideMargin pixels on one side of the line through a and
-// b, so that the segment crosses neither diagonal by any of the segment tests.
+bool withinClearRange(KvddPointD p) { return std::fabs(p.x) <= kClearCoordinate && std::fabs(p.y) <= kClearCoordinate; }
+
+// True when all four corners of the box lie farther than the margin on one side of the line through a and b, so
+// that the segment crosses neither diagonal by any of the segment tests.
 bool cornersOnFarSide(KvddPointD a, KvddPointD b, KvddPointD c1, KvddPointD c2) {
   const double dx = b.x - a.x, dy = b.y - a.y;
   const double length = std::sqrt(dx * dx + dy * dy);
   const double diagonal = std::sqrt(squaredDistance(c1, c2));
   if (!(length >= 1.0 && length <= kFarSideLongest && diagonal <= kFarSideLongest))
     return false;
+  // The determinants of the segment with the two diagonals, (c1, c2) and ((c1.x, c2.y), (c2.x, c1.y)).
+  const double ex = c2.x - c1.x, ey = c2.y - c1.y;
+  const bool steep = std::fabs(dx * ey - dy * ex) > kSteepDeterminant &&
+                     std::fabs(dx * -ey - dy * ex) > kSteepDeterminant && withinClearRange(a) && withinClearRange(b) &&
+                     withinClearRange(c1) && withinClearRange(c2);
+  const double marginPixels = steep ? std::sqrt(length * kHalfLengthTolerance) +
+                                          std::sqrt(diagonal * kHalfLengthTolerance) + 2 * kEndAllowance + kSteepSafety
+                                    : kFarSideMargin;
   // The cross product is the signed distance from the line times the length.
-  const double margin = kFarSideMargin * length;
+  const double margin = marginPixels * length;
   const auto side = [&](double x, double y) {
     const double c = dx * (y - a.y) - dy * (x - a.x);
     return c > margin ? 1 : (c < -margin ? -1 : 0);
   };
   const int first = side(c1.x, c1.y);
   return first != 0 && side(c2.x, c2.y) == first && side(c1.x, c2.y) == first && side(c2.x, c1.y) == first;
+}
+
+// The margins of a clear crossing: at an angle whose sine exceeds kClearSine, more than kClearEndMargin pixels from
+// the segment's ends and kClearCornerMargin pixels from the diagonal's, within kClearCoordinate pixels of the
+// origin. There the intersection point that the segment tests compute lies within 1e-7 pixels of the true one, far
+// inside their tolerances (1e-6 times the distance to the ends, at least 1e-6 and 5e-7 here).
+constexpr double kClearSine = 1e-2;
+constexpr double kClearEndMargin = 1.0;
+constexpr double kClearCornerMargin = 0.5;
+
+// True when the segment crosses a diagonal of the box clearly, so that the segment tests would accept the crossing
+// whatever their rounding: a crossing segment is then decided without their square roots.
+bool crossesDiagonalClearly(KvddPointD a, KvddPointD b, KvddPointD c1, KvddPointD c2) {
+  if (!withinClearRange(a) || !withinClearRange(b) || !withinClearRange(c1) || !withinClearRange(c2))
+    return false;
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const double length = std::sqrt(dx * dx + dy * dy);
+  if (!(length > 2 * kClearEndMargin && length <= kFarSideLongest))
+    return false;
+  const KvddPointD diagonals[2][2] = {{c1, c2}, {{c1.x, c2.y}, {c2.x, c1.y}}};
+  for (const auto& [q1, q2] : diagonals) {
+    const double ex = q2.x - q1.x, ey = q2.y - q1.y;
+    const double diagonal = std::sqrt(ex * ex + ey * ey);
+    const double det = dx * ey - dy * ex;
+    if (!(diagonal > 2 * kClearCornerMargin) || !(std::fabs(det) > kClearSine * length * diagonal))
+      continue;
+    // a + s (b - a) = q1 + u (q2 - q1), solved by cross products.
+    const double wx = q1.x - a.x, wy = q1.y - a.y;
+    const double s = (wx * ey - wy * ex) / det;
+    const double u = (wx * dy - wy * dx) / det;
+    if (s * length > kClearEndMargin && (1 - s) * length > kClearEndMargin && u * diagonal > kClearCornerMargin &&
+        (1 - u) * diagonal > kClearCornerMargin)
+      return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -270,6 +325,8 @@ int32_t kvMfSegmentRectHitWith(const KvMfBaseSelector& tests, KvddPointD a, Kvdd
   // corners rejects them before the two intersections with their square roots.
   if (farSideTest && cornersOnFarSide(a, b, c1, c2))
     return -1;
+  if (farSideTest && crossesDiagonalClearly(a, b, c1, c2))
+    return 0;
   KvddPointD x;
   if (tests.kvMfSegmentsIntersect(a, b, c1, c2, x, false) > 0 ||
       tests.kvMfSegmentsIntersect(a, b, {c1.x, c2.y}, {c2.x, c1.y}, x, false) > 0)

@@ -167,8 +167,9 @@ int32_t kvMfPointInRect(KvddPointD p, KvddPointD c1, KvddPointD c2);
 // 1 when both ends are in the box, 0 when one is or the segment crosses it, -1 when apart.
 int32_t kvMfSegmentRectHit(const GeoSelect::KvMfBaseSelector& tests, KvddPointD a, KvddPointD b, KvddPointD c1,
                            KvddPointD c2);
-// The same; without the far-side test (farSideTest false) it intersects with both diagonals whenever the segment
-// reaches the grown box, the plain form that the test compares with.
+// The same; without the quick tests (farSideTest false: the far-side rejection and the clear-crossing acceptance) it
+// intersects with both diagonals whenever the segment reaches the grown box, the plain form that the test compares
+// with.
 int32_t kvMfSegmentRectHitWith(const GeoSelect::KvMfBaseSelector& tests, KvddPointD a, KvddPointD b, KvddPointD c1,
                                KvddPointD c2, bool farSideTest);
 // 0 on the boundary, 1 inside, -1 outside, by counting the edges crossed to the right of p on its row.

@@ -264,4 +264,37 @@ TEST(PixelSelectors, TheFarSideTestAnswersAsThePlainCrossingTest) {
   EXPECT_GT(rejected, 10000);
 }
 
+// A segment that clearly crosses a diagonal of the box is accepted without the segment tests only where they accept
+// it too: segments through random points of the box and of its border band, at every angle and close to the angles
+// of its diagonals, short and long, near the origin and far from it, answer as the plain form answers.
+TEST(PixelSelectors, TheClearCrossingTestAnswersAsThePlainCrossingTest) {
+  const uint32_t seed = 3001;
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  const Points boxes[] = {{{100, 100}, {102, 102}}, {{40, 60}, {232, 168}}, {{-9e5, 3e5}, {-9e5 + 3, 3e5 + 2}}};
+  int crossing = 0, compared = 0;
+  for (const Points& box : boxes) {
+    GeoSelect::KvMfRectSelector tests(nullptr, box[0], box[1], true, false);
+    const double width = box[1].x - box[0].x, height = box[1].y - box[0].y;
+    for (int n = 0; n < 20000; ++n) {
+      // A point of the box grown by a pixel, a line through it, and the segment on the line around it.
+      const KvddPointD through{box[0].x - 1 + (width + 2) * unit(random), box[0].y - 1 + (height + 2) * unit(random)};
+      const double diagonal = std::atan2(n % 2 ? height : -height, width);
+      const double angle = n % 5 == 0 ? diagonal + (unit(random) - 0.5) * 0.05 : 2 * 3.14159265358979 * unit(random);
+      const KvddPointD along{std::cos(angle), std::sin(angle)};
+      const double length = std::pow(10.0, 5.2 * unit(random));
+      const double offset = (unit(random) - 0.5) * 1.2 * length;
+      const KvddPointD a{through.x + (offset - length / 2) * along.x, through.y + (offset - length / 2) * along.y};
+      const KvddPointD b{through.x + (offset + length / 2) * along.x, through.y + (offset + length / 2) * along.y};
+      const int32_t plain = kvMfSegmentRectHitWith(tests, a, b, box[0], box[1], false);
+      ASSERT_EQ(kvMfSegmentRectHitWith(tests, a, b, box[0], box[1], true), plain)
+          << "seed " << seed << " case " << n << ": " << a.x << "," << a.y << " " << b.x << "," << b.y;
+      ++compared;
+      crossing += plain == 0 && kvMfPointInRect(a, box[0], box[1]) < 0 && kvMfPointInRect(b, box[0], box[1]) < 0;
+    }
+  }
+  EXPECT_EQ(compared, 60000);
+  EXPECT_GT(crossing, 10000);
+}
+
 }  // namespace
