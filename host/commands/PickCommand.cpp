@@ -79,18 +79,19 @@ struct PickTarget {
 };
 
 // The host's sink of a pick: it turns each hit into its printed form as the selection reports it. The hit's ids
-// and handles are read then, just after the reactor read the same database records. What a hit still needs from
-// memory that is cold on a large drawing (the class of each entity on its path, read from the object, and the
-// scene's entry that confirms the top entity's index) is read a batch of hits at a time, so that the processor waits
-// for the misses of a whole batch together instead of one after another.
+// and handles are read then. What a hit still needs from memory that is cold on a large drawing (the class of each
+// entity on its path, read from the object) is read a batch of hits at a time, so that the processor waits for the
+// misses of a whole batch together instead of one after another.
 class PickSink final : public KvDbSelectionSink {
  public:
-  explicit PickSink(const KvScene& scene) : m_entities(scene.entities) {
+  explicit PickSink(const KvScene& scene) : m_entities(scene.entities), m_database(scene.database.get()) {
     // The scene makes its entities in order, so their handles ascend: a hit finds its index by a binary search.
-    // When nothing else was made between them (the generated lines), the handles run without gaps and the index is
-    // the handle's distance from the first, checked against the entity found there.
+    // When the scene found that the handles run without a gap (the generated lines), the index is the handle's
+    // distance from the first, for a record of the scene's database, without reading the scene's list: on a large
+    // drawing that read is a cache miss a hit. The list's ends are checked again in case it changed since.
     m_first = m_entities.empty() ? 0 : m_entities.front().handle();
-    m_gapless = !m_entities.empty() && m_entities.back().handle() - m_first == m_entities.size() - 1;
+    m_consecutive = scene.consecutiveHandles && !m_entities.empty() &&
+                    m_entities.back().handle() - m_first == m_entities.size() - 1;
     m_pending.reserve(2 * kBatch);
   }
 
@@ -158,17 +159,14 @@ class PickSink final : public KvDbSelectionSink {
   }
 
   void resolve() {
-    // A batch's objects and scene entries are read first in one short loop of independent reads, whose misses the
-    // processor waits for together. (Prefetching them as each hit came was measured to save nothing.)
+    // A batch's objects are read first in one short loop of independent reads, whose misses the processor waits
+    // for together. (Prefetching them as each hit came was measured to save nothing.)
     uint64_t read = 0;
     for (const Pending& pending : m_pending) {
       if (!pending.stub)
         continue;
       if (const KvDbObject* object = pending.stub->object())
         read += *reinterpret_cast<const volatile unsigned char*>(object);
-      const uint64_t at = pending.stub->handle() - m_first;
-      if (pending.top && m_gapless && at < m_entities.size())
-        read += reinterpret_cast<uintptr_t>(m_entities[at].impl());
     }
     m_read = m_read + read;
     for (const Pending& pending : m_pending) {
@@ -185,8 +183,7 @@ class PickSink final : public KvDbSelectionSink {
 
   int64_t indexOf(const KvDbStub* stub) const {
     const uint64_t handle = stub ? stub->handle() : 0;
-    if (m_gapless && handle >= m_first && handle - m_first < m_entities.size() &&
-        m_entities[handle - m_first].impl() == stub)
+    if (m_consecutive && handle >= m_first && handle - m_first < m_entities.size() && stub->database() == m_database)
       return static_cast<int64_t>(handle - m_first);
     const auto handleLess = [](const KvDbObjectId& a, uint64_t handle) { return a.handle() < handle; };
     const auto found = std::lower_bound(m_entities.begin(), m_entities.end(), handle, handleLess);
@@ -197,21 +194,27 @@ class PickSink final : public KvDbSelectionSink {
     return anywhere == m_entities.end() ? -1 : anywhere - m_entities.begin();
   }
 
-  // A pick reports entities of few classes: each class's name is made once.
+  // A pick reports entities of few classes: the names of the first few are kept at hand, any further ones are
+  // looked up each time.
   std::string_view classNameOf(const KvDbStub* stub) {
     const KvRxClass* cls = stub ? stub->objectClass() : nullptr;
-    for (const auto& [known, name] : m_classNames)
-      if (known == cls)
-        return name;
-    return m_classNames.emplace_back(cls, kvPickClassName(cls)).second;
+    for (size_t i = 0; i < m_classCount; ++i)
+      if (m_classNames[i].first == cls)
+        return m_classNames[i].second;
+    const std::string_view name = kvPickClassName(cls);
+    if (m_classCount < m_classNames.size())
+      m_classNames[m_classCount++] = {cls, name};
+    return name;
   }
 
   const std::vector<KvDbObjectId>& m_entities;
+  const KvDbDatabase* m_database;
   uint64_t m_first = 0;
-  bool m_gapless = false;
+  bool m_consecutive = false;
   KvPickHits m_hits;
   std::vector<Pending> m_pending;
-  std::vector<std::pair<const KvRxClass*, std::string_view>> m_classNames;
+  std::array<std::pair<const KvRxClass*, std::string_view>, 8> m_classNames;
+  size_t m_classCount = 0;
   volatile uint64_t m_read = 0;
 };
 

@@ -67,5 +67,6 @@ KvScene kvMakeLinesScene(size_t count) {
   scene.database->setExtmax(KvGePoint3d(kSheetWidth, kSheetHeight, 0.0));
   scene.database->setLimmin(KvGePoint2d(0.0, 0.0));
   scene.database->setLimmax(KvGePoint2d(kSheetWidth, kSheetHeight));
+  kvSceneFindConsecutiveHandles(scene);
   return scene;
 }

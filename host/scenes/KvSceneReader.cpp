@@ -592,7 +592,16 @@ KvScene kvReadScene(const std::string& text, const std::string& file, const std:
   readCurrent(b, top);
   readExtents(b, top, scene);
   scene.background = b.background().hostColor();
+  kvSceneFindConsecutiveHandles(scene);
   return scene;
+}
+
+void kvSceneFindConsecutiveHandles(KvScene& scene) {
+  const std::vector<KvDbObjectId>& entities = scene.entities;
+  const uint64_t first = entities.empty() ? 0 : entities.front().handle();
+  scene.consecutiveHandles = !entities.empty() && first != 0;
+  for (size_t i = 0; i < entities.size() && scene.consecutiveHandles; ++i)
+    scene.consecutiveHandles = entities[i].handle() == first + i && entities[i].database() == scene.database.get();
 }
 
 KvScene kvLoadScene(const std::string& name, const KvSceneOptions& options) {

@@ -32,7 +32,14 @@ struct KvScene {
   // The top-level entities in the order the scene gives them: model space first, then each layout's in turn.
   // A pick reports an entity by its index here.
   std::vector<KvDbObjectId> entities;
+  // Whether the handles of `entities` run one after another from the first, without a gap (nothing else was made
+  // between them, as in the generated lines): an entity's index is then its handle's distance from the first.
+  // Found by the scene's maker once `entities` is complete (kvSceneFindConsecutiveHandles); false says nothing.
+  bool consecutiveHandles = false;
 };
+
+// Sets scene.consecutiveHandles from its entities.
+void kvSceneFindConsecutiveHandles(KvScene& scene);
 
 // The built-in scene names, in the order the host lists them.
 const std::vector<std::string>& kvSceneBuiltinNames();

@@ -118,7 +118,23 @@ class KvDbObjectId {
   explicit operator bool() const { return !isNull(); }
 
  private:
+  friend class KvDbBorrowedObjectId;
   KvDbStub* m_impl = nullptr;
+};
+
+// An id that names a record without counting a reference to it, for a caller that knows the record outlives the
+// borrowed id: a pick reports thousands of entities of a database that holds their records all along, and counting
+// each one up and down again would write to every record it reports. Whoever copies the id counts as usual.
+class KvDbBorrowedObjectId {
+ public:
+  explicit KvDbBorrowedObjectId(KvDbStub* impl) { m_id.m_impl = impl; }
+  KvDbBorrowedObjectId(const KvDbBorrowedObjectId&) = delete;
+  KvDbBorrowedObjectId& operator=(const KvDbBorrowedObjectId&) = delete;
+  ~KvDbBorrowedObjectId() { m_id.m_impl = nullptr; }
+  const KvDbObjectId& id() const { return m_id; }
+
+ private:
+  KvDbObjectId m_id;
 };
 
 using KvDbObjectIdArray = std::vector<KvDbObjectId>;

@@ -3,13 +3,15 @@
 
 #include <algorithm>
 #include <mutex>
+#include <string_view>
 
 namespace {
 
-// Registration order is kept beside the lookup map, so that listings show classes as they were registered.
+// Registration order is kept beside the lookup map, so that listings show classes as they were registered. The map
+// is searched by a view of the name, so that a lookup (a pick makes its selection by class name) allocates no key.
 struct ClassDictionary {
   std::recursive_mutex mutex;
-  std::map<std::wstring, KvRxClass*> byName;
+  std::map<std::wstring, KvRxClass*, std::less<>> byName;
   std::vector<KvRxClass*> inOrder;
 };
 
@@ -27,7 +29,7 @@ ClassDictionary& dictionary() {
 }
 
 KvRxClass* findLocked(ClassDictionary& dict, const wchar_t* name) {
-  auto it = dict.byName.find(name);
+  auto it = dict.byName.find(std::wstring_view(name));
   return it == dict.byName.end() ? nullptr : it->second;
 }
 

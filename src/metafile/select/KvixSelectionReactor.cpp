@@ -158,8 +158,10 @@ int32_t KvixSelectionReactor::selectedPath(const KvGiPathNode& path, const KvGiV
   const KvDbObjectId leafId = idOf(path.persistentDrawableId());
   if (m_filter && !m_filter->accept(leafId, kWithView))
     return 0;
-  // The ids from the innermost node outwards: the leaf, then every entity between it and the outermost node.
-  KvDbObjectIdArray ids;
+  // The ids from the innermost node outwards: the leaf, then every entity between it and the outermost node. The
+  // array is the reactor's, kept from hit to hit so that its storage is reused.
+  KvDbObjectIdArray& ids = m_ids;
+  ids.clear();
   if (!leafId.isNull())
     ids.push_back(leafId);
   const KvGiPathNode* outermost = &path;
@@ -167,18 +169,19 @@ int32_t KvixSelectionReactor::selectedPath(const KvGiPathNode& path, const KvGiV
     outermost = node;
     if (!node->parent())
       break;
-    const KvDbObjectId id = idOf(node->persistentDrawableId());
-    if (!id.isNull() && isEntityClass(id))
-      ids.push_back(id);
+    const KvDbBorrowedObjectId id(node->persistentDrawableId());
+    if (!id.id().isNull() && isEntityClass(id.id()))
+      ids.push_back(id.id());
   }
-  if (outermost == &path || idOf(outermost->persistentDrawableId()) != m_spaceId)
+  if (outermost == &path || outermost->persistentDrawableId() != m_spaceId.impl())
     return kSkipDrawable;
   if (ids.empty())
     return 0;
 
   const KvSmartPtr<KvDbEntity> entity = entityOf(path.transientDrawable(), leafId);
   const KvGeMatrix3d worldToEye = viewport ? viewport->getWorldToEyeTransform() : KvGeMatrix3d();
-  std::vector<KvDbFullSubentPath> paths;
+  std::vector<KvDbFullSubentPath>& paths = m_paths;
+  paths.clear();
   if (entity) {
     for (KvDb::SubentType type : {KvDb::SubentType::kClass, KvDb::SubentType::kMultilineComponent,
                                   KvDb::SubentType::kVertex, KvDb::SubentType::kEdge, KvDb::SubentType::kFace}) {
@@ -252,17 +255,20 @@ uint32_t KvixSelectionReactor::selectedDrawable(const KvGiDrawableDesc& constDes
     if (!topLevel->persistId || topLevel->parent->persistId != m_spaceId.impl())
       return 0;
     markDone();
-    reportEntity(idOf(topLevel->persistId), (w & kvgsBit(KvGsPickOption::kSimpleReport)) ? kSimple : kWithView, nullptr,
-                 nullptr);
+    // The drawable's record is held by its database throughout the pick: it is lent to the sink uncounted.
+    const KvDbBorrowedObjectId entity(topLevel->persistId);
+    reportEntity(entity.id(), (w & kvgsBit(KvGsPickOption::kSimpleReport)) ? kSimple : kWithView, nullptr, nullptr);
     return kSkipDrawable | stopBits();
   }
   // The entities of the chain from the drawable up to the space; a dimension inside another entity stands for
   // that entity's id unless dimensions keep their own.
-  KvDbObjectIdArray ids;
+  KvDbObjectIdArray& ids = m_ids;
+  ids.clear();
   bool reachesSpace = false;
   bool previousIsDimension = false;
   for (const KvGiDrawableDesc* d = &desc; d; d = d->parent) {
-    const KvDbObjectId id = idOf(d->persistId);
+    const KvDbBorrowedObjectId borrowed(d->persistId);
+    const KvDbObjectId& id = borrowed.id();
     if (id == m_spaceId) {
       reachesSpace = true;
       break;

@@ -113,7 +113,9 @@ class KvixSelectionReactor : public KvGsSelectionReactor {
   int64_t m_marker = -1;
   KvGeMatrix3d m_transform;
   std::vector<KvGeMatrix3d> m_transforms;
+  // The entity ids of the current hit and the sub-entity paths found for it, reused from hit to hit.
   KvDbObjectIdArray m_ids;
+  std::vector<KvDbFullSubentPath> m_paths;
   std::vector<int64_t> m_fenceMarkers;
   std::vector<KvGePoint3d> m_fencePoints;
   bool m_continue = true;

@@ -3,6 +3,7 @@
 #include "views/select/KvGsVisualSelectors.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -237,17 +238,22 @@ int32_t KvGsVisualSelector::selectInView(KvGsSelectionReactor* given, KvDbSelect
 
 void KvGsVisualSelector::pickInView(KvGsSelectionReactor& reactor) {
   const auto mode = static_cast<KvGsView::SelectionMode>(selectMode());
-  std::vector<KvGePoint3d> world = m_world;
-  std::vector<KvGsDCPoint> pixels = m_pixels;
+  // The shape as the view takes it: the selector's own points, or the two corners of a point's pick box.
+  std::span<const KvGePoint3d> world = m_world;
+  std::span<const KvGsDCPoint> pixels = m_pixels;
+  std::array<KvGePoint3d, 2> pickBox;
+  std::array<KvGsDCPoint, 2> pickBoxPixels;
   if (const KvGePoint3d* pick = worldPickPoint()) {
     // The pick grows by the aperture into a box. No aperture picks the pixel under the point, as the cached
     // two-dimensional records do: a pick box of one pixel either side.
     const double half = m_aperture > 0 ? m_aperture : 1.0;
     const KvGeVector3d offset = m_deviceToWorld * KvGeVector3d(half, half, 0.0);
-    world = {*pick - offset, *pick + offset};
+    pickBox = {*pick - offset, *pick + offset};
     const KvGsDCPoint pixel = *pixelPickPoint();
     const int32_t step = std::max(m_aperture, 1);
-    pixels = {{pixel.x - step, pixel.y - step}, {pixel.x + step, pixel.y + step}};
+    pickBoxPixels = {{{pixel.x - step, pixel.y - step}, {pixel.x + step, pixel.y + step}}};
+    world = pickBox;
+    pixels = pickBoxPixels;
   }
   if (auto* classic = kvrxCast<KvGsVectorizeView>(m_view)) {
     if (m_pointsInPixels)

@@ -6,6 +6,7 @@
 #include <map>
 #include <numbers>
 #include <set>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -151,6 +152,25 @@ TEST(BuiltinScenes, PartsAndLinesLoad) {
   const nlohmann::json lines = nlohmann::json::parse(kvSceneSummary(kvLoadScene("lines", options)));
   EXPECT_EQ(lines["entities"], nlohmann::json({{"KvDbLine", 1000}}));
   EXPECT_EQ(lines["extents"]["max"], nlohmann::json({1920.0, 1080.0, 0.0}));
+}
+
+// A pick takes an entity's index from its handle where the scene found the handles consecutive: a false "yes"
+// would report the wrong entities.
+TEST(Scenes, EntitiesCountAsConsecutiveOnlyWhenTheirHandlesRunWithoutAGap) {
+  EXPECT_TRUE(kvMakeLinesScene(50).consecutiveHandles);
+  // The reference's attributes are made between it and the line.
+  const KvScene withAttributes = kvReadScene(R"({
+    "blocks": [{"name": "Tag", "base": [0, 0], "entities": [
+      {"kind": "attdef", "tag": "NO", "default": "1", "at": [0, 0], "height": 5}]}],
+    "entities": [{"kind": "insert", "block": "Tag", "at": [0, 0], "attributes": {"NO": "7"}},
+                 {"kind": "line", "from": [0, 0], "to": [9, 9]}]})",
+                                             "tags.json", L".");
+  ASSERT_EQ(withAttributes.entities.size(), 2u);
+  EXPECT_FALSE(withAttributes.consecutiveHandles);
+  KvScene reordered = kvMakeLinesScene(50);
+  std::swap(reordered.entities[10], reordered.entities[20]);
+  kvSceneFindConsecutiveHandles(reordered);
+  EXPECT_FALSE(reordered.consecutiveHandles);
 }
 
 TEST(BuiltinScenes, LinesAreSeededShortSegmentsOnTheSheetInTheStandardColours) {
