@@ -154,6 +154,9 @@ void KvGsBaseModel::invalidate(KvGsView* view) {
   if (m_retiring)
     m_retired.reserve(m_retired.size() + numNodes(kEntityNodes));
   forEachEntityNode([id](KvGsEntityNode* node) { node->invalidate(id); });
+  // What a walk of each container's children would now find is known without one.
+  for (KvGsNode* node : m_lists[kContainerNodes])
+    static_cast<KvGsContainerNode*>(node)->allChildrenDropped(id);
   impl->invalidate();
 }
 
