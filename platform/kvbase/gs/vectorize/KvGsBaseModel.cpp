@@ -350,16 +350,24 @@ KvGsLayerNode* KvGsBaseModel::layerNodeOf(const KvGiDrawable& drawable) {
   return layerNodeOf(drawable, memo);
 }
 
-KvGsLayerNode* KvGsBaseModel::layerNodeOf(const KvGiDrawable& drawable, LayerMemo& memo) {
+KvGiObjectId KvGsBaseModel::layerOf(const KvGiDrawable& drawable) {
   // The drawable names its layer as it answers its attributes; what else it sets is not used here.
   KvGiLayerTraitsTaker traits;
   drawable.setAttributes(&traits);
+  return traits.layer();
+}
+
+KvGsLayerNode* KvGsBaseModel::layerNodeOf(const KvGiDrawable& drawable, LayerMemo& memo) {
+  return layerNodeOf(layerOf(drawable), memo);
+}
+
+KvGsLayerNode* KvGsBaseModel::layerNodeOf(KvGiObjectId layer, LayerMemo& memo) {
   // A second call for the same layer would find the node made by the first and its traits as they were cached (or,
   // for a layer whose traits depend on the view, nothing to cache): the answer is the same.
-  if (traits.layer() && traits.layer() == memo.layer)
+  if (layer && layer == memo.layer)
     return memo.node;
-  KvGsLayerNode* node = layerNodeOfLayer(traits.layer());
-  memo = {traits.layer(), node};
+  KvGsLayerNode* node = layerNodeOfLayer(layer);
+  memo = {layer, node};
   return node;
 }
 
