@@ -498,6 +498,24 @@ const KvGsContainerNode::ViewData& KvGsContainerNode::summary(uint32_t localView
   return view;
 }
 
+void KvGsContainerNode::allChildrenDropped(uint32_t localViewportId) {
+  if (localViewportId >= m_views.size())
+    return;
+  ViewData& view = m_views[localViewportId];
+  view.summaryExtents = KvGeExtents3d();
+  view.summaryStale = m_count;
+  view.summaryChanges = view.changes.load(std::memory_order_relaxed);
+  view.summaryKnown = true;
+  view.summaryReachKnown = true;
+  std::fill(std::begin(view.summaryReach), std::end(view.summaryReach), 0);
+  view.staleMetKept = m_count <= int(kDroppedKept);
+  if (view.staleMetKept) {
+    int met = 0;
+    forEachChild([&view, &met](KvGsEntityNode* node) { view.staleMet[met++] = node; });
+  }
+  view.droppedCount.store(0, std::memory_order_relaxed);
+}
+
 bool KvGsContainerNode::summarizeDrops(ViewData& view, uint32_t changes) {
   const uint32_t count = view.droppedCount.load(std::memory_order_relaxed);
   if (!view.summaryKnown || !view.summaryReachKnown || count == 0 || count > kDroppedKept ||

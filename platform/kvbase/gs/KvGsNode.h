@@ -297,6 +297,9 @@ class KvGsContainerNode : public KvGsNode {
   // to come, without being built again.
   bool indexTakesChanges(uint32_t localViewportId, uint32_t more = 0) const;
   void setRealExtDirty(uint32_t localViewportId);
+  // Every child's graphics in one view were dropped just now, and nothing changed since: the summary of the view is
+  // then known without a walk (no extents, every child stale).
+  void allChildrenDropped(uint32_t localViewportId);
   // The union of the extents of the highlighted children in one view.
   bool getHLEntityExtents(uint32_t localViewportId, KvGeExtents3d& extents) const;
   void setHighlighted(KvGsEntityNode* node, bool on);

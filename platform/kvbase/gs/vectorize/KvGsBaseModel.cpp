@@ -154,6 +154,9 @@ void KvGsBaseModel::invalidate(KvGsView* view) {
   if (m_retiring)
     m_retired.reserve(m_retired.size() + numNodes(kEntityNodes));
   forEachEntityNode([id](KvGsEntityNode* node) { node->invalidate(id); });
+  // What a walk of each container's children would now find is known without one.
+  for (KvGsNode* node : m_lists[kContainerNodes])
+    static_cast<KvGsContainerNode*>(node)->allChildrenDropped(id);
   impl->invalidate();
 }
 
@@ -347,16 +350,24 @@ KvGsLayerNode* KvGsBaseModel::layerNodeOf(const KvGiDrawable& drawable) {
   return layerNodeOf(drawable, memo);
 }
 
-KvGsLayerNode* KvGsBaseModel::layerNodeOf(const KvGiDrawable& drawable, LayerMemo& memo) {
+KvGiObjectId KvGsBaseModel::layerOf(const KvGiDrawable& drawable) {
   // The drawable names its layer as it answers its attributes; what else it sets is not used here.
   KvGiLayerTraitsTaker traits;
   drawable.setAttributes(&traits);
+  return traits.layer();
+}
+
+KvGsLayerNode* KvGsBaseModel::layerNodeOf(const KvGiDrawable& drawable, LayerMemo& memo) {
+  return layerNodeOf(layerOf(drawable), memo);
+}
+
+KvGsLayerNode* KvGsBaseModel::layerNodeOf(KvGiObjectId layer, LayerMemo& memo) {
   // A second call for the same layer would find the node made by the first and its traits as they were cached (or,
   // for a layer whose traits depend on the view, nothing to cache): the answer is the same.
-  if (traits.layer() && traits.layer() == memo.layer)
+  if (layer && layer == memo.layer)
     return memo.node;
-  KvGsLayerNode* node = layerNodeOfLayer(traits.layer());
-  memo = {traits.layer(), node};
+  KvGsLayerNode* node = layerNodeOfLayer(layer);
+  memo = {layer, node};
   return node;
 }
 

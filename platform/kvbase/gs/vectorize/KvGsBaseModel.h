@@ -119,6 +119,11 @@ class KvGsBaseModel : public KvGsModel {
     KvGsLayerNode* node = nullptr;
   };
   KvGsLayerNode* layerNodeOf(const KvGiDrawable& drawable, LayerMemo& memo);
+  // The same by the layer's id, which layerOf answered for a drawable.
+  KvGsLayerNode* layerNodeOf(KvGiObjectId layer, LayerMemo& memo);
+  // The id of the layer a drawable is on, or null. Reads the drawable only, so that workers may ask it of the
+  // drawables they list side by side.
+  static KvGiObjectId layerOf(const KvGiDrawable& drawable);
 
   // Metafiles that invalidation took from the entity nodes while a RetireScope lived. They are released by the next
   // geometry update of a view (on its workers, when it has several), rather than one by one as each node is

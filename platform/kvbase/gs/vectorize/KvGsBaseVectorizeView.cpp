@@ -39,7 +39,7 @@ bool isPlainEntity(const KvGiDrawable& drawable) {
 }
 
 // Keeps the first of repeated nodes, in order.
-void removeRepeats(std::vector<KvGsEntityNode*>& nodes) {
+void removeRepeats(KvGsBaseVectorizeView::NodeList& nodes) {
   std::unordered_set<const KvGsEntityNode*> seen;
   std::erase_if(nodes, [&seen](const KvGsEntityNode* node) { return !seen.insert(node).second; });
 }
@@ -79,13 +79,24 @@ void KvGsBaseVectorizeView::updateGeometry() {
     return;
   releaseRetiredMetafiles();
   beginViewVectorization();
-  const std::vector<KvGsEntityNode*> stale = staleEntityNodes();
+  const NodeList stale = staleEntityNodes();
+  // The whole list is one run, whose summary is read as each node is recorded.
+  const uint32_t localId = walkedViewId();
+  RecordedRun run;
+  run.allRecorded = true;
   for (KvGsEntityNode* node : stale) {
-    if (regenAbort())
+    if (regenAbort()) {
+      run.allRecorded = false;
       break;
+    }
     regenerateNode(*node);
+    if (localId != KvGsNode::kAllViews)
+      run.add(*node, localId);
   }
-  summarizeWalkedContainers(stale);
+  if (localId != KvGsNode::kAllViews)
+    summarizeWalkedContainers(stale, RecordedRuns{std::span(&run, 1), stale.size(), localId});
+  else
+    summarizeWalkedContainers(stale);
   endViewVectorization();
 }
 
@@ -149,17 +160,54 @@ bool droppedLeaveSummary(const KvGeExtents3d& summary, const std::vector<KvGsCon
 
 }  // namespace
 
-void KvGsBaseVectorizeView::summarizeWalkedContainers(const std::vector<KvGsEntityNode*>& stale) {
+void KvGsBaseVectorizeView::RecordedRun::add(const KvGsEntityNode& node, uint32_t localId) {
+  KvGeExtents3d box;
+  if (!node.isValid(localId))
+    allRecorded = false;
+  else if (node.extents(localId, box))
+    extents.addExt(box);
+}
+
+uint32_t KvGsBaseVectorizeView::walkedViewId() const {
+  if (m_walkedContainers.empty())
+    return KvGsNode::kAllViews;
+  const uint32_t localId = m_walkedContainers.front().localId;
+  for (const WalkedContainer& walked : m_walkedContainers) {
+    if (walked.localId != localId)
+      return KvGsNode::kAllViews;
+  }
+  return localId;
+}
+
+void KvGsBaseVectorizeView::summarizeWalkedContainers(const NodeList& stale) {
+  summarizeWalkedContainers(stale, RecordedRuns{});
+}
+
+void KvGsBaseVectorizeView::summarizeWalkedContainers(const NodeList& stale, const RecordedRuns& recorded) {
   for (const WalkedContainer& walked : m_walkedContainers) {
     if (walked.hiddenStale || walked.firstStale + walked.staleCount > stale.size())
       continue;
     KvGeExtents3d all = walked.validExtents;
     bool allRecorded = true;
-    for (size_t i = walked.firstStale; i < walked.firstStale + walked.staleCount && allRecorded; ++i) {
+    const size_t end = walked.firstStale + walked.staleCount;
+    const bool byRuns = recorded.runLength > 0 && recorded.localId == walked.localId;
+    for (size_t i = walked.firstStale; i < end && allRecorded;) {
+      // A run that lies wholly in the container's stretch answers for its nodes; the nodes of a run that it shares
+      // with another container are read one by one.
+      const size_t run = byRuns ? i / recorded.runLength : 0;
+      if (byRuns && i % recorded.runLength == 0 && run < recorded.runs.size() &&
+          std::min(stale.size(), i + recorded.runLength) <= end) {
+        allRecorded = recorded.runs[run].allRecorded;
+        if (recorded.runs[run].extents.isValidExtents())
+          all.addExt(recorded.runs[run].extents);
+        i = std::min(stale.size(), i + recorded.runLength);
+        continue;
+      }
       KvGeExtents3d box;
       allRecorded = stale[i]->isValid(walked.localId);
       if (allRecorded && stale[i]->extents(walked.localId, box))
         all.addExt(box);
+      ++i;
     }
     if (allRecorded && walked.fromDropped)
       allRecorded = droppedLeaveSummary(walked.validExtents, walked.dropped, walked.localId);
@@ -516,8 +564,59 @@ void KvGsBaseVectorizeView::collectChildren(KvGsContainerNode& container) {
   container.setChildrenUpToDate(true);
 }
 
-std::vector<KvGsEntityNode*> KvGsBaseVectorizeView::staleEntityNodes() {
-  std::vector<KvGsEntityNode*> stale;
+void KvGsBaseVectorizeView::ChildrenListing::append(ChildrenListing&& next) {
+  const auto found = next.room.first(next.staleCount);
+  // Moving down: the places written lie before the ones read, or are the same.
+  if (found.data() != room.data() + staleCount)
+    std::copy(found.begin(), found.end(), room.begin() + staleCount);
+  staleCount += next.staleCount;
+  if (next.validExtents.isValidExtents())
+    validExtents.addExt(next.validExtents);
+  hiddenStale = hiddenStale || next.hiddenStale;
+  for (KvGiObjectId layer : next.layers) {
+    if (layers.empty() || layers.back() != layer)
+      layers.push_back(layer);
+  }
+  unsized.insert(unsized.end(), next.unsized.begin(), next.unsized.end());
+}
+
+void KvGsBaseVectorizeView::listChildren(std::span<KvGsEntityNode* const> children, uint32_t localId, uint32_t slots,
+                                         ChildrenListing& listing) {
+  for (size_t i = 0; i < children.size(); ++i) {
+    KvGsEntityNode* child = children[i];
+    // Asks for a node well ahead, and for the slots of one whose node has arrived by now.
+    if (i + 2 * kWalkPrefetchDistance < children.size())
+      __builtin_prefetch(children[i + 2 * kWalkPrefetchDistance]);
+    if (i + kWalkPrefetchDistance < children.size())
+      children[i + kWalkPrefetchDistance]->prefetchSlots();
+    // A first slot is a flag of the node; further ones are a block that the model makes.
+    if (slots <= 1 || child->numSlots() >= slots)
+      child->reserveSlots(slots);
+    else
+      listing.unsized.push_back(child);
+    KvGeExtents3d box;
+    if (child->extents(localId, box)) {
+      listing.validExtents.addExt(box);
+      continue;
+    }
+    if (child->isValid(localId))
+      continue;
+    if (child->hasFlag(KvGsNode::kHidden)) {
+      listing.hiddenStale = true;
+      continue;
+    }
+    listing.room[listing.staleCount++] = child;
+    // A stale entity is about to be recorded with the state of its layer, whose node the listing's owner makes.
+    if (const KvGiDrawable* drawable = child->underlyingDrawable()) {
+      const KvGiObjectId layer = KvGsBaseModel::layerOf(*drawable);
+      if (layer && (listing.layers.empty() || listing.layers.back() != layer))
+        listing.layers.push_back(layer);
+    }
+  }
+}
+
+KvGsBaseVectorizeView::NodeList KvGsBaseVectorizeView::staleEntityNodes() {
+  NodeList stale;
   m_walkedContainers.clear();
   // An entity root may also be a child of a container root, or be added twice: it is listed once.
   bool rootEntities = false;
@@ -577,20 +676,17 @@ std::vector<KvGsEntityNode*> KvGsBaseVectorizeView::staleEntityNodes() {
         listFew(container, few, walked);
       } else {
         const std::vector<KvGsEntityNode*>& children = container->childArray();
-        for (size_t i = 0; i < children.size(); ++i) {
-          KvGsEntityNode* child = children[i];
-          // Asks for a node well ahead, and for the slots of one whose node has arrived by now.
-          if (i + 2 * kWalkPrefetchDistance < children.size())
-            __builtin_prefetch(children[i + 2 * kWalkPrefetchDistance]);
-          if (i + kWalkPrefetchDistance < children.size())
-            children[i + kWalkPrefetchDistance]->prefetchSlots();
-          listIfStale(child);
-          KvGeExtents3d box;
-          if (child->extents(localId, box))
-            walked.validExtents.addExt(box);
-          else if (child->hasFlag(KvGsNode::kHidden) && !child->isValid(localId))
-            walked.hiddenStale = true;
-        }
+        stale.resize(walked.firstStale + children.size());
+        ChildrenListing listing;
+        listing.room = std::span(stale).subspan(walked.firstStale);
+        listStaleChildren(children, localId, slots, listing);
+        stale.resize(walked.firstStale + listing.staleCount);
+        walked.validExtents = listing.validExtents;
+        walked.hiddenStale = listing.hiddenStale;
+        for (KvGiObjectId layer : listing.layers)
+          model->layerNodeOf(layer, layers);
+        for (KvGsEntityNode* child : listing.unsized)
+          child->reserveSlots(slots);
         walked.staleCount = stale.size() - walked.firstStale;
         m_walkedContainers.push_back(walked);
       }

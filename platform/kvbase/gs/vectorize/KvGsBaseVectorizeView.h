@@ -11,9 +11,13 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
+#include "kvbase/ge/KvGeExtents3d.h"
+#include "kvbase/gi/KvGiTypes.h"
 #include "kvbase/rx/KvRxClass.h"
+#include "kvbase/rx/basics/KvUninitializedAllocator.h"
 #include "kvbase/gs/vectorize/KvGsViewImpl.h"
 
 class KvGsBaseModel;
@@ -108,12 +112,33 @@ class KvGsBaseVectorizeView : public KvGsViewImpl {
   void regenerateNode(KvGsEntityNode& node);
   // The entity node whose metafile is being recorded (between beginMetafile and endMetafile), or null.
   const KvGsEntityNode* recordingNode() const { return m_recordingNode; }
+  // A list of entity nodes as long as an update's stale nodes can be: it is sized before the walks that fill it.
+  using NodeList = std::vector<KvGsEntityNode*, KvUninitializedAllocator<KvGsEntityNode*>>;
   // The stale entity nodes of every root, in drawing order and each once: the children of root containers (listed
   // first where they are out of date) and the entity roots themselves.
-  std::vector<KvGsEntityNode*> staleEntityNodes();
+  NodeList staleEntityNodes();
+  // What the recording of a run of consecutive stale nodes (as staleEntityNodes listed them) left in one view: the
+  // union of their recorded extents and whether every one of them has graphics now. A run never recorded has none.
+  struct RecordedRun {
+    KvGeExtents3d extents;
+    bool allRecorded = false;
+    // Reads what recording the node left, right after it was recorded, while the node is still at hand.
+    void add(const KvGsEntityNode& node, uint32_t localId);
+  };
+  // The runs of a recording, each runLength nodes long (the last one shorter), read in the view localId.
+  struct RecordedRuns {
+    std::span<const RecordedRun> runs;
+    size_t runLength = 0;
+    uint32_t localId = 0;
+  };
   // After the stale nodes that staleEntityNodes listed were recorded: gives each container it walked the summary of
-  // its children that the walk and the records make, so that no second walk reads them again.
-  void summarizeWalkedContainers(const std::vector<KvGsEntityNode*>& stale);
+  // its children that the walk and the records make, so that no second walk reads them again. The runs, when
+  // given, answer for the nodes they cover without reading them a second time.
+  void summarizeWalkedContainers(const NodeList& stale, const RecordedRuns& recorded);
+  void summarizeWalkedContainers(const NodeList& stale);
+  // The one view in which the containers that staleEntityNodes walked read their children (and so in which every
+  // node that it listed is recorded), or kAllViews when they read several or none was walked.
+  uint32_t walkedViewId() const;
 
   // Releases the metafiles that invalidation retired in the models of the view's roots (KvGsBaseModel::retire).
   virtual void releaseRetiredMetafiles();
@@ -157,6 +182,31 @@ class KvGsBaseVectorizeView : public KvGsViewImpl {
   // The container whose stale children make up the whole list that staleEntityNodes answered (`count` nodes), when
   // the view's only root is that container; null otherwise.
   KvGsContainerNode* soleStaleContainer(size_t count) const;
+  // What a walk over consecutive children of a container finds in one view: the stale ones in drawing order (hidden
+  // ones are not recorded, and not listed), the union of the extents of those that are valid, whether a hidden child
+  // is stale, the layers of the stale ones (each where it follows another), and the children whose slots need a
+  // block of the model, which are sized once the walk is over. The stale ones are written to the start of `room`,
+  // which is as long as the children walked.
+  struct ChildrenListing {
+    std::span<KvGsEntityNode*> room;
+    size_t staleCount = 0;
+    KvGeExtents3d validExtents;
+    bool hiddenStale = false;
+    std::vector<KvGiObjectId> layers;
+    std::vector<KvGsEntityNode*> unsized;
+    // Appends what a walk over the children that follow found; its stale ones move down to follow these.
+    void append(ChildrenListing&& next);
+  };
+  // Walks consecutive children; `slots` is the number of views of their model. It reads the nodes and their
+  // drawables and writes only the nodes' first slot reservations, so that walks over distinct children may run on
+  // distinct threads.
+  static void listChildren(std::span<KvGsEntityNode* const> children, uint32_t localId, uint32_t slots,
+                           ChildrenListing& listing);
+  // Walks all children of a container; the multithreaded view shares a long walk among its workers.
+  virtual void listStaleChildren(std::span<KvGsEntityNode* const> children, uint32_t localId, uint32_t slots,
+                                 ChildrenListing& listing) {
+    listChildren(children, localId, slots, listing);
+  }
   // Takes the current circle deviation as the one the cached graphics were recorded with, after workers recorded them.
   void noteRecordedDeviation();
   // After workers recorded what a screen update played while they did: what the screen update's vectorization would

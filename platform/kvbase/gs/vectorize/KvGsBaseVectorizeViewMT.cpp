@@ -27,12 +27,23 @@ size_t runLengthFor(size_t nodes, unsigned workers) {
   return std::clamp<size_t>(nodes / (size_t{workers} * kRunsPerWorker), 1, kLongestRun);
 }
 
+// A listing of a container's children is shared among the workers in parts of at least this many children, at
+// most kListingPartsPerWorker of them for each worker, so that a worker slowed by another process holds up little.
+constexpr size_t kShortestListingPart = 8192;
+
+// How many metafiles ahead of the one being released its release asks for a metafile, and how many cache lines from
+// its start: an entity's metafile and its small records share one block of about three lines.
+constexpr size_t kReleasePrefetchDistance = 16;
+constexpr size_t kReleasePrefetchLines = 3;
+constexpr size_t kCacheLine = 64;
+constexpr size_t kListingPartsPerWorker = 4;
+
 }  // namespace
 
 // One regeneration on workers, from its start in the geometry update to its end. Runs are taken in drawing order from
 // `nextRun`; `done` says which are recorded. The updating thread alone reads and moves the cursor.
 struct KvGsBaseVectorizeViewMT::Regeneration {
-  std::vector<KvGsEntityNode*> nodes;
+  NodeList nodes;
   size_t runLength = 1;
   size_t runs = 0;
   // views[0] is the view itself, the others its clones, one per pool task.
@@ -41,8 +52,11 @@ struct KvGsBaseVectorizeViewMT::Regeneration {
   KvGsContainerNode* played = nullptr;
   std::unique_ptr<std::atomic<bool>[]> done;
   std::atomic<size_t> nextRun{0};
-  // Which worker recorded each run (written by that worker before it marks the run done).
+  // Which worker recorded each run, and what it recorded in the view `localId` (written by that worker before it
+  // marks the run done); no summaries are made when localId is kAllViews.
   std::vector<uint8_t> recorders;
+  std::vector<RecordedRun> recordedRuns;
+  uint32_t localId = KvGsNode::kAllViews;
 
   std::mutex mutex;
   std::condition_variable changed;
@@ -59,13 +73,21 @@ struct KvGsBaseVectorizeViewMT::Regeneration {
   // Records one run through a view; false when the view's context asked to stop.
   bool recordRun(KvGsBaseVectorizeView& view, size_t run, uint8_t recorder) {
     const size_t end = std::min(nodes.size(), (run + 1) * runLength);
+    RecordedRun recorded;
+    recorded.allRecorded = true;
     bool stopped = false;
     for (size_t i = run * runLength; i < end && !stopped; ++i) {
       stopped = view.regenAbort();
-      if (!stopped)
-        view.regenerateNode(*nodes[i]);
+      if (stopped)
+        break;
+      view.regenerateNode(*nodes[i]);
+      if (localId != KvGsNode::kAllViews)
+        recorded.add(*nodes[i], localId);
     }
+    recorded.allRecorded = recorded.allRecorded && !stopped;
     recorders[run] = recorder;
+    if (localId != KvGsNode::kAllViews)
+      recordedRuns[run] = recorded;
     {
       std::lock_guard lock(mutex);
       done[run].store(true, std::memory_order_release);
@@ -101,7 +123,7 @@ void KvGsBaseVectorizeViewMT::updateGeometry() {
   std::unique_ptr<Release> release = startReleasingRetired();
   // Listing the children and sizing the nodes' slots happen here, so that the workers only write node slots.
   beginViewVectorization();
-  std::vector<KvGsEntityNode*> stale = staleEntityNodes();
+  NodeList stale = staleEntityNodes();
   endViewVectorization();
   release.reset();
   if (stale.empty()) {
@@ -127,7 +149,7 @@ void KvGsBaseVectorizeViewMT::updateGeometry() {
     finishRegeneration();
 }
 
-void KvGsBaseVectorizeViewMT::startRegeneration(std::vector<KvGsEntityNode*> nodes, unsigned workers,
+void KvGsBaseVectorizeViewMT::startRegeneration(NodeList nodes, unsigned workers,
                                                 KvGsContainerNode* playedWhileRecorded) {
   auto regeneration = std::make_unique<Regeneration>();
   Regeneration& r = *regeneration;
@@ -156,6 +178,9 @@ void KvGsBaseVectorizeViewMT::startRegeneration(std::vector<KvGsEntityNode*> nod
   r.runs = (r.nodes.size() + r.runLength - 1) / r.runLength;
   r.done = std::make_unique<std::atomic<bool>[]>(r.runs);
   r.recorders.assign(r.runs, 0);
+  r.localId = walkedViewId();
+  if (r.localId != KvGsNode::kAllViews)
+    r.recordedRuns.resize(r.runs);
   r.played = playedWhileRecorded;
   r.cursorOrder = r.nodes.front()->drawOrder();
   const auto tasks = static_cast<unsigned>(r.views.size() - 1);
@@ -235,6 +260,29 @@ void KvGsBaseVectorizeViewMT::awaitRecordedThrough(uint32_t drawOrder) {
   }
 }
 
+void KvGsBaseVectorizeViewMT::listStaleChildren(std::span<KvGsEntityNode* const> children, uint32_t localId,
+                                                uint32_t slots, ChildrenListing& listing) {
+  const unsigned workers = std::max(1u, maxRegenThreads());
+  const size_t parts = std::min(size_t{workers} * kListingPartsPerWorker, children.size() / kShortestListingPart);
+  if (workers <= 1 || parts < 2) {
+    listChildren(children, localId, slots, listing);
+    return;
+  }
+  // Each part lists its children on its own; joined in order, the parts give the listing of one walk.
+  std::vector<ChildrenListing> listings(parts);
+  const size_t partLength = (children.size() + parts - 1) / parts;
+  kvrxEnsureThreadPoolService()->parallelFor(static_cast<unsigned>(parts), workers, [&](unsigned part) {
+    const size_t begin = part * partLength;
+    if (begin >= children.size())
+      return;
+    const size_t length = std::min(partLength, children.size() - begin);
+    listings[part].room = listing.room.subspan(begin, length);
+    listChildren(children.subspan(begin, length), localId, slots, listings[part]);
+  });
+  for (ChildrenListing& part : listings)
+    listing.append(std::move(part));
+}
+
 void KvGsBaseVectorizeViewMT::recordRemainingRuns() {
   Regeneration& r = *m_regeneration;
   if (r.nextRun.load() >= r.runs)
@@ -263,7 +311,7 @@ KvGsBaseVectorizeViewMT::Ended KvGsBaseVectorizeViewMT::joinWorkers() noexcept {
   m_runRecorders = std::move(r.recorders);
   m_recordedRunLength = r.runLength;
   m_recordedNodes = r.nodes.size();
-  Ended ended{std::move(r.nodes), r.failure, r.played != nullptr};
+  Ended ended{std::move(r.nodes), r.failure, r.played != nullptr, std::move(r.recordedRuns), r.runLength, r.localId};
   m_regeneration.reset();
   return ended;
 }
@@ -288,7 +336,10 @@ void KvGsBaseVectorizeViewMT::finishRegeneration() {
     std::rethrow_exception(ended.failure);
   if (m_statistics.recorded > 0)
     noteRecordedDeviation();
-  summarizeWalkedContainers(ended.nodes);
+  if (ended.localId != KvGsNode::kAllViews)
+    summarizeWalkedContainers(ended.nodes, RecordedRuns{ended.runs, ended.runLength, ended.localId});
+  else
+    summarizeWalkedContainers(ended.nodes);
   if (ended.played)
     onRecordedWhilePlayed();
 }
@@ -327,8 +378,15 @@ struct KvGsBaseVectorizeViewMT::Release {
       if (owners[run] != task)
         continue;
       const size_t end = std::min(metafiles.size(), (run + 1) * runLength);
-      for (size_t i = run * runLength; i < end; ++i)
+      for (size_t i = run * runLength; i < end; ++i) {
+        // The metafiles lie scattered over the heap: the ones a little further on are asked for while this one goes.
+        if (i + kReleasePrefetchDistance < end) {
+          const auto* ahead = reinterpret_cast<const char*>(metafiles[i + kReleasePrefetchDistance].get());
+          for (size_t line = 0; line < kReleasePrefetchLines; ++line)
+            __builtin_prefetch(ahead + line * kCacheLine);
+        }
         metafiles[i] = nullptr;
+      }
     }
   }
 };

@@ -5,7 +5,9 @@
 // that the picture does not depend on the number of workers; when the device's screen update follows at once and the
 // view shows one container, it starts while the workers still record and plays each run as soon as it is recorded
 // (while it waits for one, the updating thread records the next run that no worker took yet). The workers run on
-// the thread-pool service "KvRxThreadPoolService".
+// the thread-pool service "KvRxThreadPoolService". The walk that lists a long container's stale children before
+// the workers start is shared among them too, and each run's summary of what it recorded is made by its recorder,
+// so that the updating thread only joins small results.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +42,8 @@ class KvGsBaseVectorizeViewMT : public KvGsBaseVectorizeView {
  protected:
   bool recordsChildrenOf(const KvGsContainerNode& container) const override;
   void awaitRecordedThrough(uint32_t drawOrder) override;
+  void listStaleChildren(std::span<KvGsEntityNode* const> children, uint32_t localId, uint32_t slots,
+                         ChildrenListing& listing) override;
 
  private:
   struct Regeneration;
@@ -48,15 +52,19 @@ class KvGsBaseVectorizeViewMT : public KvGsBaseVectorizeView {
   // null).
   std::unique_ptr<Release> startReleasingRetired();
   // Starts the workers on the nodes; the updating thread takes part when it finishes the regeneration.
-  void startRegeneration(std::vector<KvGsEntityNode*> nodes, unsigned workers, KvGsContainerNode* playedWhileRecorded);
+  void startRegeneration(NodeList nodes, unsigned workers, KvGsContainerNode* playedWhileRecorded);
   // Records the runs that no worker took yet through the view itself, inside a vectorization bracket of its own.
   void recordRemainingRuns();
-  // Waits for the workers and ends the regeneration: answers its nodes, what a worker threw (if one did) and whether
-  // the screen update played while they recorded.
+  // Waits for the workers and ends the regeneration: answers its nodes, what a worker threw (if one did), whether
+  // the screen update played while they recorded, and what each run recorded (none when the nodes were not all
+  // read in one view).
   struct Ended {
-    std::vector<KvGsEntityNode*> nodes;
+    NodeList nodes;
     std::exception_ptr failure;
     bool played = false;
+    std::vector<RecordedRun> runs;
+    size_t runLength = 0;
+    uint32_t localId = 0;
   };
   Ended joinWorkers() noexcept;
 

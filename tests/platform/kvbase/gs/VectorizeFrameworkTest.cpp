@@ -635,6 +635,115 @@ TEST(VectorizeFramework, AnUpdateAfterAFewEditsListsOnlyWhatTheyDroppedAndKeepsT
   }
 }
 
+// A long block's listing is shared among the workers in parts, and each run's recorder sums up what it recorded.
+// On four workers, the first update, an update after edits scattered over the children and a regeneration of
+// everything record what one thread records; the last two leave every block's extents exact and known, so that the
+// next redraw walks no child. With a second block after the first, runs of the workers straddle the two.
+TEST(VectorizeFramework, LongBlocksListedAndSummedUpOnWorkersGiveWhatOneThreadGives) {
+  constexpr int kShapes = 30000;  // several listing parts on four workers
+  auto unionOfChildren = [](KvGsContainerNode& container, uint32_t id) {
+    KvGeExtents3d all;
+    for (const KvGsEntityNode* child : container.childArray()) {
+      KvGeExtents3d box;
+      if (child->extents(id, box))
+        all.addExt(box);
+    }
+    return all;
+  };
+  for (const int second : {0, 10001}) {
+    SCOPED_TRACE(testing::Message() << "a second block of " << second);
+    // The second blocks and their shapes outlive the scenes.
+    struct Second {
+      KvStaticRxObject<gstest::Shape> block;
+      std::vector<std::unique_ptr<KvStaticRxObject<gstest::Shape>>> shapes;
+    } seconds[2];
+    Scene one(kShapes), four(kShapes);
+    four.view->threads = 4;
+    Scene* scenes[2] = {&one, &four};
+    for (int s = 0; s < 2; ++s) {
+      for (int i = 0; i < second; ++i) {
+        auto shape = std::make_unique<KvStaticRxObject<gstest::Shape>>();
+        shape->polylines.push_back({{i * 0.5, -200.0, 0}, {i * 0.5 + 3, -190.0 - i % 11, 0}});
+        seconds[s].block.children.push_back(shape.get());
+        seconds[s].shapes.push_back(std::move(shape));
+      }
+      if (second > 0)
+        scenes[s]->view->add(&seconds[s].block, scenes[s]->model.get());
+    }
+    auto editScattered = [](Scene& scene) {
+      for (int i = 5; i < kShapes; i += 997) {
+        for (auto& line : scene.shapes[i]->polylines)
+          for (KvGePoint3d& p : line)
+            p += KvGeVector3d(1, 1, 0);
+        scene.model->onModified(scene.shapes[i].get(), &scene.block);
+      }
+    };
+    auto regenerateAll = [](Scene& scene) {
+      KvGsBaseModel::RetireScope retiring(scene.baseModel());
+      scene.baseModel().invalidate(scene.view);
+    };
+    EXPECT_EQ(four.update(), one.update());
+    // The redraw after the first update finds every child recorded and keeps that as the blocks' summaries.
+    for (Scene* scene : scenes) {
+      scene->view->invalidate();
+      scene->update();
+    }
+    for (const bool edits : {true, false}) {
+      SCOPED_TRACE(edits ? "scattered edits" : "everything regenerated");
+      for (Scene* scene : scenes) {
+        if (edits)
+          editScattered(*scene);
+        else
+          regenerateAll(*scene);
+      }
+      EXPECT_EQ(four.update(), one.update());
+      EXPECT_EQ(four.view->statistics().recorded, one.view->statistics().recorded);
+      for (int s = 0; s < 2; ++s) {
+        Scene& scene = *scenes[s];
+        const uint32_t id = scene.view->localViewportId(scene.model.get());
+        for (const KvGiDrawable* block :
+             {static_cast<const KvGiDrawable*>(&scene.block), static_cast<const KvGiDrawable*>(&seconds[s].block)}) {
+          KvGsContainerNode* container = scene.baseModel().containerNode(block, false);
+          if (block != &scene.block && second == 0)
+            continue;
+          ASSERT_TRUE(container);
+          EXPECT_TRUE(container->knownAllValid(id)) << "the next redraw looks for nothing stale";
+          KvGeExtents3d kept;
+          ASSERT_TRUE(container->realExtents(id, kept));
+          EXPECT_TRUE(kept.isEqualTo(unionOfChildren(*container, id)));
+        }
+      }
+    }
+  }
+}
+
+// A view's cache dropped whole leaves each block knowing what a walk of its children would find: no extents, and
+// every child stale, which a small block lists without a walk.
+TEST(VectorizeFramework, ABlockDroppedWholeInAViewKnowsItsStaleChildrenWithoutAWalk) {
+  Scene scene(5);
+  const std::vector<std::string> first = scene.update();
+  // The redraw keeps the block's summary, and so its data for the view.
+  scene.view->invalidate();
+  scene.update();
+  {
+    KvGsBaseModel::RetireScope retiring(scene.baseModel());
+    scene.baseModel().invalidate(scene.view);
+  }
+  KvGsContainerNode* container = scene.baseModel().containerNode(&scene.block, false);
+  ASSERT_TRUE(container);
+  const uint32_t id = scene.view->localViewportId(scene.model.get());
+  std::vector<KvGsEntityNode*> met;
+  KvGeExtents3d summary;
+  ASSERT_TRUE(container->staleSinceSummary(id, met, summary));
+  EXPECT_EQ(met, std::vector<KvGsEntityNode*>(container->childArray().begin(), container->childArray().end()));
+  EXPECT_FALSE(summary.isValidExtents());
+  KvGeExtents3d none;
+  EXPECT_FALSE(container->realExtents(id, none));
+  EXPECT_EQ(scene.update(), first);
+  EXPECT_EQ(scene.view->statistics().recorded, 5u);
+  EXPECT_TRUE(container->knownAllValid(id));
+}
+
 // The first view's slot lives in the node and the others in an array beside it: a run of writes, index places and
 // invalidations over five views, growing the slots as it goes, reads back as the same run kept in a plain array does.
 TEST(VectorizeFramework, AnEntityNodesViewSlotsReadBackAsAPlainArrayOfThem) {
