@@ -153,6 +153,8 @@ void KvixSelectionReactor::reportEntity(const KvDbObjectId& id, int32_t mode, co
 
 int32_t KvixSelectionReactor::selectedPath(const KvGiPathNode& path, const KvGiViewport* viewport) {
   m_marker = path.selectionMarker();
+  m_markerId = path.persistentDrawableId();
+  m_markerDrawable = path.transientDrawable();
   if (!m_subentityMode)
     return kPathsNotSupported;
   const KvDbObjectId leafId = idOf(path.persistentDrawableId());
@@ -241,6 +243,10 @@ uint32_t KvixSelectionReactor::selectedDrawable(const KvGiDrawableDesc& constDes
   auto& desc = const_cast<KvGiDrawableDesc&>(constDesc);
   if (!desc.parent)
     return 0;
+  // A path declined just before (no sub-entity mode) hands its marker to the same drawable's whole report; a
+  // drawable reported without its path keeps its own, not the marker of the hit before it.
+  if (desc.persistId != m_markerId || desc.transientDrawable != m_markerDrawable)
+    m_marker = desc.markerOnChange;
   const uint32_t w = m_options;
   const auto markDone = [&] {
     desc.mark(KvGiSelectionState::kDone);

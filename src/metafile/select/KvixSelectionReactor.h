@@ -111,6 +111,10 @@ class KvixSelectionReactor : public KvGsSelectionReactor {
   KvGsSelectProcessor* m_processor = nullptr;
   KvGePoint3d m_pickPoint;
   int64_t m_marker = -1;
+  // The drawable whose path set the current marker: a drawable reported whole afterwards carries that marker only
+  // when it is the same one, else the marker of its own descriptor.
+  KvGiObjectId m_markerId = nullptr;
+  const KvGiDrawable* m_markerDrawable = nullptr;
   KvGeMatrix3d m_transform;
   std::vector<KvGeMatrix3d> m_transforms;
   // The entity ids of the current hit and the sub-entity paths found for it, reused from hit to hit.

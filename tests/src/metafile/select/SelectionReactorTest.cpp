@@ -120,6 +120,25 @@ TEST_F(Reactor, WholeEntitiesFollowTheOptionWord) {
   EXPECT_EQ(r.selectedDrawable(alone), 0u);
 }
 
+// A whole entity carries the marker its own path was handed with, or its descriptor's: never the marker of the hit
+// before it (a point drawn after a polyline's segment hit is no segment).
+TEST_F(Reactor, AWholeEntityCarriesItsOwnMarker) {
+  KvGiDrawableDesc space = desc(db->modelSpaceId(), nullptr);
+  auto r = reactor(0);
+  KvGiDrawableDesc segmented = desc(entity, &space);
+  EXPECT_LT(r.selectedPath(Node(entity, nullptr, 4), nullptr), 0);
+  r.selectedDrawable(segmented);
+  KvGiDrawableDesc plain = desc(reference, &space);
+  r.selectedDrawable(plain);
+  KvGiDrawableDesc marked = desc(reference, &space);
+  marked.markerOnChange = 7;
+  r.selectedDrawable(marked);
+  ASSERT_EQ(sink.hits().size(), 3u);
+  EXPECT_EQ(sink.hits()[0].marker, 4) << "the marker of the path declined just before";
+  EXPECT_EQ(sink.hits()[1].marker, kKvGiNoMarker) << "a drawable without a marker of its own";
+  EXPECT_EQ(sink.hits()[2].marker, 7) << "the marker its descriptor carries";
+}
+
 TEST_F(Reactor, AFilterThatRefusesKeepsTheEntityOut) {
   struct Refuse final : KvDbSelectionFilter {
     bool accept(const KvDbObjectId&, int32_t) const override { return false; }
