@@ -467,8 +467,7 @@ int32_t KvMfRectSelector::crossingEdges(std::span<const KvddPointD> points, bool
     if (kvMfSegmentRectHit(*this, points[i - 1], points[i], m_rect) >= 0)
       return int32_t(closed ? i : i - 1);
   }
-  if (closed && points.size() > 1 &&
-      kvMfSegmentRectHit(*this, points.back(), points.front(), m_rect) >= 0)
+  if (closed && points.size() > 1 && kvMfSegmentRectHit(*this, points.back(), points.front(), m_rect) >= 0)
     return int32_t(points.size() - 1);
   return -1;
 }
@@ -494,9 +493,8 @@ int32_t KvMfRectSelector::selectPolygon(std::span<const KvddPointD> points) {
     return edge;
   if (boundaryOnly())
     return -1;
-  for (KvddPointD corner :
-       {m_rect.corner1, KvddPointD{m_rect.corner2.x, m_rect.corner1.y}, m_rect.corner2,
-        KvddPointD{m_rect.corner1.x, m_rect.corner2.y}}) {
+  for (KvddPointD corner : {m_rect.corner1, KvddPointD{m_rect.corner2.x, m_rect.corner1.y}, m_rect.corner2,
+                            KvddPointD{m_rect.corner1.x, m_rect.corner2.y}}) {
     if (kvMfPointInPolygonByRay(corner, points, false) >= 0)
       return 0;
   }
@@ -529,9 +527,8 @@ int32_t KvMfRectSelector::selectArea(std::span<const KvddPointD> points) {
   const int32_t edge = crossingEdges(points, true);
   if (edge >= 0)
     return edge;
-  for (KvddPointD corner :
-       {m_rect.corner1, KvddPointD{m_rect.corner2.x, m_rect.corner1.y}, m_rect.corner2,
-        KvddPointD{m_rect.corner1.x, m_rect.corner2.y}}) {
+  for (KvddPointD corner : {m_rect.corner1, KvddPointD{m_rect.corner2.x, m_rect.corner1.y}, m_rect.corner2,
+                            KvddPointD{m_rect.corner1.x, m_rect.corner2.y}}) {
     if (kvMfPointInPolygonByRay(corner, points, false) >= 0)
       return 0;
   }
