@@ -31,6 +31,8 @@
 
 class KvDbSelectionSink;
 class KvGsEntityNode;
+class KvMfGeometryContainer;
+class KvMfMetafilerBase;
 class KvGsSelectProcessor;
 class KvGsSelectionReactor;
 
@@ -171,6 +173,8 @@ class KvGsVectorizeView : public KvGsBaseTraditionalView, public KvGiMetafilerEx
   // True when the node's cached records certainly do not hit the running pick, so that picking the node would
   // report nothing and change nothing.
   bool cachedGeometryMisses(KvGsEntityNode& node);
+  // The node's cached metafile in this view as a geometry container, null when it has none.
+  KvMfGeometryContainer* pickedContainer(KvGsEntityNode& node);
   bool selectByDrawing(const KvGiDrawable* drawable);
   // The render mode before the last mode change was the optimized two-dimensional one.
   bool was2dOptimized() const { return m_was2dOptimized; }
@@ -320,6 +324,16 @@ class KvGsVectorizeView : public KvGsBaseTraditionalView, public KvGiMetafilerEx
   bool m_usingFront = false;
   KvGsSelectionReactor* m_activeSelectionReactor = nullptr;
   KvGsSelectProcessor* m_pickProcessor = nullptr;
+  // What the trial of every cached candidate of the running pick shares, worked out once per pick: the metafiler
+  // in select mode that tries them (null when this view does not try candidates), the local viewport id of the
+  // model met last, and the class of the last metafile that was a geometry container.
+  struct PickTrials {
+    KvMfMetafilerBase* metafiler = nullptr;
+    const KvGsModel* model = nullptr;
+    uint32_t localId = 0;
+    const KvRxClass* containerClass = nullptr;
+  };
+  PickTrials m_pickTrials;
   bool m_highlightedAtRecording = false;
   uint32_t m_vectorizationState = 0;
 

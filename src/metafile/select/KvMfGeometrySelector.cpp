@@ -208,16 +208,24 @@ int32_t KvMfBaseSelector::kvMfSegmentPolygonHit(KvddPointD a, KvddPointD b, std:
 
 }  // namespace GeoSelect
 
-int32_t kvMfPointInRect(KvddPointD p, KvddPointD c1, KvddPointD c2) {
-  const double minX = std::min(c1.x, c2.x);
-  const double maxX = std::max(c1.x, c2.x);
-  const double minY = std::min(c1.y, c2.y);
-  const double maxY = std::max(c1.y, c2.y);
+namespace {
+
+int32_t pointInSides(KvddPointD p, double minX, double maxX, double minY, double maxY) {
   if (p.x < minX - kBorderBand || p.x > maxX + kBorderBand || p.y < minY - kBorderBand || p.y > maxY + kBorderBand)
     return -1;
   if (p.x > minX + kBorderBand && p.x < maxX - kBorderBand && p.y > minY + kBorderBand && p.y < maxY - kBorderBand)
     return 1;
   return 0;
+}
+
+}  // namespace
+
+int32_t kvMfPointInRect(KvddPointD p, KvddPointD c1, KvddPointD c2) {
+  return pointInSides(p, std::min(c1.x, c2.x), std::max(c1.x, c2.x), std::min(c1.y, c2.y), std::max(c1.y, c2.y));
+}
+
+int32_t kvMfPointInRect(KvddPointD p, const KvMfPickRect& rect) {
+  return pointInSides(p, rect.minX, rect.maxX, rect.minY, rect.maxY);
 }
 
 namespace {
@@ -242,17 +250,17 @@ bool withinClearRange(KvddPointD p) { return std::fabs(p.x) <= kClearCoordinate 
 
 // True when all four corners of the box lie farther than the margin on one side of the line through a and b, so
 // that the segment crosses neither diagonal by any of the segment tests.
-bool cornersOnFarSide(KvddPointD a, KvddPointD b, KvddPointD c1, KvddPointD c2) {
+bool cornersOnFarSide(KvddPointD a, KvddPointD b, const KvMfPickRect& rect) {
   const double dx = b.x - a.x, dy = b.y - a.y;
   const double length = std::sqrt(dx * dx + dy * dy);
-  const double diagonal = std::sqrt(squaredDistance(c1, c2));
+  const double diagonal = rect.diagonals[0].length;
   if (!(length >= 1.0 && length <= kFarSideLongest && diagonal <= kFarSideLongest))
     return false;
   // The determinants of the segment with the two diagonals, (c1, c2) and ((c1.x, c2.y), (c2.x, c1.y)).
-  const double ex = c2.x - c1.x, ey = c2.y - c1.y;
+  const double ex = rect.diagonals[0].dx, ey = rect.diagonals[0].dy;
   const bool steep = std::fabs(dx * ey - dy * ex) > kSteepDeterminant &&
                      std::fabs(dx * -ey - dy * ex) > kSteepDeterminant && withinClearRange(a) && withinClearRange(b) &&
-                     withinClearRange(c1) && withinClearRange(c2);
+                     rect.cornersInClearRange;
   const double marginPixels = steep ? std::sqrt(length * kHalfLengthTolerance) +
                                           std::sqrt(diagonal * kHalfLengthTolerance) + 2 * kEndAllowance + kSteepSafety
                                     : kFarSideMargin;
@@ -262,6 +270,7 @@ bool cornersOnFarSide(KvddPointD a, KvddPointD b, KvddPointD c1, KvddPointD c2) 
     const double c = dx * (y - a.y) - dy * (x - a.x);
     return c > margin ? 1 : (c < -margin ? -1 : 0);
   };
+  const KvddPointD c1 = rect.corner1, c2 = rect.corner2;
   const int first = side(c1.x, c1.y);
   return first != 0 && side(c2.x, c2.y) == first && side(c1.x, c2.y) == first && side(c2.x, c1.y) == first;
 }
@@ -276,17 +285,17 @@ constexpr double kClearCornerMargin = 0.5;
 
 // True when the segment crosses a diagonal of the box clearly, so that the segment tests would accept the crossing
 // whatever their rounding: a crossing segment is then decided without their square roots.
-bool crossesDiagonalClearly(KvddPointD a, KvddPointD b, KvddPointD c1, KvddPointD c2) {
-  if (!withinClearRange(a) || !withinClearRange(b) || !withinClearRange(c1) || !withinClearRange(c2))
+bool crossesDiagonalClearly(KvddPointD a, KvddPointD b, const KvMfPickRect& rect) {
+  if (!withinClearRange(a) || !withinClearRange(b) || !rect.cornersInClearRange)
     return false;
   const double dx = b.x - a.x, dy = b.y - a.y;
   const double length = std::sqrt(dx * dx + dy * dy);
   if (!(length > 2 * kClearEndMargin && length <= kFarSideLongest))
     return false;
-  const KvddPointD diagonals[2][2] = {{c1, c2}, {{c1.x, c2.y}, {c2.x, c1.y}}};
-  for (const auto& [q1, q2] : diagonals) {
-    const double ex = q2.x - q1.x, ey = q2.y - q1.y;
-    const double diagonal = std::sqrt(ex * ex + ey * ey);
+  for (const KvMfPickRect::Diagonal& d : rect.diagonals) {
+    const KvddPointD q1 = d.from;
+    const double ex = d.dx, ey = d.dy;
+    const double diagonal = d.length;
     const double det = dx * ey - dy * ex;
     if (!(diagonal > 2 * kClearCornerMargin) || !(std::fabs(det) > kClearSine * length * diagonal))
       continue;
@@ -303,35 +312,70 @@ bool crossesDiagonalClearly(KvddPointD a, KvddPointD b, KvddPointD c1, KvddPoint
 
 }  // namespace
 
-int32_t kvMfSegmentRectHit(const KvMfBaseSelector& tests, KvddPointD a, KvddPointD b, KvddPointD c1, KvddPointD c2) {
-  return kvMfSegmentRectHitWith(tests, a, b, c1, c2, true);
+KvMfPickRect KvMfPickRect::between(KvddPointD corner1, KvddPointD corner2) {
+  KvMfPickRect rect;
+  rect.corner1 = corner1;
+  rect.corner2 = corner2;
+  rect.minX = std::min(corner1.x, corner2.x);
+  rect.maxX = std::max(corner1.x, corner2.x);
+  rect.minY = std::min(corner1.y, corner2.y);
+  rect.maxY = std::max(corner1.y, corner2.y);
+  const KvddPointD ends[2][2] = {{corner1, corner2}, {{corner1.x, corner2.y}, {corner2.x, corner1.y}}};
+  for (int k = 0; k < 2; ++k) {
+    Diagonal& d = rect.diagonals[k];
+    d.from = ends[k][0];
+    d.to = ends[k][1];
+    d.dx = d.to.x - d.from.x;
+    d.dy = d.to.y - d.from.y;
+    d.length = std::sqrt(d.dx * d.dx + d.dy * d.dy);
+  }
+  rect.cornersInClearRange = withinClearRange(corner1) && withinClearRange(corner2);
+  return rect;
 }
 
-int32_t kvMfSegmentRectHitWith(const KvMfBaseSelector& tests, KvddPointD a, KvddPointD b, KvddPointD c1, KvddPointD c2,
-                               bool farSideTest) {
-  const bool inA = kvMfPointInRect(a, c1, c2) >= 0;
-  const bool inB = kvMfPointInRect(b, c1, c2) >= 0;
+namespace {
+
+int32_t segmentRectHit(const KvMfBaseSelector& tests, KvddPointD a, KvddPointD b, const KvMfPickRect& rect,
+                       bool farSideTest) {
+  const bool inA = kvMfPointInRect(a, rect) >= 0;
+  const bool inB = kvMfPointInRect(b, rect) >= 0;
   if (inA && inB)
     return 1;
   if (inA || inB)
     return 0;
-  const double minX = std::min(c1.x, c2.x) - 1.0;
-  const double maxX = std::max(c1.x, c2.x) + 1.0;
-  const double minY = std::min(c1.y, c2.y) - 1.0;
-  const double maxY = std::max(c1.y, c2.y) + 1.0;
+  const double minX = rect.minX - 1.0;
+  const double maxX = rect.maxX + 1.0;
+  const double minY = rect.minY - 1.0;
+  const double maxY = rect.maxY + 1.0;
   if (std::max(a.x, b.x) < minX || std::min(a.x, b.x) > maxX || std::max(a.y, b.y) < minY || std::min(a.y, b.y) > maxY)
     return -1;
   // Most segments that reach this far pass beside the box, as a pick box's candidates do: one sign test of the
   // corners rejects them before the two intersections with their square roots.
-  if (farSideTest && cornersOnFarSide(a, b, c1, c2))
+  if (farSideTest && cornersOnFarSide(a, b, rect))
     return -1;
-  if (farSideTest && crossesDiagonalClearly(a, b, c1, c2))
+  if (farSideTest && crossesDiagonalClearly(a, b, rect))
     return 0;
   KvddPointD x;
-  if (tests.kvMfSegmentsIntersect(a, b, c1, c2, x, false) > 0 ||
-      tests.kvMfSegmentsIntersect(a, b, {c1.x, c2.y}, {c2.x, c1.y}, x, false) > 0)
-    return 0;
+  for (const KvMfPickRect::Diagonal& d : rect.diagonals) {
+    if (tests.kvMfSegmentsIntersect(a, b, d.from, d.to, x, false) > 0)
+      return 0;
+  }
   return -1;
+}
+
+}  // namespace
+
+int32_t kvMfSegmentRectHit(const KvMfBaseSelector& tests, KvddPointD a, KvddPointD b, const KvMfPickRect& rect) {
+  return segmentRectHit(tests, a, b, rect, true);
+}
+
+int32_t kvMfSegmentRectHit(const KvMfBaseSelector& tests, KvddPointD a, KvddPointD b, KvddPointD c1, KvddPointD c2) {
+  return segmentRectHit(tests, a, b, KvMfPickRect::between(c1, c2), true);
+}
+
+int32_t kvMfSegmentRectHitWith(const KvMfBaseSelector& tests, KvddPointD a, KvddPointD b, KvddPointD c1, KvddPointD c2,
+                               bool farSideTest) {
+  return segmentRectHit(tests, a, b, KvMfPickRect::between(c1, c2), farSideTest);
 }
 
 int32_t kvMfPointInPolygonByScan(KvddPointD p, std::span<const KvddPointD> polygon, double tolerance) {
@@ -414,18 +458,16 @@ bool KvMfPointSelector::boundaryOnly() const { return !(m_area && kvMfIsAreaSele
 KvMfRectSelector::KvMfRectSelector(KvMfGeometrySelectorOwner* owner, KvddPointD corner1, KvddPointD corner2,
                                    bool crossing, bool areaSelection)
     : KvMfBaseSelector(owner, 1e-6, 0.001),
-      m_corner1(corner1),
-      m_corner2(corner2),
+      m_rect(KvMfPickRect::between(corner1, corner2)),
       m_crossing(crossing),
       m_area(areaSelection) {}
 
 int32_t KvMfRectSelector::crossingEdges(std::span<const KvddPointD> points, bool closed) const {
   for (size_t i = 1; i < points.size(); ++i) {
-    if (kvMfSegmentRectHit(*this, points[i - 1], points[i], m_corner1, m_corner2) >= 0)
+    if (kvMfSegmentRectHit(*this, points[i - 1], points[i], m_rect) >= 0)
       return int32_t(closed ? i : i - 1);
   }
-  if (closed && points.size() > 1 &&
-      kvMfSegmentRectHit(*this, points.back(), points.front(), m_corner1, m_corner2) >= 0)
+  if (closed && points.size() > 1 && kvMfSegmentRectHit(*this, points.back(), points.front(), m_rect) >= 0)
     return int32_t(points.size() - 1);
   return -1;
 }
@@ -433,13 +475,13 @@ int32_t KvMfRectSelector::crossingEdges(std::span<const KvddPointD> points, bool
 int32_t KvMfRectSelector::selectPolyline(std::span<const KvddPointD> points) {
   if (!m_crossing) {
     for (const KvddPointD& p : points) {
-      if (kvMfPointInRect(p, m_corner1, m_corner2) < 0)
+      if (kvMfPointInRect(p, m_rect) < 0)
         return -1;
     }
     return 0;
   }
   if (points.size() == 1)
-    return kvMfPointInRect(points[0], m_corner1, m_corner2) >= 0 ? 0 : -1;
+    return kvMfPointInRect(points[0], m_rect) >= 0 ? 0 : -1;
   return crossingEdges(points, false);
 }
 
@@ -451,8 +493,8 @@ int32_t KvMfRectSelector::selectPolygon(std::span<const KvddPointD> points) {
     return edge;
   if (boundaryOnly())
     return -1;
-  for (KvddPointD corner :
-       {m_corner1, KvddPointD{m_corner2.x, m_corner1.y}, m_corner2, KvddPointD{m_corner1.x, m_corner2.y}}) {
+  for (KvddPointD corner : {m_rect.corner1, KvddPointD{m_rect.corner2.x, m_rect.corner1.y}, m_rect.corner2,
+                            KvddPointD{m_rect.corner1.x, m_rect.corner2.y}}) {
     if (kvMfPointInPolygonByRay(corner, points, false) >= 0)
       return 0;
   }
@@ -463,7 +505,7 @@ int32_t KvMfRectSelector::selectPoints(std::span<const KvddPointD> points) {
   if (!m_crossing)
     return selectPolyline(points);
   for (size_t i = 0; i < points.size(); ++i) {
-    if (kvMfPointInRect(points[i], m_corner1, m_corner2) >= 0)
+    if (kvMfPointInRect(points[i], m_rect) >= 0)
       return int32_t(i);
   }
   return -1;
@@ -473,7 +515,7 @@ int32_t KvMfRectSelector::selectSegments(std::span<const KvddPointD> points) {
   if (!m_crossing)
     return selectPolyline(points);
   for (size_t k = 0; 2 * k + 1 < points.size(); ++k) {
-    if (kvMfSegmentRectHit(*this, points[2 * k], points[2 * k + 1], m_corner1, m_corner2) >= 0)
+    if (kvMfSegmentRectHit(*this, points[2 * k], points[2 * k + 1], m_rect) >= 0)
       return int32_t(k);
   }
   return -1;
@@ -485,8 +527,8 @@ int32_t KvMfRectSelector::selectArea(std::span<const KvddPointD> points) {
   const int32_t edge = crossingEdges(points, true);
   if (edge >= 0)
     return edge;
-  for (KvddPointD corner :
-       {m_corner1, KvddPointD{m_corner2.x, m_corner1.y}, m_corner2, KvddPointD{m_corner1.x, m_corner2.y}}) {
+  for (KvddPointD corner : {m_rect.corner1, KvddPointD{m_rect.corner2.x, m_rect.corner1.y}, m_rect.corner2,
+                            KvddPointD{m_rect.corner1.x, m_rect.corner2.y}}) {
     if (kvMfPointInPolygonByRay(corner, points, false) >= 0)
       return 0;
   }

@@ -52,6 +52,25 @@ class KvMfGeometrySelector {
   virtual int32_t selectArea(std::span<const KvddPointD> points) { return selectPolygon(points); }
 };
 
+// An axis-aligned box in pixels spanned by two corners, in the order given, with what every test of a segment
+// against it reads: its sides and its two diagonals, corner1 to corner2 and (corner1.x, corner2.y) to (corner2.x,
+// corner1.y), with their lengths. A selector tests thousands of segments against one box, so these are worked out
+// once, when the box is made.
+struct KvMfPickRect {
+  struct Diagonal {
+    KvddPointD from, to;
+    double dx, dy;  // to - from
+    double length;
+  };
+  KvddPointD corner1, corner2;
+  double minX, maxX, minY, maxY;
+  Diagonal diagonals[2];
+  // Whether both corners lie within the range where the quick segment tests hold.
+  bool cornersInClearRange;
+
+  static KvMfPickRect between(KvddPointD corner1, KvddPointD corner2);
+};
+
 namespace GeoSelect {
 
 // The primitive tests, with the tolerances of one selector: lineTolerance bounds the collinearity and length
@@ -121,8 +140,7 @@ class KvMfRectSelector final : public KvMfBaseSelector {
 
  private:
   int32_t crossingEdges(std::span<const KvddPointD> points, bool closed) const;
-  KvddPointD m_corner1;
-  KvddPointD m_corner2;
+  KvMfPickRect m_rect;
   bool m_crossing;
   bool m_area;
 };
@@ -164,9 +182,12 @@ class KvMfPolylineSelector final : public KvMfBaseSelector {
 
 // 1 strictly inside the box of the corners shrunk by 1e-10, -1 outside it grown by 1e-10, 0 on the border band.
 int32_t kvMfPointInRect(KvddPointD p, KvddPointD c1, KvddPointD c2);
+int32_t kvMfPointInRect(KvddPointD p, const KvMfPickRect& rect);
 // 1 when both ends are in the box, 0 when one is or the segment crosses it, -1 when apart.
 int32_t kvMfSegmentRectHit(const GeoSelect::KvMfBaseSelector& tests, KvddPointD a, KvddPointD b, KvddPointD c1,
                            KvddPointD c2);
+int32_t kvMfSegmentRectHit(const GeoSelect::KvMfBaseSelector& tests, KvddPointD a, KvddPointD b,
+                           const KvMfPickRect& rect);
 // The same; without the quick tests (farSideTest false: the far-side rejection and the clear-crossing acceptance) it
 // intersects with both diagonals whenever the segment reaches the grown box, the plain form that the test compares
 // with.

@@ -143,6 +143,7 @@ void KvGsVectorizeView::selectEye(const KvGePoint2d* points, int count, KvGsSele
       installed->setProcessor(nullptr);
     m_activeSelectionReactor = nullptr;
     m_pickProcessor = nullptr;
+    m_pickTrials = PickTrials();
     if (begun)
       vec.endViewVectorization();
     vec.setDrawContextFlag(KvGiDrawContextFlag::kClipping, savedClipping);
@@ -199,6 +200,9 @@ void KvGsVectorizeView::selectEye(const KvGePoint2d* points, int count, KvGsSele
         fillFastTransform();
         metafiler->beginSelect(this, processor.get());
         selecting = metafiler;
+        // The vectorizer plays in-place metafiles through the view it draws for: only the main view tries them.
+        if (mainView() == this)
+          m_pickTrials.metafiler = metafiler;
       }
     }
   }
@@ -257,17 +261,38 @@ bool KvGsVectorizeView::pickEntityNode(KvGsEntityNode& node) {
 // processor and the reactor hear of a drawable only through a hit. The records are therefore tried first, as they
 // would be tested inside the drawable's own descriptor, and a node they do not hit is passed.
 bool KvGsVectorizeView::cachedGeometryMisses(KvGsEntityNode& node) {
-  // The vectorizer plays in-place metafiles through the view it draws for.
-  KvMfMetafilerBase* metafiler = m_front ? m_front->current() : nullptr;
+  KvMfMetafilerBase* metafiler = m_pickTrials.metafiler;
   const KvGiDrawable* drawable = node.underlyingDrawable();
-  if (mainView() != this || !metafiler || !metafiler->isSelectMode() || !drawable)
+  // The metafiler stays the view's current one in select mode while the pick runs, unless something the pick
+  // called chose another.
+  if (!metafiler || !drawable || !m_front || metafiler != m_front->current() || !metafiler->isSelectMode())
     return false;
-  auto* container = const_cast<KvMfGeometryContainer*>(
-      kvrxCast<KvMfGeometryContainer>(node.metafile(localViewportId(&node.model()))));
+  KvMfGeometryContainer* container = pickedContainer(node);
   if (!container)
     return false;
   KvGiLocalDrawableDesc local(vectorizer(), node.hasFlag(KvGsNode::kHasId) ? node.id() : nullptr, drawable);
   return !metafiler->maySelectCached(container);
+}
+
+// Nearly every candidate of a pick lies in the same model and caches the same class of metafile, so the model's
+// viewport id and the class's cast are kept from the candidate before. A class answers the cast the same way for
+// each of its objects; the memo holds only a class whose cast answered the object itself.
+KvMfGeometryContainer* KvGsVectorizeView::pickedContainer(KvGsEntityNode& node) {
+  const KvGsModel* model = &node.model();
+  if (model != m_pickTrials.model) {
+    m_pickTrials.model = model;
+    m_pickTrials.localId = localViewportId(model);
+  }
+  KvRxObject* metafile = node.metafile(m_pickTrials.localId);
+  if (!metafile)
+    return nullptr;
+  const KvRxClass* cls = metafile->isA();
+  if (cls && cls == m_pickTrials.containerClass)
+    return static_cast<KvMfGeometryContainer*>(metafile);
+  auto* container = const_cast<KvMfGeometryContainer*>(kvrxCast<KvMfGeometryContainer>(metafile));
+  if (container && static_cast<KvRxObject*>(container) == metafile)
+    m_pickTrials.containerClass = cls;
+  return container;
 }
 
 bool KvGsVectorizeView::selectByDrawing(const KvGiDrawable* drawable) {

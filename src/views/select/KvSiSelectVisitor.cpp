@@ -200,10 +200,9 @@ void KvSiSelectVisitor::visit(KvSiEntity* entity, bool whollyInside) {
   auto* node = static_cast<KvGsEntityNode*>(entity);
   if (node->hasFlag(KvGsNode::kHidden) || !node->underlyingDrawable())
     return;
-  const double tolerance = KvGeContext::gTol.equalPoint();
   if (m_fence && m_fence->ownsQuery(m_query)) {
     KvGeExtents3d extents;
-    if (node->extents(m_localViewportId, extents) && !m_fence->testNode(extents, tolerance))
+    if (node->extents(m_localViewportId, extents) && !m_fence->testNode(extents, KvGeContext::gTol.equalPoint()))
       return;
   }
   // The index tested the node's box against this query with this tolerance when it found the node: whollyInside

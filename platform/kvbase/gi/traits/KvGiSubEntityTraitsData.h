@@ -41,6 +41,9 @@ class KvGiSubEntityTraitsData {
   KvGiSubEntityTraitsData(const KvGiSubEntityTraitsData& other);
   KvGiSubEntityTraitsData& operator=(const KvGiSubEntityTraitsData& other);
   ~KvGiSubEntityTraitsData();
+  // Exchanges the values with other's, the owned mapper, modifiers, fill and data included, without duplicating
+  // any: what a drawer that puts traits aside and back uses in place of two deep copies.
+  void swap(KvGiSubEntityTraitsData& other) noexcept;
 
   const KvCmEntityColor& trueColor() const { return m_trueColor; }
   void setTrueColor(const KvCmEntityColor& color) { m_trueColor = color; }

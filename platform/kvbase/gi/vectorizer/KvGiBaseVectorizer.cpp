@@ -35,9 +35,15 @@ class KvGiLayerTraitsCache {
   };
 
   const Entry& find(KvGiObjectId layer, const KvGiContext* context) {
+    // Nearly every drawable sits on the layer of the one before it, so the last answer is kept beside the map.
+    // Entries never move (the map's nodes are stable) and the memo goes whenever the map is cleared.
+    if (m_last && layer == m_lastLayer)
+      return *m_last;
     Entry& entry = m_entries[layer];
-    if (entry.known)
+    if (entry.known) {
+      remember(layer, entry);
       return entry;
+    }
     entry.known = true;
     KvGiLayerTraitsTaker taker;
     if (KvGiDrawable* drawable = context && layer ? context->openDrawable(layer) : nullptr) {
@@ -48,12 +54,24 @@ class KvGiLayerTraitsCache {
     entry.visible = taker.isVisible();
     entry.frozen = taker.isFrozen();
     entry.zero = taker.isZero();
+    remember(layer, entry);
     return entry;
   }
-  void clear() { m_entries.clear(); }
+  void clear() {
+    m_entries.clear();
+    m_lastLayer = nullptr;
+    m_last = nullptr;
+  }
 
  private:
+  void remember(KvGiObjectId layer, const Entry& entry) {
+    m_lastLayer = layer;
+    m_last = &entry;
+  }
+
   std::unordered_map<KvGiObjectId, Entry> m_entries;
+  KvGiObjectId m_lastLayer = nullptr;
+  const Entry* m_last = nullptr;
 };
 
 // The linetypes met during one vectorization, read once from the linetype's drawable. An id that opens nothing
@@ -192,18 +210,20 @@ bool KvGiBaseVectorizer::draw(const KvGiDrawable* drawable) {
   else
     desc.transientDrawable = drawable;
 
-  const KvGiSubEntityTraitsData savedTraits = m_entityTraits;
   const KvGiSubEntityTraitsData* savedByBlock = m_byBlock;
   KvGiSubEntityTraitsData parentEffective;
   if (m_nesting > 0) {
     parentEffective = effectiveTraits();
     m_byBlock = &parentEffective;
   }
+  // The drawer's traits are put aside, and the drawable's start from the default ones, by an exchange: a copy
+  // would duplicate what the traits own.
+  KvGiSubEntityTraitsData savedTraits;
+  savedTraits.swap(m_entityTraits);
   const KvGiObjectId parentLayer = m_nesting > 0 ? savedTraits.layer() : nullptr;
   const KvGiObjectId savedBlockLayer = m_blockLayer;
   const bool savedHidden = m_ownGeometryHidden;
   m_blockLayer = parentLayer;
-  m_entityTraits = KvGiSubEntityTraitsData();
   m_entityTraits.setTrueColor(KvCmEntityColor(KvCmColorMethod::kByLayer));
   m_entityTraits.setLineWeight(KvGiLineWeight::kByLayer);
   m_entityTraits.setTransparency(KvCmTransparency(KvCmTransparency::Method::kByLayer));
@@ -244,7 +264,7 @@ bool KvGiBaseVectorizer::draw(const KvGiDrawable* drawable) {
 
   --m_nesting;
   m_currentDesc = desc.parent;
-  m_entityTraits = savedTraits;
+  m_entityTraits.swap(savedTraits);
   m_byBlock = savedByBlock;
   m_blockLayer = savedBlockLayer;
   m_ownGeometryHidden = savedHidden;

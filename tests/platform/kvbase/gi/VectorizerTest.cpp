@@ -33,6 +33,36 @@ TEST_F(Vectorizer, ByLayerTakesTheLayersColourAndOffLayersDrawNothing) {
   EXPECT_EQ(geometry.records[0].layer, fakeId(1));
 }
 
+// The layers read during one vectorization are kept, the last one met apart from the others: drawables that go
+// back and forth between layers take each one's colour, and a layer changed between two vectorizations is read anew.
+TEST_F(Vectorizer, LayerTraitsFollowEachDrawablesLayerAndAreReadAgainInTheNextVectorization) {
+  context.drawables[fakeId(1)] = layer(1);
+  context.drawables[fakeId(2)] = layer(2);
+  const auto drawOn = [&](std::initializer_list<uintptr_t> layers) {
+    geometry.clear();
+    for (uintptr_t id : layers) {
+      Drawable line;
+      line.attributes = [id](KvGiSubEntityTraits* traits) {
+        traits->setLayer(fakeId(id));
+        return 0u;
+      };
+      line.world = [](KvGiWorldDraw* draw) { return !draw->geometry().polyline(2, kSegment); };
+      vectorizer.draw(&line);
+    }
+    std::vector<uint16_t> colors;
+    for (const KvGiRecord& record : geometry.records)
+      colors.push_back(record.color.colorIndex());
+    return colors;
+  };
+  EXPECT_THAT(drawOn({1, 1, 2, 2, 1, 2}), ::testing::ElementsAre(1, 1, 2, 2, 1, 2));
+
+  context.drawables[fakeId(1)] = layer(5);
+  EXPECT_THAT(drawOn({1}), ::testing::ElementsAre(1)) << "within one vectorization the layer was read once";
+  vectorizer.endViewVectorization();
+  vectorizer.beginViewVectorization();
+  EXPECT_THAT(drawOn({1, 2, 1}), ::testing::ElementsAre(5, 2, 5));
+}
+
 TEST_F(Vectorizer, ByBlockTakesTheNestingDrawablesColourAndForegroundAtTheTop) {
   Drawable inner;
   inner.attributes = [](KvGiSubEntityTraits* traits) {
