@@ -14,18 +14,24 @@ namespace {
 
 const KvGePoint3d kSegment[2] = {{0, 0, 0}, {1, 0, 0}};
 
+// A segment on the layer of the given fake id.
+Drawable segmentOnLayer(uintptr_t id) {
+  Drawable line;
+  line.attributes = [id](KvGiSubEntityTraits* traits) {
+    traits->setLayer(fakeId(id));
+    return 0u;
+  };
+  line.world = [](KvGiWorldDraw* draw) { return !draw->geometry().polyline(2, kSegment); };
+  return line;
+}
+
 using Vectorizer = Fixture;
 
 TEST_F(Vectorizer, ByLayerTakesTheLayersColourAndOffLayersDrawNothing) {
   context.drawables[fakeId(1)] = layer(1);
   context.drawables[fakeId(2)] = layer(3, KvGiLayerTraitsTaker::kOff);
   for (uintptr_t id : {1, 2}) {
-    Drawable line;
-    line.attributes = [id](KvGiSubEntityTraits* traits) {
-      traits->setLayer(fakeId(id));
-      return 0u;
-    };
-    line.world = [](KvGiWorldDraw* draw) { return !draw->geometry().polyline(2, kSegment); };
+    Drawable line = segmentOnLayer(id);
     vectorizer.draw(&line);
   }
   ASSERT_EQ(geometry.records.size(), 1u);
@@ -41,12 +47,7 @@ TEST_F(Vectorizer, LayerTraitsFollowEachDrawablesLayerAndAreReadAgainInTheNextVe
   const auto drawOn = [&](std::initializer_list<uintptr_t> layers) {
     geometry.clear();
     for (uintptr_t id : layers) {
-      Drawable line;
-      line.attributes = [id](KvGiSubEntityTraits* traits) {
-        traits->setLayer(fakeId(id));
-        return 0u;
-      };
-      line.world = [](KvGiWorldDraw* draw) { return !draw->geometry().polyline(2, kSegment); };
+      Drawable line = segmentOnLayer(id);
       vectorizer.draw(&line);
     }
     std::vector<uint16_t> colors;

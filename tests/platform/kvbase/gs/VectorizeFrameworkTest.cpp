@@ -436,6 +436,17 @@ TEST(VectorizeFramework, ABlocksExtentsFollowAnEntityRecordedAgain) {
 
 namespace {
 
+// The union of a block's children's extents in a view, read child by child: what the block's kept extents must be.
+KvGeExtents3d unionOfChildren(KvGsContainerNode& container, uint32_t id) {
+  KvGeExtents3d all;
+  for (const KvGsEntityNode* child : container.childArray()) {
+    KvGeExtents3d box;
+    if (child->extents(id, box))
+      all.addExt(box);
+  }
+  return all;
+}
+
 // An update that finds or makes every child recorded lets the next ones skip looking for stale children, until one
 // changes; the extents it keeps for that are the index's.
 TEST(VectorizeFramework, ABlockKnowsItsChildrenRecordedUntilOneChanges) {
@@ -563,15 +574,6 @@ TEST(VectorizeFramework, AnUpdateAfterAFewEditsListsOnlyWhatTheyDroppedAndKeepsT
     for (auto& circle : shape.circles)
       circle.center += KvGeVector3d(dx, dy, 0);
   };
-  auto unionOfChildren = [](KvGsContainerNode& container, uint32_t id) {
-    KvGeExtents3d all;
-    for (const KvGsEntityNode* child : container.childArray()) {
-      KvGeExtents3d box;
-      if (child->extents(id, box))
-        all.addExt(box);
-    }
-    return all;
-  };
   // The view may ask for the children's extents between the edits and the update, as the check of the cached
   // limits does: the first time that walks the children and tells the update the few it met without graphics; the
   // second time the same edits come, the extents follow from the counts of children that reach each side, unless a
@@ -641,15 +643,6 @@ TEST(VectorizeFramework, AnUpdateAfterAFewEditsListsOnlyWhatTheyDroppedAndKeepsT
 // next redraw walks no child. With a second block after the first, runs of the workers straddle the two.
 TEST(VectorizeFramework, LongBlocksListedAndSummedUpOnWorkersGiveWhatOneThreadGives) {
   constexpr int kShapes = 30000;  // several listing parts on four workers
-  auto unionOfChildren = [](KvGsContainerNode& container, uint32_t id) {
-    KvGeExtents3d all;
-    for (const KvGsEntityNode* child : container.childArray()) {
-      KvGeExtents3d box;
-      if (child->extents(id, box))
-        all.addExt(box);
-    }
-    return all;
-  };
   for (const int second : {0, 10001}) {
     SCOPED_TRACE(testing::Message() << "a second block of " << second);
     // The second blocks and their shapes outlive the scenes.
