@@ -14,12 +14,14 @@ inline float kvsiFloatAtOrBelow(double v) {
     return kLargest;
   if (!(v > -kLargest))
     return -std::numeric_limits<float>::infinity();
+  constexpr uint32_t kSignBit = 0x80000000u;
+  constexpr uint32_t kMagnitudeBits = ~kSignBit;
   const auto f = static_cast<float>(v);
   // Rounded up half the time, so a step down is chosen without a branch: a zero counts as minus zero, and the next
   // value toward minus infinity is one step of the bits, down for a positive value and up for a negative one.
   uint32_t bits = std::bit_cast<uint32_t>(f);
-  bits = (bits & 0x7fffffffu) == 0 ? 0x80000000u : bits;
-  const uint32_t below = bits >> 31 ? bits + 1 : bits - 1;
+  bits = (bits & kMagnitudeBits) == 0 ? kSignBit : bits;
+  const uint32_t below = (bits & kSignBit) ? bits + 1 : bits - 1;
   return f > v ? std::bit_cast<float>(below) : f;
 }
 

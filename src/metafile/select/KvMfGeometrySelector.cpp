@@ -44,6 +44,12 @@ constexpr double kCoarseEndSquared = 1.95;
 constexpr double kParallelDeterminant = 1e-6;
 constexpr double kBorderBand = 1e-10;
 constexpr double kScanTolerance = 1e-10;
+// The selectors' tolerances in pixels: the collinearity and length error of the point-segment tests, and the
+// per-axis distance from an end of the precise test, of the coarse one and of the others.
+constexpr double kLineTolerance = 1e-6;
+constexpr double kPreciseEndTolerance = 1e-6;
+constexpr double kCoarseEndTolerance = 0.5;
+constexpr double kEndTolerance = 0.001;
 // The direction of the crossing ray of the point-in-polygon test. Any fixed direction gives the same answer for
 // every run; one that is not axis-aligned rarely passes exactly through the vertices of drawn geometry, and the
 // vertex rule below counts those that it does pass correctly.
@@ -411,7 +417,7 @@ namespace GeoSelect {
 // The point selector has the tolerances of the others: with none, a pick exactly on a vertex or an edge would be
 // decided by rounding noise.
 KvMfPointSelector::KvMfPointSelector(KvMfGeometrySelectorOwner* owner, KvddPointD point, bool areaSelection)
-    : KvMfBaseSelector(owner, 1e-6, 0.001), m_point(point), m_area(areaSelection) {}
+    : KvMfBaseSelector(owner, kLineTolerance, kEndTolerance), m_point(point), m_area(areaSelection) {}
 
 int32_t KvMfPointSelector::selectPolyline(std::span<const KvddPointD> points) {
   if (points.size() < 2)
@@ -457,7 +463,7 @@ bool KvMfPointSelector::boundaryOnly() const { return !(m_area && kvMfIsAreaSele
 
 KvMfRectSelector::KvMfRectSelector(KvMfGeometrySelectorOwner* owner, KvddPointD corner1, KvddPointD corner2,
                                    bool crossing, bool areaSelection)
-    : KvMfBaseSelector(owner, 1e-6, 0.001),
+    : KvMfBaseSelector(owner, kLineTolerance, kEndTolerance),
       m_rect(KvMfPickRect::between(corner1, corner2)),
       m_crossing(crossing),
       m_area(areaSelection) {}
@@ -539,7 +545,9 @@ bool KvMfRectSelector::boundaryOnly() const { return !(m_area && kvMfIsAreaSelec
 
 KvMfPolygonSelector::KvMfPolygonSelector(KvMfGeometrySelectorOwner* owner, std::span<const KvddPointD> vertices,
                                          bool crossing)
-    : KvMfBaseSelector(owner, 1e-6, 0.001), m_vertices(vertices.begin(), vertices.end()), m_crossing(crossing) {}
+    : KvMfBaseSelector(owner, kLineTolerance, kEndTolerance),
+      m_vertices(vertices.begin(), vertices.end()),
+      m_crossing(crossing) {}
 
 // A segment is inside a (possibly concave) polygon when both ends are strictly inside and it crosses no edge:
 // ends inside alone would accept a chord that leaves the polygon through a notch.
@@ -636,7 +644,7 @@ int32_t KvMfPolygonSelector::selectSegments(std::span<const KvddPointD> points) 
 
 KvMfPolylineSelector::KvMfPolylineSelector(KvMfGeometrySelectorOwner* owner, std::span<const KvddPointD> vertices,
                                            bool precise)
-    : KvMfBaseSelector(owner, 1e-6, precise ? 1e-6 : 0.5),
+    : KvMfBaseSelector(owner, kLineTolerance, precise ? kPreciseEndTolerance : kCoarseEndTolerance),
       m_vertices(vertices.begin(), vertices.end()),
       m_precise(precise) {}
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
 #include <random>
 #include <vector>
 
@@ -227,6 +228,16 @@ TEST(PixelSelectors, WindowsAndCrossingsAgreeWithClippingOnRandomPolylines) {
   EXPECT_GT(windows, 10);
 }
 
+// The segment of `length` pixels on the line through `through` along the unit direction `along`, its middle `offset`
+// pixels along the line from `through`.
+struct Segment {
+  KvddPointD a, b;
+};
+Segment segmentAround(const KvddPointD& through, const KvddPointD& along, double offset, double length) {
+  return {{through.x + (offset - length / 2) * along.x, through.y + (offset - length / 2) * along.y},
+          {through.x + (offset + length / 2) * along.x, through.y + (offset + length / 2) * along.y}};
+}
+
 // The far-side test rejects a segment before its intersections with the box's diagonals only where they would
 // reject it too: segments passing at every distance from 0 to 4 pixels beside a corner, at every angle, short and
 // long, against boxes of a pick box's size, a window's size and no size, answer as the plain form answers.
@@ -244,15 +255,14 @@ TEST(PixelSelectors, TheFarSideTestAnswersAsThePlainCrossingTest) {
       const KvddPointD corner = corners[n % 4];
       // Every seventh runs along the box's diagonal, where the segment tests take their parallel case.
       const double diagonal = std::atan2(box[1].y - box[0].y, box[1].x - box[0].x);
-      const double angle = n % 7 == 0 ? diagonal + (unit(random) - 0.5) * 1e-9 : 2 * 3.14159265358979 * unit(random);
+      const double angle = n % 7 == 0 ? diagonal + (unit(random) - 0.5) * 1e-9 : 2 * std::numbers::pi * unit(random);
       const KvddPointD along{std::cos(angle), std::sin(angle)};
       const KvddPointD normal{-along.y, along.x};
       const double distance = (n % 3 == 0 ? 4.0 : 2.5) * unit(random) - (n % 5 == 0 ? 1.0 : 0.0);
       const double length = std::pow(10.0, -0.5 + 5.8 * unit(random));
       const double offset = (unit(random) - 0.5) * 1.5 * length;
       const KvddPointD foot{corner.x + distance * normal.x, corner.y + distance * normal.y};
-      const KvddPointD a{foot.x + (offset - length / 2) * along.x, foot.y + (offset - length / 2) * along.y};
-      const KvddPointD b{foot.x + (offset + length / 2) * along.x, foot.y + (offset + length / 2) * along.y};
+      const auto [a, b] = segmentAround(foot, along, offset, length);
       const int32_t plain = kvMfSegmentRectHitWith(tests, a, b, box[0], box[1], false);
       ASSERT_EQ(kvMfSegmentRectHitWith(tests, a, b, box[0], box[1], true), plain)
           << "seed " << seed << " case " << n << ": " << a.x << "," << a.y << " " << b.x << "," << b.y;
@@ -280,12 +290,11 @@ TEST(PixelSelectors, TheClearCrossingTestAnswersAsThePlainCrossingTest) {
       // A point of the box grown by a pixel, a line through it, and the segment on the line around it.
       const KvddPointD through{box[0].x - 1 + (width + 2) * unit(random), box[0].y - 1 + (height + 2) * unit(random)};
       const double diagonal = std::atan2(n % 2 ? height : -height, width);
-      const double angle = n % 5 == 0 ? diagonal + (unit(random) - 0.5) * 0.05 : 2 * 3.14159265358979 * unit(random);
+      const double angle = n % 5 == 0 ? diagonal + (unit(random) - 0.5) * 0.05 : 2 * std::numbers::pi * unit(random);
       const KvddPointD along{std::cos(angle), std::sin(angle)};
       const double length = std::pow(10.0, 5.2 * unit(random));
       const double offset = (unit(random) - 0.5) * 1.2 * length;
-      const KvddPointD a{through.x + (offset - length / 2) * along.x, through.y + (offset - length / 2) * along.y};
-      const KvddPointD b{through.x + (offset + length / 2) * along.x, through.y + (offset + length / 2) * along.y};
+      const auto [a, b] = segmentAround(through, along, offset, length);
       const int32_t plain = kvMfSegmentRectHitWith(tests, a, b, box[0], box[1], false);
       ASSERT_EQ(kvMfSegmentRectHitWith(tests, a, b, box[0], box[1], true), plain)
           << "seed " << seed << " case " << n << ": " << a.x << "," << a.y << " " << b.x << "," << b.y;
