@@ -356,10 +356,11 @@ class CollectingVisitor : public KvSiVisitor {
 };
 
 // How many children the drawing loop asks for the metafiles' memory at a time, and how many cache lines from each
-// metafile's start: an entity's metafile and its small records share one block of about three lines. The run is
-// short enough that the pages it asked for are all still in the processor's cache of page translations when the run
-// is drawn.
-constexpr size_t kPrefetchRun = 256;
+// metafile's start: an entity's metafile and its small records share one block of about three lines. A child the
+// viewport crops to a part of the sheet is drawn long on screen, and its pixels pass through the caches: a short run
+// keeps what it asked for there, and the pages it asked for in the processor's cache of page translations, until
+// the run is drawn, while still waiting for many metafiles at once.
+constexpr size_t kPrefetchRun = 16;
 constexpr size_t kPrefetchLines = 3;
 constexpr size_t kCacheLine = 64;
 // How many found children ahead of the one being read the read-ahead of the nodes asks for a node, and how many
