@@ -101,6 +101,10 @@ KvSiSelectVisitor::KvSiSelectVisitor(KvGsVectorizeView& view, KvGsSelectProcesso
   // Underlays are left out only of a limited pick, and only when the host does not allow them.
   const KvDbHostApplicationServices* host = kvdbHostApplicationServices();
   m_underlaysAllowed = !m_context || !m_limited || (host && host->underlaysAllowed());
+  constexpr uint32_t kPathFlags = kvgsBit(KvGsSelectionFlag::kSubentityMode) |
+                                  kvgsBit(KvGsSelectionFlag::kNestedEntities) |
+                                  kvgsBit(KvGsSelectionFlag::kAllPickFlags);
+  m_insideByPath = m_reactor && m_reactor->selectionFlags() == kPathFlags;
 }
 
 KvSiSelectVisitor::~KvSiSelectVisitor() = default;
@@ -232,8 +236,7 @@ void KvSiSelectVisitor::reportInside(KvGsEntityNode& node) {
     return;
   KvGiLocalDrawableDesc local(vectorizer, node.id(), node.underlyingDrawable());
   uint32_t answer = 0;
-  constexpr uint32_t kPathFlags = 0x7;
-  if (m_reactor->selectionFlags() == kPathFlags) {
+  if (m_insideByPath) {
     const int32_t byPath = m_reactor->selectedPath(*vectorizer.currentGiPath(), vectorizer.giViewport());
     answer = byPath < 0 ? m_reactor->selectedDrawable(local.desc()) : static_cast<uint32_t>(byPath);
   } else {
