@@ -10,22 +10,19 @@ struct KeptBlock {
   size_t bytes;
 };
 
-// The kept blocks, freed when the process ends.
+// The kept blocks. The store lives as long as the process: a list of hits that a static object holds may hand its
+// blocks back while the process ends, after any static store would be gone. The process's end returns the blocks.
 struct Store {
   std::mutex mutex;
   std::vector<KeptBlock> kept;
   size_t keptBytes = 0;
 
   Store() { kept.reserve(KvPickHitBlocks::kMostKeptBytes / KvPickHitBlocks::kLeastKeptBytes); }
-  ~Store() {
-    for (const KeptBlock& kept : kept)
-      ::operator delete(kept.block);
-  }
 };
 
 Store& store() {
-  static Store instance;
-  return instance;
+  static Store* const instance = new Store;
+  return *instance;
 }
 
 }  // namespace
