@@ -114,6 +114,7 @@ void KvGsBaseVectorizeViewMT::updateGeometry() {
   finishRegeneration();
   const unsigned workers = std::max(1u, maxRegenThreads());
   if (workers <= 1 || !isMetafileCacheEnabled()) {
+    m_lastRegenThreads = 1;
     KvGsBaseVectorizeView::updateGeometry();
     return;
   }
@@ -173,6 +174,7 @@ void KvGsBaseVectorizeViewMT::startRegeneration(NodeList nodes, unsigned workers
     view->setMetafileCacheEnabled(true);
     view->resetStatistics();
   }
+  m_lastRegenThreads = static_cast<unsigned>(r.views.size());
   r.nodes = std::move(nodes);
   r.runLength = runLengthFor(r.nodes.size(), static_cast<unsigned>(r.views.size()));
   r.runs = (r.nodes.size() + r.runLength - 1) / r.runLength;

@@ -38,6 +38,9 @@ class KvGsBaseVectorizeViewMT : public KvGsBaseVectorizeView {
   int numThreadClones() const { return static_cast<int>(m_clones.size()); }
   // Releases the retired metafiles on as many workers as maxRegenThreads answers.
   void releaseRetiredMetafiles() override;
+  // How many threads the view's last geometry update recorded on (1 before the first): the models share the
+  // invalidation of everything in the view among as many, between updates, when maxRegenThreads answers nothing.
+  unsigned lastRegenThreads() const { return m_lastRegenThreads; }
 
  protected:
   bool recordsChildrenOf(const KvGsContainerNode& container) const override;
@@ -76,4 +79,5 @@ class KvGsBaseVectorizeViewMT : public KvGsBaseVectorizeView {
   std::vector<uint8_t> m_runRecorders;
   size_t m_recordedRunLength = 0;
   size_t m_recordedNodes = 0;
+  unsigned m_lastRegenThreads = 1;
 };
