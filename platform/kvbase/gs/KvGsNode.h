@@ -232,6 +232,11 @@ class KvGsContainerNode : public KvGsNode {
       if (node)
         fn(node);
   }
+  // The child at a place in the drawing order (its drawOrder), or null for a gap and past the last child. Reads
+  // only the container, so that a walk may ask for nodes ahead of the one it reads.
+  KvGsEntityNode* childAt(uint32_t drawOrder) const {
+    return drawOrder < m_children.size() ? m_children[drawOrder] : nullptr;
+  }
   int numEntities() const { return m_count; }
   bool isEmpty() const { return m_count == 0; }
   // Appends a child node of the same model, taking it from its former container if it had one (the container

@@ -44,7 +44,7 @@ class KvGsBaseVectorizeViewMT : public KvGsBaseVectorizeView {
 
  protected:
   bool recordsChildrenOf(const KvGsContainerNode& container) const override;
-  void awaitRecordedThrough(uint32_t drawOrder) override;
+  uint32_t awaitRecordedThrough(uint32_t drawOrder) override;
   void listStaleChildren(std::span<KvGsEntityNode* const> children, uint32_t localId, uint32_t slots,
                          ChildrenListing& listing) override;
 
