@@ -15,6 +15,7 @@
 #include "kvbase/ge/KvGePoint3d.h"
 #include "kvbase/rx/basics/KvBlockList.h"
 #include "kvdb/KvDbObjectId.h"
+#include "commands/KvPickHitBlocks.h"
 #include "kvdb/KvDbSelection.h"
 
 class KvGsView;
@@ -79,8 +80,8 @@ struct KvPickHit {
 };
 
 // The hits of one pick in the order the sink received them. A window over a large drawing makes thousands: they are
-// kept in blocks rather than one growing array.
-using KvPickHits = KvBlockList<KvPickHit>;
+// kept in blocks rather than one growing array, whose memory the next pick reuses.
+using KvPickHits = KvBlockList<KvPickHit, 64 * 1024, KvPickHitAllocator<KvPickHit>>;
 
 // Parses "X,Y"; false for anything else.
 bool kvParsePickPoint(const std::string& text, double& x, double& y);

@@ -9,6 +9,7 @@
 #include "kvbase/gs/vectorize/KvGsBaseMaterialVectorizer.h"
 #include "kvbase/gs/vectorize/KvGsBaseVectorizer.h"
 #include "kvbase/si/KvSiSpatialIndex.h"
+#include "kvbase/gs/KvRxThreadPoolService.h"
 
 // Nodes are made by the million: the layouts stay as small as their fields allow.
 static_assert(sizeof(KvGsNode) == 5 * sizeof(void*));
@@ -130,12 +131,20 @@ void KvGsEntityNode::setIndexPlace(int place) {
     slot(view).indexPlace = place;
 }
 
+void KvGsEntityNode::clearSlot(ViewSlot& slot, KvRxObjectPtr* retired) {
+  const int32_t place = slot.indexPlace;
+  if (retired && slot.metafile)
+    *retired = std::move(slot.metafile);
+  slot = ViewSlot{};
+  slot.indexPlace = place;
+  slot.indexStale = true;
+}
+
 void KvGsEntityNode::invalidate(uint32_t localViewportId) {
   // The slot forgets its graphics and keeps its place in the container's index, which takes the change later.
   KvGsContainerNode* owner = container();
   auto drop = [this, owner](uint32_t i) {
     ViewSlot& dropped = slot(i);
-    const int32_t place = dropped.indexPlace;
     const bool wasValid = dropped.valid;
     if (owner)
       owner->childDropped(i, this, dropped.valid ? dropped.extents : KvGeExtents3d(), dropped.valid);
@@ -144,9 +153,7 @@ void KvGsEntityNode::invalidate(uint32_t localViewportId) {
       if (cache.isRetiring())
         cache.retire(std::move(dropped.metafile));
     }
-    dropped = ViewSlot{};
-    dropped.indexPlace = place;
-    dropped.indexStale = true;
+    clearSlot(dropped, nullptr);
     if (owner)
       owner->childChanged(i, this, wasValid);
   };
@@ -160,6 +167,11 @@ void KvGsEntityNode::invalidate(uint32_t localViewportId) {
 }
 
 namespace {
+
+// Dropping the children of a large container is shared among the workers in parts of at least this many children,
+// at most kDropPartsPerWorker of them for each worker, so that a worker slowed by another process holds up little.
+constexpr size_t kShortestDropPart = 8192;
+constexpr size_t kDropPartsPerWorker = 4;
 
 // The six sides of a box: its minimum in x, y and z, then its maximum.
 double sideOf(const KvGeExtents3d& box, int side) {
@@ -514,6 +526,87 @@ void KvGsContainerNode::allChildrenDropped(uint32_t localViewportId) {
     forEachChild([&view, &met](KvGsEntityNode* node) { view.staleMet[met++] = node; });
   }
   view.droppedCount.store(0, std::memory_order_relaxed);
+}
+
+void KvGsContainerNode::dropAllChildren(uint32_t localViewportId, std::vector<KvRxObjectPtr>* retired,
+                                        unsigned workers) {
+  const size_t children = m_children.size();
+  const size_t parts =
+      retired && workers > 1 ? std::min(size_t{workers} * kDropPartsPerWorker, children / kShortestDropPart) : 1;
+  const size_t first = retired ? retired->size() : 0;
+  if (parts < 2) {
+    DropTally tally;
+    if (retired)
+      retired->resize(first + children);
+    const size_t taken = dropChildren(0, children, localViewportId, tally, retired ? retired->data() + first : nullptr);
+    if (retired)
+      retired->resize(first + taken);
+    addDrops(localViewportId, tally);
+    allChildrenDropped(localViewportId);
+    return;
+  }
+  // Each part writes its metafiles from the place of its first child on; the gaps that children without one leave
+  // are closed afterwards, so that the metafiles follow each other in drawing order as one walk would retire them.
+  retired->resize(first + children);
+  const size_t partLength = (children + parts - 1) / parts;
+  std::vector<DropTally> tallies(parts);
+  std::vector<size_t> taken(parts, 0);
+  KvRxObjectPtr* room = retired->data() + first;
+  kvrxEnsureThreadPoolService()->parallelFor(static_cast<unsigned>(parts), workers, [&](unsigned part) {
+    const size_t begin = std::min(children, part * partLength);
+    const size_t end = std::min(children, begin + partLength);
+    taken[part] = dropChildren(begin, end, localViewportId, tallies[part], room + begin);
+  });
+  size_t kept = 0;
+  for (size_t part = 0; part < parts; ++part) {
+    const size_t begin = std::min(children, part * partLength);
+    if (kept != begin)
+      std::move(room + begin, room + begin + taken[part], room + kept);
+    kept += taken[part];
+    addDrops(localViewportId, tallies[part]);
+  }
+  retired->resize(first + kept);
+  allChildrenDropped(localViewportId);
+}
+
+size_t KvGsContainerNode::dropChildren(size_t begin, size_t end, uint32_t localViewportId, DropTally& tally,
+                                       KvRxObjectPtr* retired) {
+  const bool counted = localViewportId < m_views.size();
+  size_t taken = 0;
+  for (size_t i = begin; i < end; ++i) {
+    KvGsEntityNode* node = m_children[i];
+    if (!node || localViewportId >= node->numSlots())
+      continue;
+    KvGsEntityNode::ViewSlot& slot = node->slot(localViewportId);
+    const bool wasValid = slot.valid;
+    if (counted) {
+      if (tally.count < kDroppedKept) {
+        tally.dropped[tally.count] = DroppedChild{node, wasValid ? slot.extents : KvGeExtents3d(), wasValid};
+        tally.changed[tally.count] = ViewData::ChangedChild{node, wasValid};
+      }
+      ++tally.count;
+    }
+    const bool retires = retired && slot.metafile;
+    KvGsEntityNode::clearSlot(slot, retires ? retired + taken : nullptr);
+    taken += retires ? 1 : 0;
+  }
+  return taken;
+}
+
+void KvGsContainerNode::addDrops(uint32_t localViewportId, const DropTally& tally) {
+  if (localViewportId >= m_views.size() || tally.count == 0)
+    return;
+  ViewData& view = m_views[localViewportId];
+  const uint32_t dropped = view.droppedCount.load(std::memory_order_relaxed);
+  const uint32_t changes = view.changes.load(std::memory_order_relaxed);
+  for (uint32_t k = 0; k < std::min(tally.count, kDroppedKept); ++k) {
+    if (dropped + k < kDroppedKept)
+      view.dropped[dropped + k] = tally.dropped[k];
+    if (changes + k < kDroppedKept)
+      view.changed[changes + k] = tally.changed[k];
+  }
+  view.droppedCount.store(dropped + tally.count, std::memory_order_relaxed);
+  view.changes.store(changes + tally.count, std::memory_order_relaxed);
 }
 
 bool KvGsContainerNode::summarizeDrops(ViewData& view, uint32_t changes) {

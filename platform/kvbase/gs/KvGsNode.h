@@ -198,6 +198,9 @@ class KvGsEntityNode : public KvGsNode {
     std::vector<ViewSlot> slots;  // the slots of views 1, 2, ...
     uint32_t indexedView = 0;
   };
+  // Forgets the graphics of one view's slot and keeps its place in the container's index, which takes the change
+  // later; the metafile moves to `retired` when it is given, else it is released.
+  static void clearSlot(ViewSlot& slot, KvRxObjectPtr* retired);
   MoreViews& moreViews();
   const MoreViews* moreViewsIfAny() const;
   MoreViews* moreViewsIfAny() { return const_cast<MoreViews*>(std::as_const(*this).moreViewsIfAny()); }
@@ -228,6 +231,11 @@ class KvGsContainerNode : public KvGsNode {
     for (KvGsEntityNode* node : m_children)
       if (node)
         fn(node);
+  }
+  // The child at a place in the drawing order (its drawOrder), or null for a gap and past the last child. Reads
+  // only the container, so that a walk may ask for nodes ahead of the one it reads.
+  KvGsEntityNode* childAt(uint32_t drawOrder) const {
+    return drawOrder < m_children.size() ? m_children[drawOrder] : nullptr;
   }
   int numEntities() const { return m_count; }
   bool isEmpty() const { return m_count == 0; }
@@ -300,6 +308,12 @@ class KvGsContainerNode : public KvGsNode {
   // Every child's graphics in one view were dropped just now, and nothing changed since: the summary of the view is
   // then known without a walk (no extents, every child stale).
   void allChildrenDropped(uint32_t localViewportId);
+  // Drops every child's graphics in one view, as the invalidate of each child in drawing order would, and then
+  // knows the summary of the view (allChildrenDropped). The dropped metafiles are appended to `retired` in drawing
+  // order when it is given, else released at once. With more than one worker and many children, the children are
+  // dropped in parts on the pool's threads, each part counting its own drops, which the container adds up in order
+  // afterwards; only with `retired` given, so that no two threads free into one heap.
+  void dropAllChildren(uint32_t localViewportId, std::vector<KvRxObjectPtr>* retired, unsigned workers);
   // The union of the extents of the highlighted children in one view.
   bool getHLEntityExtents(uint32_t localViewportId, KvGeExtents3d& extents) const;
   void setHighlighted(KvGsEntityNode* node, bool on);
@@ -380,6 +394,19 @@ class KvGsContainerNode : public KvGsNode {
   // Takes the children dropped since the summary of a view into it without walking the children, when no side of
   // its extents loses the last child that reaches it; false when it cannot.
   bool summarizeDrops(ViewData& view, uint32_t changes);
+  // What the drops of consecutive children in one view tell their container, counted by the thread that drops
+  // them: how many (each drop is a change too) and the first kDroppedKept of them, as childDropped and childChanged
+  // would have kept them.
+  struct DropTally {
+    uint32_t count = 0;
+    DroppedChild dropped[kDroppedKept];
+    ViewData::ChangedChild changed[kDroppedKept];
+  };
+  // Drops the graphics of the children in [begin, end) of the array in one view into the tally; the metafiles go to
+  // consecutive places from `retired` on when it is given (the count of them is answered), else they are released.
+  size_t dropChildren(size_t begin, size_t end, uint32_t localViewportId, DropTally& tally, KvRxObjectPtr* retired);
+  // Adds a part's drops to the view's counts, after those already counted.
+  void addDrops(uint32_t localViewportId, const DropTally& tally);
 };
 
 // A layer node caches the layer's traits as the graphics were recorded with them, so that a change of the layer

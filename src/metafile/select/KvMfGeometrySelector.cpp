@@ -256,8 +256,21 @@ bool withinClearRange(KvddPointD p) { return std::fabs(p.x) <= kClearCoordinate 
 
 // True when all four corners of the box lie farther than the margin on one side of the line through a and b, so
 // that the segment crosses neither diagonal by any of the segment tests.
+//
+// Plainly: each corner's side is +1 beyond the margin on the left, -1 beyond it on the right, else 0, and the answer
+// is whether all four sides are the same and not 0. The margin is never negative, so corners that do not all lie
+// strictly on one side of the line answer false before the margin and its square roots are worked out; that is
+// every segment that crosses the box.
 bool cornersOnFarSide(KvddPointD a, KvddPointD b, const KvMfPickRect& rect) {
   const double dx = b.x - a.x, dy = b.y - a.y;
+  // The cross product is the signed distance from the line times the length.
+  const auto cross = [&](double x, double y) { return dx * (y - a.y) - dy * (x - a.x); };
+  const KvddPointD c1 = rect.corner1, c2 = rect.corner2;
+  const double crosses[4] = {cross(c1.x, c1.y), cross(c2.x, c2.y), cross(c1.x, c2.y), cross(c2.x, c1.y)};
+  const bool left = (crosses[0] > 0) & (crosses[1] > 0) & (crosses[2] > 0) & (crosses[3] > 0);
+  const bool right = (crosses[0] < 0) & (crosses[1] < 0) & (crosses[2] < 0) & (crosses[3] < 0);
+  if (!left && !right)
+    return false;
   const double length = std::sqrt(dx * dx + dy * dy);
   const double diagonal = rect.diagonals[0].length;
   if (!(length >= 1.0 && length <= kFarSideLongest && diagonal <= kFarSideLongest))
@@ -267,18 +280,13 @@ bool cornersOnFarSide(KvddPointD a, KvddPointD b, const KvMfPickRect& rect) {
   const bool steep = std::fabs(dx * ey - dy * ex) > kSteepDeterminant &&
                      std::fabs(dx * -ey - dy * ex) > kSteepDeterminant && withinClearRange(a) && withinClearRange(b) &&
                      rect.cornersInClearRange;
-  const double marginPixels = steep ? std::sqrt(length * kHalfLengthTolerance) +
-                                          std::sqrt(diagonal * kHalfLengthTolerance) + 2 * kEndAllowance + kSteepSafety
-                                    : kFarSideMargin;
-  // The cross product is the signed distance from the line times the length.
+  const double marginPixels =
+      steep ? std::sqrt(length * kHalfLengthTolerance) + rect.diagonalEllipseWidth + 2 * kEndAllowance + kSteepSafety
+            : kFarSideMargin;
   const double margin = marginPixels * length;
-  const auto side = [&](double x, double y) {
-    const double c = dx * (y - a.y) - dy * (x - a.x);
-    return c > margin ? 1 : (c < -margin ? -1 : 0);
-  };
-  const KvddPointD c1 = rect.corner1, c2 = rect.corner2;
-  const int first = side(c1.x, c1.y);
-  return first != 0 && side(c2.x, c2.y) == first && side(c1.x, c2.y) == first && side(c2.x, c1.y) == first;
+  if (left)
+    return std::min({crosses[0], crosses[1], crosses[2], crosses[3]}) > margin;
+  return std::max({crosses[0], crosses[1], crosses[2], crosses[3]}) < -margin;
 }
 
 // The margins of a clear crossing: at an angle whose sine exceeds kClearSine, more than kClearEndMargin pixels from
@@ -336,6 +344,7 @@ KvMfPickRect KvMfPickRect::between(KvddPointD corner1, KvddPointD corner2) {
     d.length = std::sqrt(d.dx * d.dx + d.dy * d.dy);
   }
   rect.cornersInClearRange = withinClearRange(corner1) && withinClearRange(corner2);
+  rect.diagonalEllipseWidth = std::sqrt(rect.diagonals[0].length * kHalfLengthTolerance);
   return rect;
 }
 

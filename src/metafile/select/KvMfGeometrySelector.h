@@ -67,6 +67,8 @@ struct KvMfPickRect {
   Diagonal diagonals[2];
   // Whether both corners lie within the range where the quick segment tests hold.
   bool cornersInClearRange;
+  // The width in pixels of the ellipse that the segment tests' length tolerance accepts around the first diagonal.
+  double diagonalEllipseWidth;
 
   static KvMfPickRect between(KvddPointD corner1, KvddPointD corner2);
 };

@@ -101,6 +101,10 @@ KvSiSelectVisitor::KvSiSelectVisitor(KvGsVectorizeView& view, KvGsSelectProcesso
   // Underlays are left out only of a limited pick, and only when the host does not allow them.
   const KvDbHostApplicationServices* host = kvdbHostApplicationServices();
   m_underlaysAllowed = !m_context || !m_limited || (host && host->underlaysAllowed());
+  constexpr uint32_t kPathFlags = kvgsBit(KvGsSelectionFlag::kSubentityMode) |
+                                  kvgsBit(KvGsSelectionFlag::kNestedEntities) |
+                                  kvgsBit(KvGsSelectionFlag::kAllPickFlags);
+  m_insideByPath = m_reactor && m_reactor->selectionFlags() == kPathFlags;
 }
 
 KvSiSelectVisitor::~KvSiSelectVisitor() = default;
@@ -145,41 +149,38 @@ unsigned touch(const void* block) { return block ? *static_cast<const volatile u
 }  // namespace
 
 // Visits what the query found in the order it found it, as the query's own visits would. Each visit reads a chain of
-// scattered blocks, each known only from the one before (the node; its slot, drawable and database record; the
-// metafile), so that visiting the nodes one by one waits for one cold read after another. The nodes are taken a
-// batch at a time, and each link of the chain is first read for the whole batch in a short loop of independent
-// reads, whose misses the processor then waits for together.
+// scattered blocks, each known only from the one before (the node; its drawable, database record and metafile), so
+// that visiting the nodes one by one waits for one cold read after another. The nodes are taken a batch at a time:
+// the batch's nodes are read first in a short loop of independent reads, whose misses the processor waits for
+// together; then the blocks that hang off them are only asked for, so that the processor goes on to the visits while
+// they arrive.
 void KvSiSelectVisitor::visitFound(std::span<const KvSiSpatialIndex::Found> found) {
   constexpr size_t kBatch = 64;
   volatile unsigned sink = 0;
+  const auto nodeOf = [](const KvSiSpatialIndex::Found& f) { return static_cast<const KvGsEntityNode*>(f.entity); };
+  // A node wholly inside a box is reported by its id alone; the others are tested on their graphics.
+  const auto reportedById = [&](const KvSiSpatialIndex::Found& f) { return m_isBox && f.whollyInside; };
   for (size_t first = 0; first < found.size() && !m_aborted; first += kBatch) {
     const std::span<const KvSiSpatialIndex::Found> batch = found.subspan(first, std::min(kBatch, found.size() - first));
-    const auto nodeOf = [](const KvSiSpatialIndex::Found& f) { return static_cast<const KvGsEntityNode*>(f.entity); };
     unsigned read = 0;
     for (const KvSiSpatialIndex::Found& f : batch) {
       const auto* node = reinterpret_cast<const unsigned char*>(nodeOf(f));
       read += touch(node) + touch(node + sizeof(KvGsEntityNode) - 1);
     }
-    // A node wholly inside a box is reported by its id alone; the others are tested on their graphics.
-    const auto reportedById = [&](const KvSiSpatialIndex::Found& f) { return m_isBox && f.whollyInside; };
+    sink = sink + read;
     for (const KvSiSpatialIndex::Found& f : batch) {
       const KvGsEntityNode* node = nodeOf(f);
       // Both ends of the database record: it may straddle two cache lines, and a report counts a reference to it
       // in its last word.
-      const auto* record = reinterpret_cast<const unsigned char*>(node->id());
-      read += touch(record) + touch(record ? record + sizeof(KvDbStub) - 1 : nullptr);
-      if (!reportedById(f))
-        read += touch(node->underlyingDrawable()) + node->isValid(m_localViewportId);
-    }
-    for (const KvSiSpatialIndex::Found& f : batch) {
+      if (const auto* record = reinterpret_cast<const char*>(node->id())) {
+        __builtin_prefetch(record);
+        __builtin_prefetch(record + sizeof(KvDbStub) - 1);
+      }
       if (reportedById(f))
         continue;
-      const KvGsEntityNode* node = nodeOf(f);
       node->prefetchDrawable();
       node->prefetchMetafile(m_localViewportId);
-      read += touch(node->metafile(m_localViewportId));
     }
-    sink = sink + read;
     for (const KvSiSpatialIndex::Found& f : batch) {
       if (m_aborted)
         break;
@@ -232,8 +233,7 @@ void KvSiSelectVisitor::reportInside(KvGsEntityNode& node) {
     return;
   KvGiLocalDrawableDesc local(vectorizer, node.id(), node.underlyingDrawable());
   uint32_t answer = 0;
-  constexpr uint32_t kPathFlags = 0x7;
-  if (m_reactor->selectionFlags() == kPathFlags) {
+  if (m_insideByPath) {
     const int32_t byPath = m_reactor->selectedPath(*vectorizer.currentGiPath(), vectorizer.giViewport());
     answer = byPath < 0 ? m_reactor->selectedDrawable(local.desc()) : static_cast<uint32_t>(byPath);
   } else {

@@ -92,6 +92,10 @@ class KvSiSelectVisitor : public KvSiRecursiveVisitor {
   bool m_aborted = false;
   bool m_limited = false;
   bool m_underlaysAllowed = true;
+  // Whether a node wholly inside the box is offered to the reactor as a path first (every pick flag set, and
+  // nothing else), else as its descriptor alone. The reactor's flags follow its option word,
+  // which stays as it is while the visitor runs.
+  bool m_insideByPath = false;
   uint32_t m_localViewportId = 0;
   const KvGsSpatialQuery* m_query = nullptr;
   std::unique_ptr<KvFenceSelectOpt> m_fence;

@@ -7,6 +7,7 @@
 #include "kvbase/gi/KvGiDrawableDesc.h"
 #include "kvbase/gi/traits/KvGiLayerTraitsDraw.h"
 #include "kvbase/gi/traits/KvGiLayerTraitsTaker.h"
+#include "kvbase/gs/vectorize/KvGsBaseVectorizeViewMT.h"
 #include "kvbase/gs/vectorize/KvGsViewImpl.h"
 #include "kvbase/rx/basics/KvError.h"
 #include "kvbase/rx/KvRxClass.h"
@@ -153,10 +154,14 @@ void KvGsBaseModel::invalidate(KvGsView* view) {
     return;
   if (m_retiring)
     m_retired.reserve(m_retired.size() + numNodes(kEntityNodes));
-  forEachEntityNode([id](KvGsEntityNode* node) { node->invalidate(id); });
-  // What a walk of each container's children would now find is known without one.
+  for (KvGsNode* node : m_lists[kEntityNodes])
+    static_cast<KvGsEntityNode*>(node)->invalidate(id);
+  // The children of a container are dropped on as many threads as the view last recorded on (it is not updating
+  // now), and what a walk of them would now find is known without one.
+  const auto* workers = kvrxCast<KvGsBaseVectorizeViewMT>(view);
+  const unsigned threads = workers ? workers->lastRegenThreads() : 1u;
   for (KvGsNode* node : m_lists[kContainerNodes])
-    static_cast<KvGsContainerNode*>(node)->allChildrenDropped(id);
+    static_cast<KvGsContainerNode*>(node)->dropAllChildren(id, m_retiring ? &m_retired : nullptr, threads);
   impl->invalidate();
 }
 

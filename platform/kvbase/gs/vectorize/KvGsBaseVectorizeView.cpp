@@ -370,6 +370,9 @@ constexpr size_t kNodePrefetchLines = 2;
 // How many children ahead of the one being read the walk for stale children asks for its slots (and twice as many
 // for the node).
 constexpr size_t kWalkPrefetchDistance = 8;
+// How many children ahead of the one being drawn, while workers record, the drawing asks for a recorded child's
+// metafile (and twice as many for the node).
+constexpr uint32_t kPlayedPrefetchDistance = 8;
 
 }  // namespace
 
@@ -464,10 +467,18 @@ bool KvGsBaseVectorizeView::drawVisibleChildren(size_t begin, size_t end, uint32
 void KvGsBaseVectorizeView::displayContainer(KvGsContainerNode& container, uint32_t localId) {
   if (recordsChildrenOf(container)) {
     // Only the node's place in the drawing order is read before the wait: its other fields are the recorder's.
+    // The metafiles were just written by other threads, so that each read would wait on another processor's cache:
+    // the nodes ahead are asked for early, and the metafile of a child ahead once it is recorded.
     for (KvGsEntityNode* node = container.firstEntityNode(); node; node = node->nextEntity()) {
       if (regenAbort())
         return;
-      awaitRecordedThrough(node->drawOrder());
+      const uint32_t order = node->drawOrder();
+      const uint32_t recordedBefore = awaitRecordedThrough(order);
+      if (const KvGsEntityNode* far = container.childAt(order + 2 * kPlayedPrefetchDistance))
+        far->prefetchSlots();
+      const uint32_t nearOrder = order + kPlayedPrefetchDistance;
+      if (const KvGsEntityNode* near = container.childAt(nearOrder); near && nearOrder < recordedBefore)
+        near->prefetchMetafile(localId);
       if (!node->hasFlag(KvGsNode::kHidden))
         displayEntity(*node, localId);
     }

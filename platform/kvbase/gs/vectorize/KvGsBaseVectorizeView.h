@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -177,8 +178,9 @@ class KvGsBaseVectorizeView : public KvGsViewImpl {
   void displayEntity(KvGsEntityNode& node, uint32_t localId);
   // While workers record the stale children of a container, the container's children are drawn in drawing order,
   // each once the workers have recorded every stale child up to it (awaitRecordedThrough, given its drawing order).
+  // The wait answers a drawing order before which every child is recorded by then (at least one past the one given).
   virtual bool recordsChildrenOf(const KvGsContainerNode& /*container*/) const { return false; }
-  virtual void awaitRecordedThrough(uint32_t /*drawOrder*/) {}
+  virtual uint32_t awaitRecordedThrough(uint32_t /*drawOrder*/) { return std::numeric_limits<uint32_t>::max(); }
   // The container whose stale children make up the whole list that staleEntityNodes answered (`count` nodes), when
   // the view's only root is that container; null otherwise.
   KvGsContainerNode* soleStaleContainer(size_t count) const;

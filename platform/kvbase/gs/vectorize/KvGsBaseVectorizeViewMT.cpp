@@ -114,6 +114,7 @@ void KvGsBaseVectorizeViewMT::updateGeometry() {
   finishRegeneration();
   const unsigned workers = std::max(1u, maxRegenThreads());
   if (workers <= 1 || !isMetafileCacheEnabled()) {
+    m_lastRegenThreads = 1;
     KvGsBaseVectorizeView::updateGeometry();
     return;
   }
@@ -173,6 +174,7 @@ void KvGsBaseVectorizeViewMT::startRegeneration(NodeList nodes, unsigned workers
     view->setMetafileCacheEnabled(true);
     view->resetStatistics();
   }
+  m_lastRegenThreads = static_cast<unsigned>(r.views.size());
   r.nodes = std::move(nodes);
   r.runLength = runLengthFor(r.nodes.size(), static_cast<unsigned>(r.views.size()));
   r.runs = (r.nodes.size() + r.runLength - 1) / r.runLength;
@@ -238,9 +240,9 @@ bool KvGsBaseVectorizeViewMT::recordsChildrenOf(const KvGsContainerNode& contain
   return m_regeneration && m_regeneration->played == &container;
 }
 
-void KvGsBaseVectorizeViewMT::awaitRecordedThrough(uint32_t drawOrder) {
+uint32_t KvGsBaseVectorizeViewMT::awaitRecordedThrough(uint32_t drawOrder) {
   if (!m_regeneration)
-    return;
+    return std::numeric_limits<uint32_t>::max();
   Regeneration& r = *m_regeneration;
   while (r.cursor < r.nodes.size() && r.cursorOrder <= drawOrder) {
     const size_t run = r.cursor / r.runLength;
@@ -258,6 +260,8 @@ void KvGsBaseVectorizeViewMT::awaitRecordedThrough(uint32_t drawOrder) {
     r.cursor = std::min(r.nodes.size(), (run + 1) * r.runLength);
     r.cursorOrder = r.cursor < r.nodes.size() ? r.nodes[r.cursor]->drawOrder() : std::numeric_limits<uint32_t>::max();
   }
+  // Every stale child before the cursor is recorded, and the children that were not stale need no recording.
+  return r.cursorOrder;
 }
 
 void KvGsBaseVectorizeViewMT::listStaleChildren(std::span<KvGsEntityNode* const> children, uint32_t localId,

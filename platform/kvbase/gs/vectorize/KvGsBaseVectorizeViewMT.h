@@ -38,10 +38,13 @@ class KvGsBaseVectorizeViewMT : public KvGsBaseVectorizeView {
   int numThreadClones() const { return static_cast<int>(m_clones.size()); }
   // Releases the retired metafiles on as many workers as maxRegenThreads answers.
   void releaseRetiredMetafiles() override;
+  // How many threads the view's last geometry update recorded on (1 before the first): the models share the
+  // invalidation of everything in the view among as many, between updates, when maxRegenThreads answers nothing.
+  unsigned lastRegenThreads() const { return m_lastRegenThreads; }
 
  protected:
   bool recordsChildrenOf(const KvGsContainerNode& container) const override;
-  void awaitRecordedThrough(uint32_t drawOrder) override;
+  uint32_t awaitRecordedThrough(uint32_t drawOrder) override;
   void listStaleChildren(std::span<KvGsEntityNode* const> children, uint32_t localId, uint32_t slots,
                          ChildrenListing& listing) override;
 
@@ -76,4 +79,5 @@ class KvGsBaseVectorizeViewMT : public KvGsBaseVectorizeView {
   std::vector<uint8_t> m_runRecorders;
   size_t m_recordedRunLength = 0;
   size_t m_recordedNodes = 0;
+  unsigned m_lastRegenThreads = 1;
 };

@@ -212,6 +212,67 @@ TEST(VectorizeFramework, RetiredMetafilesAreReleasedByTheNextRegeneration) {
   }
 }
 
+// A regeneration of everything drops a long block's children in parts on the threads that the view last recorded
+// on: the metafiles retired, in order, and what the block counts and knows of its children are what one thread
+// leaves, with erased children (gaps in the block) and children already stale (no metafile to retire) among them.
+TEST(VectorizeFramework, ALongBlockDroppedWholeOnWorkersRetiresWhatOneThreadRetires) {
+  constexpr int kShapes = 30000;  // several parts on four workers
+  Scene one(kShapes), four(kShapes);
+  four.view->threads = 4;
+  struct Dropped {
+    std::vector<const KvRxObject*> retired;
+    uint32_t changes = 0;
+    uint32_t membership = 0;
+  };
+  auto dropAll = [](Scene& scene) {
+    // The redraw after the first update keeps the block's summary, and so its counts for the view.
+    scene.update();
+    scene.view->invalidate();
+    scene.update();
+    for (int i = kShapes - 3; i >= 0; i -= 1009) {
+      scene.block.children.erase(scene.block.children.begin() + i);
+      scene.model->onErased(scene.shapes[i].get(), &scene.block);
+    }
+    for (int i = 7; i < kShapes; i += 997)
+      scene.model->onModified(scene.shapes[i].get(), &scene.block);
+    KvGsContainerNode* container = scene.baseModel().containerNode(&scene.block, false);
+    const uint32_t id = scene.view->localViewportId(scene.model.get());
+    std::vector<const KvRxObject*> expected;
+    int withSlots = 0;
+    container->forEachChild([&](KvGsEntityNode* node) {
+      if (node->metafile(id))
+        expected.push_back(node->metafile(id));
+      withSlots += node->numSlots() > id ? 1 : 0;
+    });
+    const KvGsContainerNode::ChangeMark before = container->changeMark(id);
+    {
+      KvGsBaseModel::RetireScope retiring(scene.baseModel());
+      scene.baseModel().invalidate(scene.view);
+    }
+    Dropped dropped;
+    for (const KvRxObjectPtr& metafile : scene.baseModel().takeRetired())
+      dropped.retired.push_back(metafile.get());
+    EXPECT_EQ(dropped.retired, expected);
+    const KvGsContainerNode::ChangeMark after = container->changeMark(id);
+    dropped.changes = after.changes - before.changes;
+    dropped.membership = after.membership - before.membership;
+    EXPECT_EQ(dropped.changes, uint32_t(withSlots)) << "each child with graphics in the view changed once";
+    container->forEachChild([&](KvGsEntityNode* node) { EXPECT_FALSE(node->isValid(id)); });
+    KvGeExtents3d none;
+    EXPECT_FALSE(container->realExtents(id, none));
+    return dropped;
+  };
+  const Dropped byOne = dropAll(one);
+  const Dropped byFour = dropAll(four);
+  EXPECT_EQ(four.view->lastRegenThreads(), 4u);
+  EXPECT_EQ(byFour.retired.size(), byOne.retired.size());
+  EXPECT_GT(byOne.retired.size(), size_t(kShapes) * 9 / 10);
+  EXPECT_EQ(byFour.changes, byOne.changes);
+  EXPECT_EQ(byFour.membership, byOne.membership);
+  EXPECT_EQ(four.update(), one.update());
+  EXPECT_EQ(four.view->statistics().recorded, one.view->statistics().recorded);
+}
+
 // Collects the drawables a pick reports.
 struct Hits : KvGsSelectionReactor {
   std::vector<const KvGiDrawable*> drawables;
