@@ -154,6 +154,7 @@ void KvGsBaseModel::invalidate(KvGsView* view) {
     return;
   if (m_retiring)
     m_retired.reserve(m_retired.size() + numNodes(kEntityNodes));
+  // The entity nodes without a container one by one; each container's children after them, all at once.
   for (KvGsNode* node : m_lists[kEntityNodes])
     static_cast<KvGsEntityNode*>(node)->invalidate(id);
   // The children of a container are dropped on as many threads as the view last recorded on (it is not updating
