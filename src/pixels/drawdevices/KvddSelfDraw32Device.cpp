@@ -2,20 +2,13 @@
 
 #include <algorithm>
 
+#include "pixels/raster/KvddFillPixels.h"
+
 namespace {
 
 constexpr int kDib32Bits = 32;
 
 uint32_t pixelOf(KvddColor color) { return kvddPixelFromColor(color); }
-
-// Clearing writes sixteen pixels per step (four 128-bit groups), the rest one by one.
-void fillPixels(uint32_t* row, int32_t count, uint32_t pixel) {
-  int32_t i = 0;
-  for (; i + 16 <= count; i += 16)
-    std::fill_n(row + i, 16, pixel);
-  for (; i < count; ++i)
-    row[i] = pixel;
-}
 
 void reportDibFallback() {
   // The host shows this text to the user; the device goes on with a section made for the screen.
@@ -131,7 +124,7 @@ void KvddSelfDraw32Device::clear(KvddColor color) {
   GdiFlush();
   const uint32_t pixel = pixelOf(color);
   for (int32_t y = 0; y < m_surface.height; ++y)
-    fillPixels(m_surface.bits + size_t(y) * m_surface.rowLength, m_surface.width, pixel);
+    kvddFillPixels(m_surface.bits + size_t(y) * m_surface.rowLength, size_t(m_surface.width), pixel);
 }
 
 void KvddSelfDraw32Device::fillRect(int32_t x, int32_t y, int32_t width, int32_t height, KvddColor color) {
@@ -147,7 +140,7 @@ void KvddSelfDraw32Device::fillRect(int32_t x, int32_t y, int32_t width, int32_t
   GdiFlush();
   const uint32_t pixel = pixelOf(color);
   for (int64_t row = top; row < bottom; ++row)
-    fillPixels(m_surface.bits + size_t(row) * m_surface.rowLength + left, int32_t(right - left), pixel);
+    kvddFillPixels(m_surface.bits + size_t(row) * m_surface.rowLength + left, size_t(right - left), pixel);
 }
 
 bool KvddSelfDraw32Device::presentRect(int32_t x, int32_t y, int32_t width, int32_t height) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "pixels/raster/KvddFillPixels.h"
 #include "pixels/raster/KvddLineWalk.h"
 #include "pixels/raster/KvddRasterLines.h"
 
@@ -57,7 +58,7 @@ void kvddPutPixelBlend(uint32_t* pixel, uint32_t color) { blendPixel(*pixel, col
 
 void kvddSpanCopy(KvddRasterSurface& surface, int32_t xLeft, int32_t xRight, int32_t y, uint32_t color) {
   if (xLeft <= xRight)
-    std::fill(surface.at(xLeft, y), surface.at(xRight, y) + 1, color);
+    kvddFillPixels(surface.at(xLeft, y), size_t(xRight - xLeft) + 1, color);
 }
 
 void kvddSpanXor(KvddRasterSurface& surface, int32_t xLeft, int32_t xRight, int32_t y, uint32_t color) {

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "RasterCanvas.h"
+#include "pixels/raster/KvddFillPixels.h"
 #include "pixels/raster/KvddRasterLines.h"
 
 namespace {
@@ -49,6 +50,22 @@ PixelSet litPixels(RasterCanvas& canvas) {
       if (canvas.at(x, y) != 0)
         lit.insert({x, y});
   return lit;
+}
+
+// Every run length on both sides of the string store's threshold, from every start within a cache line: the fast
+// fill stores exactly the run, as the plain one does, and nothing beside it.
+TEST(RasterReference, PixelFillsMatchThePlainFill) {
+  constexpr size_t kGuard = 24;
+  constexpr uint32_t kUntouched = 0xDEADBEEF;
+  for (size_t start = kGuard; start < kGuard + 16; ++start) {
+    for (size_t count = 0; count <= 300; ++count) {
+      std::vector<uint32_t> fast(start + count + kGuard, kUntouched), plain = fast;
+      kvddFillPixels(fast.data() + start, count, 0x00123456);
+      kvddFillPixelsPlain(plain.data() + start, count, 0x00123456);
+      ASSERT_EQ(fast, plain) << "start " << start << ", count " << count;
+      ASSERT_EQ(std::count(plain.begin(), plain.end(), 0x00123456u), ptrdiff_t(count));
+    }
+  }
 }
 
 TEST(RasterReference, LineWritersMatchThePlainBresenham) {
