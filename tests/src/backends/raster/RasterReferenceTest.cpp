@@ -10,6 +10,7 @@
 
 #include "RasterCanvas.h"
 #include "pixels/raster/KvddFillPixels.h"
+#include "pixels/raster/KvddLineWalk.h"
 #include "pixels/raster/KvddRasterLines.h"
 
 namespace {
@@ -65,6 +66,35 @@ TEST(RasterReference, PixelFillsMatchThePlainFill) {
       ASSERT_EQ(fast, plain) << "start " << start << ", count " << count;
       ASSERT_EQ(std::count(plain.begin(), plain.end(), 0x00123456u), ptrdiff_t(count));
     }
+  }
+}
+
+// The walk the writers call against the plain walk, on segments of every direction and of lengths on both sides of
+// the stepped walk's minimum, up to the width of a large window: the same pixels, visited in the same order.
+TEST(RasterReference, SteppedWalkVisitsWhatThePlainWalkVisits) {
+  const uint32_t seed = seedFromEnvironment(20261230);
+  std::mt19937 random(seed);
+  RasterCanvas canvas(2600, 1600);
+  const uint32_t* origin = &canvas.at(0, 0);
+  auto visits = [&](auto&& walk, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    std::vector<ptrdiff_t> order;
+    walk(canvas.surface, x0, y0, x1, y1, [&](uint32_t& pixel) { order.push_back(&pixel - origin); });
+    return order;
+  };
+  auto fast = [](auto&&... arguments) { kvddWalkLine(arguments...); };
+  auto plain = [](auto&&... arguments) { kvddWalkLinePlain(arguments...); };
+  for (int trial = 0; trial < 4000; ++trial) {
+    const int32_t reach = std::uniform_int_distribution<int32_t>(1, 4)(random) == 1 ? 2599 : 200;
+    std::uniform_int_distribution<int32_t> x(0, std::min(reach, 2599)), y(0, std::min(reach, 1599));
+    const int32_t x0 = x(random), y0 = y(random), x1 = x(random), y1 = y(random);
+    ASSERT_EQ(visits(fast, x0, y0, x1, y1), visits(plain, x0, y0, x1, y1))
+        << "seed " << seed << ": (" << x0 << ", " << y0 << ") to (" << x1 << ", " << y1 << ")";
+  }
+  // Slopes that put the exact minor coordinate a hair under a whole pixel: the longest major lengths on the canvas.
+  for (int32_t minor = 1; minor < 1599; minor += 37) {
+    ASSERT_EQ(visits(fast, 0, 0, 2599, minor), visits(plain, 0, 0, 2599, minor)) << minor;
+    ASSERT_EQ(visits(fast, 2599, 1599, 0, 1599 - minor), visits(plain, 2599, 1599, 0, 1599 - minor)) << minor;
+    ASSERT_EQ(visits(fast, minor, 0, 0, 1599), visits(plain, minor, 0, 0, 1599)) << minor;
   }
 }
 
