@@ -245,9 +245,11 @@ void KvGsVectorizeView::selectEye(const KvGePoint2d* points, int count, KvGsSele
 }
 
 bool KvGsVectorizeView::pickEntityNode(KvGsEntityNode& node) {
+  // A candidate that its records do not hit changed nothing, and whoever picks the next candidate asks about an
+  // abort first.
   if (cachedGeometryMisses(node)) {
     vectorizer().passDrawable();
-    return vectorizer().regenAbort();
+    return false;
   }
   // The node's cached metafile plays inside the drawable's own descriptor, into the record selector of the metafiler
   // in select mode; a node without one is drawn.
