@@ -326,9 +326,11 @@ class KvGsVectorizeView : public KvGsBaseTraditionalView, public KvGiMetafilerEx
   KvGsSelectProcessor* m_pickProcessor = nullptr;
   // What the trial of every cached candidate of the running pick shares, worked out once per pick: the metafiler
   // in select mode that tries them (null when this view does not try candidates), the local viewport id of the
-  // model met last, and the class of the last metafile that was a geometry container.
+  // model met last, the class of the last metafile that was a geometry container, and whether the pick is a window
+  // (window or window polygon).
   struct PickTrials {
     KvMfMetafilerBase* metafiler = nullptr;
+    bool windowMode = false;
     const KvGsModel* model = nullptr;
     uint32_t localId = 0;
     const KvRxClass* containerClass = nullptr;

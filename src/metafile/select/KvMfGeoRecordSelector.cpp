@@ -168,11 +168,12 @@ void KvMfGeoRecordSelectorOpt2d::beginTrial() {
   resetEntity();
   m_trialDecider.record = nullptr;
   m_trial = true;
-  m_trialHit = false;
+  m_trialHit = isWindowMode();
 }
 
+// A window's walk goes on past a record inside, so only the crossing-type modes have a deciding record to keep.
 void KvMfGeoRecordSelectorOpt2d::keepTrialAnswer(const void* record, int32_t answer) {
-  if (mode() == kFenceMode)
+  if (mode() == kFenceMode || isWindowMode())
     return;
   m_trialDecider = {m_trialFirst, record, answer, m_currentMarker, m_markerBase, m_markerPerIndex};
 }
@@ -198,13 +199,14 @@ bool KvMfGeoRecordSelectorOpt2d::endTrial() {
   return m_trialHit;
 }
 
-// recordAnswer's decisions without its reports: the first hit decides; so does a stop; the abort poll is left to
-// the select that follows.
+// recordAnswer's decisions without its reports: the first hit (in the window modes the first record outside)
+// decides; so does a stop; the abort poll is left to the select that follows.
 bool KvMfGeoRecordSelectorOpt2d::trialAnswer(int32_t answer) {
   if (answer <= kNotGeometry)
     return true;
-  if (answer >= 0) {
-    m_trialHit = true;
+  const bool window = isWindowMode();
+  if (window ? answer < 0 : answer >= 0) {
+    m_trialHit = !window;
     return false;
   }
   if (m_stop)

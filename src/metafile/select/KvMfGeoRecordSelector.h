@@ -94,11 +94,13 @@ class KvMfGeoRecordSelectorOpt2d : public KvMfGeoRecordSelector,
     m_trialDecider.record = nullptr;
     return isHit();
   }
-  // A trial of one entity's records: they are tested as selectRecords tests them, but a hit only ends the trial and
-  // nothing reaches the processor. Only the crossing-type modes have trials: there an entity none of whose records
-  // hits is not reported at all, while in the window modes a miss is a report itself. True when a record hit, and
+  // A trial of one entity's records: they are tested as selectRecords tests them, but the answer that decides the
+  // entity only ends the trial and nothing reaches the processor. True when selecting the entity may report it: in
+  // the crossing-type modes when a record hits (an entity none of whose records hits is not reported at all), in the
+  // window modes unless a record lies outside (such an entity is not reported either, but selecting it marks its
+  // ancestors as having a part outside: the caller tries only entities whose ancestors' marks nobody reads); also
   // when the trial stopped undecided where a select asks whether to abort (the select then decides, and asks).
-  bool hasTrials() const { return m_selector && !isWindowMode(); }
+  bool hasTrials() const { return m_selector != nullptr; }
   template <class Record>
   bool trialRecords(const Record* first) {
     beginTrial();

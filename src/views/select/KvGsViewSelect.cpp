@@ -201,8 +201,10 @@ void KvGsVectorizeView::selectEye(const KvGePoint2d* points, int count, KvGsSele
         metafiler->beginSelect(this, processor.get());
         selecting = metafiler;
         // The vectorizer plays in-place metafiles through the view it draws for: only the main view tries them.
-        if (mainView() == this)
+        if (mainView() == this) {
           m_pickTrials.metafiler = metafiler;
+          m_pickTrials.windowMode = mode == kWindow || mode == kWPoly;
+        }
       }
     }
   }
@@ -245,9 +247,11 @@ void KvGsVectorizeView::selectEye(const KvGePoint2d* points, int count, KvGsSele
 }
 
 bool KvGsVectorizeView::pickEntityNode(KvGsEntityNode& node) {
+  // A candidate that its records do not hit changed nothing, and whoever picks the next candidate asks about an
+  // abort first.
   if (cachedGeometryMisses(node)) {
     vectorizer().passDrawable();
-    return vectorizer().regenAbort();
+    return false;
   }
   // The node's cached metafile plays inside the drawable's own descriptor, into the record selector of the metafiler
   // in select mode; a node without one is drawn.
@@ -255,11 +259,13 @@ bool KvGsVectorizeView::pickEntityNode(KvGsEntityNode& node) {
   return vectorizer().regenAbort();
 }
 
-// Most nodes that the index finds under a pick are not hit. Picking one by its metafile draws it first: its
-// attributes (read from its database record) and its layer decide its traits and whether it shows, and only then
-// do its records answer. When its records cannot hit, the drawing changes nothing: in the crossing-type modes the
-// processor and the reactor hear of a drawable only through a hit. The records are therefore tried first, as they
-// would be tested inside the drawable's own descriptor, and a node they do not hit is passed.
+// Most nodes that the index finds under a pick are not hit, and most that a window finds on its border are not
+// wholly inside it. Picking one by its metafile draws it first: its attributes (read from its database record) and
+// its layer decide its traits and whether it shows, and only then do its records answer. When its records cannot
+// be reported, the drawing changes nothing that is read: in the crossing-type modes the processor and the reactor
+// hear of a drawable only through a hit, and in the window modes a drawable with a part outside is reported to
+// neither. The records are therefore tried first, as they would be tested inside the drawable's own descriptor, and
+// a node whose records decide against it is passed.
 bool KvGsVectorizeView::cachedGeometryMisses(KvGsEntityNode& node) {
   KvMfMetafilerBase* metafiler = m_pickTrials.metafiler;
   const KvGiDrawable* drawable = node.underlyingDrawable();
@@ -267,6 +273,14 @@ bool KvGsVectorizeView::cachedGeometryMisses(KvGsEntityNode& node) {
   // called chose another.
   if (!metafiler || !drawable || !m_front || metafiler != m_front->current() || !metafiler->isSelectMode())
     return false;
+  // In the window modes selecting an entity with a part outside marks its ancestors, which the descriptor of a
+  // block reference reads when its own selection ends: only a top-level entity, whose one ancestor is the
+  // container's descriptor that nothing reads, is tried there.
+  if (m_pickTrials.windowMode) {
+    const KvGiDrawableDesc* current = vectorizer().currentDrawableDesc();
+    if (current && current->parent)
+      return false;
+  }
   KvMfGeometryContainer* container = pickedContainer(node);
   if (!container)
     return false;

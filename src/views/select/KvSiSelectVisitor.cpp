@@ -189,8 +189,10 @@ void KvSiSelectVisitor::visitFound(std::span<const KvSiSpatialIndex::Found> foun
   }
 }
 
+// The view's abort query is its graphics context's (KvGsBaseVectorizeView::regenAbort), so one question answers
+// both. Asked once a candidate, before the candidate is looked at.
 bool KvSiSelectVisitor::pollAbort() {
-  if (m_view.regenAbort() || (m_context && m_context->regenAbort()))
+  if (m_context && m_context->regenAbort())
     m_aborted = true;
   return m_aborted;
 }

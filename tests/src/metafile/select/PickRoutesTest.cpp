@@ -346,6 +346,7 @@ TEST(PickRoutes, EveryRouteGivesTheExactAnswerOnRandomScenes) {
   std::uniform_real_distribution<double> x(-8.0, 8.0), y(-6.0, 6.0), size(1.0, 10.0);
   int decided = 0;
   int passedUnhit = 0;
+  int passedOutside = 0;
   for (int trial = 0; trial < 24; ++trial) {
     const KvGiSelectMode modes[] = {KvGiSelectMode::kWindow, KvGiSelectMode::kCrossing, KvGiSelectMode::kFence,
                                     KvGiSelectMode::kPoint};
@@ -403,16 +404,19 @@ TEST(PickRoutes, EveryRouteGivesTheExactAnswerOnRandomScenes) {
           << "seed " << seed << " trial " << trial << " mode " << int(mode) << " route " << int(route);
       if (route != Route::kCachedTried)
         continue;
-      // The trials decide without a word to the reactor; in the crossing-type modes they pass the entities that
-      // are not hit, in the window modes (where a miss is reported) none.
+      // The trials decide without a word to the reactor, and pass only entities that the pick does not report:
+      // in the crossing-type modes those that are not hit, in the window modes those with a part outside.
       EXPECT_EQ(bench.heardInTrials, 0u) << "trial " << trial;
-      if (mode == KvGiSelectMode::kWindow)
-        EXPECT_TRUE(bench.passed.empty()) << "trial " << trial;
+      for (size_t passed : bench.passed)
+        EXPECT_EQ(expected.count(passed), 0u) << "trial " << trial << " entity " << passed;
       passedUnhit += int(bench.passed.size());
+      if (mode == KvGiSelectMode::kWindow)
+        passedOutside += int(bench.passed.size());
     }
   }
   EXPECT_GT(decided, 100);
   EXPECT_GT(passedUnhit, 100);
+  EXPECT_GT(passedOutside, 20);
 }
 
 // A wide polyline of constant width, as the simplifier takes it.
