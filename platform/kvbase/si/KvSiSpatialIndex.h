@@ -52,6 +52,9 @@ class KvSiSpatialIndex {
     bool whollyInside;
   };
   void collect(const KvSiShape& shape, std::vector<Found>& found, double tolerance = 1e-10);
+  // What collect finds, by the plain depth-first descent that asks for each node as it reaches it: the reference of
+  // the walk by levels that the queries take, which must find the same entities in the same order.
+  void collectDepthFirst(const KvSiShape& shape, std::vector<Found>& found, double tolerance = 1e-10);
   // Boxes tested by the last query, for measuring how much it pruned.
   uint64_t lastQueryBoxTests() const { return m_boxTests; }
 
@@ -107,9 +110,15 @@ class KvSiSpatialIndex {
   template <class Visitor>
   void visitAll(const Pending& subtree, Visitor& visitor) const;
   template <class Tests, class Visitor>
+  void visitLeaf(const Tests& tests, const Pending& leaf, Visitor& visitor);
+  template <class Tests, class Visitor>
   bool queryTree(const Tests& tests, Visitor& visitor, const KvSiRecursiveVisitor* recursive);
+  template <class Tests, class Visitor>
+  bool queryByLevels(const Tests& tests, Visitor& visitor, const KvSiRecursiveVisitor* recursive);
+  enum class Walk { kDepthFirst, kByLevels };
   template <class Visitor>
-  void run(const KvSiShape& shape, Visitor& visitor, const KvSiRecursiveVisitor* recursive, double tolerance);
+  void run(const KvSiShape& shape, Visitor& visitor, const KvSiRecursiveVisitor* recursive, double tolerance,
+           Walk walk = Walk::kByLevels);
 
   std::vector<KvSiEntity*> m_entities;
   // An item's place is its leaf's index * kLeafSize + its lane.
@@ -121,6 +130,12 @@ class KvSiSpatialIndex {
   // Each node's exact box, the union of its items' boxes: the index's extents and what a refit starts from.
   std::vector<KvGeExtents3d> m_nodeBoxes;
   std::vector<Loose> m_loose;
+  // The subtrees that a walk by levels has reached, in the order of a depth-first descent, and the next level's;
+  // kept between queries so that a query allocates nothing once they have grown.
+  std::vector<Pending> m_level;
+  std::vector<Pending> m_nextLevel;
+  // Whether a walk by levels is under way, so that a visitor querying again takes the descent.
+  bool m_walking = false;
   bool m_dirty = true;
   uint64_t m_boxTests = 0;
 };

@@ -1,4 +1,5 @@
-// The queries of the spatial index: a depth-first descent over the four-wide tree, with two ways of testing boxes.
+// The queries of the spatial index: a walk over the four-wide tree, level by level, that visits in the order of a
+// depth-first descent (kept beside it as its reference), with two ways of testing boxes.
 // An eye window (a click, a dragged window, a viewport) is tested inline: a node's four children at once in single
 // precision with a margin that covers every rounding, so that it only prunes what surely misses and reports whole
 // only what surely lies inside, and each item exactly, by the window's own functions. Any other shape, or a tree
@@ -10,6 +11,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+
+#include <xmmintrin.h>
 
 #include "kvbase/si/KvSiEyeWindow.h"
 #include "kvbase/si/KvSiOutwardFloat.h"
@@ -30,9 +33,9 @@ Lanes lanesOf(const float* values) {
 
 Lanes broadcast(float v) { return Lanes{v, v, v, v}; }
 
-unsigned maskOf(LaneFlags flags) {
-  return (flags[0] ? 1u : 0u) | (flags[1] ? 2u : 0u) | (flags[2] ? 4u : 0u) | (flags[3] ? 8u : 0u);
-}
+// The lanes whose flag is set, as bits. A comparison sets all of a lane's bits or none, so its sign bit tells, and
+// one instruction gathers the four.
+unsigned maskOf(LaneFlags flags) { return static_cast<unsigned>(_mm_movemask_ps(reinterpret_cast<__m128>(flags))); }
 
 // A bound of a child's rectangle in single precision differs from the exact rectangle of any box inside the child
 // by at most a few units of the last place of the sum of its terms' magnitudes (the child's bounds and the map's
@@ -258,6 +261,21 @@ void KvSiSpatialIndex::visitAll(const Pending& subtree, Visitor& visitor) const 
     visitAll({node.child[slot], node.leafSize[slot], true}, visitor);
 }
 
+// Tests a leaf's items that are still in the tree and visits those the shape touches, in the order of their lanes.
+template <class Tests, class Visitor>
+void KvSiSpatialIndex::visitLeaf(const Tests& tests, const Pending& subtree, Visitor& visitor) {
+  const Leaf& leaf = m_leaves[subtree.index];
+  unsigned live = 0;
+  for (int lane = 0; lane < subtree.leafSize; ++lane)
+    live |= leaf.entity[lane] ? 1u << lane : 0u;
+  m_boxTests += static_cast<unsigned>(std::popcount(live));
+  unsigned inside = 0;
+  const unsigned touching = tests.leaf(leaf, live, inside);
+  for (int lane = 0; lane < subtree.leafSize; ++lane)
+    if (touching & (1u << lane))
+      visitor.visit(leaf.entity[lane], (inside & (1u << lane)) != 0);
+}
+
 // Depth first, each node's children in the order of their slots, as a recursive descent would go. The boxes of a
 // query are scattered over the node and item arrays, so each child is asked for as soon as it is known to be
 // walked.
@@ -277,16 +295,7 @@ bool KvSiSpatialIndex::queryTree(const Tests& tests, Visitor& visitor, const KvS
       continue;
     }
     if (current.leafSize > 0) {
-      const Leaf& leaf = m_leaves[current.index];
-      unsigned live = 0;
-      for (int lane = 0; lane < current.leafSize; ++lane)
-        live |= leaf.entity[lane] ? 1u << lane : 0u;
-      m_boxTests += static_cast<unsigned>(std::popcount(live));
-      unsigned inside = 0;
-      const unsigned touching = tests.leaf(leaf, live, inside);
-      for (int lane = 0; lane < current.leafSize; ++lane)
-        if (touching & (1u << lane))
-          visitor.visit(leaf.entity[lane], (inside & (1u << lane)) != 0);
+      visitLeaf(tests, current, visitor);
       continue;
     }
     const Node& node = m_nodes[current.index];
@@ -309,19 +318,89 @@ bool KvSiSpatialIndex::queryTree(const Tests& tests, Visitor& visitor, const KvS
   return true;
 }
 
+// The same walk by levels: each round puts in place of every inner node the children that the shape may touch (or,
+// under a node wholly inside, all of them), in the order of their slots, and keeps the leaves where they stand, so
+// that the list stays in the order of the depth-first descent and the visits come in that order. The nodes of a
+// level are all known before any is read, so the processor waits for them at once, where the descent waits for each
+// in turn (a click at a million items tests about a hundred nodes on nine levels); each leaf is asked for when it is
+// found and tested once no inner node is left.
+template <class Tests, class Visitor>
+bool KvSiSpatialIndex::queryByLevels(const Tests& tests, Visitor& visitor, const KvSiRecursiveVisitor* recursive) {
+  m_level.clear();
+  m_level.push_back({0, 0, false});
+  for (bool inner = true; inner;) {
+    inner = false;
+    m_nextLevel.clear();
+    for (const Pending& current : m_level) {
+      if (current.leafSize > 0) {
+        m_nextLevel.push_back(current);
+        continue;
+      }
+      if (recursive && !recursive->wantMore())
+        return false;
+      const Node& node = m_nodes[current.index];
+      unsigned touching = (1u << node.count) - 1;
+      unsigned inside = touching;
+      if (!current.wholly) {
+        m_boxTests += node.count;
+        tests.node(node, touching, inside);
+      }
+      for (unsigned rest = touching; rest != 0; rest &= rest - 1) {
+        const int slot = std::countr_zero(rest);
+        const Pending child{node.child[slot], node.leafSize[slot], (inside & (1u << slot)) != 0};
+        if (child.leafSize == 0) {
+          prefetchBytes(&m_nodes[child.index], sizeof(Node));
+          inner = true;
+        } else if (child.wholly) {
+          // All a whole leaf's visit reads.
+          __builtin_prefetch(m_leaves[child.index].entity);
+        } else {
+          prefetchLeaf(m_leaves[child.index], tests.plan());
+        }
+        m_nextLevel.push_back(child);
+      }
+    }
+    m_level.swap(m_nextLevel);
+  }
+  for (const Pending& current : m_level) {
+    if (recursive && !recursive->wantMore())
+      return false;
+    if (current.wholly)
+      visitAll(current, visitor);
+    else
+      visitLeaf(tests, current, visitor);
+  }
+  return true;
+}
+
 template <class Visitor>
 void KvSiSpatialIndex::run(const KvSiShape& shape, Visitor& visitor, const KvSiRecursiveVisitor* recursive,
-                           double tolerance) {
+                           double tolerance, Walk walk) {
   if (m_dirty)
     rebuild();
   m_boxTests = 0;
   KvSiEyeWindow window;
   const bool isWindow = shape.eyeWindow(window);
   if (!m_nodes.empty()) {
+    // The walk by levels keeps its lists in the index: a visitor that queries the index again while it is visited
+    // gets the plain descent.
+    const bool byLevels = walk == Walk::kByLevels && !m_walking;
+    const auto walkWith = [&](const auto& tests) {
+      if (!byLevels)
+        return queryTree(tests, visitor, recursive);
+      // Cleared also when a visitor throws.
+      struct Walking {
+        bool& flag;
+        ~Walking() { flag = false; }
+      };
+      m_walking = true;
+      const Walking walking{m_walking};
+      return queryByLevels(tests, visitor, recursive);
+    };
     WindowTests windowTests;
     const bool finished = isWindow && windowTests.prepare(window, m_nodeBoxes.front(), tolerance)
-                              ? queryTree(windowTests, visitor, recursive)
-                              : queryTree(ShapeTests(shape, tolerance), visitor, recursive);
+                              ? walkWith(windowTests)
+                              : walkWith(ShapeTests(shape, tolerance));
     if (!finished)
       return;
   }
@@ -349,4 +428,13 @@ void KvSiSpatialIndex::collect(const KvSiShape& shape, std::vector<Found>& found
   };
   Collector collector{found};
   run(shape, collector, nullptr, tolerance);
+}
+
+void KvSiSpatialIndex::collectDepthFirst(const KvSiShape& shape, std::vector<Found>& found, double tolerance) {
+  struct Collector {
+    std::vector<Found>& found;
+    void visit(KvSiEntity* entity, bool whollyInside) { found.push_back({entity, whollyInside}); }
+  };
+  Collector collector{found};
+  run(shape, collector, nullptr, tolerance, Walk::kDepthFirst);
 }

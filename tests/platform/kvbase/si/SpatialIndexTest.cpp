@@ -493,11 +493,60 @@ TEST(SpatialIndex, QueriesOfEveryKindEqualTheShapesOwnTestsThroughChanges) {
           ASSERT_TRUE(contained);
       }
       ASSERT_EQ(got, expected);
-      ASSERT_EQ(plain.size(), found.size());
-      for (size_t i = 0; i < found.size(); ++i) {
-        ASSERT_EQ(plain[i].entity, found[i].entity) << "visit " << i;
-        ASSERT_EQ(plain[i].whollyInside, found[i].whollyInside) << "visit " << i;
+      // The walk by levels against the plain depth-first descent, through both kinds of tests.
+      std::vector<KvSiSpatialIndex::Found> descent, plainDescent;
+      index.collectDepthFirst(query, descent, tolerance);
+      index.collectDepthFirst(OpaqueShape(query), plainDescent, tolerance);
+      for (const auto* other : {&plain, &descent, &plainDescent}) {
+        ASSERT_EQ(other->size(), found.size());
+        for (size_t i = 0; i < found.size(); ++i) {
+          ASSERT_EQ((*other)[i].entity, found[i].entity) << "visit " << i;
+          ASSERT_EQ((*other)[i].whollyInside, found[i].whollyInside) << "visit " << i;
+        }
       }
     }
+  }
+}
+
+// A visitor that stops wanting more after a number of visits ends the walk early, having visited the first entities
+// of the whole walk in its order; one that queries the index again while it is visited gets the whole answer there.
+TEST(SpatialIndex, StoppedAndNestedQueriesAnswerAsTheWholeWalk) {
+  std::mt19937 random(11);
+  std::vector<Box> boxes = randomScene(random, 5000, 1000.0, 40.0);
+  KvSiSpatialIndex index;
+  for (Box& b : boxes)
+    index.insert(&b);
+  const KvSiBoxShape shape(KvGeExtents3d({200.0, 200.0, -1.0}, {600.0, 500.0, 100.0}));
+  std::vector<KvSiSpatialIndex::Found> whole;
+  index.collect(shape, whole, 0.0);
+  ASSERT_GT(whole.size(), 200u);
+
+  struct Stopping : KvSiRecursiveVisitor {
+    KvSiSpatialIndex& index;
+    const KvSiShape& shape;
+    size_t stopAfter;
+    std::vector<KvSiSpatialIndex::Found> visits;
+    std::vector<KvSiSpatialIndex::Found> nested;
+    Stopping(KvSiSpatialIndex& i, const KvSiShape& s, size_t n) : index(i), shape(s), stopAfter(n) {}
+    bool wantMore() const override { return visits.size() < stopAfter; }
+    void visit(KvSiEntity* entity, bool inside) override {
+      if (visits.empty())
+        index.collect(shape, nested, 0.0);
+      visits.push_back({entity, inside});
+    }
+  };
+  for (const size_t stopAfter : {size_t{1}, size_t{37}, whole.size() / 2, whole.size() + 1}) {
+    Stopping visitor(index, shape, stopAfter);
+    index.query(shape, visitor, 0.0);
+    ASSERT_GE(visitor.visits.size(), std::min(stopAfter, whole.size())) << "stop after " << stopAfter;
+    if (stopAfter < whole.size() / 2)
+      ASSERT_LT(visitor.visits.size(), whole.size() / 2) << "stop after " << stopAfter;
+    for (size_t i = 0; i < visitor.visits.size(); ++i) {
+      ASSERT_EQ(visitor.visits[i].entity, whole[i].entity) << "visit " << i;
+      ASSERT_EQ(visitor.visits[i].whollyInside, whole[i].whollyInside) << "visit " << i;
+    }
+    ASSERT_EQ(visitor.nested.size(), whole.size());
+    for (size_t i = 0; i < whole.size(); ++i)
+      ASSERT_EQ(visitor.nested[i].entity, whole[i].entity) << "nested visit " << i;
   }
 }
