@@ -627,7 +627,12 @@ void KvGsVectorizeView::endMetafile(KvRxObject* metafile) {
 
 void KvGsVectorizeView::playMetafile(const KvRxObject* metafile) {
   KvMfMetafilerBase* writer = m_front ? m_front->current() : nullptr;
-  KvMfGeometryContainer* container = asContainer(metafile);
+  // A pick plays the metafiles of candidates whose trial cast them already: the class that the trials found to be
+  // a geometry container itself is kept while the pick runs (pickedContainer), and needs no cast again.
+  const KvRxClass* pickedClass = m_pickTrials.containerClass;
+  KvMfGeometryContainer* container = pickedClass && metafile && metafile->isA() == pickedClass
+                                         ? static_cast<KvMfGeometryContainer*>(const_cast<KvRxObject*>(metafile))
+                                         : asContainer(metafile);
   if (writer && container)
     writer->playCached(container, this);
 }

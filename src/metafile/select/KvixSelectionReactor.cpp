@@ -56,7 +56,14 @@ bool kvgsIsAreaSelectable(const KvGiDrawableDesc* desc) {
 KvixSelectionReactor::KvixSelectionReactor(KvDbVisualSelection* selector, uint32_t optionWord,
                                            const KvDbObjectId& spaceId, KvGsView* view, KvDbSelectionSink* sink,
                                            const KvDbSelectionFilter* filter)
-    : m_sink(sink), m_selector(selector), m_spaceId(spaceId), m_view(view), m_filter(filter), m_options(optionWord) {
+    : m_sink(sink),
+      m_selector(selector),
+      m_spaceId(spaceId),
+      m_view(view),
+      m_filter(filter),
+      m_options(optionWord),
+      m_2dPolylineClass(KvDb2dPolyline::desc()),
+      m_3dPolylineClass(KvDb3dPolyline::desc()) {
   m_database = spaceId.database();
   m_type = selector ? selector->typeId() : 0;
   m_subentityMode = selector ? selector->optionBit0() : int32_t(optionWord & kvgsBit(KvGsPickOption::kSubentities));
@@ -304,8 +311,8 @@ bool KvixSelectionReactor::beginDrawable(const KvGiDrawable* drawable) {
   if (!m_processor || !drawable)
     return true;
   const KvRxClass* cls = drawable->isA();
-  const bool is2d = cls == KvDb2dPolyline::desc();
-  const bool is3d = cls == KvDb3dPolyline::desc();
+  const bool is2d = cls == m_2dPolylineClass;
+  const bool is3d = cls == m_3dPolylineClass;
   if (!is2d && !is3d)
     return true;
   const bool flag1 = m_processor->pickFlag1();

@@ -23,6 +23,7 @@ class KvDbSelectionSink;
 class KvDbVisualSelection;
 class KvGsSelectProcessor;
 class KvGsView;
+class KvRxClass;
 
 // The bits of a visual selection's option word that the reactor reads.
 enum class KvGsPickOption : uint32_t {
@@ -126,6 +127,9 @@ class KvixSelectionReactor : public KvGsSelectionReactor {
   int32_t m_hitCount = 0;
   int32_t m_hitLimit = -1;
   VertexState m_vertexState = kNoVertices;
+  // The polyline classes whose vertices a pick may report, looked up once: every drawable a pick draws is asked.
+  const KvRxClass* m_2dPolylineClass;
+  const KvRxClass* m_3dPolylineClass;
 };
 
 // The option word of a selection's reactor: the visual selection's word for the module's reactors, else 0.

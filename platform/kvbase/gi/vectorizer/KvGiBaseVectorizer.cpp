@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
 #include <unordered_map>
 
 #include "kvbase/cm/KvCmEntityColor.h"
@@ -23,16 +24,19 @@
 #include "kvbase/gi/KvGiViewport.h"
 #include "kvbase/gi/KvGiXform.h"
 
-// The traits of each layer met during one vectorization, read once from the layer's drawable.
+// The traits of a layer, read once from the layer's drawable.
+struct KvGiLayerTraitsCacheEntry {
+  KvGiSubEntityTraitsData traits;
+  bool visible = true;
+  bool frozen = false;
+  bool zero = false;
+  bool known = false;
+};
+
+// The traits of each layer met during one vectorization.
 class KvGiLayerTraitsCache {
  public:
-  struct Entry {
-    KvGiSubEntityTraitsData traits;
-    bool visible = true;
-    bool frozen = false;
-    bool zero = false;
-    bool known = false;
-  };
+  using Entry = KvGiLayerTraitsCacheEntry;
 
   const Entry& find(KvGiObjectId layer, const KvGiContext* context) {
     // Nearly every drawable sits on the layer of the one before it, so the last answer is kept beside the map.
@@ -173,6 +177,7 @@ void KvGiBaseVectorizer::beginViewVectorization() {
   m_skippedByExtents = false;
   ++m_sequence;
   m_layers->clear();
+  m_pickLayer = {};
   m_linetypes->clear();
   m_appliedLinetype = nullptr;
   m_linetyper->setPattern({}, 1.0);
@@ -211,11 +216,10 @@ bool KvGiBaseVectorizer::draw(const KvGiDrawable* drawable) {
     desc.transientDrawable = drawable;
 
   const KvGiSubEntityTraitsData* savedByBlock = m_byBlock;
-  KvGiSubEntityTraitsData parentEffective;
-  if (m_nesting > 0) {
-    parentEffective = effectiveTraits();
-    m_byBlock = &parentEffective;
-  }
+  // Only a nested drawable resolves ByBlock values: a top-level one makes no copy of the traits.
+  std::optional<KvGiSubEntityTraitsData> parentEffective;
+  if (m_nesting > 0)
+    m_byBlock = &parentEffective.emplace(effectiveTraits());
   // The drawer's traits are put aside, and the drawable's start from the default ones, by an exchange: a copy
   // would duplicate what the traits own.
   KvGiSubEntityTraitsData savedTraits;
@@ -236,11 +240,22 @@ bool KvGiBaseVectorizer::draw(const KvGiDrawable* drawable) {
 
   bool drawn = false;
   const bool invisible = kvgiHasFlag(desc.drawableFlags, KvGiDrawableFlag::kIsInvisible);
-  const KvGiLayerTraitsCache::Entry* layer =
-      m_entityTraits.layer() ? &m_layers->find(m_entityTraits.layer(), m_context) : nullptr;
-  // A layer frozen in the viewport being drawn (a paper-space viewport's own frozen layers) counts as frozen.
-  const bool frozenInViewport = layer && m_viewport && !m_viewport->layerVisible(m_entityTraits.layer());
-  const bool offShown = layer && !layer->frozen && displayOffLayers();
+  const KvGiLayerTraitsCache::Entry* layer = nullptr;
+  bool frozenInViewport = false;
+  bool offShown = false;
+  const KvGiObjectId layerId = m_entityTraits.layer();
+  if (layerId && m_selectProc && layerId == m_pickLayer.layer && m_viewport == m_pickLayer.viewport) {
+    layer = m_pickLayer.entry;
+    frozenInViewport = m_pickLayer.frozenInViewport;
+    offShown = m_pickLayer.offShown;
+  } else if (layerId) {
+    layer = &m_layers->find(layerId, m_context);
+    // A layer frozen in the viewport being drawn (a paper-space viewport's own frozen layers) counts as frozen.
+    frozenInViewport = m_viewport && !m_viewport->layerVisible(layerId);
+    offShown = !layer->frozen && displayOffLayers();
+    if (m_selectProc)
+      m_pickLayer = {layerId, m_viewport, layer, frozenInViewport, offShown};
+  }
   const bool layerHidden = layer && ((!layer->visible && !offShown) || frozenInViewport);
   const bool compound = kvgiHasFlag(desc.drawableFlags, KvGiDrawableFlag::kIsCompoundObject);
   // What a compound object draws is picked as part of it: a window selects the object when all of it is inside,

@@ -35,6 +35,7 @@ class KvGiOrthoClipper;
 class KvGiExtentsAccum;
 class KvGiViewport;
 class KvGiLayerTraitsCache;
+struct KvGiLayerTraitsCacheEntry;
 class KvGiLinetypeCache;
 class KvGiLinetyper;
 class KvPsPlotStyleData;
@@ -108,7 +109,10 @@ class KvGiBaseVectorizer : public KvGiWorldDraw_,
   // processor's drawableDone, a drawable marked to stop the selection ends the vectorization (regenAbort answers true
   // until the next view vectorization), and a drawable's bounding block (setExtents) may skip its geometry.
   KvGiSelectProc* selectProc() const { return m_selectProc; }
-  void setSelectProc(KvGiSelectProc* processor) { m_selectProc = processor; }
+  void setSelectProc(KvGiSelectProc* processor) {
+    m_selectProc = processor;
+    m_pickLayer = {};
+  }
 
   // Traits as the drawable set them and as they resolve.
   const KvGiSubEntityTraitsData& entityTraitsData() const { return m_entityTraits; }
@@ -370,6 +374,17 @@ class KvGiBaseVectorizer : public KvGiWorldDraw_,
   std::unique_ptr<KvGiOrthoClipper> m_clipper;
   std::unique_ptr<KvGiExtentsAccum> m_extents;
   std::unique_ptr<KvGiLayerTraitsCache> m_layers;
+  // How the layer of the drawable before showed in a pick, asked once for the many hits on one layer. Nothing that
+  // a pick runs changes a layer, the viewport's frozen layers or the device's display of off layers; the memo goes
+  // with the layer cache at each view vectorization and whenever the select processor changes.
+  struct PickLayerMemo {
+    KvGiObjectId layer = nullptr;
+    const KvGiViewport* viewport = nullptr;
+    const KvGiLayerTraitsCacheEntry* entry = nullptr;
+    bool frozenInViewport = false;
+    bool offShown = false;
+  };
+  PickLayerMemo m_pickLayer;
   std::unique_ptr<KvGiLinetypeCache> m_linetypes;
   // The linetype and scale last handed to the linetype node.
   KvGiObjectId m_appliedLinetype = nullptr;

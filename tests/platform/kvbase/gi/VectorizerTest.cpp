@@ -8,6 +8,7 @@
 
 #include "VectorizerFixture.h"
 #include "kvbase/gi/text/KvGiTextStyle.h"
+#include "kvbase/gi/KvGiSelectProc.h"
 #include "kvbase/gi/KvGiXform.h"
 
 namespace {
@@ -309,6 +310,63 @@ TEST_F(Vectorizer, AbortIsPolledEverySixteenTopLevelDrawablesAndStopsTheRest) {
   vectorizer.beginViewVectorization();
   context.abort = false;
   EXPECT_TRUE(vectorizer.draw(&line)) << "a new vectorization starts afresh";
+}
+
+// A processor that hears nothing: it only puts the vectorizer in select mode.
+class SilentSelectProc : public KvGiSelectProc {
+ public:
+  KvGiConveyorInput& input() override { return m_connector.input(); }
+  KvGiConveyorOutput& output() override { return m_connector.output(); }
+  void drawableDone(uint32_t) override {}
+  void setDeviation(const double[5]) override {}
+  void setDeviation(const KvGiDeviation*) override {}
+  void setDrawContext(KvGiConveyorContext*) override {}
+  void setSelection(const KvGePoint2d*, uint32_t, KvGiSelectMode, KvGsSelectionReactor*) override {}
+  KvGiSelectMode selection(std::vector<KvGePoint2d>&) const override { return KvGiSelectMode(0); }
+  void reportHit() override {}
+
+ private:
+  KvGiConveyorConnector m_connector;
+};
+
+// A vectorizer whose device shows off layers when the test says so.
+class OffLayersVectorizer : public KvGiBaseVectorizer {
+ public:
+  bool showOffLayers = false;
+
+ protected:
+  bool displayOffLayers() const override { return showOffLayers; }
+};
+
+// A pick asks how a layer shows once for the drawables that follow on it: drawables that go back and forth between
+// layers still show or hide each by its own layer, and a pick with another processor asks again.
+TEST(VectorizerPick, EachDrawableShowsByItsOwnLayerAndTheNextPickAsksAgain) {
+  KvStaticRxObject<Context> context;
+  KvStaticRxObject<OffLayersVectorizer> vectorizer;
+  KvGiRecordingGeometry geometry;
+  kvtestStartRecording(vectorizer, &context, geometry, 0.01);
+  context.drawables[fakeId(1)] = layer(1);
+  context.drawables[fakeId(2)] = layer(2, KvGiLayerTraitsTaker::kOff);
+  KvStaticRxObject<SilentSelectProc> first, second;
+  const auto drawOn = [&](std::initializer_list<uintptr_t> layers) {
+    geometry.clear();
+    for (uintptr_t id : layers) {
+      Drawable line = segmentOnLayer(id);
+      vectorizer.draw(&line);
+    }
+    std::vector<uint16_t> colors;
+    for (const KvGiRecord& record : geometry.records)
+      colors.push_back(record.color.colorIndex());
+    return colors;
+  };
+  vectorizer.setSelectProc(&first);
+  EXPECT_THAT(drawOn({1, 2, 2, 1, 1, 2}), ::testing::ElementsAre(1, 1, 1));
+  vectorizer.showOffLayers = true;
+  vectorizer.setSelectProc(&second);
+  EXPECT_THAT(drawOn({2, 1, 2}), ::testing::ElementsAre(2, 1, 2));
+  vectorizer.setSelectProc(nullptr);
+  vectorizer.showOffLayers = false;
+  EXPECT_THAT(drawOn({2, 1}), ::testing::ElementsAre(1)) << "outside a pick the device is asked each time";
 }
 
 TEST_F(Vectorizer, TextGoesDownWithItsStyleBasis) {
