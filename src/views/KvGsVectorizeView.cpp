@@ -627,14 +627,21 @@ void KvGsVectorizeView::endMetafile(KvRxObject* metafile) {
 
 void KvGsVectorizeView::playMetafile(const KvRxObject* metafile) {
   KvMfMetafilerBase* writer = m_front ? m_front->current() : nullptr;
-  // A pick plays the metafiles of candidates whose trial cast them already: the class that the trials found to be
-  // a geometry container itself is kept while the pick runs (pickedContainer), and needs no cast again.
-  const KvRxClass* pickedClass = m_pickTrials.containerClass;
-  KvMfGeometryContainer* container = pickedClass && metafile && metafile->isA() == pickedClass
-                                         ? static_cast<KvMfGeometryContainer*>(const_cast<KvRxObject*>(metafile))
-                                         : asContainer(metafile);
-  if (writer && container)
+  KvMfGeometryContainer* container = writer && metafile ? playedContainer(metafile) : nullptr;
+  if (container)
     writer->playCached(container, this);
+}
+
+// Nearly every metafile that a redraw or a pick plays is of one class: one whose cast answered the object itself
+// before (the last such class of the redraws, or the one a pick's trials found, pickedContainer) needs no cast.
+KvMfGeometryContainer* KvGsVectorizeView::playedContainer(const KvRxObject* metafile) {
+  const KvRxClass* cls = metafile->isA();
+  if (cls && (cls == m_pickTrials.containerClass || cls == m_playedContainerClass.load(std::memory_order_relaxed)))
+    return static_cast<KvMfGeometryContainer*>(const_cast<KvRxObject*>(metafile));
+  KvMfGeometryContainer* container = asContainer(metafile);
+  if (cls && container && static_cast<const KvRxObject*>(container) == metafile)
+    m_playedContainerClass.store(cls, std::memory_order_relaxed);
+  return container;
 }
 
 void KvGsVectorizeView::pushMetafileTransform(const KvGeMatrix3d& matrix, uint32_t flags) {

@@ -13,6 +13,7 @@
 // window follow (KvGsVectorizeViewLimits.cpp).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -175,6 +176,8 @@ class KvGsVectorizeView : public KvGsBaseTraditionalView, public KvGiMetafilerEx
   bool cachedGeometryMisses(KvGsEntityNode& node);
   // The node's cached metafile in this view as a geometry container, null when it has none.
   KvMfGeometryContainer* pickedContainer(KvGsEntityNode& node);
+  // A played metafile as the geometry container it is, or null.
+  KvMfGeometryContainer* playedContainer(const KvRxObject* metafile);
   bool selectByDrawing(const KvGiDrawable* drawable);
   // The render mode before the last mode change was the optimized two-dimensional one.
   bool was2dOptimized() const { return m_was2dOptimized; }
@@ -336,6 +339,10 @@ class KvGsVectorizeView : public KvGsBaseTraditionalView, public KvGiMetafilerEx
     const KvRxClass* containerClass = nullptr;
   };
   PickTrials m_pickTrials;
+  // The class of the last metafile that a redraw played and that was a geometry container itself (a class answers
+  // the cast the same way for each of its objects): the metafiles of that class that follow need no cast. Kept in
+  // an atomic, since worker threads play through the view during a multithreaded update.
+  std::atomic<const KvRxClass*> m_playedContainerClass{nullptr};
   bool m_highlightedAtRecording = false;
   uint32_t m_vectorizationState = 0;
 
