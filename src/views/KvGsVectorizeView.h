@@ -26,12 +26,14 @@
 #include "kvbase/gi/vectorizer/KvGiOrthoClipper.h"
 #include "kvbase/gi/vectorizer/KvGiPerspectivePreprocessor.h"
 #include "metafile/front/KvGiMetafilerEx.h"
+#include "kvbase/si/KvSiSpatialIndex.h"
 #include "kvdb/KvDbObjectId.h"
 #include "model/contexts/KvGiDefaultContextEx.h"
 
 class KvDbSelectionSink;
 class KvGsEntityNode;
 class KvMfGeometryContainer;
+class KvMfMetafilerOpt2d;
 class KvMfMetafilerBase;
 class KvGsSelectProcessor;
 class KvGsSelectionReactor;
@@ -173,8 +175,9 @@ class KvGsVectorizeView : public KvGsBaseTraditionalView, public KvGiMetafilerEx
   // True when the node's cached records certainly do not hit the running pick, so that picking the node would
   // report nothing and change nothing.
   bool cachedGeometryMisses(KvGsEntityNode& node);
-  // The node's cached metafile in this view as a geometry container, null when it has none.
-  KvMfGeometryContainer* pickedContainer(KvGsEntityNode& node);
+  // The node's cached metafile in this view as a geometry container, null when it has none; opt2d tells whether it
+  // is the two-dimensional metafiler's container.
+  KvMfGeometryContainer* pickedContainer(KvGsEntityNode& node, bool& opt2d);
   bool selectByDrawing(const KvGiDrawable* drawable);
   // The render mode before the last mode change was the optimized two-dimensional one.
   bool was2dOptimized() const { return m_was2dOptimized; }
@@ -327,15 +330,20 @@ class KvGsVectorizeView : public KvGsBaseTraditionalView, public KvGiMetafilerEx
   // What the trial of every cached candidate of the running pick shares, worked out once per pick: the metafiler
   // in select mode that tries them (null when this view does not try candidates), the local viewport id of the
   // model met last, the class of the last metafile that was a geometry container, and whether the pick is a window
-  // (window or window polygon).
+  // (window or window polygon). A two-dimensional metafiler is kept as such too, with whether the memoized class is
+  // that metafiler's container, which it then tries without the calls through the container's class.
   struct PickTrials {
     KvMfMetafilerBase* metafiler = nullptr;
+    KvMfMetafilerOpt2d* opt2d = nullptr;
     bool windowMode = false;
     const KvGsModel* model = nullptr;
     uint32_t localId = 0;
     const KvRxClass* containerClass = nullptr;
+    bool containerOpt2d = false;
   };
   PickTrials m_pickTrials;
+  // The entities the index finds under a pick, kept from pick to pick so that its capacity is reused.
+  std::vector<KvSiSpatialIndex::Found> m_pickFound;
   bool m_highlightedAtRecording = false;
   uint32_t m_vectorizationState = 0;
 
