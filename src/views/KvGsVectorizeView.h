@@ -27,12 +27,14 @@
 #include "kvbase/gi/vectorizer/KvGiOrthoClipper.h"
 #include "kvbase/gi/vectorizer/KvGiPerspectivePreprocessor.h"
 #include "metafile/front/KvGiMetafilerEx.h"
+#include "kvbase/si/KvSiSpatialIndex.h"
 #include "kvdb/KvDbObjectId.h"
 #include "model/contexts/KvGiDefaultContextEx.h"
 
 class KvDbSelectionSink;
 class KvGsEntityNode;
 class KvMfGeometryContainer;
+class KvMfMetafilerOpt2d;
 class KvMfMetafilerBase;
 class KvGsSelectProcessor;
 class KvGsSelectionReactor;
@@ -174,8 +176,9 @@ class KvGsVectorizeView : public KvGsBaseTraditionalView, public KvGiMetafilerEx
   // True when the node's cached records certainly do not hit the running pick, so that picking the node would
   // report nothing and change nothing.
   bool cachedGeometryMisses(KvGsEntityNode& node);
-  // The node's cached metafile in this view as a geometry container, null when it has none.
-  KvMfGeometryContainer* pickedContainer(KvGsEntityNode& node);
+  // The node's cached metafile in this view as a geometry container, null when it has none; opt2d tells whether it
+  // is the two-dimensional metafiler's container.
+  KvMfGeometryContainer* pickedContainer(KvGsEntityNode& node, bool& opt2d);
   // A played metafile as the geometry container it is, or null.
   KvMfGeometryContainer* playedContainer(const KvRxObject* metafile);
   bool selectByDrawing(const KvGiDrawable* drawable);
@@ -330,19 +333,24 @@ class KvGsVectorizeView : public KvGsBaseTraditionalView, public KvGiMetafilerEx
   // What the trial of every cached candidate of the running pick shares, worked out once per pick: the metafiler
   // in select mode that tries them (null when this view does not try candidates), the local viewport id of the
   // model met last, the class of the last metafile that was a geometry container, and whether the pick is a window
-  // (window or window polygon).
+  // (window or window polygon). A two-dimensional metafiler is kept as such too, with whether the memoized class is
+  // that metafiler's container, which it then tries without the calls through the container's class.
   struct PickTrials {
     KvMfMetafilerBase* metafiler = nullptr;
+    KvMfMetafilerOpt2d* opt2d = nullptr;
     bool windowMode = false;
     const KvGsModel* model = nullptr;
     uint32_t localId = 0;
     const KvRxClass* containerClass = nullptr;
+    bool containerOpt2d = false;
   };
   PickTrials m_pickTrials;
   // The class of the last metafile that a redraw played and that was a geometry container itself (a class answers
   // the cast the same way for each of its objects): the metafiles of that class that follow need no cast. Kept in
   // an atomic, since worker threads play through the view during a multithreaded update.
   std::atomic<const KvRxClass*> m_playedContainerClass{nullptr};
+  // The entities the index finds under a pick, kept from pick to pick so that its capacity is reused.
+  std::vector<KvSiSpatialIndex::Found> m_pickFound;
   bool m_highlightedAtRecording = false;
   uint32_t m_vectorizationState = 0;
 

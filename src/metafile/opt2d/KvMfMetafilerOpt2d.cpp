@@ -6,6 +6,7 @@
 #include "metafile/opt2d/KvMfGeoContainerOpt2d.h"
 #include "metafile/opt2d/KvMfGeometryProcessorOpt2d.h"
 #include "metafile/players/KvMfGeoRecordPlayerOpt2d.h"
+#include "metafile/record2d/KvMfGeoRecord2d.h"
 #include "metafile/select/KvGsSelectProcessor.h"
 #include "metafile/select/KvMfGeoRecordSelector.h"
 #include "util/KvScopedValue.h"
@@ -73,6 +74,19 @@ void KvMfMetafilerOpt2d::beginSelect(KvMfViewAccess* view, KvGiSelectProc* selec
   kvMfChooseTransform(m_transforms, m_transforms.worldToScreen);
   if (m_selector)
     m_selector->beginSelection(view, dynamic_cast<KvGsSelectProcessor*>(selectProc));
+}
+
+bool KvMfMetafilerOpt2d::maySelectOwnCached(const KvMfGeoContainerOpt2d& container) {
+  if (!isSelectMode() || isRecording() || isBusy())
+    return true;
+  KvScopedValue busy(busyFlag(), true);
+  KvMfGeoRecordSelectorOpt2d* selector = m_selector.get();
+  const KvMfGeoRecord2d* first = container.firstRecord();
+  if (!selector || !selector->geometrySelector() || !first)
+    return false;
+  if (!selector->hasTrials())
+    return true;
+  return selector->trialRecords(first);
 }
 
 void KvMfMetafilerOpt2d::endSelect() {

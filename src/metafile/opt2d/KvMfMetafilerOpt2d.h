@@ -8,6 +8,7 @@
 #include "metafile/base/KvMfMetafilerBase.h"
 #include "metafile/base/KvMfTransformSet2d.h"
 
+class KvMfGeoContainerOpt2d;
 class KvMfGeometryProcessorOpt2d;
 class KvMfGeoRecordPlayerOpt2d;
 class KvMfGeoRecordSelectorOpt2d;
@@ -38,6 +39,9 @@ class KvMfMetafilerOpt2d : public KvMfMetafilerBase {
   KvMfGeometryProcessorOpt2d* opt2dProcessor() const { return m_processor.get(); }
   // The record selector of select mode; null when its class is not registered.
   KvMfGeoRecordSelectorOpt2d* recordSelector() const { return m_selector.get(); }
+  // maySelectCached of a container of this metafiler's own class, answered as the container's maySelect answers it
+  // but without the calls through the container's and the metafiler's classes: a pick tries most candidates so.
+  bool maySelectOwnCached(const KvMfGeoContainerOpt2d& container);
   KvMfTransformSet2d& transformSet() { return m_transforms; }
   // An output that setPlayTarget uses in place of the device's (null: the device's again).
   void setFixedOutput(KvddPixelOutput2d* output) { m_fixedOutput = output; }

@@ -26,6 +26,8 @@
 #include "metafile/base/KvMfGeometryContainer.h"
 #include "metafile/base/KvMfMetafilerBase.h"
 #include "metafile/front/KvGiMetafilerEx.h"
+#include "metafile/opt2d/KvMfGeoContainerOpt2d.h"
+#include "metafile/opt2d/KvMfMetafilerOpt2d.h"
 #include "metafile/select/KvGsSelectProcessor.h"
 #include "metafile/select/KvixSelectionReactor.h"
 #include "model/contexts/KvGiDefaultContextEx.h"
@@ -165,10 +167,13 @@ void KvGsVectorizeView::selectEye(const KvGePoint2d* points, int count, KvGsSele
                               : 1u);
   processor->setDeviation(static_cast<const KvGiDeviation*>(&vec));
   processor->setSelection(points, static_cast<uint32_t>(count), static_cast<KvGiSelectMode>(mode), reactor);
-  processor->setTransforms(viewingMatrix(), eyeToScreenMatrix());
+  // The view's transforms, the same for the whole pick.
+  const KvGeMatrix3d worldToEye = viewingMatrix();
+  const KvGeMatrix3d eyeToScreen = eyeToScreenMatrix();
+  const KvGeMatrix3d screenToEye = eyeToScreen.inverse();
+  processor->setTransforms(worldToEye, eyeToScreen);
   // The part of the selection coordinates that the view shows.
   const KvGsDCRect screen = screenRect();
-  const KvGeMatrix3d screenToEye = eyeToScreenMatrix().inverse();
   KvGeExtents2d area;
   for (const KvGePoint3d corner :
        {KvGePoint3d(screen.m_min.x, screen.m_min.y, 0.0), KvGePoint3d(screen.m_max.x, screen.m_max.y, 0.0)}) {
@@ -192,7 +197,7 @@ void KvGsVectorizeView::selectEye(const KvGePoint2d* points, int count, KvGsSele
   }
   if (useCache || selectionStyle) {
     if (m_front) {
-      m_front->setTransformForMetafileGeometry(viewingMatrix());
+      m_front->setTransformForMetafileGeometry(worldToEye);
       m_front->chooseMetafiler(*this);
       if (KvMfMetafilerBase* metafiler = m_front->current()) {
         captureViewState(m_currentState);
@@ -204,6 +209,7 @@ void KvGsVectorizeView::selectEye(const KvGePoint2d* points, int count, KvGsSele
         if (mainView() == this) {
           m_pickTrials.metafiler = metafiler;
           m_pickTrials.windowMode = mode == kWindow || mode == kWPoly;
+          m_pickTrials.opt2d = metafiler->asOpt2d();
         }
       }
     }
@@ -212,13 +218,14 @@ void KvGsVectorizeView::selectEye(const KvGePoint2d* points, int count, KvGsSele
   // The vectorizer's world coordinates reach the processor as eye coordinates.
   vec.setEyeToOutputTransform(KvGeMatrix3d::kIdentity);
   vec.setSelectProc(processor.get());
-  toEye.setTransform(viewingMatrix());
+  toEye.setTransform(worldToEye);
   toEye.input().addSourceNode(output);
   processor->input().addSourceNode(toEye.output());
   connected = true;
   vec.setDrawContextFlag(KvGiDrawContextFlag::kClipping, false);
 
   const uint32_t visit = visitMode(mode, count);
+  const KVSS::KvSiSelectVisitor::Transforms transforms{worldToEye, screenToEye};
   for (const RootDrawable& root : rootDrawables()) {
     if (vec.regenAbort())
       break;
@@ -230,7 +237,7 @@ void KvGsVectorizeView::selectEye(const KvGePoint2d* points, int count, KvGsSele
       KvGeExtents3d extents;
       if (index && index->extents(extents)) {
         KvGiLocalDrawableDesc local(vec, container->id(), container->underlyingDrawable());
-        KVSS::KvSiSelectVisitor visitor(*this, *processor, visit, useCache);
+        KVSS::KvSiSelectVisitor visitor(*this, *processor, visit, useCache, transforms, m_pickFound);
         visitor.run(*index, points, count, localId);
         continue;
       }
@@ -281,17 +288,21 @@ bool KvGsVectorizeView::cachedGeometryMisses(KvGsEntityNode& node) {
     if (current && current->parent)
       return false;
   }
-  KvMfGeometryContainer* container = pickedContainer(node);
+  bool opt2d = false;
+  KvMfGeometryContainer* container = pickedContainer(node, opt2d);
   if (!container)
     return false;
   KvGiLocalDrawableDesc local(vectorizer(), node.hasFlag(KvGsNode::kHasId) ? node.id() : nullptr, drawable);
+  if (opt2d && m_pickTrials.opt2d)
+    return !m_pickTrials.opt2d->maySelectOwnCached(*static_cast<KvMfGeoContainerOpt2d*>(container));
   return !metafiler->maySelectCached(container);
 }
 
 // Nearly every candidate of a pick lies in the same model and caches the same class of metafile, so the model's
 // viewport id and the class's cast are kept from the candidate before. A class answers the cast the same way for
 // each of its objects; the memo holds only a class whose cast answered the object itself.
-KvMfGeometryContainer* KvGsVectorizeView::pickedContainer(KvGsEntityNode& node) {
+KvMfGeometryContainer* KvGsVectorizeView::pickedContainer(KvGsEntityNode& node, bool& opt2d) {
+  opt2d = false;
   const KvGsModel* model = &node.model();
   if (model != m_pickTrials.model) {
     m_pickTrials.model = model;
@@ -301,11 +312,21 @@ KvMfGeometryContainer* KvGsVectorizeView::pickedContainer(KvGsEntityNode& node) 
   if (!metafile)
     return nullptr;
   const KvRxClass* cls = metafile->isA();
-  if (cls && cls == m_pickTrials.containerClass)
+  if (cls && cls == m_pickTrials.containerClass) {
+    opt2d = m_pickTrials.containerOpt2d;
     return static_cast<KvMfGeometryContainer*>(metafile);
+  }
   auto* container = const_cast<KvMfGeometryContainer*>(kvrxCast<KvMfGeometryContainer>(metafile));
-  if (container && static_cast<KvRxObject*>(container) == metafile)
+  if (!container)
+    return nullptr;
+  // The two-dimensional metafiler's own container class itself (a class derived from it may try its records its own
+  // way).
+  opt2d = cls && cls == KvMfGeoContainerOpt2d::desc() &&
+          static_cast<const KvMfGeometryContainer*>(static_cast<const KvMfGeoContainerOpt2d*>(metafile)) == container;
+  if (static_cast<KvRxObject*>(container) == metafile) {
     m_pickTrials.containerClass = cls;
+    m_pickTrials.containerOpt2d = opt2d;
+  }
   return container;
 }
 

@@ -87,9 +87,12 @@ bool KvFenceSelectOpt::testNode(const KvGeExtents3d& extents, double tolerance) 
 }
 
 KvSiSelectVisitor::KvSiSelectVisitor(KvGsVectorizeView& view, KvGsSelectProcessor& processor, uint32_t mode,
-                                     bool useCache)
+                                     bool useCache, const Transforms& transforms,
+                                     std::vector<KvSiSpatialIndex::Found>& found)
     : m_view(view),
       m_processor(processor),
+      m_transforms(transforms),
+      m_found(found),
       m_reactor(processor.reactor()),
       m_context(view.userGiContext()),
       m_mode(mode),
@@ -120,7 +123,7 @@ void KvSiSelectVisitor::run(KvSiSpatialIndex& index, const KvGePoint2d* points, 
   std::unique_ptr<KvGsSpatialQuery> query;
   const bool fence = m_mode == static_cast<uint32_t>(VisitMode::kFence);
   if (fence && count >= 2)
-    query = std::make_unique<KvGsSpatialQuery>(KvGsSpatialQuery::Kind::kFence, m_view.viewingMatrix(),
+    query = std::make_unique<KvGsSpatialQuery>(KvGsSpatialQuery::Kind::kFence, m_transforms.worldToEye,
                                                std::vector<KvGePoint2d>(points, points + count));
   else
     query = KvGsSpatialQuery::build(m_view, nullptr, indexExtents, count, points);
@@ -128,14 +131,15 @@ void KvSiSelectVisitor::run(KvSiSpatialIndex& index, const KvGePoint2d* points, 
     return;
   m_query = query.get();
   // One pixel in eye units.
-  const double pixel = (m_view.eyeToScreenMatrix().inverse() * KvGeVector3d(1.0, 0.0, 0.0)).length();
+  const double pixel = (m_transforms.screenToEye * KvGeVector3d(1.0, 0.0, 0.0)).length();
   if (fence && count == 2)
-    m_fence = std::make_unique<KvFenceSelectOpt>(m_query, points[0], points[1], m_view.viewingMatrix(), pixel);
+    m_fence = std::make_unique<KvFenceSelectOpt>(m_query, points[0], points[1], m_transforms.worldToEye, pixel);
   // A fence meets what lies within half a pixel of it, as the tests of its geometry decide: a point entity has a
   // box of no size.
-  std::vector<KvSiSpatialIndex::Found> found;
-  index.collect(*query, found, fence ? pixel / 2 : KvGeContext::gTol.equalPoint());
-  visitFound(found);
+  m_found.clear();
+  index.collect(*query, m_found, fence ? pixel / 2 : KvGeContext::gTol.equalPoint());
+  visitFound(m_found);
+  m_found.clear();
   m_fence.reset();
   m_query = nullptr;
   m_isBox = wasBox;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <span>
 #include <unordered_set>
+#include <vector>
 
 #include "kvbase/ge/KvGeExtents3d.h"
 #include "kvbase/ge/KvGeMatrix3d.h"
@@ -58,7 +59,14 @@ enum class VisitMode : uint32_t { kWindow = 0, kCrossing = 1, kFence = 2, kWindo
 
 class KvSiSelectVisitor : public KvSiRecursiveVisitor {
  public:
-  KvSiSelectVisitor(KvGsVectorizeView& view, KvGsSelectProcessor& processor, uint32_t mode, bool useCache);
+  // The view's transforms of the pick, which its caller worked out once.
+  struct Transforms {
+    KvGeMatrix3d worldToEye;
+    KvGeMatrix3d screenToEye;
+  };
+  // found holds what each run's query finds; the caller keeps it between picks so that its capacity is reused.
+  KvSiSelectVisitor(KvGsVectorizeView& view, KvGsSelectProcessor& processor, uint32_t mode, bool useCache,
+                    const Transforms& transforms, std::vector<KvSiSpatialIndex::Found>& found);
   ~KvSiSelectVisitor() override;
 
   // Traverses the index with a query over the view built from the points (eye coordinates).
@@ -84,6 +92,8 @@ class KvSiSelectVisitor : public KvSiRecursiveVisitor {
 
   KvGsVectorizeView& m_view;
   KvGsSelectProcessor& m_processor;
+  const Transforms& m_transforms;
+  std::vector<KvSiSpatialIndex::Found>& m_found;
   KvGsSelectionReactor* m_reactor;
   KvGiContext* m_context;
   uint32_t m_mode;

@@ -79,10 +79,13 @@ class Reactor final : public KvGsSelectionReactor {
 
 // The processor on vectorized primitives; the Opt2d record selector on 2D records, with each entity drawn, or
 // drawn only when a trial of its records may hit (as a view's pick takes the nodes its index finds); the 3d record
-// selector replaying 3D records into the processor.
-enum class Route { kVectorized, kCached, kCachedTried, kCached3d };
-constexpr Route kRoutes[] = {Route::kVectorized, Route::kCached, Route::kCachedTried, Route::kCached3d};
-bool replays2d(Route route) { return route == Route::kCached || route == Route::kCachedTried; }
+// selector replaying 3D records into the processor. The trials run through the metafiler's maySelectCached, or
+// through the shortcut a view's pick takes for the Opt2d metafiler's own containers (maySelectOwnCached).
+enum class Route { kVectorized, kCached, kCachedTried, kCachedTriedOwn, kCached3d };
+constexpr Route kRoutes[] = {Route::kVectorized, Route::kCached, Route::kCachedTried, Route::kCachedTriedOwn,
+                             Route::kCached3d};
+bool tried(Route route) { return route == Route::kCachedTried || route == Route::kCachedTriedOwn; }
+bool replays2d(Route route) { return route == Route::kCached || tried(route); }
 
 // A plan view of 400 x 300 pixels over a 40 x 30 field (ten pixels a unit), its vectorizer, and the Opt2d metafiler
 // that records the entities for it.
@@ -186,12 +189,13 @@ struct PickBench {
     // The walk over the entities stops when the vectorization is told to, as a view's walk does.
     for (size_t i = 0; i < shapes.size() && !vectorizer.regenAbort(); ++i) {
       Shape& shape = *shapes[i];
-      if (route == Route::kCachedTried) {
+      if (tried(route)) {
         const size_t heard = reactor.hits.size() + reactor.markers.size();
         bool mayHit = true;
         {
           KvGiLocalDrawableDesc own(vectorizer, nullptr, &shape);
-          mayHit = metafiler->maySelectCached(containers[i].get());
+          mayHit = route == Route::kCachedTried ? metafiler->maySelectCached(containers[i].get())
+                                                : metafiler->maySelectOwnCached(*containers[i]);
         }
         heardInTrials += reactor.hits.size() + reactor.markers.size() - heard;
         if (!mayHit) {
@@ -399,11 +403,17 @@ TEST(PickRoutes, EveryRouteGivesTheExactAnswerOnRandomScenes) {
       if (expectedHit(entities[i], shape))
         expected.insert(i);
     decided += int(expected.size());
+    std::vector<size_t> passedByMetafiler;
     for (Route route : kRoutes) {
       EXPECT_EQ(bench.pick(route, mode, shape.points), expected)
           << "seed " << seed << " trial " << trial << " mode " << int(mode) << " route " << int(route);
-      if (route != Route::kCachedTried)
+      if (!tried(route))
         continue;
+      // The shortcut passes exactly what the metafiler's own trial passes.
+      if (route == Route::kCachedTried)
+        passedByMetafiler = bench.passed;
+      else
+        EXPECT_EQ(bench.passed, passedByMetafiler) << "trial " << trial;
       // The trials decide without a word to the reactor, and pass only entities that the pick does not report:
       // in the crossing-type modes those that are not hit, in the window modes those with a part outside.
       EXPECT_EQ(bench.heardInTrials, 0u) << "trial " << trial;
@@ -522,7 +532,7 @@ TEST(PickRoutes, EveryRouteNamesTheSegmentItHit) {
     EXPECT_EQ(std::set<KvGsMarker>(bench.markers.begin(), bench.markers.end()), (std::set<KvGsMarker>{12}))
         << "route " << int(route);
   }
-  for (Route route : {Route::kVectorized, Route::kCached, Route::kCachedTried}) {
+  for (Route route : {Route::kVectorized, Route::kCached, Route::kCachedTried, Route::kCachedTriedOwn}) {
     PickBench bench;
     bench.subentities = true;
     bench.add(
@@ -698,7 +708,7 @@ TEST(PickRoutes, AnExtrudedWidePolylinePicksByTheLinesItDraws) {
       {"a window around the wide band and its copy", 0.5, KvGiSelectMode::kWindow, {{-6, -1}, {6, 4}}, true},
   };
   for (const auto& c : cases) {
-    for (Route route : {Route::kCached, Route::kCachedTried}) {
+    for (Route route : {Route::kCached, Route::kCachedTried, Route::kCachedTriedOwn}) {
       PickBench bench;
       bench.add([](KvGiConveyorGeometry&) {});
       auto* band = new KvMfCWPLineRecord2d();
