@@ -615,7 +615,7 @@ TEST(VectorizeFramework, ARegeneratedIndexKeepsItsTreeForChildrenThatStayedAndAn
     std::vector<int> lost;    // shapes that draw nothing from then on
     std::vector<int> gained;  // shapes that drew nothing before and draw their polyline from then on
     bool askedWhileStale;     // the index is queried between the drop and the recording
-    bool keepsTree;           // the children that stayed keep their places in the index
+    bool keepsTree;           // the children that stayed keep their places in the tree, the others join the loose list
   };
   const std::vector<Case> cases = {
       {"nothing moved", {}, {}, {}, false, true},
@@ -737,14 +737,18 @@ TEST(VectorizeFramework, ARegeneratedIndexKeepsItsTreeForChildrenThatStayedAndAn
     agrees("recorded again", nothingMoved);
     if (c.keepsTree) {
       std::set<int> changed(c.moved.begin(), c.moved.end());
-      changed.insert(c.lost.begin(), c.lost.end());
       changed.insert(c.gained.begin(), c.gained.end());
-      int movedPlaces = 0;
+      int misplaced = 0;
       for (size_t i = 0; i < scene.shapes.size(); ++i) {
         KvGsEntityNode* child = container->childArray()[i];
-        movedPlaces += !changed.count(int(i)) && child->indexPlace() != placeBefore[child];
+        if (std::count(c.lost.begin(), c.lost.end(), int(i)))
+          misplaced += child->indexPlace() != -1;
+        else if (changed.count(int(i)))
+          misplaced += child->indexPlace() > -2;
+        else
+          misplaced += child->indexPlace() != placeBefore[child];
       }
-      EXPECT_EQ(movedPlaces, 0);
+      EXPECT_EQ(misplaced, 0);
     }
     // Edits after the regeneration are taken as before.
     for (auto& line : scene.shapes[7]->polylines)
