@@ -122,10 +122,10 @@ void KvSiSpatialIndex::prefetchPlace(int place) const {
   if (place >= 0 && leaf < m_leaves.size()) {
     const Leaf& block = m_leaves[leaf];
     const int lane = place % kLeafSize;
+    // One line for the entity and one for each bound: a lane's bounds lie in six rows of the leaf.
     __builtin_prefetch(&block.entity[lane]);
-    __builtin_prefetch(&block.bound[0][lane]);
-    __builtin_prefetch(&block.bound[2][lane]);
-    __builtin_prefetch(&block.bound[4][lane]);
+    for (int b = 0; b < 6; ++b)
+      __builtin_prefetch(&block.bound[b][lane]);
   }
 }
 
