@@ -621,12 +621,17 @@ TEST(VectorizeFramework, ARegeneratedIndexKeepsItsTreeForChildrenThatStayedAndAn
       {"nothing moved", {}, {}, {}, false, true},
       {"a few moved, lost and gained", {3, 50, 77, 120, 199}, {10, 11, 150}, {31, 140}, false, true},
       {"asked while stale", {3, 50, 77}, {10}, {31}, true, false},
-      {"most moved", [] {
+      {"most moved",
+       [] {
          std::vector<int> all;
          for (int i = 0; i < 200; i += 2)
            all.push_back(i);
          return all;
-       }(), {5}, {31}, false, false},
+       }(),
+       {5},
+       {31},
+       false,
+       false},
   };
   // An entity holding a copy of a child's box, for an index built afresh that leaves the children's places alone.
   struct Copy final : KvSiEntity {
