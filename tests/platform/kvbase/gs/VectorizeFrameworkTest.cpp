@@ -661,10 +661,13 @@ TEST(VectorizeFramework, ARegeneratedIndexKeepsItsTreeForChildrenThatStayedAndAn
     for (KvGsEntityNode* child : container->childArray())
       placeBefore[child] = child->indexPlace();
 
-    for (int shape : c.moved)
+    for (int shape : c.moved) {
       for (auto& line : scene.shapes[shape]->polylines)
         for (KvGePoint3d& p : line)
           p += KvGeVector3d(0.5, -0.25, 0);
+      for (auto& circle : scene.shapes[shape]->circles)
+        circle.center += KvGeVector3d(0.5, -0.25, 0);
+    }
     for (int shape : c.lost) {
       scene.shapes[shape]->polylines.clear();
       scene.shapes[shape]->circles.clear();
