@@ -334,6 +334,7 @@ KvGsContainerNode::ViewData::ViewData(ViewData&& other) noexcept
       erased(other.erased),
       stale(other.stale),
       changes(other.changes.load()),
+      moved(std::move(other.moved)),
       summaryExtents(other.summaryExtents),
       summaryStale(other.summaryStale),
       summaryChanges(other.summaryChanges),
@@ -411,7 +412,8 @@ bool KvGsContainerNode::staleSinceSummary(uint32_t localViewportId, std::vector<
 KvSiSpatialIndex* KvGsContainerNode::spatialIndex(uint32_t localViewportId) {
   ViewData& view = viewData(localViewportId);
   const uint32_t changes = view.changes.load(std::memory_order_relaxed);
-  if (view.dirty || !view.index || (changes > 0 && !view.index->takesChanges(changes))) {
+  const bool walked = !view.dirty && view.index && changes > 0 && !view.index->takesChanges(changes);
+  if (view.dirty || !view.index || (walked && !refreshMovedChildren(localViewportId))) {
     if (!view.index)
       view.index = std::make_unique<KvSiSpatialIndex>();
     view.index->clear();
@@ -429,6 +431,8 @@ KvSiSpatialIndex* KvGsContainerNode::spatialIndex(uint32_t localViewportId) {
       view.index->insert(node);
     }
     view.index->setDirty();
+  } else if (walked) {
+    // refreshMovedChildren took them all.
   } else if (changes <= kDroppedKept) {
     // The few children changed since the index last looked are all it has to take, each once; the count of those
     // without graphics moves by what each was then and is now.
@@ -472,6 +476,50 @@ KvSiSpatialIndex* KvGsContainerNode::spatialIndex(uint32_t localViewportId) {
   view.staleMetKept = false;
   view.droppedCount.store(0, std::memory_order_relaxed);
   return hasExtents ? view.index.get() : nullptr;
+}
+
+bool KvGsContainerNode::refreshMovedChildren(uint32_t localViewportId) {
+  ViewData& view = m_views[localViewportId];
+  KvSiSpatialIndex& index = *view.index;
+  if (!index.takesChanges(0))
+    return false;
+  const size_t room = index.changesTaken();
+  std::vector<KvGsEntityNode*>& moved = view.moved;
+  moved.clear();
+  int stale = 0;
+  // Asks for a node sixteen ahead, for the slots of the one eight ahead, whose node has arrived by now, and for
+  // where the index keeps the one four ahead, whose slot has arrived.
+  const size_t count = m_children.size();
+  const bool firstView = localViewportId == 0;
+  for (size_t i = 0; i < count; ++i) {
+    if (i + 16 < count && m_children[i + 16])
+      __builtin_prefetch(m_children[i + 16]);
+    if (firstView && i + 8 < count && m_children[i + 8])
+      m_children[i + 8]->prefetchSlots();
+    if (firstView && i + 4 < count && m_children[i + 4] && m_children[i + 4]->numSlots() > 0)
+      index.prefetchPlace(m_children[i + 4]->m_firstSlot.indexPlace);
+    KvGsEntityNode* node = m_children[i];
+    if (!node)
+      continue;
+    node->setIndexedView(localViewportId);
+    if (!node->isValid(localViewportId))
+      ++stale;
+    if (localViewportId >= node->numSlots() || !node->slot(localViewportId).indexStale)
+      continue;
+    // A walk that gives up leaves the build from the children to read every child again.
+    node->slot(localViewportId).indexStale = false;
+    if (index.holdsBoxOf(node))
+      continue;
+    if (moved.size() == room)
+      return false;
+    moved.push_back(node);
+  }
+  // Only the children whose boxes moved change the index; the others' items stay where the tree holds them.
+  for (KvGsEntityNode* node : moved)
+    index.refresh(node);
+  moved.clear();
+  view.stale = stale;
+  return true;
 }
 
 const KvGsContainerNode::ViewData& KvGsContainerNode::summary(uint32_t localViewportId) {

@@ -340,6 +340,8 @@ class KvGsContainerNode : public KvGsNode {
       bool wasValid = false;
     };
     ChangedChild changed[kDroppedKept];
+    // The children whose boxes moved, as refreshMovedChildren finds them: kept so that its walks allocate once.
+    std::vector<KvGsEntityNode*> moved;
     // What the children were when last looked at, by the index's update or by a walk of realExtents: the union of
     // their extents and the count of those without valid graphics. It holds while `summaryKnown` and `changes` still
     // equals `summaryChanges` (every update of the index that resets `changes` also renews the summary).
@@ -364,6 +366,11 @@ class KvGsContainerNode : public KvGsNode {
     ~ViewData();
   };
   ViewData& viewData(uint32_t localViewportId);
+  // Takes the children changed since a view's index last looked, when they are more than it takes alone but few of
+  // them moved their boxes: one walk over the children refreshes only those whose box differs from what the index
+  // holds. False, when too many moved for the index to take without building its tree again, or when the tree is to
+  // be built anyway; the caller then builds the index from the children.
+  bool refreshMovedChildren(uint32_t localViewportId);
   // The summary of the children in one view, walking them when it no longer holds.
   const ViewData& summary(uint32_t localViewportId);
 

@@ -1,6 +1,7 @@
 #include "kvbase/si/KvSiSpatialIndex.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "kvbase/si/KvSiEntity.h"
 #include "kvbase/si/KvSiOutwardFloat.h"
@@ -56,9 +57,12 @@ void KvSiSpatialIndex::refresh(KvSiEntity* entity) {
     m_dirty = true;
     return;
   }
-  takeOut(entity);
   Loose loose{entity, {}};
-  if (!entity->extents(loose.box) || !loose.box.isValidExtents())
+  const bool hasBox = entity->extents(loose.box) && loose.box.isValidExtents();
+  if (holds(entity, hasBox ? &loose.box : nullptr))
+    return;
+  takeOut(entity);
+  if (!hasBox)
     return;
   if (m_loose.size() >= std::max(kLooseFloor, m_treeItems / kLooseShare)) {
     m_dirty = true;
@@ -66,6 +70,70 @@ void KvSiSpatialIndex::refresh(KvSiEntity* entity) {
   }
   entity->setIndexPlace(-2 - static_cast<int>(m_loose.size()));
   m_loose.push_back(loose);
+}
+
+namespace {
+
+// Whether two boxes are the same to the bit, so that a query cannot tell one from the other.
+bool sameBox(const double a[6], const KvGeExtents3d& b) {
+  const KvGePoint3d& low = b.minPoint();
+  const KvGePoint3d& high = b.maxPoint();
+  const double other[6] = {low.x, low.y, low.z, high.x, high.y, high.z};
+  return std::memcmp(a, other, sizeof other) == 0;
+}
+
+}  // namespace
+
+bool KvSiSpatialIndex::holdsBoxOf(KvSiEntity* entity) const {
+  if (m_dirty || !entity->keepsIndexPlace())
+    return false;
+  KvGeExtents3d box;
+  const bool hasBox = entity->extents(box) && box.isValidExtents();
+  return holds(entity, hasBox ? &box : nullptr);
+}
+
+// Whether the index holds exactly `box` for the entity (nothing when it is null).
+bool KvSiSpatialIndex::holds(KvSiEntity* entity, const KvGeExtents3d* box) const {
+  const int place = entity->indexPlace();
+  const size_t leaf = size_t(place) / kLeafSize;
+  if (place >= 0 && leaf < m_leaves.size() && m_leaves[leaf].entity[place % kLeafSize] == entity) {
+    if (!box)
+      return false;
+    const Leaf& block = m_leaves[leaf];
+    const int lane = place % kLeafSize;
+    const double held[6] = {block.bound[0][lane], block.bound[1][lane], block.bound[2][lane],
+                            block.bound[3][lane], block.bound[4][lane], block.bound[5][lane]};
+    return sameBox(held, *box);
+  }
+  const size_t loose = size_t(-2 - static_cast<int64_t>(place));
+  if (place <= -2 && loose < m_loose.size() && m_loose[loose].entity == entity) {
+    if (!box)
+      return false;
+    const KvGeExtents3d& heldBox = m_loose[loose].box;
+    const double held[6] = {heldBox.minPoint().x, heldBox.minPoint().y, heldBox.minPoint().z,
+                            heldBox.maxPoint().x, heldBox.maxPoint().y, heldBox.maxPoint().z};
+    return sameBox(held, *box);
+  }
+  return !box;
+}
+
+void KvSiSpatialIndex::prefetchPlace(int place) const {
+  const size_t leaf = size_t(place) / kLeafSize;
+  if (place >= 0 && leaf < m_leaves.size()) {
+    const Leaf& block = m_leaves[leaf];
+    const int lane = place % kLeafSize;
+    // One line for the entity and one for each bound: a lane's bounds lie in six rows of the leaf.
+    __builtin_prefetch(&block.entity[lane]);
+    for (int b = 0; b < 6; ++b)
+      __builtin_prefetch(&block.bound[b][lane]);
+  }
+}
+
+size_t KvSiSpatialIndex::changesTaken() const {
+  if (m_dirty)
+    return 0;
+  const size_t limit = std::max(kLooseFloor, m_treeItems / kLooseShare);
+  return m_loose.size() < limit ? limit - m_loose.size() - 1 : 0;
 }
 
 // An entity's place is its item's index in the tree, or -2 - k for the k-th box of the loose list, or -1.

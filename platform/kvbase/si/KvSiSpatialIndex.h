@@ -8,7 +8,9 @@
 //
 // An entity whose box changes after the build is refreshed alone when it keeps its place in the index: its old item
 // leaves the tree (whose boxes shrink to what stays), and its new box joins a short list beside the tree that every
-// query also tests. When that list grows past a small share of the tree, the next query builds the tree again.
+// query also tests. When that list grows past a small share of the tree, the next query builds the tree again. A
+// refresh that finds the box the index holds for the entity changes nothing, so that entities recorded again where
+// they were keep the tree as it was built.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +42,13 @@ class KvSiSpatialIndex {
   bool hasExtents();
   // Whether the next query answers without building the tree again after `changes` more refreshed entities.
   bool takesChanges(size_t changes) const;
+  // How many more refreshed entities whose boxes moved the next query answers without building the tree again.
+  size_t changesTaken() const;
+  // Whether the index holds the entity's present box as it stands (or nothing for an entity without extents), so
+  // that refreshing it changes nothing. False while the index is to be built again.
+  bool holdsBoxOf(KvSiEntity* entity) const;
+  // Asks for the memory where the index keeps an entity at the given place (its indexPlace), ahead of holdsBoxOf.
+  void prefetchPlace(int place) const;
 
   // The union of the indexed boxes; false when no entity has extents.
   bool extents(KvGeExtents3d& extents);
@@ -105,6 +114,7 @@ class KvSiSpatialIndex {
   static void setBound(Node& node, int slot, const KvGeExtents3d& box);
   // Takes the entity's item out of the tree and its box out of the loose list; false when it is in neither.
   bool takeOut(KvSiEntity* entity);
+  bool holds(KvSiEntity* entity, const KvGeExtents3d* box) const;
   void refitFrom(int32_t slot);
   static void prefetchLeaf(const Leaf& leaf, bool plan);
   template <class Visitor>

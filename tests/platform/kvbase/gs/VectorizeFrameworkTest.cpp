@@ -604,6 +604,170 @@ TEST(VectorizeFramework, AnIndexTakesAFewChangedChildrenAloneAndAnswersAsAFreshO
   }
 }
 
+// A regeneration records every child again, mostly where it was: the index keeps its tree and takes only the
+// children whose boxes moved, lost their graphics or gained some, or builds again when too many moved. Every query
+// finds what a scan of the children's extents finds, with the flags and (when nothing moved) the order of an index
+// built afresh over the same boxes, also when it is asked while the children are stale.
+TEST(VectorizeFramework, ARegeneratedIndexKeepsItsTreeForChildrenThatStayedAndAnswersAsAFreshOne) {
+  struct Case {
+    const char* name;
+    std::vector<int> moved;   // shapes moved before the regeneration
+    std::vector<int> lost;    // shapes that draw nothing from then on
+    std::vector<int> gained;  // shapes that drew nothing before and draw their polyline from then on
+    bool askedWhileStale;     // the index is queried between the drop and the recording
+    bool keepsTree;           // the children that stayed keep their places in the tree, the others join the loose list
+  };
+  const std::vector<Case> cases = {
+      {"nothing moved", {}, {}, {}, false, true},
+      {"a few moved, lost and gained", {3, 50, 77, 120, 199}, {10, 11, 150}, {31, 140}, false, true},
+      {"asked while stale", {3, 50, 77}, {10}, {31}, true, false},
+      {"most moved",
+       [] {
+         std::vector<int> all;
+         for (int i = 0; i < 200; i += 2)
+           all.push_back(i);
+         return all;
+       }(),
+       {5},
+       {31},
+       false,
+       false},
+  };
+  // An entity holding a copy of a child's box, for an index built afresh that leaves the children's places alone.
+  struct Copy final : KvSiEntity {
+    KvGsEntityNode* node = nullptr;
+    KvGeExtents3d box;
+    bool has = false;
+    bool extents(KvGeExtents3d& out) const override {
+      out = box;
+      return has;
+    }
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene scene(200);
+    std::vector<std::vector<KvGePoint3d>> kept(scene.shapes.size());
+    for (int shape : c.gained) {
+      kept[shape] = scene.shapes[shape]->polylines.front();
+      scene.shapes[shape]->polylines.clear();
+      scene.shapes[shape]->circles.clear();
+    }
+    scene.update();
+    KvGsContainerNode* container = scene.baseModel().containerNode(&scene.block, false);
+    ASSERT_TRUE(container);
+    const uint32_t id = scene.view->localViewportId(scene.model.get());
+    ASSERT_TRUE(container->spatialIndex(id));
+    std::map<KvGsEntityNode*, int> placeBefore;
+    for (KvGsEntityNode* child : container->childArray())
+      placeBefore[child] = child->indexPlace();
+
+    for (int shape : c.moved) {
+      for (auto& line : scene.shapes[shape]->polylines)
+        for (KvGePoint3d& p : line)
+          p += KvGeVector3d(0.5, -0.25, 0);
+      for (auto& circle : scene.shapes[shape]->circles)
+        circle.center += KvGeVector3d(0.5, -0.25, 0);
+    }
+    for (int shape : c.lost) {
+      scene.shapes[shape]->polylines.clear();
+      scene.shapes[shape]->circles.clear();
+    }
+    for (int shape : c.gained)
+      scene.shapes[shape]->polylines.push_back(kept[shape]);
+
+    const auto agrees = [&](const char* step, bool sameOrder) {
+      SCOPED_TRACE(step);
+      KvSiSpatialIndex* index = container->spatialIndex(id);
+      const std::vector<KvGsEntityNode*> children = container->childArray();
+      std::vector<Copy> copies(children.size());
+      KvSiSpatialIndex fresh;
+      bool any = false;
+      for (size_t i = 0; i < children.size(); ++i) {
+        copies[i].node = children[i];
+        copies[i].has = children[i]->extents(id, copies[i].box);
+        any |= copies[i].has;
+        fresh.insert(&copies[i]);
+      }
+      ASSERT_EQ(index != nullptr, any);
+      if (!index)
+        return;
+      int differing = 0, unlikeFresh = 0;
+      // Small boxes over the whole grid, and windows of the size of a few shapes.
+      for (double size : {1.0, 40.0}) {
+        for (double x = -170; x < 170; x += 3.5) {
+          for (double y = -120; y < 120; y += 3.5) {
+            const KvGeExtents3d box({x, y, -1}, {x + size, y + size, 1});
+            const KvSiBoxShape shape(box);
+            std::vector<KvSiSpatialIndex::Found> found, expected;
+            index->collect(shape, found);
+            fresh.collect(shape, expected);
+            for (KvSiSpatialIndex::Found& f : expected)
+              f.entity = static_cast<Copy*>(f.entity)->node;
+            std::set<KvSiEntity*> scanned;
+            for (const Copy& copy : copies)
+              if (copy.has && shape.intersects(copy.box, false, 1e-10))
+                scanned.insert(copy.node);
+            std::set<KvSiEntity*> gathered;
+            for (const KvSiSpatialIndex::Found& f : found)
+              gathered.insert(f.entity);
+            differing += gathered != scanned || gathered.size() != found.size();
+            const auto byEntity = [](const KvSiSpatialIndex::Found& a, const KvSiSpatialIndex::Found& b) {
+              return a.entity < b.entity;
+            };
+            const auto same = [](const KvSiSpatialIndex::Found& a, const KvSiSpatialIndex::Found& b) {
+              return a.entity == b.entity && a.whollyInside == b.whollyInside;
+            };
+            if (!sameOrder) {
+              std::sort(found.begin(), found.end(), byEntity);
+              std::sort(expected.begin(), expected.end(), byEntity);
+            }
+            unlikeFresh += !std::equal(found.begin(), found.end(), expected.begin(), expected.end(), same);
+          }
+        }
+      }
+      EXPECT_EQ(differing, 0);
+      EXPECT_EQ(unlikeFresh, 0);
+      KvGeExtents3d indexed, scannedAll;
+      for (const Copy& copy : copies)
+        if (copy.has)
+          scannedAll.addExt(copy.box);
+      ASSERT_TRUE(index->extents(indexed));
+      EXPECT_TRUE(indexed.isEqualTo(scannedAll, KvGeTol(0.0, 0.0)));
+      const bool allValid = std::all_of(children.begin(), children.end(),
+                                        [id](const KvGsEntityNode* child) { return child->isValid(id); });
+      EXPECT_EQ(container->allChildrenValid(id), allValid);
+    };
+    scene.baseModel().invalidate(scene.view);
+    if (c.askedWhileStale)
+      agrees("stale", false);
+    scene.update();
+    const bool nothingMoved = c.moved.empty() && c.lost.empty() && c.gained.empty();
+    agrees("recorded again", nothingMoved);
+    if (c.keepsTree) {
+      std::set<int> changed(c.moved.begin(), c.moved.end());
+      changed.insert(c.gained.begin(), c.gained.end());
+      int misplaced = 0;
+      for (size_t i = 0; i < scene.shapes.size(); ++i) {
+        KvGsEntityNode* child = container->childArray()[i];
+        if (std::count(c.lost.begin(), c.lost.end(), int(i)))
+          misplaced += child->indexPlace() != -1;
+        else if (changed.count(int(i)))
+          misplaced += child->indexPlace() > -2;
+        else
+          misplaced += child->indexPlace() != placeBefore[child];
+      }
+      EXPECT_EQ(misplaced, 0);
+    }
+    // Edits after the regeneration are taken as before.
+    for (auto& line : scene.shapes[7]->polylines)
+      for (KvGePoint3d& p : line)
+        p += KvGeVector3d(1, 1, 0);
+    scene.model->onModified(scene.shapes[7].get(), &scene.block);
+    scene.update();
+    agrees("edited", false);
+  }
+}
+
 // After a few entities change, an update lists the children that lost their graphics instead of walking all of
 // them, and keeps the block's extents exact: also when a changed entity set an edge of them and now stays short of
 // it. Each case draws what a scene made with the change from the start draws, and its extents equal the union of

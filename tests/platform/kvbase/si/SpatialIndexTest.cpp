@@ -2,12 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <random>
 #include <set>
 #include <vector>
-
-#include <cmath>
 
 #include "kvbase/ge/KvGeExtents3d.h"
 #include "kvbase/ge/KvGeMatrix3d.h"
@@ -368,6 +367,56 @@ TEST(SpatialIndex, RefreshedBoxesAnswerAsAFreshBuild) {
   index.query(KvSiBoxShape(KvGeExtents3d(KvGePoint3d(-1e9, -1e9, -1e9), KvGePoint3d(1e9, 1e9, 1e9))), collector);
   EXPECT_EQ(std::count(collector.found.begin(), collector.found.end(), &boxes[0]), 0);
   EXPECT_EQ(std::count(collector.found.begin(), collector.found.end(), &boxes[1]), 0);
+}
+
+// A refresh that finds the box the index holds for an entity, in the tree or in the loose list, changes nothing: the
+// entity keeps its place and the loose list does not grow. A box that differs in one bit, or lost extents, is taken.
+TEST(SpatialIndex, ARefreshOfAnUnchangedBoxKeepsItsPlace) {
+  std::vector<PlacedBox> boxes(200);
+  for (size_t i = 0; i < boxes.size(); ++i) {
+    const KvGePoint3d min(double(i % 20) * 10.0, double(i / 20) * 10.0, 0.0);
+    boxes[i].box.set(min, min + KvGeVector3d(5.0, 5.0, 1.0));
+  }
+  KvSiSpatialIndex index;
+  for (PlacedBox& b : boxes)
+    index.insert(&b);
+  KvGeExtents3d all;
+  ASSERT_TRUE(index.extents(all));
+  const size_t room = index.changesTaken();
+  const int place = boxes[7].place;
+  ASSERT_GE(place, 0);
+  EXPECT_TRUE(index.holdsBoxOf(&boxes[7]));
+  index.refresh(&boxes[7]);
+  EXPECT_EQ(boxes[7].place, place);
+  EXPECT_EQ(index.changesTaken(), room);
+
+  // One bit of one bound moves the entity to the loose list; refreshed again unchanged, it stays there.
+  boxes[7].box.set(boxes[7].box.minPoint(),
+                   KvGePoint3d(std::nextafter(boxes[7].box.maxPoint().x, 1e9), boxes[7].box.maxPoint().y, 1.0));
+  EXPECT_FALSE(index.holdsBoxOf(&boxes[7]));
+  index.refresh(&boxes[7]);
+  EXPECT_LE(boxes[7].place, -2);
+  EXPECT_TRUE(index.holdsBoxOf(&boxes[7]));
+  const int loosePlace = boxes[7].place;
+  index.refresh(&boxes[7]);
+  EXPECT_EQ(boxes[7].place, loosePlace);
+  EXPECT_EQ(index.changesTaken(), room - 1);
+
+  // An entity without extents is held as nothing once it has left; gaining them again is a change.
+  boxes[9].hasExtents = false;
+  EXPECT_FALSE(index.holdsBoxOf(&boxes[9]));
+  index.refresh(&boxes[9]);
+  EXPECT_EQ(boxes[9].place, -1);
+  EXPECT_TRUE(index.holdsBoxOf(&boxes[9]));
+  boxes[9].hasExtents = true;
+  EXPECT_FALSE(index.holdsBoxOf(&boxes[9]));
+  index.refresh(&boxes[9]);
+  EXPECT_TRUE(index.holdsBoxOf(&boxes[9]));
+
+  Collector collector;
+  index.query(KvSiBoxShape(KvGeExtents3d(KvGePoint3d(-1e9, -1e9, -1e9), KvGePoint3d(1e9, 1e9, 1e9))), collector);
+  EXPECT_EQ(std::set<KvSiEntity*>(collector.found.begin(), collector.found.end()).size(), boxes.size());
+  EXPECT_EQ(collector.found.size(), boxes.size());
 }
 
 namespace {
