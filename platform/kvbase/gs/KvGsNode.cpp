@@ -487,17 +487,19 @@ bool KvGsContainerNode::refreshMovedChildren(uint32_t localViewportId) {
   std::vector<KvGsEntityNode*>& moved = view.moved;
   moved.clear();
   int stale = 0;
-  // Asks for a node sixteen ahead, for the slots of the one eight ahead, whose node has arrived by now, and for
-  // where the index keeps the one four ahead, whose slot has arrived.
+  // Asks for the node kNodeAhead children ahead, for the slots of the one kSlotsAhead ahead, whose node has arrived
+  // by now, and for where the index keeps the one kPlaceAhead ahead, whose slot has arrived.
+  constexpr size_t kNodeAhead = 16, kSlotsAhead = 8, kPlaceAhead = 4;
   const size_t count = m_children.size();
   const bool firstView = localViewportId == 0;
   for (size_t i = 0; i < count; ++i) {
-    if (i + 16 < count && m_children[i + 16])
-      __builtin_prefetch(m_children[i + 16]);
-    if (firstView && i + 8 < count && m_children[i + 8])
-      m_children[i + 8]->prefetchSlots();
-    if (firstView && i + 4 < count && m_children[i + 4] && m_children[i + 4]->numSlots() > 0)
-      index.prefetchPlace(m_children[i + 4]->m_firstSlot.indexPlace);
+    if (i + kNodeAhead < count && m_children[i + kNodeAhead])
+      __builtin_prefetch(m_children[i + kNodeAhead]);
+    if (firstView && i + kSlotsAhead < count && m_children[i + kSlotsAhead])
+      m_children[i + kSlotsAhead]->prefetchSlots();
+    if (firstView && i + kPlaceAhead < count && m_children[i + kPlaceAhead] &&
+        m_children[i + kPlaceAhead]->numSlots() > 0)
+      index.prefetchPlace(m_children[i + kPlaceAhead]->m_firstSlot.indexPlace);
     KvGsEntityNode* node = m_children[i];
     if (!node)
       continue;

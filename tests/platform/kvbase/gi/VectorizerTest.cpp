@@ -26,6 +26,21 @@ Drawable segmentOnLayer(uintptr_t id) {
   return line;
 }
 
+// Draws a segment on each of the layers in turn and answers the colours of what reached the geometry.
+template <class Vectorizer>
+std::vector<uint16_t> colorsDrawnOn(Vectorizer& vectorizer, KvGiRecordingGeometry& geometry,
+                                    std::initializer_list<uintptr_t> layers) {
+  geometry.clear();
+  for (uintptr_t id : layers) {
+    Drawable line = segmentOnLayer(id);
+    vectorizer.draw(&line);
+  }
+  std::vector<uint16_t> colors;
+  for (const KvGiRecord& record : geometry.records)
+    colors.push_back(record.color.colorIndex());
+  return colors;
+}
+
 using Vectorizer = Fixture;
 
 TEST_F(Vectorizer, ByLayerTakesTheLayersColourAndOffLayersDrawNothing) {
@@ -46,15 +61,7 @@ TEST_F(Vectorizer, LayerTraitsFollowEachDrawablesLayerAndAreReadAgainInTheNextVe
   context.drawables[fakeId(1)] = layer(1);
   context.drawables[fakeId(2)] = layer(2);
   const auto drawOn = [&](std::initializer_list<uintptr_t> layers) {
-    geometry.clear();
-    for (uintptr_t id : layers) {
-      Drawable line = segmentOnLayer(id);
-      vectorizer.draw(&line);
-    }
-    std::vector<uint16_t> colors;
-    for (const KvGiRecord& record : geometry.records)
-      colors.push_back(record.color.colorIndex());
-    return colors;
+    return colorsDrawnOn(vectorizer, geometry, layers);
   };
   EXPECT_THAT(drawOn({1, 1, 2, 2, 1, 2}), ::testing::ElementsAre(1, 1, 2, 2, 1, 2));
 
@@ -349,15 +356,7 @@ TEST(VectorizerPick, EachDrawableShowsByItsOwnLayerAndTheNextPickAsksAgain) {
   context.drawables[fakeId(2)] = layer(2, KvGiLayerTraitsTaker::kOff);
   KvStaticRxObject<SilentSelectProc> first, second;
   const auto drawOn = [&](std::initializer_list<uintptr_t> layers) {
-    geometry.clear();
-    for (uintptr_t id : layers) {
-      Drawable line = segmentOnLayer(id);
-      vectorizer.draw(&line);
-    }
-    std::vector<uint16_t> colors;
-    for (const KvGiRecord& record : geometry.records)
-      colors.push_back(record.color.colorIndex());
-    return colors;
+    return colorsDrawnOn(vectorizer, geometry, layers);
   };
   vectorizer.setSelectProc(&first);
   EXPECT_THAT(drawOn({1, 2, 2, 1, 1, 2}), ::testing::ElementsAre(1, 1, 1));
