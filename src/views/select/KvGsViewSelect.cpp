@@ -254,6 +254,12 @@ void KvGsVectorizeView::selectEye(const KvGePoint2d* points, int count, KvGsSele
 }
 
 bool KvGsVectorizeView::pickEntityNode(KvGsEntityNode& node) {
+  // Nearly half the candidates of a click are hits, and drawing a hit first reads its drawable's first line (its
+  // id, then its attributes), which the visitor asked for a whole batch of candidates before and which is often gone
+  // by now: asked for again here, it arrives while the records are tried. One line is enough; more would compete
+  // with the trial's own reads. A window's border candidates are hardly ever drawn.
+  if (!m_pickTrials.windowMode)
+    __builtin_prefetch(node.underlyingDrawable());
   // A candidate that its records do not hit changed nothing, and whoever picks the next candidate asks about an
   // abort first.
   if (cachedGeometryMisses(node)) {
