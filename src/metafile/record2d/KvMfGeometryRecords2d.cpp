@@ -177,7 +177,7 @@ void KvMfFlatLineRecord2d::play(KvMfGeoRecordPlayerOpt2d& player) const {
 int32_t KvMfFlatLineRecord2d::select(KvMfGeoRecordSelectorOpt2d& selector) const {
   KvGePoint3d points[2];
   getPoints(points);
-  return selector.selectPolylinePoints(2, points);
+  return selector.selectLinePoints(points);
 }
 
 bool KvMfFlatLineRecord2d::readFrom(KvMfByteStream& stream) {

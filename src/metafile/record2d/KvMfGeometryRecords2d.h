@@ -162,9 +162,7 @@ class KvMfLineRecord2d final : public KvMfInlinePointsRecord2d<2> {
  public:
   KvMfRecordType2d type() const override { return KvMfRecordType2d::kLine; }
   void play(KvMfGeoRecordPlayerOpt2d& player) const override;
-  int32_t select(KvMfGeoRecordSelectorOpt2d& selector) const override {
-    return selector.selectPolylinePoints(2, points);
-  }
+  int32_t select(KvMfGeoRecordSelectorOpt2d& selector) const override { return selector.selectLinePoints(points); }
 };
 
 // A line whose two ends lie in the plane z = 0, as nearly every line of a two-dimensional drawing does: it keeps

@@ -400,6 +400,16 @@ int32_t KvMfGeoRecordSelectorOpt2d::selectPolylinePoints(int32_t count, const Kv
   return pixels ? selectPixelPolyline(std::span<const KvddPointD>(pixels, size_t(count))) : -1;
 }
 
+// The pixels come from the active transform's toPixels as mappedPoints has them, on the stack instead of the
+// player's buffer.
+int32_t KvMfGeoRecordSelectorOpt2d::selectLinePoints(const KvGePoint3d (&points)[2]) {
+  if (!m_selector || !m_player || !m_player->transforms())
+    return -1;
+  KvddPointD pixels[2];
+  m_player->transforms()->active().toPixels(2, points, pixels);
+  return m_selector->selectSegment(pixels[0], pixels[1]);
+}
+
 // A polygon of fewer than three points has no inside: it is tested as the polyline of its points.
 int32_t KvMfGeoRecordSelectorOpt2d::selectPolygonPoints(int32_t count, const KvGePoint3d* points) {
   const KvddPointD* pixels = mappedPoints(count, points);

@@ -120,6 +120,8 @@ class KvMfGeoRecordSelectorOpt2d : public KvMfGeoRecordSelector,
   int32_t selectPixelPolyline(std::span<const KvddPointD> points);
   int32_t selectPixelArea(std::span<const KvddPointD> points);
   int32_t selectPolylinePoints(int32_t count, const KvGePoint3d* points);
+  // A line record's two ends: the answer of selectPolylinePoints (2, points), tested as one segment.
+  int32_t selectLinePoints(const KvGePoint3d (&points)[2]);
   int32_t selectPolygonPoints(int32_t count, const KvGePoint3d* points);
   int32_t selectSegmentPoints(int32_t pairCount, const KvGePoint3d* points);
   // Geometry the metafiler holds in pixels (polylines drawn without a record).

@@ -500,6 +500,13 @@ int32_t KvMfRectSelector::selectPolyline(std::span<const KvddPointD> points) {
   return crossingEdges(points, false);
 }
 
+// selectPolyline of the two ends: a window wants both inside, a crossing the one segment touching.
+int32_t KvMfRectSelector::selectSegment(KvddPointD from, KvddPointD to) {
+  if (!m_crossing)
+    return kvMfPointInRect(from, m_rect) >= 0 && kvMfPointInRect(to, m_rect) >= 0 ? 0 : -1;
+  return kvMfSegmentRectHit(*this, from, to, m_rect) >= 0 ? 0 : -1;
+}
+
 int32_t KvMfRectSelector::selectPolygon(std::span<const KvddPointD> points) {
   if (!m_crossing)
     return selectPolyline(points);

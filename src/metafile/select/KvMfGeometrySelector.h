@@ -50,6 +50,12 @@ class KvMfGeometrySelector {
   // A filled area that picks by its inside as well as its boundary (the band of a wide polyline); a window
   // answers as for the polygon.
   virtual int32_t selectArea(std::span<const KvddPointD> points) { return selectPolygon(points); }
+  // The open polyline of two vertices, answered as selectPolyline answers it: the one segment of a line record,
+  // which nearly every entity of a drawing caches. A selector may test it without the polyline's loop.
+  virtual int32_t selectSegment(KvddPointD from, KvddPointD to) {
+    const KvddPointD points[2] = {from, to};
+    return selectPolyline(points);
+  }
 };
 
 // An axis-aligned box in pixels spanned by two corners, in the order given, with what every test of a segment
@@ -138,6 +144,7 @@ class KvMfRectSelector final : public KvMfBaseSelector {
   int32_t selectPolygon(std::span<const KvddPointD> points) override;
   int32_t selectPoints(std::span<const KvddPointD> points) override;
   int32_t selectSegments(std::span<const KvddPointD> points) override;
+  int32_t selectSegment(KvddPointD from, KvddPointD to) override;
   bool boundaryOnly() const override;
 
  private:

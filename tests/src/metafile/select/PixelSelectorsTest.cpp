@@ -192,6 +192,51 @@ double distanceToSegment(KvddPointD p, KvddPointD a, KvddPointD b) {
   return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
 }
 
+// The one segment of a line record goes to selectSegment, which a selector may answer without the polyline's loop: for
+// every selection shape, random segments around it (many ending on its pixels or its border band, some on a single
+// pixel) get the answer, and the fence the crossings, that the polyline of their two ends gets.
+TEST(PixelSelectors, ASegmentAnswersAsThePolylineOfItsEnds) {
+  const uint32_t seed = 1230;
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<double> coordinate(0.0, 40.0);
+  struct Shape {
+    uint32_t mode;
+    Points points;
+  };
+  const Shape shapes[] = {{0, kBox},
+                          {1, kBox},
+                          {3, kU},
+                          {4, kU},
+                          {2, {{0, 0}, {40, 40}, {40, 0}}},
+                          {16, {{20, 15}}},
+                          {16, {{19, 14}, {21, 16}}},
+                          {1, {{20, 15}, {20, 15}, {20, 15}, {20, 15}}}};
+  int hits = 0, misses = 0;
+  for (const Shape& shape : shapes) {
+    Owner plainOwner, segmentOwner;
+    auto plain = kvMfCreateGeometrySelector(&plainOwner, shape.mode, shape.points);
+    auto segment = kvMfCreateGeometrySelector(&segmentOwner, shape.mode, shape.points);
+    ASSERT_TRUE(plain && segment) << shape.mode;
+    for (int n = 0; n < 4000; ++n) {
+      // Ends on whole and half pixels meet the shapes' corners, edges and pixel rounding exactly.
+      const auto end = [&] {
+        const KvddPointD p{coordinate(random), coordinate(random)};
+        return n % 3 == 0 ? KvddPointD{std::round(2 * p.x) / 2, std::round(2 * p.y) / 2} : p;
+      };
+      const KvddPointD a = end();
+      const KvddPointD b = n % 17 == 0 ? KvddPointD{a.x + 0.2, a.y - 0.2} : end();
+      const Points ends = {a, b};
+      const int32_t expected = plain->selectPolyline(ends);
+      ASSERT_EQ(segment->selectSegment(a, b), expected) << "seed " << seed << " mode " << shape.mode << " case " << n
+                                                        << ": " << a.x << "," << a.y << " " << b.x << "," << b.y;
+      ASSERT_EQ(segmentOwner.crossings, plainOwner.crossings) << "seed " << seed << " case " << n;
+      (expected >= 0 ? hits : misses)++;
+    }
+  }
+  EXPECT_GT(hits, 5000);
+  EXPECT_GT(misses, 5000);
+}
+
 TEST(PixelSelectors, WindowsAndCrossingsAgreeWithClippingOnRandomPolylines) {
   const uint32_t seed = 20261229;
   std::mt19937 random(seed);
