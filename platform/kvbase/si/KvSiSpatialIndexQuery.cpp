@@ -109,13 +109,16 @@ class KvSiSpatialIndex::WindowTests {
   }
 
   // The children that may touch the window, and those that surely lie inside it, as masks of slots.
-  void node(const Node& node, unsigned& touching, unsigned& inside) const {
+  [[gnu::always_inline]] void node(const Node& node, unsigned& touching, unsigned& inside) const {
     LaneFlags miss = {0, 0, 0, 0};
     LaneFlags within = {-1, -1, -1, -1};
+    // A term whose coefficient is zero adds a zero to every lane (the bounds are finite), so a view along z leaves
+    // the z bounds out.
+    const int axes = m_readsZ ? 3 : 2;
     for (int r = 0; r < 2; ++r) {
       Lanes low = m_translation[r];
       Lanes high = m_translation[r];
-      for (int axis = 0; axis < 3; ++axis) {
+      for (int axis = 0; axis < axes; ++axis) {
         low += m_coefficient[r][axis] * lanesOf(node.bound[m_lowBound[r][axis]]);
         high += m_coefficient[r][axis] * lanesOf(node.bound[m_highBound[r][axis]]);
       }
@@ -135,7 +138,8 @@ class KvSiSpatialIndex::WindowTests {
   // The live lanes of a leaf that touch the window, and those that lie inside it, as masks of lanes. In a view
   // along z the single-precision plan bounds decide every lane whose rectangle is clear of the window's edges by
   // the margin; only the others take the exact test.
-  unsigned leaf(const Leaf& leaf, unsigned live, unsigned& inside) const {
+  // Inlined into the walk: as a call, each leaf would save and restore the vector registers that a callee keeps.
+  [[gnu::always_inline]] unsigned leaf(const Leaf& leaf, unsigned live, unsigned& inside) const {
     unsigned touching = 0;
     unsigned exact = live;
     inside = 0;
@@ -167,9 +171,8 @@ class KvSiSpatialIndex::WindowTests {
         exact |= (lanes & ~missing & ~known) << half;
       }
     }
-    for (int lane = 0; lane < kLeafSize; ++lane) {
-      if (!(exact & (1u << lane)))
-        continue;
+    for (unsigned rest = exact; rest != 0; rest &= rest - 1) {
+      const int lane = std::countr_zero(rest);
       const double lowZ = m_readsZ ? leaf.bound[2][lane] : 0.0;
       const double highZ = m_readsZ ? leaf.bound[5][lane] : 0.0;
       const KvGeExtents3d box({leaf.bound[0][lane], leaf.bound[1][lane], lowZ},
@@ -263,7 +266,8 @@ void KvSiSpatialIndex::visitAll(const Pending& subtree, Visitor& visitor) const 
 
 // Tests a leaf's items that are still in the tree and visits those the shape touches, in the order of their lanes.
 template <class Tests, class Visitor>
-void KvSiSpatialIndex::visitLeaf(const Tests& tests, const Pending& subtree, Visitor& visitor) {
+[[gnu::always_inline]] inline void KvSiSpatialIndex::visitLeaf(const Tests& tests, const Pending& subtree,
+                                                               Visitor& visitor) {
   const Leaf& leaf = m_leaves[subtree.index];
   unsigned live = 0;
   for (int lane = 0; lane < subtree.leafSize; ++lane)
@@ -271,9 +275,11 @@ void KvSiSpatialIndex::visitLeaf(const Tests& tests, const Pending& subtree, Vis
   m_boxTests += static_cast<unsigned>(std::popcount(live));
   unsigned inside = 0;
   const unsigned touching = tests.leaf(leaf, live, inside);
-  for (int lane = 0; lane < subtree.leafSize; ++lane)
-    if (touching & (1u << lane))
-      visitor.visit(leaf.entity[lane], (inside & (1u << lane)) != 0);
+  // The lanes found, lowest first: one step for each rather than a branch at every lane.
+  for (unsigned rest = touching; rest != 0; rest &= rest - 1) {
+    const int lane = std::countr_zero(rest);
+    visitor.visit(leaf.entity[lane], (inside & (1u << lane)) != 0);
+  }
 }
 
 // Depth first, each node's children in the order of their slots, as a recursive descent would go. The boxes of a
