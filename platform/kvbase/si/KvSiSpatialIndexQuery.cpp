@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include <xmmintrin.h>
 
@@ -79,6 +80,8 @@ class KvSiSpatialIndex::WindowTests {
         std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(a.z), std::fabs(b.x), std::fabs(b.y), std::fabs(b.z)});
     if (!std::isfinite(largest) || !std::isfinite(tolerance))
       return false;
+    // Each row's miss-below, miss-above, inside-from and inside-to thresholds in eye coordinates.
+    double eyeThresholds[2][4];
     for (int r = 0; r < 2; ++r) {
       const double* m = window.row[r];
       const double sum = (std::fabs(m[0]) + std::fabs(m[1]) + std::fabs(m[2])) * largest + std::fabs(m[3]);
@@ -104,18 +107,48 @@ class KvSiSpatialIndex::WindowTests {
       m_missAbove[r] = broadcast(kvsiFloatAtOrAbove(grownHigh + margin));
       m_insideFrom[r] = broadcast(kvsiFloatAtOrAbove(grownLow + margin));
       m_insideTo[r] = broadcast(kvsiFloatAtOrBelow(grownHigh - margin));
+      eyeThresholds[r][0] = grownLow - margin;
+      eyeThresholds[r][1] = grownHigh + margin;
+      eyeThresholds[r][2] = grownLow + margin;
+      eyeThresholds[r][3] = grownHigh - margin;
+    }
+    // A view along z that is not turned: each row reads one axis, x for the first and y for the second. Its
+    // thresholds are then taken back to that axis, so that the bounds are compared as they stand, without the map.
+    // Each stays on the side of its eye threshold that its test needs, by far more than the bounds' rounding: the
+    // margin in world units is at least 2^-16 of the tree's largest coordinate.
+    m_aligned = !m_readsZ && window.row[0][1] == 0.0 && window.row[1][0] == 0.0 && window.row[0][0] != 0.0 &&
+                window.row[1][1] != 0.0;
+    if (m_aligned) {
+      for (int r = 0; r < 2; ++r) {
+        const double coefficient = window.row[r][r];
+        double axis[4];
+        for (int t = 0; t < 4; ++t)
+          axis[t] = (eyeThresholds[r][t] - window.row[r][3]) / coefficient;
+        // A negative coefficient turns the axis around: the eye's low side is the axis's high side.
+        if (coefficient < 0) {
+          std::swap(axis[0], axis[1]);
+          std::swap(axis[2], axis[3]);
+        }
+        m_missBelow[r] = broadcast(kvsiFloatAtOrBelow(axis[0]));
+        m_missAbove[r] = broadcast(kvsiFloatAtOrAbove(axis[1]));
+        m_insideFrom[r] = broadcast(kvsiFloatAtOrAbove(axis[2]));
+        m_insideTo[r] = broadcast(kvsiFloatAtOrBelow(axis[3]));
+      }
     }
     return true;
   }
 
   // The children that may touch the window, and those that surely lie inside it, as masks of slots.
-  void node(const Node& node, unsigned& touching, unsigned& inside) const {
+  [[gnu::always_inline]] void node(const Node& node, unsigned& touching, unsigned& inside) const {
     LaneFlags miss = {0, 0, 0, 0};
     LaneFlags within = {-1, -1, -1, -1};
+    // A term whose coefficient is zero adds a zero to every lane (the bounds are finite), so a view along z leaves
+    // the z bounds out.
+    const int axes = m_readsZ ? 3 : 2;
     for (int r = 0; r < 2; ++r) {
-      Lanes low = m_translation[r];
-      Lanes high = m_translation[r];
-      for (int axis = 0; axis < 3; ++axis) {
+      Lanes low = m_aligned ? lanesOf(node.bound[r]) : m_translation[r];
+      Lanes high = m_aligned ? lanesOf(node.bound[3 + r]) : m_translation[r];
+      for (int axis = 0; axis < (m_aligned ? 0 : axes); ++axis) {
         low += m_coefficient[r][axis] * lanesOf(node.bound[m_lowBound[r][axis]]);
         high += m_coefficient[r][axis] * lanesOf(node.bound[m_highBound[r][axis]]);
       }
@@ -135,7 +168,8 @@ class KvSiSpatialIndex::WindowTests {
   // The live lanes of a leaf that touch the window, and those that lie inside it, as masks of lanes. In a view
   // along z the single-precision plan bounds decide every lane whose rectangle is clear of the window's edges by
   // the margin; only the others take the exact test.
-  unsigned leaf(const Leaf& leaf, unsigned live, unsigned& inside) const {
+  // Inlined into the walk: as a call, each leaf would save and restore the vector registers that a callee keeps.
+  [[gnu::always_inline]] unsigned leaf(const Leaf& leaf, unsigned live, unsigned& inside) const {
     unsigned touching = 0;
     unsigned exact = live;
     inside = 0;
@@ -147,9 +181,9 @@ class KvSiSpatialIndex::WindowTests {
         LaneFlags within = {-1, -1, -1, -1};
         LaneFlags beyond = {0, 0, 0, 0};
         for (int r = 0; r < 2; ++r) {
-          Lanes low = m_translation[r];
-          Lanes high = m_translation[r];
-          for (int axis = 0; axis < 2; ++axis) {
+          Lanes low = m_aligned ? lanesOf(leaf.plan[r] + half) : m_translation[r];
+          Lanes high = m_aligned ? lanesOf(leaf.plan[2 + r] + half) : m_translation[r];
+          for (int axis = 0; axis < (m_aligned ? 0 : 2); ++axis) {
             low += m_coefficient[r][axis] * lanesOf(leaf.plan[m_planLow[r][axis]] + half);
             high += m_coefficient[r][axis] * lanesOf(leaf.plan[m_planHigh[r][axis]] + half);
           }
@@ -167,9 +201,8 @@ class KvSiSpatialIndex::WindowTests {
         exact |= (lanes & ~missing & ~known) << half;
       }
     }
-    for (int lane = 0; lane < kLeafSize; ++lane) {
-      if (!(exact & (1u << lane)))
-        continue;
+    for (unsigned rest = exact; rest != 0; rest &= rest - 1) {
+      const int lane = std::countr_zero(rest);
       const double lowZ = m_readsZ ? leaf.bound[2][lane] : 0.0;
       const double highZ = m_readsZ ? leaf.bound[5][lane] : 0.0;
       const KvGeExtents3d box({leaf.bound[0][lane], leaf.bound[1][lane], lowZ},
@@ -188,12 +221,15 @@ class KvSiSpatialIndex::WindowTests {
   KvSiEyeWindow m_window;
   double m_tolerance = 0.0;
   bool m_readsZ = false;
+  // Whether the thresholds below are on the axes rather than on the eye's rows.
+  bool m_aligned = false;
   int m_planLow[2][2];
   int m_planHigh[2][2];
   Lanes m_coefficient[2][3];
   int m_lowBound[2][3];
   int m_highBound[2][3];
   Lanes m_translation[2];
+  // On the eye's rows, or on the axes when aligned.
   Lanes m_missBelow[2];
   Lanes m_missAbove[2];
   Lanes m_insideFrom[2];
@@ -263,7 +299,8 @@ void KvSiSpatialIndex::visitAll(const Pending& subtree, Visitor& visitor) const 
 
 // Tests a leaf's items that are still in the tree and visits those the shape touches, in the order of their lanes.
 template <class Tests, class Visitor>
-void KvSiSpatialIndex::visitLeaf(const Tests& tests, const Pending& subtree, Visitor& visitor) {
+[[gnu::always_inline]] inline void KvSiSpatialIndex::visitLeaf(const Tests& tests, const Pending& subtree,
+                                                               Visitor& visitor) {
   const Leaf& leaf = m_leaves[subtree.index];
   unsigned live = 0;
   for (int lane = 0; lane < subtree.leafSize; ++lane)
@@ -271,9 +308,11 @@ void KvSiSpatialIndex::visitLeaf(const Tests& tests, const Pending& subtree, Vis
   m_boxTests += static_cast<unsigned>(std::popcount(live));
   unsigned inside = 0;
   const unsigned touching = tests.leaf(leaf, live, inside);
-  for (int lane = 0; lane < subtree.leafSize; ++lane)
-    if (touching & (1u << lane))
-      visitor.visit(leaf.entity[lane], (inside & (1u << lane)) != 0);
+  // The lanes found, lowest first: one step for each rather than a branch at every lane.
+  for (unsigned rest = touching; rest != 0; rest &= rest - 1) {
+    const int lane = std::countr_zero(rest);
+    visitor.visit(leaf.entity[lane], (inside & (1u << lane)) != 0);
+  }
 }
 
 // Depth first, each node's children in the order of their slots, as a recursive descent would go. The boxes of a

@@ -489,7 +489,8 @@ TEST(SpatialIndex, QueriesOfEveryKindEqualTheShapesOwnTestsThroughChanges) {
           index.refresh(&boxes[k]);
         }
       }
-      // A plan view shifted and scaled by powers of two (exact in both precisions), or a turned view.
+      // A plan view shifted and scaled by powers of two (exact in both precisions), every other one mirrored along x
+      // or y, or a turned view.
       KvGeMatrix3d worldToEye;
       if (round % 3 == 2) {
         worldToEye.setToRotation(6.283185307179586 * unit(random),
@@ -497,6 +498,10 @@ TEST(SpatialIndex, QueriesOfEveryKindEqualTheShapesOwnTestsThroughChanges) {
       } else {
         KvGeMatrix3d scale, shift;
         scale.setToScaling(round % 2 ? 2.0 : 0.5);
+        // (the kind of query below follows round % 4, so that each kind meets each view)
+        const int mirroredAxis = round / 8 % 2;
+        if (round / 4 % 2)
+          scale(mirroredAxis, mirroredAxis) = -scale(mirroredAxis, mirroredAxis);
         shift.setToTranslation(KvGeVector3d(-offset - 50.0, -offset - 50.0, 0.0));
         worldToEye = scale * shift;
       }
