@@ -28,6 +28,7 @@
 #include "kvbase/rx/basics/KvScopeExit.h"
 #include "kvcore/CJnDisplayColors.h"
 #include "kvcore/CJnSystem.h"
+#include "kvdb/KvDbObject.h"
 #include "kvdb/KvDbSelection.h"
 #include "kvdb/tables/KvDbBlockTableRecord.h"
 #include "kvgs/KvgsDrawingExports.h"
@@ -78,10 +79,10 @@ struct PickTarget {
   KvDbObjectId viewport;
 };
 
-// The host's sink of a pick: it turns each hit into its printed form as the selection reports it. The hit's ids
-// and handles are read then. What a hit still needs from memory that is cold on a large drawing (the class of each
-// entity on its path, read from the object) is read a batch of hits at a time, so that the processor waits for the
-// misses of a whole batch together instead of one after another.
+// The host's sink of a pick: it turns each hit into its printed form as the selection reports it. What a hit needs
+// from memory that is cold on a large drawing (the handle of each entity on its path, read from its database record,
+// and its class, read from its object) is read a batch of hits at a time, so that the processor waits for the misses
+// of a whole batch together instead of one after another.
 class PickSink final : public KvDbSelectionSink {
  public:
   explicit PickSink(const KvScene& scene) : m_entities(scene.entities), m_database(scene.database.get()) {
@@ -100,16 +101,14 @@ class PickSink final : public KvDbSelectionSink {
            const KvDbObjectIdArray* idList, const KvDbFullSubentPath* vertexPath,
            const KvDbFullSubentPath* subentPath) override {
     const KvDbFullSubentPath* path = vertexPath ? vertexPath : subentPath;
-    std::span<const KvDbObjectId> ids(&entity, 1);
     if (path)
-      ids = path->objectIds();
+      convert(entity, marker, path->objectIds(), path);
     else if (idList && !idList->empty())
-      ids = *idList;
-    convert(entity, marker, ids, path);
+      convert(entity, marker, *idList, nullptr);
+    else
+      convertWhole(entity.impl(), marker);
   }
-  void add(const KvDbObjectId& entity, int64_t marker) override {
-    convert(entity, marker, std::span<const KvDbObjectId>(&entity, 1), nullptr);
-  }
+  void add(const KvDbObjectId& entity, int64_t marker) override { convertWhole(entity.impl(), marker); }
 
   // Every hit, complete, in the order the selection reported them.
   KvPickHits finish() {
@@ -119,10 +118,12 @@ class PickSink final : public KvDbSelectionSink {
 
  private:
   static constexpr size_t kBatch = 64;
-  // What a hit still waits for: the class of one element of its path, and (top) the index and class of its top
-  // entity, which is mostly the same entity. The database holds its records for the whole pick, so that they are
-  // kept by address without counting references to them.
+  // What a hit still waits for: the class and handle of one element of its path, and (top) the index and class of
+  // its top entity, which is mostly the same entity. The database holds its records for the whole pick, so that they
+  // are kept by address without counting references to them.
   static constexpr size_t kNoElement = SIZE_MAX;
+  // Each is built where the list stores it: one built on the stack and copied in is read back with wider loads than
+  // it was written with, which waits for the stores to drain.
   struct Pending {
     KvPickHit* hit;  // the hits stay where they are while the list grows
     size_t element;
@@ -130,37 +131,51 @@ class PickSink final : public KvDbSelectionSink {
     const KvDbStub* stub;
   };
 
+  // A whole entity, the hit of most picks: its path is the entity alone.
+  void convertWhole(const KvDbStub* stub, int64_t marker) {
+    KvPickHit& out = m_hits.emplace_back();
+    out.marker = marker;
+    size_t element = kNoElement;
+    if (stub) {
+      element = 0;
+      out.path.emplace_back(std::string_view(), 0);
+    }
+    m_pending.emplace_back(&out, element, true, stub);
+    if (m_pending.size() >= kBatch)
+      resolve();
+  }
+
   void convert(const KvDbObjectId& entity, int64_t marker, std::span<const KvDbObjectId> ids,
                const KvDbFullSubentPath* path) {
-    // Printed from the entity hit out to the top-level entity.
-    KvDbObjectIdArray reversed;
-    if (ids.size() > 1 && indexOf(ids.front().impl()) >= 0 && indexOf(ids.back().impl()) < 0) {
-      reversed.assign(ids.rbegin(), ids.rend());
-      ids = reversed;
-    }
     KvPickHit& out = m_hits.emplace_back();
     out.marker = marker;
     if (path) {
       out.subentType = static_cast<int32_t>(path->subentId().type());
       out.subentIndex = path->subentId().index();
     }
-    const KvDbStub* top = ids.empty() ? entity.impl() : ids.back().impl();
-    for (size_t i = 0; i < ids.size(); ++i) {
-      const KvDbStub* stub = ids[i].impl();
+    // Printed from the entity hit out to the top-level entity: a path given from the top-level entity in is read
+    // backwards (the records are only looked at, so the ids are not copied).
+    const bool backwards = ids.size() > 1 && indexOf(ids.front().impl()) >= 0 && indexOf(ids.back().impl()) < 0;
+    const size_t count = ids.size();
+    const auto at = [&](size_t i) { return ids[backwards ? count - 1 - i : i].impl(); };
+    const KvDbStub* top = count == 0 ? entity.impl() : at(count - 1);
+    for (size_t i = 0; i < count; ++i) {
+      const KvDbStub* stub = at(i);
       if (!stub)
         continue;
-      m_pending.push_back({&out, out.path.size(), i + 1 == ids.size(), stub});
-      out.path.emplace_back(std::string_view(), stub->handle());
+      m_pending.emplace_back(&out, out.path.size(), i + 1 == count, stub);
+      out.path.emplace_back(std::string_view(), 0);
     }
     if (m_pending.empty() || m_pending.back().hit != &out || !m_pending.back().top)
-      m_pending.push_back({&out, kNoElement, true, top});
+      m_pending.emplace_back(&out, kNoElement, true, top);
     if (m_pending.size() >= kBatch)
       resolve();
   }
 
   void resolve() {
-    // A batch's objects are read first in one short loop of independent reads, whose misses the processor waits
-    // for together. (Prefetching them as each hit came was measured to save nothing.)
+    // A batch's records and objects are read first in one short loop of independent reads, whose misses the
+    // processor waits for together. (Prefetching them here as each hit came was measured to save nothing; a window
+    // pick asks for the objects of the entities it reports wholly inside before it reports them.)
     uint64_t read = 0;
     for (const Pending& pending : m_pending) {
       if (!pending.stub)
@@ -170,9 +185,9 @@ class PickSink final : public KvDbSelectionSink {
     }
     m_read = m_read + read;
     for (const Pending& pending : m_pending) {
-      const std::string_view name = classNameOf(pending.stub);
+      const std::string_view name = classNameOf(classOf(pending.stub));
       if (pending.element != kNoElement)
-        pending.hit->path[pending.element].first = name;
+        pending.hit->path[pending.element] = {name, pending.stub->handle()};
       if (pending.top) {
         pending.hit->index = pending.stub ? indexOf(pending.stub) : -1;
         pending.hit->className = name;
@@ -194,10 +209,16 @@ class PickSink final : public KvDbSelectionSink {
     return anywhere == m_entities.end() ? -1 : anywhere - m_entities.begin();
   }
 
+  // The class of a record's object, as KvDbStub::objectClass answers it (null once the database or the object is
+  // gone), read here without a call into the database's library for each hit.
+  static const KvRxClass* classOf(const KvDbStub* stub) {
+    const KvDbObject* object = stub && stub->database() ? stub->object() : nullptr;
+    return object ? object->isA() : nullptr;
+  }
+
   // A pick reports entities of few classes: the names of the first few are kept at hand, any further ones are
   // looked up each time.
-  std::string_view classNameOf(const KvDbStub* stub) {
-    const KvRxClass* cls = stub ? stub->objectClass() : nullptr;
+  std::string_view classNameOf(const KvRxClass* cls) {
     for (size_t i = 0; i < m_classCount; ++i)
       if (m_classNames[i].first == cls)
         return m_classNames[i].second;
@@ -325,11 +346,7 @@ std::string_view kvPickClassName(const KvRxClass* cls) {
   return *names.insert(narrow(cls->name())).first;
 }
 
-void KvPickPath::emplace_back(std::string_view className, uint64_t handle) {
-  if (m_size < kInline) {
-    m_inline[m_size++] = {className, handle};
-    return;
-  }
+void KvPickPath::spill(std::string_view className, uint64_t handle) {
   if (m_size == kInline)
     m_spilled.assign(std::make_move_iterator(m_inline.begin()), std::make_move_iterator(m_inline.end()));
   m_spilled.emplace_back(className, handle);

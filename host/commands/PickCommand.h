@@ -51,7 +51,16 @@ class KvPickPath {
   using Element = std::pair<std::string_view, uint64_t>;
   static constexpr size_t kInline = 2;
 
-  void emplace_back(std::string_view className, uint64_t handle);
+  // Written out rather than defaulted: a defaulted constructor makes a new hit's construction clear the whole record
+  // in one string operation, which costs more than the few stores a hit needs (a window makes thousands).
+  KvPickPath() {}
+
+  void emplace_back(std::string_view className, uint64_t handle) {
+    if (m_size < kInline)
+      m_inline[m_size++] = {className, handle};
+    else
+      spill(className, handle);
+  }
   size_t size() const { return m_size; }
   bool empty() const { return m_size == 0; }
   const Element* begin() const { return m_size <= kInline ? m_inline.data() : m_spilled.data(); }
@@ -61,6 +70,9 @@ class KvPickPath {
   bool operator==(const KvPickPath& other) const { return std::equal(begin(), end(), other.begin(), other.end()); }
 
  private:
+  // Moves the elements to the heap once there are more than kInline, and adds one.
+  void spill(std::string_view className, uint64_t handle);
+
   std::array<Element, kInline> m_inline;
   // All elements once there are more than kInline.
   std::vector<Element> m_spilled;
@@ -71,6 +83,9 @@ class KvPickPath {
 // top-level entity (each element the class and the database handle), the graphics marker and, for a sub-entity,
 // its type and index.
 struct KvPickHit {
+  // Written out for the reason KvPickPath's is.
+  KvPickHit() {}
+
   int64_t index = -1;
   std::string_view className;  // kvPickClassName
   KvPickPath path;

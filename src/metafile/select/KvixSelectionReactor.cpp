@@ -63,7 +63,9 @@ KvixSelectionReactor::KvixSelectionReactor(KvDbVisualSelection* selector, uint32
       m_filter(filter),
       m_options(optionWord),
       m_2dPolylineClass(KvDb2dPolyline::desc()),
-      m_3dPolylineClass(KvDb3dPolyline::desc()) {
+      m_3dPolylineClass(KvDb3dPolyline::desc()),
+      m_entityClass(KvDbEntity::desc()),
+      m_dimensionClass(KvDbDimension::desc()) {
   m_database = spaceId.database();
   m_type = selector ? selector->typeId() : 0;
   m_subentityMode = selector ? selector->optionBit0() : int32_t(optionWord & kvgsBit(KvGsPickOption::kSubentities));
@@ -213,9 +215,8 @@ int32_t KvixSelectionReactor::selectedPath(const KvGiPathNode& path, const KvGiV
       reportPath(found);
     }
   } else if (m_type == kPointType) {
-    std::vector<KvDbFullSubentPath> fallback;
-    fallbackPaths(entity.get(), ids, fallback);
-    for (const KvDbFullSubentPath& found : fallback)
+    fallbackPaths(entity.get(), ids, paths);
+    for (const KvDbFullSubentPath& found : paths)
       reportPath(found);
   }
   return int32_t(stopBits());
@@ -224,7 +225,7 @@ int32_t KvixSelectionReactor::selectedPath(const KvGiPathNode& path, const KvGiV
 // A point pick on an entity that names no sub-entity at the marker: an attribute of a block reference reports the
 // path to its reference, a block reference itself, any other entity with grip points its id path.
 void KvixSelectionReactor::fallbackPaths(const KvDbEntity* entity, const KvDbObjectIdArray& ids,
-                                         std::vector<KvDbFullSubentPath>& paths) const {
+                                         std::vector<KvDbFullSubentPath>& paths) {
   if (!entity || ids.empty())
     return;
   if (kvrxCast<KvDbAttribute>(const_cast<KvDbEntity*>(entity)) && ids.size() >= 2) {
@@ -240,9 +241,9 @@ void KvixSelectionReactor::fallbackPaths(const KvDbEntity* entity, const KvDbObj
     return;
   }
   // Any other entity that has grip points.
-  std::vector<KvGePoint3d> grips;
+  m_grips.clear();
   const KvDbGripPointsPE* extension = KvDbGripPointsPE::of(entity);
-  if (extension && extension->getGripPoints(entity, grips) == Kvix::eOk)
+  if (extension && extension->getGripPoints(entity, m_grips) == Kvix::eOk)
     paths.emplace_back(ids, KvDbSubentId());
 }
 
@@ -280,15 +281,16 @@ uint32_t KvixSelectionReactor::selectedDrawable(const KvGiDrawableDesc& constDes
   bool reachesSpace = false;
   bool previousIsDimension = false;
   for (const KvGiDrawableDesc* d = &desc; d; d = d->parent) {
-    const KvDbBorrowedObjectId borrowed(d->persistId);
-    const KvDbObjectId& id = borrowed.id();
-    if (id == m_spaceId) {
+    if (d->persistId == m_spaceId.impl()) {
       reachesSpace = true;
       break;
     }
-    if (id.isNull() || !isEntityClass(id))
+    const KvDbBorrowedObjectId borrowed(d->persistId);
+    const KvDbObjectId& id = borrowed.id();
+    const KvRxClass* cls = id.objectClass();
+    if (!cls || !cls->isDerivedFrom(m_entityClass))
       continue;
-    const bool isDimension = id.objectClass()->isDerivedFrom(KvDbDimension::desc());
+    const bool isDimension = cls->isDerivedFrom(m_dimensionClass);
     if (previousIsDimension && !ids.empty() && !(w & kvgsBit(KvGsPickOption::kPolylineVertices)))
       ids.back() = id;
     else
@@ -298,12 +300,11 @@ uint32_t KvixSelectionReactor::selectedDrawable(const KvGiDrawableDesc& constDes
   if (ids.empty() || !reachesSpace)
     return 0;
   markDone();
-  KvGeMatrix3d transform;
-  if (!m_transforms.empty()) {
-    transform = m_transforms.back();
+  // The sink reads the transform while it is told of the hit; the stack's top is popped after that, not copied.
+  const KvGeMatrix3d* transform = m_transforms.empty() ? &KvGeMatrix3d::kIdentity : &m_transforms.back();
+  reportEntity(ids.back(), kWithIds, &ids, transform);
+  if (!m_transforms.empty())
     m_transforms.pop_back();
-  }
-  reportEntity(ids.back(), kWithIds, &ids, &transform);
   return kSkipDrawable | stopBits();
 }
 

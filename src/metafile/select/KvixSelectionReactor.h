@@ -97,8 +97,7 @@ class KvixSelectionReactor : public KvGsSelectionReactor {
   void countHit();
   // The answer bits that stop the selection: the first hit stops it, or the hit limit was reached.
   uint32_t stopBits() const;
-  void fallbackPaths(const KvDbEntity* entity, const KvDbObjectIdArray& ids,
-                     std::vector<KvDbFullSubentPath>& paths) const;
+  void fallbackPaths(const KvDbEntity* entity, const KvDbObjectIdArray& ids, std::vector<KvDbFullSubentPath>& paths);
 
   KvDbSelectionSink* m_sink;
   KvDbVisualSelection* m_selector;
@@ -121,6 +120,7 @@ class KvixSelectionReactor : public KvGsSelectionReactor {
   // The entity ids of the current hit and the sub-entity paths found for it, reused from hit to hit.
   KvDbObjectIdArray m_ids;
   std::vector<KvDbFullSubentPath> m_paths;
+  std::vector<KvGePoint3d> m_grips;
   std::vector<int64_t> m_fenceMarkers;
   std::vector<KvGePoint3d> m_fencePoints;
   bool m_continue = true;
@@ -130,6 +130,9 @@ class KvixSelectionReactor : public KvGsSelectionReactor {
   // The polyline classes whose vertices a pick may report, looked up once: every drawable a pick draws is asked.
   const KvRxClass* m_2dPolylineClass;
   const KvRxClass* m_3dPolylineClass;
+  // The classes the nested-entity walk asks of each drawable on a hit's chain.
+  const KvRxClass* m_entityClass;
+  const KvRxClass* m_dimensionClass;
 };
 
 // The option word of a selection's reactor: the visual selection's word for the module's reactors, else 0.

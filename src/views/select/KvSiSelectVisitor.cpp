@@ -223,8 +223,8 @@ void KvSiSelectVisitor::visit(KvSiEntity* entity, bool whollyInside) {
 
 void KvSiSelectVisitor::reportInside(KvGsEntityNode& node) {
   KvGsBaseVectorizer& vectorizer = m_view.vectorizer();
-  const bool inBlock = vectorizer.currentDrawableDesc() && vectorizer.currentDrawableDesc()->parent;
-  if (inBlock) {
+  const KvGiDrawableDesc* current = vectorizer.currentDrawableDescMutable();
+  if (current && current->parent) {
     // Inside a block only a crossing acts: the processor reports the node, which is then looked at no further
     // when the reactor is done with it.
     if (m_mode != static_cast<uint32_t>(VisitMode::kCrossing))
@@ -237,6 +237,11 @@ void KvSiSelectVisitor::reportInside(KvGsEntityNode& node) {
   }
   if (!m_reactor)
     return;
+  // A top-level entity wholly inside the box goes to the reactor by its descriptor alone (by its path first when
+  // the reactor reports paths); a window reports thousands this way. The host's sink reads the class of each entity
+  // it is given from the entity's object, which nothing of this pick has read: it is asked for now, so that it has
+  // arrived when the sink gets to it.
+  __builtin_prefetch(node.underlyingDrawable());
   KvGiLocalDrawableDesc local(vectorizer, node.id(), node.underlyingDrawable());
   uint32_t answer = 0;
   if (m_insideByPath) {

@@ -139,6 +139,34 @@ TEST_F(Reactor, AWholeEntityCarriesItsOwnMarker) {
   EXPECT_EQ(sink.hits()[2].marker, 7) << "the marker its descriptor carries";
 }
 
+// An entity reported with the entities it sits in gets the transform last pushed, each pushed one taken once; with
+// none left, the identity.
+TEST_F(Reactor, NestedEntitiesTakeTheTransformsPushedForThem) {
+  struct Transforms final : KvDbSelectionSink {
+    void add(int32_t, const KvDbObjectId&, int64_t, KvGsView*, const std::vector<KvGePoint3d>*,
+             const KvGeMatrix3d* transform, const KvDbObjectIdArray*, const KvDbFullSubentPath*,
+             const KvDbFullSubentPath*) override {
+      shifts.push_back(transform ? transform->translation().x : -1);
+    }
+    void add(const KvDbObjectId&, int64_t) override {}
+    std::vector<double> shifts;
+  } transforms;
+  KvixSelectionReactor r(nullptr, kvgsBit(KvGsPickOption::kNestedEntities), db->modelSpaceId(), nullptr, &transforms,
+                         nullptr);
+  KvGeMatrix3d first, second;
+  first(0, 3) = 10;
+  second(0, 3) = 20;
+  r.pushTransform(first);
+  r.pushTransform(second);
+  KvGiDrawableDesc space = desc(db->modelSpaceId(), nullptr);
+  KvGiDrawableDesc outer = desc(reference, &space);
+  for (int hit = 0; hit < 3; ++hit) {
+    KvGiDrawableDesc inner = desc(entity, &outer);
+    r.selectedDrawable(inner);
+  }
+  EXPECT_EQ(transforms.shifts, (std::vector<double>{20, 10, 0}));
+}
+
 TEST_F(Reactor, AFilterThatRefusesKeepsTheEntityOut) {
   struct Refuse final : KvDbSelectionFilter {
     bool accept(const KvDbObjectId&, int32_t) const override { return false; }
