@@ -12,6 +12,7 @@
 #include "kvbase/gs/vectorize/KvGsBaseVectorizeDevice.h"
 #include "views/KvGsVectorizeView.h"
 #include "kvbase/gi/KvGiContext.h"
+#include "kvbase/gi/vectorizer/KvGiConveyorNode.h"
 #include "model/contexts/KvGiDefaultContextEx.h"
 #include "kvdb/KvDbDatabase.h"
 #include "util/KvNumbers.h"
@@ -597,6 +598,7 @@ bool degenerateSpan(double a, double b) {
 }  // namespace
 
 double KvGsVectorizeView::calcDeviation(int deviationType, const KvGePoint3d& point) const {
+  kvgiNoteDeviationAsked();
   KvGePoint2d lowerLeft, upperRight;
   viewportDcCorners(lowerLeft, upperRight);
   if (degenerateSpan(lowerLeft.x, upperRight.x) || degenerateSpan(lowerLeft.y, upperRight.y))

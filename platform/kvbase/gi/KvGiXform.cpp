@@ -22,6 +22,7 @@ void KvGiXform::setTransform(const KvGeMatrix3d& transform) {
 }
 
 double KvGiXform::deviation(KvGiDeviationType type, const KvGePoint3d& point) const {
+  kvgiNoteDeviationAsked();
   if (!m_downstream)
     return 0.0;
   const double downstream = m_downstream->deviation(type, m_transform * point);

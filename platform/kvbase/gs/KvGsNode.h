@@ -40,6 +40,7 @@ class KvGsNode : public KvSiEntity {
     kLinked = 0x10,               // the drawable's accessory points at this node
     kHidden = 0x20,               // not drawn and not picked
     kViewDependent = 0x40,        // its graphics depend on the camera: regenerated at every camera change
+    kDeviationDependent = 0x80,   // its graphics were broken at a deviation: regenerated when the zoom moves it far
     kQueuedLayer = 0x200,         // a layer node queued as changed
     kKeptInContainer = 0x100000,  // an entity node that stays in its container when its drawable is unlinked
     kNeedsRegen = 0x80000000,     // regenerate at the next update

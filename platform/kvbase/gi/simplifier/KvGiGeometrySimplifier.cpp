@@ -12,6 +12,7 @@
 #include "kvbase/gi/simplifier/KvGiSimplifierScratch.h"
 #include "kvbase/gi/traits/KvGiSubEntityTraits.h"
 #include "kvbase/gi/traits/KvGiSubEntityTraitsData.h"
+#include "kvbase/gi/vectorizer/KvGiConveyorNode.h"
 
 KvGiGeometrySimplifier::KvGiGeometrySimplifier() = default;
 KvGiGeometrySimplifier::~KvGiGeometrySimplifier() = default;
@@ -32,6 +33,7 @@ void KvGiGeometrySimplifier::setDeviation(const double deviations[5]) {
 void KvGiGeometrySimplifier::setDeviation(const KvGiDeviation* deviation) { m_deviationSource = deviation; }
 
 double KvGiGeometrySimplifier::deviation(KvGiDeviationType type, const KvGePoint3d& point) const {
+  kvgiNoteDeviationAsked();
   if (m_deviationSource)
     return m_deviationSource->deviation(type, point);
   const int index = static_cast<int>(type);

@@ -507,6 +507,7 @@ bool KvGiBaseVectorizer::highlightFlags(uint32_t* flags) const {
 }
 
 double KvGiBaseVectorizer::deviation(KvGiDeviationType type, const KvGePoint3d&) const {
+  kvgiNoteDeviationAsked();
   const int index = static_cast<int>(type);
   if (index < 0 || index >= kKvGiDeviationTypeCount)
     return 0.0;

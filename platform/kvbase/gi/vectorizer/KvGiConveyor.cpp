@@ -71,6 +71,14 @@ void KvGiConveyorGeometry::rasterImageProc(const KvGePoint3d&, const KvGeVector3
 bool KvGiConveyorGeometry::drawOperatorProc(KvGiDrawOperator, int32_t*) { return false; }
 
 KvGiDeviation::~KvGiDeviation() = default;
+
+namespace {
+thread_local uint64_t t_deviationsAsked = 0;
+}  // namespace
+
+uint64_t kvgiDeviationsAsked() { return t_deviationsAsked; }
+void kvgiNoteDeviationAsked() { ++t_deviationsAsked; }
+
 KvGiConveyorContext::~KvGiConveyorContext() = default;
 KvGiConveyorOutput::~KvGiConveyorOutput() = default;
 KvGiConveyorInput::~KvGiConveyorInput() = default;

@@ -22,6 +22,12 @@ class KvGiDeviation {
   virtual double deviation(KvGiDeviationType type, const KvGePoint3d& point) const = 0;
 };
 
+// How many deviations were answered on this thread so far. Whatever breaks geometry at a deviation asks for one, so
+// that graphics recorded while the count stood still do not depend on the deviation and stay right at any zoom.
+uint64_t kvgiDeviationsAsked();
+// Counts one deviation answered on this thread.
+void kvgiNoteDeviationAsked();
+
 class KvGiConveyorContext {
  public:
   virtual ~KvGiConveyorContext();

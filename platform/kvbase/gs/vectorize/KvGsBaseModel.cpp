@@ -436,9 +436,9 @@ void KvGsBaseModel::setInvalidVp(uint32_t localViewportId, bool invalid) {
   }
 }
 
-void KvGsBaseModel::invalidateViewDependent(uint32_t localViewportId) {
-  forEachEntityNode([localViewportId](KvGsEntityNode* node) {
-    if (node->hasFlag(KvGsNode::kViewDependent))
+void KvGsBaseModel::invalidateFlagged(uint32_t localViewportId, uint32_t nodeFlags) {
+  forEachEntityNode([localViewportId, nodeFlags](KvGsEntityNode* node) {
+    if (node->hasFlag(nodeFlags))
       node->invalidate(localViewportId);
   });
 }

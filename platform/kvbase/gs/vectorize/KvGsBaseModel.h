@@ -150,8 +150,9 @@ class KvGsBaseModel : public KvGsModel {
   const std::vector<KvGsViewImpl*>& views() const { return m_views; }
   // Marks a view's cache as invalid (all of its metafiles are regenerated at its next update).
   void setInvalidVp(uint32_t localViewportId, bool invalid);
-  // Drops the graphics of the view-dependent entities in one view (after its camera moved).
-  void invalidateViewDependent(uint32_t localViewportId);
+  // Drops the graphics in one view of the entities that carry any of the node flags: the view-dependent ones after
+  // the view's camera moved, also those broken at its deviation (curves, dashes, text) after a zoom moved it far.
+  void invalidateFlagged(uint32_t localViewportId, uint32_t nodeFlags);
   bool isInvalidVp(uint32_t localViewportId) const;
 
   // What a subclass that keeps a scene graph over its entity nodes, or a record of what changed, learns of each

@@ -7,6 +7,7 @@
 #include "kvbase/gi/KvGiContext.h"
 #include "kvbase/gi/KvGiDrawable.h"
 #include "kvbase/gi/KvGiDrawableDesc.h"
+#include "kvbase/gi/vectorizer/KvGiConveyorNode.h"
 #include "kvbase/gi/vectorizer/KvGiExtentsAccum.h"
 #include "kvbase/gi/traits/KvGiLayerTraitsTaker.h"
 #include "kvbase/gi/KvGiSelectProc.h"
@@ -735,6 +736,7 @@ void KvGsBaseVectorizeView::regenerateNode(KvGsEntityNode& node) {
   KvGeExtents3d extents;
   const KvGsEntityNode* outerNode = m_recordingNode;
   m_recordingNode = &node;
+  const uint64_t deviationsBefore = kvgiDeviationsAsked();
   beginMetafile(metafile.get());
   {
     KvScopeExit endRecording([&] {
@@ -751,6 +753,7 @@ void KvGsBaseVectorizeView::regenerateNode(KvGsEntityNode& node) {
     return;
   node.setFlag(KvGsNode::kViewDependent,
                kvgiHasFlag(drawnDrawableFlags(), KvGiDrawableFlag::kViewDependentViewportDraw));
+  node.setFlag(KvGsNode::kDeviationDependent, kvgiDeviationsAsked() != deviationsBefore);
   if (!accum && !metafileExtents(metafile.get(), extents) && drawable)
     drawable->bounds(extents);
   node.setMetafile(localId, std::move(metafile), extents);
@@ -760,6 +763,7 @@ void KvGsBaseVectorizeView::regenerateNode(KvGsEntityNode& node) {
 }
 
 double KvGsBaseVectorizeView::calcDeviation(int deviationType, const KvGePoint3d& point) const {
+  kvgiNoteDeviationAsked();
   KvGePoint2d density;
   getNumPixelsInUnitSquare(point, density, true);
   const double pixels = std::max(std::fabs(density.x), std::fabs(density.y));
@@ -775,17 +779,21 @@ void KvGsBaseVectorizeView::onWorldToEyeChanged() {
   KvGsViewImpl::onWorldToEyeChanged();
   if (isClone())
     return;
+  // A zoom that moves the deviation far from the one the cache was recorded with records again only what was broken
+  // at it; the rest is the same at any zoom. One walk drops those and the view-dependent graphics.
+  bool drifted = false;
+  if (m_recordedDeviation > 0.0) {
+    const double deviation = calcDeviation(0, target());
+    const double drift = deviation / m_recordedDeviation;
+    drifted = drift > kDeviationDrift || drift < 1.0 / kDeviationDrift;
+    if (drifted)
+      m_recordedDeviation = deviation;
+  }
+  const uint32_t stale = KvGsNode::kViewDependent | (drifted ? uint32_t(KvGsNode::kDeviationDependent) : 0u);
   for (KvGsModel* model : models()) {
     if (auto* base = kvrxCast<KvGsBaseModel>(model))
-      base->invalidateViewDependent(localViewportId(model));
-  }
-  if (m_recordedDeviation <= 0.0)
-    return;
-  const double deviation = calcDeviation(0, target());
-  const double drift = deviation / m_recordedDeviation;
-  if (drift > kDeviationDrift || drift < 1.0 / kDeviationDrift) {
-    m_recordedDeviation = 0.0;
-    for (KvGsModel* model : models())
+      base->invalidateFlagged(localViewportId(model), stale);
+    else if (drifted)
       model->invalidate(this);
   }
 }

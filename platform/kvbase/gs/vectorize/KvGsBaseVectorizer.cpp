@@ -99,6 +99,7 @@ void KvGsBaseVectorizer::beginViewVectorization() {
 }
 
 double KvGsBaseVectorizer::deviation(KvGiDeviationType type, const KvGePoint3d& point) const {
+  kvgiNoteDeviationAsked();
   if (!m_view)
     return KvGiBaseVectorizer::deviation(type, point);
   // The view's deviation is in world units at a world point; the drawable asks in its model coordinates.

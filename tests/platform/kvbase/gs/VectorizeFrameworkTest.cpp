@@ -134,6 +134,26 @@ TEST(VectorizeFramework, CircleDeviationFollowsTheZoom) {
   EXPECT_EQ(scene.view->statistics().played, 1u);
 }
 
+TEST(VectorizeFramework, AZoomRecordsAgainOnlyWhatWasBrokenAtTheDeviation) {
+  // Entity 0 has a circle, entities 1 and 2 polylines only, whose graphics are the same at any zoom.
+  Scene scene(3);
+  scene.update();
+  scene.view->dolly(-145.0, -95.0, 0.0);
+  const int polylineDraws = scene.shapes[1]->draws + scene.shapes[2]->draws;
+  for (double factor : {8.0, 8.0, 1.5, 0.1}) {
+    SCOPED_TRACE(factor);
+    const int circleDraws = scene.shapes[0]->draws;
+    scene.view->zoom(factor);
+    scene.update();
+    // Within twice the recorded deviation the cache stays; beyond it the circle alone is recorded again, each time
+    // against the deviation it was last recorded with.
+    const uint32_t recorded = factor == 1.5 ? 0u : 1u;
+    EXPECT_EQ(scene.view->statistics().recorded, recorded);
+    EXPECT_EQ(scene.shapes[0]->draws, circleDraws + int(recorded));
+    EXPECT_EQ(scene.shapes[1]->draws + scene.shapes[2]->draws, polylineDraws);
+  }
+}
+
 TEST(VectorizeFramework, OneTwoAndEightWorkersGiveTheSameRecord) {
   const std::vector<std::string> record = kvtest::expectOneRecordOnOneTwoAndEightWorkers<Scene>(
       [](const gstest::Shape& shape) { return shape.draws.load(); },

@@ -192,6 +192,26 @@ TEST_F(CachedVersusDirect, AfterAPanAndAZoomTheCacheStillShowsTheDirectPicture) 
   EXPECT_EQ(strayPixels(played, direct), 0u);
 }
 
+// Four times closer, the chords of the recorded curves would show: the curves are recorded again, while the lines and
+// the solid, the same at any zoom, are played from the cache, pixel for pixel as a regeneration at that zoom draws
+// them.
+TEST_F(CachedVersusDirect, AZoomFarInRecordsOnlyTheCurvesAgain) {
+  drawAndRead();
+  EXPECT_EQ(view->statistics().recorded, 11u);
+  // The ends of the lines and the left of the circle.
+  view->dolly(0.0, 5.0, 0.0);
+  view->zoom(4.0);
+  EXPECT_TRUE(view->isWithinLimits());
+  const std::vector<uint32_t> played = drawAndRead();
+  EXPECT_EQ(view->statistics().recorded, 2u) << "the circle and the arc";
+  EXPECT_GT(drawn(played), size_t(kWidth)) << "three lines and a part of the circle show";
+
+  surface->regenAll(false);
+  const std::vector<uint32_t> fresh = drawAndRead();
+  EXPECT_EQ(view->statistics().recorded, 11u);
+  EXPECT_EQ(differing(played, fresh), 0u);
+}
+
 // Zoomed in on a field of many segments and a wide polyline across the view, the cached redraw plays only
 // what its viewport touches, found through the spatial index, in drawing order: the picture is the direct one, fewer
 // metafiles play than the field holds, and moving one entity into the view or out of it shows at the next update.
