@@ -239,6 +239,8 @@ class KvGsVectorizeView : public KvGsBaseTraditionalView, public KvGiMetafilerEx
   // The chord tolerance in world units at a world point: half a pixel, finer for circles by the viewport's circle
   // zoom percentage; 1e100 (nothing subdivided) for a degenerate screen rectangle.
   double calcDeviation(int deviationType, const KvGePoint3d& point) const override;
+  // The cached metafiles of what no deviation shaped (lines, fills) stay right at any zoom.
+  bool recordsOnlyDeviationShapedOnZoom() const override { return true; }
   // The two five-entry deviation arrays of a vectorization: the first for the geometry's curves, the second for its
   // own circle tessellation, coarser below a circle zoom of 1000. With toScreen the first array is in pixels.
   void fillDeviations(double first[5], double second[5], bool toScreen) const;

@@ -779,8 +779,8 @@ void KvGsBaseVectorizeView::onWorldToEyeChanged() {
   KvGsViewImpl::onWorldToEyeChanged();
   if (isClone())
     return;
-  // A zoom that moves the deviation far from the one the cache was recorded with records again only what was broken
-  // at it; the rest is the same at any zoom. One walk drops those and the view-dependent graphics.
+  // A zoom that moves the deviation far from the one the cache was recorded with records again what was broken at it,
+  // or everything where the view asks so. One walk drops those and the view-dependent graphics.
   bool drifted = false;
   if (m_recordedDeviation > 0.0) {
     const double deviation = calcDeviation(0, target());
@@ -788,6 +788,12 @@ void KvGsBaseVectorizeView::onWorldToEyeChanged() {
     drifted = drift > kDeviationDrift || drift < 1.0 / kDeviationDrift;
     if (drifted)
       m_recordedDeviation = deviation;
+  }
+  if (drifted && !recordsOnlyDeviationShapedOnZoom()) {
+    m_recordedDeviation = 0.0;
+    for (KvGsModel* model : models())
+      model->invalidate(this);
+    return;
   }
   const uint32_t stale = KvGsNode::kViewDependent | (drifted ? uint32_t(KvGsNode::kDeviationDependent) : 0u);
   for (KvGsModel* model : models()) {

@@ -89,6 +89,10 @@ class KvGsBaseVectorizeView : public KvGsViewImpl {
   virtual bool regenAbort() const;
   // The maximum chord error allowed at a point, in world units, for a deviation type.
   virtual double calcDeviation(int deviationType, const KvGePoint3d& point) const;
+  // Whether a zoom that moves the deviation far from the recorded one records again only the entities whose graphics
+  // were broken at it. By default every entity is recorded again: a view whose recordings feed more than its own
+  // cache of geometry (a renderer's scene) sends them all anew.
+  virtual bool recordsOnlyDeviationShapedOnZoom() const { return false; }
 
   // The grid's geometry follows the view; the framework has no grid of its own.
   virtual void updateGridGeomData() {}

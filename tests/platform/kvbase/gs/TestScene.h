@@ -70,6 +70,9 @@ class View : public KvGsBaseVectorizeViewMT {
   // Metafiles played by the view, counted where any thread may read them.
   std::atomic<int> played{0};
 
+  // Shapes record nothing but their geometry.
+  bool recordsOnlyDeviationShapedOnZoom() const override { return true; }
+
   KvRxObject* clone() const override {
     auto* copy = new KvRxObjectImpl<View>();
     copy->threads = threads;
