@@ -80,8 +80,19 @@ class KvSiSpatialIndex::WindowTests {
         std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(a.z), std::fabs(b.x), std::fabs(b.y), std::fabs(b.z)});
     if (!std::isfinite(largest) || !std::isfinite(tolerance))
       return false;
-    // Each row's miss-below, miss-above, inside-from and inside-to thresholds in eye coordinates.
-    double eyeThresholds[2][4];
+    // A row's thresholds: a box misses the window below missBelow or above missAbove, and lies inside it from
+    // insideFrom to insideTo.
+    struct Thresholds {
+      double missBelow, missAbove, insideFrom, insideTo;
+    };
+    const auto setThresholds = [this](int r, const Thresholds& t) {
+      m_missBelow[r] = broadcast(kvsiFloatAtOrBelow(t.missBelow));
+      m_missAbove[r] = broadcast(kvsiFloatAtOrAbove(t.missAbove));
+      m_insideFrom[r] = broadcast(kvsiFloatAtOrAbove(t.insideFrom));
+      m_insideTo[r] = broadcast(kvsiFloatAtOrBelow(t.insideTo));
+    };
+    // Each row's thresholds in eye coordinates.
+    Thresholds eyeThresholds[2];
     for (int r = 0; r < 2; ++r) {
       const double* m = window.row[r];
       const double sum = (std::fabs(m[0]) + std::fabs(m[1]) + std::fabs(m[2])) * largest + std::fabs(m[3]);
@@ -103,14 +114,8 @@ class KvSiSpatialIndex::WindowTests {
       }
       m_translation[r] = broadcast(static_cast<float>(m[3]));
       m_readsZ = m_readsZ || m[2] != 0.0;
-      m_missBelow[r] = broadcast(kvsiFloatAtOrBelow(grownLow - margin));
-      m_missAbove[r] = broadcast(kvsiFloatAtOrAbove(grownHigh + margin));
-      m_insideFrom[r] = broadcast(kvsiFloatAtOrAbove(grownLow + margin));
-      m_insideTo[r] = broadcast(kvsiFloatAtOrBelow(grownHigh - margin));
-      eyeThresholds[r][0] = grownLow - margin;
-      eyeThresholds[r][1] = grownHigh + margin;
-      eyeThresholds[r][2] = grownLow + margin;
-      eyeThresholds[r][3] = grownHigh - margin;
+      eyeThresholds[r] = {grownLow - margin, grownHigh + margin, grownLow + margin, grownHigh - margin};
+      setThresholds(r, eyeThresholds[r]);
     }
     // A view along z that is not turned: each row reads one axis, x for the first and y for the second. Its
     // thresholds are then taken back to that axis, so that the bounds are compared as they stand, without the map.
@@ -121,18 +126,15 @@ class KvSiSpatialIndex::WindowTests {
     if (m_aligned) {
       for (int r = 0; r < 2; ++r) {
         const double coefficient = window.row[r][r];
-        double axis[4];
-        for (int t = 0; t < 4; ++t)
-          axis[t] = (eyeThresholds[r][t] - window.row[r][3]) / coefficient;
+        const auto onAxis = [&](double eye) { return (eye - window.row[r][3]) / coefficient; };
+        const Thresholds& eye = eyeThresholds[r];
+        Thresholds axis = {onAxis(eye.missBelow), onAxis(eye.missAbove), onAxis(eye.insideFrom), onAxis(eye.insideTo)};
         // A negative coefficient turns the axis around: the eye's low side is the axis's high side.
         if (coefficient < 0) {
-          std::swap(axis[0], axis[1]);
-          std::swap(axis[2], axis[3]);
+          std::swap(axis.missBelow, axis.missAbove);
+          std::swap(axis.insideFrom, axis.insideTo);
         }
-        m_missBelow[r] = broadcast(kvsiFloatAtOrBelow(axis[0]));
-        m_missAbove[r] = broadcast(kvsiFloatAtOrAbove(axis[1]));
-        m_insideFrom[r] = broadcast(kvsiFloatAtOrAbove(axis[2]));
-        m_insideTo[r] = broadcast(kvsiFloatAtOrBelow(axis[3]));
+        setThresholds(r, axis);
       }
     }
     return true;
