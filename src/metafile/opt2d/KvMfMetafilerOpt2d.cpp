@@ -98,6 +98,9 @@ void KvMfMetafilerOpt2d::endSelect() {
 void KvMfMetafilerOpt2d::setModelTransform(const KvGeMatrix3d& matrix, uint32_t kind, int32_t depth) {
   if (!target())
     return;
+  // The records a trial tested map to other pixels now.
+  if (m_selector)
+    m_selector->dropTrial();
   if (depth == -1) {
     m_transforms.currentModelMatrix = KvGeMatrix3d::kIdentity;
     m_transforms.firstLevelModelMatrix = KvGeMatrix3d::kIdentity;

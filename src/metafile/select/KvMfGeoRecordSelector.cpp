@@ -65,6 +65,7 @@ KvMfGeoRecordSelectorOpt2d::KvMfGeoRecordSelectorOpt2d() = default;
 KvMfGeoRecordSelectorOpt2d::~KvMfGeoRecordSelectorOpt2d() = default;
 
 bool KvMfGeoRecordSelectorOpt2d::beginSelection(KvMfViewAccess* view, KvGsSelectProcessor* processor) {
+  dropTrial();
   if (!view || !KvMfGeoRecordSelector::beginSelection(view, processor))
     return false;
   // The selection shape in device pixels: the space into which the player maps the stored record points.
@@ -164,24 +165,55 @@ void KvMfGeoRecordSelectorOpt2d::resetEntity() {
 }
 
 // A trial marks nothing: the entity's descriptor is marked tested by the select that follows a hit.
-void KvMfGeoRecordSelectorOpt2d::beginTrial() {
+void KvMfGeoRecordSelectorOpt2d::beginTrial(const void* first) {
   resetEntity();
   m_trialDecider.record = nullptr;
+  m_trialFirst = first;
   m_trial = true;
   m_trialHit = isWindowMode();
 }
 
-// A window's walk goes on past a record inside, so only the crossing-type modes have a deciding record to keep.
-void KvMfGeoRecordSelectorOpt2d::keepTrialAnswer(const void* record, int32_t answer) {
-  if (mode() == kFenceMode || isWindowMode())
-    return;
-  m_trialDecider = {m_trialFirst, record, answer, m_currentMarker, m_markerBase, m_markerPerIndex};
+KvMfGeoRecordSelectorOpt2d::TrialScope::TrialScope(KvMfGeoRecordSelectorOpt2d& selector, const void* first)
+    : m_selector(selector) {
+  m_selector.beginTrial(first);
 }
 
-void KvMfGeoRecordSelectorOpt2d::takeTrialDecider(const void* first) {
-  if (m_trialDecider.first != first)
-    m_trialDecider.record = nullptr;
+bool KvMfGeoRecordSelectorOpt2d::TrialScope::end() {
+  m_ended = true;
+  return m_selector.endTrial();
+}
+
+KvMfGeoRecordSelectorOpt2d::TrialScope::~TrialScope() {
+  if (m_ended)
+    return;
+  m_selector.endTrial();
+  m_selector.dropTrial();
+}
+
+const void* KvMfGeoRecordSelectorOpt2d::currentEntity() const {
+  const KvGiDrawableDesc* desc = processor() ? processor()->currentDesc() : nullptr;
+  if (!desc)
+    return nullptr;
+  return desc->persistId ? static_cast<const void*>(desc->persistId)
+                         : static_cast<const void*>(desc->transientDrawable);
+}
+
+// A window's walk goes on past a record inside, so only the crossing-type modes have a deciding record to keep.
+void KvMfGeoRecordSelectorOpt2d::keepTrialAnswer(const void* record, int32_t answer) {
+  if (!m_keepsTrials || mode() == kFenceMode || isWindowMode())
+    return;
+  m_trialDecider = {m_trialFirst, currentEntity(), record, answer, m_currentMarker, m_markerBase, m_markerPerIndex};
+}
+
+bool KvMfGeoRecordSelectorOpt2d::takeTrialDecider(const void* first) {
   m_trialFirst = nullptr;
+  if (!m_trialDecider.record)
+    return false;
+  if (m_trialDecider.first != first || m_trialDecider.entity != currentEntity() || !m_selector) {
+    m_trialDecider.record = nullptr;
+    return false;
+  }
+  return true;
 }
 
 int32_t KvMfGeoRecordSelectorOpt2d::takeTrialAnswer() {

@@ -89,9 +89,12 @@ class KvMfGeoRecordSelectorOpt2d : public KvMfGeoRecordSelector,
   template <class Record>
   bool selectRecords(const Record* first) {
     beginRecords();
-    takeTrialDecider(first);
-    walkRecords(first);
-    m_trialDecider.record = nullptr;
+    // The trial just before this select decided the entity on these same records in this same state: what it
+    // found is reported as the walk would report it, without testing the records again.
+    if (takeTrialDecider(first))
+      recordAnswer(takeTrialAnswer());
+    else
+      walkRecords(first);
     return isHit();
   }
   // A trial of one entity's records: they are tested as selectRecords tests them, but the answer that decides the
@@ -103,11 +106,20 @@ class KvMfGeoRecordSelectorOpt2d : public KvMfGeoRecordSelector,
   bool hasTrials() const { return m_selector != nullptr; }
   template <class Record>
   bool trialRecords(const Record* first) {
-    beginTrial();
-    m_trialFirst = first;
+    TrialScope scope(*this, first);
     walkRecords(first);
-    return endTrial();
+    return scope.end();
   }
+  // Whether the select that follows a trial takes what the trial found (the default) or tests the records again,
+  // the plain way that the kept answer is compared with.
+  void setKeepsTrials(bool keeps) {
+    m_keepsTrials = keeps;
+    dropTrial();
+  }
+  bool keepsTrials() const { return m_keepsTrials; }
+  // Forgets what the last trial found: its entity has been selected, or whatever the records are tested against
+  // has changed (the transform that maps them to pixels, the selection).
+  void dropTrial() { m_trialDecider.record = nullptr; }
   // Answers of a record's select that are no geometry answer.
   static constexpr int32_t kNotGeometry = -100;
   static constexpr int32_t kAlreadyHit = -101;
@@ -180,29 +192,42 @@ class KvMfGeoRecordSelectorOpt2d : public KvMfGeoRecordSelector,
         break;
     }
   }
-  // A record's select, unless the trial just before this walk was decided by this record: the walk that follows a
-  // trial meets the same records in the same state, so the record's answer and what its select left behind are
-  // taken from the trial instead of testing its geometry a second time.
+  // A record's select; in a trial the record whose hit decides it is kept with its answer.
   template <class Record>
   int32_t answerOf(const Record& record) {
-    if (!m_trial && m_trialDecider.record == &record)
-      return takeTrialAnswer();
     const int32_t answer = record.select(*this);
     if (m_trial && answer >= 0)
       keepTrialAnswer(&record, answer);
     return answer;
   }
   void keepTrialAnswer(const void* record, int32_t answer);
+  // The deciding answer of the last trial, with the marker state its select left.
   int32_t takeTrialAnswer();
-  // Keeps the decider of the last trial for the walk from `first` when the trial walked from there, else drops it.
-  void takeTrialDecider(const void* first);
+  // True when the last trial walked from `first` in the entity now selected and was decided by a record; any
+  // other walk drops what it found.
+  bool takeTrialDecider(const void* first);
+  // A trial in progress: ended by end(), or, when a record's select throws, left with nothing kept.
+  class TrialScope {
+   public:
+    TrialScope(KvMfGeoRecordSelectorOpt2d& selector, const void* first);
+    TrialScope(const TrialScope&) = delete;
+    TrialScope& operator=(const TrialScope&) = delete;
+    ~TrialScope();
+    bool end();
+
+   private:
+    KvMfGeoRecordSelectorOpt2d& m_selector;
+    bool m_ended = false;
+  };
+  // The descriptor of the entity being tested (its id, else its drawable), which a kept answer belongs to.
+  const void* currentEntity() const;
   // Clears the entity's state and marks its descriptor as tested.
   void beginRecords();
   // False when the entity is decided (a hit, a stop) and no further record is to be asked.
   bool beforeRecord();
   // The answer of a record's select (<= kNotGeometry: a trait record); false ends the entity.
   bool recordAnswer(int32_t answer);
-  void beginTrial();
+  void beginTrial(const void* first);
   bool endTrial();
   // Stored record points (world) mapped by the player's active transform to pixel doubles; null without a player.
   const KvddPointD* mappedPoints(int32_t count, const KvGePoint3d* points);
@@ -232,11 +257,15 @@ class KvMfGeoRecordSelectorOpt2d : public KvMfGeoRecordSelector,
   int32_t m_oleFrame = -1;
   KvVector<KvddPointD, KvVectorSlots::kZeroFilled> m_doubles{8};
   // The geometry record whose hit decided the last trial, its answer and the marker state that its select left,
-  // with the first record of the trial's walk. The pick selects an entity right after a trial that may hit, and
-  // that walk takes the decider; any other walk drops it. Kept only where a record's select has no other effect:
-  // not in a fence, whose records collect their crossings.
+  // with the first record of the trial's walk and the entity tested. The pick selects an entity right after a
+  // trial that may hit, and that select takes the decider; any other walk drops it. Kept only where a record's
+  // select has no other effect and the first hit ends the entity: in the crossing-type modes but the fence, whose
+  // records collect their crossings. The records before the decider missed and left only the marker state, and the
+  // decider comes before the first abort poll (a trial stops undecided there), so the select that takes it reports
+  // exactly what its walk would.
   struct TrialDecider {
     const void* first = nullptr;
+    const void* entity = nullptr;
     const void* record = nullptr;
     int32_t answer = -1;
     KvGsMarker currentMarker = -1;
@@ -244,6 +273,7 @@ class KvMfGeoRecordSelectorOpt2d : public KvMfGeoRecordSelector,
     bool markerPerIndex = false;
   };
   TrialDecider m_trialDecider;
+  bool m_keepsTrials = true;
   // The first record of the trial in progress.
   const void* m_trialFirst = nullptr;
 };

@@ -29,6 +29,7 @@
 #include "metafile/opt2d/KvMfGeoContainerOpt2d.h"
 #include "metafile/opt2d/KvMfMetafilerOpt2d.h"
 #include "metafile/select/KvGsSelectProcessor.h"
+#include "metafile/select/KvMfGeoRecordSelector.h"
 #include "metafile/select/KvixSelectionReactor.h"
 #include "model/contexts/KvGiDefaultContextEx.h"
 #include "views/KvGsVectorizeView.h"
@@ -267,8 +268,11 @@ bool KvGsVectorizeView::pickEntityNode(KvGsEntityNode& node) {
     return false;
   }
   // The node's cached metafile plays inside the drawable's own descriptor, into the record selector of the metafiler
-  // in select mode; a node without one is drawn.
+  // in select mode; a node without one is drawn. The select takes what the trial found, which then belongs to no
+  // entity any more (also when the drawable was not drawn and its records not replayed).
   node.select(vectorizer());
+  if (KvMfGeoRecordSelectorOpt2d* selector = m_pickTrials.opt2d ? m_pickTrials.opt2d->recordSelector() : nullptr)
+    selector->dropTrial();
   return vectorizer().regenAbort();
 }
 

@@ -80,11 +80,14 @@ class Reactor final : public KvGsSelectionReactor {
 // The processor on vectorized primitives; the Opt2d record selector on 2D records, with each entity drawn, or
 // drawn only when a trial of its records may hit (as a view's pick takes the nodes its index finds); the 3d record
 // selector replaying 3D records into the processor. The trials run through the metafiler's maySelectCached, or
-// through the shortcut a view's pick takes for the Opt2d metafiler's own containers (maySelectOwnCached).
-enum class Route { kVectorized, kCached, kCachedTried, kCachedTriedOwn, kCached3d };
-constexpr Route kRoutes[] = {Route::kVectorized, Route::kCached, Route::kCachedTried, Route::kCachedTriedOwn,
-                             Route::kCached3d};
-bool tried(Route route) { return route == Route::kCachedTried || route == Route::kCachedTriedOwn; }
+// through the shortcut a view's pick takes for the Opt2d metafiler's own containers (maySelectOwnCached); after
+// that shortcut the replay of a hit takes what the trial found, or, on the plain route, tests the records again.
+enum class Route { kVectorized, kCached, kCachedTried, kCachedTriedOwn, kCachedTriedPlain, kCached3d };
+constexpr Route kRoutes[] = {Route::kVectorized,     Route::kCached,           Route::kCachedTried,
+                             Route::kCachedTriedOwn, Route::kCachedTriedPlain, Route::kCached3d};
+bool tried(Route route) {
+  return route == Route::kCachedTried || route == Route::kCachedTriedOwn || route == Route::kCachedTriedPlain;
+}
 bool replays2d(Route route) { return route == Route::kCached || tried(route); }
 
 // A plan view of 400 x 300 pixels over a 40 x 30 field (ten pixels a unit), its vectorizer, and the Opt2d metafiler
@@ -101,6 +104,8 @@ struct PickBench {
   bool subentities = false;
   bool stopAtFirst = false;
   std::vector<KvGsMarker> markers;
+  // The selection marker that the next entity added records in its traits, which its cached geometry reports.
+  KvGsMarker marker = kKvGiNullMarker;
   // Drawn by the first shape after its own geometry on the vectorized route (a compound's nested drawables).
   std::function<void()> nested;
   KvGsSelectProcessor* running = nullptr;
@@ -108,6 +113,10 @@ struct PickBench {
   // the trials ran.
   std::vector<size_t> passed;
   size_t heardInTrials = 0;
+  // On the cached routes: the container that entity i replays when drawn (its own by default), and what happens
+  // between an entity's trial and its drawing.
+  std::function<size_t(size_t)> replayed = [](size_t i) { return i; };
+  std::function<void(size_t)> afterTrial = [](size_t) {};
   void processorInput(KvGiXform& node, bool connect = true) {
     if (connect)
       running->input().addSourceNode(node.output());
@@ -136,6 +145,7 @@ struct PickBench {
     metafiler->beginRecording(container.get());
     KvGiSubEntityTraitsData traits;
     traits.setFillType(filled ? KvGiFillType::kFillAlways : KvGiFillType::kFillNever);
+    traits.setSelectionMarker(marker);
     metafiler->setPendingTraits(kKvMfAllTraitsChanged, &traits, nullptr, nullptr);
     // Recorded in the view's viewport, so that a wide polyline parallel to the view keeps its own record.
     vectorizer.beginViewVectorization();
@@ -180,6 +190,7 @@ struct PickBench {
     running = processor.get();
     vectorizer.beginViewVectorization();
     vectorizer.setSelectProc(processor.get());
+    metafiler->recordSelector()->setKeepsTrials(route != Route::kCachedTriedPlain);
     if (replays2d(route))
       metafiler->beginSelect(&view, processor.get());
     if (route == Route::kCached3d)
@@ -203,10 +214,11 @@ struct PickBench {
           vectorizer.passDrawable();
           continue;
         }
+        afterTrial(i);
       }
       shape.onDraw = [&, i] {
         if (replays2d(route)) {
-          metafiler->playCached(containers[i].get(), &view);
+          metafiler->playCached(containers[replayed(i)].get(), &view);
         } else if (route == Route::kCached3d) {
           processor->forceFill(shapes[i]->filled);
           metafiler3d->playCached(containers3d[i].get(), &view);
@@ -224,6 +236,7 @@ struct PickBench {
     processor->drawableDone(KvGiSelectProc::kSelectionEnd);
     if (replays2d(route))
       metafiler->endSelect();
+    metafiler->recordSelector()->setKeepsTrials(true);
     if (route == Route::kCached3d)
       metafiler3d->endSelect();
     vectorizer.setSelectProc(nullptr);
@@ -368,6 +381,7 @@ TEST(PickRoutes, EveryRouteGivesTheExactAnswerOnRandomScenes) {
     PickBench bench;
     std::vector<Entity> entities;
     while (entities.size() < 30) {
+      bench.marker = KvGsMarker(100 + entities.size());
       Entity e;
       const int kind = int(random() % 3);
       if (kind == 2) {
@@ -422,6 +436,15 @@ TEST(PickRoutes, EveryRouteGivesTheExactAnswerOnRandomScenes) {
       passedUnhit += int(bench.passed.size());
       if (mode == KvGiSelectMode::kWindow)
         passedOutside += int(bench.passed.size());
+    }
+    // A hit replayed after its trial reports what testing its records again reports, in the same order and with
+    // the same markers.
+    for (bool subentities : {false, true}) {
+      bench.subentities = subentities;
+      const std::vector<size_t> kept = bench.pickInOrder(Route::kCachedTriedOwn, mode, shape.points);
+      const std::vector<KvGsMarker> keptMarkers = bench.markers;
+      EXPECT_EQ(kept, bench.pickInOrder(Route::kCachedTriedPlain, mode, shape.points)) << "trial " << trial;
+      EXPECT_EQ(keptMarkers, bench.markers) << "trial " << trial << " sub-entities " << subentities;
     }
   }
   EXPECT_GT(decided, 100);
@@ -548,6 +571,30 @@ TEST(PickRoutes, EveryRouteNamesTheSegmentItHit) {
     ASSERT_FALSE(bench.markers.empty()) << "route " << int(route);
     EXPECT_EQ(bench.markers.front(), 2) << "route " << int(route);
   }
+}
+
+// What a trial found answers only for the records it tested, in the pixels it tested them: a replay of another
+// entity's records, or of the same records after the transform to pixels moved, tests them.
+TEST(PickRoutes, AReplayAfterATrialTestsWhatChangedSinceTheTrial) {
+  PickBench bench;
+  for (double y : {0.0, 20.0}) {
+    bench.add([y](KvGiConveyorGeometry& g) {
+      const KvGePoint3d line[2] = {{-5, y, 0}, {5, y, 0}};
+      g.polylineProc(2, line);
+    });
+  }
+  const std::vector<KvGePoint2d> box = {{-1, -1}, {1, 1}};
+  ASSERT_EQ(bench.pick(Route::kCachedTriedOwn, KvGiSelectMode::kCrossing, box), (std::set<size_t>{0}));
+  // The entity whose trial hit draws the records of the one that misses.
+  bench.replayed = [](size_t i) { return 1 - i; };
+  EXPECT_EQ(bench.pick(Route::kCachedTriedOwn, KvGiSelectMode::kCrossing, box), (std::set<size_t>{}));
+  bench.replayed = [](size_t i) { return i; };
+  // Between the trial and the drawing, the records are moved away from the box.
+  KvGeMatrix3d away;
+  away.setToTranslation(KvGeVector3d(0, 10, 0));
+  bench.afterTrial = [&](size_t) { bench.metafiler->setModelTransform(away, 0, 1); };
+  EXPECT_EQ(bench.pick(Route::kCachedTriedOwn, KvGiSelectMode::kCrossing, box), (std::set<size_t>{}));
+  EXPECT_EQ(bench.pick(Route::kCachedTriedPlain, KvGiSelectMode::kCrossing, box), (std::set<size_t>{}));
 }
 
 // A reactor that answers "stop" ends the pick after the hit it was told of.
