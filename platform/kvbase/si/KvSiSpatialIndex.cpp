@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
+#include "kvbase/gs/KvRxThreadPoolService.h"
 #include "kvbase/si/KvSiEntity.h"
 #include "kvbase/si/KvSiOutwardFloat.h"
 #include "kvbase/si/KvSiShape.h"
@@ -15,17 +17,77 @@ constexpr size_t kLooseFloor = 64;
 constexpr size_t kLooseShare = 32;
 // Items read to choose the axis of a split.
 constexpr int32_t kSpreadSamples = 256;
+// The build's threads by default, and the smallest range whose splits go to the pool: a smaller one splits faster
+// than the pool hands it out.
+constexpr unsigned kBuildThreads = 8;
+constexpr int32_t kShortestParallelRange = 1 << 14;
+// The ranges handed to the pool for each thread once they have become many.
+constexpr size_t kRangesPerThread = 4;
 
 double coordinate(const KvGePoint3d& p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; }
 
-// The centre of a box along one axis, as KvGeExtents3d::center computes it.
-double centre(const KvGeExtents3d& box, int axis) {
-  return (coordinate(box.minPoint(), axis) + coordinate(box.maxPoint(), axis)) / 2;
+// The size of a split's first part: the whole number of leaves nearest to half the range, so that every leaf but
+// the last of a range is full.
+int32_t firstPartSize(int32_t count, int32_t leafSize) { return (count + leafSize) / (2 * leafSize) * leafSize; }
+
+// A split near the median along the axis where the centres of the elements' boxes spread most; the size of the
+// first part. sumOf(element, axis) is the sum of the element's box's bounds along the axis, which orders as the
+// centre does (the centre, as KvGeExtents3d::center computes it, is that sum halved).
+template <class Element, class SumOf>
+int32_t splitAtMedian(Element* elements, int32_t count, int32_t leafSize, SumOf sumOf) {
+  // The spread is read from evenly spaced elements, at most kSpreadSamples of them: reading every element at every
+  // level would cost a third of the build, for an axis that a sample of the range already shows. The box of the
+  // centres grows as KvGeExtents3d::addPoint grows a box: a box that is not valid (never for finite centres)
+  // restarts at the next point.
+  const int32_t step = std::max<int32_t>(1, count / kSpreadSamples);
+  double low[3], high[3];
+  for (int axis = 0; axis < 3; ++axis)
+    low[axis] = high[axis] = sumOf(elements[0], axis) / 2;
+  for (int32_t i = step; i < count; i += step) {
+    const Element& element = elements[i];
+    if (!(high[0] >= low[0] && high[1] >= low[1] && high[2] >= low[2])) {
+      for (int axis = 0; axis < 3; ++axis)
+        low[axis] = high[axis] = sumOf(element, axis) / 2;
+      continue;
+    }
+    for (int axis = 0; axis < 3; ++axis) {
+      low[axis] = std::min(low[axis], sumOf(element, axis) / 2);
+      high[axis] = std::max(high[axis], sumOf(element, axis) / 2);
+    }
+  }
+  const double spread[3] = {high[0] - low[0], high[1] - low[1], high[2] - low[2]};
+  const int axis = spread[0] >= spread[1] && spread[0] >= spread[2] ? 0 : (spread[1] >= spread[2] ? 1 : 2);
+  const int32_t half = firstPartSize(count, leafSize);
+  // With the axis chosen once rather than at every comparison.
+  const auto split = [&](auto axisConstant) {
+    constexpr int kAxis = decltype(axisConstant)::value;
+    std::nth_element(elements, elements + half, elements + count,
+                     [sumOf](const Element& a, const Element& b) { return sumOf(a, kAxis) < sumOf(b, kAxis); });
+  };
+  if (axis == 0)
+    split(std::integral_constant<int, 0>{});
+  else if (axis == 1)
+    split(std::integral_constant<int, 1>{});
+  else
+    split(std::integral_constant<int, 2>{});
+  return half;
+}
+
+// Splits a range larger than a leaf, and each part again. Each split reorders its own range alone, so the order
+// that comes out is the one a build splitting as it goes makes.
+template <class Element, class SumOf>
+void splitRange(Element* elements, int32_t count, int32_t leafSize, SumOf sumOf) {
+  while (count > leafSize) {
+    const int32_t half = splitAtMedian(elements, count, leafSize, sumOf);
+    splitRange(elements, half, leafSize, sumOf);
+    elements += half;
+    count -= half;
+  }
 }
 
 }  // namespace
 
-KvSiSpatialIndex::KvSiSpatialIndex() = default;
+KvSiSpatialIndex::KvSiSpatialIndex() : m_buildThreads(kBuildThreads) {}
 KvSiSpatialIndex::~KvSiSpatialIndex() = default;
 
 void KvSiSpatialIndex::insert(KvSiEntity* entity) {
@@ -252,6 +314,7 @@ void KvSiSpatialIndex::rebuild() {
   m_leafSlots.resize(leaves);
   m_nodes.reserve(leaves / (kWidth - 1) + 2);
   m_nodeBoxes.reserve(leaves / (kWidth - 1) + 2);
+  orderItems(items);
   build(items, 0, static_cast<int32_t>(items.size()), -1);
   // Apart from the build, so that the processor waits for many of the scattered entities at once.
   for (size_t i = 0; i < items.size(); ++i)
@@ -281,55 +344,45 @@ KvGeExtents3d KvSiSpatialIndex::fillLeaf(int32_t leaf, const Item* items, int32_
   return box;
 }
 
-// A split near the median along the axis where the centres of the items' boxes spread most; the size of the first
-// part, a multiple of the leaf size.
-int32_t KvSiSpatialIndex::splitAtMedian(std::vector<Item>& items, int32_t first, int32_t count) {
-  // The spread is read from evenly spaced items, at most kSpreadSamples of them: reading every item at every level
-  // would cost a third of the build, for an axis that a sample of the range already shows. The box of the centres
-  // grows as KvGeExtents3d::addPoint grows a box: a box that is not valid (never for finite centres) restarts at the
-  // next point.
-  const int32_t step = std::max<int32_t>(1, count / kSpreadSamples);
-  double low[3], high[3];
-  for (int axis = 0; axis < 3; ++axis)
-    low[axis] = high[axis] = centre(items[first].box, axis);
-  for (int32_t i = first + step; i < first + count; i += step) {
-    const Item* item = &items[i];
-    if (!(high[0] >= low[0] && high[1] >= low[1] && high[2] >= low[2])) {
-      for (int axis = 0; axis < 3; ++axis)
-        low[axis] = high[axis] = centre(item->box, axis);
-      continue;
-    }
-    for (int axis = 0; axis < 3; ++axis) {
-      low[axis] = std::min(low[axis], centre(item->box, axis));
-      high[axis] = std::max(high[axis], centre(item->box, axis));
-    }
-  }
-  const double spread[3] = {high[0] - low[0], high[1] - low[1], high[2] - low[2]};
-  const int axis = spread[0] >= spread[1] && spread[0] >= spread[2] ? 0 : (spread[1] >= spread[2] ? 1 : 2);
-  // At the whole leaf nearest to the median, so that every leaf but the last of a range is full.
-  const int32_t half = (count + kLeafSize) / (2 * kLeafSize) * kLeafSize;
-  // Ordered by the sum of the bounds, which orders as the centre does (the centre is that sum halved), with the axis
-  // chosen once rather than at every comparison.
-  const auto split = [&](auto coordinate) {
-    std::nth_element(items.begin() + first, items.begin() + first + half, items.begin() + first + count,
-                     [coordinate](const Item& a, const Item& b) {
-                       return coordinate(a.box.minPoint()) + coordinate(a.box.maxPoint()) <
-                              coordinate(b.box.minPoint()) + coordinate(b.box.maxPoint());
-                     });
+// A large tree's ranges are split on the pool: level by level, each level's ranges side by side, while they are
+// fewer than the threads could share out, and then each range with all of its parts on one thread.
+void KvSiSpatialIndex::orderItems(std::vector<Item>& items) const {
+  const auto sumOf = [](const Item& item, int axis) {
+    return coordinate(item.box.minPoint(), axis) + coordinate(item.box.maxPoint(), axis);
   };
-  if (axis == 0)
-    split([](const KvGePoint3d& p) { return p.x; });
-  else if (axis == 1)
-    split([](const KvGePoint3d& p) { return p.y; });
-  else
-    split([](const KvGePoint3d& p) { return p.z; });
-  return half;
+  const auto count = static_cast<int32_t>(items.size());
+  KvRxThreadPoolService* pool =
+      m_buildThreads > 1 && count >= kShortestParallelRange ? kvrxEnsureThreadPoolService() : nullptr;
+  if (!pool) {
+    splitRange(items.data(), count, kLeafSize, sumOf);
+    return;
+  }
+  struct Range {
+    int32_t first, count;
+  };
+  std::vector<Range> ranges{{0, count}};
+  std::vector<Range> halves;
+  while (!ranges.empty() && ranges.size() < kRangesPerThread * m_buildThreads) {
+    halves.assign(2 * ranges.size(), Range{0, 0});
+    pool->parallelFor(static_cast<unsigned>(ranges.size()), m_buildThreads, [&](unsigned r) {
+      const Range range = ranges[r];
+      const int32_t half = splitAtMedian(items.data() + range.first, range.count, kLeafSize, sumOf);
+      halves[2 * r] = {range.first, half};
+      halves[2 * r + 1] = {range.first + half, range.count - half};
+    });
+    ranges.clear();
+    for (const Range& half : halves)
+      if (half.count > kLeafSize)
+        ranges.push_back(half);
+  }
+  pool->parallelFor(static_cast<unsigned>(ranges.size()), m_buildThreads,
+                    [&](unsigned r) { splitRange(items.data() + ranges[r].first, ranges[r].count, kLeafSize, sumOf); });
 }
 
-// Top down: a node's items are halved at the median, and each half again while it is larger than a leaf, into up to
-// four children; a child larger than a leaf becomes a node of its own. Every level reads the items once. Each range
-// starts at a multiple of the leaf size, so that a leaf's items are those of one block.
-int32_t KvSiSpatialIndex::build(std::vector<Item>& items, int32_t first, int32_t count, int32_t parent) {
+// Top down over the items in the order of orderItems: a node's range is halved where its split fell, and each half
+// again while it is larger than a leaf, into up to four children; a child larger than a leaf becomes a node of its
+// own. Each range starts at a multiple of the leaf size, so that a leaf's items are those of one block.
+int32_t KvSiSpatialIndex::build(const std::vector<Item>& items, int32_t first, int32_t count, int32_t parent) {
   const auto index = static_cast<int32_t>(m_nodes.size());
   m_nodes.emplace_back();
   m_nodeBoxes.emplace_back();
@@ -341,7 +394,7 @@ int32_t KvSiSpatialIndex::build(std::vector<Item>& items, int32_t first, int32_t
     int32_t halvedStarts[kWidth], halvedSizes[kWidth];
     int halved = 0;
     for (int part = 0; part < parts; ++part) {
-      const int32_t half = sizes[part] > kLeafSize ? splitAtMedian(items, starts[part], sizes[part]) : sizes[part];
+      const int32_t half = sizes[part] > kLeafSize ? firstPartSize(sizes[part], kLeafSize) : sizes[part];
       halvedStarts[halved] = starts[part];
       halvedSizes[halved++] = half;
       if (half < sizes[part]) {

@@ -66,6 +66,10 @@ class KvSiSpatialIndex {
   void collectDepthFirst(const KvSiShape& shape, std::vector<Found>& found, double tolerance = 1e-10);
   // Boxes tested by the last query, for measuring how much it pruned.
   uint64_t lastQueryBoxTests() const { return m_boxTests; }
+  // The threads of the base library's pool on which the next builds may split a large tree's items (the caller's
+  // among them); 1 splits them all on the caller's thread. Each split reorders its own range alone, so every number
+  // of threads builds the same tree.
+  void setBuildThreads(unsigned threads) { m_buildThreads = threads; }
 
  private:
   // Children of an inner node, and items of a leaf.
@@ -107,8 +111,10 @@ class KvSiSpatialIndex {
   class ShapeTests;
 
   void rebuild();
-  int32_t build(std::vector<Item>& items, int32_t first, int32_t count, int32_t parent);
-  static int32_t splitAtMedian(std::vector<Item>& items, int32_t first, int32_t count);
+  // Puts the items in the order of the tree's leaves: each range larger than a leaf split at its median, and each
+  // part again.
+  void orderItems(std::vector<Item>& items) const;
+  int32_t build(const std::vector<Item>& items, int32_t first, int32_t count, int32_t parent);
   KvGeExtents3d fillLeaf(int32_t leaf, const Item* items, int32_t count);
   KvGeExtents3d leafBox(int32_t leaf) const;
   static void setBound(Node& node, int slot, const KvGeExtents3d& box);
@@ -147,5 +153,6 @@ class KvSiSpatialIndex {
   // Whether a walk by levels is under way, so that a visitor querying again takes the descent.
   bool m_walking = false;
   bool m_dirty = true;
+  unsigned m_buildThreads;
   uint64_t m_boxTests = 0;
 };

@@ -604,3 +604,32 @@ TEST(SpatialIndex, StoppedAndNestedQueriesAnswerAsTheWholeWalk) {
       ASSERT_EQ(visitor.nested[i].entity, whole[i].entity) << "nested visit " << i;
   }
 }
+
+// A tree large enough to be split on the pool's threads, its boxes on a coarse grid so that many centres tie, comes
+// out the same on one thread as on several: every entity in the same place, and so the same visits of a query.
+TEST(SpatialIndex, ABuildOnSeveralThreadsEqualsOneOnTheCallersThread) {
+  const unsigned seed = testSeed();
+  SCOPED_TRACE(testing::Message() << "seed " << seed);
+  std::mt19937 random(seed);
+  std::vector<PlacedBox> alone(60000);
+  for (PlacedBox& b : alone)
+    b.box = gridBox(random, 0.0, false);
+  std::vector<PlacedBox> shared = alone;
+  KvSiSpatialIndex one, several;
+  one.setBuildThreads(1);
+  several.setBuildThreads(6);
+  for (size_t i = 0; i < alone.size(); ++i) {
+    one.insert(&alone[i]);
+    several.insert(&shared[i]);
+  }
+  KvGeExtents3d all;
+  ASSERT_TRUE(one.extents(all));
+  ASSERT_TRUE(several.extents(all));
+  size_t moved = 0;
+  for (size_t i = 0; i < alone.size(); ++i) {
+    ASSERT_GE(alone[i].place, 0);
+    moved += alone[i].place != int(i);
+    ASSERT_EQ(shared[i].place, alone[i].place) << "entity " << i;
+  }
+  EXPECT_GT(moved, alone.size() / 2) << "the splits reorder the items";
+}
