@@ -161,10 +161,8 @@ void KvixSelectionReactor::reportEntity(const KvDbObjectId& id, int32_t mode, co
 }
 
 int32_t KvixSelectionReactor::selectedPath(const KvGiPathNode& path, const KvGiViewport* viewport) {
-  m_marker = path.selectionMarker();
-  m_markerId = path.persistentDrawableId();
-  m_markerDrawable = path.transientDrawable();
-  if (!m_subentityMode)
+  declinePath(path.selectionMarker(), path.persistentDrawableId(), path.transientDrawable());
+  if (!takesPaths())
     return kPathsNotSupported;
   const KvDbObjectId leafId = idOf(path.persistentDrawableId());
   if (m_filter && !m_filter->accept(leafId, kWithView))
