@@ -43,14 +43,15 @@ class KvMfMetafilerBase : public KvMfConveyorNode {
 
   // Plays a cached container for the view whose vectorization draws it (null: no view), or in select mode hands it
   // to the record selector. While recording, or when called from inside a playback, it does nothing and answers
-  // isRecording().
-  virtual bool playCached(KvMfGeometryContainer* container, KvMfViewAccess* view);
+  // isRecording(). Neither this nor isRecording is meant to be overridden: every hit of a pick plays here, and the
+  // calls are direct.
+  bool playCached(KvMfGeometryContainer* container, KvMfViewAccess* view);
   // In select mode: false when it is certain that playCached would report no hit of the container and change
   // nothing (KvMfGeometryContainer::maySelect); true in every other case.
   bool maySelectCached(KvMfGeometryContainer* container);
   virtual void beginRecording(KvMfGeometryContainer* container);
   virtual void endRecording(KvMfGeometryContainer* container);
-  virtual bool isRecording() const;
+  bool isRecording() const;
   // The traits of the geometry that follows, handed on to the processor unchanged.
   virtual bool setPendingTraits(uint32_t changedFlags, const KvGiSubEntityTraitsData* traits,
                                 const KvGiSubEntityTraitsData* blockTraits, const KvPsPlotStyleData* plotStyle,

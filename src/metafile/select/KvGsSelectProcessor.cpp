@@ -115,6 +115,7 @@ void KvGsSelectProcessor::setSelection(const KvGePoint2d* points, uint32_t count
                                        KvGsSelectionReactor* reactor) {
   m_mode = uint32_t(mode);
   m_reactor = reactor;
+  m_ownReactor = dynamic_cast<KvixSelectionReactor*>(reactor);
   m_boxValid = false;
   m_singlePoint = false;
   const uint32_t flags = reactor ? reactor->selectionFlags() : 0;
@@ -205,6 +206,12 @@ void KvGsSelectProcessor::setTransforms(const KvGeMatrix3d& worldToEye, const Kv
 uint32_t KvGsSelectProcessor::reportPath(KvGiDrawableDesc& desc, bool fallback) {
   if (!m_reactor)
     return 0;
+  // The module's reactor outside sub-entity mode declines the path after noting its marker and drawable, which
+  // are the descriptor's: it is told them directly.
+  if (m_ownReactor && !m_ownReactor->takesPaths()) {
+    m_ownReactor->declinePath(desc.markerOnChange, desc.persistId, desc.transientDrawable);
+    return fallback ? m_ownReactor->selectedDrawable(desc) : 0;
+  }
   KvGiBaseVectorizer* v = vectorizer();
   CurrentPath path(&desc, desc.markerOnChange);
   const int32_t answer = m_reactor->selectedPath(path, v ? v->giViewport() : nullptr);

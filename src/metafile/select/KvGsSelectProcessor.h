@@ -35,6 +35,7 @@
 class KvGeExtents3d;
 class KvGeLinearEnt2d;
 class KvGiBaseVectorizer;
+class KvixSelectionReactor;
 struct KvGiDrawableDesc;
 
 class KvGsSelectProcessor : public KvGiSelectProc, public KvGiGeometrySimplifier {
@@ -194,6 +195,9 @@ class KvGsSelectProcessor : public KvGiSelectProc, public KvGiGeometrySimplifier
   std::vector<KvGePoint2d> m_points;
   uint32_t m_mode = 1;
   KvGsSelectionReactor* m_reactor = nullptr;
+  // The reactor as the module's own (null when it is another), cast once a selection: its refusal of paths is
+  // known without building one.
+  KvixSelectionReactor* m_ownReactor = nullptr;
   KvGeExtents2d m_box;
   KvGeExtents2d m_outputArea;
   bool m_pointConverted = false;

@@ -161,10 +161,8 @@ void KvixSelectionReactor::reportEntity(const KvDbObjectId& id, int32_t mode, co
 }
 
 int32_t KvixSelectionReactor::selectedPath(const KvGiPathNode& path, const KvGiViewport* viewport) {
-  m_marker = path.selectionMarker();
-  m_markerId = path.persistentDrawableId();
-  m_markerDrawable = path.transientDrawable();
-  if (!m_subentityMode)
+  declinePath(path.selectionMarker(), path.persistentDrawableId(), path.transientDrawable());
+  if (!takesPaths())
     return kPathsNotSupported;
   const KvDbObjectId leafId = idOf(path.persistentDrawableId());
   if (m_filter && !m_filter->accept(leafId, kWithView))
@@ -311,16 +309,22 @@ uint32_t KvixSelectionReactor::selectedDrawable(const KvGiDrawableDesc& constDes
 bool KvixSelectionReactor::beginDrawable(const KvGiDrawable* drawable) {
   if (!m_processor || !drawable)
     return true;
+  // A polyline changes the vertex state only under two combinations of the processor's flags: under any other
+  // no drawable's class is asked.
+  const bool flag1 = m_processor->pickFlag1();
+  const bool flag2 = m_processor->pickFlag2();
+  const bool polylineOnly = !flag2 && flag1;
+  const bool vertices = flag2 && !flag1 && (m_options & kvgsBit(KvGsPickOption::kPolylineVertices));
+  if (!polylineOnly && !vertices)
+    return true;
   const KvRxClass* cls = drawable->isA();
   const bool is2d = cls == m_2dPolylineClass;
   const bool is3d = cls == m_3dPolylineClass;
   if (!is2d && !is3d)
     return true;
-  const bool flag1 = m_processor->pickFlag1();
-  const bool flag2 = m_processor->pickFlag2();
-  if (!flag2 && flag1) {
+  if (polylineOnly) {
     m_vertexState = is2d ? k2dPolyline : k3dPolyline;
-  } else if (flag2 && !flag1 && (m_options & kvgsBit(KvGsPickOption::kPolylineVertices))) {
+  } else {
     m_vertexState = is2d ? k2dPolylineVertices : k3dPolylineVertices;
     m_processor->setPickFlag1(true);
     m_subentityMode = 1;

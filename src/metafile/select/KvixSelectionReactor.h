@@ -39,7 +39,7 @@ enum class KvGsPickOption : uint32_t {
 };
 constexpr uint32_t kvgsBit(KvGsPickOption option) { return static_cast<uint32_t>(option); }
 
-class KvixSelectionReactor : public KvGsSelectionReactor {
+class KvixSelectionReactor final : public KvGsSelectionReactor {
  public:
   // The selector is the source of the option word, the type and the sub-entity mode; the space id names the space
   // whose entities may be reported (its database is the viewport's). Sink and filter are the host's, not owned.
@@ -55,6 +55,15 @@ class KvixSelectionReactor : public KvGsSelectionReactor {
   void pushTransform(const KvGeMatrix3d& matrix) override;
   void popTransform() override;
   bool stopAfterFirst() const override;
+  // Whether selectedPath takes paths now (sub-entity mode, which a polyline's vertices may switch on for their
+  // drawable). When it does not, selectedPath only notes the path's marker and the drawable it names, for a
+  // selectedDrawable of the same drawable to report with that marker; declinePath notes the same without a path.
+  bool takesPaths() const { return m_subentityMode != 0; }
+  void declinePath(int64_t marker, KvGiObjectId persistId, const KvGiDrawable* transient) {
+    m_marker = marker;
+    m_markerId = persistId;
+    m_markerDrawable = transient;
+  }
   // Resets the hit count and passes the entity and marker on to the sink's simple add.
   void forwardToSink(const KvDbObjectId& entity, int64_t marker);
 

@@ -62,32 +62,6 @@ KvGiSubEntityTraitsData& KvGiSubEntityTraitsData::operator=(const KvGiSubEntityT
 
 KvGiSubEntityTraitsData::~KvGiSubEntityTraitsData() = default;
 
-void KvGiSubEntityTraitsData::swap(KvGiSubEntityTraitsData& other) noexcept {
-  using std::swap;
-  swap(m_flags, other.m_flags);
-  swap(m_trueColor, other.m_trueColor);
-  swap(m_layer, other.m_layer);
-  swap(m_lineType, other.m_lineType);
-  swap(m_fillType, other.m_fillType);
-  swap(m_lineWeight, other.m_lineWeight);
-  swap(m_lineTypeScale, other.m_lineTypeScale);
-  swap(m_thickness, other.m_thickness);
-  swap(m_plotStyleNameType, other.m_plotStyleNameType);
-  swap(m_plotStyleNameId, other.m_plotStyleNameId);
-  swap(m_material, other.m_material);
-  swap(m_mapper, other.m_mapper);
-  swap(m_visualStyle, other.m_visualStyle);
-  swap(m_transparency, other.m_transparency);
-  swap(m_selectionMarker, other.m_selectionMarker);
-  swap(m_drawFlags, other.m_drawFlags);
-  swap(m_lockFlags, other.m_lockFlags);
-  swap(m_shadowFlags, other.m_shadowFlags);
-  swap(m_secondaryTrueColor, other.m_secondaryTrueColor);
-  swap(m_lineStyleModifiers, other.m_lineStyleModifiers);
-  swap(m_fill, other.m_fill);
-  swap(m_auxData, other.m_auxData);
-}
-
 uint16_t KvGiSubEntityTraitsData::color() const {
   if (m_trueColor.isByACI())
     return m_trueColor.colorIndex();

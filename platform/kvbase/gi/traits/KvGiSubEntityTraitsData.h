@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "kvbase/cm/KvCmEntityColor.h"
 #include "kvbase/cm/KvCmTransparency.h"
@@ -42,7 +43,8 @@ class KvGiSubEntityTraitsData {
   KvGiSubEntityTraitsData& operator=(const KvGiSubEntityTraitsData& other);
   ~KvGiSubEntityTraitsData();
   // Exchanges the values with other's, the owned mapper, modifiers, fill and data included, without duplicating
-  // any: what a drawer that puts traits aside and back uses in place of two deep copies.
+  // any: what a drawer that puts traits aside and back uses in place of two deep copies. Inline (below), as the
+  // vectorizer does that around every drawable it draws.
   void swap(KvGiSubEntityTraitsData& other) noexcept;
 
   const KvCmEntityColor& trueColor() const { return m_trueColor; }
@@ -132,3 +134,29 @@ class KvGiSubEntityTraitsData {
   KvSmartPtr<KvGiFill> m_fill;
   KvSmartPtr<KvRxObject> m_auxData;
 };
+
+inline void KvGiSubEntityTraitsData::swap(KvGiSubEntityTraitsData& other) noexcept {
+  using std::swap;
+  swap(m_flags, other.m_flags);
+  swap(m_trueColor, other.m_trueColor);
+  swap(m_layer, other.m_layer);
+  swap(m_lineType, other.m_lineType);
+  swap(m_fillType, other.m_fillType);
+  swap(m_lineWeight, other.m_lineWeight);
+  swap(m_lineTypeScale, other.m_lineTypeScale);
+  swap(m_thickness, other.m_thickness);
+  swap(m_plotStyleNameType, other.m_plotStyleNameType);
+  swap(m_plotStyleNameId, other.m_plotStyleNameId);
+  swap(m_material, other.m_material);
+  m_mapper.swap(other.m_mapper);
+  swap(m_visualStyle, other.m_visualStyle);
+  swap(m_transparency, other.m_transparency);
+  swap(m_selectionMarker, other.m_selectionMarker);
+  swap(m_drawFlags, other.m_drawFlags);
+  swap(m_lockFlags, other.m_lockFlags);
+  swap(m_shadowFlags, other.m_shadowFlags);
+  swap(m_secondaryTrueColor, other.m_secondaryTrueColor);
+  m_lineStyleModifiers.swap(other.m_lineStyleModifiers);
+  m_fill.swap(other.m_fill);
+  m_auxData.swap(other.m_auxData);
+}

@@ -29,6 +29,9 @@ class KvSmartPtr {
     return *this;
   }
 
+  // Exchanges the objects of two holders; no reference changes hands.
+  void swap(KvSmartPtr& other) noexcept { std::swap(m_object, other.m_object); }
+
   // Releases the object and leaves the holder null.
   void release() {
     T* object = std::exchange(m_object, nullptr);

@@ -139,6 +139,49 @@ TEST_F(Reactor, AWholeEntityCarriesItsOwnMarker) {
   EXPECT_EQ(sink.hits()[2].marker, 7) << "the marker its descriptor carries";
 }
 
+// Outside sub-entity mode the select processor does not hand the reactor a path to decline: it tells it the
+// descriptor's marker and drawable (declinePath). Both routes report the same to the sink and answer the same.
+TEST_F(Reactor, APathDeclinedUnbuiltReportsAsADeclinedPath) {
+  KvGiDrawableDesc space = desc(db->modelSpaceId(), nullptr);
+  for (const uint32_t options : {0u, kvgsBit(KvGsPickOption::kSimpleReport), kvgsBit(KvGsPickOption::kFirstHitStops),
+                                 kvgsBit(KvGsPickOption::kNestedEntities)}) {
+    std::vector<KvDbSelectionSet::Hit> hits[2];
+    std::vector<uint32_t> answers[2];
+    for (const bool unbuilt : {false, true}) {
+      sink.clear();
+      auto r = reactor(options);
+      ASSERT_FALSE(r.takesPaths()) << options;
+      // A marked hit; the same drawable reported again without its path (it keeps the declined path's marker);
+      // another drawable without its path; the first again.
+      KvGiDrawableDesc marked = desc(entity, &space);
+      marked.markerOnChange = 4;
+      KvGiDrawableDesc again = desc(entity, &space);
+      again.markerOnChange = 9;
+      KvGiDrawableDesc plain = desc(reference, &space);
+      for (KvGiDrawableDesc* d : {&marked, &again, &plain, &marked}) {
+        const bool withPath = d == &marked;
+        if (withPath && unbuilt)
+          r.declinePath(d->markerOnChange, d->persistId, d->transientDrawable);
+        else if (withPath)
+          EXPECT_LT(r.selectedPath(Node(entity, nullptr, d->markerOnChange), nullptr), 0);
+        answers[unbuilt].push_back(r.selectedDrawable(*d));
+      }
+      for (const KvDbSelectionSet::Hit& hit : sink.hits())
+        hits[unbuilt].push_back(hit);
+    }
+    EXPECT_EQ(answers[0], answers[1]) << options;
+    ASSERT_EQ(hits[0].size(), 4u) << options;
+    ASSERT_EQ(hits[1].size(), hits[0].size()) << options;
+    for (size_t i = 0; i < hits[0].size(); ++i) {
+      EXPECT_EQ(hits[1][i].entity, hits[0][i].entity) << options << " hit " << i;
+      EXPECT_EQ(hits[1][i].marker, hits[0][i].marker) << options << " hit " << i;
+      EXPECT_EQ(hits[1][i].type, hits[0][i].type) << options << " hit " << i;
+      EXPECT_EQ(hits[1][i].idList, hits[0][i].idList) << options << " hit " << i;
+    }
+  }
+  EXPECT_TRUE(reactor(kvgsBit(KvGsPickOption::kSubentities)).takesPaths()) << "sub-entity mode takes paths";
+}
+
 // An entity reported with the entities it sits in gets the transform last pushed, each pushed one taken once; with
 // none left, the identity.
 TEST_F(Reactor, NestedEntitiesTakeTheTransformsPushedForThem) {
