@@ -15,6 +15,7 @@
 
 #include <xmmintrin.h>
 
+#include "kvbase/rx/basics/KvPrefetch.h"
 #include "kvbase/si/KvSiEyeWindow.h"
 #include "kvbase/si/KvSiOutwardFloat.h"
 #include "kvbase/si/KvSiShape.h"
@@ -45,14 +46,6 @@ unsigned maskOf(LaneFlags flags) { return static_cast<unsigned>(_mm_movemask_ps(
 constexpr double kMarginShare = 0x1.0p-16;
 // Sums up to this size keep far from the single-precision overflow.
 constexpr double kLargestSum = 1e36;
-// Reading ahead: the lines of a node, and the item bytes that a leaf spans.
-constexpr size_t kCacheLine = 64;
-
-void prefetchBytes(const void* start, size_t bytes) {
-  const auto* p = static_cast<const char*>(start);
-  for (size_t offset = 0; offset < bytes; offset += kCacheLine)
-    __builtin_prefetch(p + offset);
-}
 
 }  // namespace
 
@@ -61,10 +54,10 @@ void prefetchBytes(const void* start, size_t bytes) {
 void KvSiSpatialIndex::prefetchLeaf(const Leaf& leaf, bool plan) {
   __builtin_prefetch(leaf.entity);
   if (plan) {
-    prefetchBytes(leaf.plan, sizeof leaf.plan);
+    kvPrefetchBytes(leaf.plan, sizeof leaf.plan);
     return;
   }
-  prefetchBytes(leaf.bound, sizeof leaf.bound);
+  kvPrefetchBytes(leaf.bound, sizeof leaf.bound);
 }
 
 // The inline tests of an eye window.
@@ -352,7 +345,7 @@ bool KvSiSpatialIndex::queryTree(const Tests& tests, Visitor& visitor, const KvS
       if (child.leafSize > 0)
         prefetchLeaf(m_leaves[child.index], tests.plan());
       else
-        prefetchBytes(&m_nodes[child.index], sizeof(Node));
+        kvPrefetchBytes(&m_nodes[child.index], sizeof(Node));
       pending[depth++] = child;
     }
   }
@@ -390,7 +383,7 @@ bool KvSiSpatialIndex::queryByLevels(const Tests& tests, Visitor& visitor, const
         const int slot = std::countr_zero(rest);
         const Pending child{node.child[slot], node.leafSize[slot], (inside & (1u << slot)) != 0};
         if (child.leafSize == 0) {
-          prefetchBytes(&m_nodes[child.index], sizeof(Node));
+          kvPrefetchBytes(&m_nodes[child.index], sizeof(Node));
           inner = true;
         } else if (child.wholly) {
           // All a whole leaf's visit reads.

@@ -13,6 +13,7 @@
 #include "kvbase/gs/vectorize/KvGsBaseModel.h"
 #include "kvbase/gs/vectorize/KvGsBaseVectorizeDevice.h"
 #include "kvbase/gs/vectorize/KvGsDrawOrderSort.h"
+#include "kvbase/rx/basics/KvPrefetch.h"
 
 std::vector<const KvGsViewImpl::RootDrawable*> KvGsBaseVectorizeView::drawingOrder() const {
   std::vector<const RootDrawable*> order;
@@ -126,7 +127,6 @@ class CollectingVisitor : public KvSiVisitor {
 // the run is drawn, while still waiting for many metafiles at once.
 constexpr size_t kPrefetchRun = 16;
 constexpr size_t kPrefetchLines = 3;
-constexpr size_t kCacheLine = 64;
 // How many found children ahead of the one being read the read-ahead of the nodes asks for a node, and how many
 // cache lines from its start (a node spans two).
 constexpr size_t kNodePrefetchDistance = 32;
@@ -177,9 +177,7 @@ bool KvGsBaseVectorizeView::displayVisibleChildren(KvGsContainerNode& container,
   const size_t found = m_visibleChildren.size();
   for (size_t i = 0; i < found; ++i) {
     if (i + kNodePrefetchDistance < found) {
-      const auto* ahead = reinterpret_cast<const char*>(m_visibleChildren[i + kNodePrefetchDistance].node);
-      for (size_t line = 0; line < kNodePrefetchLines; ++line)
-        __builtin_prefetch(ahead + line * kCacheLine);
+      kvPrefetchLines(m_visibleChildren[i + kNodePrefetchDistance].node, kNodePrefetchLines);
     }
     VisibleChild& child = m_visibleChildren[i];
     child.drawOrder = child.node->drawOrder();
@@ -190,17 +188,12 @@ bool KvGsBaseVectorizeView::displayVisibleChildren(KvGsContainerNode& container,
   // The visible metafiles lie scattered over the heap, most on a page of their own and far more pages than the
   // processor's page cache holds. Asked for a run at a time in a short loop of their own, their pages and lines are
   // looked up many at once; asked for one by one beside the drawing, each would be a wait of its own.
-  auto prefetchMetafile = [](const KvRxObject* metafile) {
-    const auto* bytes = reinterpret_cast<const char*>(metafile);
-    for (size_t line = 0; line < kPrefetchLines; ++line)
-      __builtin_prefetch(bytes + line * kCacheLine);
-  };
   const size_t count = m_visibleChildren.size();
   for (size_t run = 0; run < count; run += kPrefetchRun) {
     const size_t runEnd = std::min(count, run + kPrefetchRun);
     for (size_t i = run; i < runEnd; ++i)
       if (m_visibleChildren[i].metafile)
-        prefetchMetafile(m_visibleChildren[i].metafile);
+        kvPrefetchLines(m_visibleChildren[i].metafile, kPrefetchLines);
     if (!drawVisibleChildren(run, runEnd, localId))
       break;
   }

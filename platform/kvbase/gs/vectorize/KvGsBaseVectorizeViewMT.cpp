@@ -12,6 +12,7 @@
 #include "kvbase/gs/vectorize/KvGsBaseModel.h"
 #include "kvbase/gs/vectorize/KvGsBaseVectorizeDevice.h"
 #include "kvbase/rx/KvRxClass.h"
+#include "kvbase/rx/basics/KvPrefetch.h"
 #include "kvbase/rx/basics/KvThreadsCounter.h"
 
 KVRX_DEFINE_MEMBERS(KvGsBaseVectorizeViewMT, KvGsBaseVectorizeView, nullptr)
@@ -35,7 +36,6 @@ constexpr size_t kShortestListingPart = 8192;
 // its start: an entity's metafile and its small records share one block of about three lines.
 constexpr size_t kReleasePrefetchDistance = 16;
 constexpr size_t kReleasePrefetchLines = 3;
-constexpr size_t kCacheLine = 64;
 constexpr size_t kListingPartsPerWorker = 4;
 
 }  // namespace
@@ -385,9 +385,7 @@ struct KvGsBaseVectorizeViewMT::Release {
       for (size_t i = run * runLength; i < end; ++i) {
         // The metafiles lie scattered over the heap: the ones a little further on are asked for while this one goes.
         if (i + kReleasePrefetchDistance < end) {
-          const auto* ahead = reinterpret_cast<const char*>(metafiles[i + kReleasePrefetchDistance].get());
-          for (size_t line = 0; line < kReleasePrefetchLines; ++line)
-            __builtin_prefetch(ahead + line * kCacheLine);
+          kvPrefetchLines(metafiles[i + kReleasePrefetchDistance].get(), kReleasePrefetchLines);
         }
         metafiles[i] = nullptr;
       }
