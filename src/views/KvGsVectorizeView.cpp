@@ -14,6 +14,7 @@
 #include "kvbase/gi/KvGiContext.h"
 #include "kvbase/gi/text/KvGiTextBasis.h"
 #include "kvbase/gi/text/KvGiTextStyle.h"
+#include "kvbase/gs/KvGsNode.h"
 #include "kvbase/rx/KvRxClass.h"
 #include "kvcore/CJnDisplayColors.h"
 #include "kvcore/CJnSettings.h"
@@ -27,6 +28,7 @@
 #include "kvdb/tables/KvDbBlockTableRecord.h"
 #include "metafile/base/KvMfGeometryContainer.h"
 #include "metafile/base/KvMfGeometryProcessor.h"
+#include "metafile/opt2d/KvMfGeoContainerOpt2d.h"
 #include "util/KvScopedValue.h"
 
 KVGS_DEFINE_MEMBERS(KvGsVectorizeView)
@@ -623,6 +625,17 @@ void KvGsVectorizeView::endMetafile(KvRxObject* metafile) {
   writer->endRecording(container);
   if (!m_front->updatesGeometry())
     m_front->updateTransform(*this);
+}
+
+int8_t KvGsVectorizeView::metafileLineCorner(const KvRxObject* metafile, const KvGeExtents3d& extents) const {
+  // The class itself, as a pick's trials take it (pickedContainer): a class derived from it may try its records
+  // its own way.
+  if (!metafile || metafile->isA() != KvMfGeoContainerOpt2d::desc())
+    return KvGsEntityNode::kNoLineCorner;
+  KvGePoint3d ends[2];
+  if (!static_cast<const KvMfGeoContainerOpt2d*>(metafile)->isOneLine(ends))
+    return KvGsEntityNode::kNoLineCorner;
+  return KvGsEntityNode::lineCornerOf(extents, ends);
 }
 
 void KvGsVectorizeView::playMetafile(const KvRxObject* metafile) {

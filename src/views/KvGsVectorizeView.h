@@ -136,6 +136,9 @@ class KvGsVectorizeView : public KvGsBaseTraditionalView, public KvGiMetafilerEx
   void beginMetafile(KvRxObject* metafile) override;
   void endMetafile(KvRxObject* metafile) override;
   void playMetafile(const KvRxObject* metafile) override;
+  // A container of the two-dimensional metafiler's own class that records one line between opposite corners of its
+  // extents, and trait records, has its line's corner; a pick tries it by its extents alone.
+  int8_t metafileLineCorner(const KvRxObject* metafile, const KvGeExtents3d& extents) const override;
   // Block transforms on the front's stack; flags with KvGiMetafilerEx::kSkipStack leave it alone.
   void pushMetafileTransform(const KvGeMatrix3d& matrix, uint32_t flags);
   void popMetafileTransform(uint32_t flags);
@@ -179,6 +182,8 @@ class KvGsVectorizeView : public KvGsBaseTraditionalView, public KvGiMetafilerEx
   // The node's cached metafile in this view as a geometry container, null when it has none; opt2d tells whether it
   // is the two-dimensional metafiler's container.
   KvMfGeometryContainer* pickedContainer(KvGsEntityNode& node, bool& opt2d);
+  // The local viewport id of the node's model, kept from the candidate before.
+  uint32_t pickedLocalId(const KvGsEntityNode& node);
   // A played metafile as the geometry container it is, or null.
   KvMfGeometryContainer* playedContainer(const KvRxObject* metafile);
   bool selectByDrawing(const KvGiDrawable* drawable);

@@ -1,6 +1,7 @@
 #include "kvbase/gs/KvGsNode.h"
 
 #include <algorithm>
+#include <bit>
 #include <new>
 
 #include "kvbase/gi/KvGiDrawable.h"
@@ -97,12 +98,30 @@ KvRxObject* KvGsEntityNode::metafile(uint32_t localViewportId) const {
   return isValid(localViewportId) ? slot(localViewportId).metafile.get() : nullptr;
 }
 
-void KvGsEntityNode::setMetafile(uint32_t localViewportId, KvRxObjectPtr metafile, const KvGeExtents3d& extents) {
+int8_t KvGsEntityNode::lineCornerOf(const KvGeExtents3d& box, const KvGePoint3d (&ends)[2]) {
+  if (!box.isValidExtents())
+    return kNoLineCorner;
+  const KvGePoint3d& low = box.minPoint();
+  const int corner = (ends[0].x != low.x ? 1 : 0) | (ends[0].y != low.y ? 2 : 0) | (ends[0].z != low.z ? 4 : 0);
+  // Bit for bit, so that the ends made from the corner are the very doubles that the line's record holds.
+  const auto same = [](const KvGePoint3d& a, const KvGePoint3d& b) {
+    return std::bit_cast<uint64_t>(a.x) == std::bit_cast<uint64_t>(b.x) &&
+           std::bit_cast<uint64_t>(a.y) == std::bit_cast<uint64_t>(b.y) &&
+           std::bit_cast<uint64_t>(a.z) == std::bit_cast<uint64_t>(b.z);
+  };
+  if (!same(ends[0], boxCorner(box, corner)) || !same(ends[1], boxCorner(box, corner ^ 7)))
+    return kNoLineCorner;
+  return static_cast<int8_t>(corner);
+}
+
+void KvGsEntityNode::setMetafile(uint32_t localViewportId, KvRxObjectPtr metafile, const KvGeExtents3d& extents,
+                                 int8_t lineCorner) {
   reserveSlots(localViewportId + 1);
   ViewSlot& written = slot(localViewportId);
   const bool wasValid = written.valid;
   written.metafile = std::move(metafile);
   written.extents = extents;
+  written.lineCorner = written.metafile ? lineCorner : kNoLineCorner;
   written.valid = true;
   written.indexStale = true;
   setFlag(kNeedsRegen, false);

@@ -96,13 +96,28 @@ class KvGsNode : public KvSiEntity {
 
 class KvGsEntityNode : public KvGsNode {
  public:
+  static constexpr int8_t kNoLineCorner = -1;
   struct ViewSlot {
     KvRxObjectPtr metafile;  // null while stale
     KvGeExtents3d extents;   // world coordinates; empty when the drawable drew nothing
     bool valid = false;
     bool indexStale = false;  // changed since the container's index of the view last read it
+    // When the metafile draws one straight line between opposite corners of the extents, and nothing else: the
+    // corner of its first end (boxCorner); kNoLineCorner otherwise.
+    int8_t lineCorner = kNoLineCorner;
     int32_t indexPlace = -1;  // where that index keeps the node
   };
+
+  // The corners of a box by number: bit 0 takes the maximum x, bit 1 the maximum y, bit 2 the maximum z; the
+  // corner opposite corner c is c ^ 7.
+  static KvGePoint3d boxCorner(const KvGeExtents3d& box, int corner) {
+    const KvGePoint3d& low = box.minPoint();
+    const KvGePoint3d& high = box.maxPoint();
+    return {(corner & 1) ? high.x : low.x, (corner & 2) ? high.y : low.y, (corner & 4) ? high.z : low.z};
+  }
+  // The corner of the line's first end when its two ends are, bit for bit, opposite corners of the box;
+  // kNoLineCorner otherwise.
+  static int8_t lineCornerOf(const KvGeExtents3d& box, const KvGePoint3d (&ends)[2]);
 
   // Bits of the node's flag word: the slot of the first view is reserved (it lives in the node in any case); the
   // model made the node and owns it, so that it lists the node while no container does; the model keeps a block
@@ -154,7 +169,21 @@ class KvGsEntityNode : public KvGsNode {
   }
   bool isValid(uint32_t localViewportId) const;
   KvRxObject* metafile(uint32_t localViewportId) const;
-  void setMetafile(uint32_t localViewportId, KvRxObjectPtr metafile, const KvGeExtents3d& extents);
+  // lineCorner says where the metafile's one line lies in the extents (ViewSlot::lineCorner).
+  void setMetafile(uint32_t localViewportId, KvRxObjectPtr metafile, const KvGeExtents3d& extents,
+                   int8_t lineCorner = kNoLineCorner);
+  // The two ends of the one line that a view's valid metafile draws, as its record holds them; false when the
+  // metafile is stale or draws anything else.
+  bool lineEnds(uint32_t localViewportId, KvGePoint3d (&ends)[2]) const {
+    if (localViewportId >= numSlots())
+      return false;
+    const ViewSlot& held = slot(localViewportId);
+    if (!held.valid || held.lineCorner == kNoLineCorner || !held.metafile)
+      return false;
+    ends[0] = boxCorner(held.extents, held.lineCorner);
+    ends[1] = boxCorner(held.extents, held.lineCorner ^ 7);
+    return true;
+  }
   // The extents recorded for a view; false when stale or empty.
   bool extents(uint32_t localViewportId, KvGeExtents3d& extents) const;
   void invalidate(uint32_t localViewportId = kAllViews) override;

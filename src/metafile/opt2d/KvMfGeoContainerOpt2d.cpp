@@ -99,6 +99,18 @@ bool KvMfGeoContainerOpt2d::hasGeometry() const {
   return false;
 }
 
+bool KvMfGeoContainerOpt2d::isOneLine(KvGePoint3d (&ends)[2]) const {
+  bool line = false;
+  for (const KvMfGeoRecord2d* record = m_first; record; record = record->next) {
+    if (record->isTraitRecord())
+      continue;
+    if (line || !record->lineEnds(ends))
+      return false;
+    line = true;
+  }
+  return line;
+}
+
 namespace {
 
 // The runtime-class cast: every entity a pick finds asks it, and the language's cast, across the module's

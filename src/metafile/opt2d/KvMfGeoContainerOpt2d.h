@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <new>
 
+#include "kvbase/ge/KvGePoint3d.h"
 #include "kvbase/rx/basics/KvSmartPtr.h"
 #include "metafile/base/KvMfGeometryContainer.h"
 #include "util/KvThreadHeap.h"
@@ -51,6 +52,9 @@ class KvMfGeoContainerOpt2d : public KvMfGeometryContainer {
   bool maySelect(KvMfMetafilerBase& metafiler) override;
 
   KvMfGeoRecord2d* firstRecord() const { return m_first; }
+  // Whether the records are trait records and one line record, whose select is then that of the line's two ends
+  // (KvMfGeoRecordSelectorOpt2d::selectLinePoints): the ends as the line tests them.
+  bool isOneLine(KvGePoint3d (&ends)[2]) const;
   // Takes ownership of a chain that starts empty.
   void setFirstRecord(KvMfGeoRecord2d* record) { m_first = record; }
 

@@ -89,6 +89,16 @@ bool KvMfMetafilerOpt2d::maySelectOwnCached(const KvMfGeoContainerOpt2d& contain
   return selector->trialRecords(first);
 }
 
+bool KvMfMetafilerOpt2d::maySelectOwnLine(const KvGePoint3d (&ends)[2]) {
+  if (!isSelectMode() || isRecording() || isBusy())
+    return true;
+  KvScopedValue busy(busyFlag(), true);
+  KvMfGeoRecordSelectorOpt2d* selector = m_selector.get();
+  if (!selector || !selector->geometrySelector())
+    return false;
+  return selector->trialLine(ends);
+}
+
 void KvMfMetafilerOpt2d::endSelect() {
   if (m_selector && m_selector->processor())
     m_selector->endSelection();

@@ -42,6 +42,9 @@ class KvMfMetafilerOpt2d : public KvMfMetafilerBase {
   // maySelectCached of a container of this metafiler's own class, answered as the container's maySelect answers it
   // but without the calls through the container's and the metafiler's classes: a pick tries most candidates so.
   bool maySelectOwnCached(const KvMfGeoContainerOpt2d& container);
+  // maySelectOwnCached of a container that holds trait records and one line between the two ends
+  // (KvMfGeoContainerOpt2d::isOneLine), answered from the ends alone, without reading the container.
+  bool maySelectOwnLine(const KvGePoint3d (&ends)[2]);
   KvMfTransformSet2d& transformSet() { return m_transforms; }
   // An output that setPlayTarget uses in place of the device's (null: the device's again).
   void setFixedOutput(KvddPixelOutput2d* output) { m_fixedOutput = output; }

@@ -73,6 +73,9 @@ class KvMfGeoRecord2d {
   // Hit-tests the record for a pick: a hit index (>= 0), a miss (< 0), or, for a record that is not geometry,
   // KvMfGeoRecordSelectorOpt2d::kNotGeometry. Geometry records by default play into the selector's pixel face.
   virtual int32_t select(KvMfGeoRecordSelectorOpt2d& selector) const;
+  // For a record that draws one straight line and hit-tests it as selectLinePoints (ends) does, its two ends as it
+  // tests them; false for every other record.
+  virtual bool lineEnds(KvGePoint3d (&ends)[2]) const { return false; }
   virtual bool readFrom(KvMfByteStream& stream) { return false; }
   virtual bool writeTo(KvMfByteStream& stream) const { return false; }
   // Trait records play in every mode; geometry records in every mode but the fill pass.

@@ -163,6 +163,11 @@ class KvMfLineRecord2d final : public KvMfInlinePointsRecord2d<2> {
   KvMfRecordType2d type() const override { return KvMfRecordType2d::kLine; }
   void play(KvMfGeoRecordPlayerOpt2d& player) const override;
   int32_t select(KvMfGeoRecordSelectorOpt2d& selector) const override { return selector.selectLinePoints(points); }
+  bool lineEnds(KvGePoint3d (&ends)[2]) const override {
+    ends[0] = points[0];
+    ends[1] = points[1];
+    return true;
+  }
 };
 
 // A line whose two ends lie in the plane z = 0, as nearly every line of a two-dimensional drawing does: it keeps
@@ -175,6 +180,10 @@ class KvMfFlatLineRecord2d final : public KvMfGeoRecord2d {
   KvMfRecordType2d type() const override { return KvMfRecordType2d::kLine; }
   void play(KvMfGeoRecordPlayerOpt2d& player) const override;
   int32_t select(KvMfGeoRecordSelectorOpt2d& selector) const override;
+  bool lineEnds(KvGePoint3d (&points)[2]) const override {
+    getPoints(points);
+    return true;
+  }
   bool readFrom(KvMfByteStream& stream) override;
   bool writeTo(KvMfByteStream& stream) const override;
 

@@ -110,6 +110,15 @@ class KvMfGeoRecordSelectorOpt2d : public KvMfGeoRecordSelector,
     walkRecords(first);
     return scope.end();
   }
+  // The trial of an entity whose records are trait records and one line between the two ends (as
+  // KvMfGeoContainerOpt2d::isOneLine finds them): what trialRecords answers for those records, without reading them.
+  // Trait records only set the marker that a hit reports, and the select that follows a hit tests the records again.
+  bool trialLine(const KvGePoint3d (&ends)[2]) {
+    TrialScope scope(*this, nullptr);
+    if (beforeRecord())
+      recordAnswer(selectLinePoints(ends));
+    return scope.end();
+  }
   // Whether the select that follows a trial takes what the trial found (the default) or tests the records again,
   // the plain way that the kept answer is compared with.
   void setKeepsTrials(bool keeps) {

@@ -298,6 +298,12 @@ bool KvGsVectorizeView::cachedGeometryMisses(KvGsEntityNode& node) {
     if (current && current->parent)
       return false;
   }
+  // A line recorded between opposite corners of its extents, with trait records only, is tried from its extents,
+  // which the node holds, as its container would try it: most candidates of a click on lines are decided without
+  // reading their metafiles.
+  KvGePoint3d ends[2];
+  if (m_pickTrials.opt2d && node.lineEnds(pickedLocalId(node), ends))
+    return !m_pickTrials.opt2d->maySelectOwnLine(ends);
   bool opt2d = false;
   KvMfGeometryContainer* container = pickedContainer(node, opt2d);
   if (!container)
@@ -311,14 +317,18 @@ bool KvGsVectorizeView::cachedGeometryMisses(KvGsEntityNode& node) {
 // Nearly every candidate of a pick lies in the same model and caches the same class of metafile, so the model's
 // viewport id and the class's cast are kept from the candidate before. A class answers the cast the same way for
 // each of its objects; the memo holds only a class whose cast answered the object itself.
-KvMfGeometryContainer* KvGsVectorizeView::pickedContainer(KvGsEntityNode& node, bool& opt2d) {
-  opt2d = false;
+uint32_t KvGsVectorizeView::pickedLocalId(const KvGsEntityNode& node) {
   const KvGsModel* model = &node.model();
   if (model != m_pickTrials.model) {
     m_pickTrials.model = model;
     m_pickTrials.localId = localViewportId(model);
   }
-  KvRxObject* metafile = node.metafile(m_pickTrials.localId);
+  return m_pickTrials.localId;
+}
+
+KvMfGeometryContainer* KvGsVectorizeView::pickedContainer(KvGsEntityNode& node, bool& opt2d) {
+  opt2d = false;
+  KvRxObject* metafile = node.metafile(pickedLocalId(node));
   if (!metafile)
     return nullptr;
   const KvRxClass* cls = metafile->isA();

@@ -503,7 +503,8 @@ void KvGsBaseVectorizeView::regenerateNode(KvGsEntityNode& node) {
   node.setFlag(KvGsNode::kDeviationDependent, kvgiDeviationsAsked() != deviationsBefore);
   if (!accum && !metafileExtents(metafile.get(), extents) && drawable)
     drawable->bounds(extents);
-  node.setMetafile(localId, std::move(metafile), extents);
+  const int8_t lineCorner = metafileLineCorner(metafile.get(), extents);
+  node.setMetafile(localId, std::move(metafile), extents, lineCorner);
   if (main == this)
     m_recordedDeviation = calcDeviation(0, target());
   ++m_statistics.recorded;

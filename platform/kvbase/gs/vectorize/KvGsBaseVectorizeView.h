@@ -72,6 +72,9 @@ class KvGsBaseVectorizeView : public KvGsViewImpl {
   // The world extents of what a metafile recorded; false when unknown or empty. Asked only of views without an
   // extents accumulator.
   virtual bool metafileExtents(const KvRxObject* metafile, KvGeExtents3d& extents) const { return false; }
+  // Where the one straight line that a metafile records, and nothing else, lies in the extents recorded with it
+  // (KvGsEntityNode::ViewSlot::lineCorner); KvGsEntityNode::kNoLineCorner for any other metafile.
+  virtual int8_t metafileLineCorner(const KvRxObject* metafile, const KvGeExtents3d& extents) const { return -1; }
   // The node at the end of the vectorizer's conveyor that collects the world extents of what passes it, or null.
   // With one, an entity's extents in the view are those of the geometry it drew while its metafile was recorded:
   // an entity that drew nothing (its layer off or frozen) has none.

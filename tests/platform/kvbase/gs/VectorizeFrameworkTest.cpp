@@ -992,6 +992,7 @@ TEST(VectorizeFramework, AnEntityNodesViewSlotsReadBackAsAPlainArrayOfThem) {
     KvGeExtents3d extents;
     bool valid = false;
     int place = -1;
+    int8_t lineCorner = KvGsEntityNode::kNoLineCorner;
   };
   std::vector<Expected> expected;
   std::vector<KvRxObjectPtr> metafiles;
@@ -1007,15 +1008,22 @@ TEST(VectorizeFramework, AnEntityNodesViewSlotsReadBackAsAPlainArrayOfThem) {
         EXPECT_TRUE(box.isEqualTo(want.extents)) << step << ", view " << view;
       node.setIndexedView(view);
       EXPECT_EQ(node.indexPlace(), want.place) << step << ", view " << view;
+      KvGePoint3d ends[2];
+      const bool line = want.valid && want.lineCorner != KvGsEntityNode::kNoLineCorner;
+      ASSERT_EQ(node.lineEnds(view, ends), line) << step << ", view " << view;
+      if (line) {
+        EXPECT_EQ(ends[0], KvGsEntityNode::boxCorner(want.extents, want.lineCorner)) << step << ", view " << view;
+        EXPECT_EQ(ends[1], KvGsEntityNode::boxCorner(want.extents, want.lineCorner ^ 7)) << step;
+      }
     }
   };
-  auto write = [&](uint32_t view, double x) {
+  auto write = [&](uint32_t view, double x, int8_t lineCorner = KvGsEntityNode::kNoLineCorner) {
     metafiles.push_back(KvRxObjectPtr(new KvRxObjectImpl<gstest::Metafile>(), kKvRxObjAttach));
     const KvGeExtents3d box(KvGePoint3d(x, 0, 0), KvGePoint3d(x + 1, 2, 3));
-    node.setMetafile(view, metafiles.back(), box);
+    node.setMetafile(view, metafiles.back(), box, lineCorner);
     if (expected.size() <= view)
       expected.resize(view + 1);
-    expected[view] = {metafiles.back().get(), box, true, expected[view].place};
+    expected[view] = {metafiles.back().get(), box, true, expected[view].place, lineCorner};
   };
   auto place = [&](uint32_t view, int where) {
     node.setIndexedView(view);
@@ -1033,10 +1041,10 @@ TEST(VectorizeFramework, AnEntityNodesViewSlotsReadBackAsAPlainArrayOfThem) {
   check("a new node");
   place(0, 7);
   check("an index place without a slot is not kept");
-  write(0, 1);
+  write(0, 1, 3);
   place(0, 4);
   check("the first view");
-  write(2, 10);
+  write(2, 10, 6);
   place(2, 9);
   check("the third view before the second");
   node.reserveSlots(2);
@@ -1052,8 +1060,42 @@ TEST(VectorizeFramework, AnEntityNodesViewSlotsReadBackAsAPlainArrayOfThem) {
   invalidate(KvGsNode::kAllViews);
   check("every view invalidated");
   write(0, 40);
-  write(3, 50);
+  write(3, 50, 0);
   check("written again");
+}
+
+// A line's corner in its extents: its first end names it, and its second must be the opposite corner, bit for bit
+// (a zero of the other sign, or an end inside the box, is no corner).
+TEST(VectorizeFramework, ALinesCornerIsWhereItsFirstEndLiesInItsExtents) {
+  const KvGeExtents3d box(KvGePoint3d(-1, 2, 0), KvGePoint3d(4, 5, 0));
+  const struct {
+    KvGePoint3d from, to;
+    int8_t corner;
+  } cases[] = {
+      {{-1, 2, 0}, {4, 5, 0}, 0},
+      {{4, 5, 0}, {-1, 2, 0}, 3},
+      {{4, 2, 0}, {-1, 5, 0}, 1},
+      {{-1, 5, 0}, {4, 2, 0}, 2},
+      {{-1, 2, 0}, {4, 2, 0}, KvGsEntityNode::kNoLineCorner},
+      {{-1, 2, 0}, {3, 5, 0}, KvGsEntityNode::kNoLineCorner},
+      {{-1, 2, -0.0}, {4, 5, 0}, KvGsEntityNode::kNoLineCorner},
+  };
+  for (const auto& c : cases) {
+    const KvGePoint3d ends[2] = {c.from, c.to};
+    const int8_t corner = KvGsEntityNode::lineCornerOf(box, ends);
+    EXPECT_EQ(corner, c.corner) << c.from.x << " " << c.from.y;
+    if (corner != KvGsEntityNode::kNoLineCorner) {
+      EXPECT_EQ(KvGsEntityNode::boxCorner(box, corner), c.from);
+      EXPECT_EQ(KvGsEntityNode::boxCorner(box, corner ^ 7), c.to);
+    }
+  }
+  // A line along an axis lies on a flat box's diagonal too; a box without extents has no corners.
+  const KvGePoint3d flat[2] = {{0, 3, 1}, {2, 3, 1}};
+  KvGeExtents3d flatBox;
+  flatBox.addPoint(flat[0]);
+  flatBox.addPoint(flat[1]);
+  EXPECT_NE(KvGsEntityNode::lineCornerOf(flatBox, flat), KvGsEntityNode::kNoLineCorner);
+  EXPECT_EQ(KvGsEntityNode::lineCornerOf(KvGeExtents3d(), flat), KvGsEntityNode::kNoLineCorner);
 }
 
 // A container keeps its children in one array at their drawing order: children that leave leave gaps, which the

@@ -18,6 +18,7 @@
 #include "kvbase/gi/KvGiLocalDrawableDesc.h"
 #include "kvbase/gi/KvGiXform.h"
 #include "kvbase/gi/simplifier/KvGiPolyline.h"
+#include "kvbase/gs/KvGsNode.h"
 #include "kvbase/gs/vectorize/KvGsBaseVectorizer.h"
 #include "metafile/mf3d/KvMfMetafiler3d.h"
 #include "metafile/mf3d/KvMfGeometryProcessor3d.h"
@@ -82,11 +83,23 @@ class Reactor final : public KvGsSelectionReactor {
 // selector replaying 3D records into the processor. The trials run through the metafiler's maySelectCached, or
 // through the shortcut a view's pick takes for the Opt2d metafiler's own containers (maySelectOwnCached); after
 // that shortcut the replay of a hit takes what the trial found, or, on the plain route, tests the records again.
-enum class Route { kVectorized, kCached, kCachedTried, kCachedTriedOwn, kCachedTriedPlain, kCached3d };
+// A view's pick tries an entity that records one line between opposite corners of its extents from the extents
+// alone (maySelectOwnLine), as the line route does.
+enum class Route {
+  kVectorized,
+  kCached,
+  kCachedTried,
+  kCachedTriedOwn,
+  kCachedTriedPlain,
+  kCachedTriedLine,
+  kCached3d
+};
 constexpr Route kRoutes[] = {Route::kVectorized,     Route::kCached,           Route::kCachedTried,
-                             Route::kCachedTriedOwn, Route::kCachedTriedPlain, Route::kCached3d};
+                             Route::kCachedTriedOwn, Route::kCachedTriedPlain, Route::kCachedTriedLine,
+                             Route::kCached3d};
 bool tried(Route route) {
-  return route == Route::kCachedTried || route == Route::kCachedTriedOwn || route == Route::kCachedTriedPlain;
+  return route == Route::kCachedTried || route == Route::kCachedTriedOwn || route == Route::kCachedTriedPlain ||
+         route == Route::kCachedTriedLine;
 }
 bool replays2d(Route route) { return route == Route::kCached || tried(route); }
 
@@ -113,6 +126,8 @@ struct PickBench {
   // the trials ran.
   std::vector<size_t> passed;
   size_t heardInTrials = 0;
+  // On the line route: the entities tried by the ends of their one line.
+  size_t triedByEnds = 0;
   // On the cached routes: the container that entity i replays when drawn (its own by default), and what happens
   // between an entity's trial and its drawing.
   std::function<size_t(size_t)> replayed = [](size_t i) { return i; };
@@ -197,6 +212,7 @@ struct PickBench {
       metafiler3d->beginSelect(&view, processor.get());
     passed.clear();
     heardInTrials = 0;
+    triedByEnds = 0;
     // The walk over the entities stops when the vectorization is told to, as a view's walk does.
     for (size_t i = 0; i < shapes.size() && !vectorizer.regenAbort(); ++i) {
       Shape& shape = *shapes[i];
@@ -205,8 +221,22 @@ struct PickBench {
         bool mayHit = true;
         {
           KvGiLocalDrawableDesc own(vectorizer, nullptr, &shape);
-          mayHit = route == Route::kCachedTried ? metafiler->maySelectCached(containers[i].get())
-                                                : metafiler->maySelectOwnCached(*containers[i]);
+          KvGePoint3d ends[2];
+          if (route == Route::kCachedTriedLine && containers[i]->isOneLine(ends)) {
+            // The ends as a node makes them from the extents and the corner that recording found.
+            KvGeExtents3d extents;
+            extents.addPoint(ends[0]);
+            extents.addPoint(ends[1]);
+            const int8_t corner = KvGsEntityNode::lineCornerOf(extents, ends);
+            EXPECT_NE(corner, KvGsEntityNode::kNoLineCorner);
+            const KvGePoint3d fromExtents[2] = {KvGsEntityNode::boxCorner(extents, corner),
+                                                KvGsEntityNode::boxCorner(extents, corner ^ 7)};
+            mayHit = metafiler->maySelectOwnLine(fromExtents);
+            ++triedByEnds;
+          } else {
+            mayHit = route == Route::kCachedTried ? metafiler->maySelectCached(containers[i].get())
+                                                  : metafiler->maySelectOwnCached(*containers[i]);
+          }
         }
         heardInTrials += reactor.hits.size() + reactor.markers.size() - heard;
         if (!mayHit) {
@@ -450,6 +480,69 @@ TEST(PickRoutes, EveryRouteGivesTheExactAnswerOnRandomScenes) {
   EXPECT_GT(decided, 100);
   EXPECT_GT(passedUnhit, 100);
   EXPECT_GT(passedOutside, 20);
+}
+
+// Lines tried by their ends answer as their records do, to the bit: lines whose ends or middles lie on and around
+// the edges and corners of the pick shape, some lifted off the plane (kept as line records, the others as flat
+// lines), others running the other way, for every mode. Polylines of more points, and circles, keep their records'
+// trials.
+TEST(PickRoutes, ALineTriedByItsEndsAnswersAsItsRecords) {
+  std::mt19937 random(1913);
+  std::uniform_real_distribution<double> jitter(-0.25, 0.25), anywhere(-6.0, 6.0);
+  const std::vector<KvGePoint2d> box = {{-2.0, -1.5}, {2.0, 1.5}};
+  const struct {
+    KvGiSelectMode mode;
+    std::vector<KvGePoint2d> points;
+  } picks[] = {{KvGiSelectMode::kWindow, box},
+               {KvGiSelectMode::kCrossing, box},
+               {KvGiSelectMode::kPoint, {{-0.15, -0.15}, {0.15, 0.15}}},
+               {KvGiSelectMode::kPoint, {{0.0, 0.0}, {0.0, 0.0}}},
+               {KvGiSelectMode::kFence, {{-2.0, -1.5}, {2.0, 1.5}}},
+               {KvGiSelectMode::kCrossingPolygon, {{-2.0, -1.5}, {2.0, -1.5}, {0.0, 1.5}}},
+               {KvGiSelectMode::kWindowPolygon, {{-2.0, -1.5}, {2.0, -1.5}, {0.0, 1.5}}}};
+  // Points on and near the corners and edges of the shapes above.
+  const KvGePoint2d anchors[] = {{-2.0, -1.5}, {2.0, 1.5}, {2.0, -1.5},  {-2.0, 1.5},  {0.0, 1.5}, {0.0, -1.5},
+                                 {-2.0, 0.0},  {2.0, 0.0}, {0.15, 0.15}, {-0.15, 0.0}, {0.0, 0.0}, {1.0, 0.0}};
+  PickBench bench;
+  size_t lines = 0;
+  for (int n = 0; n < 240; ++n) {
+    const KvGePoint2d& at = anchors[n % std::size(anchors)];
+    KvGePoint3d a(at.x + (n % 3 == 0 ? 0.0 : jitter(random)), at.y + (n % 5 == 0 ? 0.0 : jitter(random)), 0.0);
+    KvGePoint3d b(anywhere(random), anywhere(random), 0.0);
+    if (n % 4 == 1)  // an anchor in the middle of the line
+      b = {2 * a.x - b.x, 2 * a.y - b.y, 0.0};
+    if (n % 7 == 2)  // off the plane
+      a.z = jitter(random), b.z = jitter(random);
+    if (n % 2)
+      std::swap(a, b);
+    if (n % 9 == 4) {  // a polyline of three points
+      const KvGePoint3d points[3] = {a, {a.x, b.y, 0.0}, b};
+      bench.add([points](KvGiConveyorGeometry& g) { g.polylineProc(3, points); });
+      continue;
+    }
+    if (n % 11 == 6) {
+      bench.add([a](KvGiConveyorGeometry& g) { g.circleProc(a, 1.0, KvGeVector3d::kZAxis); });
+      continue;
+    }
+    const KvGePoint3d points[2] = {a, b};
+    bench.add([points](KvGiConveyorGeometry& g) { g.polylineProc(2, points); });
+    ++lines;
+  }
+  size_t passed = 0;
+  for (const auto& pick : picks) {
+    for (bool subentities : {false, true}) {
+      bench.subentities = subentities;
+      const std::vector<size_t> byRecords = bench.pickInOrder(Route::kCachedTriedOwn, pick.mode, pick.points);
+      const std::vector<size_t> passedByRecords = bench.passed;
+      const std::vector<KvGsMarker> markers = bench.markers;
+      EXPECT_EQ(bench.pickInOrder(Route::kCachedTriedLine, pick.mode, pick.points), byRecords) << int(pick.mode);
+      EXPECT_EQ(bench.passed, passedByRecords) << int(pick.mode);
+      EXPECT_EQ(bench.markers, markers) << int(pick.mode);
+      EXPECT_EQ(bench.triedByEnds, lines) << int(pick.mode);
+      passed += bench.passed.size();
+    }
+  }
+  EXPECT_GT(passed, 200u);
 }
 
 // A wide polyline of constant width, as the simplifier takes it.
