@@ -1,6 +1,7 @@
 #include "metafile/select/KvMfGeoRecordSelector.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "kvbase/ge/KvGePoint3d.h"
@@ -42,6 +43,12 @@ void markTested(KvGsSelectProcessor* processor) {
     desc->mark(KvGiSelectionState::kTested);
     desc->mark(KvGiSelectionState::kTestedInside);
   }
+}
+
+bool sameBits(const KvGePoint3d& a, const KvGePoint3d& b) {
+  return std::bit_cast<uint64_t>(a.x) == std::bit_cast<uint64_t>(b.x) &&
+         std::bit_cast<uint64_t>(a.y) == std::bit_cast<uint64_t>(b.y) &&
+         std::bit_cast<uint64_t>(a.z) == std::bit_cast<uint64_t>(b.z);
 }
 
 }  // namespace
@@ -118,6 +125,7 @@ int32_t KvMfGeoRecordSelectorOpt2d::oleFrame() {
 void KvMfGeoRecordSelectorOpt2d::endSelection() {
   m_oleFrame = -1;
   m_trialDecider.record = nullptr;
+  m_lineDecider.entity = nullptr;
   m_trialFirst = nullptr;
   m_selector.reset();
   if (m_player)
@@ -168,6 +176,7 @@ void KvMfGeoRecordSelectorOpt2d::resetEntity() {
 void KvMfGeoRecordSelectorOpt2d::beginTrial(const void* first) {
   resetEntity();
   m_trialDecider.record = nullptr;
+  m_lineDecider.entity = nullptr;
   m_trialFirst = first;
   m_trial = true;
   m_trialHit = isWindowMode();
@@ -198,9 +207,24 @@ const void* KvMfGeoRecordSelectorOpt2d::currentEntity() const {
                          : static_cast<const void*>(desc->transientDrawable);
 }
 
+bool KvMfGeoRecordSelectorOpt2d::trialLine(const KvGePoint3d (&ends)[2]) {
+  TrialScope scope(*this, nullptr);
+  if (beforeRecord()) {
+    const int32_t answer = selectLinePoints(ends);
+    if (answer >= 0 && keepsDeciders())
+      m_lineDecider = {currentEntity(), {ends[0], ends[1]}, answer};
+    recordAnswer(answer);
+  }
+  return scope.end();
+}
+
 // A window's walk goes on past a record inside, so only the crossing-type modes have a deciding record to keep.
+bool KvMfGeoRecordSelectorOpt2d::keepsDeciders() const {
+  return m_keepsTrials && mode() != kFenceMode && !isWindowMode();
+}
+
 void KvMfGeoRecordSelectorOpt2d::keepTrialAnswer(const void* record, int32_t answer) {
-  if (!m_keepsTrials || mode() == kFenceMode || isWindowMode())
+  if (!keepsDeciders())
     return;
   m_trialDecider = {m_trialFirst, currentEntity(), record, answer, m_currentMarker, m_markerBase, m_markerPerIndex};
 }
@@ -435,6 +459,13 @@ int32_t KvMfGeoRecordSelectorOpt2d::selectPolylinePoints(int32_t count, const Kv
 // The pixels come from the active transform's toPixels as mappedPoints has them, on the stack instead of the
 // player's buffer.
 int32_t KvMfGeoRecordSelectorOpt2d::selectLinePoints(const KvGePoint3d (&points)[2]) {
+  if (m_lineDecider.entity && !m_trial) {
+    const LineDecider decider = m_lineDecider;
+    m_lineDecider.entity = nullptr;
+    if (decider.entity == currentEntity() && sameBits(decider.ends[0], points[0]) &&
+        sameBits(decider.ends[1], points[1]))
+      return decider.answer;
+  }
   if (!m_selector || !m_player || !m_player->transforms())
     return -1;
   KvddPointD pixels[2];
@@ -463,6 +494,7 @@ void KvMfGeoRecordSelectorOpt2d::selectPixelPoints(std::span<const KvddPoint> po
     return;
   beginRecords();
   m_trialDecider.record = nullptr;
+  m_lineDecider.entity = nullptr;
   m_trialFirst = nullptr;
   if (mode() == kFenceMode) {
     m_fenceMarkers.clear();

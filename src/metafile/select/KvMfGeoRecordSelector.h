@@ -18,6 +18,7 @@
 #include <span>
 
 #include "kvbase/ge/KvGeMatrix3d.h"
+#include "kvbase/ge/KvGePoint3d.h"
 #include "kvbase/gi/KvGiTypes.h"
 #include "kvbase/rx/KvRxObject.h"
 #include "metafile/select/KvMfGeometrySelector.h"
@@ -25,7 +26,6 @@
 #include "registration/KvGsClassCache.h"
 #include "util/KvVector.h"
 
-class KvGePoint3d;
 class KvGiXform;
 class KvGiConveyorContext;
 class KvGiConveyorGeometry;
@@ -112,13 +112,9 @@ class KvMfGeoRecordSelectorOpt2d : public KvMfGeoRecordSelector,
   }
   // The trial of an entity whose records are trait records and one line between the two ends (as
   // KvMfGeoContainerOpt2d::isOneLine finds them): what trialRecords answers for those records, without reading them.
-  // Trait records only set the marker that a hit reports, and the select that follows a hit tests the records again.
-  bool trialLine(const KvGePoint3d (&ends)[2]) {
-    TrialScope scope(*this, nullptr);
-    if (beforeRecord())
-      recordAnswer(selectLinePoints(ends));
-    return scope.end();
-  }
+  // Trait records only set the marker that a hit reports. A hit is kept as a record's is: the select that follows
+  // answers the entity's line with it.
+  bool trialLine(const KvGePoint3d (&ends)[2]);
   // Whether the select that follows a trial takes what the trial found (the default) or tests the records again,
   // the plain way that the kept answer is compared with.
   void setKeepsTrials(bool keeps) {
@@ -128,7 +124,10 @@ class KvMfGeoRecordSelectorOpt2d : public KvMfGeoRecordSelector,
   bool keepsTrials() const { return m_keepsTrials; }
   // Forgets what the last trial found: its entity has been selected, or whatever the records are tested against
   // has changed (the transform that maps them to pixels, the selection).
-  void dropTrial() { m_trialDecider.record = nullptr; }
+  void dropTrial() {
+    m_trialDecider.record = nullptr;
+    m_lineDecider.entity = nullptr;
+  }
   // Answers of a record's select that are no geometry answer.
   static constexpr int32_t kNotGeometry = -100;
   static constexpr int32_t kAlreadyHit = -101;
@@ -210,6 +209,8 @@ class KvMfGeoRecordSelectorOpt2d : public KvMfGeoRecordSelector,
     return answer;
   }
   void keepTrialAnswer(const void* record, int32_t answer);
+  // Whether a trial's hit is kept for the select that follows.
+  bool keepsDeciders() const;
   // The deciding answer of the last trial, with the marker state its select left.
   int32_t takeTrialAnswer();
   // True when the last trial walked from `first` in the entity now selected and was decided by a record; any
@@ -282,6 +283,15 @@ class KvMfGeoRecordSelectorOpt2d : public KvMfGeoRecordSelector,
     bool markerPerIndex = false;
   };
   TrialDecider m_trialDecider;
+  // The hit of the last line trial (trialLine), with the entity tested and the line's ends: the select that
+  // follows answers that line of that entity with it, and any other select or trial drops it. The line's trait
+  // records only set the marker state, which the select's own walk sets again.
+  struct LineDecider {
+    const void* entity = nullptr;
+    KvGePoint3d ends[2];
+    int32_t answer = -1;
+  };
+  LineDecider m_lineDecider;
   bool m_keepsTrials = true;
   // The first record of the trial in progress.
   const void* m_trialFirst = nullptr;

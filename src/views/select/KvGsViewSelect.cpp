@@ -302,8 +302,10 @@ bool KvGsVectorizeView::cachedGeometryMisses(KvGsEntityNode& node) {
   // which the node holds, as its container would try it: most candidates of a click on lines are decided without
   // reading their metafiles.
   KvGePoint3d ends[2];
-  if (m_pickTrials.opt2d && node.lineEnds(pickedLocalId(node), ends))
+  if (m_pickTrials.opt2d && node.lineEnds(pickedLocalId(node), ends)) {
+    KvGiLocalDrawableDesc local(vectorizer(), node.hasFlag(KvGsNode::kHasId) ? node.id() : nullptr, drawable);
     return !m_pickTrials.opt2d->maySelectOwnLine(ends);
+  }
   bool opt2d = false;
   KvMfGeometryContainer* container = pickedContainer(node, opt2d);
   if (!container)

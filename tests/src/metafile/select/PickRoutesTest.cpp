@@ -677,17 +677,22 @@ TEST(PickRoutes, AReplayAfterATrialTestsWhatChangedSinceTheTrial) {
     });
   }
   const std::vector<KvGePoint2d> box = {{-1, -1}, {1, 1}};
-  ASSERT_EQ(bench.pick(Route::kCachedTriedOwn, KvGiSelectMode::kCrossing, box), (std::set<size_t>{0}));
-  // The entity whose trial hit draws the records of the one that misses.
-  bench.replayed = [](size_t i) { return 1 - i; };
-  EXPECT_EQ(bench.pick(Route::kCachedTriedOwn, KvGiSelectMode::kCrossing, box), (std::set<size_t>{}));
-  bench.replayed = [](size_t i) { return i; };
-  // Between the trial and the drawing, the records are moved away from the box.
-  KvGeMatrix3d away;
-  away.setToTranslation(KvGeVector3d(0, 10, 0));
-  bench.afterTrial = [&](size_t) { bench.metafiler->setModelTransform(away, 0, 1); };
-  EXPECT_EQ(bench.pick(Route::kCachedTriedOwn, KvGiSelectMode::kCrossing, box), (std::set<size_t>{}));
-  EXPECT_EQ(bench.pick(Route::kCachedTriedPlain, KvGiSelectMode::kCrossing, box), (std::set<size_t>{}));
+  // Kept from a trial of the records, or of the line's ends.
+  for (Route route : {Route::kCachedTriedOwn, Route::kCachedTriedLine}) {
+    bench.replayed = [](size_t i) { return i; };
+    bench.afterTrial = [](size_t) {};
+    ASSERT_EQ(bench.pick(route, KvGiSelectMode::kCrossing, box), (std::set<size_t>{0})) << int(route);
+    // The entity whose trial hit draws the records of the one that misses.
+    bench.replayed = [](size_t i) { return 1 - i; };
+    EXPECT_EQ(bench.pick(route, KvGiSelectMode::kCrossing, box), (std::set<size_t>{})) << int(route);
+    bench.replayed = [](size_t i) { return i; };
+    // Between the trial and the drawing, the records are moved away from the box.
+    KvGeMatrix3d away;
+    away.setToTranslation(KvGeVector3d(0, 10, 0));
+    bench.afterTrial = [&](size_t) { bench.metafiler->setModelTransform(away, 0, 1); };
+    EXPECT_EQ(bench.pick(route, KvGiSelectMode::kCrossing, box), (std::set<size_t>{})) << int(route);
+    EXPECT_EQ(bench.pick(Route::kCachedTriedPlain, KvGiSelectMode::kCrossing, box), (std::set<size_t>{}));
+  }
 }
 
 // A reactor that answers "stop" ends the pick after the hit it was told of.
