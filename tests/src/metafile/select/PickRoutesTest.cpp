@@ -524,8 +524,11 @@ TEST(PickRoutes, ALineTriedByItsEndsAnswersAsItsRecords) {
       bench.add([a](KvGiConveyorGeometry& g) { g.circleProc(a, 1.0, KvGeVector3d::kZAxis); });
       continue;
     }
+    // Some lines name a sub-entity, which their trait record sets before the line.
+    bench.marker = n % 3 == 1 ? KvGsMarker(n + 1) : kKvGiNullMarker;
     const KvGePoint3d points[2] = {a, b};
     bench.add([points](KvGiConveyorGeometry& g) { g.polylineProc(2, points); });
+    bench.marker = kKvGiNullMarker;
     ++lines;
   }
   size_t passed = 0;
@@ -539,6 +542,9 @@ TEST(PickRoutes, ALineTriedByItsEndsAnswersAsItsRecords) {
       EXPECT_EQ(bench.passed, passedByRecords) << int(pick.mode);
       EXPECT_EQ(bench.markers, markers) << int(pick.mode);
       EXPECT_EQ(bench.triedByEnds, lines) << int(pick.mode);
+      // The select of a hit takes its line's answer from the trial; the plain route tests every record again.
+      EXPECT_EQ(bench.pickInOrder(Route::kCachedTriedPlain, pick.mode, pick.points), byRecords) << int(pick.mode);
+      EXPECT_EQ(bench.markers, markers) << int(pick.mode);
       passed += bench.passed.size();
     }
   }
