@@ -35,19 +35,19 @@ struct KvSiLineReach {
     const double reach = grow + margin(extent);
     const double low[2] = {window.low[0] - reach, window.low[1] - reach};
     const double high[2] = {window.high[0] + reach, window.high[1] + reach};
-    const bool overlaps = (std::max(a[0], b[0]) >= low[0]) & (std::min(a[0], b[0]) <= high[0]) &
-                          (std::max(a[1], b[1]) >= low[1]) & (std::min(a[1], b[1]) <= high[1]);
+    const int overlaps = int(std::max(a[0], b[0]) >= low[0]) & int(std::min(a[0], b[0]) <= high[0]) &
+                         int(std::max(a[1], b[1]) >= low[1]) & int(std::min(a[1], b[1]) <= high[1]);
     const double centre[2] = {(low[0] + high[0]) / 2, (low[1] + high[1]) / 2};
     const double half[2] = {(high[0] - low[0]) / 2, (high[1] - low[1]) / 2};
     const double across = dx * (centre[1] - a[1]) - dy * (centre[0] - a[0]);
-    const bool crosses = std::fabs(across) <= std::fabs(dy) * half[0] + std::fabs(dx) * half[1];
+    const int crosses = int(std::fabs(across) <= std::fabs(dy) * half[0] + std::fabs(dx) * half[1]);
     const double endGrow = grow + endReach;
-    return (overlaps & crosses) | endWithin(window, endGrow, a) | endWithin(window, endGrow, b);
+    return ((overlaps & crosses) | endWithin(window, endGrow, a) | endWithin(window, endGrow, b)) != 0;
   }
 
-  // The point lies in the window grown by `reach`.
-  static bool endWithin(const KvSiEyeWindow& window, double reach, const double (&p)[2]) {
-    return (p[0] >= window.low[0] - reach) & (p[0] <= window.high[0] + reach) & (p[1] >= window.low[1] - reach) &
-           (p[1] <= window.high[1] + reach);
+  // 1 when the point lies in the window grown by `reach`, else 0.
+  static int endWithin(const KvSiEyeWindow& window, double reach, const double (&p)[2]) {
+    return int(p[0] >= window.low[0] - reach) & int(p[0] <= window.high[0] + reach) &
+           int(p[1] >= window.low[1] - reach) & int(p[1] <= window.high[1] + reach);
   }
 };
