@@ -139,6 +139,18 @@ bool KvGsEntityNode::extents(uint32_t localViewportId, KvGeExtents3d& extents) c
 
 bool KvGsEntityNode::extents(KvGeExtents3d& extents) const { return this->extents(indexedView(), extents); }
 
+bool KvGsEntityNode::extentsAndLine(KvGeExtents3d& extents, int8_t& lineCorner) const {
+  const uint32_t view = indexedView();
+  lineCorner = kNoLineCorner;
+  if (!this->extents(view, extents))
+    return false;
+  // A stale slot answers no extents above; a valid one without a metafile draws nothing that picks.
+  const ViewSlot& held = slot(view);
+  if (held.metafile)
+    lineCorner = held.lineCorner;
+  return true;
+}
+
 int KvGsEntityNode::indexPlace() const {
   const uint32_t view = indexedView();
   return view < numSlots() ? slot(view).indexPlace : -1;

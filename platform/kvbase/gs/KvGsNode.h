@@ -96,7 +96,6 @@ class KvGsNode : public KvSiEntity {
 
 class KvGsEntityNode : public KvGsNode {
  public:
-  static constexpr int8_t kNoLineCorner = -1;
   struct ViewSlot {
     KvRxObjectPtr metafile;  // null while stale
     KvGeExtents3d extents;   // world coordinates; empty when the drawable drew nothing
@@ -202,8 +201,10 @@ class KvGsEntityNode : public KvGsNode {
   // vectorized. Answers whether it drew.
   bool select(KvGsBaseVectorizer& vectorizer);
 
-  // KvSiEntity: the extents of the view whose spatial index holds the node.
+  // KvSiEntity: the extents of the view whose spatial index holds the node, and where its metafile's one line lies
+  // in them (ViewSlot::lineCorner).
   bool extents(KvGeExtents3d& extents) const override;
+  bool extentsAndLine(KvGeExtents3d& extents, int8_t& lineCorner) const override;
   void setIndexedView(uint32_t localViewportId);
   bool keepsIndexPlace() const override { return true; }
   int indexPlace() const override;

@@ -88,6 +88,16 @@ void splitRange(Element* elements, int32_t count, int32_t leafSize, SumOf sumOf)
 }  // namespace
 
 KvSiSpatialIndex::KvSiSpatialIndex() : m_buildThreads(kBuildThreads) {}
+
+uintptr_t KvSiSpatialIndex::entityWord(KvSiEntity* entity, int8_t lineCorner) {
+  static_assert(alignof(KvSiEntity) > kLineBits, "an entity's address leaves its low bits free");
+  const auto word = reinterpret_cast<uintptr_t>(entity);
+  if (lineCorner < 0 || lineCorner > 7)
+    return word;
+  constexpr int kMaxZ = 4;
+  const int corner = (lineCorner & kMaxZ) ? lineCorner ^ 7 : lineCorner;
+  return word | static_cast<uintptr_t>(1 + corner);
+}
 KvSiSpatialIndex::~KvSiSpatialIndex() = default;
 
 void KvSiSpatialIndex::insert(KvSiEntity* entity) {
@@ -120,8 +130,9 @@ void KvSiSpatialIndex::refresh(KvSiEntity* entity) {
     return;
   }
   Loose loose{entity, {}};
-  const bool hasBox = entity->extents(loose.box) && loose.box.isValidExtents();
-  if (holds(entity, hasBox ? &loose.box : nullptr))
+  int8_t lineCorner = KvSiEntity::kNoLineCorner;
+  const bool hasBox = entity->extentsAndLine(loose.box, lineCorner) && loose.box.isValidExtents();
+  if (holds(entity, hasBox ? &loose.box : nullptr, lineCorner))
     return;
   takeOut(entity);
   if (!hasBox)
@@ -150,22 +161,24 @@ bool KvSiSpatialIndex::holdsBoxOf(KvSiEntity* entity) const {
   if (m_dirty || !entity->keepsIndexPlace())
     return false;
   KvGeExtents3d box;
-  const bool hasBox = entity->extents(box) && box.isValidExtents();
-  return holds(entity, hasBox ? &box : nullptr);
+  int8_t lineCorner = KvSiEntity::kNoLineCorner;
+  const bool hasBox = entity->extentsAndLine(box, lineCorner) && box.isValidExtents();
+  return holds(entity, hasBox ? &box : nullptr, lineCorner);
 }
 
-// Whether the index holds exactly `box` for the entity (nothing when it is null).
-bool KvSiSpatialIndex::holds(KvSiEntity* entity, const KvGeExtents3d* box) const {
+// Whether the index holds exactly `box` for the entity (nothing when it is null), and in the tree the same line.
+// The loose list keeps no lines: its boxes are found by themselves, which holds for any line inside them.
+bool KvSiSpatialIndex::holds(KvSiEntity* entity, const KvGeExtents3d* box, int8_t lineCorner) const {
   const int place = entity->indexPlace();
   const size_t leaf = size_t(place) / kLeafSize;
-  if (place >= 0 && leaf < m_leaves.size() && m_leaves[leaf].entity[place % kLeafSize] == entity) {
+  if (place >= 0 && leaf < m_leaves.size() && entityOf(m_leaves[leaf].entity[place % kLeafSize]) == entity) {
     if (!box)
       return false;
     const Leaf& block = m_leaves[leaf];
     const int lane = place % kLeafSize;
     const double held[6] = {block.bound[0][lane], block.bound[1][lane], block.bound[2][lane],
                             block.bound[3][lane], block.bound[4][lane], block.bound[5][lane]};
-    return sameBox(held, *box);
+    return sameBox(held, *box) && block.entity[lane] == entityWord(entity, lineCorner);
   }
   const size_t loose = size_t(-2 - static_cast<int64_t>(place));
   if (place <= -2 && loose < m_loose.size() && m_loose[loose].entity == entity) {
@@ -202,8 +215,8 @@ size_t KvSiSpatialIndex::changesTaken() const {
 bool KvSiSpatialIndex::takeOut(KvSiEntity* entity) {
   const int place = entity->indexPlace();
   const size_t leaf = size_t(place) / kLeafSize;
-  if (place >= 0 && leaf < m_leaves.size() && m_leaves[leaf].entity[place % kLeafSize] == entity) {
-    m_leaves[leaf].entity[place % kLeafSize] = nullptr;
+  if (place >= 0 && leaf < m_leaves.size() && entityOf(m_leaves[leaf].entity[place % kLeafSize]) == entity) {
+    m_leaves[leaf].entity[place % kLeafSize] = 0;
     entity->setIndexPlace(-1);
     refitFrom(m_leafSlots[leaf]);
     return true;
@@ -300,8 +313,8 @@ void KvSiSpatialIndex::rebuild() {
   std::vector<Item> items;
   items.reserve(m_entities.size());
   for (KvSiEntity* entity : m_entities) {
-    Item item{{}, entity};
-    if (!entity->extents(item.box) || !item.box.isValidExtents())
+    Item item{{}, entity, KvSiEntity::kNoLineCorner};
+    if (!entity->extentsAndLine(item.box, item.lineCorner) || !item.box.isValidExtents())
       continue;
     items.push_back(item);
   }
@@ -318,7 +331,7 @@ void KvSiSpatialIndex::rebuild() {
   build(items, 0, static_cast<int32_t>(items.size()), -1);
   // Apart from the build, so that the processor waits for many of the scattered entities at once.
   for (size_t i = 0; i < items.size(); ++i)
-    m_leaves[i / kLeafSize].entity[i % kLeafSize]->setIndexPlace(static_cast<int>(i));
+    entityOf(m_leaves[i / kLeafSize].entity[i % kLeafSize])->setIndexPlace(static_cast<int>(i));
 }
 
 // Fills a leaf with a range of items; the union of their boxes.
@@ -338,7 +351,7 @@ KvGeExtents3d KvSiSpatialIndex::fillLeaf(int32_t leaf, const Item* items, int32_
     block.plan[1][lane] = kvsiFloatAtOrBelow(low.y);
     block.plan[2][lane] = kvsiFloatAtOrAbove(high.x);
     block.plan[3][lane] = kvsiFloatAtOrAbove(high.y);
-    block.entity[lane] = item.entity;
+    block.entity[lane] = entityWord(item.entity, item.lineCorner);
     box.addExt(item.box);
   }
   return box;

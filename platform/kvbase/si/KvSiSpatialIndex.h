@@ -11,6 +11,10 @@
 // query also tests. When that list grows past a small share of the tree, the next query builds the tree again. A
 // refresh that finds the box the index holds for the entity changes nothing, so that entities recorded again where
 // they were keep the tree as it was built.
+//
+// The tree also keeps, for each entity that is one line between opposite corners of its box, which of the box's
+// diagonals the line is (KvSiEntity::extentsAndLine), in the spare low bits of its entity pointer. A query of an eye
+// window given a KvSiLineReach then finds such an entity only when its line comes that near the window.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +24,7 @@
 #include "kvbase/ge/KvGeExtents3d.h"
 
 class KvSiEntity;
+struct KvSiLineReach;
 class KvSiShape;
 class KvSiRecursiveVisitor;
 class KvSiVisitor;
@@ -60,10 +65,14 @@ class KvSiSpatialIndex {
     KvSiEntity* entity;
     bool whollyInside;
   };
-  void collect(const KvSiShape& shape, std::vector<Found>& found, double tolerance = 1e-10);
+  // With `lines`, an entity in the tree that is one line is found only when its line comes within that reach of a
+  // shape that is an eye window (other shapes find by boxes alone).
+  void collect(const KvSiShape& shape, std::vector<Found>& found, double tolerance = 1e-10,
+               const KvSiLineReach* lines = nullptr);
   // What collect finds, by the plain depth-first descent that asks for each node as it reaches it: the reference of
   // the walk by levels that the queries take, which must find the same entities in the same order.
-  void collectDepthFirst(const KvSiShape& shape, std::vector<Found>& found, double tolerance = 1e-10);
+  void collectDepthFirst(const KvSiShape& shape, std::vector<Found>& found, double tolerance = 1e-10,
+                         const KvSiLineReach* lines = nullptr);
   // Boxes tested by the last query, for measuring how much it pruned.
   uint64_t lastQueryBoxTests() const { return m_boxTests; }
   // The threads of the base library's pool on which the next builds may split a large tree's items (the caller's
@@ -75,18 +84,27 @@ class KvSiSpatialIndex {
   // Children of an inner node, and items of a leaf.
   static constexpr int kWidth = 4;
   static constexpr int kLeafSize = 8;
-  // An entity and its box while the tree is built.
+  // An entity and its box while the tree is built, and its line corner (KvSiEntity::extentsAndLine).
   struct Item {
     KvGeExtents3d box;
     KvSiEntity* entity;
+    int8_t lineCorner;
   };
+  // A leaf lane's entity word: the entity's address, whose low bits are free (an entity has a table of virtual
+  // operations, so it is aligned to a pointer at least), holding which diagonal of the box the entity's one line is:
+  // 0 for none, else 1 + the corner of the line's end whose z is the box's minimum (a line from corner c and one
+  // from c ^ 7 are the same segment).
+  static constexpr uintptr_t kLineBits = 7;
+  static uintptr_t entityWord(KvSiEntity* entity, int8_t lineCorner);
+  static KvSiEntity* entityOf(uintptr_t word) { return reinterpret_cast<KvSiEntity*>(word & ~kLineBits); }
+  static unsigned lineOf(uintptr_t word) { return static_cast<unsigned>(word & kLineBits); }
   // A leaf: its items' exact boxes, one array a bound with one lane an item, and their plan bounds in single
   // precision, rounded outward, which decide most items of a view along z in two cache lines. A lane without an
   // entity holds no item, or one that left the tree.
   struct alignas(64) Leaf {
-    float plan[4][kLeafSize];    // minimum x, y, then maximum x, y
-    double bound[6][kLeafSize];  // minimum x, y, z, then maximum x, y, z
-    KvSiEntity* entity[kLeafSize] = {};
+    float plan[4][kLeafSize];          // minimum x, y, then maximum x, y
+    double bound[6][kLeafSize];        // minimum x, y, z, then maximum x, y, z
+    uintptr_t entity[kLeafSize] = {};  // entityWord; 0 for no entity
   };
   // An inner node: its children's boxes in single precision, rounded outward, laid out as a leaf's are, so that one
   // visit tests every child with a few vector operations. A node fills two cache lines.
@@ -120,7 +138,7 @@ class KvSiSpatialIndex {
   static void setBound(Node& node, int slot, const KvGeExtents3d& box);
   // Takes the entity's item out of the tree and its box out of the loose list; false when it is in neither.
   bool takeOut(KvSiEntity* entity);
-  bool holds(KvSiEntity* entity, const KvGeExtents3d* box) const;
+  bool holds(KvSiEntity* entity, const KvGeExtents3d* box, int8_t lineCorner) const;
   void refitFrom(int32_t slot);
   static void prefetchLeaf(const Leaf& leaf, bool plan);
   template <class Visitor>
@@ -134,7 +152,7 @@ class KvSiSpatialIndex {
   enum class Walk { kDepthFirst, kByLevels };
   template <class Visitor>
   void run(const KvSiShape& shape, Visitor& visitor, const KvSiRecursiveVisitor* recursive, double tolerance,
-           Walk walk = Walk::kByLevels);
+           Walk walk = Walk::kByLevels, const KvSiLineReach* lines = nullptr);
 
   std::vector<KvSiEntity*> m_entities;
   // An item's place is its leaf's index * kLeafSize + its lane.

@@ -3,7 +3,8 @@
 // An eye window (a click, a dragged window, a viewport) is tested inline: a node's four children at once in single
 // precision with a margin that covers every rounding, so that it only prunes what surely misses and reports whole
 // only what surely lies inside, and each item exactly, by the window's own functions. Any other shape, or a tree
-// whose coordinates leave single precision no room, is asked through its virtual tests.
+// whose coordinates leave single precision no room, is asked through its virtual tests. A window query given a line
+// reach drops, among the items whose boxes it finds, those that are one line passing beyond that reach.
 #include "kvbase/si/KvSiSpatialIndex.h"
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 
 #include "kvbase/rx/basics/KvPrefetch.h"
 #include "kvbase/si/KvSiEyeWindow.h"
+#include "kvbase/si/KvSiLineReach.h"
 #include "kvbase/si/KvSiOutwardFloat.h"
 #include "kvbase/si/KvSiShape.h"
 #include "kvbase/si/KvSiVisitor.h"
@@ -46,6 +48,11 @@ unsigned maskOf(LaneFlags flags) { return static_cast<unsigned>(_mm_movemask_ps(
 constexpr double kMarginShare = 0x1.0p-16;
 // Sums up to this size keep far from the single-precision overflow.
 constexpr double kLargestSum = 1e36;
+// The share of a line's magnitude in a row (the sum of its terms' magnitudes, at the larger end along each axis) by
+// which the line's test grows the window for its own rounding: a plan bound rounded outward to single precision
+// lies within 2^-23 of its value's magnitude, so that an end taken from them lies within 2^-23 of that sum of its
+// exact eye coordinate, and the test's double arithmetic errs by far less.
+constexpr double kLineShare = 0x1.0p-20;
 
 }  // namespace
 
@@ -64,9 +71,13 @@ void KvSiSpatialIndex::prefetchLeaf(const Leaf& leaf, bool plan) {
 class KvSiSpatialIndex::WindowTests {
  public:
   // False when the tree's box, the map or the window are too large (or not finite) for the single-precision tests.
-  bool prepare(const KvSiEyeWindow& window, const KvGeExtents3d& treeBox, double tolerance) {
+  bool prepare(const KvSiEyeWindow& window, const KvGeExtents3d& treeBox, double tolerance,
+               const KvSiLineReach* lines) {
     m_window = window;
     m_tolerance = tolerance;
+    m_lines = lines != nullptr;
+    if (lines)
+      m_lineReach = *lines;
     const KvGePoint3d& a = treeBox.minPoint();
     const KvGePoint3d& b = treeBox.maxPoint();
     const double largest =
@@ -95,6 +106,7 @@ class KvSiSpatialIndex::WindowTests {
           !(std::fabs(grownLow) < kLargestSum) || !(std::fabs(grownHigh) < kLargestSum))
         return false;
       const double margin = kMarginShare * sum;
+      m_windowSize = std::max({m_windowSize, std::fabs(window.low[r]), std::fabs(window.high[r])});
       for (int axis = 0; axis < 3; ++axis) {
         m_coefficient[r][axis] = broadcast(static_cast<float>(m[axis]));
         // The low bound of a row takes each axis's minimum where its coefficient is not negative.
@@ -209,12 +221,66 @@ class KvSiSpatialIndex::WindowTests {
       if (m_window.holdsBoxes && m_window.holds(rect, m_tolerance))
         inside |= 1u << lane;
     }
+    if (m_lines)
+      touching &= ~linesBeyondReach(leaf, touching & ~inside);
     return touching;
+  }
+
+  // Of the given lanes, those whose entity is one line that passes the window beyond the reach. The ends are
+  // corners of the lane's box: in a view along z its plan bounds (z adds nothing), else its exact bounds. Each view
+  // reads only its own bounds: a plan query has not asked for the exact ones.
+  unsigned linesBeyondReach(const Leaf& leaf, unsigned lanes) const {
+    unsigned beyond = 0;
+    for (unsigned rest = lanes; rest != 0; rest &= rest - 1) {
+      const int lane = std::countr_zero(rest);
+      const unsigned line = lineOf(leaf.entity[lane]);
+      if (line == 0)
+        continue;
+      const int first = static_cast<int>(line) - 1;
+      const int corners[2] = {first, first ^ 7};
+      double ends[2][3];
+      for (int end = 0; end < 2; ++end) {
+        const int c = corners[end];
+        if (m_readsZ) {
+          ends[end][0] = leaf.bound[(c & 1) ? 3 : 0][lane];
+          ends[end][1] = leaf.bound[(c & 2) ? 4 : 1][lane];
+          ends[end][2] = leaf.bound[(c & 4) ? 5 : 2][lane];
+        } else {
+          ends[end][0] = leaf.plan[(c & 1) ? 2 : 0][lane];
+          ends[end][1] = leaf.plan[(c & 2) ? 3 : 1][lane];
+          ends[end][2] = 0.0;
+        }
+      }
+      if (!lineMeets(ends))
+        beyond |= 1u << lane;
+    }
+    return beyond;
+  }
+
+  // Whether the line between the ends (world coordinates) comes within the reach, the window grown for the
+  // rounding of the ends' eye coordinates.
+  bool lineMeets(const double (&ends)[2][3]) const {
+    double eye[2][2];
+    double magnitude = m_windowSize;
+    for (int r = 0; r < 2; ++r) {
+      const double* m = m_window.row[r];
+      for (int end = 0; end < 2; ++end)
+        eye[end][r] = m[0] * ends[end][0] + m[1] * ends[end][1] + m[2] * ends[end][2] + m[3];
+      double terms = std::fabs(m[3]);
+      for (int axis = 0; axis < 3; ++axis)
+        terms += std::fabs(m[axis]) * std::max(std::fabs(ends[0][axis]), std::fabs(ends[1][axis]));
+      magnitude = std::max(magnitude, terms);
+    }
+    return m_lineReach.meets(m_window, m_tolerance + kLineShare * magnitude, eye[0], eye[1]);
   }
 
  private:
   KvSiEyeWindow m_window;
   double m_tolerance = 0.0;
+  // Whether lines are tested, how near they must pass, and the largest magnitude of the window's bounds.
+  bool m_lines = false;
+  KvSiLineReach m_lineReach;
+  double m_windowSize = 0.0;
   bool m_readsZ = false;
   // Whether the thresholds below are on the axes rather than on the eye's rows.
   bool m_aligned = false;
@@ -284,7 +350,7 @@ void KvSiSpatialIndex::visitAll(const Pending& subtree, Visitor& visitor) const 
     const Leaf& leaf = m_leaves[subtree.index];
     for (int lane = 0; lane < subtree.leafSize; ++lane)
       if (leaf.entity[lane])
-        visitor.visit(leaf.entity[lane], true);
+        visitor.visit(entityOf(leaf.entity[lane]), true);
     return;
   }
   const Node& node = m_nodes[subtree.index];
@@ -306,7 +372,7 @@ template <class Tests, class Visitor>
   // The lanes found, lowest first: one step for each rather than a branch at every lane.
   for (unsigned rest = touching; rest != 0; rest &= rest - 1) {
     const int lane = std::countr_zero(rest);
-    visitor.visit(leaf.entity[lane], (inside & (1u << lane)) != 0);
+    visitor.visit(entityOf(leaf.entity[lane]), (inside & (1u << lane)) != 0);
   }
 }
 
@@ -409,7 +475,7 @@ bool KvSiSpatialIndex::queryByLevels(const Tests& tests, Visitor& visitor, const
 
 template <class Visitor>
 void KvSiSpatialIndex::run(const KvSiShape& shape, Visitor& visitor, const KvSiRecursiveVisitor* recursive,
-                           double tolerance, Walk walk) {
+                           double tolerance, Walk walk, const KvSiLineReach* lines) {
   if (m_dirty)
     rebuild();
   m_boxTests = 0;
@@ -432,7 +498,7 @@ void KvSiSpatialIndex::run(const KvSiShape& shape, Visitor& visitor, const KvSiR
       return queryByLevels(tests, visitor, recursive);
     };
     WindowTests windowTests;
-    const bool finished = isWindow && windowTests.prepare(window, m_nodeBoxes.front(), tolerance)
+    const bool finished = isWindow && windowTests.prepare(window, m_nodeBoxes.front(), tolerance, lines)
                               ? walkWith(windowTests)
                               : walkWith(ShapeTests(shape, tolerance));
     if (!finished)
@@ -455,20 +521,22 @@ void KvSiSpatialIndex::query(const KvSiShape& shape, KvSiVisitor& visitor, doubl
   run(shape, visitor, recursive, tolerance);
 }
 
-void KvSiSpatialIndex::collect(const KvSiShape& shape, std::vector<Found>& found, double tolerance) {
+void KvSiSpatialIndex::collect(const KvSiShape& shape, std::vector<Found>& found, double tolerance,
+                               const KvSiLineReach* lines) {
   struct Collector {
     std::vector<Found>& found;
     void visit(KvSiEntity* entity, bool whollyInside) { found.push_back({entity, whollyInside}); }
   };
   Collector collector{found};
-  run(shape, collector, nullptr, tolerance);
+  run(shape, collector, nullptr, tolerance, Walk::kByLevels, lines);
 }
 
-void KvSiSpatialIndex::collectDepthFirst(const KvSiShape& shape, std::vector<Found>& found, double tolerance) {
+void KvSiSpatialIndex::collectDepthFirst(const KvSiShape& shape, std::vector<Found>& found, double tolerance,
+                                         const KvSiLineReach* lines) {
   struct Collector {
     std::vector<Found>& found;
     void visit(KvSiEntity* entity, bool whollyInside) { found.push_back({entity, whollyInside}); }
   };
   Collector collector{found};
-  run(shape, collector, nullptr, tolerance, Walk::kDepthFirst);
+  run(shape, collector, nullptr, tolerance, Walk::kDepthFirst, lines);
 }

@@ -65,7 +65,59 @@ bool isBlockReference(const KvGsEntityNode& node) { return isKindOf(node, KvDbBl
 bool isArrayBlock(const KvGsEntityNode& node) { return isKindOf(node, KvDbMInsertBlock::desc()); }
 bool isUnderlayReference(const KvGsEntityNode& node) { return isKindOf(node, KvDbUnderlayReference::desc()); }
 
+// How far beside a crossing box the hit tests of a pick may still accept a line, for crossingLineReach, in pixels
+// unless said otherwise. Both kinds of test widen an empty box by a pixel on every side first. The record
+// selector's pixel tests then accept a segment that has an end inside the box (within 1e-10 pixels), or whose
+// intersection with a diagonal of the box both segments' precise tests accept: that point lies within 0.001 pixels
+// per axis of an end of each, or inside the ellipse that a 1e-6 pixel length tolerance draws around each, whose
+// half width is sqrt(length * 5e-7); so the segment passes within the two half widths and 0.003 of the box. Where
+// the segment is parallel to a diagonal they accept, besides ends on the other segment by those tolerances, a
+// segment with an end in the same pixel as a corner of the box: within a pixel of it along each axis.
+// kLengthShare is twice the 5e-7, kNearPixels covers 0.003 and the rounding of the pixel coordinates, and
+// kSamePixel the pixel of the parallel case. kRoundingShare covers the ellipses' rounding for long lines: sums of
+// distances err by a few units in the last place of the length, which widen an ellipse by far less than 1e-7 of
+// it. The select processor's tests in eye coordinates accept a segment whose intersection with an edge of the box
+// lies within 1e-5 eye units of both, one on an edge in the parallel case (within 1e-10), or one with an end
+// inside the box: kEyeGap covers them.
+constexpr double kNearPixels = 0.01;
+constexpr double kSamePixel = 1.01;
+constexpr double kLengthShare = 1e-6;
+constexpr double kRoundingShare = 1e-7;
+constexpr double kEyeGap = 1e-4;
+// A box this small along both axes, in pixels or in eye units, may count as empty for one test or the other.
+constexpr double kEmptyPixels = 1e-6;
+constexpr double kEmptyEye = 1e-6;
+
 }  // namespace
+
+bool KvSiSelectVisitor::crossingLineReach(const KvGeMatrix3d& screenToEye, const KvGePoint2d* points, int count,
+                                          KvSiLineReach& reach) {
+  if (!points || count != 2)
+    return false;
+  // A pixel's size in eye units along either axis of the screen.
+  const KvGeVector3d across = screenToEye * KvGeVector3d(1.0, 0.0, 0.0);
+  const KvGeVector3d up = screenToEye * KvGeVector3d(0.0, 1.0, 0.0);
+  const double pixelX = std::hypot(across.x, across.y);
+  const double pixelY = std::hypot(up.x, up.y);
+  const double largest = std::max(pixelX, pixelY);
+  const double smallest = std::min(pixelX, pixelY);
+  if (!(smallest > 0.0) || !std::isfinite(largest))
+    return false;
+  const double width = std::fabs(points[1].x - points[0].x);
+  const double height = std::fabs(points[1].y - points[0].y);
+  const double diagonalPixels = std::hypot(width, height) / smallest;
+  if (!std::isfinite(diagonalPixels))
+    return false;
+  const bool empty = (width <= kEmptyEye && height <= kEmptyEye) ||
+                     (width <= kEmptyPixels * smallest && height <= kEmptyPixels * smallest);
+  const double widened = empty ? largest : 0.0;
+  // A length of L eye units is at most L / smallest pixels.
+  reach.fixed = widened + largest * (kNearPixels + std::sqrt(diagonalPixels * kLengthShare)) + kEyeGap;
+  reach.perRootLength = largest * std::sqrt(kLengthShare / smallest);
+  reach.perLength = kRoundingShare * largest / smallest;
+  reach.endReach = widened + largest * kSamePixel + kEyeGap;
+  return true;
+}
 
 bool KvFenceSelectOpt::testNode(const KvGeExtents3d& extents, double tolerance) const {
   if (!extents.isValidExtents())
@@ -134,10 +186,15 @@ void KvSiSelectVisitor::run(KvSiSpatialIndex& index, const KvGePoint2d* points, 
   const double pixel = (m_transforms.screenToEye * KvGeVector3d(1.0, 0.0, 0.0)).length();
   if (fence && count == 2)
     m_fence = std::make_unique<KvFenceSelectOpt>(m_query, points[0], points[1], m_transforms.worldToEye, pixel);
+  // A crossing box, a click's among them, hits a line only where the line itself passes, which the index then tests
+  // for the lines it holds. The other modes see more of a line than its centre, or want it whole.
+  KvSiLineReach reach;
+  const bool byLines = m_mode == static_cast<uint32_t>(VisitMode::kCrossing) &&
+                       crossingLineReach(m_transforms.screenToEye, points, count, reach);
   // A fence meets what lies within half a pixel of it, as the tests of its geometry decide: a point entity has a
   // box of no size.
   m_found.clear();
-  index.collect(*query, m_found, fence ? pixel / 2 : KvGeContext::gTol.equalPoint());
+  index.collect(*query, m_found, fence ? pixel / 2 : KvGeContext::gTol.equalPoint(), byLines ? &reach : nullptr);
   visitFound(m_found);
   m_found.clear();
   m_fence.reset();

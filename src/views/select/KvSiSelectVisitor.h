@@ -16,6 +16,7 @@
 #include "kvbase/ge/KvGeExtents3d.h"
 #include "kvbase/ge/KvGeMatrix3d.h"
 #include "kvbase/ge/KvGePoint2d.h"
+#include "kvbase/si/KvSiLineReach.h"
 #include "kvbase/si/KvSiSpatialIndex.h"
 #include "kvbase/si/KvSiVisitor.h"
 #include "kvdb/KvDbObjectId.h"
@@ -74,6 +75,12 @@ class KvSiSelectVisitor : public KvSiRecursiveVisitor {
   void visit(KvSiEntity* entity, bool whollyInside) override;
   bool wantMore() const override { return !m_aborted; }
   bool aborted() const { return m_aborted; }
+
+  // How near a crossing box (a click's among them) of two corners (eye coordinates) a line must pass for any route
+  // of a pick to hit it, so that the index may leave out the lines that pass farther: false for any other number of
+  // points, and when the transforms give no pixel size to work it out from.
+  static bool crossingLineReach(const KvGeMatrix3d& screenToEye, const KvGePoint2d* points, int count,
+                                KvSiLineReach& reach);
 
  private:
   // Reports a node that lies wholly inside the box without vectorizing it; false when the reactor asked to stop.

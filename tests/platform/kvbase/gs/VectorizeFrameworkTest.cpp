@@ -1008,6 +1008,11 @@ TEST(VectorizeFramework, AnEntityNodesViewSlotsReadBackAsAPlainArrayOfThem) {
         EXPECT_TRUE(box.isEqualTo(want.extents)) << step << ", view " << view;
       node.setIndexedView(view);
       EXPECT_EQ(node.indexPlace(), want.place) << step << ", view " << view;
+      // What the view's index reads: the extents and where the one line lies in them.
+      KvGeExtents3d indexed;
+      int8_t corner = 0;
+      EXPECT_EQ(node.extentsAndLine(indexed, corner), want.valid) << step << ", view " << view;
+      EXPECT_EQ(corner, want.valid ? want.lineCorner : KvGsEntityNode::kNoLineCorner) << step << ", view " << view;
       KvGePoint3d ends[2];
       const bool line = want.valid && want.lineCorner != KvGsEntityNode::kNoLineCorner;
       ASSERT_EQ(node.lineEnds(view, ends), line) << step << ", view " << view;

@@ -13,6 +13,7 @@
 #include "kvbase/gs/spatial/KvGsSpatialQuery.h"
 #include "kvbase/ge/KvGeClipUtils.h"
 #include "kvbase/si/KvSiEntity.h"
+#include "kvbase/si/KvSiLineReach.h"
 #include "kvbase/si/KvSiShape.h"
 #include "kvbase/si/KvSiSpatialIndex.h"
 #include "kvbase/si/KvSiVisitor.h"
@@ -632,4 +633,177 @@ TEST(SpatialIndex, ABuildOnSeveralThreadsEqualsOneOnTheCallersThread) {
     ASSERT_EQ(shared[i].place, alone[i].place) << "entity " << i;
   }
   EXPECT_GT(moved, alone.size() / 2) << "the splits reorder the items";
+}
+
+namespace {
+
+// An entity that is one line from corner `corner` of its box to the opposite one, or a box of anything when corner
+// is kNoLineCorner.
+struct PlacedLine : PlacedBox {
+  int8_t corner = KvSiEntity::kNoLineCorner;
+  bool refreshed = false;
+  bool extentsAndLine(KvGeExtents3d& out, int8_t& lineCorner) const override {
+    lineCorner = corner;
+    return extents(out);
+  }
+  KvGePoint3d end(int c) const {
+    const KvGePoint3d& low = box.minPoint();
+    const KvGePoint3d& high = box.maxPoint();
+    return {(c & 1) ? high.x : low.x, (c & 2) ? high.y : low.y, (c & 4) ? high.z : low.z};
+  }
+};
+
+double pointSegmentDistance(const KvGePoint2d& p, const KvGePoint2d& a, const KvGePoint2d& b) {
+  const KvGeVector2d d = b - a;
+  const double length2 = d.dotProduct(d);
+  const double t = length2 > 0 ? std::clamp((p - a).dotProduct(d) / length2, 0.0, 1.0) : 0.0;
+  return p.distanceTo(a + d * t);
+}
+
+// The distance from a segment to a rectangle: none when they meet, else the least of its ends' distances to the
+// rectangle and the corners' distances to it.
+double segmentRectDistance(const KvGePoint2d& a, const KvGePoint2d& b, const KvGePoint2d& low,
+                           const KvGePoint2d& high) {
+  const auto toRect = [&](const KvGePoint2d& p) {
+    return std::hypot(std::max({low.x - p.x, 0.0, p.x - high.x}), std::max({low.y - p.y, 0.0, p.y - high.y}));
+  };
+  const KvGePoint2d corners[4] = {low, {high.x, low.y}, high, {low.x, high.y}};
+  const auto side = [](const KvGePoint2d& o, const KvGePoint2d& p, const KvGePoint2d& q) {
+    const double c = (p.x - o.x) * (q.y - o.y) - (p.y - o.y) * (q.x - o.x);
+    return c > 0 ? 1 : c < 0 ? -1 : 0;
+  };
+  double distance = std::min(toRect(a), toRect(b));
+  for (int k = 0; k < 4; ++k) {
+    const KvGePoint2d& p = corners[k];
+    const KvGePoint2d& q = corners[(k + 1) % 4];
+    if (side(a, b, p) * side(a, b, q) < 0 && side(p, q, a) * side(p, q, b) < 0)
+      return 0.0;
+    distance = std::min(distance, pointSegmentDistance(p, a, b));
+  }
+  return distance;
+}
+
+}  // namespace
+
+// A query given a line reach finds an entity that is one line only when the line comes within the reach of the
+// window: every such line nearer than the margin is found and none much farther, boxes that are no line are found
+// by their boxes alone, an entity that stops being a line within the same box is found by its box again, and the
+// walk by levels visits what the depth-first descent visits, in plan and turned views, for clicks and windows.
+TEST(SpatialIndex, LinesAreFoundOnlyWithinTheirReachOfAWindow) {
+  const unsigned seed = testSeed();
+  SCOPED_TRACE(testing::Message() << "seed " << seed);
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  std::vector<PlacedLine> lines(4000);
+  const auto place = [&](PlacedLine& line) {
+    const KvGePoint3d a(1000.0 * unit(random), 1000.0 * unit(random), 5.0 * unit(random));
+    // Lengths from a hundredth to a few hundred units, some along an axis.
+    const double length = std::pow(10.0, 4.5 * unit(random) - 2.0);
+    const double angle = 6.283185307179586 * unit(random);
+    KvGeVector3d d(length * std::cos(angle), length * std::sin(angle), 2.0 * unit(random));
+    if (unit(random) < 0.1)
+      d.y = 0.0;
+    const KvGePoint3d b = a + d;
+    line.box = KvGeExtents3d();
+    line.box.addPoint(a);
+    line.box.addPoint(b);
+    line.corner = static_cast<int8_t>((a.x > b.x ? 1 : 0) | (a.y > b.y ? 2 : 0) | (a.z > b.z ? 4 : 0));
+    if (unit(random) < 0.2)
+      line.corner = KvSiEntity::kNoLineCorner;
+  };
+  for (PlacedLine& line : lines)
+    place(line);
+  KvSiSpatialIndex index;
+  for (PlacedLine& line : lines)
+    index.insert(&line);
+  KvGeExtents3d all;
+  ASSERT_TRUE(index.extents(all));
+  size_t leftOut = 0;
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    // A few lines stop being lines in the same box, start being one, or move.
+    for (int change = 0; change < 20; ++change) {
+      PlacedLine& line = lines[random() % lines.size()];
+      if (change % 3 == 0)
+        place(line);
+      else
+        line.corner =
+            line.corner == KvSiEntity::kNoLineCorner ? static_cast<int8_t>(random() % 8) : KvSiEntity::kNoLineCorner;
+      line.refreshed = true;
+      index.refresh(&line);
+    }
+    KvGeMatrix3d worldToEye;
+    if (round % 3 == 2)
+      worldToEye.setToRotation(6.283185307179586 * unit(random),
+                               KvGeVector3d(unit(random) - 0.5, unit(random) - 0.5, unit(random) + 0.1).normal());
+    else
+      worldToEye.setToRotation(round % 2 ? 0.0 : 6.283185307179586 * unit(random), KvGeVector3d::kZAxis);
+    const KvGePoint3d centre = worldToEye * KvGePoint3d(1000.0 * unit(random), 1000.0 * unit(random), 0.0);
+    const double half = round % 4 == 0 ? 0.0 : std::pow(10.0, 2.0 * unit(random) - 1.0);
+    const KvGePoint2d low(centre.x - half, centre.y - half);
+    const KvGePoint2d high(centre.x + half, centre.y + half * (round % 5 == 1 ? 3.0 : 1.0));
+    // How far a point lies outside the window along the farther axis.
+    const auto endAway = [&](const KvGePoint3d& p) {
+      return std::max({low.x - p.x, p.x - high.x, low.y - p.y, p.y - high.y});
+    };
+    std::vector<KvGePoint2d> points = {low, high};
+    if (half == 0.0)
+      points = {low};
+    const KvGsSpatialQuery query(half == 0.0 ? KvGsSpatialQuery::Kind::kPoint : KvGsSpatialQuery::Kind::kWindow,
+                                 worldToEye, points);
+    KvSiLineReach reach;
+    reach.fixed = std::pow(10.0, 2.0 * unit(random) - 2.0);
+    reach.perRootLength = round % 2 ? 0.0 : 0.01;
+    reach.perLength = round % 3 ? 0.0 : 1e-3;
+    reach.endReach = round % 4 == 1 ? 0.5 : 0.0;
+    const double tolerance = 1e-10;
+    std::vector<KvSiSpatialIndex::Found> found, byBoxes, descent;
+    index.collect(query, found, tolerance, &reach);
+    index.collect(query, byBoxes, tolerance);
+    index.collectDepthFirst(query, descent, tolerance, &reach);
+    ASSERT_EQ(descent.size(), found.size());
+    for (size_t i = 0; i < found.size(); ++i) {
+      ASSERT_EQ(descent[i].entity, found[i].entity) << "visit " << i;
+      ASSERT_EQ(descent[i].whollyInside, found[i].whollyInside) << "visit " << i;
+    }
+    std::set<KvSiEntity*> foundSet;
+    for (const KvSiSpatialIndex::Found& f : found)
+      foundSet.insert(f.entity);
+    // What the reach leaves out, the boxes alone find; in their order, less what is left out.
+    std::vector<KvSiSpatialIndex::Found> kept;
+    for (const KvSiSpatialIndex::Found& f : byBoxes)
+      if (foundSet.count(f.entity))
+        kept.push_back(f);
+    ASSERT_EQ(kept.size(), found.size());
+    for (size_t i = 0; i < found.size(); ++i)
+      ASSERT_EQ(kept[i].entity, found[i].entity) << "visit " << i;
+    for (const KvSiSpatialIndex::Found& f : byBoxes) {
+      const auto& line = *static_cast<PlacedLine*>(f.entity);
+      if (foundSet.count(f.entity))
+        continue;
+      ++leftOut;
+      ASSERT_NE(line.corner, KvSiEntity::kNoLineCorner) << "a box that is no line is found by its box";
+      const KvGePoint3d a = worldToEye * line.end(line.corner);
+      const KvGePoint3d b = worldToEye * line.end(line.corner ^ 7);
+      const double length = std::hypot(b.x - a.x, b.y - a.y);
+      const double distance = segmentRectDistance({a.x, a.y}, {b.x, b.y}, low, high);
+      ASSERT_GT(distance, reach.margin(length)) << "a line within the reach is found";
+      ASSERT_GT(std::min(endAway(a), endAway(b)), reach.endReach) << "a line with an end within its reach is found";
+    }
+    // A line much farther than the margin whose box the window touches is left out, but for those refreshed since
+    // the build, which may have joined the boxes beside the tree.
+    for (const KvSiSpatialIndex::Found& f : found) {
+      const auto& line = *static_cast<PlacedLine*>(f.entity);
+      if (line.corner == KvSiEntity::kNoLineCorner || f.whollyInside || line.refreshed)
+        continue;
+      const KvGePoint3d a = worldToEye * line.end(line.corner);
+      const KvGePoint3d b = worldToEye * line.end(line.corner ^ 7);
+      const double length = std::hypot(b.x - a.x, b.y - a.y);
+      const double distance = segmentRectDistance({a.x, a.y}, {b.x, b.y}, low, high);
+      if (std::min(endAway(a), endAway(b)) <= reach.endReach + 0.01)
+        continue;
+      ASSERT_LE(distance, 2.0 * reach.margin(length) + 0.01) << "a line far beyond the reach is left out";
+    }
+  }
+  EXPECT_GT(leftOut, 100u) << "the reach leaves lines out";
 }

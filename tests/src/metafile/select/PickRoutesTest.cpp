@@ -19,7 +19,10 @@
 #include "kvbase/gi/KvGiXform.h"
 #include "kvbase/gi/simplifier/KvGiPolyline.h"
 #include "kvbase/gs/KvGsNode.h"
+#include "kvbase/gs/spatial/KvGsSpatialQuery.h"
 #include "kvbase/gs/vectorize/KvGsBaseVectorizer.h"
+#include "kvbase/si/KvSiLineReach.h"
+#include "kvbase/si/KvSiSpatialIndex.h"
 #include "metafile/mf3d/KvMfMetafiler3d.h"
 #include "metafile/mf3d/KvMfGeometryProcessor3d.h"
 #include "metafile/opt2d/KvMfGeometryProcessorOpt2d.h"
@@ -29,6 +32,7 @@
 #include "metafile/select/KvMfGeoRecordSelector.h"
 #include "module/entry/KvGsModuleClassTables.h"
 #include "registration/KvGsClassRegistration.h"
+#include "views/select/KvSiSelectVisitor.h"
 
 namespace {
 
@@ -874,3 +878,101 @@ TEST(PickRoutes, AnExtrudedWidePolylinePicksByTheLinesItDraws) {
 }
 
 }  // namespace
+
+namespace {
+
+// A line as a view's index holds it: its box, and the corner of its first end.
+struct IndexedLine : KvSiEntity {
+  KvGeExtents3d box;
+  int8_t corner = KvSiEntity::kNoLineCorner;
+  bool extents(KvGeExtents3d& out) const override {
+    out = box;
+    return true;
+  }
+  bool extentsAndLine(KvGeExtents3d& out, int8_t& lineCorner) const override {
+    lineCorner = corner;
+    return extents(out);
+  }
+};
+
+}  // namespace
+
+// A crossing box or a click leaves out of its index query the lines that pass beyond the reach a view's pick gives
+// it (from the view's pixel size), and every route must then miss each of them: random lines through points near
+// the box's edges and corners, on every side, from a hundredth of a pixel to ten million pixels long, around empty,
+// 7 x 7 and larger boxes, at three zooms.
+TEST(PickRoutes, LinesTheIndexLeavesOutAreMissedByEveryRoute) {
+  const uint32_t seed = 2718;
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  size_t leftOut = 0;
+  size_t hits = 0;
+  for (int trial = 0; trial < 48; ++trial) {
+    // Eye units a pixel: a tenth at the view's own field, and zoomed in and out a thousand times.
+    const double zoom = trial % 3 == 0 ? 1.0 : trial % 3 == 1 ? 1e-3 : 1e3;
+    const double pixel = 0.1 * zoom;
+    PickBench bench;
+    bench.view.setView({0, 0, 1}, {0, 0, 0}, {0, 1, 0}, 40.0 * zoom, 30.0 * zoom);
+    // The box's half sizes in pixels: an empty aperture, a 7 x 7 pick box, a dragged crossing box.
+    const int kind = trial / 3 % 4;
+    const double halfX = kind == 0 ? 0.0 : kind == 1 ? 3.5 : 1.0 + 60.0 * unit(random);
+    const double halfY = kind == 0 ? 0.0 : kind == 1 ? 3.5 : 1.0 + 60.0 * unit(random);
+    const KvGePoint2d centre((unit(random) - 0.5) * 200.0 * pixel, (unit(random) - 0.5) * 200.0 * pixel);
+    const KvGePoint2d low(centre.x - halfX * pixel, centre.y - halfY * pixel);
+    const KvGePoint2d high(centre.x + halfX * pixel, centre.y + halfY * pixel);
+    const KvGiSelectMode mode = kind == 3 ? KvGiSelectMode::kCrossing : KvGiSelectMode::kPoint;
+    const std::vector<KvGePoint2d> points = {low, high};
+
+    std::vector<IndexedLine> lines(100);
+    for (IndexedLine& line : lines) {
+      // Through a point a few pixels beside an edge or a corner, at any angle or along an axis or a diagonal.
+      const double side = 6.283185307179586 * unit(random);
+      const double away = 12.0 * unit(random) * pixel;
+      const KvGePoint2d onBox(std::clamp(centre.x + 2.0 * halfX * pixel * std::cos(side), low.x, high.x),
+                              std::clamp(centre.y + 2.0 * halfY * pixel * std::sin(side), low.y, high.y));
+      const KvGePoint2d through(onBox.x + away * std::cos(side), onBox.y + away * std::sin(side));
+      double angle = 6.283185307179586 * unit(random);
+      if (unit(random) < 0.3)
+        angle = 0.7853981633974483 * double(random() % 8);
+      const double length = std::pow(10.0, 9.0 * unit(random) - 2.0) * pixel;
+      const double before = (1.4 * unit(random) - 0.2) * length;
+      const KvGeVector2d d(std::cos(angle), std::sin(angle));
+      const KvGePoint3d ends[2] = {{through.x - d.x * before, through.y - d.y * before, 0.0},
+                                   {through.x + d.x * (length - before), through.y + d.y * (length - before), 0.0}};
+      line.box.addPoint(ends[0]);
+      line.box.addPoint(ends[1]);
+      line.corner = KvGsEntityNode::lineCornerOf(line.box, ends);
+      ASSERT_NE(line.corner, KvSiEntity::kNoLineCorner);
+      bench.add([ends](KvGiConveyorGeometry& g) { g.polylineProc(2, ends); });
+    }
+
+    KvSiSpatialIndex index;
+    for (IndexedLine& line : lines)
+      index.insert(&line);
+    KvSiLineReach reach;
+    ASSERT_TRUE(KVSS::KvSiSelectVisitor::crossingLineReach(bench.view.eyeToScreenMatrix().inverse(), points.data(),
+                                                           int(points.size()), reach));
+    const auto query = KvGsSpatialQuery::build(bench.view, nullptr, KvGeExtents3d({-1e9, -1e9, -1}, {1e9, 1e9, 1}),
+                                               int(points.size()), points.data());
+    ASSERT_TRUE(query);
+    std::vector<KvSiSpatialIndex::Found> found, byBoxes;
+    index.collect(*query, found, KvGeContext::gTol.equalPoint(), &reach);
+    index.collect(*query, byBoxes, KvGeContext::gTol.equalPoint());
+    // The lines whose boxes the query finds but whose lines it leaves out.
+    std::set<KvSiEntity*> left;
+    for (const KvSiSpatialIndex::Found& f : byBoxes)
+      left.insert(f.entity);
+    for (const KvSiSpatialIndex::Found& f : found)
+      left.erase(f.entity);
+    leftOut += left.size();
+
+    for (Route route : kRoutes) {
+      for (size_t hit : bench.pick(route, mode, points)) {
+        EXPECT_EQ(left.count(&lines[hit]), 0u) << "trial " << trial << " route " << int(route) << " line " << hit;
+        hits += route == Route::kCachedTriedLine ? 1 : 0;
+      }
+    }
+  }
+  EXPECT_GT(leftOut, 200u) << "the reach leaves lines out";
+  EXPECT_GT(hits, 200u) << "lines near the boxes are hit";
+}
