@@ -19,6 +19,7 @@
 #include "kvbase/gi/KvGiTypes.h"
 #include "kvbase/rx/KvRxClass.h"
 #include "kvbase/rx/basics/KvUninitializedAllocator.h"
+#include "kvbase/si/KvSiEntity.h"
 #include "kvbase/gs/vectorize/KvGsViewImpl.h"
 
 class KvGsBaseModel;
@@ -74,7 +75,9 @@ class KvGsBaseVectorizeView : public KvGsViewImpl {
   virtual bool metafileExtents(const KvRxObject* metafile, KvGeExtents3d& extents) const { return false; }
   // Where the one straight line that a metafile records, and nothing else, lies in the extents recorded with it
   // (KvGsEntityNode::ViewSlot::lineCorner); KvGsEntityNode::kNoLineCorner for any other metafile.
-  virtual int8_t metafileLineCorner(const KvRxObject* metafile, const KvGeExtents3d& extents) const { return -1; }
+  virtual int8_t metafileLineCorner(const KvRxObject* metafile, const KvGeExtents3d& extents) const {
+    return KvSiEntity::kNoLineCorner;
+  }
   // The node at the end of the vectorizer's conveyor that collects the world extents of what passes it, or null.
   // With one, an entity's extents in the view are those of the geometry it drew while its metafile was recorded:
   // an entity that drew nothing (its layer off or frozen) has none.

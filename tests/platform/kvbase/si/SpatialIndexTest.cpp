@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
 #include <random>
 #include <set>
 #include <vector>
@@ -19,6 +20,9 @@
 #include "kvbase/si/KvSiVisitor.h"
 
 namespace {
+
+// A whole turn, in radians.
+constexpr double kTurn = 2 * std::numbers::pi;
 
 // A fresh seed per run, or the one in KV_TEST_SEED to replay a failure.
 unsigned testSeed() {
@@ -258,7 +262,7 @@ TEST(SpatialQuery, WindowsInATurnedViewEqualAScanOverTheCorners) {
     KvGeMatrix3d turn;
     if (round % 3 != 0) {
       const KvGeVector3d axis = KvGeVector3d(unit(random) - 0.5, unit(random) - 0.5, unit(random) - 0.5).normal();
-      turn.setToRotation(6.283185307179586 * unit(random), axis);
+      turn.setToRotation(kTurn * unit(random), axis);
     }
     KvGeMatrix3d scale, shift;
     scale.setToScaling(0.5 + 2 * unit(random));
@@ -494,7 +498,7 @@ TEST(SpatialIndex, QueriesOfEveryKindEqualTheShapesOwnTestsThroughChanges) {
       // or y, or a turned view.
       KvGeMatrix3d worldToEye;
       if (round % 3 == 2) {
-        worldToEye.setToRotation(6.283185307179586 * unit(random),
+        worldToEye.setToRotation(kTurn * unit(random),
                                  KvGeVector3d(unit(random) - 0.5, unit(random) - 0.5, unit(random) + 0.1).normal());
       } else {
         KvGeMatrix3d scale, shift;
@@ -699,7 +703,7 @@ TEST(SpatialIndex, LinesAreFoundOnlyWithinTheirReachOfAWindow) {
     const KvGePoint3d a(1000.0 * unit(random), 1000.0 * unit(random), 5.0 * unit(random));
     // Lengths from a hundredth to a few hundred units, some along an axis.
     const double length = std::pow(10.0, 4.5 * unit(random) - 2.0);
-    const double angle = 6.283185307179586 * unit(random);
+    const double angle = kTurn * unit(random);
     KvGeVector3d d(length * std::cos(angle), length * std::sin(angle), 2.0 * unit(random));
     if (unit(random) < 0.1)
       d.y = 0.0;
@@ -734,10 +738,10 @@ TEST(SpatialIndex, LinesAreFoundOnlyWithinTheirReachOfAWindow) {
     }
     KvGeMatrix3d worldToEye;
     if (round % 3 == 2)
-      worldToEye.setToRotation(6.283185307179586 * unit(random),
+      worldToEye.setToRotation(kTurn * unit(random),
                                KvGeVector3d(unit(random) - 0.5, unit(random) - 0.5, unit(random) + 0.1).normal());
     else
-      worldToEye.setToRotation(round % 2 ? 0.0 : 6.283185307179586 * unit(random), KvGeVector3d::kZAxis);
+      worldToEye.setToRotation(round % 2 ? 0.0 : kTurn * unit(random), KvGeVector3d::kZAxis);
     const KvGePoint3d centre = worldToEye * KvGePoint3d(1000.0 * unit(random), 1000.0 * unit(random), 0.0);
     const double half = round % 4 == 0 ? 0.0 : std::pow(10.0, 2.0 * unit(random) - 1.0);
     const KvGePoint2d low(centre.x - half, centre.y - half);

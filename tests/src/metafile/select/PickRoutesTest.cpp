@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <numbers>
 #include <random>
 #include <set>
 #include <vector>
@@ -35,6 +36,9 @@
 #include "views/select/KvSiSelectVisitor.h"
 
 namespace {
+
+// A whole turn, in radians.
+constexpr double kTurn = 2 * std::numbers::pi;
 
 using Draw = std::function<void(KvGiConveyorGeometry&)>;
 
@@ -926,12 +930,12 @@ TEST(PickRoutes, LinesTheIndexLeavesOutAreMissedByEveryRoute) {
     std::vector<IndexedLine> lines(100);
     for (IndexedLine& line : lines) {
       // Through a point a few pixels beside an edge or a corner, at any angle or along an axis or a diagonal.
-      const double side = 6.283185307179586 * unit(random);
+      const double side = kTurn * unit(random);
       const double away = 12.0 * unit(random) * pixel;
       const KvGePoint2d onBox(std::clamp(centre.x + 2.0 * halfX * pixel * std::cos(side), low.x, high.x),
                               std::clamp(centre.y + 2.0 * halfY * pixel * std::sin(side), low.y, high.y));
       const KvGePoint2d through(onBox.x + away * std::cos(side), onBox.y + away * std::sin(side));
-      double angle = 6.283185307179586 * unit(random);
+      double angle = kTurn * unit(random);
       if (unit(random) < 0.3)
         angle = 0.7853981633974483 * double(random() % 8);
       const double length = std::pow(10.0, 9.0 * unit(random) - 2.0) * pixel;
