@@ -421,7 +421,8 @@ TEST(Pick, TrickyCasesHaveOneAnswerOnEveryRoute) {
       {"kind": "text", "at": [20, 150], "height": 80, "string": "O"},
       {"kind": "insert", "block": "filled", "at": [200, 200]},
       {"kind": "point", "at": [320, 200]},
-      {"kind": "point", "at": [360, 250]}
+      {"kind": "point", "at": [360, 250]},
+      {"kind": "line", "from": [20, 80.3], "to": [60, 80.3]}
     ]})");
   struct Case {
     const char* what;
@@ -455,6 +456,15 @@ TEST(Pick, TrickyCasesHaveOneAnswerOnEveryRoute) {
          {4}},
     };
     cases.push_back({"a pick inside a wide polyline hits it", KvDb::SelectorType::kPoint, {pixel(150, 42)}, {1}});
+    // A crossing box of no size is widened by a pixel on every side, also for a line whose box it misses.
+    cases.push_back({"an empty crossing box picks a line within a pixel of it",
+                     KvDb::SelectorType::kCrossing,
+                     {pixel(40, 80), pixel(40, 80)},
+                     {7}});
+    cases.push_back({"an empty crossing box misses a line three pixels from it",
+                     KvDb::SelectorType::kCrossing,
+                     {pixel(40, 83), pixel(40, 83)},
+                     {}});
     cases.push_back({"a fence over point entities selects them",
                      KvDb::SelectorType::kFence,
                      {pixel(300, 180), pixel(340, 220), pixel(380, 280)},

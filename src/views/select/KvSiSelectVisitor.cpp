@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "kvbase/ge/KvGeTol.h"
 #include "kvbase/gi/KvGiLocalDrawableDesc.h"
@@ -88,34 +89,59 @@ constexpr double kEyeGap = 1e-4;
 constexpr double kEmptyPixels = 1e-6;
 constexpr double kEmptyEye = 1e-6;
 
-}  // namespace
+// A box of two corners (eye coordinates) against the size of a pixel in eye units along either axis of the screen.
+struct PixelBox {
+  double largest = 0.0;   // the larger of a pixel's sizes
+  double smallest = 0.0;  // the smaller
+  double width = 0.0;
+  double height = 0.0;
+  // Too small for one test or the other to see a size: every hit test widens it by a pixel on every side first.
+  bool empty = false;
+};
 
-bool KvSiSelectVisitor::crossingLineReach(const KvGeMatrix3d& screenToEye, const KvGePoint2d* points, int count,
-                                          KvSiLineReach& reach) {
+std::optional<PixelBox> pixelBoxOf(const KvGeMatrix3d& screenToEye, const KvGePoint2d* points, int count) {
   if (!points || count != 2)
-    return false;
-  // A pixel's size in eye units along either axis of the screen.
+    return std::nullopt;
   const KvGeVector3d across = screenToEye * KvGeVector3d(1.0, 0.0, 0.0);
   const KvGeVector3d up = screenToEye * KvGeVector3d(0.0, 1.0, 0.0);
   const double pixelX = std::hypot(across.x, across.y);
   const double pixelY = std::hypot(up.x, up.y);
-  const double largest = std::max(pixelX, pixelY);
-  const double smallest = std::min(pixelX, pixelY);
-  if (!(smallest > 0.0) || !std::isfinite(largest))
+  PixelBox box;
+  box.largest = std::max(pixelX, pixelY);
+  box.smallest = std::min(pixelX, pixelY);
+  if (!(box.smallest > 0.0) || !std::isfinite(box.largest))
+    return std::nullopt;
+  box.width = std::fabs(points[1].x - points[0].x);
+  box.height = std::fabs(points[1].y - points[0].y);
+  box.empty = (box.width <= kEmptyEye && box.height <= kEmptyEye) ||
+              (box.width <= kEmptyPixels * box.smallest && box.height <= kEmptyPixels * box.smallest);
+  return box;
+}
+
+}  // namespace
+
+double KvSiSelectVisitor::emptyBoxWidening(const KvGeMatrix3d& screenToEye, const KvGePoint2d* points, int count) {
+  const std::optional<PixelBox> box = pixelBoxOf(screenToEye, points, count);
+  return box && box->empty ? box->largest : 0.0;
+}
+
+bool KvSiSelectVisitor::crossingLineReach(const KvGeMatrix3d& screenToEye, const KvGePoint2d* points, int count,
+                                          KvSiLineReach& reach) {
+  const std::optional<PixelBox> box = pixelBoxOf(screenToEye, points, count);
+  if (!box)
     return false;
-  const double width = std::fabs(points[1].x - points[0].x);
-  const double height = std::fabs(points[1].y - points[0].y);
-  const double diagonalPixels = std::hypot(width, height) / smallest;
+  const double largest = box->largest;
+  const double smallest = box->smallest;
+  // The box as the tests see it: the index's tolerance has widened an empty one already (emptyBoxWidening). A
+  // length of L eye units is at most L / smallest pixels.
+  const double widened = box->empty ? largest : 0.0;
+  const double diagonalPixels = std::hypot(box->width + 2 * widened, box->height + 2 * widened) / smallest;
   if (!std::isfinite(diagonalPixels))
     return false;
-  const bool empty = (width <= kEmptyEye && height <= kEmptyEye) ||
-                     (width <= kEmptyPixels * smallest && height <= kEmptyPixels * smallest);
-  const double widened = empty ? largest : 0.0;
-  // A length of L eye units is at most L / smallest pixels.
-  reach.fixed = widened + largest * (kNearPixels + std::sqrt(diagonalPixels * kLengthShare)) + kEyeGap;
+  reach.fixed = largest * (kNearPixels + std::sqrt(diagonalPixels * kLengthShare)) + kEyeGap;
   reach.perRootLength = largest * std::sqrt(kLengthShare / smallest);
   reach.perLength = kRoundingShare * largest / smallest;
-  reach.endReach = widened + largest * kSamePixel + kEyeGap;
+  reach.endReach = largest * kSamePixel + kEyeGap;
   return true;
 }
 
@@ -193,8 +219,12 @@ void KvSiSelectVisitor::run(KvSiSpatialIndex& index, const KvGePoint2d* points, 
                        crossingLineReach(m_transforms.screenToEye, points, count, reach);
   // A fence meets what lies within half a pixel of it, as the tests of its geometry decide: a point entity has a
   // box of no size.
+  // A box of no size takes in what lies within the pixel that the hit tests widen it by.
   m_found.clear();
-  index.collect(*query, m_found, fence ? pixel / 2 : KvGeContext::gTol.equalPoint(), byLines ? &reach : nullptr);
+  const double tolerance =
+      fence ? pixel / 2
+            : std::max(KvGeContext::gTol.equalPoint(), emptyBoxWidening(m_transforms.screenToEye, points, count));
+  index.collect(*query, m_found, tolerance, byLines ? &reach : nullptr);
   visitFound(m_found);
   m_found.clear();
   m_fence.reset();

@@ -76,11 +76,15 @@ class KvSiSelectVisitor : public KvSiRecursiveVisitor {
   bool wantMore() const override { return !m_aborted; }
   bool aborted() const { return m_aborted; }
 
-  // How near a crossing box (a click's among them) of two corners (eye coordinates) a line must pass for any route
-  // of a pick to hit it, so that the index may leave out the lines that pass farther: false for any other number of
-  // points, and when the transforms give no pixel size to work it out from.
+  // How near a crossing box (a click's among them) of two corners (eye coordinates), as the index's tolerance grows
+  // it (emptyBoxWidening), a line must pass for any route of a pick to hit it, so that the index may leave out the
+  // lines that pass farther: false for any other number of points, and when the transforms give no pixel size to
+  // work it out from.
   static bool crossingLineReach(const KvGeMatrix3d& screenToEye, const KvGePoint2d* points, int count,
                                 KvSiLineReach& reach);
+  // How far the index grows a box of two corners (eye coordinates) that is too small for the hit tests to see a
+  // size: they widen it by a pixel on every side. 0 for any other box or number of points.
+  static double emptyBoxWidening(const KvGeMatrix3d& screenToEye, const KvGePoint2d* points, int count);
 
  private:
   // Reports a node that lies wholly inside the box without vectorizing it; false when the reactor asked to stop.

@@ -902,9 +902,9 @@ struct IndexedLine : KvSiEntity {
 }  // namespace
 
 // A crossing box or a click leaves out of its index query the lines that pass beyond the reach a view's pick gives
-// it (from the view's pixel size), and every route must then miss each of them: random lines through points near
-// the box's edges and corners, on every side, from a hundredth of a pixel to ten million pixels long, around empty,
-// 7 x 7 and larger boxes, at three zooms.
+// it (from the view's pixel size, beside the box as the query widens it), and every route must then miss each of
+// them: random lines through points near the box's edges and corners, on every side, from a hundredth of a pixel
+// to ten million pixels long, around empty, 7 x 7 and larger boxes, at three zooms.
 TEST(PickRoutes, LinesTheIndexLeavesOutAreMissedByEveryRoute) {
   const uint32_t seed = 2718;
   std::mt19937 random(seed);
@@ -959,9 +959,13 @@ TEST(PickRoutes, LinesTheIndexLeavesOutAreMissedByEveryRoute) {
     const auto query = KvGsSpatialQuery::build(bench.view, nullptr, KvGeExtents3d({-1e9, -1e9, -1}, {1e9, 1e9, 1}),
                                                int(points.size()), points.data());
     ASSERT_TRUE(query);
+    // The tolerance of the view's query: an empty box is widened by a pixel, as every route widens it.
+    const double tolerance = std::max(KvGeContext::gTol.equalPoint(),
+                                      KVSS::KvSiSelectVisitor::emptyBoxWidening(
+                                          bench.view.eyeToScreenMatrix().inverse(), points.data(), int(points.size())));
     std::vector<KvSiSpatialIndex::Found> found, byBoxes;
-    index.collect(*query, found, KvGeContext::gTol.equalPoint(), &reach);
-    index.collect(*query, byBoxes, KvGeContext::gTol.equalPoint());
+    index.collect(*query, found, tolerance, &reach);
+    index.collect(*query, byBoxes, tolerance);
     // The lines whose boxes the query finds but whose lines it leaves out.
     std::set<KvSiEntity*> left;
     for (const KvSiSpatialIndex::Found& f : byBoxes)
