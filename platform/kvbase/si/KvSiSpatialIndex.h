@@ -69,8 +69,9 @@ class KvSiSpatialIndex {
   // shape that is an eye window (other shapes find by boxes alone).
   void collect(const KvSiShape& shape, std::vector<Found>& found, double tolerance = 1e-10,
                const KvSiLineReach* lines = nullptr);
-  // What collect finds, by the plain depth-first descent that asks for each node as it reaches it: the reference of
-  // the walk by levels that the queries take, which must find the same entities in the same order.
+  // What collect finds, by the plain depth-first descent that asks for each node as it reaches it and the plain test
+  // of one line at a time: the reference of the walk by levels that the queries take, and of its test of lines two
+  // at a time, which must find the same entities in the same order.
   void collectDepthFirst(const KvSiShape& shape, std::vector<Found>& found, double tolerance = 1e-10,
                          const KvSiLineReach* lines = nullptr);
   // Boxes tested by the last query, for measuring how much it pruned.

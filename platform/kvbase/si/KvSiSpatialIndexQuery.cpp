@@ -14,11 +14,12 @@
 #include <limits>
 #include <utility>
 
-#include <xmmintrin.h>
+#include <emmintrin.h>
 
 #include "kvbase/rx/basics/KvPrefetch.h"
 #include "kvbase/si/KvSiEyeWindow.h"
 #include "kvbase/si/KvSiLineReach.h"
+#include "kvbase/si/KvSiLineTest.h"
 #include "kvbase/si/KvSiOutwardFloat.h"
 #include "kvbase/si/KvSiShape.h"
 #include "kvbase/si/KvSiVisitor.h"
@@ -48,11 +49,6 @@ unsigned maskOf(LaneFlags flags) { return static_cast<unsigned>(_mm_movemask_ps(
 constexpr double kMarginShare = 0x1.0p-16;
 // Sums up to this size keep far from the single-precision overflow.
 constexpr double kLargestSum = 1e36;
-// The share of a line's magnitude in a row (the sum of its terms' magnitudes, at the larger end along each axis) by
-// which the line's test grows the window for its own rounding: a plan bound rounded outward to single precision
-// lies within 2^-23 of its value's magnitude, so that an end taken from them lies within 2^-23 of that sum of its
-// exact eye coordinate, and the test's double arithmetic errs by far less.
-constexpr double kLineShare = 0x1.0p-20;
 
 }  // namespace
 
@@ -71,13 +67,13 @@ void KvSiSpatialIndex::prefetchLeaf(const Leaf& leaf, bool plan) {
 class KvSiSpatialIndex::WindowTests {
  public:
   // False when the tree's box, the map or the window are too large (or not finite) for the single-precision tests.
-  bool prepare(const KvSiEyeWindow& window, const KvGeExtents3d& treeBox, double tolerance,
-               const KvSiLineReach* lines) {
+  // With plainLines, the lines are tested one at a time.
+  bool prepare(const KvSiEyeWindow& window, const KvGeExtents3d& treeBox, double tolerance, const KvSiLineReach* lines,
+               bool plainLines) {
     m_window = window;
+    m_plainLines = plainLines;
     m_tolerance = tolerance;
     m_lines = lines != nullptr;
-    if (lines)
-      m_lineReach = *lines;
     const KvGePoint3d& a = treeBox.minPoint();
     const KvGePoint3d& b = treeBox.maxPoint();
     const double largest =
@@ -142,6 +138,8 @@ class KvSiSpatialIndex::WindowTests {
         setThresholds(r, axis);
       }
     }
+    if (lines)
+      m_lineTest.prepare(window, tolerance, *lines, m_windowSize);
     return true;
   }
 
@@ -222,14 +220,64 @@ class KvSiSpatialIndex::WindowTests {
         inside |= 1u << lane;
     }
     if (m_lines)
-      touching &= ~linesBeyondReach(leaf, touching & ~inside);
+      touching &= ~(m_plainLines ? linesBeyondReachOneByOne(leaf, touching & ~inside)
+                                 : linesBeyondReach(leaf, touching & ~inside));
     return touching;
   }
 
   // Of the given lanes, those whose entity is one line that passes the window beyond the reach. The ends are
   // corners of the lane's box: in a view along z its plan bounds (z adds nothing), else its exact bounds. Each view
-  // reads only its own bounds: a plan query has not asked for the exact ones.
+  // reads only its own bounds: a plan query has not asked for the exact ones. The lanes are tested two at a time,
+  // each pair's ends picked from its bounds by masks made of its line corners; linesBeyondReachOneByOne is the
+  // plain form.
   unsigned linesBeyondReach(const Leaf& leaf, unsigned lanes) const {
+    typedef KvSiLineTest::Pair Pair;
+    unsigned lines = 0;
+    for (unsigned rest = lanes; rest != 0; rest &= rest - 1) {
+      const int lane = std::countr_zero(rest);
+      lines |= lineOf(leaf.entity[lane]) != 0 ? 1u << lane : 0u;
+    }
+    unsigned beyond = 0;
+    for (unsigned rest = lines; rest != 0;) {
+      const int lane = std::countr_zero(rest) & ~1;
+      const unsigned two = (rest >> lane) & 3u;
+      rest &= ~(3u << lane);
+      // All of a mask's bits for each lane whose first end takes the box's maximum along the axis. A lane without
+      // a line takes any ends: its answer is not used.
+      const auto takesMaximum = [&](int axis) {
+        const int64_t first = static_cast<int64_t>(lineOf(leaf.entity[lane])) - 1;
+        const int64_t second = static_cast<int64_t>(lineOf(leaf.entity[lane + 1])) - 1;
+        return _mm_castsi128_pd(_mm_set_epi64x(-((second >> axis) & 1), -((first >> axis) & 1)));
+      };
+      const auto select = [](Pair mask, Pair whenSet, Pair otherwise) {
+        return _mm_or_pd(_mm_and_pd(mask, whenSet), _mm_andnot_pd(mask, otherwise));
+      };
+      Pair e[2][3];
+      const int axes = m_readsZ ? 3 : 2;
+      for (int axis = 0; axis < axes; ++axis) {
+        Pair low, high;
+        if (m_readsZ) {
+          low = _mm_loadu_pd(&leaf.bound[axis][lane]);
+          high = _mm_loadu_pd(&leaf.bound[3 + axis][lane]);
+        } else {
+          low =
+              _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&leaf.plan[axis][lane]))));
+          high = _mm_cvtps_pd(
+              _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&leaf.plan[2 + axis][lane]))));
+        }
+        const Pair mask = takesMaximum(axis);
+        e[0][axis] = select(mask, high, low);
+        e[1][axis] = select(mask, low, high);
+      }
+      if (!m_readsZ)
+        e[0][2] = e[1][2] = _mm_setzero_pd();
+      beyond |= (two & ~m_lineTest.meetsTwo(e)) << lane;
+    }
+    return beyond;
+  }
+
+  // The lanes of linesBeyondReach, one at a time.
+  unsigned linesBeyondReachOneByOne(const Leaf& leaf, unsigned lanes) const {
     unsigned beyond = 0;
     for (unsigned rest = lanes; rest != 0; rest &= rest - 1) {
       const int lane = std::countr_zero(rest);
@@ -251,27 +299,10 @@ class KvSiSpatialIndex::WindowTests {
           ends[end][2] = 0.0;
         }
       }
-      if (!lineMeets(ends))
+      if (!m_lineTest.meets(ends))
         beyond |= 1u << lane;
     }
     return beyond;
-  }
-
-  // Whether the line between the ends (world coordinates) comes within the reach, the window grown for the
-  // rounding of the ends' eye coordinates.
-  bool lineMeets(const double (&ends)[2][3]) const {
-    double eye[2][2];
-    double magnitude = m_windowSize;
-    for (int r = 0; r < 2; ++r) {
-      const double* m = m_window.row[r];
-      for (int end = 0; end < 2; ++end)
-        eye[end][r] = m[0] * ends[end][0] + m[1] * ends[end][1] + m[2] * ends[end][2] + m[3];
-      double terms = std::fabs(m[3]);
-      for (int axis = 0; axis < 3; ++axis)
-        terms += std::fabs(m[axis]) * std::max(std::fabs(ends[0][axis]), std::fabs(ends[1][axis]));
-      magnitude = std::max(magnitude, terms);
-    }
-    return m_lineReach.meets(m_window, m_tolerance + kLineShare * magnitude, eye[0], eye[1]);
   }
 
  private:
@@ -279,7 +310,8 @@ class KvSiSpatialIndex::WindowTests {
   double m_tolerance = 0.0;
   // Whether lines are tested, how near they must pass, and the largest magnitude of the window's bounds.
   bool m_lines = false;
-  KvSiLineReach m_lineReach;
+  bool m_plainLines = false;
+  KvSiLineTest m_lineTest;
   double m_windowSize = 0.0;
   bool m_readsZ = false;
   // Whether the thresholds below are on the axes rather than on the eye's rows.
@@ -498,9 +530,10 @@ void KvSiSpatialIndex::run(const KvSiShape& shape, Visitor& visitor, const KvSiR
       return queryByLevels(tests, visitor, recursive);
     };
     WindowTests windowTests;
-    const bool finished = isWindow && windowTests.prepare(window, m_nodeBoxes.front(), tolerance, lines)
-                              ? walkWith(windowTests)
-                              : walkWith(ShapeTests(shape, tolerance));
+    const bool finished =
+        isWindow && windowTests.prepare(window, m_nodeBoxes.front(), tolerance, lines, walk == Walk::kDepthFirst)
+            ? walkWith(windowTests)
+            : walkWith(ShapeTests(shape, tolerance));
     if (!finished)
       return;
   }
