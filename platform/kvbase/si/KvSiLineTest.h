@@ -1,6 +1,6 @@
 // Whether lines between given ends (world coordinates) come within a KvSiLineReach of an eye window, with the
-// window grown for the rounding of the ends' eye coordinates: one line at a time, and the same arithmetic on four
-// lines at once, two to a vector of doubles, which gives the same answer for every line (each operation is the
+// window grown for the rounding of the ends' eye coordinates: one line at a time, and the same arithmetic on two
+// lines at once, in a vector of doubles, which gives the same answer for every line (each operation is the
 // plain one's, in its order, rounded the same way in both).
 #pragma once
 
@@ -50,27 +50,24 @@ class KvSiLineTest {
     return m_reach.meets(m_window, m_tolerance + kLineShare * magnitude, eye[0], eye[1]);
   }
 
-  // The lines of four lanes, ends[end][axis][lane]: a bit for each lane whose line comes within the reach.
-  unsigned meetsFour(const double (&ends)[2][3][4]) const {
-    unsigned meeting = 0;
-    for (int lane = 0; lane < 4; lane += 2) {
-      Pair e[2][3];
-      for (int end = 0; end < 2; ++end)
-        for (int axis = 0; axis < 3; ++axis)
-          e[end][axis] = _mm_loadu_pd(&ends[end][axis][lane]);
-      meeting |= meetsTwo(e) << lane;
-    }
-    return meeting;
+  // The lines of two lanes, ends[end][axis][lane]: a bit for each lane whose line comes within the reach.
+  unsigned meetsTwo(const double (&ends)[2][3][2]) const {
+    Pair e[2][3];
+    for (int end = 0; end < 2; ++end)
+      for (int axis = 0; axis < 3; ++axis)
+        e[end][axis] = _mm_loadu_pd(ends[end][axis]);
+    return meetsTwo(e);
   }
 
+ private:
   // Two doubles, one a line.
   typedef __m128d Pair;
   static Pair pair(double v) { return _mm_set1_pd(v); }
 
-  // The lines of two lanes, e[end][axis]: a bit for each lane whose line comes within the reach. The operations
-  // of meets and KvSiLineReach::meets one for one: a maximum or minimum of two numbers is that number whichever way
-  // it is taken, and the conditions are combined by masks instead of integers.
-  [[gnu::always_inline]] unsigned meetsTwo(const Pair (&e)[2][3]) const {
+  // The lines of two lanes, e[end][axis]. The operations of meets and KvSiLineReach::meets one for one: a maximum
+  // or minimum of two numbers is that number whichever way it is taken, and the conditions are combined by masks
+  // instead of integers.
+  unsigned meetsTwo(const Pair (&e)[2][3]) const {
     const Pair sign = pair(-0.0);
     const auto magnitudeOf = [&](Pair v) { return _mm_andnot_pd(sign, v); };
     Pair eye[2][2];
@@ -131,7 +128,6 @@ class KvSiLineTest {
     return static_cast<unsigned>(_mm_movemask_pd(within));
   }
 
- private:
   KvSiEyeWindow m_window;
   double m_tolerance = 0.0;
   KvSiLineReach m_reach;

@@ -148,6 +148,12 @@ class KvSiSpatialIndex {
   void visitLeaf(const Tests& tests, const Pending& leaf, Visitor& visitor);
   template <class Tests, class Visitor>
   bool queryTree(const Tests& tests, Visitor& visitor, const KvSiRecursiveVisitor* recursive);
+  // The ends of two lines, ends[end][axis][line], that a walk tests together.
+  struct alignas(16) LinePair {
+    double ends[2][3][2];
+  };
+  template <class Visitor>
+  void visitLeavesTestingLinesTogether(const WindowTests& tests, Visitor& visitor);
   template <class Tests, class Visitor>
   bool queryByLevels(const Tests& tests, Visitor& visitor, const KvSiRecursiveVisitor* recursive);
   enum class Walk { kDepthFirst, kByLevels };
@@ -169,6 +175,11 @@ class KvSiSpatialIndex {
   // kept between queries so that a query allocates nothing once they have grown.
   std::vector<Pending> m_level;
   std::vector<Pending> m_nextLevel;
+  // For the leaves of m_level, what visitLeavesTestingLinesTogether keeps between its steps: the lanes of each
+  // leaf, the ends of the lines it tests, and which of them meet the reach, two bits an entry of m_linePairs.
+  std::vector<uint32_t> m_leafLanes;
+  std::vector<LinePair> m_linePairs;
+  std::vector<uint8_t> m_lineMeets;
   // Whether a walk by levels is under way, so that a visitor querying again takes the descent.
   bool m_walking = false;
   bool m_dirty = true;

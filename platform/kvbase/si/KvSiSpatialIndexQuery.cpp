@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 #include <utility>
 
 #include <emmintrin.h>
@@ -67,11 +68,9 @@ void KvSiSpatialIndex::prefetchLeaf(const Leaf& leaf, bool plan) {
 class KvSiSpatialIndex::WindowTests {
  public:
   // False when the tree's box, the map or the window are too large (or not finite) for the single-precision tests.
-  // With plainLines, the lines are tested one at a time.
-  bool prepare(const KvSiEyeWindow& window, const KvGeExtents3d& treeBox, double tolerance, const KvSiLineReach* lines,
-               bool plainLines) {
+  bool prepare(const KvSiEyeWindow& window, const KvGeExtents3d& treeBox, double tolerance,
+               const KvSiLineReach* lines) {
     m_window = window;
-    m_plainLines = plainLines;
     m_tolerance = tolerance;
     m_lines = lines != nullptr;
     const KvGePoint3d& a = treeBox.minPoint();
@@ -175,6 +174,18 @@ class KvSiSpatialIndex::WindowTests {
   // the margin; only the others take the exact test.
   // Inlined into the walk: as a call, each leaf would save and restore the vector registers that a callee keeps.
   [[gnu::always_inline]] unsigned leaf(const Leaf& leaf, unsigned live, unsigned& inside) const {
+    unsigned touching = leafBoxes(leaf, live, inside);
+    if (m_lines)
+      touching &= ~linesBeyondReach(leaf, touching & ~inside);
+    return touching;
+  }
+
+  // Whether a walk may test the lines of many leaves together (gatherLines, linesMeet) rather than each leaf's
+  // own.
+  bool batchesLines() const { return m_lines; }
+
+  // The lanes of leaf whose boxes touch the window, and those that lie inside it, before any line is tested.
+  [[gnu::always_inline]] unsigned leafBoxes(const Leaf& leaf, unsigned live, unsigned& inside) const {
     unsigned touching = 0;
     unsigned exact = live;
     inside = 0;
@@ -219,65 +230,48 @@ class KvSiSpatialIndex::WindowTests {
       if (m_window.holdsBoxes && m_window.holds(rect, m_tolerance))
         inside |= 1u << lane;
     }
-    if (m_lines)
-      touching &= ~(m_plainLines ? linesBeyondReachOneByOne(leaf, touching & ~inside)
-                                 : linesBeyondReach(leaf, touching & ~inside));
     return touching;
   }
 
-  // Of the given lanes, those whose entity is one line that passes the window beyond the reach. The ends are
-  // corners of the lane's box: in a view along z its plan bounds (z adds nothing), else its exact bounds. Each view
-  // reads only its own bounds: a plan query has not asked for the exact ones. The lanes are tested two at a time,
-  // each pair's ends picked from its bounds by masks made of its line corners; linesBeyondReachOneByOne is the
-  // plain form.
-  unsigned linesBeyondReach(const Leaf& leaf, unsigned lanes) const {
-    typedef KvSiLineTest::Pair Pair;
+  // Of the given lanes, those whose entity is one line: each one's ends, picked as linesBeyondReach picks
+  // them, go to the next free place of `pairs` (two lines to an entry, `count` of them taken so far).
+  [[gnu::always_inline]] unsigned gatherLines(const Leaf& leaf, unsigned lanes, std::vector<LinePair>& pairs,
+                                              size_t& count) const {
     unsigned lines = 0;
     for (unsigned rest = lanes; rest != 0; rest &= rest - 1) {
       const int lane = std::countr_zero(rest);
-      lines |= lineOf(leaf.entity[lane]) != 0 ? 1u << lane : 0u;
-    }
-    unsigned beyond = 0;
-    for (unsigned rest = lines; rest != 0;) {
-      const int lane = std::countr_zero(rest) & ~1;
-      const unsigned two = (rest >> lane) & 3u;
-      rest &= ~(3u << lane);
-      // All of a mask's bits for each lane whose first end takes the box's maximum along the axis. A lane without
-      // a line takes any ends: its answer is not used.
-      const auto takesMaximum = [&](int axis) {
-        const int64_t first = static_cast<int64_t>(lineOf(leaf.entity[lane])) - 1;
-        const int64_t second = static_cast<int64_t>(lineOf(leaf.entity[lane + 1])) - 1;
-        return _mm_castsi128_pd(_mm_set_epi64x(-((second >> axis) & 1), -((first >> axis) & 1)));
-      };
-      const auto select = [](Pair mask, Pair whenSet, Pair otherwise) {
-        return _mm_or_pd(_mm_and_pd(mask, whenSet), _mm_andnot_pd(mask, otherwise));
-      };
-      Pair e[2][3];
-      const int axes = m_readsZ ? 3 : 2;
-      for (int axis = 0; axis < axes; ++axis) {
-        Pair low, high;
+      const unsigned line = lineOf(leaf.entity[lane]);
+      if (line == 0)
+        continue;
+      lines |= 1u << lane;
+      if (count % 2 == 0)
+        pairs.emplace_back();
+      double(&ends)[2][3][2] = pairs.back().ends;
+      const size_t at = count++ % 2;
+      const int first = static_cast<int>(line) - 1;
+      for (int end = 0; end < 2; ++end) {
+        const int c = end == 0 ? first : first ^ 7;
         if (m_readsZ) {
-          low = _mm_loadu_pd(&leaf.bound[axis][lane]);
-          high = _mm_loadu_pd(&leaf.bound[3 + axis][lane]);
+          ends[end][0][at] = leaf.bound[(c & 1) ? 3 : 0][lane];
+          ends[end][1][at] = leaf.bound[(c & 2) ? 4 : 1][lane];
+          ends[end][2][at] = leaf.bound[(c & 4) ? 5 : 2][lane];
         } else {
-          low =
-              _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&leaf.plan[axis][lane]))));
-          high = _mm_cvtps_pd(
-              _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&leaf.plan[2 + axis][lane]))));
+          ends[end][0][at] = leaf.plan[(c & 1) ? 2 : 0][lane];
+          ends[end][1][at] = leaf.plan[(c & 2) ? 3 : 1][lane];
+          ends[end][2][at] = 0.0;
         }
-        const Pair mask = takesMaximum(axis);
-        e[0][axis] = select(mask, high, low);
-        e[1][axis] = select(mask, low, high);
       }
-      if (!m_readsZ)
-        e[0][2] = e[1][2] = _mm_setzero_pd();
-      beyond |= (two & ~m_lineTest.meetsTwo(e)) << lane;
     }
-    return beyond;
+    return lines;
   }
 
-  // The lanes of linesBeyondReach, one at a time.
-  unsigned linesBeyondReachOneByOne(const Leaf& leaf, unsigned lanes) const {
+  // Whether each of the two lines of an entry comes within the reach, as bits.
+  unsigned linesMeet(const LinePair& pair) const { return m_lineTest.meetsTwo(pair.ends); }
+
+  // Of the given lanes, those whose entity is one line that passes the window beyond the reach, one lane at a
+  // time. The ends are corners of the lane's box: in a view along z its plan bounds (z adds nothing), else its
+  // exact bounds. Each view reads only its own bounds: a plan query has not asked for the exact ones.
+  unsigned linesBeyondReach(const Leaf& leaf, unsigned lanes) const {
     unsigned beyond = 0;
     for (unsigned rest = lanes; rest != 0; rest &= rest - 1) {
       const int lane = std::countr_zero(rest);
@@ -310,7 +304,6 @@ class KvSiSpatialIndex::WindowTests {
   double m_tolerance = 0.0;
   // Whether lines are tested, how near they must pass, and the largest magnitude of the window's bounds.
   bool m_lines = false;
-  bool m_plainLines = false;
   KvSiLineTest m_lineTest;
   double m_windowSize = 0.0;
   bool m_readsZ = false;
@@ -450,6 +443,61 @@ bool KvSiSpatialIndex::queryTree(const Tests& tests, Visitor& visitor, const KvS
   return true;
 }
 
+// The leaves that a walk by levels has reached, each visited as visitLeaf would, but with the lines of all of them
+// tested together: first each leaf's boxes, which gathers the ends of the lines among the lanes found; then the
+// lines, two at a time, in one short loop whose every pair is independent of the others, so that the processor
+// works on several at once where each leaf's own few would wait for one long chain of arithmetic after another;
+// then the visits, in the order of the leaves and their lanes.
+template <class Visitor>
+void KvSiSpatialIndex::visitLeavesTestingLinesTogether(const WindowTests& tests, Visitor& visitor) {
+  // Each leaf's lanes found by their boxes, those inside, and those whose line is tested, a byte each.
+  m_leafLanes.resize(m_level.size());
+  m_linePairs.clear();
+  size_t lines = 0;
+  for (size_t i = 0; i < m_level.size(); ++i) {
+    const Pending& current = m_level[i];
+    if (current.wholly) {
+      m_leafLanes[i] = 0;
+      continue;
+    }
+    const Leaf& leaf = m_leaves[current.index];
+    unsigned live = 0;
+    for (int lane = 0; lane < current.leafSize; ++lane)
+      live |= leaf.entity[lane] ? 1u << lane : 0u;
+    m_boxTests += static_cast<unsigned>(std::popcount(live));
+    unsigned inside = 0;
+    const unsigned touching = tests.leafBoxes(leaf, live, inside);
+    const unsigned tested = tests.gatherLines(leaf, touching & ~inside, m_linePairs, lines);
+    m_leafLanes[i] = touching | inside << 8 | tested << 16;
+  }
+  // A last line without a partner is tested twice.
+  if (lines % 2 == 1)
+    for (auto& end : m_linePairs.back().ends)
+      for (auto& axis : end)
+        axis[1] = axis[0];
+  m_lineMeets.resize(m_linePairs.size());
+  for (size_t p = 0; p < m_linePairs.size(); ++p)
+    m_lineMeets[p] = static_cast<uint8_t>(tests.linesMeet(m_linePairs[p]));
+  size_t line = 0;
+  for (size_t i = 0; i < m_level.size(); ++i) {
+    const Pending& current = m_level[i];
+    if (current.wholly) {
+      visitAll(current, visitor);
+      continue;
+    }
+    const Leaf& leaf = m_leaves[current.index];
+    unsigned touching = m_leafLanes[i] & 0xffu;
+    const unsigned inside = (m_leafLanes[i] >> 8) & 0xffu;
+    for (unsigned rest = m_leafLanes[i] >> 16; rest != 0; rest &= rest - 1, ++line)
+      if (!((m_lineMeets[line / 2] >> (line % 2)) & 1u))
+        touching &= ~(1u << std::countr_zero(rest));
+    for (unsigned rest = touching; rest != 0; rest &= rest - 1) {
+      const int lane = std::countr_zero(rest);
+      visitor.visit(entityOf(leaf.entity[lane]), (inside & (1u << lane)) != 0);
+    }
+  }
+}
+
 // The same walk by levels: each round puts in place of every inner node the children that the shape may touch (or,
 // under a node wholly inside, all of them), in the order of their slots, and keeps the leaves where they stand, so
 // that the list stays in the order of the depth-first descent and the visits come in that order. The nodes of a
@@ -494,6 +542,12 @@ bool KvSiSpatialIndex::queryByLevels(const Tests& tests, Visitor& visitor, const
     }
     m_level.swap(m_nextLevel);
   }
+  if constexpr (std::is_same_v<Tests, WindowTests>) {
+    if (!recursive && tests.batchesLines()) {
+      visitLeavesTestingLinesTogether(tests, visitor);
+      return true;
+    }
+  }
   for (const Pending& current : m_level) {
     if (recursive && !recursive->wantMore())
       return false;
@@ -530,10 +584,9 @@ void KvSiSpatialIndex::run(const KvSiShape& shape, Visitor& visitor, const KvSiR
       return queryByLevels(tests, visitor, recursive);
     };
     WindowTests windowTests;
-    const bool finished =
-        isWindow && windowTests.prepare(window, m_nodeBoxes.front(), tolerance, lines, walk == Walk::kDepthFirst)
-            ? walkWith(windowTests)
-            : walkWith(ShapeTests(shape, tolerance));
+    const bool finished = isWindow && windowTests.prepare(window, m_nodeBoxes.front(), tolerance, lines)
+                              ? walkWith(windowTests)
+                              : walkWith(ShapeTests(shape, tolerance));
     if (!finished)
       return;
   }

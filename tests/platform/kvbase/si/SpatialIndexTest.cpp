@@ -815,11 +815,11 @@ TEST(SpatialIndex, LinesAreFoundOnlyWithinTheirReachOfAWindow) {
   EXPECT_GT(leftOut, 100u) << "the reach leaves lines out";
 }
 
-// The test of four lines at once answers as the test of one line at a time, lane for lane, for lines placed on the
+// The test of two lines at once answers as the test of one line at a time, lane for lane, for lines placed on the
 // edge of the reach (found by halving the distance at which a line stops meeting it) and around it, from a
 // hundredth of a pixel to ten million pixels long, far from the origin, in plan views, turned views and views
 // that read z.
-TEST(SpatialIndex, LinesTestedFourAtATimeAnswerAsOneAtATime) {
+TEST(SpatialIndex, LinesTestedTwoAtATimeAnswerAsOneAtATime) {
   const unsigned seed = testSeed();
   SCOPED_TRACE(testing::Message() << "seed " << seed);
   std::mt19937 random(seed);
@@ -907,12 +907,12 @@ TEST(SpatialIndex, LinesTestedFourAtATimeAnswerAsOneAtATime) {
                              far * (1 + 1e-12), near * (1 - 1e-6), far * (1 + 1e-6), unit(random) * far, 2 * far})
         lines.push_back(placed(s));
     }
-    while (lines.size() % 4 != 0)
+    while (lines.size() % 2 != 0)
       lines.push_back(lines.front());
-    for (size_t first = 0; first < lines.size(); first += 4) {
-      double ends[2][3][4];
+    for (size_t first = 0; first < lines.size(); first += 2) {
+      double ends[2][3][2];
       unsigned oneByOne = 0;
-      for (int lane = 0; lane < 4; ++lane) {
+      for (int lane = 0; lane < 2; ++lane) {
         const std::array<KvGePoint3d, 2>& p = lines[first + size_t(lane)];
         double one[2][3];
         for (int end = 0; end < 2; ++end)
@@ -920,10 +920,9 @@ TEST(SpatialIndex, LinesTestedFourAtATimeAnswerAsOneAtATime) {
             ends[end][axis][lane] = one[end][axis] = p[size_t(end)][axis];
         oneByOne |= test.meets(one) ? 1u << lane : 0u;
       }
-      const unsigned fourAtOnce = test.meetsFour(ends);
-      ASSERT_EQ(oneByOne, fourAtOnce) << "lines " << first;
+      ASSERT_EQ(oneByOne, test.meetsTwo(ends)) << "lines " << first;
       meeting += size_t(std::popcount(oneByOne));
-      missing += size_t(4 - std::popcount(oneByOne));
+      missing += size_t(2 - std::popcount(oneByOne));
     }
   }
   EXPECT_GT(meeting, 1000u);
