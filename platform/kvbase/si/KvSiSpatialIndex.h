@@ -142,6 +142,7 @@ class KvSiSpatialIndex {
   bool holds(KvSiEntity* entity, const KvGeExtents3d* box, int8_t lineCorner) const;
   void refitFrom(int32_t slot);
   static void prefetchLeaf(const Leaf& leaf, bool plan);
+  uintptr_t readAhead(const Pending& subtree, bool plan) const;
   template <class Visitor>
   void visitAll(const Pending& subtree, Visitor& visitor) const;
   template <class Tests, class Visitor>

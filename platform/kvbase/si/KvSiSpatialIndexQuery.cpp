@@ -64,6 +64,25 @@ void KvSiSpatialIndex::prefetchLeaf(const Leaf& leaf, bool plan) {
   kvPrefetchBytes(leaf.bound, sizeof leaf.bound);
 }
 
+// Reads a word of each cache line that a subtree's tests read first: both of an inner node's, a leaf's entities and
+// either its plan bounds or its exact bounds, and only the entities of a leaf wholly inside. The sum only keeps the
+// reads from being left out.
+uintptr_t KvSiSpatialIndex::readAhead(const Pending& subtree, bool plan) const {
+  if (subtree.leafSize == 0) {
+    const Node& node = m_nodes[subtree.index];
+    return std::bit_cast<uint32_t>(node.bound[0][0]) + static_cast<uint32_t>(node.child[0]);
+  }
+  const Leaf& leaf = m_leaves[subtree.index];
+  uintptr_t sum = leaf.entity[0];
+  if (subtree.wholly)
+    return sum;
+  if (plan)
+    return sum + std::bit_cast<uint32_t>(leaf.plan[0][0]) + std::bit_cast<uint32_t>(leaf.plan[2][0]);
+  for (int b = 0; b < 6; ++b)
+    sum += std::bit_cast<uint64_t>(leaf.bound[b][0]);
+  return sum;
+}
+
 // The inline tests of an eye window.
 class KvSiSpatialIndex::WindowTests {
  public:
@@ -508,9 +527,20 @@ template <class Tests, class Visitor>
 bool KvSiSpatialIndex::queryByLevels(const Tests& tests, Visitor& visitor, const KvSiRecursiveVisitor* recursive) {
   m_level.clear();
   m_level.push_back({0, 0, false});
+  // Before each round, and before the leaves, the memory of every subtree in the list is read in a loop of a few
+  // independent loads each, so that the processor waits for all of it at once: the requests made as each child is
+  // found do not bring its memory in time on every processor (a click at a million items waited for most of its
+  // leaves after them), and the loads of the tests themselves, among their arithmetic, overlap only a few subtrees.
+  const auto readAheadAll = [&] {
+    uintptr_t sum = 0;
+    for (const Pending& current : m_level)
+      sum += readAhead(current, tests.plan());
+    asm volatile("" : : "r"(sum));
+  };
   for (bool inner = true; inner;) {
     inner = false;
     m_nextLevel.clear();
+    readAheadAll();
     for (const Pending& current : m_level) {
       if (current.leafSize > 0) {
         m_nextLevel.push_back(current);
@@ -542,6 +572,7 @@ bool KvSiSpatialIndex::queryByLevels(const Tests& tests, Visitor& visitor, const
     }
     m_level.swap(m_nextLevel);
   }
+  readAheadAll();
   if constexpr (std::is_same_v<Tests, WindowTests>) {
     if (!recursive && tests.batchesLines()) {
       visitLeavesTestingLinesTogether(tests, visitor);
