@@ -69,8 +69,9 @@ class KvSiSpatialIndex {
   // shape that is an eye window (other shapes find by boxes alone).
   void collect(const KvSiShape& shape, std::vector<Found>& found, double tolerance = 1e-10,
                const KvSiLineReach* lines = nullptr);
-  // What collect finds, by the plain depth-first descent that asks for each node as it reaches it: the reference of
-  // the walk by levels that the queries take, which must find the same entities in the same order.
+  // What collect finds, by the plain depth-first descent that asks for each node as it reaches it and the plain test
+  // of one line at a time: the reference of the walk by levels that the queries take, and of its test of lines two
+  // at a time, which must find the same entities in the same order.
   void collectDepthFirst(const KvSiShape& shape, std::vector<Found>& found, double tolerance = 1e-10,
                          const KvSiLineReach* lines = nullptr);
   // Boxes tested by the last query, for measuring how much it pruned.
@@ -141,12 +142,19 @@ class KvSiSpatialIndex {
   bool holds(KvSiEntity* entity, const KvGeExtents3d* box, int8_t lineCorner) const;
   void refitFrom(int32_t slot);
   static void prefetchLeaf(const Leaf& leaf, bool plan);
+  uintptr_t readAhead(const Pending& subtree, bool plan) const;
   template <class Visitor>
   void visitAll(const Pending& subtree, Visitor& visitor) const;
   template <class Tests, class Visitor>
   void visitLeaf(const Tests& tests, const Pending& leaf, Visitor& visitor);
   template <class Tests, class Visitor>
   bool queryTree(const Tests& tests, Visitor& visitor, const KvSiRecursiveVisitor* recursive);
+  // The ends of two lines, ends[end][axis][line], that a walk tests together.
+  struct alignas(16) LinePair {
+    double ends[2][3][2];
+  };
+  template <class Visitor>
+  void visitLeavesTestingLinesTogether(const WindowTests& tests, Visitor& visitor);
   template <class Tests, class Visitor>
   bool queryByLevels(const Tests& tests, Visitor& visitor, const KvSiRecursiveVisitor* recursive);
   enum class Walk { kDepthFirst, kByLevels };
@@ -168,6 +176,11 @@ class KvSiSpatialIndex {
   // kept between queries so that a query allocates nothing once they have grown.
   std::vector<Pending> m_level;
   std::vector<Pending> m_nextLevel;
+  // For the leaves of m_level, what visitLeavesTestingLinesTogether keeps between its steps: the lanes of each
+  // leaf, the ends of the lines it tests, and which of them meet the reach, two bits an entry of m_linePairs.
+  std::vector<uint32_t> m_leafLanes;
+  std::vector<LinePair> m_linePairs;
+  std::vector<uint8_t> m_lineMeets;
   // Whether a walk by levels is under way, so that a visitor querying again takes the descent.
   bool m_walking = false;
   bool m_dirty = true;

@@ -12,13 +12,15 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 #include <utility>
 
-#include <xmmintrin.h>
+#include <emmintrin.h>
 
 #include "kvbase/rx/basics/KvPrefetch.h"
 #include "kvbase/si/KvSiEyeWindow.h"
 #include "kvbase/si/KvSiLineReach.h"
+#include "kvbase/si/KvSiLineTest.h"
 #include "kvbase/si/KvSiOutwardFloat.h"
 #include "kvbase/si/KvSiShape.h"
 #include "kvbase/si/KvSiVisitor.h"
@@ -48,11 +50,6 @@ unsigned maskOf(LaneFlags flags) { return static_cast<unsigned>(_mm_movemask_ps(
 constexpr double kMarginShare = 0x1.0p-16;
 // Sums up to this size keep far from the single-precision overflow.
 constexpr double kLargestSum = 1e36;
-// The share of a line's magnitude in a row (the sum of its terms' magnitudes, at the larger end along each axis) by
-// which the line's test grows the window for its own rounding: a plan bound rounded outward to single precision
-// lies within 2^-23 of its value's magnitude, so that an end taken from them lies within 2^-23 of that sum of its
-// exact eye coordinate, and the test's double arithmetic errs by far less.
-constexpr double kLineShare = 0x1.0p-20;
 
 }  // namespace
 
@@ -67,6 +64,25 @@ void KvSiSpatialIndex::prefetchLeaf(const Leaf& leaf, bool plan) {
   kvPrefetchBytes(leaf.bound, sizeof leaf.bound);
 }
 
+// Reads a word of each cache line that a subtree's tests read first: both of an inner node's, a leaf's entities and
+// either its plan bounds or its exact bounds, and only the entities of a leaf wholly inside. The sum only keeps the
+// reads from being left out.
+uintptr_t KvSiSpatialIndex::readAhead(const Pending& subtree, bool plan) const {
+  if (subtree.leafSize == 0) {
+    const Node& node = m_nodes[subtree.index];
+    return std::bit_cast<uint32_t>(node.bound[0][0]) + static_cast<uint32_t>(node.child[0]);
+  }
+  const Leaf& leaf = m_leaves[subtree.index];
+  uintptr_t sum = leaf.entity[0];
+  if (subtree.wholly)
+    return sum;
+  if (plan)
+    return sum + std::bit_cast<uint32_t>(leaf.plan[0][0]) + std::bit_cast<uint32_t>(leaf.plan[2][0]);
+  for (int b = 0; b < 6; ++b)
+    sum += std::bit_cast<uint64_t>(leaf.bound[b][0]);
+  return sum;
+}
+
 // The inline tests of an eye window.
 class KvSiSpatialIndex::WindowTests {
  public:
@@ -76,8 +92,6 @@ class KvSiSpatialIndex::WindowTests {
     m_window = window;
     m_tolerance = tolerance;
     m_lines = lines != nullptr;
-    if (lines)
-      m_lineReach = *lines;
     const KvGePoint3d& a = treeBox.minPoint();
     const KvGePoint3d& b = treeBox.maxPoint();
     const double largest =
@@ -142,6 +156,8 @@ class KvSiSpatialIndex::WindowTests {
         setThresholds(r, axis);
       }
     }
+    if (lines)
+      m_lineTest.prepare(window, tolerance, *lines, m_windowSize);
     return true;
   }
 
@@ -177,6 +193,18 @@ class KvSiSpatialIndex::WindowTests {
   // the margin; only the others take the exact test.
   // Inlined into the walk: as a call, each leaf would save and restore the vector registers that a callee keeps.
   [[gnu::always_inline]] unsigned leaf(const Leaf& leaf, unsigned live, unsigned& inside) const {
+    unsigned touching = leafBoxes(leaf, live, inside);
+    if (m_lines)
+      touching &= ~linesBeyondReach(leaf, touching & ~inside);
+    return touching;
+  }
+
+  // Whether a walk may test the lines of many leaves together (gatherLines, linesMeet) rather than each leaf's
+  // own.
+  bool batchesLines() const { return m_lines; }
+
+  // The lanes of leaf whose boxes touch the window, and those that lie inside it, before any line is tested.
+  [[gnu::always_inline]] unsigned leafBoxes(const Leaf& leaf, unsigned live, unsigned& inside) const {
     unsigned touching = 0;
     unsigned exact = live;
     inside = 0;
@@ -221,14 +249,47 @@ class KvSiSpatialIndex::WindowTests {
       if (m_window.holdsBoxes && m_window.holds(rect, m_tolerance))
         inside |= 1u << lane;
     }
-    if (m_lines)
-      touching &= ~linesBeyondReach(leaf, touching & ~inside);
     return touching;
   }
 
-  // Of the given lanes, those whose entity is one line that passes the window beyond the reach. The ends are
-  // corners of the lane's box: in a view along z its plan bounds (z adds nothing), else its exact bounds. Each view
-  // reads only its own bounds: a plan query has not asked for the exact ones.
+  // Of the given lanes, those whose entity is one line: each one's ends, picked as linesBeyondReach picks
+  // them, go to the next free place of `pairs` (two lines to an entry, `count` of them taken so far).
+  [[gnu::always_inline]] unsigned gatherLines(const Leaf& leaf, unsigned lanes, std::vector<LinePair>& pairs,
+                                              size_t& count) const {
+    unsigned lines = 0;
+    for (unsigned rest = lanes; rest != 0; rest &= rest - 1) {
+      const int lane = std::countr_zero(rest);
+      const unsigned line = lineOf(leaf.entity[lane]);
+      if (line == 0)
+        continue;
+      lines |= 1u << lane;
+      if (count % 2 == 0)
+        pairs.emplace_back();
+      double(&ends)[2][3][2] = pairs.back().ends;
+      const size_t at = count++ % 2;
+      const int first = static_cast<int>(line) - 1;
+      for (int end = 0; end < 2; ++end) {
+        const int c = end == 0 ? first : first ^ 7;
+        if (m_readsZ) {
+          ends[end][0][at] = leaf.bound[(c & 1) ? 3 : 0][lane];
+          ends[end][1][at] = leaf.bound[(c & 2) ? 4 : 1][lane];
+          ends[end][2][at] = leaf.bound[(c & 4) ? 5 : 2][lane];
+        } else {
+          ends[end][0][at] = leaf.plan[(c & 1) ? 2 : 0][lane];
+          ends[end][1][at] = leaf.plan[(c & 2) ? 3 : 1][lane];
+          ends[end][2][at] = 0.0;
+        }
+      }
+    }
+    return lines;
+  }
+
+  // Whether each of the two lines of an entry comes within the reach, as bits.
+  unsigned linesMeet(const LinePair& pair) const { return m_lineTest.meetsTwo(pair.ends); }
+
+  // Of the given lanes, those whose entity is one line that passes the window beyond the reach, one lane at a
+  // time. The ends are corners of the lane's box: in a view along z its plan bounds (z adds nothing), else its
+  // exact bounds. Each view reads only its own bounds: a plan query has not asked for the exact ones.
   unsigned linesBeyondReach(const Leaf& leaf, unsigned lanes) const {
     unsigned beyond = 0;
     for (unsigned rest = lanes; rest != 0; rest &= rest - 1) {
@@ -251,27 +312,10 @@ class KvSiSpatialIndex::WindowTests {
           ends[end][2] = 0.0;
         }
       }
-      if (!lineMeets(ends))
+      if (!m_lineTest.meets(ends))
         beyond |= 1u << lane;
     }
     return beyond;
-  }
-
-  // Whether the line between the ends (world coordinates) comes within the reach, the window grown for the
-  // rounding of the ends' eye coordinates.
-  bool lineMeets(const double (&ends)[2][3]) const {
-    double eye[2][2];
-    double magnitude = m_windowSize;
-    for (int r = 0; r < 2; ++r) {
-      const double* m = m_window.row[r];
-      for (int end = 0; end < 2; ++end)
-        eye[end][r] = m[0] * ends[end][0] + m[1] * ends[end][1] + m[2] * ends[end][2] + m[3];
-      double terms = std::fabs(m[3]);
-      for (int axis = 0; axis < 3; ++axis)
-        terms += std::fabs(m[axis]) * std::max(std::fabs(ends[0][axis]), std::fabs(ends[1][axis]));
-      magnitude = std::max(magnitude, terms);
-    }
-    return m_lineReach.meets(m_window, m_tolerance + kLineShare * magnitude, eye[0], eye[1]);
   }
 
  private:
@@ -279,7 +323,7 @@ class KvSiSpatialIndex::WindowTests {
   double m_tolerance = 0.0;
   // Whether lines are tested, how near they must pass, and the largest magnitude of the window's bounds.
   bool m_lines = false;
-  KvSiLineReach m_lineReach;
+  KvSiLineTest m_lineTest;
   double m_windowSize = 0.0;
   bool m_readsZ = false;
   // Whether the thresholds below are on the axes rather than on the eye's rows.
@@ -418,6 +462,61 @@ bool KvSiSpatialIndex::queryTree(const Tests& tests, Visitor& visitor, const KvS
   return true;
 }
 
+// The leaves that a walk by levels has reached, each visited as visitLeaf would, but with the lines of all of them
+// tested together: first each leaf's boxes, which gathers the ends of the lines among the lanes found; then the
+// lines, two at a time, in one short loop whose every pair is independent of the others, so that the processor
+// works on several at once where each leaf's own few would wait for one long chain of arithmetic after another;
+// then the visits, in the order of the leaves and their lanes.
+template <class Visitor>
+void KvSiSpatialIndex::visitLeavesTestingLinesTogether(const WindowTests& tests, Visitor& visitor) {
+  // Each leaf's lanes found by their boxes, those inside, and those whose line is tested, a byte each.
+  m_leafLanes.resize(m_level.size());
+  m_linePairs.clear();
+  size_t lines = 0;
+  for (size_t i = 0; i < m_level.size(); ++i) {
+    const Pending& current = m_level[i];
+    if (current.wholly) {
+      m_leafLanes[i] = 0;
+      continue;
+    }
+    const Leaf& leaf = m_leaves[current.index];
+    unsigned live = 0;
+    for (int lane = 0; lane < current.leafSize; ++lane)
+      live |= leaf.entity[lane] ? 1u << lane : 0u;
+    m_boxTests += static_cast<unsigned>(std::popcount(live));
+    unsigned inside = 0;
+    const unsigned touching = tests.leafBoxes(leaf, live, inside);
+    const unsigned tested = tests.gatherLines(leaf, touching & ~inside, m_linePairs, lines);
+    m_leafLanes[i] = touching | inside << 8 | tested << 16;
+  }
+  // A last line without a partner is tested twice.
+  if (lines % 2 == 1)
+    for (auto& end : m_linePairs.back().ends)
+      for (auto& axis : end)
+        axis[1] = axis[0];
+  m_lineMeets.resize(m_linePairs.size());
+  for (size_t p = 0; p < m_linePairs.size(); ++p)
+    m_lineMeets[p] = static_cast<uint8_t>(tests.linesMeet(m_linePairs[p]));
+  size_t line = 0;
+  for (size_t i = 0; i < m_level.size(); ++i) {
+    const Pending& current = m_level[i];
+    if (current.wholly) {
+      visitAll(current, visitor);
+      continue;
+    }
+    const Leaf& leaf = m_leaves[current.index];
+    unsigned touching = m_leafLanes[i] & 0xffu;
+    const unsigned inside = (m_leafLanes[i] >> 8) & 0xffu;
+    for (unsigned rest = m_leafLanes[i] >> 16; rest != 0; rest &= rest - 1, ++line)
+      if (!((m_lineMeets[line / 2] >> (line % 2)) & 1u))
+        touching &= ~(1u << std::countr_zero(rest));
+    for (unsigned rest = touching; rest != 0; rest &= rest - 1) {
+      const int lane = std::countr_zero(rest);
+      visitor.visit(entityOf(leaf.entity[lane]), (inside & (1u << lane)) != 0);
+    }
+  }
+}
+
 // The same walk by levels: each round puts in place of every inner node the children that the shape may touch (or,
 // under a node wholly inside, all of them), in the order of their slots, and keeps the leaves where they stand, so
 // that the list stays in the order of the depth-first descent and the visits come in that order. The nodes of a
@@ -428,9 +527,20 @@ template <class Tests, class Visitor>
 bool KvSiSpatialIndex::queryByLevels(const Tests& tests, Visitor& visitor, const KvSiRecursiveVisitor* recursive) {
   m_level.clear();
   m_level.push_back({0, 0, false});
+  // Before each round, and before the leaves, the memory of every subtree in the list is read in a loop of a few
+  // independent loads each, so that the processor waits for all of it at once: the requests made as each child is
+  // found do not bring its memory in time on every processor (a click at a million items waited for most of its
+  // leaves after them), and the loads of the tests themselves, among their arithmetic, overlap only a few subtrees.
+  const auto readAheadAll = [&] {
+    uintptr_t sum = 0;
+    for (const Pending& current : m_level)
+      sum += readAhead(current, tests.plan());
+    asm volatile("" : : "r"(sum));
+  };
   for (bool inner = true; inner;) {
     inner = false;
     m_nextLevel.clear();
+    readAheadAll();
     for (const Pending& current : m_level) {
       if (current.leafSize > 0) {
         m_nextLevel.push_back(current);
@@ -461,6 +571,13 @@ bool KvSiSpatialIndex::queryByLevels(const Tests& tests, Visitor& visitor, const
       }
     }
     m_level.swap(m_nextLevel);
+  }
+  readAheadAll();
+  if constexpr (std::is_same_v<Tests, WindowTests>) {
+    if (!recursive && tests.batchesLines()) {
+      visitLeavesTestingLinesTogether(tests, visitor);
+      return true;
+    }
   }
   for (const Pending& current : m_level) {
     if (recursive && !recursive->wantMore())

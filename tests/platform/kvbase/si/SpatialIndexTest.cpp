@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
@@ -15,6 +17,7 @@
 #include "kvbase/ge/KvGeClipUtils.h"
 #include "kvbase/si/KvSiEntity.h"
 #include "kvbase/si/KvSiLineReach.h"
+#include "kvbase/si/KvSiLineTest.h"
 #include "kvbase/si/KvSiShape.h"
 #include "kvbase/si/KvSiSpatialIndex.h"
 #include "kvbase/si/KvSiVisitor.h"
@@ -810,4 +813,118 @@ TEST(SpatialIndex, LinesAreFoundOnlyWithinTheirReachOfAWindow) {
     }
   }
   EXPECT_GT(leftOut, 100u) << "the reach leaves lines out";
+}
+
+// The test of two lines at once answers as the test of one line at a time, lane for lane, for lines placed on the
+// edge of the reach (found by halving the distance at which a line stops meeting it) and around it, from a
+// hundredth of a pixel to ten million pixels long, far from the origin, in plan views, turned views and views
+// that read z.
+TEST(SpatialIndex, LinesTestedTwoAtATimeAnswerAsOneAtATime) {
+  const unsigned seed = testSeed();
+  SCOPED_TRACE(testing::Message() << "seed " << seed);
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  const auto unitVector = [&] {
+    const KvGeVector3d v(unit(random) - 0.5, unit(random) - 0.5, unit(random) - 0.5);
+    return v.length() > 1e-3 ? v.normal() : KvGeVector3d::kXAxis;
+  };
+  size_t meeting = 0, missing = 0;
+  for (int round = 0; round < 300; ++round) {
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    // World units a pixel, and the map's rows: along z, turned about z, or turned so that it reads z.
+    const double pixel = std::pow(10.0, 6.0 * unit(random) - 3.0);
+    KvGeVector3d across = KvGeVector3d::kXAxis, up = KvGeVector3d::kYAxis;
+    if (round % 3 == 1) {
+      const double angle = kTurn * unit(random);
+      across = KvGeVector3d(std::cos(angle), std::sin(angle), 0.0);
+      up = KvGeVector3d(-std::sin(angle), std::cos(angle), 0.0);
+    } else if (round % 3 == 2) {
+      across = unitVector();
+      up = unitVector();
+      up = (up - across * up.dotProduct(across));
+      up = up.length() > 1e-3 ? up.normal() : across.perpVector().normal();
+    }
+    // Ends far from the origin in some rounds.
+    const double away = round % 2 ? std::pow(10.0, 8.0 * unit(random)) * pixel : 0.0;
+    const KvGePoint3d anchor(away * (unit(random) - 0.5), away * (unit(random) - 0.5), away * (unit(random) - 0.5));
+    KvSiEyeWindow window;
+    const KvGeVector3d rows[2] = {across / pixel, up / pixel};
+    for (int r = 0; r < 2; ++r) {
+      window.row[r][0] = rows[r].x;
+      window.row[r][1] = rows[r].y;
+      window.row[r][2] = rows[r].z;
+      window.row[r][3] = 1000.0 * (unit(random) - 0.5);
+    }
+    // A click (no size) or a few pixels around the anchor's eye point.
+    const auto eyeOf = [&](const KvGePoint3d& p, int r) {
+      return window.row[r][0] * p.x + window.row[r][1] * p.y + window.row[r][2] * p.z + window.row[r][3];
+    };
+    const double half = round % 4 == 0 ? 0.0 : 5.0 * unit(random);
+    for (int r = 0; r < 2; ++r) {
+      window.low[r] = eyeOf(anchor, r) - half;
+      window.high[r] = eyeOf(anchor, r) + half;
+    }
+    window.holdsBoxes = half > 0.0;
+    double windowSize = 0.0;
+    for (int r = 0; r < 2; ++r)
+      windowSize = std::max({windowSize, std::fabs(window.low[r]), std::fabs(window.high[r])});
+    KvSiLineReach reach;
+    reach.fixed = 3.0 * unit(random) + 1e-4;
+    reach.perRootLength = round % 5 ? 0.01 * unit(random) : 0.0;
+    reach.perLength = round % 7 ? 1e-7 * unit(random) : 0.0;
+    reach.endReach = round % 3 ? 1.5 * unit(random) : 0.0;
+    KvSiLineTest test;
+    test.prepare(window, 1e-10, reach, windowSize);
+
+    // Lines through the anchor, each moved aside by a multiple of a world vector: the multiple at which it stops
+    // meeting the reach, found by halving, and multiples around it.
+    std::vector<std::array<KvGePoint3d, 2>> lines;
+    for (int line = 0; line < 8; ++line) {
+      const double length = std::pow(10.0, 9.0 * unit(random) - 2.0) * pixel;
+      const KvGeVector3d along = unitVector() * length;
+      const KvGeVector3d aside = unitVector() * pixel;
+      const double share = unit(random);
+      const auto placed = [&](double s) {
+        return std::array<KvGePoint3d, 2>{anchor - along * share + aside * s, anchor + along * (1 - share) + aside * s};
+      };
+      const auto meets = [&](double s) {
+        const std::array<KvGePoint3d, 2> p = placed(s);
+        const double ends[2][3] = {{p[0].x, p[0].y, p[0].z}, {p[1].x, p[1].y, p[1].z}};
+        return test.meets(ends);
+      };
+      double near = 0.0, far = 1.0;
+      while (meets(far) && far < 1e12)
+        far *= 2.0;
+      if (!meets(near) || meets(far))
+        continue;
+      for (int step = 0; step < 80 && far - near > 0.0; ++step) {
+        const double middle = near + (far - near) / 2;
+        if (middle <= near || middle >= far)
+          break;
+        (meets(middle) ? near : far) = middle;
+      }
+      for (const double s : {near, far, std::nextafter(near, 0.0), std::nextafter(far, 2 * far), near * (1 - 1e-12),
+                             far * (1 + 1e-12), near * (1 - 1e-6), far * (1 + 1e-6), unit(random) * far, 2 * far})
+        lines.push_back(placed(s));
+    }
+    while (lines.size() % 2 != 0)
+      lines.push_back(lines.front());
+    for (size_t first = 0; first < lines.size(); first += 2) {
+      double ends[2][3][2];
+      unsigned oneByOne = 0;
+      for (int lane = 0; lane < 2; ++lane) {
+        const std::array<KvGePoint3d, 2>& p = lines[first + size_t(lane)];
+        double one[2][3];
+        for (int end = 0; end < 2; ++end)
+          for (int axis = 0; axis < 3; ++axis)
+            ends[end][axis][lane] = one[end][axis] = p[size_t(end)][axis];
+        oneByOne |= test.meets(one) ? 1u << lane : 0u;
+      }
+      ASSERT_EQ(oneByOne, test.meetsTwo(ends)) << "lines " << first;
+      meeting += size_t(std::popcount(oneByOne));
+      missing += size_t(2 - std::popcount(oneByOne));
+    }
+  }
+  EXPECT_GT(meeting, 1000u);
+  EXPECT_GT(missing, 1000u);
 }
