@@ -15,8 +15,9 @@
 class KvddLineBand {
  public:
   static constexpr int32_t kBandRows = 64;
-  // Lines kept before the band is drawn out to make room: 512 KB, allocated once with the band.
-  static constexpr size_t kCapacity = 16384;
+  // Lines kept before the band is drawn out to make room (160 KB, allocated once with the band). Its rows stay at
+  // hand for a few thousand lines already, so more would only add memory.
+  static constexpr size_t kCapacity = 4096;
 
   KvddLineBand();
 
