@@ -137,7 +137,11 @@ void report(const std::string& name, size_t primitives, double seconds, double b
 void measure(const std::string& name, Target& target, const std::vector<Segment>& segments, size_t primitives,
              const std::function<void()>& draw) {
   const double baseline = medianSeconds([&] { plainBresenham(target, segments, 0x00406080); });
-  const double seconds = medianSeconds(draw);
+  // Lines the render keeps back while it draws count with the run that drew them.
+  const double seconds = medianSeconds([&] {
+    draw();
+    target.render.flushLines();
+  });
   report(name, primitives, seconds, baseline);
 }
 

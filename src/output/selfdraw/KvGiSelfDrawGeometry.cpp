@@ -85,7 +85,12 @@ void KvGiSelfDrawPixelOutput::polyPolygonByRule(std::span<const KvddPointD> poin
   if (!counts.empty())
     m_owner.m_render->fillPolyPolygonByRule(points, counts, rule);
 }
-KvddDeviceContext KvGiSelfDrawPixelOutput::dc() const { return m_owner.m_drawDC; }
+// Whoever takes the context draws on the render's pixels with GDI: the render's kept-back lines go first.
+KvddDeviceContext KvGiSelfDrawPixelOutput::dc() const {
+  if (m_owner.m_render)
+    m_owner.m_render->flushPending();
+  return m_owner.m_drawDC;
+}
 KvddColor KvGiSelfDrawPixelOutput::outputColor() const { return m_owner.m_outputColor; }
 KvddColor KvGiSelfDrawPixelOutput::drawColor() const { return m_owner.m_outputColor ^ m_owner.m_xorMask; }
 KvddColor KvGiSelfDrawPixelOutput::backgroundColor() const {
@@ -164,6 +169,8 @@ void KvGiSelfDrawGeometry::beginViewport(KvGsViewImpl* view, bool clearScreen, b
       auto fill = [&] {
         m_render->fillRect(rect.m_min.x, rect.m_min.y, int32_t(rect.width()), int32_t(rect.height()));
       };
+      if (callback)
+        m_render->flushPending();
       if (mode == 0 || !callback) {
         fill();
       } else if (mode > 0) {

@@ -144,7 +144,11 @@ class KvGiSelfDrawGeometry : public KvGiBaseGeometry, public KvGsDeviceGeometry 
 
   // The pass state the device-pixel face and tests read.
   KvddSurfaceRender* render() const { return m_render; }
-  KvddDeviceContext drawDC() const { return m_drawDC; }
+  KvddDeviceContext drawDC() const {
+    if (m_render)
+      m_render->flushPending();
+    return m_drawDC;
+  }
   KvddColor xorMask() const { return m_xorMask; }
   const std::vector<KvddPoint>& crossings() const { return m_crossings; }
 

@@ -99,6 +99,7 @@ void KvddSelfDraw32Device::releaseDib() {
 void KvddSelfDraw32Device::release() {
   if (!m_created)
     return;
+  flushLines();
   releaseDib();
   m_windowDC = nullptr;
   m_drawDC = nullptr;
@@ -111,6 +112,7 @@ bool KvddSelfDraw32Device::resize(int32_t width, int32_t height) {
     return true;
   if (width < 1 || height < 1)
     return false;
+  flushLines();
   m_surface.releaseBitmap();
   if (!kvddCreateDib32(m_surface, m_windowDC, width, height))
     return false;
@@ -121,6 +123,7 @@ bool KvddSelfDraw32Device::resize(int32_t width, int32_t height) {
 void KvddSelfDraw32Device::clear(KvddColor color) {
   if (!m_surface.bits)
     return;
+  flushLines();
   GdiFlush();
   const uint32_t pixel = pixelOf(color);
   for (int32_t y = 0; y < m_surface.height; ++y)
@@ -137,6 +140,7 @@ void KvddSelfDraw32Device::fillRect(int32_t x, int32_t y, int32_t width, int32_t
   const int64_t bottom = std::min<int64_t>(int64_t(y) + height, m_surface.height);
   if (right <= left || bottom <= top)
     return;
+  flushLines();
   GdiFlush();
   const uint32_t pixel = pixelOf(color);
   for (int64_t row = top; row < bottom; ++row)
@@ -144,6 +148,7 @@ void KvddSelfDraw32Device::fillRect(int32_t x, int32_t y, int32_t width, int32_t
 }
 
 bool KvddSelfDraw32Device::presentRect(int32_t x, int32_t y, int32_t width, int32_t height) {
+  flushLines();
   GdiFlush();
   if (m_presentContext) {
     const bool drawn = kvddPresentGLTexture(m_surface, x, y, width, height);
@@ -157,6 +162,7 @@ bool KvddSelfDraw32Device::present() { return presentRect(0, 0, m_surface.width,
 
 bool KvddSelfDraw32Device::copyTo(KvddDeviceContext target, int32_t x, int32_t y, int32_t width, int32_t height,
                                   int32_t sourceX, int32_t sourceY) {
+  flushLines();
   GdiFlush();
   return BitBlt(reinterpret_cast<HDC>(target), x, y, width, height, m_surface.memoryDC.get(), sourceX, sourceY,
                 SRCCOPY) != FALSE;

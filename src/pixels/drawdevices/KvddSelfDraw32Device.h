@@ -54,10 +54,15 @@ class KvddSelfDraw32Device : public KvddDrawDevice {
   bool copyTo(KvddDeviceContext target, int32_t x, int32_t y, int32_t width, int32_t height, int32_t sourceX,
               int32_t sourceY) override;
   KvddDeviceContext windowDC() const override { return reinterpret_cast<KvddDeviceContext>(m_windowDC); }
+  // The contexts and the pixels are handed out with every kept-back line drawn.
   KvddDeviceContext backBufferDC() const override {
+    flushLines();
     return reinterpret_cast<KvddDeviceContext>(m_surface.memoryDC.get());
   }
-  KvddDeviceContext drawDC() const override { return reinterpret_cast<KvddDeviceContext>(m_drawDC); }
+  KvddDeviceContext drawDC() const override {
+    flushLines();
+    return reinterpret_cast<KvddDeviceContext>(m_drawDC);
+  }
   KvddDrawTarget setDrawTarget(KvddDrawTarget target) override;
   bool hasBackBuffer() const override { return true; }
   int32_t width() const override { return m_surface.width; }
@@ -67,7 +72,10 @@ class KvddSelfDraw32Device : public KvddDrawDevice {
   void setPresentContext(KvGsDeviceContext* context) override { m_presentContext = context; }
   bool isValid() const override;
 
-  const KvddDib32Surface& surface() const { return m_surface; }
+  const KvddDib32Surface& surface() const {
+    flushLines();
+    return m_surface;
+  }
   KvddSelfDrawRenderWrapup& wrapup() { return m_wrapup; }
 
  protected:
@@ -75,6 +83,8 @@ class KvddSelfDraw32Device : public KvddDrawDevice {
     return m_drawDC == m_windowDC ? KvddDrawTarget::kWindow : KvddDrawTarget::kBackBuffer;
   }
   void releaseDib();
+  // Draws out the lines the software render keeps back, before anything else reads or writes the DIB.
+  void flushLines() const { m_wrapup.softwareRender().flushLines(); }
 
   bool m_created = false;
   int32_t m_mode = kKvddBackBuffer;

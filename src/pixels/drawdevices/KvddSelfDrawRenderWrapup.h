@@ -19,37 +19,35 @@ class KvddSelfDrawRenderWrapup : public KvddSurfaceRender {
   void endDraw() override;
   bool isDrawing() const override { return m_softwareRender.isDrawing(); }
 
-  bool drawPolyline(std::span<const KvddPointD> points) override { return m_lineTarget->drawPolyline(points); }
-  bool drawPolyline(std::span<const KvddPoint> points) override { return m_lineTarget->drawPolyline(points); }
-  bool drawPoint(double x, double y) override { return m_lineTarget->drawPoint(x, y); }
-  bool drawPoint(int32_t x, int32_t y) override { return m_lineTarget->drawPoint(x, y); }
-  bool drawLine(double x1, double y1, double x2, double y2) override { return m_lineTarget->drawLine(x1, y1, x2, y2); }
-  bool drawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override {
-    return m_lineTarget->drawLine(x1, y1, x2, y2);
-  }
-  bool fillPolygon(std::span<const KvddPointD> points) override { return m_fillTarget->fillPolygon(points); }
-  bool fillPolygon(std::span<const KvddPoint> points) override { return m_fillTarget->fillPolygon(points); }
+  bool drawPolyline(std::span<const KvddPointD> points) override { return lines().drawPolyline(points); }
+  bool drawPolyline(std::span<const KvddPoint> points) override { return lines().drawPolyline(points); }
+  bool drawPoint(double x, double y) override { return lines().drawPoint(x, y); }
+  bool drawPoint(int32_t x, int32_t y) override { return lines().drawPoint(x, y); }
+  bool drawLine(double x1, double y1, double x2, double y2) override { return lines().drawLine(x1, y1, x2, y2); }
+  bool drawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override { return lines().drawLine(x1, y1, x2, y2); }
+  bool fillPolygon(std::span<const KvddPointD> points) override { return fills().fillPolygon(points); }
+  bool fillPolygon(std::span<const KvddPoint> points) override { return fills().fillPolygon(points); }
   bool fillRect(double x, double y, double width, double height) override {
-    return m_fillTarget->fillRect(x, y, width, height);
+    return fills().fillRect(x, y, width, height);
   }
   bool fillRect(int32_t x, int32_t y, int32_t width, int32_t height) override {
-    return m_fillTarget->fillRect(x, y, width, height);
+    return fills().fillRect(x, y, width, height);
   }
   bool fillTriangle(double x1, double y1, double x2, double y2, double x3, double y3) override {
-    return m_fillTarget->fillTriangle(x1, y1, x2, y2, x3, y3);
+    return fills().fillTriangle(x1, y1, x2, y2, x3, y3);
   }
   bool fillTriangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3) override {
-    return m_fillTarget->fillTriangle(x1, y1, x2, y2, x3, y3);
+    return fills().fillTriangle(x1, y1, x2, y2, x3, y3);
   }
   bool fillPolyPolygon(std::span<const KvddPointD> points, std::span<const int32_t> counts) override {
-    return m_fillTarget->fillPolyPolygon(points, counts);
+    return fills().fillPolyPolygon(points, counts);
   }
   bool fillPolyPolygon(std::span<const KvddPoint> points, std::span<const int32_t> counts) override {
-    return m_fillTarget->fillPolyPolygon(points, counts);
+    return fills().fillPolyPolygon(points, counts);
   }
   bool fillPolyPolygonByRule(std::span<const KvddPointD> points, std::span<const int32_t> counts,
                              KvddFillRule rule) override {
-    return m_fillTarget->fillPolyPolygonByRule(points, counts, rule);
+    return fills().fillPolyPolygonByRule(points, counts, rule);
   }
 
   void setBackgroundColor(KvddColor color) override;
@@ -77,6 +75,7 @@ class KvddSelfDrawRenderWrapup : public KvddSurfaceRender {
   void popClip() override;
   void popClipAll() override;
   void setXorMode(bool on) override { m_xorMode = on; }
+  void flushPending() override { m_softwareRender.flushLines(); }
 
   // Set by the owning draw device: wide lines become filled outlines in software instead of GDI pens.
   void setSoftwareWideLines(bool on) { m_softwareWideLines = on; }
@@ -90,6 +89,18 @@ class KvddSelfDrawRenderWrapup : public KvddSurfaceRender {
   const KvddGDIRenderExtend& gdiRender() const { return m_gdiRender; }
 
  private:
+  // The render that takes the next line or fill. GDI draws into the same pixels at once, so the software render's
+  // kept-back lines are drawn out before anything goes to it.
+  KvddSurfaceRender& lines() {
+    if (m_lineTarget == &m_gdiRender)
+      m_softwareRender.flushLines();
+    return *m_lineTarget;
+  }
+  KvddSurfaceRender& fills() {
+    if (m_fillTarget == &m_gdiRender)
+      m_softwareRender.flushLines();
+    return *m_fillTarget;
+  }
   void updateLineTarget();
   void updateFillTarget();
 

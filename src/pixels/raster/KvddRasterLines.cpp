@@ -6,7 +6,25 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "pixels/raster/KvddLineBand.h"
+
 namespace {
+
+// The line writer, or the band that keeps the segment for later.
+inline void writeSegment(KvddRasterSurface& surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t color) {
+  if (surface.lineBand)
+    surface.lineBand->add(surface, x0, y0, x1, y1, color);
+  else
+    surface.lineWriter(surface, x0, y0, x1, y1, color);
+}
+
+// The pixel writer at (x, y), inside the clip, or the band.
+inline void writePixel(KvddRasterSurface& surface, int32_t x, int32_t y, uint32_t color) {
+  if (surface.lineBand)
+    surface.lineBand->add(surface, x, y, x, y, color);
+  else
+    surface.pixelWriter(surface.at(x, y), color);
+}
 
 inline bool isFinite(double x0, double y0, double x1, double y1) {
   return std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1);
@@ -17,10 +35,10 @@ inline bool isFinite(double x0, double y0, double x1, double y1) {
 inline int32_t clampTo(int32_t value, int32_t low, int32_t high) { return std::min(std::max(value, low), high); }
 
 void writeClippedD(KvddRasterSurface& surface, double x0, double y0, double x1, double y1, uint32_t color) {
-  surface.lineWriter(surface, clampTo(kvddRound(x0), surface.clipLeft, surface.clipRight),
-                     clampTo(kvddRound(y0), surface.clipTop, surface.clipBottom),
-                     clampTo(kvddRound(x1), surface.clipLeft, surface.clipRight),
-                     clampTo(kvddRound(y1), surface.clipTop, surface.clipBottom), color);
+  writeSegment(surface, clampTo(kvddRound(x0), surface.clipLeft, surface.clipRight),
+               clampTo(kvddRound(y0), surface.clipTop, surface.clipBottom),
+               clampTo(kvddRound(x1), surface.clipLeft, surface.clipRight),
+               clampTo(kvddRound(y1), surface.clipTop, surface.clipBottom), color);
 }
 
 inline bool insideD(const KvddRasterSurface& surface, double x, double y) {
@@ -197,26 +215,26 @@ void kvddDrawLine(KvddRasterSurface& surface, int32_t x0, int32_t y0, int32_t x1
   if (std::llabs(int64_t(x1) - x0) <= 1 && std::llabs(int64_t(y1) - y0) <= 1) {
     const uint32_t merged = surface.mergedColor(color);
     if (surface.insideClip(x0, y0))
-      surface.pixelWriter(surface.at(x0, y0), merged);
+      writePixel(surface, x0, y0, merged);
     if (!surface.isTranslucent() && (x1 != x0 || y1 != y0) && surface.insideClip(x1, y1))
-      surface.pixelWriter(surface.at(x1, y1), merged);
+      writePixel(surface, x1, y1, merged);
     return;
   }
   if (kvddClipSegmentCoded(surface, x0, y0, x1, y1) == KvddClipResult::kOutside)
     return;
   kvddResetDash(surface, color);
-  surface.lineWriter(surface, x0, y0, x1, y1, color);
+  writeSegment(surface, x0, y0, x1, y1, color);
 }
 
 void kvddDrawLineD(KvddRasterSurface& surface, double x0, double y0, double x1, double y1, uint32_t color) {
   if (x1 >= x0 - 1 && x1 <= x0 + 1 && y1 >= y0 - 1 && y1 <= y0 + 1) {
     const uint32_t merged = surface.mergedColor(color);
     if (insideD(surface, x0, y0))
-      surface.pixelWriter(surface.at(kvddRound(x0), kvddRound(y0)), merged);
+      writePixel(surface, kvddRound(x0), kvddRound(y0), merged);
     if (!surface.isTranslucent() && (x1 != x0 || y1 != y0) && insideD(surface, x1, y1)) {
       const int32_t px = kvddRound(x1), py = kvddRound(y1);
       if (px != kvddRound(x0) || py != kvddRound(y0) || !insideD(surface, x0, y0))
-        surface.pixelWriter(surface.at(px, py), merged);
+        writePixel(surface, px, py, merged);
     }
     return;
   }
@@ -236,7 +254,7 @@ void kvddDrawPolyline(KvddRasterSurface& surface, std::span<const KvddPoint> poi
     return;
   if (n == 1) {
     if (surface.insideClip(points[0].x, points[0].y))
-      surface.pixelWriter(surface.at(points[0].x, points[0].y), surface.mergedColor(color));
+      writePixel(surface, points[0].x, points[0].y, surface.mergedColor(color));
     return;
   }
   if (n == 2) {
@@ -248,7 +266,7 @@ void kvddDrawPolyline(KvddRasterSurface& surface, std::span<const KvddPoint> poi
   uint32_t c = kvddOutcode(surface, points[0].x, points[0].y);
   // A polyline whose segments all have zero length still shows its point.
   if (surface.rop == KvddRop::kCopy && c == 0)
-    surface.pixelWriter(surface.at(points[0].x, points[0].y), color);
+    writePixel(surface, points[0].x, points[0].y, color);
   for (size_t i = 0; i + 1 < n; ++i) {
     const KvddPoint a = points[i];
     const KvddPoint b = points[i + 1];
@@ -256,11 +274,11 @@ void kvddDrawPolyline(KvddRasterSurface& surface, std::span<const KvddPoint> poi
       continue;
     const uint32_t next = kvddOutcode(surface, b.x, b.y);
     if ((c | next) == 0) {
-      surface.lineWriter(surface, a.x, a.y, b.x, b.y, color);
+      writeSegment(surface, a.x, a.y, b.x, b.y, color);
     } else if ((c & next) == 0) {
       int32_t x0 = a.x, y0 = a.y, x1 = b.x, y1 = b.y;
       if (kvddClipSegment(surface, x0, y0, x1, y1) == KvddClipResult::kClipped)
-        surface.lineWriter(surface, x0, y0, x1, y1, color);
+        writeSegment(surface, x0, y0, x1, y1, color);
     }
     c = next;
   }
@@ -275,7 +293,7 @@ void kvddDrawPolylineD(KvddRasterSurface& surface, std::span<const KvddPointD> p
     if (insideD(surface, kvddRound(std::clamp(points[0].x, -1e9, 1e9)),
                 kvddRound(std::clamp(points[0].y, -1e9, 1e9))) &&
         std::isfinite(points[0].x) && std::isfinite(points[0].y))
-      surface.pixelWriter(surface.at(kvddRound(points[0].x), kvddRound(points[0].y)), surface.mergedColor(color));
+      writePixel(surface, kvddRound(points[0].x), kvddRound(points[0].y), surface.mergedColor(color));
     return;
   }
   if (n == 2) {
@@ -285,7 +303,7 @@ void kvddDrawPolylineD(KvddRasterSurface& surface, std::span<const KvddPointD> p
   kvddResetDash(surface, color);
   uint32_t c = kvddOutcodeD(surface, points[0].x, points[0].y);
   if (surface.rop == KvddRop::kCopy && c == 0)
-    surface.pixelWriter(surface.at(kvddRound(points[0].x), kvddRound(points[0].y)), color);
+    writePixel(surface, kvddRound(points[0].x), kvddRound(points[0].y), color);
   for (size_t i = 0; i + 1 < n; ++i) {
     const KvddPointD a = points[i];
     const KvddPointD b = points[i + 1];

@@ -8,6 +8,7 @@
 #include "pixels/render/KvddSurfaceRender.h"
 
 struct KvddRasterSurface;
+class KvddLineBand;
 
 using KvddPixelWriter = void (*)(uint32_t* pixel, uint32_t color);
 // Draws a segment whose ends lie inside the clip rectangle, both ends included unless the writer says otherwise.
@@ -49,6 +50,9 @@ struct KvddRasterSurface {
   int32_t dashPhase = 0;
   uint16_t alpha = 255;      // translucency alpha 0..255; 255 while translucency is off
   uint16_t translucent = 0;  // 0 off, 255 on
+  // While set, the line entries (kvddDrawLine and its kin) keep their segments and single pixels here instead of
+  // writing them; only the render that owns it sets it, and only while the writers are the plain copy writers.
+  KvddLineBand* lineBand = nullptr;
 
   uint32_t* row(int32_t y) const { return reinterpret_cast<uint32_t*>(pixels + int64_t(rowPitch) * y); }
   uint32_t* at(int32_t x, int32_t y) const { return row(y) + x; }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "pixels/raster/KvddLineBand.h"
 #include "pixels/raster/KvddRasterSurface.h"
 #include "pixels/render/KvddSurfaceRender.h"
 
@@ -61,6 +62,13 @@ class KvddSelfDrawRender : public KvddSurfaceRender {
   void popClip() override;
   void popClipAll() override;
 
+  // Between beginDraw and endDraw, thin lines in plain opaque writes are kept back and drawn out a band of rows at a
+  // time (see KvddLineBand); every other primitive of this render, endDraw and this call draw them out first. Whoever
+  // else touches the surface's pixels meanwhile must call this (or flushPending) before.
+  void flushLines() const { band_.flush(*surface_); }
+  bool hasPendingLines() const { return !band_.empty(); }
+  void flushPending() override { flushLines(); }
+
   KvddRasterSurface& surface() const { return *surface_; }
   KvddDrawDevice* drawDevice() const { return device_; }
   size_t clipDepth() const { return clipStack_.size(); }
@@ -76,6 +84,7 @@ class KvddSelfDrawRender : public KvddSurfaceRender {
     bool composite = false;
   };
 
+  KvddLineBand* bandForLines();
   void pushNothing();
   void restoreOutside(const ClipEntry& entry);
 
@@ -89,4 +98,6 @@ class KvddSelfDrawRender : public KvddSurfaceRender {
   KvddRasterMode rop_ = KvddRasterMode(0);
   int32_t transparency_ = kKvddOpaque;
   std::vector<ClipEntry> clipStack_;
+  // Drawing it out changes nothing the render's callers can tell apart, so a const caller may do it.
+  mutable KvddLineBand band_;
 };

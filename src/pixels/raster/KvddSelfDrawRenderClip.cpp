@@ -103,6 +103,7 @@ void KvddSelfDrawRender::pushClipRect(int32_t left, int32_t top, int32_t right, 
 }
 
 void KvddSelfDrawRender::pushNothing() {
+  flushLines();
   // The clip shrinks to one pixel whose saved value returns at the pop, so that nothing drawn meanwhile remains.
   KvddRasterSurface& s = *surface_;
   ClipEntry entry{currentClip(s), {s.clipLeft, s.clipTop, s.clipLeft, s.clipTop}, {}, {}, true};
@@ -130,6 +131,7 @@ void KvddSelfDrawRender::pushClipPolygons(std::span<const KvddPointD> points, st
 }
 
 void KvddSelfDrawRender::pushClipPolygons(std::span<const KvddPoint> points, std::span<const int32_t> counts) {
+  flushLines();
   KvddRasterSurface& s = *surface_;
   ClipEntry entry{currentClip(s), {}, {}, {}, false};
   if (s.width <= 0 || s.height <= 0) {
@@ -164,6 +166,7 @@ void KvddSelfDrawRender::pushClipPolygons(std::span<const KvddPoint> points, std
 }
 
 void KvddSelfDrawRender::restoreOutside(const ClipEntry& entry) {
+  flushLines();
   const int32_t w = entry.box.right - entry.box.left + 1;
   const int32_t h = entry.box.bottom - entry.box.top + 1;
   for (int32_t y = 0; y < h; ++y) {

@@ -63,6 +63,7 @@ class KvddSelfDrawRenderLine : public KvddSurfaceRender {
   void popClip() override;
   void popClipAll() override;
   void setXorMode(bool on) override;
+  void flushPending() override { target_->flushPending(); }
 
  private:
   bool wide() const { return lineWeight_ >= 2; }

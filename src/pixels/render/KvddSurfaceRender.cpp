@@ -133,3 +133,5 @@ bool KvddSurfaceRender::fillPolyPolygonByRule(std::span<const KvddPointD> points
 }
 
 void KvddSurfaceRender::setXorMode(bool) {}
+
+void KvddSurfaceRender::flushPending() {}

@@ -143,6 +143,10 @@ class KvddSurfaceRender {
 
   // The geometry's exclusive-or draw mode; renders that route fills by it override this.
   virtual void setXorMode(bool on);
+
+  // Writes out whatever drawing the render has kept back, so that what comes next (GDI on the same pixels, a read of
+  // them, a present) finds every primitive drawn before it. Renders that draw at once keep nothing back.
+  virtual void flushPending();
 };
 
 // Rounds a device coordinate to the nearest integer, ties to even. Adding 1.5 * 2^52 leaves the nearest integer in the

@@ -26,7 +26,11 @@ class RasterCanvas {
     kvddBindSurface(surface, pixels_, width, height);
   }
 
-  uint32_t& at(int32_t x, int32_t y) { return pixels_[size_t(y) * size_t(width_) + size_t(x)]; }
+  // The readers of the pixels see every line the render has kept back, as every reader of a frame must.
+  uint32_t& at(int32_t x, int32_t y) {
+    render.flushLines();
+    return pixels_[size_t(y) * size_t(width_) + size_t(x)];
+  }
   int32_t width() const { return width_; }
   int32_t height() const { return height_; }
 
@@ -41,6 +45,7 @@ class RasterCanvas {
 
   // One character a pixel, rows separated by newlines: '.' for 0, '#' for `ink`, others from the legend, '?' else.
   std::string picture(uint32_t ink = 0xFFFFFF, const std::map<uint32_t, char>& legend = {}) {
+    render.flushLines();
     std::string text;
     for (int32_t y = 0; y < height_; ++y) {
       for (int32_t x = 0; x < width_; ++x) {
@@ -53,7 +58,10 @@ class RasterCanvas {
     return text;
   }
 
-  std::vector<uint32_t> snapshot() const { return {pixels_, pixels_ + size_t(width_) * size_t(height_)}; }
+  std::vector<uint32_t> snapshot() const {
+    render.flushLines();
+    return {pixels_, pixels_ + size_t(width_) * size_t(height_)};
+  }
 
   KvddRasterSurface surface;
 

@@ -153,3 +153,46 @@ TEST_F(DrawDevices, TheBackupDeviceFollowsTheCurrentSizeAndCopiesOnlyWhenAsked) 
   EXPECT_EQ(pixel(backupDib, 5, 5), 0xFF0000u);
   EXPECT_EQ(pixel(backupDib, 23, 9), 0xFF0000u);
 }
+
+// The software render keeps thin lines back while it draws; whatever else reaches the DIB meanwhile (GDI through the
+// device context, text, a copy out, a clear) must find every line drawn before it.
+TEST_F(DrawDevices, GdiAndCopiesBetweenLinesSeeEveryLineDrawnBeforeThem) {
+  const auto device = make(kKvddBackBuffer, 40, 30);
+  auto& dib = dynamic_cast<KvddSelfDraw32Device&>(*device);
+  dib.clear(0);
+  KvddSurfaceRender& render = *dib.render();
+  render.beginDraw(&dib);
+  render.setColor(kRed, kRed);
+  render.drawLine(0, 5, 39, 5);
+  render.drawLine(20, 0, 20, 29);
+  // GDI on the context reads the line and writes over part of it.
+  const HDC dc = reinterpret_cast<HDC>(dib.drawDC());
+  EXPECT_EQ(GetPixel(dc, 10, 5), RGB(255, 0, 0));
+  RECT box{8, 3, 12, 8};
+  FillRect(dc, &box, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB(0, 255, 0));
+  TextOutW(dc, 24, 7, L"W", 1);
+  GdiFlush();
+  render.setColor(kBlue, kBlue);
+  render.drawLine(0, 20, 39, 20);  // over the upright red line
+  // A copy out takes the lines kept so far.
+  const auto copy = make(kKvddBackBuffer, 40, 30);
+  auto& target = dynamic_cast<KvddSelfDraw32Device&>(*copy);
+  target.clear(0);
+  EXPECT_TRUE(dib.copyTo(target.backBufferDC(), 0, 0, 40, 30, 0, 0));
+  EXPECT_EQ(pixel(target, 20, 20), 0x0000FFu);
+  EXPECT_EQ(pixel(target, 20, 25), 0xFF0000u);
+  EXPECT_EQ(pixel(target, 10, 5), 0xFFFFFFu);
+  EXPECT_EQ(pixel(target, 30, 5), 0xFF0000u);
+  render.drawLine(0, 25, 39, 25);
+  dib.fillRect(0, 24, 40, 3, kRed);  // the device's own fill comes after the line
+  render.endDraw();
+  EXPECT_EQ(pixel(dib, 10, 25), 0xFF0000u);
+  EXPECT_EQ(pixel(dib, 20, 20), 0x0000FFu);
+  int green = 0;
+  for (int y = 0; y < 20; ++y)
+    for (int x = 21; x < 40; ++x)
+      green += pixel(dib, x, y) == 0x00FF00u;
+  EXPECT_GT(green, 0) << "the text drawn between the lines";
+}

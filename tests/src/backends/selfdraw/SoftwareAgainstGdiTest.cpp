@@ -47,8 +47,11 @@ struct SideBySide {
     return static_cast<uint32_t*>(bitmap.bmBits);
   }
   void draw(const std::function<void(KvddSurfaceRender&)>& primitive) {
-    for (KvddSurfaceRender* render : renders())
+    // The pixels are read next: lines the software render keeps back are drawn out first, as for any reader.
+    for (KvddSurfaceRender* render : renders()) {
       primitive(*render);
+      render->flushPending();
+    }
     GdiFlush();
   }
   // Pixels whose channels differ by more than the tolerance.
