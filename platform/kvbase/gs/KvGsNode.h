@@ -136,22 +136,23 @@ class KvGsEntityNode : public KvGsNode {
     const MoreViews* more = moreViewsIfAny();
     return more ? 1 + static_cast<uint32_t>(more->slots.size()) : 1;
   }
+  // The size of the blocks that the processor's caches hold.
+  static constexpr size_t kCacheLineBytes = 64;
   // Asks the processor for the first view's slot ahead of a walk that reads it (the slot lies in the node, over
   // two cache lines at most).
   void prefetchSlots() const {
     __builtin_prefetch(&m_firstSlot);
     __builtin_prefetch(&m_firstSlot.valid);
   }
-  // Asks for the first lines of the drawable and for the database record of its id, ahead of a pick that reads
-  // them.
-  void prefetchDrawable() const {
+  // Asks for the lines that hold the first `bytes` bytes of the drawable, ahead of a pick that reads them (and no
+  // more: after a redraw every line asked for waits in the same few miss buffers as the lines a pick needs).
+  void prefetchDrawable(size_t bytes) const {
     const auto* drawable = reinterpret_cast<const char*>(m_drawable.get());
-    if (!drawable)
+    if (!drawable || bytes == 0)
       return;
-    __builtin_prefetch(drawable);
-    __builtin_prefetch(drawable + 64);
-    __builtin_prefetch(drawable + 128);
-    __builtin_prefetch(m_id);
+    for (size_t offset = 0; offset < bytes; offset += kCacheLineBytes)
+      __builtin_prefetch(drawable + offset);
+    __builtin_prefetch(drawable + bytes - 1);
   }
   // Asks for the metafile of one view and the lines after it, where its first records were made; reads the slots,
   // so that prefetchSlots should have gone first.

@@ -256,7 +256,8 @@ void KvSiSelectVisitor::visitFound(std::span<const KvSiSpatialIndex::Found> foun
     unsigned read = 0;
     for (const KvSiSpatialIndex::Found& f : batch) {
       const auto* node = reinterpret_cast<const unsigned char*>(nodeOf(f));
-      read += touch(node) + touch(node + sizeof(KvGsEntityNode) - 1);
+      // A node may straddle three lines, all of which its trial reads.
+      read += touch(node) + touch(node + sizeof(KvGsEntityNode) / 2) + touch(node + sizeof(KvGsEntityNode) - 1);
     }
     sink = sink + read;
     for (const KvSiSpatialIndex::Found& f : batch) {
@@ -269,7 +270,9 @@ void KvSiSelectVisitor::visitFound(std::span<const KvSiSpatialIndex::Found> foun
       }
       if (reportedById(f))
         continue;
-      node->prefetchDrawable();
+      // A pick reads the attributes that every entity keeps (the class's own members come after them), not the
+      // geometry of a derived class, which the node's metafile stands in for.
+      node->prefetchDrawable(sizeof(KvDbEntity));
       node->prefetchMetafile(m_localViewportId);
     }
     for (const KvSiSpatialIndex::Found& f : batch) {
