@@ -19,6 +19,7 @@
 #include "kvbase/ge/KvGeExtents3d.h"
 #include "kvbase/gi/KvGiTypes.h"
 #include "kvbase/gi/traits/KvGiLayerTraits.h"
+#include "kvbase/rx/basics/KvPrefetch.h"
 #include "kvbase/rx/basics/KvSmartPtr.h"
 #include "kvbase/si/KvSiEntity.h"
 
@@ -136,8 +137,6 @@ class KvGsEntityNode : public KvGsNode {
     const MoreViews* more = moreViewsIfAny();
     return more ? 1 + static_cast<uint32_t>(more->slots.size()) : 1;
   }
-  // The size of the blocks that the processor's caches hold.
-  static constexpr size_t kCacheLineBytes = 64;
   // Asks the processor for the first view's slot ahead of a walk that reads it (the slot lies in the node, over
   // two cache lines at most).
   void prefetchSlots() const {
@@ -150,7 +149,7 @@ class KvGsEntityNode : public KvGsNode {
     const auto* drawable = reinterpret_cast<const char*>(m_drawable.get());
     if (!drawable || bytes == 0)
       return;
-    for (size_t offset = 0; offset < bytes; offset += kCacheLineBytes)
+    for (size_t offset = 0; offset < bytes; offset += kKvCacheLine)
       __builtin_prefetch(drawable + offset);
     __builtin_prefetch(drawable + bytes - 1);
   }
