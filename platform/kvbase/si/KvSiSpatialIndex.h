@@ -145,6 +145,8 @@ class KvSiSpatialIndex {
   uintptr_t readAhead(const Pending& subtree, bool plan) const;
   template <class Visitor>
   void visitAll(const Pending& subtree, Visitor& visitor) const;
+  // The lanes of a leaf whose items are still in the tree, counted as box tests.
+  unsigned liveLanes(const Pending& leaf);
   template <class Tests, class Visitor>
   void visitLeaf(const Tests& tests, const Pending& leaf, Visitor& visitor);
   template <class Tests, class Visitor>

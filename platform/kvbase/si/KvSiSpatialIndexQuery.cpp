@@ -402,17 +402,22 @@ void KvSiSpatialIndex::visitAll(const Pending& subtree, Visitor& visitor) const 
     visitAll({node.child[slot], node.leafSize[slot], true}, visitor);
 }
 
-// Tests a leaf's items that are still in the tree and visits those the shape touches, in the order of their lanes.
-template <class Tests, class Visitor>
-[[gnu::always_inline]] inline void KvSiSpatialIndex::visitLeaf(const Tests& tests, const Pending& subtree,
-                                                               Visitor& visitor) {
+[[gnu::always_inline]] inline unsigned KvSiSpatialIndex::liveLanes(const Pending& subtree) {
   const Leaf& leaf = m_leaves[subtree.index];
   unsigned live = 0;
   for (int lane = 0; lane < subtree.leafSize; ++lane)
     live |= leaf.entity[lane] ? 1u << lane : 0u;
   m_boxTests += static_cast<unsigned>(std::popcount(live));
+  return live;
+}
+
+// Tests a leaf's items that are still in the tree and visits those the shape touches, in the order of their lanes.
+template <class Tests, class Visitor>
+[[gnu::always_inline]] inline void KvSiSpatialIndex::visitLeaf(const Tests& tests, const Pending& subtree,
+                                                               Visitor& visitor) {
+  const Leaf& leaf = m_leaves[subtree.index];
   unsigned inside = 0;
-  const unsigned touching = tests.leaf(leaf, live, inside);
+  const unsigned touching = tests.leaf(leaf, liveLanes(subtree), inside);
   // The lanes found, lowest first: one step for each rather than a branch at every lane.
   for (unsigned rest = touching; rest != 0; rest &= rest - 1) {
     const int lane = std::countr_zero(rest);
@@ -480,12 +485,8 @@ void KvSiSpatialIndex::visitLeavesTestingLinesTogether(const WindowTests& tests,
       continue;
     }
     const Leaf& leaf = m_leaves[current.index];
-    unsigned live = 0;
-    for (int lane = 0; lane < current.leafSize; ++lane)
-      live |= leaf.entity[lane] ? 1u << lane : 0u;
-    m_boxTests += static_cast<unsigned>(std::popcount(live));
     unsigned inside = 0;
-    const unsigned touching = tests.leafBoxes(leaf, live, inside);
+    const unsigned touching = tests.leafBoxes(leaf, liveLanes(current), inside);
     const unsigned tested = tests.gatherLines(leaf, touching & ~inside, m_linePairs, lines);
     m_leafLanes[i] = touching | inside << 8 | tested << 16;
   }

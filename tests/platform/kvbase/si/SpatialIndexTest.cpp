@@ -217,14 +217,17 @@ TEST(SpatialQuery, PolygonAndFenceQueriesThroughTheIndexEqualABruteForceScan) {
       const double area = insideArea(b.box, points);
       const KvGeVector3d size = b.box.diagonal();
       const double boxArea = size.x * size.y;
-      if (area > 1e-9)
+      if (area > 1e-9) {
         ASSERT_TRUE(query.intersects(b.box, false, 0.0)) << "round " << round;
-      if (boxArea > 1e-6 && area < boxArea - 1e-9)
+      }
+      if (boxArea > 1e-6 && area < boxArea - 1e-9) {
         ASSERT_FALSE(query.contains(b.box, false, 0.0))
             << "round " << round << " box " << b.box.minPoint().x << ", " << b.box.minPoint().y << " to "
             << b.box.maxPoint().x << ", " << b.box.maxPoint().y << " area inside " << area << " of " << boxArea;
-      if (boxArea > 1e-6 && query.contains(b.box, false, 0.0))
+      }
+      if (boxArea > 1e-6 && query.contains(b.box, false, 0.0)) {
         ASSERT_NEAR(area, boxArea, 1e-6 * boxArea);
+      }
     }
   }
 }
@@ -549,10 +552,11 @@ TEST(SpatialIndex, QueriesOfEveryKindEqualTheShapesOwnTestsThroughChanges) {
       for (const KvSiSpatialIndex::Found& f : found) {
         got.insert(f.entity);
         const bool contained = query.contains(static_cast<PlacedBox*>(f.entity)->box, false, tolerance);
-        if (kind == KvGsSpatialQuery::Kind::kPoint || kind == KvGsSpatialQuery::Kind::kWindow)
+        if (kind == KvGsSpatialQuery::Kind::kPoint || kind == KvGsSpatialQuery::Kind::kWindow) {
           ASSERT_EQ(f.whollyInside, contained);
-        else if (f.whollyInside)
+        } else if (f.whollyInside) {
           ASSERT_TRUE(contained);
+        }
       }
       ASSERT_EQ(got, expected);
       // The walk by levels against the plain depth-first descent, through both kinds of tests.
@@ -601,8 +605,9 @@ TEST(SpatialIndex, StoppedAndNestedQueriesAnswerAsTheWholeWalk) {
     Stopping visitor(index, shape, stopAfter);
     index.query(shape, visitor, 0.0);
     ASSERT_GE(visitor.visits.size(), std::min(stopAfter, whole.size())) << "stop after " << stopAfter;
-    if (stopAfter < whole.size() / 2)
+    if (stopAfter < whole.size() / 2) {
       ASSERT_LT(visitor.visits.size(), whole.size() / 2) << "stop after " << stopAfter;
+    }
     for (size_t i = 0; i < visitor.visits.size(); ++i) {
       ASSERT_EQ(visitor.visits[i].entity, whole[i].entity) << "visit " << i;
       ASSERT_EQ(visitor.visits[i].whollyInside, whole[i].whollyInside) << "visit " << i;
