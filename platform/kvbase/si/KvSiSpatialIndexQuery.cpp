@@ -252,8 +252,8 @@ class KvSiSpatialIndex::WindowTests {
     return touching;
   }
 
-  // Of the given lanes, those whose entity is one line: each one's ends, picked as linesBeyondReach picks
-  // them, go to the next free place of `pairs` (two lines to an entry, `count` of them taken so far).
+  // Of the given lanes, those whose entity is one line: each one's ends (lineEnds) go to the next free place of
+  // `pairs` (two lines to an entry, `count` of them taken so far).
   [[gnu::always_inline]] unsigned gatherLines(const Leaf& leaf, unsigned lanes, std::vector<LinePair>& pairs,
                                               size_t& count) const {
     unsigned lines = 0;
@@ -265,21 +265,13 @@ class KvSiSpatialIndex::WindowTests {
       lines |= 1u << lane;
       if (count % 2 == 0)
         pairs.emplace_back();
-      double(&ends)[2][3][2] = pairs.back().ends;
+      double(&pairEnds)[2][3][2] = pairs.back().ends;
       const size_t at = count++ % 2;
-      const int first = static_cast<int>(line) - 1;
-      for (int end = 0; end < 2; ++end) {
-        const int c = end == 0 ? first : first ^ 7;
-        if (m_readsZ) {
-          ends[end][0][at] = leaf.bound[(c & 1) ? 3 : 0][lane];
-          ends[end][1][at] = leaf.bound[(c & 2) ? 4 : 1][lane];
-          ends[end][2][at] = leaf.bound[(c & 4) ? 5 : 2][lane];
-        } else {
-          ends[end][0][at] = leaf.plan[(c & 1) ? 2 : 0][lane];
-          ends[end][1][at] = leaf.plan[(c & 2) ? 3 : 1][lane];
-          ends[end][2][at] = 0.0;
-        }
-      }
+      double ends[2][3];
+      lineEnds(leaf, lane, line, ends);
+      for (int end = 0; end < 2; ++end)
+        for (int axis = 0; axis < 3; ++axis)
+          pairEnds[end][axis][at] = ends[end][axis];
     }
     return lines;
   }
@@ -288,8 +280,7 @@ class KvSiSpatialIndex::WindowTests {
   unsigned linesMeet(const LinePair& pair) const { return m_lineTest.meetsTwo(pair.ends); }
 
   // Of the given lanes, those whose entity is one line that passes the window beyond the reach, one lane at a
-  // time. The ends are corners of the lane's box: in a view along z its plan bounds (z adds nothing), else its
-  // exact bounds. Each view reads only its own bounds: a plan query has not asked for the exact ones.
+  // time.
   unsigned linesBeyondReach(const Leaf& leaf, unsigned lanes) const {
     unsigned beyond = 0;
     for (unsigned rest = lanes; rest != 0; rest &= rest - 1) {
@@ -297,25 +288,31 @@ class KvSiSpatialIndex::WindowTests {
       const unsigned line = lineOf(leaf.entity[lane]);
       if (line == 0)
         continue;
-      const int first = static_cast<int>(line) - 1;
-      const int corners[2] = {first, first ^ 7};
       double ends[2][3];
-      for (int end = 0; end < 2; ++end) {
-        const int c = corners[end];
-        if (m_readsZ) {
-          ends[end][0] = leaf.bound[(c & 1) ? 3 : 0][lane];
-          ends[end][1] = leaf.bound[(c & 2) ? 4 : 1][lane];
-          ends[end][2] = leaf.bound[(c & 4) ? 5 : 2][lane];
-        } else {
-          ends[end][0] = leaf.plan[(c & 1) ? 2 : 0][lane];
-          ends[end][1] = leaf.plan[(c & 2) ? 3 : 1][lane];
-          ends[end][2] = 0.0;
-        }
-      }
+      lineEnds(leaf, lane, line, ends);
       if (!m_lineTest.meets(ends))
         beyond |= 1u << lane;
     }
     return beyond;
+  }
+
+  // The ends of a lane's line (`line` its corner word, not 0): the corner of its box where it starts and the
+  // opposite one. In a view along z they are read from the plan bounds (z adds nothing), else from the exact
+  // bounds. Each view reads only its own bounds: a plan query has not asked for the exact ones.
+  [[gnu::always_inline]] void lineEnds(const Leaf& leaf, int lane, unsigned line, double (&ends)[2][3]) const {
+    const int first = static_cast<int>(line) - 1;
+    for (int end = 0; end < 2; ++end) {
+      const int c = end == 0 ? first : first ^ 7;
+      if (m_readsZ) {
+        ends[end][0] = leaf.bound[(c & 1) ? 3 : 0][lane];
+        ends[end][1] = leaf.bound[(c & 2) ? 4 : 1][lane];
+        ends[end][2] = leaf.bound[(c & 4) ? 5 : 2][lane];
+      } else {
+        ends[end][0] = leaf.plan[(c & 1) ? 2 : 0][lane];
+        ends[end][1] = leaf.plan[(c & 2) ? 3 : 1][lane];
+        ends[end][2] = 0.0;
+      }
+    }
   }
 
  private:

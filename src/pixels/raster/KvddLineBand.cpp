@@ -60,7 +60,7 @@ void KvddLineBand::flush(KvddRasterSurface& surface) {
 }
 
 void KvddLineBand::drawRows(const KvddRasterSurface& surface, Segment& s, int32_t firstRow, int32_t lastRow) {
-  const ptrdiff_t stride = surface.rowPitch / 4;
+  const ptrdiff_t stride = surface.rowPitch / ptrdiff_t(sizeof(uint32_t));
   const uint32_t color = s.color;
   if (s.rowMajor) {
     uint32_t* row = surface.row(firstRow) + s.x;
