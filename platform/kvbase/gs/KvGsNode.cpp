@@ -15,6 +15,8 @@
 // Nodes are made by the million: the layouts stay as small as their fields allow.
 static_assert(sizeof(KvGsNode) == 5 * sizeof(void*));
 static_assert(sizeof(KvGsEntityNode) <= 104);
+// The line's marker takes a byte that the slot's alignment left free.
+static_assert(sizeof(KvGsEntityNode::ViewSlot) == 64);
 static_assert(alignof(KvGsNode) > 1 && alignof(KvGsBaseModel) > 1, "the owner word keeps a bit at the bottom");
 
 KvGsNode::KvGsNode(KvGsBaseModel& model, const KvGiDrawable* drawable, Kind kind)
@@ -115,13 +117,14 @@ int8_t KvGsEntityNode::lineCornerOf(const KvGeExtents3d& box, const KvGePoint3d 
 }
 
 void KvGsEntityNode::setMetafile(uint32_t localViewportId, KvRxObjectPtr metafile, const KvGeExtents3d& extents,
-                                 int8_t lineCorner) {
+                                 int8_t lineCorner, int8_t lineMarker) {
   reserveSlots(localViewportId + 1);
   ViewSlot& written = slot(localViewportId);
   const bool wasValid = written.valid;
   written.metafile = std::move(metafile);
   written.extents = extents;
   written.lineCorner = written.metafile ? lineCorner : kNoLineCorner;
+  written.lineMarker = written.lineCorner != kNoLineCorner ? lineMarker : kNoLineMarker;
   written.valid = true;
   written.indexStale = true;
   setFlag(kNeedsRegen, false);

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <atomic>
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -97,6 +98,12 @@ class KvGsNode : public KvSiEntity {
 
 class KvGsEntityNode : public KvGsNode {
  public:
+  // ViewSlot::lineMarker of a slot that keeps none.
+  static constexpr int8_t kNoLineMarker = INT8_MIN;
+  // The marker as the slot keeps it.
+  static int8_t lineMarkerOf(KvGsMarker marker) {
+    return marker > kNoLineMarker && marker <= INT8_MAX ? static_cast<int8_t>(marker) : kNoLineMarker;
+  }
   struct ViewSlot {
     KvRxObjectPtr metafile;  // null while stale
     KvGeExtents3d extents;   // world coordinates; empty when the drawable drew nothing
@@ -105,6 +112,10 @@ class KvGsEntityNode : public KvGsNode {
     // When the metafile draws one straight line between opposite corners of the extents, and nothing else: the
     // corner of its first end (boxCorner); kNoLineCorner otherwise.
     int8_t lineCorner = kNoLineCorner;
+    // With such a line: the selection marker that the trait records before it name for it (kKvGiNoMarker when
+    // none does), where it lies in -127..127; kNoLineMarker otherwise, and for any other metafile. A pick that
+    // has decided the line from the extents reports it from these two alone.
+    int8_t lineMarker = kNoLineMarker;
     int32_t indexPlace = -1;  // where that index keeps the node
   };
 
@@ -168,9 +179,10 @@ class KvGsEntityNode : public KvGsNode {
   }
   bool isValid(uint32_t localViewportId) const;
   KvRxObject* metafile(uint32_t localViewportId) const;
-  // lineCorner says where the metafile's one line lies in the extents (ViewSlot::lineCorner).
+  // lineCorner says where the metafile's one line lies in the extents (ViewSlot::lineCorner), lineMarker the marker
+  // that its trait records name for it (ViewSlot::lineMarker).
   void setMetafile(uint32_t localViewportId, KvRxObjectPtr metafile, const KvGeExtents3d& extents,
-                   int8_t lineCorner = kNoLineCorner);
+                   int8_t lineCorner = kNoLineCorner, int8_t lineMarker = kNoLineMarker);
   // The two ends of the one line that a view's valid metafile draws, as its record holds them; false when the
   // metafile is stale or draws anything else.
   bool lineEnds(uint32_t localViewportId, KvGePoint3d (&ends)[2]) const {
@@ -182,6 +194,21 @@ class KvGsEntityNode : public KvGsNode {
     ends[0] = boxCorner(held.extents, held.lineCorner);
     ends[1] = boxCorner(held.extents, held.lineCorner ^ 7);
     return true;
+  }
+  // The same ends, and the marker that the line's trait records name for it; false when the slot keeps no marker.
+  bool lineEndsAndMarker(uint32_t localViewportId, KvGePoint3d (&ends)[2], KvGsMarker& marker) const {
+    if (!lineEnds(localViewportId, ends))
+      return false;
+    const int8_t kept = slot(localViewportId).lineMarker;
+    marker = kept;
+    return kept != kNoLineMarker;
+  }
+  // Whether a view's slot keeps a line with its marker (reads the slots only).
+  bool keepsLineMarker(uint32_t localViewportId) const {
+    if (localViewportId >= numSlots())
+      return false;
+    const ViewSlot& held = slot(localViewportId);
+    return held.valid && held.lineMarker != kNoLineMarker;
   }
   // The extents recorded for a view; false when stale or empty.
   bool extents(uint32_t localViewportId, KvGeExtents3d& extents) const;

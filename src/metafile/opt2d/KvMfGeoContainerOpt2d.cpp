@@ -99,15 +99,22 @@ bool KvMfGeoContainerOpt2d::hasGeometry() const {
   return false;
 }
 
-bool KvMfGeoContainerOpt2d::isOneLine(KvGePoint3d (&ends)[2]) const {
+bool KvMfGeoContainerOpt2d::isOneLine(KvGePoint3d (&ends)[2], KvGsMarker* marker) const {
   bool line = false;
+  KvGsMarker named = kKvGiNoMarker;
   for (const KvMfGeoRecord2d* record = m_first; record; record = record->next) {
-    if (record->isTraitRecord())
+    if (record->isTraitRecord()) {
+      KvGsMarker own = kKvGiNoMarker;
+      if (!line && record->namesMarker(own))
+        named = own;
       continue;
+    }
     if (line || !record->lineEnds(ends))
       return false;
     line = true;
   }
+  if (line && marker)
+    *marker = named;
   return line;
 }
 

@@ -13,6 +13,7 @@
 #include <new>
 
 #include "kvbase/ge/KvGePoint3d.h"
+#include "kvbase/gi/KvGiTypes.h"
 #include "kvbase/rx/basics/KvSmartPtr.h"
 #include "metafile/base/KvMfGeometryContainer.h"
 #include "util/KvThreadHeap.h"
@@ -53,8 +54,10 @@ class KvMfGeoContainerOpt2d : public KvMfGeometryContainer {
 
   KvMfGeoRecord2d* firstRecord() const { return m_first; }
   // Whether the records are trait records and one line record, whose select is then that of the line's two ends
-  // (KvMfGeoRecordSelectorOpt2d::selectLinePoints): the ends as the line tests them.
-  bool isOneLine(KvGePoint3d (&ends)[2]) const;
+  // (KvMfGeoRecordSelectorOpt2d::selectLinePoints): the ends as the line tests them. With `marker` given, also the
+  // current marker that the selects of the trait records before the line leave for it (kKvGiNoMarker, where a walk
+  // starts, when none names one).
+  bool isOneLine(KvGePoint3d (&ends)[2], KvGsMarker* marker = nullptr) const;
   // Takes ownership of a chain that starts empty.
   void setFirstRecord(KvMfGeoRecord2d* record) { m_first = record; }
 

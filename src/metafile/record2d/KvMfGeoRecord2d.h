@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "kvbase/ge/KvGePoint3d.h"
+#include "kvbase/gi/KvGiTypes.h"
 #include "metafile/base/KvMfGeometryContainer.h"
 #include "util/KvThreadHeap.h"
 
@@ -76,6 +77,9 @@ class KvMfGeoRecord2d {
   // For a record that draws one straight line and hit-tests it as selectLinePoints (ends) does, its two ends as it
   // tests them; false for every other record.
   virtual bool lineEnds(KvGePoint3d (&ends)[2]) const { return false; }
+  // For a trait record whose select names the sub-entity of the geometry that follows (the selector's current
+  // marker), that marker; false for every other record.
+  virtual bool namesMarker(KvGsMarker& marker) const { return false; }
   virtual bool readFrom(KvMfByteStream& stream) { return false; }
   virtual bool writeTo(KvMfByteStream& stream) const { return false; }
   // Trait records play in every mode; geometry records in every mode but the fill pass.

@@ -15,6 +15,10 @@ class KvMfAllTraitsRecord2d final : public KvMfGeoRecord2d {
   void play(KvMfGeoRecordPlayerOpt2d& player) const override;
   // The marker names the sub-entity of the geometry that follows.
   int32_t select(KvMfGeoRecordSelectorOpt2d& selector) const override;
+  bool namesMarker(KvGsMarker& named) const override {
+    named = marker;
+    return true;
+  }
   // Colour, lineweight and marker; the transparency is not streamed.
   bool readFrom(KvMfByteStream& stream) override;
   bool writeTo(KvMfByteStream& stream) const override;
@@ -66,6 +70,10 @@ class KvMfGsMarkerRecord2d final : public KvMfGeoRecord2d {
   KvMfRecordType2d type() const override { return KvMfRecordType2d::kGsMarker; }
   void play(KvMfGeoRecordPlayerOpt2d& player) const override {}
   int32_t select(KvMfGeoRecordSelectorOpt2d& selector) const override;
+  bool namesMarker(KvGsMarker& named) const override {
+    named = marker;
+    return true;
+  }
   bool readFrom(KvMfByteStream& stream) override;
   bool writeTo(KvMfByteStream& stream) const override;
 

@@ -993,6 +993,7 @@ TEST(VectorizeFramework, AnEntityNodesViewSlotsReadBackAsAPlainArrayOfThem) {
     bool valid = false;
     int place = -1;
     int8_t lineCorner = KvGsEntityNode::kNoLineCorner;
+    int8_t lineMarker = KvGsEntityNode::kNoLineMarker;
   };
   std::vector<Expected> expected;
   std::vector<KvRxObjectPtr> metafiles;
@@ -1020,15 +1021,24 @@ TEST(VectorizeFramework, AnEntityNodesViewSlotsReadBackAsAPlainArrayOfThem) {
         EXPECT_EQ(ends[0], KvGsEntityNode::boxCorner(want.extents, want.lineCorner)) << step << ", view " << view;
         EXPECT_EQ(ends[1], KvGsEntityNode::boxCorner(want.extents, want.lineCorner ^ 7)) << step;
       }
+      // A line's marker is kept only with its line.
+      const bool marked = line && want.lineMarker != KvGsEntityNode::kNoLineMarker;
+      KvGsMarker marker = 99;
+      EXPECT_EQ(node.lineEndsAndMarker(view, ends, marker), marked) << step << ", view " << view;
+      EXPECT_EQ(node.keepsLineMarker(view), marked) << step << ", view " << view;
+      if (marked)
+        EXPECT_EQ(marker, want.lineMarker) << step << ", view " << view;
     }
   };
-  auto write = [&](uint32_t view, double x, int8_t lineCorner = KvGsEntityNode::kNoLineCorner) {
+  auto write = [&](uint32_t view, double x, int8_t lineCorner = KvGsEntityNode::kNoLineCorner,
+                   int8_t lineMarker = KvGsEntityNode::kNoLineMarker) {
     metafiles.push_back(KvRxObjectPtr(new KvRxObjectImpl<gstest::Metafile>(), kKvRxObjAttach));
     const KvGeExtents3d box(KvGePoint3d(x, 0, 0), KvGePoint3d(x + 1, 2, 3));
-    node.setMetafile(view, metafiles.back(), box, lineCorner);
+    node.setMetafile(view, metafiles.back(), box, lineCorner, lineMarker);
     if (expected.size() <= view)
       expected.resize(view + 1);
-    expected[view] = {metafiles.back().get(), box, true, expected[view].place, lineCorner};
+    const int8_t kept = lineCorner == KvGsEntityNode::kNoLineCorner ? KvGsEntityNode::kNoLineMarker : lineMarker;
+    expected[view] = {metafiles.back().get(), box, true, expected[view].place, lineCorner, kept};
   };
   auto place = [&](uint32_t view, int where) {
     node.setIndexedView(view);
@@ -1046,15 +1056,15 @@ TEST(VectorizeFramework, AnEntityNodesViewSlotsReadBackAsAPlainArrayOfThem) {
   check("a new node");
   place(0, 7);
   check("an index place without a slot is not kept");
-  write(0, 1, 3);
+  write(0, 1, 3, 0);
   place(0, 4);
   check("the first view");
-  write(2, 10, 6);
+  write(2, 10, 6, -1);
   place(2, 9);
   check("the third view before the second");
   node.reserveSlots(2);
   check("reserving fewer slots than there are");
-  write(1, 20);
+  write(1, 20, KvGsEntityNode::kNoLineCorner, 5);
   invalidate(2);
   check("the third view invalidated");
   node.reserveSlots(5);
@@ -1065,8 +1075,10 @@ TEST(VectorizeFramework, AnEntityNodesViewSlotsReadBackAsAPlainArrayOfThem) {
   invalidate(KvGsNode::kAllViews);
   check("every view invalidated");
   write(0, 40);
-  write(3, 50, 0);
+  write(3, 50, 0, 127);
   check("written again");
+  write(3, 60, 5);
+  check("a line without a marker");
 }
 
 // A line's corner in its extents: its first end names it, and its second must be the opposite corner, bit for bit
@@ -1101,6 +1113,22 @@ TEST(VectorizeFramework, ALinesCornerIsWhereItsFirstEndLiesInItsExtents) {
   flatBox.addPoint(flat[1]);
   EXPECT_NE(KvGsEntityNode::lineCornerOf(flatBox, flat), KvGsEntityNode::kNoLineCorner);
   EXPECT_EQ(KvGsEntityNode::lineCornerOf(KvGeExtents3d(), flat), KvGsEntityNode::kNoLineCorner);
+}
+
+// A slot keeps a line's marker in one byte: the markers that fit, and none for the others.
+TEST(VectorizeFramework, ALinesMarkerIsKeptWhereAByteHoldsIt) {
+  const struct {
+    KvGsMarker marker;
+    int8_t kept;
+  } cases[] = {{kKvGiNoMarker, -1},
+               {kKvGiNullMarker, 0},
+               {127, 127},
+               {-127, -127},
+               {128, KvGsEntityNode::kNoLineMarker},
+               {-128, KvGsEntityNode::kNoLineMarker},
+               {KvGsMarker(1) << 40, KvGsEntityNode::kNoLineMarker}};
+  for (const auto& c : cases)
+    EXPECT_EQ(KvGsEntityNode::lineMarkerOf(c.marker), c.kept) << c.marker;
 }
 
 // A container keeps its children in one array at their drawing order: children that leave leave gaps, which the
