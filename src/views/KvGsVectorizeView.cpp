@@ -627,15 +627,21 @@ void KvGsVectorizeView::endMetafile(KvRxObject* metafile) {
     m_front->updateTransform(*this);
 }
 
-int8_t KvGsVectorizeView::metafileLineCorner(const KvRxObject* metafile, const KvGeExtents3d& extents) const {
+KvGsBaseVectorizeView::MetafileLine KvGsVectorizeView::metafileLine(const KvRxObject* metafile,
+                                                                    const KvGeExtents3d& extents) const {
   // The class itself, as a pick's trials take it (pickedContainer): a class derived from it may try its records
   // its own way.
   if (!metafile || metafile->isA() != KvMfGeoContainerOpt2d::desc())
-    return KvGsEntityNode::kNoLineCorner;
+    return {};
   KvGePoint3d ends[2];
-  if (!static_cast<const KvMfGeoContainerOpt2d*>(metafile)->isOneLine(ends))
-    return KvGsEntityNode::kNoLineCorner;
-  return KvGsEntityNode::lineCornerOf(extents, ends);
+  KvGsMarker marker = kKvGiNoMarker;
+  if (!static_cast<const KvMfGeoContainerOpt2d*>(metafile)->isOneLine(ends, &marker))
+    return {};
+  MetafileLine line;
+  line.corner = KvGsEntityNode::lineCornerOf(extents, ends);
+  if (line.corner != KvGsEntityNode::kNoLineCorner)
+    line.marker = KvGsEntityNode::lineMarkerOf(marker);
+  return line;
 }
 
 void KvGsVectorizeView::playMetafile(const KvRxObject* metafile) {
@@ -643,6 +649,13 @@ void KvGsVectorizeView::playMetafile(const KvRxObject* metafile) {
   KvMfGeometryContainer* container = writer && metafile ? playedContainer(metafile) : nullptr;
   if (container)
     writer->playCached(container, this);
+}
+
+void KvGsVectorizeView::playMetafileInPlace(const KvRxObject* metafile) {
+  const KvGsEntityNode* node = nodeInPlace();
+  if (node && m_pickTrials.opt2d && reportsDecidedLine(*node, localIdInPlace()))
+    return;
+  playMetafile(metafile);
 }
 
 // Nearly every metafile that a redraw or a pick plays is of one class: one whose cast answered the object itself

@@ -136,9 +136,12 @@ class KvGsVectorizeView : public KvGsBaseTraditionalView, public KvGiMetafilerEx
   void beginMetafile(KvRxObject* metafile) override;
   void endMetafile(KvRxObject* metafile) override;
   void playMetafile(const KvRxObject* metafile) override;
+  // A pick's line hit that its trial decided (reportsDecidedLine) is reported without playing the metafile.
+  void playMetafileInPlace(const KvRxObject* metafile) override;
   // A container of the two-dimensional metafiler's own class that records one line between opposite corners of its
-  // extents, and trait records, has its line's corner; a pick tries it by its extents alone.
-  int8_t metafileLineCorner(const KvRxObject* metafile, const KvGeExtents3d& extents) const override;
+  // extents, and trait records, has its line's corner, and the marker that those name for it; a pick tries it by
+  // its extents alone and reports its hit from them.
+  MetafileLine metafileLine(const KvRxObject* metafile, const KvGeExtents3d& extents) const override;
   // Block transforms on the front's stack; flags with KvGiMetafilerEx::kSkipStack leave it alone.
   void pushMetafileTransform(const KvGeMatrix3d& matrix, uint32_t flags);
   void popMetafileTransform(uint32_t flags);
@@ -179,6 +182,12 @@ class KvGsVectorizeView : public KvGsBaseTraditionalView, public KvGiMetafilerEx
   // True when the node's cached records certainly do not hit the running pick, so that picking the node would
   // report nothing and change nothing.
   bool cachedGeometryMisses(KvGsEntityNode& node);
+  // Selects the entity node being played in place, whose metafile is one line that its trial just hit and whose
+  // slot keeps the marker its trait records name for the line, as the play of its records into the record selector
+  // would, without reading them; false when that does not apply, and nothing was done.
+  bool reportsDecidedLine(const KvGsEntityNode& node, uint32_t localId);
+  // Whether the running pick reports its line hits so (and so never reads the metafiles of those nodes).
+  bool reportsLineHitsAlone() const;
   // The node's cached metafile in this view as a geometry container, null when it has none; opt2d tells whether it
   // is the two-dimensional metafiler's container.
   KvMfGeometryContainer* pickedContainer(KvGsEntityNode& node, bool& opt2d);

@@ -99,6 +99,18 @@ bool KvMfMetafilerOpt2d::maySelectOwnLine(const KvGePoint3d (&ends)[2]) {
   return selector->trialLine(ends);
 }
 
+// playCached's checks and busy bracket around the container's select, which hands the records to selectRecords.
+bool KvMfMetafilerOpt2d::selectDecidedLine(const KvGePoint3d (&ends)[2], KvGsMarker marker) {
+  if (!isSelectMode() || isRecording() || isBusy())
+    return false;
+  KvMfGeoRecordSelectorOpt2d* selector = m_selector.get();
+  if (!selector || !selector->holdsLineHit(ends))
+    return false;
+  KvScopedValue busy(busyFlag(), true);
+  selector->selectDecidedLine(marker);
+  return true;
+}
+
 void KvMfMetafilerOpt2d::endSelect() {
   if (m_selector && m_selector->processor())
     m_selector->endSelection();

@@ -45,6 +45,11 @@ class KvMfMetafilerOpt2d : public KvMfMetafilerBase {
   // maySelectOwnCached of a container that holds trait records and one line between the two ends
   // (KvMfGeoContainerOpt2d::isOneLine), answered from the ends alone, without reading the container.
   bool maySelectOwnLine(const KvGePoint3d (&ends)[2]);
+  // In select mode, right after maySelectOwnLine hit those ends in the entity now selected: selects that entity's
+  // container, whose trait records name `marker` for the line (KvMfGeoContainerOpt2d::isOneLine), as playCached
+  // would select it, without reading the container. False, with nothing done, when playCached would not take the
+  // trial's answer that way; the caller then plays the container.
+  bool selectDecidedLine(const KvGePoint3d (&ends)[2], KvGsMarker marker);
   KvMfTransformSet2d& transformSet() { return m_transforms; }
   // An output that setPlayTarget uses in place of the device's (null: the device's again).
   void setFixedOutput(KvddPixelOutput2d* output) { m_fixedOutput = output; }

@@ -218,6 +218,26 @@ bool KvMfGeoRecordSelectorOpt2d::trialLine(const KvGePoint3d (&ends)[2]) {
   return scope.end();
 }
 
+bool KvMfGeoRecordSelectorOpt2d::holdsLineHit(const KvGePoint3d (&ends)[2]) const {
+  return m_lineDecider.entity && !m_trial && !m_trialDecider.record && m_selector &&
+         m_lineDecider.entity == currentEntity() && sameBits(m_lineDecider.ends[0], ends[0]) &&
+         sameBits(m_lineDecider.ends[1], ends[1]);
+}
+
+// selectRecords step by step: beginRecords; takeTrialDecider finds no record kept; the walk's beforeRecord before
+// each record (the same each time), the trait records' selects (kNotGeometry, leaving the marker), the line's select
+// (selectLinePoints, which takes the trial's answer), recordAnswer.
+void KvMfGeoRecordSelectorOpt2d::selectDecidedLine(KvGsMarker marker) {
+  beginRecords();
+  m_trialFirst = nullptr;
+  if (!beforeRecord())
+    return;
+  setCurrentMarker(marker);
+  const int32_t answer = m_lineDecider.answer;
+  m_lineDecider.entity = nullptr;
+  recordAnswer(answer);
+}
+
 // A window's walk goes on past a record inside, so only the crossing-type modes have a deciding record to keep.
 bool KvMfGeoRecordSelectorOpt2d::keepsDeciders() const {
   return m_keepsTrials && mode() != kFenceMode && !isWindowMode();

@@ -115,6 +115,15 @@ class KvMfGeoRecordSelectorOpt2d : public KvMfGeoRecordSelector,
   // Trait records only set the marker that a hit reports. A hit is kept as a record's is: the select that follows
   // answers the entity's line with it.
   bool trialLine(const KvGePoint3d (&ends)[2]);
+  // Whether the last line trial hit those ends (bit for bit) in the entity now selected, so that the select of its
+  // records would answer its line from the trial, and no record trial has kept an answer since.
+  bool holdsLineHit(const KvGePoint3d (&ends)[2]) const;
+  // After holdsLineHit: what selectRecords does for records that are trait records naming `marker` for the line
+  // (the current marker their selects leave) and that line, whose select takes the trial's answer. The walk asks no
+  // record after the hit, and a single geometry record is never polled for an abort.
+  void selectDecidedLine(KvGsMarker marker);
+  // Whether a trial's hit is kept for the select that follows (in this mode, with this setting).
+  bool keepsDeciders() const;
   // Whether the select that follows a trial takes what the trial found (the default) or tests the records again,
   // the plain way that the kept answer is compared with.
   void setKeepsTrials(bool keeps) {
@@ -209,8 +218,6 @@ class KvMfGeoRecordSelectorOpt2d : public KvMfGeoRecordSelector,
     return answer;
   }
   void keepTrialAnswer(const void* record, int32_t answer);
-  // Whether a trial's hit is kept for the select that follows.
-  bool keepsDeciders() const;
   // The deciding answer of the last trial, with the marker state its select left.
   int32_t takeTrialAnswer();
   // True when the last trial walked from `first` in the entity now selected and was decided by a record; any

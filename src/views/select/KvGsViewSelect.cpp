@@ -316,6 +316,21 @@ bool KvGsVectorizeView::cachedGeometryMisses(KvGsEntityNode& node) {
   return !metafiler->maySelectCached(container);
 }
 
+// playMetafile would hand the node's container to the current metafiler's playCached, whose select walks the
+// records: trait records naming the marker that the slot keeps, and the line, which takes the trial's answer.
+bool KvGsVectorizeView::reportsDecidedLine(const KvGsEntityNode& node, uint32_t localId) {
+  KvGePoint3d ends[2];
+  KvGsMarker marker = kKvGiNoMarker;
+  if (!m_front || m_front->current() != m_pickTrials.metafiler || !node.lineEndsAndMarker(localId, ends, marker))
+    return false;
+  return m_pickTrials.opt2d->selectDecidedLine(ends, marker);
+}
+
+bool KvGsVectorizeView::reportsLineHitsAlone() const {
+  const KvMfGeoRecordSelectorOpt2d* selector = m_pickTrials.opt2d ? m_pickTrials.opt2d->recordSelector() : nullptr;
+  return selector && selector->keepsDeciders();
+}
+
 // Nearly every candidate of a pick lies in the same model and caches the same class of metafile, so the model's
 // viewport id and the class's cast are kept from the candidate before. A class answers the cast the same way for
 // each of its objects; the memo holds only a class whose cast answered the object itself.

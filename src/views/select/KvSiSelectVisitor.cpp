@@ -251,6 +251,8 @@ void KvSiSelectVisitor::visitFound(std::span<const KvSiSpatialIndex::Found> foun
   const auto nodeOf = [](const KvSiSpatialIndex::Found& f) { return static_cast<const KvGsEntityNode*>(f.entity); };
   // A node wholly inside a box is reported by its id alone; the others are tested on their graphics.
   const auto reportedById = [&](const KvSiSpatialIndex::Found& f) { return m_isBox && f.whollyInside; };
+  // A node whose one line its trial decides is reported from the node when hit, its metafile unread.
+  const bool linesAlone = m_useCache && m_view.reportsLineHitsAlone();
   for (size_t first = 0; first < found.size() && !m_aborted; first += kBatch) {
     const std::span<const KvSiSpatialIndex::Found> batch = found.subspan(first, std::min(kBatch, found.size() - first));
     unsigned read = 0;
@@ -273,7 +275,8 @@ void KvSiSelectVisitor::visitFound(std::span<const KvSiSpatialIndex::Found> foun
       // A pick reads the attributes that every entity keeps (the class's own members come after them), not the
       // geometry of a derived class, which the node's metafile stands in for.
       node->prefetchDrawable(sizeof(KvDbEntity));
-      node->prefetchMetafile(m_localViewportId);
+      if (!linesAlone || !node->keepsLineMarker(m_localViewportId))
+        node->prefetchMetafile(m_localViewportId);
     }
     for (const KvSiSpatialIndex::Found& f : batch) {
       if (m_aborted)

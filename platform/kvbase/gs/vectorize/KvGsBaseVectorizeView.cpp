@@ -262,14 +262,9 @@ bool KvGsBaseVectorizeView::selectEntityNode(KvGsEntityNode& node) {
     return false;
   const uint32_t localId = localViewportId(&node.model());
   const KvRxObject* metafile = node.isValid(localId) ? node.metafile(localId) : nullptr;
-  const KvGiDrawable* savedDrawable = m_playedInPlaceOf;
-  const KvRxObject* savedMetafile = m_metafileInPlace;
-  m_playedInPlaceOf = metafile ? drawable : nullptr;
-  m_metafileInPlace = metafile;
-  KvScopeExit restore([&] {
-    m_playedInPlaceOf = savedDrawable;
-    m_metafileInPlace = savedMetafile;
-  });
+  const InPlace saved = m_inPlace;
+  m_inPlace = metafile ? InPlace{drawable, metafile, &node, localId} : InPlace{};
+  KvScopeExit restore([&] { m_inPlace = saved; });
   return vectorizeDrawable(drawable);
 }
 
@@ -503,8 +498,8 @@ void KvGsBaseVectorizeView::regenerateNode(KvGsEntityNode& node) {
   node.setFlag(KvGsNode::kDeviationDependent, kvgiDeviationsAsked() != deviationsBefore);
   if (!accum && !metafileExtents(metafile.get(), extents) && drawable)
     drawable->bounds(extents);
-  const int8_t lineCorner = metafileLineCorner(metafile.get(), extents);
-  node.setMetafile(localId, std::move(metafile), extents, lineCorner);
+  const MetafileLine line = metafileLine(metafile.get(), extents);
+  node.setMetafile(localId, std::move(metafile), extents, line.corner, line.marker);
   if (main == this)
     m_recordedDeviation = calcDeviation(0, target());
   ++m_statistics.recorded;

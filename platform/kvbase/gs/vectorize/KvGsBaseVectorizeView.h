@@ -19,12 +19,12 @@
 #include "kvbase/gi/KvGiTypes.h"
 #include "kvbase/rx/KvRxClass.h"
 #include "kvbase/rx/basics/KvUninitializedAllocator.h"
+#include "kvbase/gs/KvGsNode.h"
 #include "kvbase/si/KvSiEntity.h"
 #include "kvbase/gs/vectorize/KvGsViewImpl.h"
 
 class KvGsBaseModel;
 class KvGsContainerNode;
-class KvGsEntityNode;
 class KvGsNode;
 class KvGiExtentsAccum;
 
@@ -70,14 +70,20 @@ class KvGsBaseVectorizeView : public KvGsViewImpl {
   virtual void beginMetafile(KvRxObject* metafile) {}
   virtual void endMetafile(KvRxObject* metafile) {}
   virtual void playMetafile(const KvRxObject* metafile) {}
+  // A pick's play of the metafile of the entity node being selected (selectEntityNode), in place of its drawable's
+  // draw: by default the metafile's play.
+  virtual void playMetafileInPlace(const KvRxObject* metafile) { playMetafile(metafile); }
   // The world extents of what a metafile recorded; false when unknown or empty. Asked only of views without an
   // extents accumulator.
   virtual bool metafileExtents(const KvRxObject* metafile, KvGeExtents3d& extents) const { return false; }
-  // Where the one straight line that a metafile records, and nothing else, lies in the extents recorded with it
-  // (KvGsEntityNode::ViewSlot::lineCorner); KvGsEntityNode::kNoLineCorner for any other metafile.
-  virtual int8_t metafileLineCorner(const KvRxObject* metafile, const KvGeExtents3d& extents) const {
-    return KvSiEntity::kNoLineCorner;
-  }
+  // Where the one straight line that a metafile records, and nothing else, lies in the extents recorded with it, and
+  // the marker that its trait records name for it (KvGsEntityNode::ViewSlot::lineCorner and lineMarker); no corner
+  // for any other metafile.
+  struct MetafileLine {
+    int8_t corner = KvGsEntityNode::kNoLineCorner;
+    int8_t marker = KvGsEntityNode::kNoLineMarker;
+  };
+  virtual MetafileLine metafileLine(const KvRxObject* metafile, const KvGeExtents3d& extents) const { return {}; }
   // The node at the end of the vectorizer's conveyor that collects the world extents of what passes it, or null.
   // With one, an entity's extents in the view are those of the geometry it drew while its metafile was recorded:
   // an entity that drew nothing (its layer off or frozen) has none.
@@ -116,8 +122,12 @@ class KvGsBaseVectorizeView : public KvGsViewImpl {
   bool selectEntityNode(KvGsEntityNode& node);
   // The metafile to play in place of the draw of a drawable (null when it draws itself); asked by the vectorizer.
   const KvRxObject* metafileInPlaceOf(const KvGiDrawable* drawable) const {
-    return drawable && drawable == m_playedInPlaceOf ? m_metafileInPlace : nullptr;
+    return drawable && drawable == m_inPlace.drawable ? m_inPlace.metafile : nullptr;
   }
+  // The entity node whose metafile plays in place, and the local viewport id of this view in its model; null
+  // outside selectEntityNode.
+  const KvGsEntityNode* nodeInPlace() const { return m_inPlace.node; }
+  uint32_t localIdInPlace() const { return m_inPlace.localId; }
 
   // Records one entity node's metafile for this view's main view, without playing it.
   void regenerateNode(KvGsEntityNode& node);
@@ -247,7 +257,13 @@ class KvGsBaseVectorizeView : public KvGsViewImpl {
   // The containers whose children staleEntityNodes walked, with what it read of them.
   struct WalkedContainer;
   std::vector<WalkedContainer> m_walkedContainers;
-  const KvGiDrawable* m_playedInPlaceOf = nullptr;
+  // What selectEntityNode plays in place of its drawable's draw.
+  struct InPlace {
+    const KvGiDrawable* drawable = nullptr;
+    const KvRxObject* metafile = nullptr;
+    const KvGsEntityNode* node = nullptr;
+    uint32_t localId = 0;
+  };
+  InPlace m_inPlace;
   const KvGsEntityNode* m_recordingNode = nullptr;
-  const KvRxObject* m_metafileInPlace = nullptr;
 };

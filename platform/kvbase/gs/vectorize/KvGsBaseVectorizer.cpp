@@ -41,7 +41,7 @@ bool KvGsBaseVectorizer::doDraw(uint32_t drawableFlags, const KvGiDrawable* draw
     m_drawnFlags = drawableFlags;
   // A pick of a cached entity plays its metafile inside the descriptor that draw() pushed for it.
   if (const KvRxObject* metafile = m_view ? m_view->metafileInPlaceOf(drawable) : nullptr) {
-    m_view->playMetafile(metafile);
+    m_view->playMetafileInPlace(metafile);
     return true;
   }
   return KvGiBaseVectorizer::doDraw(drawableFlags, drawable);

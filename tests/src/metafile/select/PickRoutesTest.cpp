@@ -28,6 +28,8 @@
 #include "metafile/mf3d/KvMfGeometryProcessor3d.h"
 #include "metafile/opt2d/KvMfGeometryProcessorOpt2d.h"
 #include "metafile/record2d/KvMfGeoRecord2d.h"
+#include "metafile/record2d/KvMfGeometryRecords2d.h"
+#include "metafile/record2d/KvMfTraitRecords2d.h"
 #include "metafile/record2d/KvMfWidePolylineRecord2d.h"
 #include "metafile/select/KvGsSelectProcessor.h"
 #include "metafile/select/KvMfGeoRecordSelector.h"
@@ -92,7 +94,8 @@ class Reactor final : public KvGsSelectionReactor {
 // through the shortcut a view's pick takes for the Opt2d metafiler's own containers (maySelectOwnCached); after
 // that shortcut the replay of a hit takes what the trial found, or, on the plain route, tests the records again.
 // A view's pick tries an entity that records one line between opposite corners of its extents from the extents
-// alone (maySelectOwnLine), as the line route does.
+// alone (maySelectOwnLine), as the line route does; and it reports such a line's hit from its ends and the marker
+// its trait records name (selectDecidedLine) without replaying the records, as the reported-line route does.
 enum class Route {
   kVectorized,
   kCached,
@@ -100,14 +103,37 @@ enum class Route {
   kCachedTriedOwn,
   kCachedTriedPlain,
   kCachedTriedLine,
+  kCachedTriedLineReported,
   kCached3d
 };
-constexpr Route kRoutes[] = {Route::kVectorized,     Route::kCached,           Route::kCachedTried,
-                             Route::kCachedTriedOwn, Route::kCachedTriedPlain, Route::kCachedTriedLine,
+constexpr Route kRoutes[] = {Route::kVectorized,
+                             Route::kCached,
+                             Route::kCachedTried,
+                             Route::kCachedTriedOwn,
+                             Route::kCachedTriedPlain,
+                             Route::kCachedTriedLine,
+                             Route::kCachedTriedLineReported,
                              Route::kCached3d};
+bool triedByLine(Route route) { return route == Route::kCachedTriedLine || route == Route::kCachedTriedLineReported; }
 bool tried(Route route) {
   return route == Route::kCachedTried || route == Route::kCachedTriedOwn || route == Route::kCachedTriedPlain ||
-         route == Route::kCachedTriedLine;
+         triedByLine(route);
+}
+
+// The ends of a container's one line as a node makes them from the extents and the corner that recording found,
+// and the marker its trait records name for it; false for a container of other records.
+bool lineAsNodeKeepsIt(const KvMfGeoContainerOpt2d& container, KvGePoint3d (&ends)[2], KvGsMarker& marker) {
+  KvGePoint3d recorded[2];
+  if (!container.isOneLine(recorded, &marker))
+    return false;
+  KvGeExtents3d extents;
+  extents.addPoint(recorded[0]);
+  extents.addPoint(recorded[1]);
+  const int8_t corner = KvGsEntityNode::lineCornerOf(extents, recorded);
+  EXPECT_NE(corner, KvGsEntityNode::kNoLineCorner);
+  ends[0] = KvGsEntityNode::boxCorner(extents, corner);
+  ends[1] = KvGsEntityNode::boxCorner(extents, corner ^ 7);
+  return true;
 }
 bool replays2d(Route route) { return route == Route::kCached || tried(route); }
 
@@ -134,8 +160,10 @@ struct PickBench {
   // the trials ran.
   std::vector<size_t> passed;
   size_t heardInTrials = 0;
-  // On the line route: the entities tried by the ends of their one line.
+  // On the line routes: the entities tried by the ends of their one line; on the reported-line route, those whose
+  // hit was reported without their records.
   size_t triedByEnds = 0;
+  size_t reportedAlone = 0;
   // On the cached routes: the container that entity i replays when drawn (its own by default), and what happens
   // between an entity's trial and its drawing.
   std::function<size_t(size_t)> replayed = [](size_t i) { return i; };
@@ -221,6 +249,7 @@ struct PickBench {
     passed.clear();
     heardInTrials = 0;
     triedByEnds = 0;
+    reportedAlone = 0;
     // The walk over the entities stops when the vectorization is told to, as a view's walk does.
     for (size_t i = 0; i < shapes.size() && !vectorizer.regenAbort(); ++i) {
       Shape& shape = *shapes[i];
@@ -230,16 +259,9 @@ struct PickBench {
         {
           KvGiLocalDrawableDesc own(vectorizer, nullptr, &shape);
           KvGePoint3d ends[2];
-          if (route == Route::kCachedTriedLine && containers[i]->isOneLine(ends)) {
-            // The ends as a node makes them from the extents and the corner that recording found.
-            KvGeExtents3d extents;
-            extents.addPoint(ends[0]);
-            extents.addPoint(ends[1]);
-            const int8_t corner = KvGsEntityNode::lineCornerOf(extents, ends);
-            EXPECT_NE(corner, KvGsEntityNode::kNoLineCorner);
-            const KvGePoint3d fromExtents[2] = {KvGsEntityNode::boxCorner(extents, corner),
-                                                KvGsEntityNode::boxCorner(extents, corner ^ 7)};
-            mayHit = metafiler->maySelectOwnLine(fromExtents);
+          KvGsMarker marker = kKvGiNoMarker;
+          if (triedByLine(route) && lineAsNodeKeepsIt(*containers[i], ends, marker)) {
+            mayHit = metafiler->maySelectOwnLine(ends);
             ++triedByEnds;
           } else {
             mayHit = route == Route::kCachedTried ? metafiler->maySelectCached(containers[i].get())
@@ -255,6 +277,15 @@ struct PickBench {
         afterTrial(i);
       }
       shape.onDraw = [&, i] {
+        // The node drawn keeps the line of the records it replays, and its marker where a byte holds it.
+        KvGePoint3d ends[2];
+        KvGsMarker marker = kKvGiNoMarker;
+        if (route == Route::kCachedTriedLineReported && lineAsNodeKeepsIt(*containers[replayed(i)], ends, marker) &&
+            KvGsEntityNode::lineMarkerOf(marker) != KvGsEntityNode::kNoLineMarker &&
+            metafiler->selectDecidedLine(ends, marker)) {
+          ++reportedAlone;
+          return;
+        }
         if (replays2d(route)) {
           metafiler->playCached(containers[replayed(i)].get(), &view);
         } else if (route == Route::kCached3d) {
@@ -513,6 +544,7 @@ TEST(PickRoutes, ALineTriedByItsEndsAnswersAsItsRecords) {
                                  {-2.0, 0.0},  {2.0, 0.0}, {0.15, 0.15}, {-0.15, 0.0}, {0.0, 0.0}, {1.0, 0.0}};
   PickBench bench;
   size_t lines = 0;
+  size_t reportedAlone = 0;
   for (int n = 0; n < 240; ++n) {
     const KvGePoint2d& at = anchors[n % std::size(anchors)];
     KvGePoint3d a(at.x + (n % 3 == 0 ? 0.0 : jitter(random)), at.y + (n % 5 == 0 ? 0.0 : jitter(random)), 0.0);
@@ -553,10 +585,88 @@ TEST(PickRoutes, ALineTriedByItsEndsAnswersAsItsRecords) {
       // The select of a hit takes its line's answer from the trial; the plain route tests every record again.
       EXPECT_EQ(bench.pickInOrder(Route::kCachedTriedPlain, pick.mode, pick.points), byRecords) << int(pick.mode);
       EXPECT_EQ(bench.markers, markers) << int(pick.mode);
+      // A hit so decided is reported from the line's ends and marker alone, as its records' select reports it.
+      EXPECT_EQ(bench.pickInOrder(Route::kCachedTriedLineReported, pick.mode, pick.points), byRecords)
+          << int(pick.mode);
+      EXPECT_EQ(bench.passed, passedByRecords) << int(pick.mode);
+      EXPECT_EQ(bench.markers, markers) << int(pick.mode);
+      reportedAlone += bench.reportedAlone;
       passed += bench.passed.size();
     }
   }
   EXPECT_GT(passed, 200u);
+  EXPECT_GT(reportedAlone, 50u);
+}
+
+// Trait records before a line name the marker that its hit reports, the last of them winning, and none after it
+// does: a line reported from its ends and the marker its node keeps names the same sub-entities, in the same order,
+// as its records' select; a marker that no byte holds has its records played.
+TEST(PickRoutes, ALineReportedAloneNamesTheMarkerItsTraitRecordsLeaveIt) {
+  enum class Trait { kAllTraits, kMarker, kColor, kLine };
+  const struct {
+    std::vector<Trait> chain;
+    std::vector<KvGsMarker> markers;  // of the trait records that name one, in order
+    bool reportedAlone;
+  } cases[] = {{{Trait::kAllTraits, Trait::kLine}, {4}, true},
+               {{Trait::kAllTraits, Trait::kMarker, Trait::kLine}, {4, 9}, true},
+               {{Trait::kMarker, Trait::kColor, Trait::kLine, Trait::kMarker}, {-1, 7}, true},
+               {{Trait::kLine, Trait::kMarker}, {12}, true},
+               {{Trait::kColor, Trait::kLine}, {}, true},
+               {{Trait::kMarker, Trait::kLine}, {200}, false},
+               {{Trait::kAllTraits, Trait::kLine}, {0}, true}};
+  PickBench bench;
+  size_t alone = 0;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const KvGePoint3d ends[2] = {{-5.0, double(i), 0.0}, {5.0, double(i) + 0.5, 0.0}};
+    bench.add([ends](KvGiConveyorGeometry& g) { g.polylineProc(2, ends); });
+    // The entity's records as the chain has them.
+    KvSmartPtr<KvMfGeometryContainer> made = KvMfGeoContainerOpt2d::createWithInlineRecords(0);
+    KvSmartPtr<KvMfGeoContainerOpt2d> container(static_cast<KvMfGeoContainerOpt2d*>(made.detach()), kKvRxObjAttach);
+    KvMfGeoRecord2d* first = nullptr;
+    KvMfGeoRecord2d** tail = &first;
+    size_t named = 0;
+    for (Trait trait : cases[i].chain) {
+      KvMfGeoRecord2d* record = nullptr;
+      if (trait == Trait::kAllTraits) {
+        auto* all = new KvMfAllTraitsRecord2d();
+        all->marker = cases[i].markers[named++];
+        record = all;
+      } else if (trait == Trait::kMarker) {
+        auto* marker = new KvMfGsMarkerRecord2d();
+        marker->marker = cases[i].markers[named++];
+        record = marker;
+      } else if (trait == Trait::kColor) {
+        record = new KvMfColorRecord2d();
+      } else {
+        auto* line = new KvMfLineRecord2d();
+        line->points[0] = ends[0];
+        line->points[1] = ends[1];
+        record = line;
+      }
+      *tail = record;
+      tail = &record->next;
+    }
+    container->setFirstRecord(first);
+    bench.containers.back() = container;
+    alone += cases[i].reportedAlone ? 1 : 0;
+  }
+  const std::vector<KvGePoint2d> across = {{-0.5, -1.0}, {0.5, 8.0}};
+  for (bool subentities : {false, true}) {
+    bench.subentities = subentities;
+    const std::vector<size_t> byRecords = bench.pickInOrder(Route::kCachedTriedLine, KvGiSelectMode::kCrossing, across);
+    const std::vector<KvGsMarker> markers = bench.markers;
+    // In sub-entity mode the reactor hears of each hit by its path, with its marker.
+    ASSERT_EQ(subentities ? markers.size() : byRecords.size(), std::size(cases));
+    EXPECT_EQ(bench.pickInOrder(Route::kCachedTriedLineReported, KvGiSelectMode::kCrossing, across), byRecords);
+    EXPECT_EQ(bench.reportedAlone, alone);
+    EXPECT_EQ(bench.markers, markers) << subentities;
+    // The lines picked first name the markers of their last trait records before them.
+    if (subentities) {
+      EXPECT_EQ(markers[0], 4);
+      EXPECT_EQ(markers[1], 9);
+      EXPECT_EQ(markers[5], 200);
+    }
+  }
 }
 
 // A wide polyline of constant width, as the simplifier takes it.
@@ -692,7 +802,7 @@ TEST(PickRoutes, AReplayAfterATrialTestsWhatChangedSinceTheTrial) {
   }
   const std::vector<KvGePoint2d> box = {{-1, -1}, {1, 1}};
   // Kept from a trial of the records, or of the line's ends.
-  for (Route route : {Route::kCachedTriedOwn, Route::kCachedTriedLine}) {
+  for (Route route : {Route::kCachedTriedOwn, Route::kCachedTriedLine, Route::kCachedTriedLineReported}) {
     bench.replayed = [](size_t i) { return i; };
     bench.afterTrial = [](size_t) {};
     ASSERT_EQ(bench.pick(route, KvGiSelectMode::kCrossing, box), (std::set<size_t>{0})) << int(route);
