@@ -279,10 +279,17 @@ const SysVarDesc kSysVars[] = {
     {L"WEBNOTESEL", Type::kInt16, 0, 1, false, int16_t(0), nullptr, nullptr},
 };
 
+// Every variable's name is ASCII: its letters are upper-cased here, and only other characters ask the C library.
+wchar_t upperChar(wchar_t c) {
+  if (c >= L'a' && c <= L'z')
+    return static_cast<wchar_t>(c - (L'a' - L'A'));
+  return c < 0x80 ? c : static_cast<wchar_t>(std::towupper(c));
+}
+
 std::wstring upper(const wchar_t* name) {
   std::wstring result(name);
   for (wchar_t& c : result)
-    c = static_cast<wchar_t>(std::towupper(c));
+    c = upperChar(c);
   return result;
 }
 
@@ -298,7 +305,7 @@ class UpperName {
       return;
     }
     for (size_t i = 0; i < length; ++i)
-      m_buffer[i] = static_cast<wchar_t>(std::towupper(name[i]));
+      m_buffer[i] = upperChar(name[i]);
     m_view = std::wstring_view(m_buffer, length);
   }
   std::wstring_view view() const { return m_view; }
@@ -311,8 +318,10 @@ class UpperName {
 };
 
 const SysVarDesc* findDesc(std::wstring_view upperName) {
+  // The first letters are compared first: a name is measured only for the few variables that share its first
+  // letter (a pick reads "PICKBOX" each time).
   for (const SysVarDesc& desc : kSysVars) {
-    if (upperName == desc.name)
+    if (!upperName.empty() && upperName.front() == desc.name[0] && upperName == desc.name)
       return &desc;
   }
   return nullptr;

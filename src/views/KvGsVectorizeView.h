@@ -253,6 +253,8 @@ class KvGsVectorizeView : public KvGsBaseTraditionalView, public KvGiMetafilerEx
   // The chord tolerance in world units at a world point: half a pixel, finer for circles by the viewport's circle
   // zoom percentage; 1e100 (nothing subdivided) for a degenerate screen rectangle.
   double calcDeviation(int deviationType, const KvGePoint3d& point) const override;
+  // The same five answers from one reading of the viewport, its pixel density and the circle zoom.
+  void calcDeviations(const KvGePoint3d& point, double (&deviations)[5]) const override;
   // The cached metafiles of what no deviation shaped (lines, fills) stay right at any zoom.
   bool recordsOnlyDeviationShapedOnZoom() const override { return true; }
   // The two five-entry deviation arrays of a vectorization: the first for the geometry's curves, the second for its
@@ -305,6 +307,12 @@ class KvGsVectorizeView : public KvGsBaseTraditionalView, public KvGiMetafilerEx
   bool m_twoDMetafiles = false;
 
  private:
+  // What the deviations at a point share: the pixel density there (false for a degenerate viewport), the circle
+  // zoom's factor (false without the host's extended context), and in perspective the point's depth scale.
+  bool deviationDensity(const KvGePoint3d& point, double& px, double& py) const;
+  bool circleZoomFactor(double& factor) const;
+  double perspectiveDepthScale(const KvGePoint3d& point) const;
+
   void connectConveyor();
   void disconnectConveyor();
   void installTextNotifier();

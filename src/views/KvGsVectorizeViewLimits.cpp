@@ -595,35 +595,74 @@ bool degenerateSpan(double a, double b) {
   return m > 0.0 && std::fabs(d / m) <= 1e-10;
 }
 
-}  // namespace
-
-double KvGsVectorizeView::calcDeviation(int deviationType, const KvGePoint3d& point) const {
-  kvgiNoteDeviationAsked();
-  KvGePoint2d lowerLeft, upperRight;
-  viewportDcCorners(lowerLeft, upperRight);
-  if (degenerateSpan(lowerLeft.x, upperRight.x) || degenerateSpan(lowerLeft.y, upperRight.y))
-    return kNoDeviation;
-  KvGePoint2d density;
-  getNumPixelsInUnitSquare(point, density, false);
-  double px = std::fabs(density.x), py = std::fabs(density.y);
-  if (deviationType == static_cast<int>(KvGiDeviationType::kMaxDevForCircle)) {
-    if (const KvGiContextEx* context = KvGiContextEx::cast(userGiContext())) {
-      int32_t zoom = context->circleZoomPercent(getClientViewInfo().viewportObjectId);
-      if (zoom < kMinCircleZoom || zoom > kMaxCircleZoom)
-        zoom = kMinCircleZoom;
-      const double factor = zoom * 0.01 * 0.5;
-      px *= factor, py *= factor;
-    }
-  }
+// Half a pixel at the given density (pixels per world unit along x and y, already scaled for circles), made finer
+// in perspective by depthScale, the point's (1 - z / focal length).
+double halfPixelDeviation(double px, double py, bool perspective, double depthScale) {
   const double pixels = std::max(px, py);
   if (!(pixels > 0.0) || !std::isfinite(pixels))
     return kNoDeviation;
-  double deviation = 0.5 / pixels;
-  if (isPerspective()) {
-    const KvGePoint3d eye = viewingMatrix() * point;
-    deviation = std::fabs(deviation * (1.0 - eye.z / focalLength()));
+  const double deviation = 0.5 / pixels;
+  return perspective ? std::fabs(deviation * depthScale) : deviation;
+}
+
+}  // namespace
+
+bool KvGsVectorizeView::deviationDensity(const KvGePoint3d& point, double& px, double& py) const {
+  KvGePoint2d lowerLeft, upperRight;
+  viewportDcCorners(lowerLeft, upperRight);
+  if (degenerateSpan(lowerLeft.x, upperRight.x) || degenerateSpan(lowerLeft.y, upperRight.y))
+    return false;
+  KvGePoint2d density;
+  getNumPixelsInUnitSquare(point, density, false);
+  px = std::fabs(density.x);
+  py = std::fabs(density.y);
+  return true;
+}
+
+bool KvGsVectorizeView::circleZoomFactor(double& factor) const {
+  const KvGiContextEx* context = KvGiContextEx::cast(userGiContext());
+  if (!context)
+    return false;
+  int32_t zoom = context->circleZoomPercent(getClientViewInfo().viewportObjectId);
+  if (zoom < kMinCircleZoom || zoom > kMaxCircleZoom)
+    zoom = kMinCircleZoom;
+  factor = zoom * 0.01 * 0.5;
+  return true;
+}
+
+double KvGsVectorizeView::perspectiveDepthScale(const KvGePoint3d& point) const {
+  const KvGePoint3d eye = viewingMatrix() * point;
+  return 1.0 - eye.z / focalLength();
+}
+
+double KvGsVectorizeView::calcDeviation(int deviationType, const KvGePoint3d& point) const {
+  kvgiNoteDeviationAsked();
+  double px = 0.0, py = 0.0;
+  if (!deviationDensity(point, px, py))
+    return kNoDeviation;
+  double factor = 1.0;
+  if (deviationType == static_cast<int>(KvGiDeviationType::kMaxDevForCircle) && circleZoomFactor(factor))
+    px *= factor, py *= factor;
+  const bool perspective = isPerspective();
+  return halfPixelDeviation(px, py, perspective, perspective ? perspectiveDepthScale(point) : 1.0);
+}
+
+void KvGsVectorizeView::calcDeviations(const KvGePoint3d& point, double (&deviations)[5]) const {
+  static_assert(kKvGiDeviationTypeCount == 5);
+  kvgiNoteDeviationAsked();
+  double px = 0.0, py = 0.0;
+  if (!deviationDensity(point, px, py)) {
+    std::fill(std::begin(deviations), std::end(deviations), kNoDeviation);
+    return;
   }
-  return deviation;
+  const bool perspective = isPerspective();
+  const double depthScale = perspective ? perspectiveDepthScale(point) : 1.0;
+  for (int type = 0; type < kKvGiDeviationTypeCount; ++type)
+    deviations[type] = halfPixelDeviation(px, py, perspective, depthScale);
+  double factor = 1.0;
+  constexpr int kCircle = static_cast<int>(KvGiDeviationType::kMaxDevForCircle);
+  if (circleZoomFactor(factor))
+    deviations[kCircle] = halfPixelDeviation(px * factor, py * factor, perspective, depthScale);
 }
 
 void KvGsVectorizeView::fillDeviations(double first[5], double second[5], bool toScreen) const {

@@ -52,6 +52,24 @@ constexpr uint32_t kNoCacheFlags = kvgsBit(KvGsSelectionFlag::kSubentityMode) |
                                    kvgsBit(KvGsSelectionFlag::kNestedEntities) |
                                    kvgsBit(KvGsSelectionFlag::kNoMetafiles);
 
+// The eye points of a select: the few of a click or a drag stay on the stack, a long polygon's go to the heap.
+class EyePoints {
+ public:
+  explicit EyePoints(int count) {
+    if (count > kOnStack) {
+      m_heap.resize(static_cast<size_t>(count));
+      m_points = m_heap.data();
+    }
+  }
+  KvGePoint2d* data() { return m_points; }
+
+ private:
+  static constexpr int kOnStack = 8;
+  KvGePoint2d m_stack[kOnStack];
+  std::vector<KvGePoint2d> m_heap;
+  KvGePoint2d* m_points = m_stack;
+};
+
 // The selection shapes as the spatial-index visitors take them: the aperture's point pick walks as a crossing.
 uint32_t visitMode(KvGsView::SelectionMode mode, int count) {
   if (mode == KvGsView::kPoint && count == 2)
@@ -72,11 +90,10 @@ void KvGsVectorizeView::select(const KvGsDCPoint* points, int count, KvGsSelecti
     return;
   }
   const KvGeMatrix3d screenToEye = eyeToScreenMatrix().inverse();
-  std::vector<KvGePoint2d> eye;
-  eye.reserve(count);
+  EyePoints eye(count);
   for (int i = 0; i < count; ++i) {
     const KvGePoint3d p = screenToEye * KvGePoint3d(points[i].x, points[i].y, 0.0);
-    eye.emplace_back(p.x, p.y);
+    eye.data()[i] = KvGePoint2d(p.x, p.y);
   }
   selectEye(eye.data(), count, reactor, mode);
 }
@@ -86,11 +103,10 @@ void KvGsVectorizeView::selectWorld(const KvGePoint3d* points, int count, KvGsSe
   if (!points || count <= 0 || !reactor)
     return;
   const KvGeMatrix3d toEye = viewingMatrix();
-  std::vector<KvGePoint2d> eye;
-  eye.reserve(count);
+  EyePoints eye(count);
   for (int i = 0; i < count; ++i) {
     const KvGePoint3d p = toEye * points[i];
-    eye.emplace_back(p.x, p.y);
+    eye.data()[i] = KvGePoint2d(p.x, p.y);
   }
   selectEye(eye.data(), count, reactor, mode);
 }

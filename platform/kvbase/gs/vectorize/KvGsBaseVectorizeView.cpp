@@ -516,6 +516,11 @@ double KvGsBaseVectorizeView::calcDeviation(int deviationType, const KvGePoint3d
   return 0.5 / pixels;
 }
 
+void KvGsBaseVectorizeView::calcDeviations(const KvGePoint3d& point, double (&deviations)[5]) const {
+  for (int type = 0; type < 5; ++type)
+    deviations[type] = calcDeviation(type, point);
+}
+
 void KvGsBaseVectorizeView::setVectThreadIndex(bool onWorker, int index) { m_threadIndex = onWorker ? index : -1; }
 
 void KvGsBaseVectorizeView::onWorldToEyeChanged() {

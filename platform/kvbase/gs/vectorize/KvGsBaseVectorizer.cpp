@@ -93,8 +93,7 @@ void KvGsBaseVectorizer::beginViewVectorization() {
     return;
   setContext(m_view->userGiContext());
   double deviations[5];
-  for (int type = 0; type < 5; ++type)
-    deviations[type] = m_view->calcDeviation(type, m_view->target());
+  m_view->calcDeviations(m_view->target(), deviations);
   setDeviations(deviations);
 }
 

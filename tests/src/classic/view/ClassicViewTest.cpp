@@ -555,6 +555,30 @@ TEST_F(ClassicViews, DeviationCirclesFollowTheViewportsCircleZoom) {
   EXPECT_EQ(f.view->calcDeviation(0, at), 1e100);
 }
 
+// A vectorization asks for the five deviations together: they are the ones asked for one by one, to the bit, with and
+// without the circle zoom of an extended context, in perspective and for a screen rectangle without width.
+TEST_F(ClassicViews, DeviationsTogetherAreTheOnesAskedOneByOne) {
+  Fixture<KvGsVectorizeView> f(kWindow);
+  KvSmartPtr<ZoomContext> context = KvRxObjectImpl<ZoomContext>::createObject();
+  const auto compare = [&](const KvGePoint3d& at, const char* what) {
+    double together[5];
+    f.view->calcDeviations(at, together);
+    for (int type = 0; type < 5; ++type)
+      EXPECT_EQ(together[type], f.view->calcDeviation(type, at)) << what << ", type " << type;
+  };
+  compare({3, 4, 0}, "the plain context");
+  f.view->setUserGiContext(context.get());
+  for (const int32_t zoom : {50, 100, 750, 20000, 30000}) {
+    context->zoom = zoom;
+    compare({3, 4, 0}, "a circle zoom");
+  }
+  f.view->setView({0, 0, 10}, {0, 0, 0}, KvGeVector3d::kYAxis, 20.0, 10.0, KvGsView::kPerspective);
+  compare({1, 2, 3}, "perspective, nearer than the target");
+  compare({1, 2, -40}, "perspective, beyond the target");
+  f.view->setViewport(KvGsDCRect(50, 50, 0, 100));
+  compare({3, 4, 0}, "no width");
+}
+
 // What the recorders break a circle by: the deviation the view's vectorizer answers.
 TEST_F(ClassicViews, DeviationARecordedCircleHasMoreChordsAtAHigherCircleZoom) {
   Fixture<KvGsVectorizeView> f(kWindow);
