@@ -254,7 +254,7 @@ class KvGsVectorizeView : public KvGsBaseTraditionalView, public KvGiMetafilerEx
   // zoom percentage; 1e100 (nothing subdivided) for a degenerate screen rectangle.
   double calcDeviation(int deviationType, const KvGePoint3d& point) const override;
   // The same five answers from one reading of the viewport, its pixel density and the circle zoom.
-  void calcDeviations(const KvGePoint3d& point, double (&deviations)[5]) const override;
+  void calcDeviations(const KvGePoint3d& point, double (&deviations)[kKvGiDeviationTypeCount]) const override;
   // The cached metafiles of what no deviation shaped (lines, fills) stay right at any zoom.
   bool recordsOnlyDeviationShapedOnZoom() const override { return true; }
   // The two five-entry deviation arrays of a vectorization: the first for the geometry's curves, the second for its

@@ -647,7 +647,7 @@ double KvGsVectorizeView::calcDeviation(int deviationType, const KvGePoint3d& po
   return halfPixelDeviation(px, py, perspective, perspective ? perspectiveDepthScale(point) : 1.0);
 }
 
-void KvGsVectorizeView::calcDeviations(const KvGePoint3d& point, double (&deviations)[5]) const {
+void KvGsVectorizeView::calcDeviations(const KvGePoint3d& point, double (&deviations)[kKvGiDeviationTypeCount]) const {
   static_assert(kKvGiDeviationTypeCount == 5);
   kvgiNoteDeviationAsked();
   double px = 0.0, py = 0.0;

@@ -45,10 +45,11 @@ TEST(Opt2dRecording, PolylinesBecomeRecordsByTheirLengthAndMarker) {
     EXPECT_EQ(Opt2dBench::types(*container), c.types) << c.points << " points, marker " << c.marker;
     const KvMfGeoRecord2d* geometry = container->firstRecord()->next;
     const bool withExtents = c.points >= 17;
-    if (c.marker > 0 && withExtents)
+    if (c.marker > 0 && withExtents) {
       EXPECT_TRUE(dynamic_cast<const KvMfBaseGsMaker<KvMfPolylineRecordOpt2d>*>(geometry));
-    else if (c.marker <= 0 && c.points > 3)
+    } else if (c.marker <= 0 && c.points > 3) {
       EXPECT_EQ(dynamic_cast<const KvMfPolylineRecordOpt2d*>(geometry) != nullptr, withExtents);
+    }
   }
 }
 

@@ -69,8 +69,9 @@ TEST(Opt2dRecords, FramesDrawByTheirFlagsAndPutTheHighlightBack) {
       EXPECT_EQ(lines[0].pixels.front(), lines[0].pixels.back());
       EXPECT_EQ(lines[0].pixels.front(), (KvddPoint{204, 150}));
     }
-    if (c.flags & kKvMfFrameHighlight)
+    if (c.flags & kKvMfFrameHighlight) {
       EXPECT_EQ(bench.output.only("highlight-on").size(), 1u);
+    }
   }
 }
 

@@ -516,8 +516,9 @@ double KvGsBaseVectorizeView::calcDeviation(int deviationType, const KvGePoint3d
   return 0.5 / pixels;
 }
 
-void KvGsBaseVectorizeView::calcDeviations(const KvGePoint3d& point, double (&deviations)[5]) const {
-  for (int type = 0; type < 5; ++type)
+void KvGsBaseVectorizeView::calcDeviations(const KvGePoint3d& point,
+                                           double (&deviations)[kKvGiDeviationTypeCount]) const {
+  for (int type = 0; type < kKvGiDeviationTypeCount; ++type)
     deviations[type] = calcDeviation(type, point);
 }
 

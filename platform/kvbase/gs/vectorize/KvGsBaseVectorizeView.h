@@ -103,7 +103,7 @@ class KvGsBaseVectorizeView : public KvGsViewImpl {
   virtual double calcDeviation(int deviationType, const KvGePoint3d& point) const;
   // The five deviations at one point, each as calcDeviation answers it. A view whose types share most of their work
   // answers them together: every vectorization, a pick's included, asks for all five at the view's target.
-  virtual void calcDeviations(const KvGePoint3d& point, double (&deviations)[5]) const;
+  virtual void calcDeviations(const KvGePoint3d& point, double (&deviations)[kKvGiDeviationTypeCount]) const;
   // Whether a zoom that moves the deviation far from the recorded one records again only the entities whose graphics
   // were broken at it. By default every entity is recorded again: a view whose recordings feed more than its own
   // cache of geometry (a renderer's scene) sends them all anew.

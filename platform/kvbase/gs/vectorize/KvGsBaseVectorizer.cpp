@@ -92,7 +92,7 @@ void KvGsBaseVectorizer::beginViewVectorization() {
   if (!m_view)
     return;
   setContext(m_view->userGiContext());
-  double deviations[5];
+  double deviations[kKvGiDeviationTypeCount];
   m_view->calcDeviations(m_view->target(), deviations);
   setDeviations(deviations);
 }

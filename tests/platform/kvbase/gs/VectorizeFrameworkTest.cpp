@@ -856,12 +856,14 @@ TEST(VectorizeFramework, AnUpdateAfterAFewEditsListsOnlyWhatTheyDroppedAndKeepsT
           ASSERT_TRUE(container->realExtents(id, asked));
           EXPECT_TRUE(asked.isEqualTo(unionOfChildren(*container, id)));
           EXPECT_EQ(container->staleSinceSummary(id, met, summary), c.listed);
-          if (c.listed)
+          if (c.listed) {
             EXPECT_EQ(met.size(), changed.size());
+          }
         } else {
           EXPECT_EQ(container->droppedSinceSummary(id, dropped, summary), c.listed);
-          if (c.listed)
+          if (c.listed) {
             EXPECT_EQ(dropped.size(), c.edits.size());
+          }
           EXPECT_FALSE(container->staleSinceSummary(id, met, summary));
         }
 
@@ -1005,8 +1007,9 @@ TEST(VectorizeFramework, AnEntityNodesViewSlotsReadBackAsAPlainArrayOfThem) {
       EXPECT_EQ(node.metafile(view), want.valid ? want.metafile : nullptr) << step << ", view " << view;
       KvGeExtents3d box;
       EXPECT_EQ(node.extents(view, box), want.valid) << step << ", view " << view;
-      if (want.valid)
+      if (want.valid) {
         EXPECT_TRUE(box.isEqualTo(want.extents)) << step << ", view " << view;
+      }
       node.setIndexedView(view);
       EXPECT_EQ(node.indexPlace(), want.place) << step << ", view " << view;
       // What the view's index reads: the extents and where the one line lies in them.
@@ -1026,8 +1029,9 @@ TEST(VectorizeFramework, AnEntityNodesViewSlotsReadBackAsAPlainArrayOfThem) {
       KvGsMarker marker = 99;
       EXPECT_EQ(node.lineEndsAndMarker(view, ends, marker), marked) << step << ", view " << view;
       EXPECT_EQ(node.keepsLineMarker(view), marked) << step << ", view " << view;
-      if (marked)
+      if (marked) {
         EXPECT_EQ(marker, want.lineMarker) << step << ", view " << view;
+      }
     }
   };
   auto write = [&](uint32_t view, double x, int8_t lineCorner = KvGsEntityNode::kNoLineCorner,
@@ -1154,8 +1158,9 @@ TEST(VectorizeFramework, ChildrenKeepTheirDrawingOrderAsOthersLeaveAndJoin) {
     const KvGsEntityNode* last = nullptr;
     for (const KvGsEntityNode* node = of.firstEntityNode(); node; node = node->nextEntity()) {
       EXPECT_EQ(node->container(), &of);
-      if (last)
+      if (last) {
         EXPECT_LT(last->drawOrder(), node->drawOrder());
+      }
       forwards.push_back(indexOf(node));
       last = node;
     }

@@ -356,8 +356,9 @@ TEST_F(CachedVersusDirect, RasterImagesShowTheirPixelsWithAndWithoutTheCache) {
       auto image = KvRxObjectImpl<KvDbRasterImage>::createObject();
       ASSERT_EQ(image->setImageFile(L"scenes/emblem.png"), Kvix::eOk);
       ASSERT_EQ(image->setOrientation({2.0 + 22.0 * i, 70, 0}, {20, 0, 0}, {0, 15, 0}), Kvix::eOk);
-      if (i == 1)
+      if (i == 1) {
         ASSERT_EQ(image->setClipBoundary({KvGePoint2d(0, 0), KvGePoint2d(31, 47)}), Kvix::eOk);
+      }
       KvDbObjectId id;
       space->appendKvDbEntity(id, image.get());
     }

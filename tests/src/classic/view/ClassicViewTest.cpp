@@ -561,9 +561,9 @@ TEST_F(ClassicViews, DeviationsTogetherAreTheOnesAskedOneByOne) {
   Fixture<KvGsVectorizeView> f(kWindow);
   KvSmartPtr<ZoomContext> context = KvRxObjectImpl<ZoomContext>::createObject();
   const auto compare = [&](const KvGePoint3d& at, const char* what) {
-    double together[5];
+    double together[kKvGiDeviationTypeCount];
     f.view->calcDeviations(at, together);
-    for (int type = 0; type < 5; ++type)
+    for (int type = 0; type < kKvGiDeviationTypeCount; ++type)
       EXPECT_EQ(together[type], f.view->calcDeviation(type, at)) << what << ", type " << type;
   };
   compare({3, 4, 0}, "the plain context");

@@ -154,8 +154,9 @@ TEST_F(RasterImageCacheTest, AlphaIsCleanedUpByTheTransparencyMode) {
     ASSERT_TRUE(result.texture.texture);
     EXPECT_EQ(result.texture.texture->format(), c.format) << "mode " << int(c.mode);
     EXPECT_EQ(result.texture.texture->data()[0], 10);
-    if (c.format == uint32_t(Format::kRGBA8))
+    if (c.format == uint32_t(Format::kRGBA8)) {
       EXPECT_EQ(result.texture.texture->data()[3], c.expected) << "mode " << int(c.mode) << " alpha " << int(c.alpha);
+    }
   }
 }
 

@@ -361,8 +361,9 @@ TEST_F(WindowDevice, ScaledOutputComesBackSignedAndTakesScaleZeroAsOne) {
   for (uint32_t scale : {2u, 0u}) {
     scaled->scale = scale;
     device->beginScaledOutput();
-    if (scale == 2)
+    if (scale == 2) {
       EXPECT_EQ(device->outputRect().m_min.x, -20);
+    }
     device->endScaledOutput();
     EXPECT_EQ(device->outputRect().m_min.x, before.m_min.x) << scale;
     EXPECT_EQ(device->outputRect().m_max.y, before.m_max.y) << scale;

@@ -244,8 +244,9 @@ TEST_F(MaterialVectorizer, AReflectingMaterialWithoutAMapOfItsOwnShowsTheViewpor
     EXPECT_EQ(reflection.texture != 0, row.reflects);
     EXPECT_EQ(reflection.a, row.reflects ? 1.0f : 3.0f);
     EXPECT_EQ(reflection.c, float(row.reflectivity));
-    if (row.reflects)
+    if (row.reflects) {
       EXPECT_EQ(rendition->textures.at(reflection.texture).flags & kKvTrVecSixFaceTexture, kKvTrVecSixFaceTexture);
+    }
   }
 }
 
@@ -277,8 +278,9 @@ TEST_F(MaterialVectorizer, OnlyTheDiffuseChannelGetsATextureWithoutExtendedMater
     EXPECT_EQ(def.primary(Def::kBump).texture != 0, level > 0);
     EXPECT_EQ(def.primary(Def::kOpacity).texture != 0, level > 0);
     EXPECT_EQ(rendition->textures.size(), level > 0 ? 3u : 1u);
-    if (level > 0)
+    if (level > 0) {
       EXPECT_EQ(def.primary(Def::kBump).c, 0.5f) << "bump blend 0.75";
+    }
   }
 }
 
